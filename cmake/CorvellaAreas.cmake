@@ -1,0 +1,42 @@
+# Compiler settings shared by every area, and the helper that declares one.
+set(CORVELLA_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+if(CORVELLA_SANITIZE)
+    set(CORVELLA_SANITIZER_FLAGS -fsanitize=address,undefined,float-cast-overflow
+        -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+    add_compile_options(${CORVELLA_SANITIZER_FLAGS})
+    add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+endif()
+
+# corvella_add_area(<target> DEPS <targets...>): a static library from the
+# .cpp files of the current folder and its sub-folders. Headers are included
+# as "<folder>/<file>.h". Each area sees only its own folder and those of the
+# areas it links: the include root of an area is a build folder holding a
+# single link to that area's sources, so a lower area cannot include a header
+# of a higher one.
+function(corvella_area_include_root out_var)
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(root ${CMAKE_BINARY_DIR}/include-roots/${folder})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+    set(${out_var} ${root} PARENT_SCOPE)
+endfunction()
+
+function(corvella_add_area target)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    corvella_area_include_root(root)
+    if(sources)
+        add_library(${target} STATIC ${sources} ${headers})
+        target_include_directories(${target} PUBLIC ${root})
+        target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+        target_compile_options(${target} PRIVATE ${CORVELLA_WARNINGS})
+    else()
+        # An area whose code has not been written yet still carries its links.
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${root})
+        target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    endif()
+endfunction()

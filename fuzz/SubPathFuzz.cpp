@@ -1,0 +1,16 @@
+#include "platform/SpecialFolders.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Sub-paths come from stored settings and hand-over records: whatever they
+// hold, the result must stay below the base folder.
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    const juce::File base ("/fuzz/base");
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    const auto result = platform::SpecialFolders::child (base, text);
+    if (result != base && ! result.isAChildOf (base))
+        __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,33 @@
+#include "platform/MessageBox.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace platform
+{
+namespace
+{
+StderrMessageBox& fallback()
+{
+    static StderrMessageBox instance;
+    return instance;
+}
+
+std::atomic<MessageBox*> installed { nullptr };
+} // namespace
+
+MessageBox& MessageBox::get()
+{
+    if (auto* instance = installed.load())
+        return *instance;
+    return fallback();
+}
+
+void MessageBox::install (MessageBox* instance) { installed.store (instance); }
+
+void StderrMessageBox::show (Icon icon, const juce::String& title, const juce::String& message)
+{
+    const char* kind = icon == Icon::error ? "error" : icon == Icon::warning ? "warning" : "info";
+    std::fprintf (stderr, "[%s] %s: %s\n", kind, title.toRawUTF8(), message.toRawUTF8());
+}
+} // namespace platform

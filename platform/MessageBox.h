@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace platform
+{
+/** A blocking message box with an OK button, as the operating system offers it.
+
+    The application installs the JUCE-drawn implementation; code without a GUI
+    (the plug-in, batch runs, tests) gets the default, which writes to stderr.
+*/
+class MessageBox
+{
+public:
+    enum class Icon { information, warning, error };
+
+    virtual ~MessageBox() = default;
+    virtual void show (Icon icon, const juce::String& title, const juce::String& message) = 0;
+
+    /** The process-wide instance (never null). */
+    static MessageBox& get();
+
+    /** Installs an instance (not owned); null restores the default. */
+    static void install (MessageBox* instance);
+};
+
+/** Writes the message to standard error. */
+class StderrMessageBox final : public MessageBox
+{
+public:
+    void show (Icon icon, const juce::String& title, const juce::String& message) override;
+};
+} // namespace platform

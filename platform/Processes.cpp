@@ -1,0 +1,163 @@
+#include "platform/Processes.h"
+
+#include <cerrno>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace platform
+{
+pid_t Processes::currentId() { return getpid(); }
+
+pid_t Processes::parentOf (pid_t pid)
+{
+    // /proc/<pid>/stat: "pid (name) state ppid ..."; the name may hold spaces
+    // and parentheses, so read from after the last ')'.
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    const int close = stat.lastIndexOfChar (')');
+    if (close < 0)
+        return 0;
+    const auto fields = juce::StringArray::fromTokens (stat.substring (close + 1).trim(), " ", {});
+    return fields.size() >= 2 ? (pid_t) fields[1].getIntValue() : 0;
+}
+
+juce::File Processes::executableOf (pid_t pid)
+{
+    char buffer[4096];
+    const auto path = "/proc/" + std::to_string (pid) + "/exe";
+    const auto length = readlink (path.c_str(), buffer, sizeof (buffer) - 1);
+    if (length <= 0)
+        return {};
+    auto text = juce::String::fromUTF8 (buffer, (int) length);
+    // A replaced or deleted executable is shown with this suffix.
+    if (text.endsWith (" (deleted)"))
+        text = text.dropLastCharacters (10);
+    return juce::File (text);
+}
+
+juce::String Processes::imageNameOf (pid_t pid)
+{
+    if (const auto exe = executableOf (pid); exe != juce::File())
+        return exe.getFileName();
+    // Without access to the link (another user's process) fall back to the short name.
+    return juce::File ("/proc/" + juce::String (pid) + "/comm").loadFileAsString().trim();
+}
+
+bool Processes::isRunning (pid_t pid)
+{
+    if (pid <= 0)
+        return false;
+    if (kill (pid, 0) != 0 && errno == ESRCH)
+        return false;
+    // A zombie has ended; only its parent has not collected it yet.
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    const int close = stat.lastIndexOfChar (')');
+    return close < 0 || stat.substring (close + 1).trimStart()[0] != 'Z';
+}
+
+StartedProcess::StartedProcess (StartedProcess&& other) noexcept
+    : processId (std::exchange (other.processId, 0)), finished (other.finished), rawStatus (other.rawStatus)
+{
+}
+
+StartedProcess& StartedProcess::operator= (StartedProcess&& other) noexcept
+{
+    processId = std::exchange (other.processId, 0);
+    finished = other.finished;
+    rawStatus = other.rawStatus;
+    return *this;
+}
+
+bool StartedProcess::start (const juce::File& program, const juce::StringArray& arguments)
+{
+    if (processId != 0 && ! finished)
+        return false;
+
+    std::vector<std::string> storage;
+    storage.push_back (program.getFullPathName().toStdString());
+    for (const auto& argument : arguments)
+        storage.push_back (argument.toStdString());
+
+    std::vector<char*> argv;
+    for (auto& s : storage)
+        argv.push_back (s.data());
+    argv.push_back (nullptr);
+
+    pid_t child = 0;
+    if (posix_spawn (&child, storage.front().c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+
+    processId = child;
+    finished = false;
+    rawStatus = 0;
+    return true;
+}
+
+void StartedProcess::poll (bool block)
+{
+    if (processId == 0 || finished)
+        return;
+    int status = 0;
+    const auto result = waitpid (processId, &status, block ? 0 : WNOHANG);
+    if (result == processId)
+    {
+        finished = true;
+        rawStatus = status;
+    }
+    else if (result < 0 && errno == ECHILD)
+    {
+        finished = true; // collected elsewhere; its status is unknown
+        rawStatus = -1;
+    }
+}
+
+bool StartedProcess::isRunning()
+{
+    poll (false);
+    return processId != 0 && ! finished;
+}
+
+std::optional<int> StartedProcess::exitStatus()
+{
+    poll (false);
+    if (finished && rawStatus != -1 && WIFEXITED (rawStatus))
+        return WEXITSTATUS (rawStatus);
+    return std::nullopt;
+}
+
+std::optional<int> StartedProcess::terminatingSignal()
+{
+    poll (false);
+    if (finished && rawStatus != -1 && WIFSIGNALED (rawStatus))
+        return WTERMSIG (rawStatus);
+    return std::nullopt;
+}
+
+bool StartedProcess::waitForExit (int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+    while (isRunning())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::Thread::sleep (5);
+    }
+    return processId != 0;
+}
+
+void StartedProcess::terminate (int graceMs)
+{
+    if (! isRunning())
+        return;
+    kill (processId, SIGTERM);
+    if (! waitForExit (graceMs))
+    {
+        kill (processId, SIGKILL);
+        poll (true);
+    }
+}
+} // namespace platform

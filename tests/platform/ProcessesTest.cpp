@@ -1,0 +1,90 @@
+#include "TestSupport.h"
+#include "platform/Processes.h"
+#include "platform/SpecialFolders.h"
+
+#include <gtest/gtest.h>
+
+using platform::Processes;
+using platform::StartedProcess;
+
+namespace
+{
+const juce::File shell ("/bin/sh");
+const juce::File sleeper ("/bin/sleep");
+} // namespace
+
+TEST (Processes, CurrentProcessFactsComeFromProc)
+{
+    EXPECT_EQ (Processes::currentId(), getpid());
+    EXPECT_EQ (Processes::executableOf (getpid()), platform::SpecialFolders::runningExecutable());
+    EXPECT_EQ (Processes::imageNameOf (getpid()), "platform_tests");
+    EXPECT_EQ (Processes::parentOf (getpid()), getppid());
+    EXPECT_EQ (Processes::parentOf (999999999), 0);
+    EXPECT_EQ (Processes::executableOf (999999999), juce::File());
+}
+
+TEST (Processes, SpawnedChildsParentIsThisProcess)
+{
+    StartedProcess child;
+    ASSERT_TRUE (child.start (sleeper, { "5" }));
+    EXPECT_TRUE (child.isRunning());
+    EXPECT_EQ (Processes::parentOf (child.pid()), getpid());
+    EXPECT_EQ (Processes::imageNameOf (child.pid()), "sleep");
+    child.terminate (1000);
+    EXPECT_FALSE (child.isRunning());
+}
+
+TEST (Processes, ArgumentsWithBlanksAndQuotesArriveIntact)
+{
+    testsupport::TempFolder folder;
+    const auto out = folder.file ("args.txt");
+    const juce::String tricky = "a b  'single' \"double\" $HOME `x` ; | *";
+
+    StartedProcess child;
+    ASSERT_TRUE (child.start (shell, { "-c", "printf '%s' \"$1\" > \"$2\"", "sh", tricky, out.getFullPathName() }));
+    ASSERT_TRUE (child.waitForExit (10000));
+    EXPECT_EQ (child.exitStatus(), 0);
+    EXPECT_EQ (out.loadFileAsString(), tricky);
+}
+
+TEST (Processes, ExitStatusIsRead)
+{
+    StartedProcess child;
+    ASSERT_TRUE (child.start (shell, { "-c", "exit 174" }));
+    ASSERT_TRUE (child.waitForExit (10000));
+    EXPECT_EQ (child.exitStatus(), 174);
+    EXPECT_FALSE (child.terminatingSignal().has_value());
+}
+
+TEST (Processes, StartingAMissingProgramFails)
+{
+    StartedProcess child;
+    EXPECT_FALSE (child.start (juce::File ("/nonexistent/program"), {}));
+    EXPECT_EQ (child.pid(), 0);
+    EXPECT_FALSE (child.isRunning());
+}
+
+TEST (Processes, TerminatingEndsOnlyThatProcess)
+{
+    StartedProcess first, second;
+    ASSERT_TRUE (first.start (sleeper, { "30" }));
+    ASSERT_TRUE (second.start (sleeper, { "30" }));
+
+    first.terminate (2000);
+    EXPECT_FALSE (first.isRunning());
+    EXPECT_FALSE (Processes::isRunning (first.pid()));
+    EXPECT_TRUE (second.isRunning());
+    EXPECT_TRUE (Processes::isRunning (second.pid()));
+
+    second.terminate (2000);
+}
+
+TEST (Processes, TerminateKillsAChildThatIgnoresTheRequest)
+{
+    StartedProcess stubborn;
+    ASSERT_TRUE (stubborn.start (shell, { "-c", "trap '' TERM; echo ready; while :; do sleep 0.05; done" }));
+    juce::Thread::sleep (200); // let the shell install its trap
+    stubborn.terminate (300);
+    EXPECT_FALSE (stubborn.isRunning());
+    EXPECT_EQ (stubborn.terminatingSignal(), SIGKILL);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/AppServices.h"
+#include "platform/MessageBox.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace testsupport
+{
+/** A fresh folder under the system's temporary folder, deleted with the object. */
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    const juce::File& path() const noexcept { return folder; }
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+private:
+    juce::File folder;
+    JUCE_DECLARE_NON_COPYABLE (TempFolder)
+};
+
+/** Sets an environment variable for the object's lifetime, then restores it. */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* name, const juce::String& value);
+    ~ScopedEnvironment();
+
+private:
+    std::string name, previous;
+    bool hadPrevious = false;
+    JUCE_DECLARE_NON_COPYABLE (ScopedEnvironment)
+};
+
+/** Application services whose folder is a temporary one; installed while it lives. */
+class FakeAppServices final : public AppServices
+{
+public:
+    FakeAppServices();
+    ~FakeAppServices() override;
+    juce::String getAppName() const override { return "Corvella Pro"; }
+    juce::String getAppNameCopy() const override { return "CorvellaPro"; }
+    juce::File getAppDataFolder() const override;
+
+    TempFolder root;
+};
+
+/** Records message boxes instead of showing them; installed while it lives. */
+class RecordingMessageBox final : public platform::MessageBox
+{
+public:
+    struct Shown { Icon icon; juce::String title, message; };
+    RecordingMessageBox() { install (this); }
+    ~RecordingMessageBox() override { install (nullptr); }
+    void show (Icon icon, const juce::String& title, const juce::String& message) override
+    {
+        shown.push_back ({ icon, title, message });
+    }
+    std::vector<Shown> shown;
+};
+} // namespace testsupport

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs one GUI test binary on a virtual X display with a window manager, so
+# windows get the decorations and focus handling of a real desktop.
+set -u
+if [ "${CORVELLA_INSIDE_XVFB:-}" != 1 ]; then
+    CORVELLA_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$0" "$@"
+fi
+wm_pid=
+if command -v openbox >/dev/null 2>&1; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+    sleep 0.3
+fi
+"$@"
+status=$?
+[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+exit $status
