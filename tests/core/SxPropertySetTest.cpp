@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "core/SxPixelHelpers.h"
+#include "core/SxImageRecords.h"
 #include "core/SxPropertySet.h"
 
 #include <gtest/gtest.h>
@@ -280,4 +281,40 @@ TEST (SxPropertySet, ChildSetsAreStoredAsOneLineOfXmlWithTheHeader)
     setStringProperty (parent, "notXml", "plain");
     EXPECT_EQ (keysOf (getChildSetProperty (parent, "notXml")).size(), 0);
     EXPECT_EQ (keysOf (getChildSetProperty (parent, "missing")).size(), 0);
+}
+
+// The seed corpus of fuzz/PropertySetFuzz.cpp: the first byte picks the reader
+// (0 stream form, 1 XML property list, 2 image chunk, 3 compressed image text).
+TEST (SxPropertySet, WritesTheFuzzSeedCorpus)
+{
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz-seeds/PropertySetFuzz");
+    ASSERT_TRUE (folder.createDirectory());
+
+    auto image = makeSxRef<SxImageRgbaBytes> (2, 2);
+    image->setPixel (makeSxColour (128, 1, 2, 3), 1, 1);
+    auto mask = makeSxRef<SxImageAlphaByte> (3, 1);
+    SxPropertySet set;
+    setStringProperty (set, "name", "Vintage");
+    setFloatProperty (set, "amount", 0.25f);
+    setColourProperty (set, "tint", makeSxColour (255, 10, 20, 30));
+    set.addImage (image.get(), "base");
+    set.addAlphaImage (mask.get(), "mask");
+
+    auto write = [&] (const char* name, juce::uint8 mode, const juce::MemoryBlock& body)
+    {
+        juce::MemoryBlock seed (&mode, 1);
+        seed.append (body.getData(), body.getSize());
+        EXPECT_TRUE (folder.getChildFile (name).replaceWithData (seed.getData(), seed.getSize()));
+    };
+
+    write ("stream", 0, set.writeToMemory());
+    const auto xml = set.createXml()->toString();
+    write ("xml", 1, juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8()));
+    juce::MemoryOutputStream chunk;
+    ASSERT_TRUE (writeImageChunk (*image, chunk));
+    write ("chunk", 2, chunk.getMemoryBlock());
+    SxPropertySet holder;
+    ASSERT_TRUE (image->saveToPropertySet (holder, "p", false));
+    const auto text = holder.getValue ("p_data");
+    write ("record", 3, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }
