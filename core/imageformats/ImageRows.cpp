@@ -25,6 +25,13 @@ juce::Image createImage (juce::Image::PixelFormat format, int64_t width, int64_t
     }
 }
 
+juce::Image colourImageToWrite (const juce::Image& source)
+{
+    if (! source.isValid())
+        return {};
+    return source.getFormat() == juce::Image::SingleChannel ? source.convertedToFormat (juce::Image::ARGB) : source;
+}
+
 namespace
 {
 inline uint8_t unpremultiplied (uint8_t c, uint8_t a) noexcept

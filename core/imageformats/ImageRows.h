@@ -12,6 +12,10 @@ namespace imagerows
     refused by the shared pixel limit or the memory can't be had. */
 juce::Image createImage (juce::Image::PixelFormat format, int64_t width, int64_t height, bool clear);
 
+/** The image as the writers take it: RGB or ARGB (a single-channel image becomes
+    ARGB, white with its alpha); the null image when the source is not valid. */
+juce::Image colourImageToWrite (const juce::Image& source);
+
 /** Un-premultiplies one ARGB row into b, g, r (3 bytes a pixel) by JUCE's rule. */
 void argbRowToBgr (const uint8_t* argb, uint8_t* bgr, int width) noexcept;
 

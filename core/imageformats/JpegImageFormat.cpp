@@ -315,11 +315,9 @@ juce::Image JpegImageFormat::decodeFromMemory (const void* data, size_t size, si
 
 bool JpegImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::OutputStream& output)
 {
-    if (! sourceImage.isValid())
+    auto image = imagerows::colourImageToWrite (sourceImage);
+    if (! image.isValid())
         return false;
-
-    auto image = sourceImage.getFormat() == juce::Image::SingleChannel
-                   ? sourceImage.convertedToFormat (juce::Image::ARGB) : sourceImage;
     const auto& props = *sourceImage.getProperties();
 
     std::vector<juce::MemoryBlock> markerData;

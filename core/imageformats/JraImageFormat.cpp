@@ -61,11 +61,9 @@ juce::Image JraImageFormat::decodeImage (juce::InputStream& input)
 
 bool JraImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::OutputStream& output)
 {
-    if (! sourceImage.isValid())
+    auto image = imagerows::colourImageToWrite (sourceImage);
+    if (! image.isValid())
         return false;
-
-    auto image = sourceImage.getFormat() == juce::Image::SingleChannel
-                   ? sourceImage.convertedToFormat (juce::Image::ARGB) : sourceImage;
     const bool withAlpha = image.getFormat() != juce::Image::RGB;
     const auto width = image.getWidth();
     const auto stride = (size_t) rowBytes (width, withAlpha);

@@ -206,11 +206,9 @@ juce::Image PngImageFormat::decodeImage (juce::InputStream& input)
 
 bool PngImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::OutputStream& output)
 {
-    if (! sourceImage.isValid())
+    auto image = imagerows::colourImageToWrite (sourceImage);
+    if (! image.isValid())
         return false;
-
-    auto image = sourceImage.getFormat() == juce::Image::SingleChannel
-                   ? sourceImage.convertedToFormat (juce::Image::ARGB) : sourceImage;
     const bool withAlpha = image.getFormat() != juce::Image::RGB;
 
     auto* png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, quietError, ignoreWarning);

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <tiffio.h>
-
 using namespace formattest;
 
 namespace
@@ -47,22 +45,9 @@ TEST (FuzzSeeds, WriteCorpora)
     writeSeed ("ImageLoadersFuzz", "transparent.gif", juce::MemoryBlock (gif, sizeof (gif)), 0);
 
     auto tiffFile = juce::File::createTempFile (".tif");
-    if (auto* tiff = TIFFOpen (tiffFile.getFullPathName().toRawUTF8(), "w"))
-    {
-        TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, 4);
-        TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, 2);
-        TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
-        TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 8);
-        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
-        TIFFSetField (tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
-        TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField (tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        uint8_t row[16] = { 1, 2, 3, 255, 4, 5, 6, 128, 7, 8, 9, 0, 10, 11, 12, 64 };
-        TIFFWriteScanline (tiff, row, 0, 0);
-        TIFFWriteScanline (tiff, row, 1, 0);
-        TIFFClose (tiff);
-    }
+    constexpr int lzw = 5;
+    ASSERT_TRUE (writeTiff (tiffFile, 4, 2, 4, { 1, 2, 3, 255, 4, 5, 6, 128, 7, 8, 9, 0, 10, 11, 12, 64,
+                                                 1, 2, 3, 255, 4, 5, 6, 128, 7, 8, 9, 0, 10, 11, 12, 64 }, lzw));
     juce::MemoryBlock tiffData;
     ASSERT_TRUE (tiffFile.loadFileAsData (tiffData));
     tiffFile.deleteFile();

@@ -29,28 +29,11 @@ juce::String write (const testsupport::TempFolder& folder, const juce::String& n
 /** A 3 x 2 RGB TIFF written top row first: row y, column x holds (10x + 1, 100y + 2, 7). */
 void writeTiff (const juce::File& file)
 {
-    auto* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
-    ASSERT_NE (tiff, nullptr);
-    TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, 3);
-    TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, 2);
-    TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField (tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, 1);
-    for (uint32_t y = 0; y < 2; ++y)
-    {
-        uint8_t row[9];
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
-        {
-            row[x * 3] = (uint8_t) (10 * x + 1);
-            row[x * 3 + 1] = (uint8_t) (100 * y + 2);
-            row[x * 3 + 2] = 7;
-        }
-        TIFFWriteScanline (tiff, row, y, 0);
-    }
-    TIFFClose (tiff);
+            pixels.insert (pixels.end(), { (uint8_t) (10 * x + 1), (uint8_t) (100 * y + 2), 7 });
+    ASSERT_TRUE (formattest::writeTiff (file, 3, 2, 3, pixels));
 }
 
 juce::uint32 sxPixel (int a, int r, int g, int b) { return (juce::uint32) (a | r << 8 | g << 16 | b << 24); }
@@ -252,19 +235,7 @@ TEST (LoadImageFile, TiffAlphaComesOutStraight)
     // libtiff's RGBA reader premultiplies; our images hold straight colours.
     testsupport::TempFolder folder;
     auto file = folder.file ("alpha.tif");
-    auto* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
-    ASSERT_NE (tiff, nullptr);
-    TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, 3);
-    TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, 1);
-    TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
-    TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
-    TIFFSetField (tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
-    TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    uint8_t row[12] = { 200, 100, 50, 255,  200, 100, 50, 128,  200, 100, 50, 0 };
-    TIFFWriteScanline (tiff, row, 0, 0);
-    TIFFClose (tiff);
+    ASSERT_TRUE (formattest::writeTiff (file, 3, 1, 4, { 200, 100, 50, 255,  200, 100, 50, 128,  200, 100, 50, 0 }));
 
     auto image = loadImageFile (file.getFullPathName());
     ASSERT_TRUE (image);

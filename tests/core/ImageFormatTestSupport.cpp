@@ -1,5 +1,7 @@
 #include "ImageFormatTestSupport.h"
 
+#include <tiffio.h>
+
 namespace formattest
 {
 juce::Image makeGradient (int width, int height, juce::Image::PixelFormat format)
@@ -79,6 +81,33 @@ juce::MemoryBlock withoutSegments (const juce::MemoryBlock& jpeg, int marker)
     for (auto it = cuts.rbegin(); it != cuts.rend(); ++it)
         result.removeSection (it->first, it->second);
     return result;
+}
+
+bool writeTiff (const juce::File& file, int width, int height, int samples, const std::vector<uint8_t>& pixels, int compression)
+{
+    auto* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
+    if (tiff == nullptr)
+        return false;
+    TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    if (samples == 4)
+    {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField (tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    TIFFSetField (tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField (tiff, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, 1);
+    const auto rowBytes = (size_t) (width * samples);
+    bool ok = pixels.size() == rowBytes * (size_t) height;
+    for (int y = 0; ok && y < height; ++y)
+        ok = TIFFWriteScanline (tiff, const_cast<uint8_t*> (pixels.data() + rowBytes * (size_t) y), (uint32_t) y, 0) == 1;
+    TIFFClose (tiff);
+    return ok;
 }
 
 std::vector<uint8_t> makeExifPayload (bool bigEndian, int orientation, int xResNumerator, int xResDenominator)

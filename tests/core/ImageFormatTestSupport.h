@@ -33,6 +33,11 @@ juce::MemoryBlock withoutSegments (const juce::MemoryBlock& jpeg, int marker);
     as an unsigned short, in the given byte order, plus optional XResolution. */
 std::vector<uint8_t> makeExifPayload (bool bigEndian, int orientation, int xResNumerator = 0, int xResDenominator = 1);
 
+/** Writes a TIFF through libtiff, top row first: 3 samples a pixel (RGB) or 4 (RGB and
+    unassociated alpha), `pixels` holding the rows one after the other. */
+bool writeTiff (const juce::File& file, int width, int height, int samples,
+                const std::vector<uint8_t>& pixels, int compression = 1 /* none */);
+
 /** An output stream that refuses every write after `allowedBytes` bytes. */
 class FailingOutputStream final : public juce::OutputStream
 {
