@@ -2,10 +2,12 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** GIF through JUCE's decoder (first picture only). The file's structure is
-    walked first so that a picture larger than the shared pixel limit, or one
-    whose data is cut off, is refused before JUCE allocates or half-fills it.
-    Writing GIF is not supported. */
+/** GIF, first picture only: RGB, or ARGB with "originalImageHadAlpha" when a
+    graphic-control extension before the picture names a transparent colour.
+    Our own decoder: JUCE's trusts the file's LZW codes and code size and can be
+    made to write past its tables. A picture beyond the shared pixel limit, or
+    whose data ends before its last pixel, gives the null image. Writing GIF
+    is not supported. */
 class GifImageFormat final : public juce::ImageFileFormat
 {
 public:

@@ -91,6 +91,53 @@ juce::MemoryBlock makeGif (bool transparent, int claimedWidth = 2, int claimedHe
     d.insert (d.end(), { 2, 2, 0x44, 0x0a, 0, ';' });
     return juce::MemoryBlock (d.data(), d.size());
 }
+/** A GIF of 4-colour indices (palette red, green, blue, white) whose LZW stream
+    sends every index as a literal, with a clear code often enough that the code
+    size never grows; rows are stored in interlaced order when asked. */
+juce::MemoryBlock makeGifFromIndices (int width, int height, const std::vector<uint8_t>& indices, bool interlaced)
+{
+    std::vector<uint8_t> d { 'G', 'I', 'F', '8', '9', 'a', (uint8_t) width, 0, (uint8_t) height, 0, 0x81, 0, 0,
+                             255, 0, 0,  0, 255, 0,  0, 0, 255,  255, 255, 255 };
+    d.insert (d.end(), { ',', 0, 0, 0, 0, (uint8_t) width, 0, (uint8_t) height, 0, (uint8_t) (interlaced ? 0x40 : 0), 2 });
+
+    std::vector<int> rows;
+    if (interlaced)
+    {
+        for (int start : { 0, 4, 2, 1 })
+            for (int y = start; y < height; y += start == 0 ? 8 : start == 4 ? 8 : start == 2 ? 4 : 2)
+                rows.push_back (y);
+    }
+    else
+        for (int y = 0; y < height; ++y)
+            rows.push_back (y);
+
+    std::vector<uint8_t> packed;
+    uint32_t bits = 0;
+    int count = 0, sinceClear = 0;
+    auto put = [&] (int code) { bits |= (uint32_t) code << count; count += 3;
+                                while (count >= 8) { packed.push_back ((uint8_t) bits); bits >>= 8; count -= 8; } };
+    put (4);
+    for (int y : rows)
+        for (int x = 0; x < width; ++x)
+        {
+            // Two literals after a clear add codes 6 and 7; a third would widen the codes.
+            if (sinceClear == 2) { put (4); sinceClear = 0; }
+            put (indices[(size_t) (y * width + x)]);
+            ++sinceClear;
+        }
+    put (5);
+    if (count > 0)
+        packed.push_back ((uint8_t) bits);
+    for (size_t i = 0; i < packed.size(); i += 255)
+    {
+        const auto n = std::min<size_t> (255, packed.size() - i);
+        d.push_back ((uint8_t) n);
+        d.insert (d.end(), packed.begin() + (long) i, packed.begin() + (long) (i + n));
+    }
+    d.push_back (0);
+    d.push_back (';');
+    return juce::MemoryBlock (d.data(), d.size());
+}
 } // namespace
 
 //==============================================================================
@@ -444,6 +491,33 @@ TEST (GifFormat, TransparencyDecidesTheFormat)
 
     juce::MemoryOutputStream out;
     EXPECT_FALSE (gif.writeImageToStream (opaque, out));
+}
+
+TEST (GifFormat, DecodesPlainAndInterlacedRowsLikeJuce)
+{
+    constexpr int width = 5, height = 11;
+    std::vector<uint8_t> indices;
+    for (int i = 0; i < width * height; ++i)
+        indices.push_back ((uint8_t) ((i * 7 + i / width) % 4));
+    const juce::Colour palette[] = { juce::Colour (255, 0, 0), juce::Colour (0, 255, 0), juce::Colour (0, 0, 255), juce::Colours::white };
+
+    GifImageFormat gif;
+    juce::GIFImageFormat juceGif;
+    for (bool interlaced : { false, true })
+    {
+        auto file = makeGifFromIndices (width, height, indices, interlaced);
+        auto ours = decode (gif, file);
+        ASSERT_TRUE (ours.isValid()) << interlaced;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                EXPECT_EQ (ours.getPixelAt (x, y), palette[indices[(size_t) (y * width + x)]]) << x << "," << y;
+        // JUCE's decoder, on a well-formed file, agrees.
+        auto theirs = decode (juceGif, file);
+        EXPECT_EQ (maxChannelDifference (ours, theirs.convertedToFormat (juce::Image::RGB)), 0);
+
+        auto cut = truncated (file, file.getSize() - 6);
+        EXPECT_FALSE (decode (gif, cut).isValid()) << "data ending before the last pixel";
+    }
 }
 
 TEST (GifFormat, HugeOrCutOffPicturesAreRefused)
