@@ -1,5 +1,7 @@
 #include "core/SxPropertySet.h"
 
+#include "core/SafeXml.h"
+
 namespace
 {
 const juce::String imageCountKey ("propertyImageCount");
@@ -223,7 +225,7 @@ bool setChildSetProperty (juce::PropertySet& set, const juce::String& key, const
 SxPropertySet getChildSetProperty (const juce::PropertySet& set, const juce::String& key)
 {
     SxPropertySet child;
-    if (const auto xml = set.getXmlValue (key))
+    if (const auto xml = parseXmlText (set.getValue (key)))
         child.restoreFromXml (*xml);
     return child;
 }

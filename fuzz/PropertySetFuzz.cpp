@@ -1,3 +1,4 @@
+#include "core/SafeXml.h"
 #include "core/SxImageRecords.h"
 #include "core/SxPropertySet.h"
 
@@ -26,13 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             break;
         case 1:
         {
-            // JUCE 7.0.5's own XML parser never returns on a "<?" inside element
-            // content; that is the framework's fault, not the restore's, so such
-            // inputs are skipped here.
-            const auto text = in.readEntireStreamAsString();
-            if (text.indexOf (1, "<?") >= 0)
-                return 0;
-            if (auto xml = juce::parseXML (text))
+            if (auto xml = parseXmlText (in.readEntireStreamAsString()))
                 set.restoreFromXml (*xml);
             break;
         }
