@@ -5,6 +5,7 @@
 #include "imaging/SxCompositing.h"
 #include "imaging/SxImageGeometry.h"
 #include "imaging/SxParallel.h"
+#include "imaging/SxUnsharpCombine.h"
 #include "imaging/SxPixelArea.h"
 
 #include <algorithm>
@@ -224,14 +225,7 @@ void sharpenImage (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, dou
 
     boxBlurRgba (*original, target, (float) (radius * sharpenBoxScale));
 
-    const auto count = (size_t) target.width * (size_t) target.height * 4;
-    const auto* o = original->getLine (0);
-    auto* b = target.getLine (0);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const double v = (double) o[i] + (double) (o[i] - b[i]) * amount;
-        b[i] = v <= 0.0 ? 0 : (v >= 255.0 ? 255 : (juce::uint8) (int) v);
-    }
+    combineUnsharp (original->getLine (0), target.getLine (0), (size_t) target.width * (size_t) target.height * 4, amount);
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 
 #include "core/SxNumeric.h"
 #include "imaging/SxParallel.h"
+#include "imaging/SxUnsharpCombine.h"
 
 #include <algorithm>
 #include <array>
@@ -305,12 +306,5 @@ void sharpenImageGaussian (SxImageRgbaBytes& target, const SxImageRgbaBytes& sou
         boxColumns (passes[2].window, passes[2].alignment, { rowsDone.getLine (0), target.getLine (0), stride, h });
     }
 
-    const auto count = stride * (size_t) h;
-    const auto* o = original->getLine (0);
-    auto* blurred = target.getLine (0);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const double v = (double) o[i] + (double) (o[i] - blurred[i]) * amount;
-        blurred[i] = v <= 0.0 ? 0 : (v >= 255.0 ? 255 : (juce::uint8) (int) v);
-    }
+    combineUnsharp (original->getLine (0), target.getLine (0), (size_t) target.width * (size_t) target.height * 4, amount);
 }
