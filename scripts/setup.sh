@@ -18,6 +18,9 @@ packages=(
     xvfb xauth openbox
 )
 
+# The benchmarks compare with OpenCV in the same run; only bench builds need it.
+[ "$kind" = bench ] && packages+=(libopencv-dev)
+
 missing=()
 for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
