@@ -26,12 +26,21 @@ bool isStartOfFrame (int m) noexcept
     return m >= 0xc0 && m <= 0xcf && m != markerDht && m != 0xc8 && m != 0xcc;
 }
 
+// EXIF text has no declared encoding and may hold any bytes: each byte is taken
+// as one character (Latin-1), which any input survives.
+juce::String latin1Text (const uint8_t* p, size_t n)
+{
+    std::vector<juce::juce_wchar> chars (p, p + n);
+    chars.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (chars.data()));
+}
+
 juce::String textOf (const uint8_t* p, size_t maxBytes)
 {
     size_t n = 0;
     while (n < maxBytes && p[n] != 0)
         ++n;
-    return juce::String::fromUTF8 (reinterpret_cast<const char*> (p), (int) n);
+    return latin1Text (p, n);
 }
 
 const char* const orientationNames[] = { "Undefined", "Normal", "flip horizontal", "rotate 180", "flip vertical",
@@ -593,7 +602,18 @@ void ExifReader::handleTag (const ExifView& exif, int tag, int format, size_t va
             if (info.comment.isEmpty() && byteCount >= 2)
             {
                 const auto n = juce::jmin (byteCount, maxCommentBytes) & ~size_t (1);
-                info.comment = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (value)), n / 2);
+                // UTF-16 little-endian whatever the EXIF byte order; read byte-wise, as the
+                // value need not be aligned. Unpaired surrogates can't be kept as they are.
+                std::vector<juce::juce_wchar> chars;
+                for (size_t i = 0; i + 1 < n; i += 2)
+                {
+                    const auto unit = (juce::juce_wchar) (value[i] | value[i + 1] << 8);
+                    if (unit == 0)
+                        break;
+                    chars.push_back (unit >= 0xd800 && unit <= 0xdfff ? '?' : unit);
+                }
+                chars.push_back (0);
+                info.comment = juce::String (juce::CharPointer_UTF32 (chars.data()));
                 info.commentWidth = (int) (n / 2);
             }
             break;
@@ -789,7 +809,7 @@ void ExifReader::parseMakerNote (const ExifView& exif, size_t valueOffset, size_
 void ExifReader::takeComComment (const uint8_t* data, size_t length)
 {
     const size_t end = juce::jmin (length, maxCommentBytes);
-    juce::MemoryOutputStream text;
+    std::vector<uint8_t> text;
     for (size_t i = 2; i < end; ++i)
     {
         auto c = data[i];
@@ -797,9 +817,9 @@ void ExifReader::takeComComment (const uint8_t* data, size_t length)
             continue;
         if (c == '\r' || (c < 32 && c != '\t' && c != '\n'))
             c = '?';
-        text.writeByte ((char) c);
+        text.push_back (c);
     }
-    info.comment = text.toString();
+    info.comment = latin1Text (text.data(), text.size());
     info.commentWidth = 0;
 }
 
