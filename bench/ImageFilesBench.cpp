@@ -115,8 +115,9 @@ void BM_DecodeJpegTurboJpeg (benchmark::State& state)
     auto handle = tjInitDecompress();
     std::vector<unsigned char> pixels ((size_t) benchWidth * benchHeight * 4);
     for (auto _ : state)
-        tjDecompress2 (handle, static_cast<const unsigned char*> (f.jpeg.getData()), (unsigned long) f.jpeg.getSize(),
-                       pixels.data(), benchWidth, 0, benchHeight, TJPF_BGRA, 0);
+        if (tjDecompress2 (handle, static_cast<const unsigned char*> (f.jpeg.getData()), (unsigned long) f.jpeg.getSize(),
+                           pixels.data(), benchWidth, 0, benchHeight, TJPF_BGRA, 0) != 0)
+            state.SkipWithError (tjGetErrorStr2 (handle));
     tjDestroy (handle);
 }
 
@@ -141,7 +142,8 @@ void BM_EncodeJpegTurboJpeg (benchmark::State& state)
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     for (auto _ : state)
-        tjCompress2 (handle, bits.data, benchWidth, bits.lineStride, benchHeight, TJPF_BGR, &buffer, &size, TJSAMP_420, 85, 0);
+        if (tjCompress2 (handle, bits.data, benchWidth, bits.lineStride, benchHeight, TJPF_BGR, &buffer, &size, TJSAMP_420, 85, 0) != 0)
+            state.SkipWithError (tjGetErrorStr2 (handle));
     tjFree (buffer);
     tjDestroy (handle);
 }
