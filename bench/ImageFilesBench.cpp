@@ -10,6 +10,7 @@
 #include <tiffio.h>
 #include <turbojpeg.h>
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -108,15 +109,22 @@ void BM_DecodeJpegToFrameworkImage (benchmark::State& state)
     }
 }
 
-// libjpeg-turbo decoding the same file into 4-byte pixels, as our image ends up.
+// libjpeg-turbo decoding the same file into 4-byte pixels, as our image ends up,
+// into a new buffer each time as a decoded image needs (first-touch page faults
+// of 96 MB are a large part of the cost on this machine), and into a reused one.
 void BM_DecodeJpegTurboJpeg (benchmark::State& state)
 {
     auto& f = fixture();
+    const bool reuseBuffer = state.range (0) != 0;
     auto handle = tjInitDecompress();
-    std::vector<unsigned char> pixels ((size_t) benchWidth * benchHeight * 4);
+    std::unique_ptr<unsigned char[]> reused (new unsigned char[(size_t) benchWidth * benchHeight * 4]);
     for (auto _ : state)
-        tjDecompress2 (handle, static_cast<const unsigned char*> (f.jpeg.getData()), (unsigned long) f.jpeg.getSize(),
-                       pixels.data(), benchWidth, 0, benchHeight, TJPF_BGRA, 0);
+    {
+        std::unique_ptr<unsigned char[]> fresh (reuseBuffer ? nullptr : new unsigned char[(size_t) benchWidth * benchHeight * 4]);
+        if (tjDecompress2 (handle, static_cast<const unsigned char*> (f.jpeg.getData()), (unsigned long) f.jpeg.getSize(),
+                           reuseBuffer ? reused.get() : fresh.get(), benchWidth, 0, benchHeight, TJPF_XRGB, 0) != 0)
+            state.SkipWithError (tjGetErrorStr2 (handle));
+    }
     tjDestroy (handle);
 }
 
@@ -141,7 +149,8 @@ void BM_EncodeJpegTurboJpeg (benchmark::State& state)
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     for (auto _ : state)
-        tjCompress2 (handle, bits.data, benchWidth, bits.lineStride, benchHeight, TJPF_BGR, &buffer, &size, TJSAMP_420, 85, 0);
+        if (tjCompress2 (handle, bits.data, benchWidth, bits.lineStride, benchHeight, TJPF_BGR, &buffer, &size, TJSAMP_420, 85, 0) != 0)
+            state.SkipWithError (tjGetErrorStr2 (handle));
     tjFree (buffer);
     tjDestroy (handle);
 }
@@ -159,7 +168,7 @@ void BM_ReadTiff (benchmark::State& state)
 
 BENCHMARK (BM_DecodeJpegToSxImage)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_DecodeJpegToFrameworkImage)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_DecodeJpegTurboJpeg)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_DecodeJpegTurboJpeg)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EncodeJpegWithMarkers)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EncodeJpegTurboJpeg)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ReadTiff)->Unit (benchmark::kMillisecond);

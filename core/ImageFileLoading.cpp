@@ -2,6 +2,7 @@
 #include "core/ImageOrientation.h"
 #include "core/exif/ExifReader.h"
 #include "core/imageformats/ImageFormats.h"
+#include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/TiffFileReader.h"
 #include "core/resources/EmbeddedResources.h"
 
@@ -21,6 +22,16 @@ SxRef<SxImageAlphaByte> greyFrom (const SxRef<SxImageRgbaBytes>& image)
         return {};
     auto result = makeSxRef<SxImageAlphaByte> (*image);
     return result->hasPixels() ? result : SxRef<SxImageAlphaByte>();
+}
+
+// JPEG (tried second, after PNG whose signature can't look like this) decodes
+// straight into our image; the rest goes through the framework image.
+SxRef<SxImageRgbaBytes> decodeBytes (const void* bytes, size_t size)
+{
+    const auto* b = static_cast<const uint8_t*> (bytes);
+    if (size > 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff)
+        return JpegImageFormat::decodeToRgbaBytes (bytes, size);
+    return fromJuceImage (imageformats::loadFrom (bytes, size));
 }
 
 // The name after the last separator; both kinds count, as paths may come from Windows users.
@@ -51,13 +62,16 @@ SxRef<SxImageRgbaBytes> loadImageFile (const juce::String& path)
     if (isTiffFileName (path))
         return readTiffFile (file);
 
-    auto image = fromJuceImage (imageformats::loadFrom (file));
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return {};
+    auto image = decodeBytes (bytes.getData(), bytes.getSize());
     if (! image || ! isJpegFileName (path))
         return image;
 
     ExifReader exif;
     exif.resetJpegSections();
-    exif.readJpegFile (file, ExifReader::readAnyFile);
+    exif.readJpegData (bytes.getData(), bytes.getSize(), ExifReader::readAnyFile);
     return turnUpright (std::move (image), exif.getImageInfo().orientation);
 }
 
@@ -67,7 +81,7 @@ SxRef<SxImageRgbaBytes> decodeImageData (const void* bytes, int size, juce::Inpu
         return {};
     if (stream != nullptr)
         return fromJuceImage (imageformats::loadFrom (*stream));
-    return fromJuceImage (imageformats::loadFrom (bytes, (size_t) size));
+    return decodeBytes (bytes, (size_t) size);
 }
 
 SxRef<SxImageAlphaByte> decodeAlphaImageData (const void* bytes, int size, juce::InputStream* stream)

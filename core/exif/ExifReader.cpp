@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -26,12 +27,37 @@ bool isStartOfFrame (int m) noexcept
     return m >= 0xc0 && m <= 0xcf && m != markerDht && m != 0xc8 && m != 0xcc;
 }
 
+// Values come from the file: any double, NaN and infinities included. Integers
+// truncate toward zero within the int range; floats keep to the float range.
+int wholeNumber (double v) noexcept
+{
+    if (std::isnan (v))
+        return 0;
+    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), v);
+}
+
+float singleFloat (double v) noexcept
+{
+    if (std::isnan (v))
+        return 0.0f;
+    return (float) juce::jlimit ((double) -std::numeric_limits<float>::max(), (double) std::numeric_limits<float>::max(), v);
+}
+
+// EXIF text has no declared encoding and may hold any bytes: each byte is taken
+// as one character (Latin-1), which any input survives.
+juce::String latin1Text (const uint8_t* p, size_t n)
+{
+    std::vector<juce::juce_wchar> chars (p, p + n);
+    chars.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (chars.data()));
+}
+
 juce::String textOf (const uint8_t* p, size_t maxBytes)
 {
     size_t n = 0;
     while (n < maxBytes && p[n] != 0)
         ++n;
-    return juce::String::fromUTF8 (reinterpret_cast<const char*> (p), (int) n);
+    return latin1Text (p, n);
 }
 
 const char* const orientationNames[] = { "Undefined", "Normal", "flip horizontal", "rotate 180", "flip vertical",
@@ -343,9 +369,9 @@ void ExifReader::parseExifSection (const uint8_t* data, size_t length)
 
     if (focalPlaneXResolution != 0 && largestExifImageWidth != 0)
     {
-        info.ccdWidth = (float) (largestExifImageWidth * focalPlaneUnits / focalPlaneXResolution);
+        info.ccdWidth = singleFloat (largestExifImageWidth * focalPlaneUnits / focalPlaneXResolution);
         if (info.focalLength != 0 && info.focalLength35mmEquivalent == 0 && info.ccdWidth != 0)
-            info.focalLength35mmEquivalent = (int) (info.focalLength / info.ccdWidth * 36 + 0.5);
+            info.focalLength35mmEquivalent = wholeNumber (info.focalLength / info.ccdWidth * 36 + 0.5);
     }
 }
 
@@ -416,7 +442,7 @@ void ExifReader::parseExifDirectory (const ExifView& exif, size_t dirOffset, int
         if (tag == 0x0201 || tag == 0x0202)
         {
             const auto value = exif.has (valueOffset, (size_t) bytesPerFormat[format]) && bytesPerFormat[format] > 0
-                                 ? (int) exifValueToDouble (exif.base + valueOffset, format) : 0;
+                                 ? wholeNumber (exifValueToDouble (exif.base + valueOffset, format)) : 0;
             if (tag == 0x0201)
                 thumbnailOffset = value;
             else
@@ -484,7 +510,7 @@ void ExifReader::handleTag (const ExifView& exif, int tag, int format, size_t va
             orientationValues.push_back ({ exifHeaderBytes + valueOffset, format });
             if (orientationValues.size() == 1)
             {
-                const auto v = (int) number();
+                const auto v = wholeNumber (number());
                 info.orientation = v;
                 if (v < 0 || v > 8)
                 {
@@ -498,7 +524,7 @@ void ExifReader::handleTag (const ExifView& exif, int tag, int format, size_t va
         case 0x011a:
             if (level == 0)
             {
-                info.xResolution = (float) number();
+                info.xResolution = singleFloat (number());
                 if (info.yResolution == 0)
                     info.yResolution = info.xResolution;
             }
@@ -506,14 +532,14 @@ void ExifReader::handleTag (const ExifView& exif, int tag, int format, size_t va
         case 0x011b:
             if (level == 0)
             {
-                info.yResolution = (float) number();
+                info.yResolution = singleFloat (number());
                 if (info.xResolution == 0)
                     info.xResolution = info.yResolution;
             }
             break;
         case 0x0128:
             if (level == 0)
-                info.resolutionUnit = (int) number();
+                info.resolutionUnit = wholeNumber (number());
             break;
 
         case 0x0132: case 0x9003: case 0x9004:
@@ -532,24 +558,24 @@ void ExifReader::handleTag (const ExifView& exif, int tag, int format, size_t va
             break;
         }
 
-        case 0x829a: info.exposureTime = (float) number(); break;
-        case 0x829d: info.aperture = (float) number(); break;
-        case 0x8822: info.exposureProgram = (int) number(); break;
-        case 0x8827: info.isoEquivalent = (int) number(); break;
+        case 0x829a: info.exposureTime = singleFloat (number()); break;
+        case 0x829d: info.aperture = singleFloat (number()); break;
+        case 0x8822: info.exposureProgram = wholeNumber (number()); break;
+        case 0x8827: info.isoEquivalent = wholeNumber (number()); break;
         case 0x9201:
             if (info.exposureTime == 0)
-                info.exposureTime = (float) (1.0 / std::exp2 (juce::jlimit (-1000.0, 1000.0, number())));
+                info.exposureTime = singleFloat (1.0 / std::exp2 (juce::jlimit (-1000.0, 1000.0, number())));
             break;
         case 0x9202: case 0x9205:
             if (info.aperture == 0)
-                info.aperture = (float) std::exp2 (juce::jlimit (-1000.0, 1000.0, number()) / 2.0);
+                info.aperture = singleFloat (std::exp2 (juce::jlimit (-1000.0, 1000.0, number()) / 2.0));
             break;
-        case 0x9204: info.exposureBias = (float) number(); break;
-        case 0x9206: info.distance = (float) number(); break;
-        case 0x9207: info.meteringMode = (int) number(); break;
-        case 0x9208: info.lightSource = (int) number(); break;
-        case 0x9209: info.flash = (int) number(); break;
-        case 0x920a: info.focalLength = (float) number(); break;
+        case 0x9204: info.exposureBias = singleFloat (number()); break;
+        case 0x9206: info.distance = singleFloat (number()); break;
+        case 0x9207: info.meteringMode = wholeNumber (number()); break;
+        case 0x9208: info.lightSource = wholeNumber (number()); break;
+        case 0x9209: info.flash = wholeNumber (number()); break;
+        case 0x920a: info.focalLength = singleFloat (number()); break;
 
         case 0x8769: case 0xa005:
         {
@@ -593,17 +619,28 @@ void ExifReader::handleTag (const ExifView& exif, int tag, int format, size_t va
             if (info.comment.isEmpty() && byteCount >= 2)
             {
                 const auto n = juce::jmin (byteCount, maxCommentBytes) & ~size_t (1);
-                info.comment = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (value)), n / 2);
+                // UTF-16 little-endian whatever the EXIF byte order; read byte-wise, as the
+                // value need not be aligned. Unpaired surrogates can't be kept as they are.
+                std::vector<juce::juce_wchar> chars;
+                for (size_t i = 0; i + 1 < n; i += 2)
+                {
+                    const auto unit = (juce::juce_wchar) (value[i] | value[i + 1] << 8);
+                    if (unit == 0)
+                        break;
+                    chars.push_back (unit >= 0xd800 && unit <= 0xdfff ? '?' : unit);
+                }
+                chars.push_back (0);
+                info.comment = juce::String (juce::CharPointer_UTF32 (chars.data()));
                 info.commentWidth = (int) (n / 2);
             }
             break;
 
         case 0xa002: case 0xa003:
-            largestExifImageWidth = juce::jmax (largestExifImageWidth, (uint32_t) juce::jlimit (0.0, 4294967295.0, number()));
+            largestExifImageWidth = juce::jmax (largestExifImageWidth, (uint32_t) juce::jlimit (0.0, 4294967295.0, std::isnan (number()) ? 0.0 : number()));
             break;
         case 0xa20e: focalPlaneXResolution = number(); break;
         case 0xa210:
-            switch ((int) number())
+            switch (wholeNumber (number()))
             {
                 case 1: case 2: focalPlaneUnits = 25.4; break;
                 case 3: focalPlaneUnits = 10; break;
@@ -614,13 +651,13 @@ void ExifReader::handleTag (const ExifView& exif, int tag, int format, size_t va
             break;
         case 0xa215:
             if (info.isoEquivalent == 0)
-                info.isoEquivalent = (int) number();
+                info.isoEquivalent = wholeNumber (number());
             break;
-        case 0xa402: info.exposureMode = (int) number(); break;
-        case 0xa403: info.whiteBalance = (int) number(); break;
-        case 0xa404: info.digitalZoomRatio = (float) number(); break;
-        case 0xa405: info.focalLength35mmEquivalent = (int) number(); break;
-        case 0xa40c: info.distanceRange = (int) number(); break;
+        case 0xa402: info.exposureMode = wholeNumber (number()); break;
+        case 0xa403: info.whiteBalance = wholeNumber (number()); break;
+        case 0xa404: info.digitalZoomRatio = singleFloat (number()); break;
+        case 0xa405: info.focalLength35mmEquivalent = wholeNumber (number()); break;
+        case 0xa40c: info.distanceRange = wholeNumber (number()); break;
         default: break;
     }
 }
@@ -789,7 +826,7 @@ void ExifReader::parseMakerNote (const ExifView& exif, size_t valueOffset, size_
 void ExifReader::takeComComment (const uint8_t* data, size_t length)
 {
     const size_t end = juce::jmin (length, maxCommentBytes);
-    juce::MemoryOutputStream text;
+    std::vector<uint8_t> text;
     for (size_t i = 2; i < end; ++i)
     {
         auto c = data[i];
@@ -797,9 +834,9 @@ void ExifReader::takeComComment (const uint8_t* data, size_t length)
             continue;
         if (c == '\r' || (c < 32 && c != '\t' && c != '\n'))
             c = '?';
-        text.writeByte ((char) c);
+        text.push_back (c);
     }
-    info.comment = text.toString();
+    info.comment = latin1Text (text.data(), text.size());
     info.commentWidth = 0;
 }
 
@@ -839,7 +876,7 @@ void ExifReader::estimateJpegQuality (const uint8_t* data, size_t length)
             sumSquares /= 64;
             const double estimate = allOnes ? 100.0 : sum <= 100.0 ? (200.0 - sum) / 2.0 : 5000.0 / sum;
             if (number == 0)
-                info.qualityEstimate = (int) (estimate + 0.5);
+                info.qualityEstimate = wholeNumber (estimate + 0.5);
         }
         std::memcpy (previousValues, values, sizeof (values));
         previousTable = previousValues;

@@ -54,7 +54,10 @@ void installErrorManager (ErrorManager& err)
 
 bool isCmyk (J_COLOR_SPACE space) noexcept { return space == JCS_CMYK || space == JCS_YCCK; }
 
-bool readHeader (jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, size_t size)
+/** Where decoded rows go: JUCE's RGB (b, g, r) or our own a, r, g, b words. */
+enum class RowLayout { bgr, xrgb };
+
+bool readHeader (jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, size_t size, RowLayout layout)
 {
     if (setjmp (err.jump))
         return false;
@@ -65,28 +68,34 @@ bool readHeader (jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t
         jpeg_save_markers (&cinfo, JPEG_APP0 + n, markerKeepLimit);
 
     jpeg_read_header (&cinfo, TRUE);
-    cinfo.out_color_space = isCmyk (cinfo.jpeg_color_space) ? JCS_CMYK : JCS_EXT_BGR;
+    // libjpeg-turbo fills the X byte of XRGB with 0xff: an opaque alpha for free.
+    cinfo.out_color_space = isCmyk (cinfo.jpeg_color_space) ? JCS_CMYK : layout == RowLayout::bgr ? JCS_EXT_BGR : JCS_EXT_XRGB;
     jpeg_calc_output_dimensions (&cinfo);
     return true;
 }
 
 // Adobe's CMYK files store inverted ink values; without its APP14 marker they are plain.
-inline void cmykRowToBgr (const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted) noexcept
+inline void cmykRowToRgb (const uint8_t* cmyk, uint8_t* out, int width, bool inverted, RowLayout layout) noexcept
 {
-    for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3)
+    const int step = layout == RowLayout::bgr ? 3 : 4;
+    // Offsets of red, green and blue in an output pixel.
+    const int r = layout == RowLayout::bgr ? 2 : 1, g = layout == RowLayout::bgr ? 1 : 2, b = layout == RowLayout::bgr ? 0 : 3;
+    for (int x = 0; x < width; ++x, cmyk += 4, out += step)
     {
         const unsigned c = inverted ? cmyk[0] : 255u - cmyk[0];
         const unsigned m = inverted ? cmyk[1] : 255u - cmyk[1];
         const unsigned y = inverted ? cmyk[2] : 255u - cmyk[2];
         const unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
-        bgr[2] = (uint8_t) ((c * k + 127u) / 255u);
-        bgr[1] = (uint8_t) ((m * k + 127u) / 255u);
-        bgr[0] = (uint8_t) ((y * k + 127u) / 255u);
+        out[r] = (uint8_t) ((c * k + 127u) / 255u);
+        out[g] = (uint8_t) ((m * k + 127u) / 255u);
+        out[b] = (uint8_t) ((y * k + 127u) / 255u);
+        if (layout == RowLayout::xrgb)
+            out[0] = 255;
     }
 }
 
 bool decompressRows (jpeg_decompress_struct& cinfo, ErrorManager& err,
-                     uint8_t* pixels, int lineStride, uint8_t* cmykRow)
+                     uint8_t* pixels, size_t lineStride, uint8_t* cmykRow, RowLayout layout)
 {
     if (setjmp (err.jump))
         return false;
@@ -97,12 +106,12 @@ bool decompressRows (jpeg_decompress_struct& cinfo, ErrorManager& err,
 
     while (cinfo.output_scanline < cinfo.output_height)
     {
-        auto* dest = pixels + (size_t) cinfo.output_scanline * (size_t) lineStride;
+        auto* dest = pixels + (size_t) cinfo.output_scanline * lineStride;
         JSAMPROW row = cmyk ? cmykRow : dest;
         if (jpeg_read_scanlines (&cinfo, &row, 1) != 1)
             return false;
         if (cmyk)
-            cmykRowToBgr (cmykRow, dest, width, cinfo.saw_Adobe_marker);
+            cmykRowToRgb (cmykRow, dest, width, cinfo.saw_Adobe_marker, layout);
     }
     return ! err.dataEndedEarly;
 }
@@ -262,12 +271,19 @@ juce::Image JpegImageFormat::decodeImage (juce::InputStream& input)
     return image;
 }
 
-juce::Image JpegImageFormat::decodeFromMemory (const void* data, size_t size, size_t* bytesConsumed)
+namespace
+{
+/** Decodes into memory that `allocate (width, height, lineStride)` provides (null
+    refuses the size); `beforeFinish (cinfo)` sees the saved segments before
+    libjpeg releases them. False, with nothing to keep, on any failure. */
+template <typename Allocate, typename BeforeFinish>
+bool decodeJpeg (const void* data, size_t size, RowLayout layout, Allocate&& allocate,
+                 BeforeFinish&& beforeFinish, size_t* bytesConsumed)
 {
     if (bytesConsumed != nullptr)
         *bytesConsumed = 0;
     if (data == nullptr || size <= minimumJpegBytes)
-        return {};
+        return false;
 
     jpeg_decompress_struct cinfo {};
     ErrorManager err;
@@ -275,42 +291,73 @@ juce::Image JpegImageFormat::decodeFromMemory (const void* data, size_t size, si
     cinfo.err = &err.pub;
     jpeg_create_decompress (&cinfo);
 
-    juce::Image image;
+    bool ok = readHeader (cinfo, err, static_cast<const uint8_t*> (data), size, layout);
     std::vector<uint8_t> cmykRow;
-
-    if (readHeader (cinfo, err, static_cast<const uint8_t*> (data), size))
+    size_t lineStride = 0;
+    uint8_t* pixels = nullptr;
+    if (ok)
     {
-        image = imagerows::createImage (juce::Image::RGB, cinfo.output_width, cinfo.output_height, false);
-
-        if (image.isValid() && cinfo.out_color_space == JCS_CMYK)
-            cmykRow.resize ((size_t) cinfo.output_width * 4);
-
-        if (image.isValid())
-        {
-            juce::Image::BitmapData bits (image, juce::Image::BitmapData::writeOnly);
-            auto& props = *image.getProperties();
-            bool ok = decompressRows (cinfo, err, bits.data, bits.lineStride, cmykRow.data());
-            if (ok)
-            {
-                props.set (imagemetadata::originalImageHadAlpha, false);
-                storeDensity (cinfo, props);
-                storeMarkers (cinfo, props);
-                ok = finishDecompress (cinfo, err);
-            }
-            if (ok)
-            {
-                if (bytesConsumed != nullptr)
-                    *bytesConsumed = size - cinfo.src->bytes_in_buffer;
-            }
-            else
-            {
-                image = {};
-            }
-        }
+        if (! imagemetadata::isAcceptableSize (cinfo.output_width, cinfo.output_height))
+            ok = false;
+        else
+            pixels = allocate ((int) cinfo.output_width, (int) cinfo.output_height, lineStride);
+        ok = pixels != nullptr;
     }
+    if (ok && cinfo.out_color_space == JCS_CMYK)
+        cmykRow.resize ((size_t) cinfo.output_width * 4);
+
+    ok = ok && decompressRows (cinfo, err, pixels, lineStride, cmykRow.data(), layout);
+    if (ok)
+    {
+        beforeFinish (cinfo);
+        ok = finishDecompress (cinfo, err);
+    }
+    if (ok && bytesConsumed != nullptr)
+        *bytesConsumed = size - cinfo.src->bytes_in_buffer;
 
     jpeg_destroy_decompress (&cinfo);
-    return image;
+    return ok;
+}
+} // namespace
+
+juce::Image JpegImageFormat::decodeFromMemory (const void* data, size_t size, size_t* bytesConsumed)
+{
+    juce::Image image;
+    std::unique_ptr<juce::Image::BitmapData> bits;
+    auto allocate = [&] (int width, int height, size_t& lineStride) -> uint8_t*
+    {
+        image = imagerows::createImage (juce::Image::RGB, width, height, false);
+        if (! image.isValid())
+            return nullptr;
+        bits = std::make_unique<juce::Image::BitmapData> (image, juce::Image::BitmapData::writeOnly);
+        lineStride = (size_t) bits->lineStride;
+        return bits->data;
+    };
+    auto storeMetadata = [&] (const jpeg_decompress_struct& cinfo)
+    {
+        auto& props = *image.getProperties();
+        props.set (imagemetadata::originalImageHadAlpha, false);
+        storeDensity (cinfo, props);
+        storeMarkers (cinfo, props);
+    };
+    const bool ok = decodeJpeg (data, size, RowLayout::bgr, allocate, storeMetadata, bytesConsumed);
+    bits.reset();
+    return ok ? image : juce::Image();
+}
+
+SxRef<SxImageRgbaBytes> JpegImageFormat::decodeToRgbaBytes (const void* data, size_t size)
+{
+    SxRef<SxImageRgbaBytes> image;
+    auto allocate = [&] (int width, int height, size_t& lineStride) -> uint8_t*
+    {
+        image = makeSxRef<SxImageRgbaBytes> (width, height);
+        if (! image->hasPixels())
+            return nullptr;
+        lineStride = (size_t) image->getLineStride();
+        return image->getLine (0);
+    };
+    const bool ok = decodeJpeg (data, size, RowLayout::xrgb, allocate, [] (const jpeg_decompress_struct&) {}, nullptr);
+    return ok ? image : SxRef<SxImageRgbaBytes>();
 }
 
 bool JpegImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::OutputStream& output)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SxImageRgbaBytes.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** JPEG on the system's libjpeg. Decoding keeps every APPn and COM segment and
@@ -26,6 +28,10 @@ public:
 
     /** Decodes a JPEG held in memory (what decodeImage does after reading the stream). */
     static juce::Image decodeFromMemory (const void* data, size_t size, size_t* bytesConsumed = nullptr);
+
+    /** Decodes straight into our own image (opaque), without the framework image
+        or its metadata: the fast path of loading a photograph. Null on failure. */
+    static SxRef<SxImageRgbaBytes> decodeToRgbaBytes (const void* data, size_t size);
 
 private:
     float quality = -1.0f;

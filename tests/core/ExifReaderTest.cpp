@@ -183,3 +183,17 @@ TEST (ExifOrientationReset, WorksOnTheMarkersAnImageCarries)
     juce::MemoryBlock notExif ("Exif", 4);
     EXPECT_FALSE (resetExifOrientationInSegment (notExif));
 }
+
+TEST (ExifReader, OutOfRangeNumbersAreClampedNotCast)
+{
+    // Orientation stored as a single float of -2.3e38 (little-endian, in the entry itself).
+    auto payload = makeExifPayload (false, 6);
+    constexpr size_t formatAt = 6 + 8 + 2 + 2, valueAt = 6 + 8 + 2 + 8;
+    payload[formatAt] = 11;
+    const float huge = -2.3e38f;
+    std::memcpy (payload.data() + valueAt, &huge, sizeof (huge));
+
+    ExifReader reader;
+    EXPECT_EQ (readOrientation (reader, jpegWithExif (payload)), 0);
+    EXPECT_TRUE (reader.getMessages().joinIntoString ("\n").contains ("Undefined rotation value"));
+}

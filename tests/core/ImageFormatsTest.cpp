@@ -417,6 +417,14 @@ TEST (JpegFormat, CmykIsConvertedToRgb)
     EXPECT_NEAR (c.getGreen(), 0, 3);
     EXPECT_NEAR (c.getBlue(), 255, 3);
 
+    auto direct = JpegImageFormat::decodeToRgbaBytes (block.getData(), block.getSize());
+    ASSERT_TRUE (direct);
+    const auto word = direct->getPixel (8, 8);
+    EXPECT_EQ (word & 0xff, 255u);
+    EXPECT_NEAR ((int) ((word >> 8) & 0xff), 255, 3);
+    EXPECT_NEAR ((int) ((word >> 16) & 0xff), 0, 3);
+    EXPECT_NEAR ((int) (word >> 24), 255, 3);
+
     // The source's Adobe segment is not carried into an RGB file.
     for (auto& s : listSegments (encode (jpeg, decoded)))
         EXPECT_NE (s.marker, 0xee);
@@ -554,4 +562,23 @@ TEST (ImageFormatList, TriesPngJpegGifJraInThatOrder)
     }
     EXPECT_FALSE (imageformats::loadFrom ("JRA!", 4).isValid());
     EXPECT_EQ (imageformats::findFormatForFileExtension (juce::File ("/x/photo.JPG"))->getFormatName(), "JPEG");
+}
+
+TEST (JpegFormat, DirectDecodeEqualsTheFrameworkDecode)
+{
+    JpegImageFormat jpeg;
+    auto block = encode (jpeg, makeGradient (13, 7));
+    auto viaFramework = JpegImageFormat::decodeFromMemory (block.getData(), block.getSize());
+    auto direct = JpegImageFormat::decodeToRgbaBytes (block.getData(), block.getSize());
+    ASSERT_TRUE (viaFramework.isValid());
+    ASSERT_TRUE (direct);
+    ASSERT_EQ (direct->width, 13);
+    ASSERT_EQ (direct->height, 7);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 13; ++x)
+        {
+            const auto c = viaFramework.getPixelAt (x, y);
+            EXPECT_EQ (direct->getPixel (x, y), (juce::uint32) (255 | c.getRed() << 8 | c.getGreen() << 16 | c.getBlue() << 24));
+        }
+    EXPECT_FALSE (JpegImageFormat::decodeToRgbaBytes (block.getData(), block.getSize() / 2));
 }
