@@ -3,7 +3,11 @@
 # windows get the decorations and focus handling of a real desktop.
 set -u
 if [ "${CORVELLA_INSIDE_XVFB:-}" != 1 ]; then
-    CORVELLA_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$0" "$@"
+    # xvfb-run -a picks the first free display from its start number without a
+    # lock, so runs started together can share one server and lose it when the
+    # other finishes; a start number from our pid keeps parallel runs apart.
+    start=$(( 100 + ($$ * 7) % 20000 ))
+    CORVELLA_INSIDE_XVFB=1 exec xvfb-run -a -n "$start" -s "-screen 0 1600x1200x24 -nolisten tcp" "$0" "$@"
 fi
 wm_pid=
 if command -v openbox >/dev/null 2>&1; then
