@@ -1,31 +1,13 @@
 #include "core/ContentContainerWriter.h"
 
 #include "core/ContentContainer.h"
+#include "core/SxPropertySet.h"
 
 #include <limits>
 
 namespace
 {
 constexpr juce::int64 headerSize = 8; // the int64 index offset that opens the file
-
-/** The XML property list of a group's item table: plist > dict > key/string pairs. */
-juce::String groupIndexXml (const juce::StringPairArray& pairs)
-{
-    juce::XmlElement plist ("plist");
-    auto* dict = plist.createNewChildElement ("dict");
-    for (int i = 0; i < pairs.size(); ++i)
-    {
-        dict->createNewChildElement ("key")->addTextElement (pairs.getAllKeys()[i]);
-        dict->createNewChildElement ("string")->addTextElement (pairs.getAllValues()[i]);
-    }
-    return plist.toString (juce::XmlElement::TextFormat().singleLine());
-}
-
-void writeStreamPair (juce::OutputStream& out, const juce::String& key, const juce::String& value)
-{
-    out.writeString (key);
-    out.writeString (value);
-}
 } // namespace
 
 ContentContainerWriter::Group& ContentContainerWriter::groupNamed (const juce::String& name)
@@ -76,37 +58,32 @@ juce::MemoryBlock ContentContainerWriter::build() const
     }
 
     // Index pairs: the version, then each group with items, then its options.
-    int pairCount = 1;
-    for (auto& group : groups)
-        pairCount += (group.hasItems ? 1 : 0) + (group.options.isNotEmpty() ? 1 : 0);
-
-    juce::MemoryOutputStream index;
-    index.writeInt (pairCount);
-    writeStreamPair (index, "binaryFileVersion", juce::String (version));
-
+    SxPropertySet index;
+    setIntProperty (index, "binaryFileVersion", version);
     for (size_t g = 0; g < groups.size(); ++g)
     {
         auto& group = groups[g];
         if (group.hasItems)
         {
-            juce::StringPairArray table;
-            table.set ("Count", juce::String ((int) group.items.size()));
+            SxPropertySet table;
+            setIntProperty (table, "Count", (int) group.items.size());
             for (size_t i = 0; i < group.items.size(); ++i)
             {
                 auto n = juce::String ((int) i);
-                table.set ("Name" + n, group.items[i].name);
-                table.set ("Location" + n, juce::String (placements[g][i].location));
-                table.set ("Size" + n, juce::String ((juce::int64) placements[g][i].size));
+                setStringProperty (table, "Name" + n, group.items[i].name);
+                setStringProperty (table, "Location" + n, juce::String (placements[g][i].location));
+                setStringProperty (table, "Size" + n, juce::String ((juce::int64) placements[g][i].size));
             }
-            writeStreamPair (index, group.name, groupIndexXml (table));
+            setChildSetProperty (index, group.name, table);
         }
         if (group.options.isNotEmpty())
-            writeStreamPair (index, group.name + "_optionData", group.options);
+            setStringProperty (index, group.name + "_optionData", group.options);
     }
+    const auto indexBytes = index.writeToMemory();
 
     const auto indexOffset = (juce::int64) body.getPosition();
-    body.writeInt64 ((juce::int64) index.getDataSize());
-    body.write (index.getData(), index.getDataSize());
+    body.writeInt64 ((juce::int64) indexBytes.getSize());
+    body.write (indexBytes.getData(), indexBytes.getSize());
     if ((juce::int64) body.getPosition() >= limit)
         return {};
 

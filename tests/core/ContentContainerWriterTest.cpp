@@ -68,7 +68,7 @@ TEST (ContentContainerWriter, LaysOutHeaderItemsAndIndexAsStored)
         juce::StringArray texts;
         for (auto* e : dict->getChildIterator())
             texts.add (e->getAllSubText());
-        EXPECT_EQ (texts.joinIntoString ("|"), "Count|1|Name0|a\\paper.jpg|Location0|8|Size0|5");
+        EXPECT_EQ (texts.joinIntoString ("|"), "Count|1|Name0|a\\paper.jpg|Location0|8|Size0|5|propertyImageCount|0|propertyAlphaImageCount|0");
     }
 }
 
