@@ -2,6 +2,7 @@
 
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
+#include "imaging/SxCompositing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,4 +107,93 @@ void stampBrushDabFloat (SxFloatGrid& grid, const SxImageAlphaByte* weight, juce
         auto& p = grid.getLine (y)[x];
         p = p + (1.0f - p) * ((float) c / 255.0f) * value;
     });
+}
+
+namespace
+{
+/** The weight of a colour stamp at target pixel (x, y): in place for a mask of
+    the target's width (and enough rows), sampled at the mask's scale otherwise. */
+struct ColourStampWeight
+{
+    ColourStampWeight (const SxImageAlphaByte* w, int targetWidth, int targetHeight)
+        : weight (w != nullptr && w->hasPixels() ? w : nullptr),
+          inPlace (weight != nullptr && weight->width == targetWidth && weight->height >= targetHeight),
+          ratio (weight != nullptr ? (float) weight->width / (float) targetWidth : 0.0f)
+    {
+    }
+
+    bool usable (const SxImageAlphaByte* requested) const noexcept { return requested == nullptr || weight != nullptr; }
+
+    int at (int x, int y) const noexcept
+    {
+        if (weight == nullptr)
+            return 255;
+        if (inPlace)
+            return weight->getLine (y)[x];
+        juce::uint8 value = 0;
+        constexpr int bilinear = 1;
+        return weight->sample (value, (float) x * ratio, (float) y * ratio, bilinear);
+    }
+
+    const SxImageAlphaByte* weight;
+    bool inPlace;
+    float ratio;
+};
+
+template <class SourcePixel>
+void stampColourDab (SxImageRgbaBytes& image, const SxImageAlphaByte* weightMask, juce::Point<float> point,
+                     SxBrush& brush, float scale, const SxRectF* clip, SourcePixel&& sourceAt)
+{
+    if (! image.hasPixels())
+        return;
+    const ColourStampWeight weight (weightMask, image.width, image.height);
+    if (! weight.usable (weightMask))
+        return;
+
+    const auto& dab = brush.getScaledDab (scale);
+    auto f = dabFootprint (point, dab.width, dab.height, image.width, image.height);
+    if (clip != nullptr && ! clip->isEmpty())
+    {
+        auto box = *clip;
+        box.clipTo (SxRectF::wholeImage (image.width, image.height));
+        f.x0 = std::max (f.x0, sxTruncate (box.left));
+        f.y0 = std::max (f.y0, sxTruncate (box.top));
+        f.x1 = std::min (f.x1, sxTruncate (box.right));
+        f.y1 = std::min (f.y1, sxTruncate (box.bottom));
+    }
+    if (f.isEmpty())
+        return;
+
+    for (int y = f.y0; y <= f.y1; ++y)
+    {
+        const auto* dabRow = dab.getLine (y - f.top);
+        auto* row = image.getLine (y);
+        for (int x = f.x0; x <= f.x1; ++x)
+        {
+            const int d = dabRow[x - f.left];
+            if (d == 0)
+                continue;
+            const int m = weight.at (x, y);
+            if (m == 0)
+                continue;
+            blendPixelOver (row + 4 * x, sourceAt (x, y), sxDivide255Rounded (d * m));
+        }
+    }
+}
+} // namespace
+
+void stampBrushDabColour (SxImageRgbaBytes& image, const SxImageAlphaByte* weight, juce::Point<float> point,
+                          juce::uint32 colour, SxBrush& brush, float scale)
+{
+    const juce::uint8 colourBytes[4] = { sxAlpha (colour), sxRed (colour), sxGreen (colour), sxBlue (colour) };
+    stampColourDab (image, weight, point, brush, scale, nullptr, [&] (int, int) { return colourBytes; });
+}
+
+void stampBrushDabFromImage (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte* weight,
+                             juce::Point<float> point, SxBrush& brush, const SxRectF* clip, float scale)
+{
+    if (! source.hasPixels() || source.width != image.width || source.height != image.height)
+        return;
+    stampColourDab (image, weight, point, brush, scale, clip,
+                    [&] (int x, int y) { return source.getLine (y) + 4 * x; });
 }

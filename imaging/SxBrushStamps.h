@@ -18,6 +18,19 @@
 void stampBrushDab (SxImageAlphaByte& mask, const SxImageAlphaByte* weight, juce::Point<float> point,
                     juce::uint8 value, SxBrush& brush);
 
+/** Lays the colour word over each covered pixel with the extra opacity c
+    (blendPixelOver). The weight mask may have any size: one of the target's
+    width is read in place, any other is sampled bilinearly at (x, y) times
+    maskWidth / targetWidth. The dab is the brush's copy at the scale. */
+void stampBrushDabColour (SxImageRgbaBytes& image, const SxImageAlphaByte* weight, juce::Point<float> point,
+                          juce::uint32 colour, SxBrush& brush, float scale);
+
+/** The same with the source image's pixel at the same position in place of the
+    colour; the source must have the target's size. An optional clip region
+    (inclusive, clipped to the target) limits the pixels visited. */
+void stampBrushDabFromImage (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte* weight,
+                             juce::Point<float> point, SxBrush& brush, const SxRectF* clip, float scale);
+
 /** Removes coverage: new = trunc (old - c * strength), clamped to 0..255. */
 void eraseBrushDab (SxImageAlphaByte& mask, const SxImageAlphaByte* weight, juce::Point<float> point,
                     SxBrush& brush, float strength);

@@ -91,3 +91,52 @@ TEST (BrushStamps, RgbaAlphaEraseAndFloatStamp)
     EXPECT_FLOAT_EQ (grid.getLine (4)[4], 0.75f);
     EXPECT_FLOAT_EQ (grid.getLine (0)[0], 0.0f);
 }
+
+TEST (BrushStamps, ColourStampTransparentOpaqueAndWeightSampling)
+{
+    SxBrush hard (6.0f, 0.0f, 1.0f);
+    SxImageRgbaBytes image (12, 12);
+    for (int i = 0; i < 144; ++i)
+        image.pixels[i] = 0x102030ffu;
+
+    stampBrushDabColour (image, nullptr, { 6.0f, 6.0f }, 0x80808000u, hard, 1.0f);
+    EXPECT_EQ (image.getPixel (6, 6), 0x102030ffu) << "alpha 0 changes nothing";
+
+    stampBrushDabColour (image, nullptr, { 6.0f, 6.0f }, 0x332211ffu, hard, 1.0f);
+    EXPECT_EQ (image.getPixel (6, 6), 0x332211ffu) << "opaque at full coverage replaces";
+    EXPECT_EQ (image.getPixel (0, 0), 0x102030ffu);
+
+    // A weight mask of half the target's width is read at half the coordinates.
+    SxImageRgbaBytes target (12, 12);
+    SxImageAlphaByte half (6, 6);
+    half.getLine (3)[3] = 255; // target pixel (6, 6) samples exactly (3, 3)
+    stampBrushDabColour (target, &half, { 6.0f, 6.0f }, 0x445566ffu, hard, 1.0f);
+    EXPECT_EQ (target.getPixel (6, 6), 0x445566ffu);
+    EXPECT_EQ (target.getPixel (4, 4), 0u) << "samples (2, 2), which is 0";
+
+    // The dab's scaled copy: a 6-pixel dab at scale 0.5 covers 3 pixels.
+    SxImageRgbaBytes small (12, 12);
+    stampBrushDabColour (small, nullptr, { 6.0f, 6.0f }, 0x445566ffu, hard, 0.5f);
+    EXPECT_EQ (small.getPixel (2, 6), 0u);
+}
+
+TEST (BrushStamps, ImageStampCopiesSourceAndHonoursClip)
+{
+    SxBrush hard (6.0f, 0.0f, 1.0f);
+    SxImageRgbaBytes image (20, 20), source (20, 20);
+    for (int i = 0; i < 400; ++i)
+        source.pixels[i] = 0xabcdefffu;
+
+    const SxRectF beside (0.0f, 0.0f, 3.0f, 3.0f);
+    stampBrushDabFromImage (image, source, nullptr, { 15.0f, 15.0f }, hard, &beside, 1.0f);
+    EXPECT_EQ (image.getPixel (15, 15), 0u) << "a clip beside the dab changes nothing";
+
+    const SxRectF partial (0.0f, 0.0f, 15.0f, 19.0f);
+    stampBrushDabFromImage (image, source, nullptr, { 15.0f, 15.0f }, hard, &partial, 1.0f);
+    EXPECT_EQ (image.getPixel (15, 15), 0xabcdefffu);
+    EXPECT_EQ (image.getPixel (16, 15), 0u) << "right of the clip";
+
+    SxImageRgbaBytes wrong (10, 10), target (20, 20);
+    stampBrushDabFromImage (target, wrong, nullptr, { 5.0f, 5.0f }, hard, nullptr, 1.0f);
+    EXPECT_EQ (target.getPixel (5, 5), 0u) << "a source of another size is refused";
+}
