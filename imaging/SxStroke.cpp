@@ -27,6 +27,16 @@ juce::uint32 getColourBytes (const juce::PropertySet& set, const juce::String& k
     return makeSxColour (byte (".alpha"), byte (".red"), byte (".green"), byte (".blue"));
 }
 
+/** The record stored under the key, or false (leaving the stroke alone) when missing or not XML. */
+bool readRecord (const juce::PropertySet& parent, const juce::String& key, SxPropertySet& record)
+{
+    auto xml = parent.getXmlValue (key);
+    if (xml == nullptr)
+        return false;
+    record.restoreFromXml (*xml);
+    return true;
+}
+
 float readFloat (const juce::PropertySet& set, const juce::String& key, float fallback)
 {
     const auto value = set.getDoubleValue (key, fallback);
@@ -89,12 +99,9 @@ void SxStroke::save (juce::PropertySet& parent, const juce::String& key) const
 
 void SxStroke::load (const juce::PropertySet& parent, const juce::String& key)
 {
-    auto xml = parent.getXmlValue (key);
-    if (xml == nullptr)
-        return;
     SxPropertySet record;
-    record.restoreFromXml (*xml);
-    loadFields (record);
+    if (readRecord (parent, key, record))
+        loadFields (record);
 }
 
 //==============================================================================
@@ -127,11 +134,9 @@ void SxCorvellaStroke::save (juce::PropertySet& parent, const juce::String& key)
 
 void SxCorvellaStroke::load (const juce::PropertySet& parent, const juce::String& key)
 {
-    auto xml = parent.getXmlValue (key);
-    if (xml == nullptr)
-        return;
     SxPropertySet record;
-    record.restoreFromXml (*xml);
+    if (! readRecord (parent, key, record))
+        return;
     loadFields (record);
 
     hueVariance = readFloat (record, "hueVariance", 0.0f);
