@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <unistd.h>
+
 // The content container is a file delivered beside the application; a damaged
 // or foreign one must give absent items, never a read outside the file. Each
 // input is written as the container, its index loaded and every item read.
@@ -12,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static const auto folder = []
     {
         auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("ContentIndexFuzz-" + juce::String (juce::Process::getProcessId()));
+                     .getChildFile ("ContentIndexFuzz-" + juce::String ((int) getpid()));
         f.createDirectory();
         return f;
     }();
