@@ -1,0 +1,377 @@
+#include "imaging/SxShading.h"
+
+#include "core/SxNumeric.h"
+#include "core/SxPixelHelpers.h"
+#include "core/SxPropertySet.h"
+#include "imaging/SxGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double halfPi = 1.5707963267948966;
+constexpr double preparePi = 3.141592;            // the lighting set-up's own rounding of pi
+constexpr float referenceImageSide = 1024.0f;     // image scale 1 at this size
+constexpr float untiledTextureBoost = 1.35f;
+constexpr float textureWeight = 0.03f * 0.1f;
+constexpr float displacementReach = 2.75f;
+constexpr float typeZeroStrengthScale = 0.75f;
+constexpr float otherTypeAlpha = 0.7f;
+constexpr int testGrey = 64;                      // the grey whose shading sets the brightness norm
+constexpr float normalBase = 0.2f;
+constexpr float flatShade = 0.125f;
+
+void setColourNumbers (juce::PropertySet& set, const juce::String& key, juce::uint32 colour, bool asDoubles)
+{
+    auto store = [&] (const char* suffix, int v)
+    {
+        if (asDoubles)
+            setFloatProperty (set, key + suffix, (float) v);
+        else
+            setIntProperty (set, key + suffix, v);
+    };
+    store (".red", sxRed (colour));
+    store (".green", sxGreen (colour));
+    store (".blue", sxBlue (colour));
+    store (".alpha", sxAlpha (colour));
+}
+
+juce::uint32 getColourNumbers (const juce::PropertySet& set, const juce::String& key)
+{
+    auto byte = [&] (const char* suffix) { return (juce::uint8) sxTruncate (set.getDoubleValue (key + suffix, 0.0)); };
+    return makeSxColour (byte (".alpha"), byte (".red"), byte (".green"), byte (".blue"));
+}
+
+float number (const juce::PropertySet& set, const juce::String& key, float fallback)
+{
+    const auto v = set.getDoubleValue (key, fallback);
+    return std::isfinite (v) ? (float) v : fallback;
+}
+
+std::unique_ptr<SxPropertySet> nestedSet (const juce::PropertySet& parent, const juce::String& key)
+{
+    auto xml = parent.getXmlValue (key);
+    if (xml == nullptr)
+        return {};
+    auto set = std::make_unique<SxPropertySet>();
+    set->restoreFromXml (*xml);
+    return set;
+}
+} // namespace
+
+//==============================================================================
+void SxMaterial::prepare (const SxFloatGrid* field, int flag) noexcept
+{
+    renderFlag = flag;
+    sharpness = std::pow ((1.0f - (depth * 0.65f + 0.2f) + 0.1f) * 10.0f, 2.0f);
+    highlightWeight = (1.0f - depth * 0.75f) * 2.0f + 1.0f;
+    heightField = field;
+    imageScale = field != nullptr && field->hasValues() ? (float) std::max (field->width, field->height) / referenceImageSide : 1.0f;
+}
+
+float SxMaterial::sampleTexture (float x, float y, int width, int height) const noexcept
+{
+    if (texture == nullptr || ! texture->hasPixels())
+        return 0.0f;
+    if (displacement != 0.0f && heightField != nullptr && heightField->hasValues())
+        displacePointByHeight (x, y, *heightField, displacement);
+
+    const auto tw = (float) texture->width, th = (float) texture->height;
+    float tx, ty;
+    if (tile)
+    {
+        tx = std::fmod ((x + textureOffsetX) / textureScale / imageScale, tw);
+        ty = std::fmod ((y + textureOffsetY) / textureScale / imageScale, th);
+    }
+    else
+    {
+        tx = tw / (float) width * x;
+        ty = th / (float) height * y;
+    }
+    tx = std::clamp (std::isfinite (tx) ? tx : 0.0f, 0.0f, tw);
+    ty = std::clamp (std::isfinite (ty) ? ty : 0.0f, 0.0f, th);
+
+    juce::uint8 v = 0;
+    constexpr int bilinear = 1;
+    texture->sample (v, tx, ty, bilinear);
+    return (renderFlag != 0 ? 1.0f : untiledTextureBoost) * textureWeight * (float) v * strength;
+}
+
+void displacePointByHeight (float& x, float& y, const SxFloatGrid& field, float factor) noexcept
+{
+    if (! field.hasValues())
+        return;
+    const float g = field.atClamped (sxTruncate (x), sxTruncate (y));
+    const float halfW = (float) field.width * 0.5f, halfH = (float) field.height * 0.5f;
+    auto move = [&] (float v, float half, int size)
+    {
+        v = v - (v - half) / half * g * displacementReach * factor;
+        if (v < 0.0f)
+            return 0.0f;
+        return v >= (float) size ? (float) (size - 1) : v;
+    };
+    x = move (x, halfW, field.width);
+    y = move (y, halfH, field.height);
+}
+
+//==============================================================================
+SxLight::SxLight (float azimuthTurns, float elevationShare, juce::uint32 colour) noexcept
+    : azimuth (azimuthTurns), elevation (elevationShare), lightColor (colour)
+{
+    computeDirection();
+}
+
+SxLight SxLight::fromDegrees (float azimuthDegrees, float elevationDegrees, juce::uint32 colour) noexcept
+{
+    constexpr float quarterTurnDegrees = 90.0f, fullTurnDegrees = 360.0f;
+    return SxLight ((azimuthDegrees - quarterTurnDegrees) / fullTurnDegrees, elevationDegrees / fullTurnDegrees, colour);
+}
+
+void SxLight::computeDirection() noexcept
+{
+    const double e = ((double) (lightElevationUpperModifier - lightElevationLowerModifier) * elevation + lightElevationLowerModifier) * halfPi;
+    const double a = (double) azimuth * 2.0 * juce::MathConstants<double>::pi;
+    double v[3] = { std::cos (a) * std::cos (e), std::sin (a) * std::cos (e), std::sin (e) };
+    const double length = std::sqrt (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int i = 0; i < 3; ++i)
+        direction[i] = (float) (v[i] / length);
+}
+
+void SxLight::save (juce::PropertySet& parent, const juce::String& key) const
+{
+    SxPropertySet set;
+    setIntProperty (set, "lightType", lightType);
+    setFloatProperty (set, "lightDirection.azimuth", azimuth);
+    setFloatProperty (set, "lightDirection.elevation", elevation);
+    setColourNumbers (set, "lightColor", lightColor, true);
+    setFloatProperty (set, "lightStrength", lightStrength);
+    setColourNumbers (set, "shadowColor", shadowColor, true);
+    setFloatProperty (set, "shadowStrength", shadowStrength);
+    setFloatProperty (set, "shadowHeight", shadowHeight);
+    setFloatProperty (set, "shadowRadius", shadowRadius);
+    setFloatProperty (set, "featherDistance", featherDistance);
+    setIntProperty (set, "selected", selected ? 1 : 0);
+    setFloatProperty (set, "lightElevationLowerModifier", lightElevationLowerModifier);
+    setFloatProperty (set, "lightElevationUpperModifier", lightElevationUpperModifier);
+    setChildSetProperty (parent, key, set);
+}
+
+void SxLight::load (const juce::PropertySet& parent, const juce::String& key)
+{
+    auto set = nestedSet (parent, key);
+    if (set == nullptr)
+        return;
+    lightType = set->getIntValue ("lightType", 0);
+    azimuth = number (*set, "lightDirection.azimuth", 0.0f);
+    elevation = number (*set, "lightDirection.elevation", 0.0f);
+    lightColor = getColourNumbers (*set, "lightColor");
+    lightStrength = number (*set, "lightStrength", 0.0f);
+    shadowColor = getColourNumbers (*set, "shadowColor");
+    shadowStrength = number (*set, "shadowStrength", 0.0f);
+    shadowHeight = number (*set, "shadowHeight", 0.0f);
+    shadowRadius = number (*set, "shadowRadius", 0.0f);
+    featherDistance = number (*set, "featherDistance", 0.0f);
+    selected = set->getIntValue ("selected", 0) != 0;
+    lightElevationLowerModifier = number (*set, "lightElevationLowerModifier", 0.0f);
+    lightElevationUpperModifier = number (*set, "lightElevationUpperModifier", 1.0f);
+    computeDirection();
+}
+
+//==============================================================================
+SxShading::SxShading()
+{
+    auto light = std::make_unique<SxLight>();
+    light->selected = true;
+    lights.push_back (std::move (light));
+}
+
+SxShading::SxShading (const SxShading& other) { copySettingsFrom (other); }
+
+SxShading& SxShading::operator= (const SxShading& other)
+{
+    if (this != &other)
+        copySettingsFrom (other);
+    return *this;
+}
+
+void SxShading::copySettingsFrom (const SxShading& other)
+{
+    ambientLight = other.ambientLight;
+    caustic = other.caustic;
+    highlightWidth = other.highlightWidth;
+    edgeIlliminate = other.edgeIlliminate;
+    heightScale = other.heightScale;
+    imageScale = other.imageScale;
+    imageWidth = other.imageWidth;
+    imageHeight = other.imageHeight;
+    illuminateAsTranslucent = other.illuminateAsTranslucent;
+    highlightColor = other.highlightColor;
+    flagA = other.flagA;
+    flagB = other.flagB;
+    normalZ = other.normalZ;
+    std::copy_n (other.ambientFactors, 4, ambientFactors);
+    brightnessNorm = other.brightnessNorm;
+    lights.clear();
+    for (auto& light : other.lights)
+    {
+        auto copy = std::make_unique<SxLight> (*light);
+        copy->selected = false;
+        lights.push_back (std::move (copy));
+    }
+}
+
+void SxShading::prepare (int width, int height, bool normalise) noexcept
+{
+    for (auto& light : lights)
+    {
+        auto& l = *light;
+        const double e = (double) (l.lightElevationUpperModifier - l.lightElevationLowerModifier) * ((double) l.elevation * preparePi / 2.0)
+                       + l.lightElevationLowerModifier;
+        const double a = (double) l.azimuth * preparePi * 2.0;
+        l.direction[0] = (float) (std::cos (a) * std::cos (e));
+        l.direction[1] = (float) (std::sin (a) * std::cos (e));
+        l.direction[2] = (float) std::sin (e);
+
+        const float r = sxRed (l.lightColor) / 255.0f, g = sxGreen (l.lightColor) / 255.0f, b = sxBlue (l.lightColor) / 255.0f;
+        const float alpha = sxAlpha (l.lightColor) / 255.0f * l.lightStrength;
+        if (l.lightType == 0)
+        {
+            const float s = l.lightStrength / typeZeroStrengthScale;
+            l.preparedColor[0] = alpha * s;
+            l.preparedColor[1] = r * s;
+            l.preparedColor[2] = g * s;
+            l.preparedColor[3] = b * s;
+        }
+        else
+        {
+            l.preparedColor[0] = alpha * otherTypeAlpha;
+            l.preparedColor[1] = r;
+            l.preparedColor[2] = g;
+            l.preparedColor[3] = b;
+        }
+    }
+
+    const float ambientAlpha = sxAlpha (ambientLight) / 255.0f;
+    ambientFactors[0] = ambientAlpha;
+    ambientFactors[1] = ambientAlpha * sxRed (ambientLight) / 255.0f;
+    ambientFactors[2] = ambientAlpha * sxGreen (ambientLight) / 255.0f;
+    ambientFactors[3] = ambientAlpha * sxBlue (ambientLight) / 255.0f;
+
+    brightnessNorm = 1.0f;
+    if (normalise)
+    {
+        juce::uint8 test[4] = { 255, testGrey, testGrey, testGrey };
+        const float up[3] = { 0.0f, 0.0f, 1.0f };
+        shadePixel (test, up);
+        const int mean = (test[1] + test[2] + test[3]) / 3;
+        // Without any light or ambient light the test pixel is black: keep the norm at 1.
+        if (mean > 0)
+            brightnessNorm = (float) testGrey / (float) mean;
+    }
+
+    imageScale = (float) std::max (width, height) / referenceImageSide;
+    normalZ = normalBase / imageScale / heightScale;
+    imageWidth = (float) width;
+    imageHeight = (float) height;
+}
+
+void SxShading::shadePixel (juce::uint8* pixel, const float* n) const noexcept
+{
+    const float channels[4] = { pixel[0] / 255.0f, pixel[1] / 255.0f, pixel[2] / 255.0f, pixel[3] / 255.0f };
+    float sum[4];
+    for (int c = 0; c < 4; ++c)
+        sum[c] = channels[c] * ambientFactors[c];
+
+    for (auto& light : lights)
+    {
+        if (light->lightType != 0)
+            continue;
+        const float d = n[0] * light->direction[0] + n[1] * light->direction[1] + n[2] * light->direction[2];
+        if (d > 0.0f)
+            for (int c = 0; c < 4; ++c)
+                sum[c] += channels[c] * light->preparedColor[c] * d;
+    }
+
+    pixel[0] = sxTruncateToByte (std::max (channels[0] + sum[0], 0.0f) * 255.0f);
+    for (int c = 1; c < 4; ++c)
+        pixel[c] = sxTruncateToByte (std::max (sum[c], 0.0f) * 255.0f);
+}
+
+void SxShading::shadeAlpha (SxImageAlphaByte& mask, const SxFloatGrid* field, const SxMaterial& material, const SxRectF* region) const
+{
+    if (! mask.hasPixels())
+        return;
+    auto box = region != nullptr ? *region : SxRectF();
+    box.clipTo (SxRectF::wholeImage (mask.width, mask.height));
+
+    const SxLight light; // the default light: the shading's own lights do not take part
+    const float* l = light.direction;
+    const int w = mask.width, h = mask.height;
+    const bool usesField = field != nullptr && field->hasValues() && field->width == w && field->height == h;
+    const bool textured = material.texture != nullptr && material.strength != 0.0f;
+
+    auto heightAt = [&] (int x, int y)
+    {
+        float v = usesField ? field->getLine (y)[x] : 0.0f;
+        if (textured)
+            v -= material.sampleTexture ((float) x, (float) y, w, h);
+        return v;
+    };
+
+    for (int y = sxTruncate (box.top); (float) y <= box.bottom; ++y)
+    {
+        auto* line = mask.getLine (y);
+        for (int x = sxTruncate (box.left); (float) x <= box.right; ++x)
+        {
+            const int left = std::max (x - 1, 0), right = std::min (x + 1, w - 1);
+            const int up = std::max (y - 1, 0), down = std::min (y + 1, h - 1);
+            float n[3] = { heightAt (left, y) - heightAt (right, y), heightAt (x, up) - heightAt (x, down), normalZ * 0.5f };
+            normalise3 (n);
+            const float d = n[0] * l[0] + n[1] * l[1] + n[2] * l[2];
+
+            float b = flatShade;
+            if (d > 0.0f)
+                b = 0.5f * d + flatShade + std::pow (d, material.sharpness) * material.highlightWeight * material.highlight;
+            else if (d < 0.0f)
+                b = 0.0f;
+            line[x] = sxTruncateToByte (b * brightnessNorm * 255.0f);
+        }
+    }
+}
+
+void SxShading::save (juce::PropertySet& parent, const juce::String& key) const
+{
+    SxPropertySet set;
+    setColourNumbers (set, "ambientLight", ambientLight, true);
+    setFloatProperty (set, "caustic", caustic);
+    setFloatProperty (set, "highlightWidth", highlightWidth);
+    setBoolProperty (set, "edgeIlliminate", edgeIlliminate);
+    setBoolProperty (set, "illuminateAsTranslucent", illuminateAsTranslucent);
+    setIntProperty (set, "lightCount", (int) lights.size());
+    for (size_t i = 0; i < lights.size(); ++i)
+        lights[i]->save (set, "light" + juce::String ((int) i));
+    setChildSetProperty (parent, key, set);
+}
+
+void SxShading::load (const juce::PropertySet& parent, const juce::String& key)
+{
+    auto set = nestedSet (parent, key);
+    if (set == nullptr)
+        return;
+    ambientLight = getColourNumbers (*set, "ambientLight");
+    caustic = number (*set, "caustic", 0.0f);
+    highlightWidth = number (*set, "highlightWidth", 0.0f);
+    edgeIlliminate = set->getIntValue ("edgeIlliminate", 0) != 0;
+    illuminateAsTranslucent = set->getIntValue ("illuminateAsTranslucent", 0) != 0;
+
+    // Each light is one entry: a count beyond the entries present is bounded by them.
+    const int count = juce::jlimit (0, set->getAllProperties().size(), set->getIntValue ("lightCount", 0));
+    clearLights();
+    for (int i = 0; i < count; ++i)
+    {
+        auto light = std::make_unique<SxLight>();
+        light->load (*set, "light" + juce::String (i));
+        lights.push_back (std::move (light));
+    }
+}

@@ -1,0 +1,121 @@
+#include "core/SxPropertySet.h"
+#include "imaging/FalloffShape.h"
+#include "imaging/SxSegment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+FalloffShape shapeAt (SxPoint centre, SxPoint radius, double orientation = 0.0)
+{
+    FalloffShape s;
+    s.centre = centre;
+    s.radius = radius;
+    s.mOrientation = orientation;
+    s.updateTrig();
+    return s;
+}
+} // namespace
+
+TEST (FalloffShape, MaskAtCentreAndEdgeAndInverted)
+{
+    auto shape = shapeAt ({ 50, 50 }, { 50, 50 });
+    SxImageAlphaByte mask (101, 101), inverted (101, 101);
+    shape.renderMask (mask, false, false);
+    shape.renderMask (inverted, true, false);
+    EXPECT_LE (mask.getLine (50)[50], 1);
+    EXPECT_GE (mask.getLine (50)[0], 253);
+    EXPECT_GE (mask.getLine (50)[100], 253);
+    EXPECT_GE (inverted.getLine (50)[50], 253);
+    EXPECT_LE (inverted.getLine (50)[0], 1);
+
+    shape.inner = 0.5;
+    shape.renderMask (mask, false, false);
+    for (int y = 0; y < 101; ++y)
+        for (int x = 0; x < 101; ++x)
+            if (shape.normalizedDistance ({ (float) x, (float) y }) <= 0.5)
+                ASSERT_LE (mask.getLine (y)[x], 1);
+}
+
+TEST (FalloffShape, QuarterTurnEqualsSwappedRadii)
+{
+    auto turned = shapeAt ({ 40, 40 }, { 40, 10 }, juce::MathConstants<double>::halfPi);
+    auto upright = shapeAt ({ 40, 40 }, { 10, 40 });
+    SxImageAlphaByte a (81, 81), b (81, 81);
+    turned.renderMask (a, false, false);
+    upright.renderMask (b, false, false);
+    int worst = 0;
+    for (int i = 0; i < 81 * 81; ++i)
+        worst = std::max (worst, std::abs ((int) a.pixels[i] - (int) b.pixels[i]));
+    EXPECT_LE (worst, 4) << "equal up to the dither and rounding";
+}
+
+TEST (FalloffShape, HandlesBoxInsideAndBoxOnlyRender)
+{
+    auto shape = shapeAt ({ 100, 100 }, { 20, 10 });
+    EXPECT_EQ (shape.edgeHandle (0), SxPoint (100.0f, 90.0f));
+    EXPECT_EQ (shape.edgeHandle (1), SxPoint (120.0f, 100.0f));
+    EXPECT_EQ (shape.edgeHandle (4), SxPoint (0.0f, 0.0f));
+    EXPECT_EQ (shape.boundingBox(), SxRectF (80.0f, 90.0f, 119.0f, 109.0f));
+    EXPECT_FALSE (shape.isInside ({ 120.0f, 100.0f })) << "the outline is outside";
+    EXPECT_TRUE (shape.isInside ({ 110.0f, 100.0f }));
+
+    auto p = shape.toUnit (shape.toImage ({ 0.5f, -0.25f }));
+    EXPECT_NEAR (p.x, 0.5f, 1.0e-5f);
+    EXPECT_NEAR (p.y, -0.25f, 1.0e-5f);
+
+    SxImageAlphaByte mask (300, 300);
+    std::fill_n (mask.pixels, 300 * 300, (juce::uint8) 77);
+    shape.renderMask (mask, false, true);
+    EXPECT_EQ (mask.getLine (0)[0], 77) << "outside the box keeps its value";
+    EXPECT_LE (mask.getLine (100)[100], 1);
+
+    shape.rescale ({ 400, 400 }, { 200, 200 }, Size::stretch);
+    EXPECT_EQ (shape.centre, SxPoint (200.0f, 200.0f));
+    EXPECT_EQ (shape.radius, SxPoint (40.0f, 20.0f));
+}
+
+TEST (SxSegment, CrossingParallelApartAndTouching)
+{
+    SxPoint out (-1.0f, -1.0f);
+    EXPECT_TRUE (SxSegment ({ 0, 0 }, { 10, 10 }).intersect (SxSegment ({ 0, 10 }, { 10, 0 }), out));
+    EXPECT_EQ (out, SxPoint (5.0f, 5.0f));
+
+    EXPECT_TRUE (SxSegment ({ 0, 0 }, { 3, 1 }).intersect (SxSegment ({ 0, 1 }, { 3, 0 }), out));
+    EXPECT_EQ (out, SxPoint (2.0f, 1.0f)) << "(1.5, 0.5) rounded half away from zero";
+
+    out = { -1.0f, -1.0f };
+    EXPECT_FALSE (SxSegment ({ 0, 0 }, { 10, 0 }).intersect (SxSegment ({ 0, 5 }, { 10, 5 }), out)) << "parallel";
+    EXPECT_FALSE (SxSegment ({ 0, 0 }, { 10, 0 }).intersect (SxSegment ({ 2, 0 }, { 20, 0 }), out)) << "one line";
+    EXPECT_FALSE (SxSegment ({ 0, 0 }, { 1, 1 }).intersect (SxSegment ({ 5, 0 }, { 6, -3 }), out)) << "apart";
+    EXPECT_EQ (out, SxPoint (-1.0f, -1.0f));
+
+    EXPECT_TRUE (SxSegment ({ 0, 0 }, { 4, 4 }).intersect (SxSegment ({ 4, 4 }, { 8, 0 }), out));
+    EXPECT_EQ (out, SxPoint (4.0f, 4.0f)) << "a shared end point";
+
+    EXPECT_FALSE (SxSegment ({ 1.0e30f, 0 }, { std::nanf (""), 4 }).intersect (SxSegment ({ 0, 0 }, { 1, 1 }), out));
+
+    EXPECT_EQ (SxSegment ({ 0, 0 }, { 1, 0 }).distanceToSegment (SxSegment ({ 0, 3 }, { 1, 3 })), 3.0);
+    EXPECT_EQ (SxSegment ({ 0, 0 }, { 1, 0 }).distanceToSegment (SxSegment ({ 0, 1.0e6f }, { 1, 1.0e6f })), 65535.0);
+}
+
+TEST (SxSegment, UpdateDerivedRectangleEdgesAndRecord)
+{
+    SxSegment point ({ 3, 4 }, { 3, 4 });
+    EXPECT_NEAR (point.updateDerived(), 0.01414, 1.0e-4);
+    EXPECT_EQ (point.mPt2, SxPoint (3.01f, 4.01f));
+
+    SxPoint out;
+    EXPECT_TRUE (intersectSegment (SxRectF (0, 0, 10, 10), SxSegment ({ 5, 5 }, { 5, 20 }), out));
+    EXPECT_EQ (out, SxPoint (5.0f, 10.0f));
+    EXPECT_FALSE (intersectSegment (SxRectF (0, 0, 10, 10), SxSegment ({ 2, 2 }, { 3, 3 }), out));
+
+    juce::PropertySet set;
+    SxSegment ({ 1.5f, 2 }, { 3, -4 }).saveToPropertySet (set, "seg");
+    SxSegment back;
+    back.loadFromPropertySet (set, "seg");
+    EXPECT_EQ (back.mPt1, SxPoint (1.5f, 2.0f));
+    EXPECT_EQ (back.mPt2, SxPoint (3.0f, -4.0f));
+}

@@ -1,0 +1,106 @@
+#include "imaging/SxShading.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST (SxShading, FlatSurfaceGetsTheFlatValue)
+{
+    SxShading shading;
+    shading.prepare (64, 32, false);
+    SxMaterial material;
+    material.prepare (nullptr, 0);
+    SxImageAlphaByte mask (64, 32);
+    shading.shadeAlpha (mask, nullptr, material, nullptr);
+
+    const double d = std::sin (juce::MathConstants<double>::pi / 4.0);
+    const int expected = (int) ((0.5 * d + 0.125 + std::pow (d, 6.25) * 1.5 * 0.15) * 255.0);
+    for (int i = 0; i < 64 * 32; ++i)
+        ASSERT_NEAR (mask.pixels[i], expected, 1) << i;
+}
+
+TEST (SxShading, NoLightKeepsTheNormFinite)
+{
+    SxShading shading;
+    shading.clearLights();
+    shading.ambientLight = 0;
+    shading.prepare (10, 10, true);
+    EXPECT_EQ (shading.brightnessNorm, 1.0f);
+
+    SxShading lit;
+    lit.prepare (10, 10, true);
+    EXPECT_TRUE (std::isfinite (lit.brightnessNorm));
+    EXPECT_GT (lit.brightnessNorm, 0.0f);
+}
+
+TEST (SxShading, RecordsRoundTrip)
+{
+    SxShading shading;
+    shading.ambientLight = 0x10203040u;
+    shading.caustic = 0.5f;
+    shading.edgeIlliminate = true;
+    shading.lights[0]->azimuth = 0.25f;
+    shading.lights[0]->lightColor = 0x11223344u;
+    shading.lights[0]->lightElevationUpperModifier = 0.75f;
+    auto second = std::make_unique<SxLight> (SxLight::fromDegrees (180.0f, 45.0f, 0xffffffffu));
+    second->lightType = 2;
+    shading.lights.push_back (std::move (second));
+
+    juce::PropertySet parent;
+    shading.save (parent, "shading");
+    SxShading back;
+    back.load (parent, "shading");
+    EXPECT_EQ (back.ambientLight, 0x10203040u);
+    EXPECT_EQ (back.caustic, 0.5f);
+    EXPECT_TRUE (back.edgeIlliminate);
+    ASSERT_EQ (back.lights.size(), 2u);
+    EXPECT_EQ (back.lights[0]->azimuth, 0.25f);
+    EXPECT_EQ (back.lights[0]->lightColor, 0x11223344u);
+    EXPECT_EQ (back.lights[0]->lightElevationUpperModifier, 0.75f);
+    EXPECT_TRUE (back.lights[0]->selected);
+    EXPECT_EQ (back.lights[1]->lightType, 2);
+    EXPECT_EQ (back.lights[1]->azimuth, 0.25f) << "(180 - 90) / 360";
+
+    SxShading untouched;
+    untouched.load (parent, "missing");
+    EXPECT_EQ (untouched.lights.size(), 1u);
+
+    SxShading copy (shading);
+    EXPECT_EQ (copy.lights.size(), 2u);
+    EXPECT_FALSE (copy.lights[0]->selected);
+    EXPECT_NE (copy.lights[0].get(), shading.lights[0].get());
+}
+
+TEST (SxShading, LightWithoutUpperModifierReadsOne)
+{
+    juce::PropertySet parent;
+    SxLight light;
+    light.lightElevationUpperModifier = 0.5f;
+    light.save (parent, "l");
+    auto text = parent.getValue ("l").replace ("lightElevationUpperModifier", "somethingElse");
+    parent.setValue ("l", text);
+    SxLight back;
+    back.lightElevationUpperModifier = 0.3f;
+    back.load (parent, "l");
+    EXPECT_EQ (back.lightElevationUpperModifier, 1.0f);
+}
+
+TEST (SxMaterial, TiledTextureRepeatsAndDisplacementZeroKeepsPoints)
+{
+    SxImageAlphaByte texture (8, 8);
+    for (int i = 0; i < 64; ++i)
+        texture.pixels[i] = (juce::uint8) (i * 3);
+    SxMaterial material;
+    material.texture = &texture;
+    material.tile = true;
+    material.prepare (nullptr, 1);
+    // Repeats every textureWidth * textureScale * imageScale = 4 pixels.
+    EXPECT_FLOAT_EQ (material.sampleTexture (1.0f, 1.0f, 100, 100), material.sampleTexture (5.0f, 1.0f, 100, 100));
+    EXPECT_GT (material.sampleTexture (1.0f, 1.0f, 100, 100), 0.0f);
+
+    SxFloatGrid field (10, 10);
+    float x = 2.0f, y = 7.0f;
+    displacePointByHeight (x, y, field, 1.0f);
+    EXPECT_EQ (x, 2.0f);
+    EXPECT_EQ (y, 7.0f);
+}
