@@ -199,50 +199,54 @@ void SxImageRgbaBytes::copyFromJuceImage (const juce::Image& source, const SxRec
 }
 
 //==============================================================================
+namespace
+{
+template <class PixelFunction>
+void forEachPixel (SxImageRgbaBytes& image, PixelFunction&& function) noexcept
+{
+    if (image.pixels == nullptr)
+        return;
+    auto* p = image.getLine (0);
+    for (size_t i = 0, n = (size_t) image.width * (size_t) image.height; i < n; ++i, p += 4)
+        function (p);
+}
+} // namespace
+
 void SxImageRgbaBytes::premultiplyInPlace() noexcept
 {
-    if (pixels == nullptr)
-        return;
     const auto& premultiply = sxtables::premultiply();
-    auto* p = getLine (0);
-    for (size_t i = 0, n = (size_t) width * (size_t) height; i < n; ++i, p += 4)
+    forEachPixel (*this, [&] (juce::uint8* p)
     {
         const auto& row = premultiply[p[0]];
         p[1] = row[p[1]];
         p[2] = row[p[2]];
         p[3] = row[p[3]];
-    }
+    });
 }
 
 void SxImageRgbaBytes::unpremultiplyInPlace() noexcept
 {
-    if (pixels == nullptr)
-        return;
     const auto& unpremultiply = sxtables::unpremultiply();
-    auto* p = getLine (0);
-    for (size_t i = 0, n = (size_t) width * (size_t) height; i < n; ++i, p += 4)
+    forEachPixel (*this, [&] (juce::uint8* p)
     {
         const auto& row = unpremultiply[p[0]];
         p[1] = row[p[1]];
         p[2] = row[p[2]];
         p[3] = row[p[3]];
-    }
+    });
 }
 
 void SxImageRgbaBytes::unpremultiplyAndSwapRedBlue() noexcept
 {
-    if (pixels == nullptr)
-        return;
     const auto& unpremultiply = sxtables::unpremultiply();
-    auto* p = getLine (0);
-    for (size_t i = 0, n = (size_t) width * (size_t) height; i < n; ++i, p += 4)
+    forEachPixel (*this, [&] (juce::uint8* p)
     {
         const auto& row = unpremultiply[p[0]];
         const auto first = p[1];
         p[1] = row[p[3]];
         p[2] = row[p[2]];
         p[3] = row[first];
-    }
+    });
 }
 
 void SxImageRgbaBytes::toRgbaByteOrder() noexcept

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <memory>
 
 /* Checked pixel allocation shared by the image classes. Sizes are validated in
    64 bits before anything is allocated: a negative, overflowing or absurd size,
@@ -27,6 +28,15 @@ void* allocateZeroed (juce::int64 numBytes) noexcept;
 void* allocateUninitialised (juce::int64 numBytes) noexcept;
 
 void freePixels (void* block) noexcept;
+
+struct PixelBlockDeleter
+{
+    void operator() (void* block) const noexcept { freePixels (block); }
+};
+
+/** An allocated pixel block that frees itself unless released to an image. */
+template <class PixelType>
+using PixelBlock = std::unique_ptr<PixelType, PixelBlockDeleter>;
 
 /** Reads exactly numBytes (in int-sized steps); false when the stream ends first. */
 bool readFully (juce::InputStream& in, void* destination, juce::int64 numBytes);

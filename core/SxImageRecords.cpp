@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -67,26 +68,40 @@ bool plausibleFromCompressed (juce::int64 pixelBytes, juce::int64 compressedByte
     return compressedBytes < 0 || pixelBytes <= compressedBytes * maxInflationRatio + inflationSlack;
 }
 
-void reverseWords (SxImageRgbaBytes& image)
-{
-    const auto count = (size_t) image.width * (size_t) image.height;
-    for (size_t i = 0; i < count; ++i)
-        image.pixels[i] = juce::ByteOrder::swap (image.pixels[i]);
-}
+template <class ImageType>
+constexpr int bytesPerPixelOf = std::is_same_v<ImageType, SxImageRgbaBytes> ? 4 : 1;
 
-// Reads the pixels of an RGBA record whose header was read; null unless every byte is there.
-SxRef<SxImageRgbaBytes> readRgbaPixels (juce::InputStream& in, const RecordHeader& header, juce::int64 compressedBytes)
+// Reads the pixels of a record whose header was read; null unless every byte is there.
+template <class ImageType>
+SxRef<ImageType> readRecordPixels (juce::InputStream& in, const RecordHeader& header, juce::int64 compressedBytes)
 {
-    const auto bytes = sximage::checkedByteCount (header.width, header.height, 4);
+    const auto bytes = sximage::checkedByteCount (header.width, header.height, bytesPerPixelOf<ImageType>);
     if (bytes <= 0 || ! plausibleFromCompressed (bytes, compressedBytes))
         return {};
 
-    auto image = makeSxRef<SxImageRgbaBytes> (header.width, header.height);
+    auto image = makeSxRef<ImageType> (header.width, header.height);
     if (! image->hasPixels() || ! sximage::readFully (in, image->pixels, bytes))
         return {};
-    if (header.orderFlag != 0)
-        reverseWords (*image);
+
+    if constexpr (std::is_same_v<ImageType, SxImageRgbaBytes>)
+        if (header.orderFlag != 0)
+            for (size_t i = 0, n = (size_t) image->width * (size_t) image->height; i < n; ++i)
+                image->pixels[i] = juce::ByteOrder::swap (image->pixels[i]);
     return image;
+}
+
+// A whole record; a zero side gives an empty image or null as the caller's layout says.
+template <class ImageType>
+SxRef<ImageType> readRecord (juce::InputStream& in, juce::int64 compressedBytes, bool zeroSizeGivesEmptyImage)
+{
+    RecordHeader header;
+    switch (readRecordHeader (in, header))
+    {
+        case HeaderResult::zeroSize: return zeroSizeGivesEmptyImage ? makeSxRef<ImageType>() : SxRef<ImageType>();
+        case HeaderResult::bad:      return {};
+        case HeaderResult::ok:       break;
+    }
+    return readRecordPixels<ImageType> (in, header, compressedBytes);
 }
 
 bool compressRecordToText (juce::PropertySet& set, const juce::String& prefix,
@@ -194,20 +209,17 @@ bool decodeMemoryBlockText (const juce::String& text, juce::MemoryBlock& result)
 } // namespace sxrecords
 
 //==============================================================================
-bool SxImageRgbaBytes::saveToPropertySet (juce::PropertySet& set, const juce::String& prefix, bool raw) const
+namespace
 {
-    if (raw)
-        return saveRawToText (set, prefix, pixels, width, height, 4);
-    return compressRecordToText (set, prefix, pixels, width, height, 4);
-}
-
-SxRef<SxImageRgbaBytes> SxImageRgbaBytes::loadFromPropertySet (const juce::PropertySet& set, const juce::String& prefix, bool raw)
+template <class ImageType>
+SxRef<ImageType> loadImageFromSet (const juce::PropertySet& set, const juce::String& prefix, bool raw)
 {
+    constexpr int bytesPerPixel = bytesPerPixelOf<ImageType>;
     if (raw)
     {
         const auto form = readRawForm (set, prefix);
-        auto image = makeSxRef<SxImageRgbaBytes> (form.width, form.height);
-        copyRawBytes (image->pixels, sximage::checkedByteCount (image->width, image->height, 4), form.data);
+        auto image = makeSxRef<ImageType> (form.width, form.height);
+        copyRawBytes (image->pixels, sximage::checkedByteCount (image->width, image->height, bytesPerPixel), form.data);
         return image;
     }
 
@@ -218,14 +230,20 @@ SxRef<SxImageRgbaBytes> SxImageRgbaBytes::loadFromPropertySet (const juce::Prope
 
     juce::MemoryInputStream source (compressed, false);
     juce::GZIPDecompressorInputStream in (source);
-    RecordHeader header;
-    switch (readRecordHeader (in, header))
-    {
-        case HeaderResult::zeroSize: return makeSxRef<SxImageRgbaBytes>();
-        case HeaderResult::bad:      return {};
-        case HeaderResult::ok:       break;
-    }
-    return readRgbaPixels (in, header, (juce::int64) compressed.getSize());
+    return readRecord<ImageType> (in, (juce::int64) compressed.getSize(), true);
+}
+} // namespace
+
+bool SxImageRgbaBytes::saveToPropertySet (juce::PropertySet& set, const juce::String& prefix, bool raw) const
+{
+    if (raw)
+        return saveRawToText (set, prefix, pixels, width, height, 4);
+    return compressRecordToText (set, prefix, pixels, width, height, 4);
+}
+
+SxRef<SxImageRgbaBytes> SxImageRgbaBytes::loadFromPropertySet (const juce::PropertySet& set, const juce::String& prefix, bool raw)
+{
+    return loadImageFromSet<SxImageRgbaBytes> (set, prefix, raw);
 }
 
 bool SxImageAlphaByte::saveToPropertySet (juce::PropertySet& set, const juce::String& prefix, bool raw) const
@@ -237,36 +255,7 @@ bool SxImageAlphaByte::saveToPropertySet (juce::PropertySet& set, const juce::St
 
 SxRef<SxImageAlphaByte> SxImageAlphaByte::loadFromPropertySet (const juce::PropertySet& set, const juce::String& prefix, bool raw)
 {
-    if (raw)
-    {
-        const auto form = readRawForm (set, prefix);
-        auto image = makeSxRef<SxImageAlphaByte> (form.width, form.height);
-        copyRawBytes (image->pixels, sximage::checkedByteCount (image->width, image->height, 1), form.data);
-        return image;
-    }
-
-    const auto text = set.getValue (dataKey (prefix));
-    juce::MemoryBlock compressed;
-    if (text.isEmpty() || ! sxrecords::decodeMemoryBlockText (text, compressed))
-        return {};
-
-    juce::MemoryInputStream source (compressed, false);
-    juce::GZIPDecompressorInputStream in (source);
-    RecordHeader header;
-    switch (readRecordHeader (in, header))
-    {
-        case HeaderResult::zeroSize: return makeSxRef<SxImageAlphaByte>();
-        case HeaderResult::bad:      return {};
-        case HeaderResult::ok:       break;
-    }
-
-    const auto bytes = sximage::checkedByteCount (header.width, header.height, 1);
-    if (bytes <= 0 || ! plausibleFromCompressed (bytes, (juce::int64) compressed.getSize()))
-        return {};
-    auto image = makeSxRef<SxImageAlphaByte> (header.width, header.height);
-    if (! image->hasPixels() || ! sximage::readFully (in, image->pixels, bytes))
-        return {};
-    return image;
+    return loadImageFromSet<SxImageAlphaByte> (set, prefix, raw);
 }
 
 //==============================================================================
@@ -314,24 +303,14 @@ SxRef<SxImageRgbaBytes> readImageChunk (juce::InputStream& in)
 
         juce::MemoryInputStream source (compressed, false);
         juce::GZIPDecompressorInputStream unzipper (source);
-        RecordHeader header;
-        if (readRecordHeader (unzipper, header) != HeaderResult::ok)
-            return {};
-        return readRgbaPixels (unzipper, header, length);
+        return readRecord<SxImageRgbaBytes> (unzipper, length, false);
     }
 
     // The still older form: a bare zlib record straight from the stream.
     if (! in.setPosition (start))
         return {};
     juce::GZIPDecompressorInputStream unzipper (in);
-    RecordHeader header;
-    switch (readRecordHeader (unzipper, header))
-    {
-        case HeaderResult::zeroSize: return makeSxRef<SxImageRgbaBytes>();
-        case HeaderResult::bad:      return {};
-        case HeaderResult::ok:       break;
-    }
-    return readRgbaPixels (unzipper, header, in.getNumBytesRemaining());
+    return readRecord<SxImageRgbaBytes> (unzipper, in.getNumBytesRemaining(), true);
 }
 
 //==============================================================================
@@ -345,22 +324,56 @@ void deleteTempImageFile (const juce::String& fileName)
     getTempImageFile (fileName).deleteFile();
 }
 
-bool SxImageRgbaBytes::saveToTempFile (const juce::String& fileName) const
+namespace sxrecords
 {
-    // The file's sizes are signed 16-bit: larger images are refused, not truncated.
-    if (pixels == nullptr || ! sximage::fitsStoredSize (width, height))
+bool writeRawImageFile (const juce::File& file, const SxImageRgbaBytes& image)
+{
+    // The sizes are signed 16-bit: larger images are refused, not truncated.
+    if (image.pixels == nullptr || ! sximage::fitsStoredSize (image.width, image.height))
         return false;
 
-    const auto file = getTempImageFile (fileName);
     file.deleteFile();
+    bool written = false;
+    {
+        juce::FileOutputStream out (file, tempStreamBufferSize);
+        written = out.openedOk()
+               && out.writeShort ((short) image.width)
+               && out.writeShort ((short) image.height)
+               && out.write (image.pixels, (size_t) image.width * (size_t) image.height * 4);
+        out.flush();
+        written = written && out.getStatus().wasOk();
+    }
+    if (! written)
+        file.deleteFile();
+    return written;
+}
 
-    juce::FileOutputStream out (file, tempStreamBufferSize);
-    const bool written = out.openedOk()
-                      && out.writeShort ((short) width)
-                      && out.writeShort ((short) height)
-                      && out.write (pixels, (size_t) width * (size_t) height * 4);
-    out.flush();
-    return written && out.getStatus().wasOk();
+sximage::PixelBlock<juce::uint32> readRawImageFile (const juce::File& file, int& width, int& height)
+{
+    width = height = 0;
+    juce::FileInputStream in (file);
+    juce::uint8 sizeBytes[4] {};
+    if (! in.openedOk() || in.read (sizeBytes, 4) != 4)
+        return {};
+
+    const int w = (juce::int16) juce::ByteOrder::littleEndianShort (sizeBytes);
+    const int h = (juce::int16) juce::ByteOrder::littleEndianShort (sizeBytes + 2);
+    const auto bytes = sximage::checkedByteCount (w, h, 4);
+    if (bytes <= 0 || in.getNumBytesRemaining() < bytes)
+        return {};
+
+    sximage::PixelBlock<juce::uint32> block (static_cast<juce::uint32*> (sximage::allocateUninitialised (bytes)));
+    if (block == nullptr || ! sximage::readFully (in, block.get(), bytes))
+        return {};
+    width = w;
+    height = h;
+    return block;
+}
+} // namespace sxrecords
+
+bool SxImageRgbaBytes::saveToTempFile (const juce::String& fileName) const
+{
+    return sxrecords::writeRawImageFile (getTempImageFile (fileName), *this);
 }
 
 bool SxImageRgbaBytes::loadFromTempFile (const juce::String& fileName, bool deleteAfter)
@@ -372,34 +385,14 @@ bool SxImageRgbaBytes::loadFromTempFile (const juce::String& fileName, bool dele
     width = height = 0;
 
     const auto file = getTempImageFile (fileName);
-    juce::int64 bytes = 0;
-    {
-        juce::FileInputStream in (file);
-        if (! in.openedOk())
-            return false;
+    int w = 0, h = 0;
+    auto block = sxrecords::readRawImageFile (file, w, h);
+    if (block == nullptr)
+        return false;
 
-        juce::uint8 sizeBytes[4] {};
-        if (in.read (sizeBytes, 4) != 4)
-            return false;
-        const int w = (juce::int16) juce::ByteOrder::littleEndianShort (sizeBytes);
-        const int h = (juce::int16) juce::ByteOrder::littleEndianShort (sizeBytes + 2);
-        bytes = sximage::checkedByteCount (w, h, 4);
-        if (bytes <= 0 || in.getNumBytesRemaining() < bytes)
-            return false;
-
-        auto* block = static_cast<juce::uint32*> (sximage::allocateUninitialised (bytes));
-        if (block == nullptr)
-            return false;
-        if (! sximage::readFully (in, block, bytes))
-        {
-            sximage::freePixels (block);
-            return false;
-        }
-        pixels = block;
-        width = w;
-        height = h;
-    }
-
+    pixels = block.release();
+    width = w;
+    height = h;
     if (deleteAfter)
         file.deleteFile();
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SxImageMemory.h"
 #include "core/SxImageRgbaBytes.h"
 
 /* Byte layouts through which images leave memory.
@@ -39,4 +40,13 @@ juce::String encodeMemoryBlockText (const void* data, size_t numBytes);
 /** Decodes memory-block text; false for text without a "." or whose byte count
     is negative or larger than its characters can carry (JUCE would allocate it). */
 bool decodeMemoryBlockText (const juce::String& text, juce::MemoryBlock& result);
+
+/** Writes the raw image file layout (swap and temporary files). False, with the
+    file removed, when the image has no pixels, does not fit the 16-bit sizes or
+    a write failed. */
+bool writeRawImageFile (const juce::File& file, const SxImageRgbaBytes& image);
+
+/** Reads the raw image file layout: the pixels and their size, or null when the
+    file is missing, a size is not positive, or the pixels are not all there. */
+sximage::PixelBlock<juce::uint32> readRawImageFile (const juce::File& file, int& width, int& height);
 } // namespace sxrecords

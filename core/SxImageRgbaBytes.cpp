@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/SxImageMemory.h"
+#include "core/SxImageRecords.h"
 #include "core/SxPixelTables.h"
 
 #include <atomic>
@@ -18,16 +19,14 @@ juce::String takeNextName()
     return juce::String (imageCounter.fetch_add (1, std::memory_order_relaxed));
 }
 
-constexpr int swapStreamBufferSize = 16384;
-
 // Framework ARGB bytes in memory are blue, green, red, alpha (premultiplied).
-juce::uint32 fromPremultipliedArgb (const juce::uint8* p) noexcept
+juce::uint32 fromPremultipliedArgb (const juce::uint8* p, const juce::uint8 (&unpremultiply)[256][256]) noexcept
 {
     // Alpha 0 gives 0; otherwise each colour is min (255, c * 255 / a), remainder dropped.
     const int a = p[3];
     if (a == 0)
         return 0;
-    const auto& row = sxtables::unpremultiply()[a];
+    const auto& row = unpremultiply[a];
     return (juce::uint32) a | ((juce::uint32) row[p[2]] << 8) | ((juce::uint32) row[p[1]] << 16) | ((juce::uint32) row[p[0]] << 24);
 }
 } // namespace
@@ -83,6 +82,7 @@ SxImageRgbaBytes::SxImageRgbaBytes (const juce::Image& image) : name (takeNextNa
 
     const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
     const auto format = image.getFormat();
+    const auto& unpremultiply = sxtables::unpremultiply();
 
     for (int y = 0; y < height; ++y)
     {
@@ -92,7 +92,7 @@ SxImageRgbaBytes::SxImageRgbaBytes (const juce::Image& image) : name (takeNextNa
         if (format == juce::Image::ARGB)
         {
             for (int x = 0; x < width; ++x, in += source.pixelStride)
-                out[x] = fromPremultipliedArgb (in);
+                out[x] = fromPremultipliedArgb (in, unpremultiply);
         }
         else if (format == juce::Image::RGB)
         {
@@ -159,30 +159,9 @@ bool SxImageRgbaBytes::swapOut (bool rewrite, bool freeAfter)
         return false;
     }
 
-    // The file's sizes are signed 16-bit: a larger image cannot be swapped.
-    if (! sximage::fitsStoredSize (width, height))
+    swappedOut = sxrecords::writeRawImageFile (getSwapFile(), *this);
+    if (! swappedOut)
         return false;
-
-    const auto file = getSwapFile();
-    file.deleteFile();
-
-    bool written = false;
-    {
-        juce::FileOutputStream out (file, swapStreamBufferSize);
-        written = out.openedOk()
-               && out.writeShort ((short) width)
-               && out.writeShort ((short) height)
-               && out.write (pixels, (size_t) width * (size_t) height * 4);
-        out.flush();
-        written = written && out.getStatus().wasOk();
-    }
-
-    swappedOut = written;
-    if (! written)
-    {
-        file.deleteFile();
-        return false;
-    }
 
     if (freeAfter)
         freeSwappedPixels();
@@ -201,28 +180,14 @@ bool SxImageRgbaBytes::swapIn (bool deleteFile)
         return false;
 
     const auto file = getSwapFile();
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    int w = 0, h = 0;
+    auto block = sxrecords::readRawImageFile (file, w, h);
+
+    // Only a file that holds this image's own size is taken back.
+    if (block == nullptr || w != width || h != height)
         return false;
 
-    const int w = in.readShort(), h = in.readShort();
-    const auto bytes = sximage::checkedByteCount (w, h, 4);
-
-    // Only a file that holds exactly this image's pixels is taken back.
-    if (bytes <= 0 || w != width || h != height || in.getNumBytesRemaining() != bytes)
-        return false;
-
-    auto* block = static_cast<juce::uint32*> (sximage::allocateUninitialised (bytes));
-    if (block == nullptr)
-        return false;
-
-    if (! sximage::readFully (in, block, bytes))
-    {
-        sximage::freePixels (block);
-        return false;
-    }
-
-    pixels = block;
+    pixels = block.release();
     ownsPixels = true;
     if (deleteFile)
     {

@@ -93,6 +93,8 @@ public:
     ObjectType* operator->() const noexcept { return object; }
     ObjectType& operator*() const noexcept { return *object; }
     explicit operator bool() const noexcept { return object != nullptr; }
+    bool operator== (std::nullptr_t) const noexcept { return object == nullptr; }
+    bool operator== (const SxRef& other) const noexcept { return object == other.object; }
 
 private:
     ObjectType* object = nullptr;

@@ -1,0 +1,54 @@
+#include "core/SxImageRecords.h"
+#include "core/SxPropertySet.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Property sets arrive from project, style and hand-over files and from
+// downloaded XML. The first byte picks the reader; the rest is its input.
+// Whatever the bytes, a reader must fail cleanly, and a set it produced must
+// write itself out again.
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+
+    const auto mode = data[0] & 3;
+    juce::MemoryInputStream in (data + 1, size - 1, false);
+    SxPropertySet set;
+
+    switch (mode)
+    {
+        case 0:
+            set.readFromStream (in);
+            if (in.getPosition() > (juce::int64) size - 1)
+                __builtin_trap();
+            break;
+        case 1:
+        {
+            // JUCE 7.0.5's own XML parser never returns on a "<?" inside element
+            // content; that is the framework's fault, not the restore's, so such
+            // inputs are skipped here.
+            const auto text = in.readEntireStreamAsString();
+            if (text.indexOf (1, "<?") >= 0)
+                return 0;
+            if (auto xml = juce::parseXML (text))
+                set.restoreFromXml (*xml);
+            break;
+        }
+        case 2:
+            readImageChunk (in);
+            return 0;
+        default:
+            setStringProperty (set, "p_data", in.readEntireStreamAsString());
+            SxImageRgbaBytes::loadFromPropertySet (set, "p", false);
+            SxImageAlphaByte::loadFromPropertySet (set, "p", false);
+            SxImageRgbaBytes::loadFromPropertySet (set, "p", true);
+            return 0;
+    }
+
+    juce::MemoryOutputStream out;
+    set.writeToStream (out);
+    set.createXml();
+    return 0;
+}
