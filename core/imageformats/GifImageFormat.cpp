@@ -7,6 +7,7 @@ constexpr size_t headerBytes = 6;              // "GIF87a" / "GIF89a"
 constexpr size_t screenDescriptorBytes = 7;
 constexpr size_t imageDescriptorBytes = 9;     // after the ',' introducer
 constexpr uint8_t hasColourTable = 0x80;
+constexpr uint8_t minLzwCodeSize = 1, maxLzwCodeSize = 8; // the GIF format's range (8-bit colour indices)
 
 size_t colourTableBytes (uint8_t flags) noexcept
 {
@@ -64,7 +65,12 @@ bool firstPictureIsSound (const uint8_t* data, size_t size)
             const auto localTable = colourTableBytes (d[8]);
             if (localTable > size - pos)
                 return false;
-            pos += localTable + 1; // then the LZW minimum code size
+            pos += localTable;
+            // JUCE's decoder sizes its tables for codes of at most 12 bits and
+            // trusts this byte: a larger one writes far past them.
+            if (pos >= size || data[pos] < minLzwCodeSize || data[pos] > maxLzwCodeSize)
+                return false;
+            ++pos;
             return skipSubBlocks (data, size, pos);
         }
         else if (introducer == ';')

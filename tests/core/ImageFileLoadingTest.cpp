@@ -246,3 +246,33 @@ TEST (LoadImageByName, FallsBackToFiles)
     EXPECT_FALSE (loadImageByName ("no such resource"));
     EXPECT_FALSE (loadAlphaImageByName (folder.file ("missing.png").getFullPathName()));
 }
+
+TEST (LoadImageFile, TiffAlphaComesOutStraight)
+{
+    // libtiff's RGBA reader premultiplies; our images hold straight colours.
+    testsupport::TempFolder folder;
+    auto file = folder.file ("alpha.tif");
+    auto* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
+    ASSERT_NE (tiff, nullptr);
+    TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, 3);
+    TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField (tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    uint8_t row[12] = { 200, 100, 50, 255,  200, 100, 50, 128,  200, 100, 50, 0 };
+    TIFFWriteScanline (tiff, row, 0, 0);
+    TIFFClose (tiff);
+
+    auto image = loadImageFile (file.getFullPathName());
+    ASSERT_TRUE (image);
+    EXPECT_EQ (image->getPixel (0, 0), sxPixel (255, 200, 100, 50));
+    const auto half = image->getPixel (1, 0);
+    EXPECT_EQ (half & 0xff, 128u);
+    EXPECT_NEAR ((int) ((half >> 8) & 0xff), 200, 1);
+    EXPECT_NEAR ((int) ((half >> 16) & 0xff), 100, 1);
+    EXPECT_NEAR ((int) (half >> 24), 50, 1);
+    EXPECT_EQ (image->getPixel (2, 0), 0u);
+}

@@ -452,6 +452,11 @@ TEST (GifFormat, HugeOrCutOffPicturesAreRefused)
     EXPECT_FALSE (decode (gif, makeGif (false, 65535, 65535)).isValid());
     auto whole = makeGif (false);
     EXPECT_FALSE (decode (gif, truncated (whole, whole.getSize() - 4)).isValid());
+
+    // An LZW code size beyond the format's 8 bits made JUCE's decoder write past its tables.
+    auto wideCodes = makeGif (false);
+    static_cast<uint8_t*> (wideCodes.getData())[wideCodes.getSize() - 6] = 0x90;
+    EXPECT_FALSE (decode (gif, wideCodes).isValid());
 }
 
 //==============================================================================
