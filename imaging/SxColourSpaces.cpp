@@ -1,0 +1,305 @@
+// Lab, HSL and the hue-sector adjustment.
+#include "imaging/SxColourSpaces.h"
+
+#include "core/SxNumeric.h"
+#include "imaging/SxParallel.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace
+{
+constexpr double linearLimit = 0.0404482362771076;
+constexpr float labEpsilon = 0.008856451679035631f;
+constexpr int rowsPerBand = 16;
+constexpr int sectorCount = 6;
+constexpr int sectorBounds[sectorCount + 1] = { 21, 64, 106, 149, 192, 234, 255 };
+constexpr double sectorUnits = 21.0; // hue units a blend width of 100 percent spans
+
+double linearise (double c) noexcept { return c <= linearLimit ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4); }
+
+/** The linear value of each byte as rgbToXyz computes it from byte / 255.0f. */
+const std::array<double, 256>& linearTable()
+{
+    static const auto table = []
+    {
+        std::array<double, 256> t {};
+        for (int i = 0; i < 256; ++i)
+            t[(size_t) i] = linearise ((double) ((float) i / 255.0f));
+        return t;
+    }();
+    return table;
+}
+
+void linearToXyz (double r, double g, double b, float& x, float& y, float& z) noexcept
+{
+    x = (float) (0.41239558896741424 * r + 0.3575834307637148 * g + 0.18049264738170157 * b);
+    y = (float) (0.21258623078559555 * r + 0.7151703037034108 * g + 0.07220049864333623 * b);
+    z = (float) (0.019297215491746945 * r + 0.11918386458084854 * g + 0.9504971251315798 * b);
+}
+
+float labCurve (float t) noexcept
+{
+    return t >= labEpsilon ? std::pow (t, 0.33333334f) : 7.787037037037037f * t + 0.13793103448275862f;
+}
+
+struct Lab
+{
+    float l, a, b;
+};
+
+Lab labOfBytes (int r, int g, int b) noexcept
+{
+    const auto& lin = linearTable();
+    float x, y, z;
+    linearToXyz (lin[(size_t) r], lin[(size_t) g], lin[(size_t) b], x, y, z);
+    Lab lab;
+    xyzToLab (x, y, z, lab.l, lab.a, lab.b);
+    return lab;
+}
+
+/** HSL to RGB with channels v * 255 either truncated or rounded (the sector adjustment rounds). */
+float hueToChannel (float m1, float m2, float h) noexcept
+{
+    if (h > 255.0f)
+        h -= 255.0f;
+    if (h < 0.0f)
+        h += 255.0f;
+    if (h < 42.5f)
+        return m1 + (m2 - m1) * h / 42.5f;
+    if (h < 127.5f)
+        return m2;
+    if (h < 170.0f)
+        return m1 + (m2 - m1) * (170.0f - h) / 42.5f;
+    return m1;
+}
+
+void hslToRgb (float h, float l, float s, float rounding, juce::uint8* rgb) noexcept
+{
+    if (s == 0.0f)
+    {
+        rgb[0] = rgb[1] = rgb[2] = sxTruncateToByte (l);
+        return;
+    }
+    const float m2 = l < 128.0f ? (s + 255.0f) * l / 65025.0f : (s + l - s * l / 255.0f) / 255.0f;
+    const float m1 = l / 127.5f - m2;
+    rgb[0] = sxTruncateToByte (hueToChannel (m1, m2, h + 85.0f) * 255.0f + rounding);
+    rgb[1] = sxTruncateToByte (hueToChannel (m1, m2, h) * 255.0f + rounding);
+    rgb[2] = sxTruncateToByte (hueToChannel (m1, m2, h - 85.0f) * 255.0f + rounding);
+}
+
+struct Hsl
+{
+    float h, l, s;
+};
+
+Hsl hslOf (int r, int g, int b) noexcept
+{
+    const int mx = std::max ({ r, g, b }), mn = std::min ({ r, g, b });
+    const float l = (float) (mx + mn) * 0.5f;
+    if (mx == mn)
+        return { 0.0f, l, 0.0f };
+    const float d = (float) (mx - mn);
+    const float g2 = l < 128.0f ? (float) (mx + mn) : (float) (511 - mx - mn);
+    float h = r == mx ? (float) (g - b) / d : (g == mx ? (float) (b - r) / d + 2.0f : (float) (r - g) / d + 4.0f);
+    h *= 42.5f;
+    if (h < 0.0f)
+        h += 255.0f;
+    if (h > 255.0f)
+        h -= 255.0f;
+    return { h, l, d * 255.0f / g2 };
+}
+
+int wrapHue (juce::int64 v) noexcept { return (int) (((v % 255) + 255) % 255); }
+} // namespace
+
+//==============================================================================
+void rgbToXyz (float r, float g, float b, float& x, float& y, float& z) noexcept
+{
+    linearToXyz (linearise (r), linearise (g), linearise (b), x, y, z);
+}
+
+void xyzToLab (float x, float y, float z, float& l, float& a, float& b) noexcept
+{
+    const float fx = labCurve (x / 0.950456f), fy = labCurve (y), fz = labCurve (z / 1.088754f);
+    l = 116.0f * fy - 16.0f;
+    a = 500.0f * (fx - fy);
+    b = 200.0f * (fy - fz);
+}
+
+void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
+{
+    if (image.pixels == nullptr || lab.pixels == nullptr || image.width != lab.width || image.height != lab.height)
+        return;
+
+    sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
+    {
+        // Photographs repeat colours (greys above all), and the cube roots dominate the
+        // cost: a small direct-mapped memo of colour -> Lab gives the same floats faster.
+        constexpr int memoBits = 16;
+        std::vector<juce::uint32> keys ((size_t) 1 << memoBits, 0xffffffffu);
+        std::vector<Lab> values ((size_t) 1 << memoBits);
+        for (int y = first; y < end; ++y)
+        {
+            const auto* in = image.getLine (y);
+            auto* out = lab.getLine (y);
+            for (int x = 0; x < image.width; ++x, in += 4, out += 4)
+            {
+                const auto key = (juce::uint32) in[1] | ((juce::uint32) in[2] << 8) | ((juce::uint32) in[3] << 16);
+                const auto slot = (size_t) ((key * 2654435761u) >> (32 - memoBits));
+                if (keys[slot] != key)
+                {
+                    keys[slot] = key;
+                    values[slot] = labOfBytes (in[1], in[2], in[3]);
+                }
+                out[0] = (float) in[0];
+                out[1] = values[slot].l;
+                out[2] = values[slot].a;
+                out[3] = values[slot].b;
+            }
+        }
+    });
+}
+
+void selectColourRangeLab (const SxImageRgbaFloat& lab, SxImageAlphaByte& mask, const std::vector<juce::uint32>& colours, float distance) noexcept
+{
+    if (lab.pixels == nullptr || mask.pixels == nullptr || lab.width != mask.width || lab.height != mask.height)
+        return;
+    for (auto colour : colours)
+    {
+        const auto sample = labOfBytes ((int) (juce::uint8) (colour >> 8), (int) (juce::uint8) (colour >> 16), (int) (juce::uint8) (colour >> 24));
+        for (int y = 0; y < lab.height; ++y)
+        {
+            const auto* in = lab.getLine (y);
+            auto* out = mask.getLine (y);
+            for (int x = 0; x < lab.width; ++x)
+            {
+                const float dl = in[4 * x + 1] - sample.l, da = in[4 * x + 2] - sample.a, db = in[4 * x + 3] - sample.b;
+                if (std::sqrt (dl * dl + da * da + db * db) < distance)
+                    out[x] = 255;
+            }
+        }
+    }
+}
+
+//==============================================================================
+void Pixel::toHsl (juce::uint8* p) noexcept
+{
+    const auto hsl = hslOf (p[1], p[2], p[3]);
+    p[1] = (juce::uint8) (int) hsl.h;
+    p[2] = (juce::uint8) (int) hsl.l;
+    p[3] = (juce::uint8) (int) hsl.s;
+}
+
+void Pixel::fromHsl (juce::uint8* p) noexcept
+{
+    hslToRgb ((float) p[1], (float) p[2], (float) p[3], 0.0f, p + 1);
+}
+
+juce::uint8 hueToChannel255 (float m1, float m2, float hue) noexcept
+{
+    return sxTruncateToByte (hueToChannel (m1, m2, hue) * 255.0f);
+}
+
+void rgbToHsl255 (int& r, int& g, int& b) noexcept
+{
+    const auto hsl = hslOf (std::clamp (r, 0, 255), std::clamp (g, 0, 255), std::clamp (b, 0, 255));
+    r = (int) (hsl.h + 0.5f);
+    g = (int) (hsl.s + 0.5f);
+    b = (int) (hsl.l + 0.5f);
+}
+
+void shiftHueInto (SxImageRgbaBytes& image, SxImageRgbaBytes& target, float amount) noexcept
+{
+    if (image.pixels == nullptr || target.pixels == nullptr || image.width != target.width || image.height != target.height)
+        return;
+    const float shift = amount * 100.0f;
+    for (int y = 0; y < image.height; ++y)
+    {
+        auto* p = image.getLine (y);
+        auto* out = target.getLine (y);
+        for (int x = 0; x < image.width; ++x, p += 4, out += 4)
+        {
+            Pixel::toHsl (p);
+            p[1] = (juce::uint8) (sxTruncate ((float) p[1] + shift) & 0xff);
+            Pixel::fromHsl (p);
+            std::copy (p, p + 4, out);
+        }
+    }
+}
+
+//==============================================================================
+void HueRangeAdjust::buildTables() noexcept
+{
+    for (int n = 0; n < sectorCount; ++n)
+    {
+        const auto hueOffset = (juce::int64) sxTruncate ((hueShift + sectorHueShift[n]) * 255.0 / 360.0);
+        const int a = sxTruncate ((lightnessAmount + sectorLightnessAmount[n]) * 127.0 / 100.0);
+        const int c = sxTruncate ((sectorSaturationAmount[n] + saturationAmount) * 255.0 / 100.0);
+        const int k = c < -255 ? 0 : (c < 256 ? c + 255 : 510);
+        for (int i = 0; i < 256; ++i)
+        {
+            // A shift of several turns (settings come from files) wraps fully; 255 itself stays 255.
+            const auto h = (juce::int64) i + hueOffset;
+            hue[n][i] = (h >= 0 && h <= 255) ? (int) h : wrapHue (h);
+            lightness[n][i] = a < -255 ? 0 : (a < 0 ? i * (a + 255) / 255 : (255 - i) * std::min (a, 255) / 255 + i);
+            saturation[n][i] = std::min (i * k / 255, 255);
+        }
+    }
+}
+
+void HueRangeAdjust::apply (const SxImageRgbaBytes& source, SxImageRgbaBytes& target) noexcept
+{
+    if (source.pixels == nullptr || target.pixels == nullptr || source.width != target.width || source.height != target.height)
+        return;
+    buildTables();
+    const double w = blendWidth / 100.0 * sectorUnits;
+
+    for (int y = 0; y < source.height; ++y)
+    {
+        const auto* in = source.getLine (y);
+        auto* out = target.getLine (y);
+        for (int x = 0; x < source.width; ++x, in += 4, out += 4)
+        {
+            int h = in[1], s = in[2], l = in[3];
+            rgbToHsl255 (h, s, l);
+            h = std::clamp (h, 0, 255);
+
+            int j = 0;
+            while (j <= sectorCount && ! (h < sectorBounds[j] + w))
+                ++j;
+            const int sector = j >= sectorCount ? 0 : j;
+            const bool blend = w > 1.0 && j < sectorCount && h > sectorBounds[j] - w;
+
+            float hNew, lNew, sNew;
+            if (! blend)
+            {
+                hNew = (float) hue[sector][h];
+                lNew = (float) lightness[sector][l];
+                sNew = (float) saturation[sector][s];
+            }
+            else
+            {
+                const int next = (sector + 1) % sectorCount;
+                const double t = (h - sectorBounds[j] + w) / (2.0 * w);
+                lNew = (float) sxTruncate (t * lightness[next][l] + (1.0 - t) * lightness[sector][l]);
+                sNew = (float) sxTruncate (t * saturation[next][s] + (1.0 - t) * saturation[sector][s]);
+                const int o = hue[sector][h], e = hue[next][h];
+                hNew = std::abs (o - e) > 127 ? (float) (sxTruncate ((e + 255) * t + o * (1.0 - t)) % 255)
+                                              : (float) sxTruncate (e * t + o * (1.0 - t));
+            }
+
+            const auto alpha = in[0];
+            hslToRgb (hNew, lNew, sNew, 0.5f, out + 1);
+            out[0] = alpha;
+        }
+    }
+}
+
+void adjustHueRanges (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float amount) noexcept
+{
+    HueRangeAdjust adjust;
+    adjust.saturationAmount = (double) amount * 100.0;
+    adjust.apply (source, target);
+}

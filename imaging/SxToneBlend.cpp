@@ -1,0 +1,240 @@
+// Tone curves and blends over whole images.
+#include "imaging/SxToneBlend.h"
+
+#include "core/SxNumeric.h"
+#include "core/SxPixelHelpers.h"
+#include "imaging/SxPixelArea.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float largestContrast = 0.99f; // a contrast of 1 would divide by zero in its curve
+constexpr int midGrey = 127;              // values above it take the upper contrast curve
+
+bool sameSize (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b) noexcept
+{
+    return a.pixels != nullptr && b.pixels != nullptr && a.width == b.width && a.height == b.height;
+}
+
+float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
+
+juce::uint32 wordOf (const juce::uint8* p) noexcept
+{
+    return (juce::uint32) p[0] | ((juce::uint32) p[1] << 8) | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[3] << 24);
+}
+
+/** The tint target of a pixel with lightness e: black toward the colour when dark, white when light. */
+juce::uint32 duotoneBase (float e, juce::uint32 colour) noexcept
+{
+    constexpr juce::uint32 opaqueBlack = 0x000000ffu, opaqueWhite = 0xffffffffu;
+    auto base = e <= 0.5f ? opaqueBlack : opaqueWhite;
+    const float f = e <= 0.5f ? 2.0f * e : 1.0f - (e - 0.5f) * 2.0f;
+    lerpPixel (reinterpret_cast<juce::uint8*> (&base), colour, f);
+    return base;
+}
+
+float lightnessOf (const juce::uint8* p) noexcept { return (float) (p[1] + p[2] + p[3]) / 765.0f; }
+} // namespace
+
+void tintDuotone (SxImageRgbaBytes& image, juce::uint32 colour, float amount, const SxRectF* region) noexcept
+{
+    const auto area = SxPixelArea::ofRegion (region, image.width, image.height);
+    for (int y = area.top; y <= area.bottom; ++y)
+    {
+        auto* row = image.getLine (y);
+        for (int x = area.left; x <= area.right; ++x)
+        {
+            auto* p = row + 4 * x;
+            const auto alpha = p[0];
+            const auto base = (duotoneBase (lightnessOf (p), colour) & 0xffffff00u) | alpha;
+            lerpPixel (p, base, amount);
+            p[0] = alpha;
+        }
+    }
+}
+
+void screenBlend (SxImageRgbaBytes& image, const SxImageRgbaBytes& base, const SxImageRgbaBytes& overlay) noexcept
+{
+    if (! sameSize (image, base) || overlay.pixels == nullptr)
+        return;
+    for (int y = 0; y < base.height; ++y)
+    {
+        auto* out = image.getLine (y);
+        const auto* b = base.getLine (y);
+        for (int x = 0; x < base.width; ++x)
+        {
+            const auto o = overlay.getPixel (x, y);
+            const int oa = sxAlpha (o);
+            const int oc[4] = { oa, sxRed (o), sxGreen (o), sxBlue (o) };
+            juce::uint8 screen[4] = { (juce::uint8) oa };
+            for (int c = 1; c < 4; ++c)
+                screen[c] = (juce::uint8) (int) (255.0f - (float) ((255 - oc[c]) * (255 - b[4 * x + c])) / 255.0f);
+            lerpPixel (out + 4 * x, wordOf (screen), (float) oa / 255.0f);
+        }
+    }
+}
+
+void multiplyBlend (SxImageRgbaBytes& image, const SxImageRgbaBytes& base, const SxImageRgbaBytes& overlay, const SxRectF* region) noexcept
+{
+    if (! sameSize (image, base) || overlay.pixels == nullptr)
+        return;
+    const auto area = SxPixelArea::ofRegion (region, base.width, base.height);
+    for (int y = area.top; y <= area.bottom; ++y)
+    {
+        auto* out = image.getLine (y);
+        const auto* b = base.getLine (y);
+        for (int x = area.left; x <= area.right; ++x)
+        {
+            const auto o = overlay.getPixel (x, y);
+            const float f = (float) sxAlpha (o) / 255.0f, keep = 1.0f - f;
+            const int m[4] = { b[4 * x], (sxRed (o) * b[4 * x + 1]) >> 8, (sxGreen (o) * b[4 * x + 2]) >> 8, (sxBlue (o) * b[4 * x + 3]) >> 8 };
+            auto* p = out + 4 * x;
+            for (int c = 0; c < 4; ++c)
+                p[c] = sxTruncateToByte ((float) p[c] * keep + (float) m[c] * f);
+        }
+    }
+}
+
+void desaturate (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float wr, float wg, float wb, float strength,
+                 const SxRectF* region) noexcept
+{
+    if (! sameSize (image, source))
+        return;
+    const float keep = 1.0f - strength;
+    const auto area = SxPixelArea::ofRegion (region, image.width, image.height);
+    for (int y = area.top; y <= area.bottom; ++y)
+    {
+        auto* out = image.getLine (y);
+        const auto* in = source.getLine (y);
+        for (int x = area.left; x <= area.right; ++x)
+        {
+            const auto* s = in + 4 * x;
+            const float grey = (float) sxTruncateToByte ((float) s[2] * wg + (float) s[1] * wr + (float) s[3] * wb);
+            auto* p = out + 4 * x;
+            p[0] = s[0];
+            for (int c = 1; c < 4; ++c)
+                p[c] = sxTruncateToByte ((float) s[c] * keep + grey * strength);
+        }
+    }
+}
+
+void brightnessContrast (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float brightness, float contrast,
+                         const SxRectF* region) noexcept
+{
+    if (! sameSize (image, source))
+        return;
+    brightness = std::clamp (finiteOrZero (brightness), -1.0f, 1.0f);
+    contrast = std::clamp (finiteOrZero (contrast), -largestContrast, largestContrast);
+
+    // One curve of 256 entries: the brightness table, then the contrast curve.
+    juce::uint8 curve[256];
+    const float gamma = contrast < 0.0f ? contrast + 1.0f : 1.0f / (1.0f - contrast);
+    for (int j = 0; j < 256; ++j)
+    {
+        int v = j;
+        if (brightness != 0.0f)
+            v = brightness < 0.0f ? (int) ((brightness + 1.0f) * (float) j)
+                                  : (int) ((1.0f - (float) j / 255.0f) * brightness * 255.0f + (float) j);
+        v = std::clamp (v, 0, 255);
+        if (contrast != 0.0f)
+        {
+            const float i = (float) v;
+            v = v > midGrey ? sxTruncateToByte ((1.0f - std::pow (2.0f * (1.0f - i / 255.0f), gamma) * 0.5f) * 255.0f)
+                            : sxTruncateToByte (std::pow (2.0f * i / 255.0f, gamma) * 0.5f * 255.0f);
+        }
+        curve[j] = (juce::uint8) v;
+    }
+
+    const auto area = SxPixelArea::ofRegion (region, image.width, image.height);
+    for (int y = area.top; y <= area.bottom; ++y)
+    {
+        auto* out = image.getLine (y);
+        const auto* in = source.getLine (y);
+        for (int x = area.left; x <= area.right; ++x)
+        {
+            out[4 * x] = in[4 * x];
+            for (int c = 1; c < 4; ++c)
+                out[4 * x + c] = curve[in[4 * x + c]];
+        }
+    }
+}
+
+void screenUnion (SxImageAlphaByte& mask, const SxImageAlphaByte& other, const SxRectF* region) noexcept
+{
+    if (mask.pixels == nullptr || other.pixels == nullptr || mask.width != other.width || mask.height != other.height)
+        return;
+    const auto area = SxPixelArea::ofRegion (region, mask.width, mask.height);
+    for (int y = area.top; y <= area.bottom; ++y)
+    {
+        auto* a = mask.getLine (y);
+        const auto* b = other.getLine (y);
+        for (int x = area.left; x <= area.right; ++x)
+            a[x] = (juce::uint8) (a[x] + (255 - a[x]) * b[x] / 255);
+    }
+}
+
+//==============================================================================
+void drawColourSwatches (SxImageRgbaBytes& image, const std::vector<juce::uint32>& colours) noexcept
+{
+    if (image.pixels == nullptr)
+        return;
+    std::fill (image.pixels, image.pixels + (size_t) image.width * (size_t) image.height, 0xffffffffu);
+
+    const int n = (int) colours.size();
+    if (n == 0)
+        return;
+    int rows = (int) std::sqrt ((double) n);
+    const int columns = n / rows;
+    if (rows * columns < n)
+        ++rows;
+    const int cellWidth = image.width / columns, cellHeight = image.height / rows;
+
+    // Cells are filled directly: a first cell of (0, 0, 0, 0) given as a region would mean the whole image.
+    for (int k = 0; k < n; ++k)
+    {
+        const int r = k / columns, c = k % columns;
+        for (int y = r * cellHeight; y < (r + 1) * cellHeight && y < image.height; ++y)
+            std::fill (image.getLineWords (y) + c * cellWidth, image.getLineWords (y) + std::min ((c + 1) * cellWidth, image.width),
+                       colours[(size_t) k]);
+    }
+}
+
+//==============================================================================
+double spotRound (double x, double y) noexcept { return 1.0 - (x * x + y * y); }
+double spotLine (double, double y) noexcept { return std::abs (y); }
+
+double spotDiamond (double x, double y) noexcept
+{
+    const double s = std::abs (x) + std::abs (y);
+    return (s <= 1.0 ? 2.0 * s * s : 2.0 * s * s - 4.0 * (s - 1.0) * (s - 1.0)) * 0.25;
+}
+
+double spotEuclideanSquare (double x, double y) noexcept
+{
+    const double a = std::abs (x), b = std::abs (y);
+    return a + b > 1.0 ? (a - 1.0) * (a - 1.0) + (b - 1.0) * (b - 1.0) - 1.0 : 1.0 - (a * a + b * b);
+}
+
+double spotEuclideanDiamond (double x, double y) noexcept
+{
+    const double a = std::abs (x), b = std::abs (y);
+    if (a + b <= 0.75)
+        return 1.0 - (a * a + b * b);
+    if (a + b <= 1.23)
+        return 1.0 - (0.76 * b + a);
+    return (a - 1.0) * (a - 1.0) + (b - 1.0) * (b - 1.0) - 1.0;
+}
+
+const std::array<SxSpotFunction, 5>& getSpotFunctions() noexcept
+{
+    static const std::array<SxSpotFunction, 5> table { {
+        { "Round", spotRound, { 0.22, 0.5, 0.9 }, 0 },
+        { "Line", spotLine, { 0.15, 0.5, 0.8 }, 0 },
+        { "Diamond", spotDiamond, { 0.15, 0.5, 0.8 }, 1 },
+        { "PS Square (Euclidean Dot)", spotEuclideanSquare, { 0.15, 0.5, 0.9 }, 0 },
+        { "PS Diamond", spotEuclideanDiamond, { 0.15, 0.5, 0.9 }, 0 },
+    } };
+    return table;
+}

@@ -1,0 +1,125 @@
+#include "ImagingTestHelpers.h"
+
+#include "imaging/SxColourSpaces.h"
+
+#include <gtest/gtest.h>
+
+using namespace imagingtest;
+
+TEST (SxColourSpaces, GreySurvivesTheHslRoundTrip)
+{
+    for (int v : { 0, 1, 77, 127, 128, 200, 255 })
+    {
+        juce::uint8 p[4] = { 9, (juce::uint8) v, (juce::uint8) v, (juce::uint8) v };
+        Pixel::toHsl (p);
+        EXPECT_EQ (p[1], 0);
+        EXPECT_EQ (p[3], 0);
+        Pixel::fromHsl (p);
+        EXPECT_EQ (p[0], 9);
+        EXPECT_EQ (p[1], v);
+        EXPECT_EQ (p[2], v);
+        EXPECT_EQ (p[3], v);
+    }
+}
+
+TEST (SxColourSpaces, HueShiftAddsFiftyAndWraps)
+{
+    // Hue byte 230 with amount 0.5 becomes 280 & 255 = 24: check through the HSL form.
+    juce::uint8 hsl[4] = { 255, 230, 128, 200 };
+    Pixel::fromHsl (hsl);
+    auto image = imageOf (1, 1, { (juce::uint32) hsl[0] | ((juce::uint32) hsl[1] << 8) | ((juce::uint32) hsl[2] << 16) | ((juce::uint32) hsl[3] << 24) });
+    juce::uint8 before[4];
+    std::memcpy (before, image->pixels, 4);
+    Pixel::toHsl (before);
+
+    auto target = makeSxRef<SxImageRgbaBytes> (1, 1);
+    shiftHueInto (*image, *target, 0.5f);
+    EXPECT_EQ (target->getPixel (0, 0), image->getPixel (0, 0)); // both hold the shifted pixel
+
+    juce::uint8 expected[4] = { before[0], (juce::uint8) ((before[1] + 50) & 0xff), before[2], before[3] };
+    Pixel::fromHsl (expected);
+    juce::uint32 expectedWord;
+    std::memcpy (&expectedWord, expected, 4);
+    EXPECT_EQ (target->getPixel (0, 0), expectedWord);
+    EXPECT_EQ ((before[1] + 50) & 0xff, before[1] >= 206 ? before[1] + 50 - 256 : before[1] + 50);
+}
+
+TEST (SxColourSpaces, LabOfWhiteAndColourSelection)
+{
+    float l, a, b, x, y, z;
+    rgbToXyz (1.0f, 1.0f, 1.0f, x, y, z);
+    xyzToLab (x, y, z, l, a, b);
+    EXPECT_NEAR (l, 100.0f, 0.01f);
+    EXPECT_NEAR (a, 0.0f, 0.01f);
+    EXPECT_NEAR (b, 0.0f, 0.05f); // the Lab white and the matrix white differ in the fifth digit
+
+    const auto image = imageOf (3, 1, { 0xffffffffu, makeSxColour (255, 200, 30, 40), makeSxColour (255, 10, 10, 10) });
+    SxImageRgbaFloat lab (3, 1);
+    toLab (*image, lab);
+    EXPECT_EQ (lab.getLine (0)[0], 255.0f);
+    EXPECT_NEAR (lab.getLine (0)[1], 100.0f, 0.01f);
+
+    SxImageAlphaByte none (3, 1), some (3, 1);
+    selectColourRangeLab (lab, none, { makeSxColour (255, 200, 30, 40) }, 0.0f);
+    EXPECT_EQ (bytesOf (none), std::vector<juce::uint8> (3, 0));
+    selectColourRangeLab (lab, some, { makeSxColour (255, 200, 30, 40) }, 0.001f);
+    EXPECT_EQ (bytesOf (some), (std::vector<juce::uint8> { 0, 255, 0 }));
+}
+
+TEST (SxColourSpaces, LabIsTheSameOnAnyProcessorCount)
+{
+    const auto image = noiseImage (64, 70);
+    std::vector<float> first;
+    for (int cpus : { 1, 2, 4 })
+    {
+        ScopedCpuCount scope (cpus);
+        SxImageRgbaFloat lab (64, 70);
+        toLab (*image, lab);
+        std::vector<float> values (lab.pixels, lab.pixels + 64 * 70 * 4);
+        if (first.empty())
+            first = values;
+        EXPECT_EQ (values, first);
+    }
+    // The memo gives exactly the direct conversion.
+    float l, a, b, x, y, z;
+    const auto p = image->getPixel (5, 6);
+    rgbToXyz ((float) sxRed (p) / 255.0f, (float) sxGreen (p) / 255.0f, (float) sxBlue (p) / 255.0f, x, y, z);
+    xyzToLab (x, y, z, l, a, b);
+    EXPECT_EQ (first[(size_t) (6 * 64 + 5) * 4 + 1], l);
+    EXPECT_EQ (first[(size_t) (6 * 64 + 5) * 4 + 3], b);
+}
+
+TEST (SxColourSpaces, SectorAdjustment)
+{
+    const auto image = noiseImage (16, 16);
+    auto same = makeSxRef<SxImageRgbaBytes> (16, 16), doubled = makeSxRef<SxImageRgbaBytes> (16, 16);
+    adjustHueRanges (*image, *same, 0.0f);
+    adjustHueRanges (*image, *doubled, 1.0f);
+    for (int i = 0; i < 256; ++i)
+    {
+        int h = sxRed (image->pixels[i]), s = sxGreen (image->pixels[i]), l = sxBlue (image->pixels[i]);
+        rgbToHsl255 (h, s, l);
+        int h0 = sxRed (same->pixels[i]), s0 = sxGreen (same->pixels[i]), l0 = sxBlue (same->pixels[i]);
+        rgbToHsl255 (h0, s0, l0);
+        int h1 = sxRed (doubled->pixels[i]), s1 = sxGreen (doubled->pixels[i]), l1 = sxBlue (doubled->pixels[i]);
+        rgbToHsl255 (h1, s1, l1);
+        EXPECT_NEAR (s0, s, 8) << i; // the byte round trip through RGB loses a little
+        EXPECT_GE (s1 + 8, std::min (2 * s, 255)) << i;
+        EXPECT_EQ (sxAlpha (doubled->pixels[i]), sxAlpha (image->pixels[i]));
+    }
+
+    HueRangeAdjust extreme;
+    extreme.hueShift = 1e12;
+    extreme.sectorHueShift[2] = -7300.0;
+    extreme.lightnessAmount = -1e30;
+    extreme.blendWidth = 80.0;
+    extreme.buildTables();
+    for (int n = 0; n < 6; ++n)
+        for (int i = 0; i < 256; ++i)
+        {
+            ASSERT_GE (extreme.hue[n][i], 0);
+            ASSERT_LE (extreme.hue[n][i], 255);
+        }
+    auto target = makeSxRef<SxImageRgbaBytes> (16, 16);
+    extreme.apply (*image, *target);
+}
