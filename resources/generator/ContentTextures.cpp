@@ -260,7 +260,7 @@ bool writeContentTextures (const juce::File& folder, juce::String& error)
             error = "cannot write " + file.getFullPathName();
             return false;
         }
-        listing << item.group << "\t" << item.name << ".jpg\t" << file.getFullPathName() << "\n";
+        listing << "item\t" << item.group << "\t" << item.name << ".jpg\t" << file.getFullPathName() << "\n";
     }
     if (! folder.getChildFile ("items.txt").replaceWithText (listing))
     {

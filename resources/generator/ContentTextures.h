@@ -8,6 +8,6 @@ constexpr float grainJpegQuality = 0.8f;
 juce::Image makeGrainTexture();
 
 /** Writes the content container's items as JPEG files into folder, one
-    sub-folder per group, plus "items.txt" listing "<group>\t<item name>\t<file>"
-    a line in container order, which the packer reads. */
+    sub-folder per group, plus "items.txt", the packer's manifest
+    ("item\t<group>\t<stored name>\t<file>" a line, in container order). */
 bool writeContentTextures (const juce::File& folder, juce::String& error);

@@ -1,4 +1,6 @@
 // The product's own generated resources (resources/), as compiled into the tables.
+#include "core/ContentContainer.h"
+#include "core/SxPropertySet.h"
 #include "core/resources/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
@@ -123,4 +125,91 @@ TEST (ProductResources, RegistryHoldsInterfaceImagesThenWizardPagesThenGrain)
     EXPECT_EQ (registry.names[registry.getNumEntries() - 1], "VintageGrain");
     EXPECT_TRUE (registry.getImage ("UI_ARROW-RIGHT"));
     EXPECT_FALSE (registry.getImage ("Skin Tone Olive.jpg"));
+}
+
+TEST (ProductResources, EveryPaletteParsesWithTwentySevenColoursAfterItsThumbnail)
+{
+    const juce::StringArray names { "Eye Brwn Green Blue", "Hair Brown Blonde", "Hair Red Black Grey", "Romantic Gardens",
+                                    "Romantic Seascapes", "Season Autumn Deep", "Season Autumn Soft", "Season Autumn Warm",
+                                    "Season Spring Clear", "Season Spring Light", "Season Spring Warm", "Season Summer Cool",
+                                    "Season Summer Light", "Season Summer Soft", "Season Winter Clear", "Season Winter Cool",
+                                    "Season Winter Deep", "Skin Tone Asian", "Skin Tone Black Cool", "Skin Tone Black Warm",
+                                    "Skin Tone Bronze Red", "Skin Tone Brown", "Skin Tone Caucasian", "Skin Tone Gold",
+                                    "Skin Tone Olive", "Skin Tone Warm-Cool", "Ultra Colors" };
+    ASSERT_EQ (paletteResourceTable.numEntries, 2 * names.size());
+    for (int i = 0; i < names.size(); ++i)
+    {
+        EXPECT_EQ (juce::String (paletteResourceTable.entries[2 * i].name), names[i] + ".jpg");
+        EXPECT_EQ (juce::String (paletteResourceTable.entries[2 * i + 1].name), names[i] + ".cvz");
+
+        auto thumbnail = getPaletteImage (names[i] + ".jpg");
+        ASSERT_TRUE (thumbnail) << names[i];
+        EXPECT_EQ (thumbnail->width, 200);
+        EXPECT_EQ (thumbnail->height, 200);
+
+        const auto& entry = paletteResourceTable.entries[2 * i + 1];
+        ASSERT_TRUE (juce::CharPointer_UTF8::isValidString ((const char*) entry.data, entry.size));
+        auto xml = juce::parseXML (juce::String::fromUTF8 ((const char*) entry.data, entry.size));
+        ASSERT_NE (xml, nullptr) << names[i];
+        EXPECT_TRUE (xml->hasTagName ("plist"));
+        SxPropertySet set;
+        set.restoreFromXml (*xml);
+        ASSERT_EQ (set.getIntValue ("totalColors"), 27) << names[i];
+        std::set<juce::String> distinct;
+        for (int c = 0; c < 27; ++c)
+        {
+            const auto index = juce::String (c);
+            EXPECT_EQ (set.getIntValue ("ColorAlpha" + index, -1), 255);
+            distinct.insert (set.getValue ("ColorRed" + index) + "," + set.getValue ("ColorGreen" + index) + "," + set.getValue ("ColorBlue" + index));
+        }
+        EXPECT_EQ (distinct.size(), 27u) << names[i] << " repeats colours";
+    }
+}
+
+TEST (ProductResources, ContentContainerHoldsEveryItemTheEffectsName)
+{
+    setContentContainerFolder (juce::File (CORVELLA_CONTENT_FOLDER));
+    ASSERT_TRUE (loadContentIndex());
+
+    struct Case { const char* group; const char* name; int minSide; };
+    for (auto c : { Case { "Overlays", "grunge-02", 1200 }, Case { "Thumbnail_Overlays", "grunge-02", 64 },
+                    Case { "Papers", "SketchPaper_t", 256 }, Case { "Papers", "Grain", 256 }, Case { "Papers", "limestone_t", 256 },
+                    Case { "Papers", "Canvas_Large_t", 256 }, Case { "Papers", "paper", 1200 }, Case { "Papers", "WaterColor_Fine_t", 256 },
+                    Case { "Oil_Effect_General", "Canvas", 256 }, Case { "Generic_Shared_Content", "Newsprint_t", 256 },
+                    Case { "Generic_Shared_Content", "Fibers", 256 }, Case { "General_Lavisto_Content", "GenNoise_t", 256 },
+                    Case { "General_Lavisto_Content", "GrainF_t", 128 } })
+    {
+        auto image = loadContentAlphaImage (c.group, c.name);
+        ASSERT_TRUE (image) << c.group << "/" << c.name;
+        EXPECT_GE (juce::jmin (image->width, image->height), c.minSide) << c.name;
+    }
+
+    // The background effect picks a name among the thumbnails and loads it from the overlays.
+    const auto thumbnails = getContentItemNames ("Thumbnail_Overlays", false);
+    ASSERT_GE (thumbnails.size(), 2);
+    EXPECT_EQ (getContentItemNames ("Overlays", false), thumbnails);
+    for (auto& name : thumbnails)
+        EXPECT_TRUE (loadContentAlphaImage ("Overlays", name)) << name;
+    setContentContainerFolder ({});
+}
+
+TEST (ProductResources, TiledPapersRepeatWithoutSeams)
+{
+    setContentContainerFolder (juce::File (CORVELLA_CONTENT_FOLDER));
+    // Across the wrap the step from the last column to the first is no larger than
+    // a typical step inside the picture; a seam would stand far above it.
+    for (auto name : { "SketchPaper_t", "Grain", "limestone_t", "Canvas_Large_t", "WaterColor_Fine_t" })
+    {
+        auto paper = loadContentAlphaImage ("Papers", name);
+        ASSERT_TRUE (paper) << name;
+        double inside = 0.0, across = 0.0;
+        for (int y = 0; y < paper->height; ++y)
+        {
+            const auto* row = paper->getLine (y);
+            across += std::abs (row[0] - row[paper->width - 1]);
+            inside += std::abs (row[paper->width / 2] - row[paper->width / 2 - 1]);
+        }
+        EXPECT_LT (across, inside * 1.6 + paper->height) << name;
+    }
+    setContentContainerFolder ({});
 }
