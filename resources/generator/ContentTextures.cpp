@@ -162,7 +162,10 @@ juce::Image overlay (juce::uint32 seed, float blotches, int scratches, int speck
         const float edge = std::pow (juce::jmax (std::abs (u - 0.5f), std::abs (v - 0.5f)) * 2.0f, 3.0f);
         const float stain = noise.fbm (u, v, 4, 3, 6, 0.55f);
         const float dark = juce::jmax (0.0f, stain - 0.55f) * blotches;
-        return 185.0f + 40.0f * (noise.fbm (u, v, 16, 12, 4) - 0.5f) - 255.0f * dark - burn * 120.0f * edge;
+        // Never near 0: the composite leaves texture value 0 untouched, so a stain
+        // reaching it would show as a hole ringed by dark edges.
+        constexpr float darkestStain = 64.0f;
+        return juce::jmax (darkestStain, 185.0f + 40.0f * (noise.fbm (u, v, 16, 12, 4) - 0.5f) - 160.0f * dark - burn * 100.0f * edge);
     });
     juce::Random random ((juce::int64) seed);
     juce::Graphics g (image);
@@ -172,13 +175,13 @@ juce::Image overlay (juce::uint32 seed, float blotches, int scratches, int speck
         juce::Path line;
         line.startNewSubPath (x, random.nextFloat() * (float) overlayHeight * 0.3f);
         line.lineTo (x + (random.nextFloat() - 0.5f) * 60.0f, (0.6f + 0.4f * random.nextFloat()) * (float) overlayHeight);
-        g.setColour ((random.nextBool() ? juce::Colours::white : juce::Colour (30, 30, 30)).withAlpha (0.5f));
+        g.setColour ((random.nextBool() ? juce::Colours::white : juce::Colour (70, 70, 70)).withAlpha (0.5f));
         g.strokePath (line, juce::PathStrokeType (0.8f + random.nextFloat() * 1.5f));
     }
     for (int i = 0; i < specks; ++i)
     {
         const float r = 0.8f + random.nextFloat() * random.nextFloat() * 5.0f;
-        g.setColour ((random.nextFloat() < 0.7f ? juce::Colour (25, 25, 25) : juce::Colours::white).withAlpha (0.8f));
+        g.setColour ((random.nextFloat() < 0.7f ? juce::Colour (70, 70, 70) : juce::Colours::white).withAlpha (0.8f));
         g.fillEllipse (random.nextFloat() * (float) overlayWidth, random.nextFloat() * (float) overlayHeight, r, r * (0.5f + random.nextFloat()));
     }
     return image;
