@@ -16,6 +16,7 @@ packages=(
     cimg-dev libpotrace-dev libimagequant-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth openbox
+    fonts-dejavu-core
 )
 
 # The benchmarks compare with OpenCV in the same run; only bench builds need it.
