@@ -1,6 +1,7 @@
 #include "kit/SxScroller.h"
 
 #include "kit/Ease.h"
+#include "kit/SxBounds.h"
 
 namespace
 {
@@ -100,7 +101,8 @@ void SxScroller::moveAlongAxis (float offset)
 
 void SxScroller::mouseDown (const juce::MouseEvent& e)
 {
-    if (! dragToScroll)
+    // A press that started a slider drag is not the scroller's.
+    if (! dragToScroll || SxPressConsumed::isConsumed (e))
         return;
 
     stopTimer (coastTimer);
