@@ -1,4 +1,5 @@
 #include "SteppedKitClock.h"
+#include "kit/SxBounds.h"
 #include "kit/SxScroller.h"
 
 #include <gtest/gtest.h>
@@ -175,4 +176,31 @@ TEST (SxScroller, AVerticalScrollerWithoutDragScrollingIgnoresDrags)
     s.release (100, 1010);
     EXPECT_EQ (s.scroller.getViewPositionX(), 500);
     EXPECT_FALSE (s.scroller.isCoasting());
+}
+
+TEST (SxScroller, APressThatStartedASliderDragIsNotTheScrollers)
+{
+    Strip s;
+    s.press (150, 1000);
+    s.drag (110, 1010);
+    s.release (110, 1010);
+    ASSERT_TRUE (s.scroller.isCoasting());
+
+    // The slider marks its own press; the scroller hears it as a nested listener.
+    juce::Component slider;
+    s.scroller.getViewedComponent()->addAndMakeVisible (slider);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::MouseEvent press (source, { 5.0f, 5.0f }, juce::ModifierKeys(), 1.0f, 0, 0, 0, 0, &slider, &slider,
+                                  juce::Time (2000), { 5.0f, 5.0f }, juce::Time (2000), 1, false);
+    SxPressConsumed::mark (press);
+    s.scroller.mouseDown (press);
+    EXPECT_TRUE (s.scroller.isCoasting());
+
+    // A later press on the same slider is an ordinary one.
+    const juce::MouseEvent later (source, { 5.0f, 5.0f }, juce::ModifierKeys(), 1.0f, 0, 0, 0, 0, &slider, &slider,
+                                  juce::Time (3000), { 5.0f, 5.0f }, juce::Time (3000), 1, false);
+    EXPECT_FALSE (SxPressConsumed::isConsumed (later));
+    s.scroller.mouseDown (later);
+    EXPECT_FALSE (s.scroller.isCoasting());
+    s.scroller.getViewedComponent()->removeChildComponent (&slider);
 }
