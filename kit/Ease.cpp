@@ -1,6 +1,7 @@
 #include "kit/Ease.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -38,51 +39,49 @@ float bounceIn (float t, float b, float c, float d)
     return c - bounceOut (d - t, 0.0f, c, d) + b;
 }
 
-// Elastic curves with amplitude c (so the phase offset is a quarter period).
-float elasticIn (float t, float b, float c, float d)
+// Elastic curves with amplitude c (so the phase offset is a quarter period);
+// they meet their ends exactly.
+std::optional<float> elasticEnd (float t, float b, float c, float d)
 {
     if (t == 0.0f)
         return b;
 
-    t /= d;
-
-    if (t == 1.0f)
+    if (t == d)
         return b + c;
+
+    return std::nullopt;
+}
+
+float elasticIn (float t, float b, float c, float d)
+{
+    if (auto end = elasticEnd (t, b, c, d))
+        return *end;
 
     const float p = d * 0.3f;
     const float s = p / 4.0f;
-    t -= 1.0f;
+    t = t / d - 1.0f;
     return -(c * std::pow (2.0f, 10.0f * t) * std::sin ((t * d - s) * (2.0f * pi) / p)) + b;
 }
 
 float elasticOut (float t, float b, float c, float d)
 {
-    if (t == 0.0f)
-        return b;
-
-    t /= d;
-
-    if (t == 1.0f)
-        return b + c;
+    if (auto end = elasticEnd (t, b, c, d))
+        return *end;
 
     const float p = d * 0.3f;
     const float s = p / 4.0f;
+    t /= d;
     return c * std::pow (2.0f, -10.0f * t) * std::sin ((t * d - s) * (2.0f * pi) / p) + c + b;
 }
 
 float elasticInOut (float t, float b, float c, float d)
 {
-    if (t == 0.0f)
-        return b;
-
-    t /= d / 2.0f;
-
-    if (t == 2.0f)
-        return b + c;
+    if (auto end = elasticEnd (t, b, c, d))
+        return *end;
 
     const float p = d * (0.3f * 1.5f);
     const float s = p / 4.0f;
-    t -= 1.0f;
+    t = t / (d / 2.0f) - 1.0f;
 
     if (t < 0.0f)
         return -0.5f * (c * std::pow (2.0f, 10.0f * t) * std::sin ((t * d - s) * (2.0f * pi) / p)) + b;

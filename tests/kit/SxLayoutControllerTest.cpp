@@ -21,8 +21,20 @@ struct Column
         controller.topMargin = top;
         controller.setSize (250, 600);
     }
+    // Rows of 45, 30 and 20 pixels, laid out.
+    void addThreeRows()
+    {
+        a = makeRow ("a", 45);
+        b = makeRow ("b", 30);
+        d = makeRow ("d", 20);
+        for (auto* r : { a, b, d })
+            controller.addRow (r);
+        controller.layoutRows();
+    }
+
     testsupport::SteppedKitClock clock;
     SxLayoutController controller;
+    juce::Component *a = nullptr, *b = nullptr, *d = nullptr;
 };
 } // namespace
 
@@ -175,12 +187,8 @@ TEST (SxLayoutController, RowSettingsBelongToTheRowAndGoWithIt)
 TEST (SxLayoutController, HiddenRowsTakeNoSpaceAndLaterRowsMoveUp)
 {
     Column c;
-    auto* a = makeRow ("a", 45);
-    auto* b = makeRow ("b", 30);
-    auto* d = makeRow ("d", 20);
-    for (auto* r : { a, b, d })
-        c.controller.addRow (r);
-    c.controller.layoutRows();
+    c.addThreeRows();
+    auto *b = c.b, *d = c.d;
     ASSERT_EQ (d->getY(), 95);
 
     c.controller.requestRowVisibility (b, false);
@@ -198,12 +206,8 @@ TEST (SxLayoutController, AnAnimatedVisibilityUpdateFadesThenGlides)
     Column c;
     c.controller.setVisible (true);
     c.controller.addToDesktop (0); // fading out needs a showing row
-    auto* a = makeRow ("a", 45);
-    auto* b = makeRow ("b", 30);
-    auto* d = makeRow ("d", 20);
-    for (auto* r : { a, b, d })
-        c.controller.addRow (r);
-    c.controller.layoutRows();
+    c.addThreeRows();
+    auto *b = c.b, *d = c.d;
 
     c.controller.requestRowVisibility (b, false);
     c.controller.applyRowVisibility (300, true);
