@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/PanelSlideAnimator.h"
+#include "kit/EaseComponentAnimator.h"
 #include "kit/SxPanelComponent.h"
 
 class SxNamingDialog;
@@ -46,7 +46,7 @@ public:
     static constexpr const char* allowedCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_- ";
 
     SxNamingDialogCallback* callback;
-    PanelSlideAnimator animator;
+    EaseComponentAnimator animator;
     juce::TextEditor* nameEditor = nullptr;
     SxRoundRectangleButton* okButton = nullptr;
     SxRoundRectangleButton* cancelButton = nullptr;
