@@ -3,18 +3,34 @@
 #include "kit/KitImages.h"
 #include "kit/SxBounds.h"
 
+#include <optional>
+
+namespace
+{
+// Both buttons keep an unscaled image at its own size, centred, and stretch it
+// over the whole button when proportions are not kept; only the fitted case differs.
+std::optional<juce::Rectangle<int>> placeUnfitted (const SxKitImageButton& b, int iw, int ih)
+{
+    const int w = b.getWidth(), h = b.getHeight();
+
+    if (! b.getRescaleImages())
+        return juce::Rectangle<int> ((w - iw) / 2, (h - ih) / 2, iw, ih);
+
+    if (! b.getPreserveProportions() || iw <= 0 || ih <= 0 || w <= 0)
+        return juce::Rectangle<int> (0, 0, w, h);
+
+    return std::nullopt;
+}
+} // namespace
+
 SxCheckboxImageButton::SxCheckboxImageButton (const juce::String& name) : SxImageButton (name) {}
 
 juce::Rectangle<int> SxCheckboxImageButton::placeImage (int iw, int ih) const
 {
+    if (const auto r = placeUnfitted (*this, iw, ih))
+        return *r;
+
     const int w = getWidth(), h = getHeight();
-
-    if (! getRescaleImages())
-        return { (w - iw) / 2, (h - ih) / 2, iw, ih };
-
-    if (! getPreserveProportions() || iw <= 0 || ih <= 0 || w <= 0)
-        return { 0, 0, w, h };
-
     int dw = w, dh = h;
 
     if ((double) ih / iw > (double) h / w)
@@ -101,14 +117,10 @@ SxScaleToFillImageButton::SxScaleToFillImageButton (const juce::String& name, Sx
 
 juce::Rectangle<int> SxScaleToFillImageButton::placeImage (int iw, int ih) const
 {
+    if (const auto placed = placeUnfitted (*this, iw, ih))
+        return *placed;
+
     const int w = getWidth(), h = getHeight();
-
-    if (! getRescaleImages())
-        return { (w - iw) / 2, (h - ih) / 2, iw, ih };
-
-    if (! getPreserveProportions() || iw <= 0 || ih <= 0 || w <= 0)
-        return { 0, 0, w, h };
-
     const double r = (double) ih / iw;
     int dw = w, dh = h;
 
