@@ -93,9 +93,21 @@ private:
     bool ended = false;
 };
 
-juce::String fromUtf8 (const std::string& bytes)
+/** Decodes stored text. JUCE corrupts its heap on malformed UTF-8, so the bytes
+    are checked first; malformed text (a damaged file, or a string cut inside a
+    character) is kept byte for byte as Latin-1 and reported through valid. */
+juce::String fromUtf8 (const std::string& bytes, bool& valid)
 {
-    return juce::String::fromUTF8 (bytes.data(), (int) juce::jmin<size_t> (bytes.size(), (size_t) std::numeric_limits<int>::max()));
+    const auto size = (int) juce::jmin<size_t> (bytes.size(), (size_t) std::numeric_limits<int>::max());
+    if (juce::CharPointer_UTF8::isValidString (bytes.data(), size))
+        return juce::String::fromUTF8 (bytes.data(), size);
+
+    valid = false;
+    juce::String text;
+    text.preallocateBytes ((size_t) size * 2);
+    for (int i = 0; i < size; ++i)
+        text += (juce::juce_wchar) (unsigned char) bytes[(size_t) i];
+    return text;
 }
 } // namespace
 
@@ -137,12 +149,15 @@ bool SxPropertySet::readFromStream (juce::InputStream& in)
             value.clear();
 
         // A truncated last string is kept as read so far; the result says it was cut.
+        bool validText = true;
         if (! key.empty())
         {
+            const auto keyText = fromUtf8 (key, validText);
+            const auto valueText = fromUtf8 (value, validText);
             const juce::ScopedLock lock (getLock());
-            getAllProperties().set (fromUtf8 (key), fromUtf8 (value));
+            getAllProperties().set (keyText, valueText);
         }
-        complete = gotValue;
+        complete = gotValue && validText;
     }
 
     reader.rewindUnused();

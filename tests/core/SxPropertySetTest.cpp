@@ -115,6 +115,8 @@ TEST (SxPropertySet, StreamReadingReportsShortfallsAndKeepsWhatItRead)
         { "negative count", bytes ({ 0xff, 0xff, 0xff, 0xff }) },
         { "short count", bytes ({ 0x01, 0 }) },
         { "value cut", bytes ({ 0x01, 0, 0, 0, 'k', 0, 'v' }) },
+        { "malformed UTF-8 value", bytes ({ 0x01, 0, 0, 0, 'k', 0, 0xaf, 'v', 0 }) },
+        { "value cut inside a character", bytes ({ 0x01, 0, 0, 0, 'k', 0, 0xc3 }) },
     };
     for (const auto& c : bad)
     {
@@ -122,6 +124,17 @@ TEST (SxPropertySet, StreamReadingReportsShortfallsAndKeepsWhatItRead)
         juce::MemoryInputStream i (c.data, false);
         EXPECT_FALSE (s.readFromStream (i)) << c.what;
     }
+
+    // Malformed text is kept byte for byte (as Latin-1), never decoded as UTF-8.
+    SxPropertySet latin;
+    juce::MemoryInputStream malformed (bytes ({ 0x01, 0, 0, 0, 'k', 0, 0xaf, 'v', 0 }), true);
+    EXPECT_FALSE (latin.readFromStream (malformed));
+    EXPECT_EQ (latin.getValue ("k"), juce::String::charToString (0xaf) + "v");
+
+    SxPropertySet accented;
+    juce::MemoryInputStream utf8 (bytes ({ 0x01, 0, 0, 0, 'k', 0, 0xc3, 0xa9, 0 }), true);
+    EXPECT_TRUE (accented.readFromStream (utf8));
+    EXPECT_EQ (accented.getValue ("k"), juce::String::charToString (0xe9));
 
     SxPropertySet empty;
     juce::MemoryInputStream none (bytes ({ 0, 0, 0, 0 }), true);
