@@ -1,6 +1,8 @@
 // Box blurs by running sums, the fractional blur and the box unsharp mask.
 #include "imaging/SxBlurs.h"
 
+#include "imaging/SxAliasedSource.h"
+
 #include "core/SxNumeric.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxImageGeometry.h"
@@ -129,14 +131,9 @@ void boxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, floa
     }
 
     SxRef<SxImageRgbaBytes> copy;
-    const SxImageRgbaBytes* from = &source;
-    if (&source == &target)
-    {
-        copy = source.clone();
-        if (! copy->hasPixels())
-            return;
-        from = copy.get();
-    }
+    const auto* from = readableSource (source, target, copy);
+    if (from == nullptr)
+        return;
 
     const Plane plane { from->getLine (0), (size_t) from->width * 4, target.getLine (0), (size_t) target.width * 4, w, h };
     boxBlurPlane<4> (plane, boxRadius (radius), SxPixelArea::whole (w, h));
@@ -161,14 +158,9 @@ void boxBlurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& target, flo
     }
 
     SxRef<SxImageAlphaByte> copy;
-    const SxImageAlphaByte* from = &source;
-    if (&source == &target)
-    {
-        copy = makeSxRef<SxImageAlphaByte> (source);
-        if (! copy->hasPixels())
-            return;
-        from = copy.get();
-    }
+    const auto* from = readableSource (source, target, copy);
+    if (from == nullptr)
+        return;
 
     const Plane plane { from->getLine (0), (size_t) from->width, target.getLine (0), (size_t) target.width, w, h };
     boxBlurPlane<1> (plane, boxRadius (radius), area);
@@ -214,14 +206,9 @@ void sharpenImage (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, dou
         return;
 
     SxRef<SxImageRgbaBytes> copy;
-    const SxImageRgbaBytes* original = &source;
-    if (&source == &target)
-    {
-        copy = source.clone();
-        if (! copy->hasPixels())
-            return;
-        original = copy.get();
-    }
+    const auto* original = readableSource (source, target, copy);
+    if (original == nullptr)
+        return;
 
     boxBlurRgba (*original, target, (float) (radius * sharpenBoxScale));
 

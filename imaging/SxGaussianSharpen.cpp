@@ -4,6 +4,8 @@
 // is the column-by-column one while memory is read row by row.
 #include "imaging/SxBlurs.h"
 
+#include "imaging/SxAliasedSource.h"
+
 #include "core/SxNumeric.h"
 #include "imaging/SxParallel.h"
 #include "imaging/SxUnsharpCombine.h"
@@ -259,14 +261,9 @@ void sharpenImageGaussian (SxImageRgbaBytes& target, const SxImageRgbaBytes& sou
         return;
 
     SxRef<SxImageRgbaBytes> copy;
-    const SxImageRgbaBytes* original = &source;
-    if (&source == &target)
-    {
-        copy = source.clone();
-        if (! copy->hasPixels())
-            return;
-        original = copy.get();
-    }
+    const auto* original = readableSource (source, target, copy);
+    if (original == nullptr)
+        return;
 
     const int w = target.width, h = target.height;
     const auto stride = (size_t) w * 4;
