@@ -63,3 +63,15 @@ TEST (KitClock, WithoutASteppedClockTimersRunOnTheSystemClock)
 
     EXPECT_EQ (counter.ticks, 1);
 }
+
+TEST (KitClock, TimersOutlivingASteppedClockAreStoppedWithIt)
+{
+    struct Counter final : public KitTimer { void timerCallback() override {} };
+    Counter counter;
+    {
+        testsupport::SteppedKitClock clock;
+        counter.startTimer (10);
+        ASSERT_TRUE (counter.isTimerRunning());
+    }
+    EXPECT_FALSE (counter.isTimerRunning());
+}
