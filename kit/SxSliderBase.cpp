@@ -1,6 +1,7 @@
 #include "kit/SxSliderBase.h"
 
 #include "kit/SxBounds.h"
+#include "kit/SxSliderLookAndFeel.h"
 
 #include <cmath>
 #include <limits>
@@ -23,13 +24,18 @@ double clampToIntRange (double v)
 } // namespace
 
 SxSliderBase::SxSliderBase (const juce::String& name)
+    : kitLookAndFeel (getSliderLookAndFeel())
 {
     setName (name);
     setSliderStyle (juce::Slider::LinearHorizontal);
+    setLookAndFeel (kitLookAndFeel);
     setScrollWheelEnabled (false);
 }
 
-SxSliderBase::~SxSliderBase() = default;
+SxSliderBase::~SxSliderBase()
+{
+    setLookAndFeel (nullptr);
+}
 
 void SxSliderBase::bindFloat (float* value)
 {
@@ -53,6 +59,7 @@ void SxSliderBase::updateFromBoundValue()
 
 void SxSliderBase::setSliderEnabled (bool enabled)
 {
+    setLookAndFeel (kitLookAndFeel);
     setEnabled (enabled);
 }
 

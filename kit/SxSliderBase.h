@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class SxSliderLookAndFeel;
+
 /** The kit's horizontal slider: the framework slider with the kit's value text
     (a range narrower than 3 shows whole percentages) and an optional binding to
     a float and/or a byte of its owner, written on every notifying change and
@@ -42,6 +44,7 @@ public:
     static juce::String formatValue (double value, double rangeWidth, const juce::String& suffix);
 
 private:
+    SxSliderLookAndFeel* kitLookAndFeel = nullptr; // shared by every kit slider, not owned
     float* boundFloat = nullptr;
     juce::uint8* boundByte = nullptr;
 

@@ -24,10 +24,10 @@ juce::Image paint (SxColorButton& b, juce::Button::ButtonState state)
 TEST (SxColorWord, OpaqueRedIsTheLowTwoBytesBothWays)
 {
     EXPECT_EQ (sxWordFromColour (juce::Colours::red), 0x0000FFFFu);
-    EXPECT_EQ (colourFromSxWord (0x0000FFFFu), rgba (255, 0, 0, 255));
+    EXPECT_EQ (colourFromPackedWord (0x0000FFFFu), rgba (255, 0, 0, 255));
     EXPECT_EQ (sxWordFromColour (juce::Colours::white), 0xFFFFFFFFu);
-    EXPECT_EQ (colourFromSxWord (0xFACE87FFu), rgba (135, 206, 250, 255));
-    EXPECT_EQ (colourFromSxWord (0x0000FF00u).getAlpha(), 0) << "a zero low byte is transparent";
+    EXPECT_EQ (colourFromPackedWord (0xFACE87FFu), rgba (135, 206, 250, 255));
+    EXPECT_EQ (colourFromPackedWord (0x0000FF00u).getAlpha(), 0) << "a zero low byte is transparent";
 }
 
 TEST (SxColorButton, PressedAndHoverFillsFollowTheChannelRule)

@@ -55,6 +55,16 @@ TEST (SxNegativeToOneLabelSlider, IsBipolarWithItsCaptionsAndLayout)
     bool clicks = true, childClicks = true;
     left->getInterceptsMouseClicks (clicks, childClicks);
     EXPECT_FALSE (clicks);
+
+    // The centre mark: 2 pixels wide, behind the slider, centred (plus 3) under the track.
+    juce::ImageComponent* mark = nullptr;
+    for (auto* c : w.getChildren())
+        if (auto* i = dynamic_cast<juce::ImageComponent*> (c))
+            mark = i;
+    ASSERT_NE (mark, nullptr);
+    EXPECT_EQ (mark->getBounds(), juce::Rectangle<int> (248 / 2 - 1 + 3, 26, 2, 18));
+    EXPECT_LT (w.getIndexOfChildComponent (mark), w.getIndexOfChildComponent (s));
+    EXPECT_TRUE (mark->getImage().isValid());
 }
 
 TEST (SxRGBSlider, ThirdsOfTheRowWithCentredCaptions)
