@@ -1,6 +1,7 @@
 #include "RecordingKitShell.h"
 #include "SyntheticMouse.h"
 #include "kit/SxCallOutBox.h"
+#include "kit/SxColorChipSelectionSlider.h"
 #include "kit/SxColorPicker.h"
 #include "kit/SxColorSelector.h"
 #include "kit/SxColorWord.h"
@@ -301,4 +302,37 @@ TEST (SxLabelColorPicker, WritesAndTellsItsOwnerOncePerNewWord)
     SxLabelColorPicker unbound ("x", "X", nullptr, true, false);
     unbound.colourChosen (unbound.getPicker(), opaqueGreen);
     unbound.update();
+}
+
+TEST (SxColorChipSelectionSlider, APickWritesTheWordTellsTheOwnerAndRefreshesTheChip)
+{
+    RecordingKitShell shell;
+    juce::uint32 word = opaqueRed;
+    float strength = 0.4f;
+    ColourLog owner;
+    SxColorChipSelectionSlider w ("toneStrengthSlider", nullptr, "Tone", &word, false, false);
+    juce::Component parent;
+    parent.setSize (253, 100);
+    parent.addAndMakeVisible (w);
+
+    EXPECT_EQ (w.getChip()->getColour(), 0xFACE87FFu) << "the owner's word is shown only by update";
+    EXPECT_EQ (w.getChip()->getName(), "toneStrengthSliderColor");
+    EXPECT_EQ (w.getChip()->getBounds(), juce::Rectangle<int> (253 - 45, 16, 44, 23));
+    EXPECT_EQ (w.getSlider()->getBounds(), juce::Rectangle<int> (5, 10, 198, 34));
+    EXPECT_FALSE (w.getChip()->isAlphaEnabled());
+
+    w.bindValue (&strength);
+    w.update();
+    EXPECT_EQ (w.getChip()->getColour(), opaqueRed);
+    EXPECT_NEAR (w.getSlider()->getValue(), 0.4, 1.0e-6);
+
+    // Without an owner the word is still written and the chip refreshed.
+    w.colourChosen (w.getChip(), opaqueGreen);
+    EXPECT_EQ (word, opaqueGreen);
+    EXPECT_EQ (w.getChip()->getColour(), opaqueGreen);
+
+    w.owner = &owner;
+    w.colourChosen (w.getChip(), opaqueGreen);
+    w.colourChosen (w.getChip(), opaqueGreen);
+    EXPECT_EQ (owner.controls, juce::StringArray ({ "toneStrengthSlider", "toneStrengthSlider" })) << "no comparison here";
 }
