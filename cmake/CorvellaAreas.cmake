@@ -8,6 +8,13 @@ if(CORVELLA_SANITIZE)
     add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
+if(CORVELLA_FUZZ)
+    # Every library a fuzz target links is instrumented too, or the fuzzer would
+    # see no coverage of our readers and the sanitizers no fault inside them.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # corvella_add_area(<target> DEPS <targets...>): a static library from the
 # .cpp files of the current folder and its sub-folders. Headers are included
 # as "<folder>/<file>.h". Each area sees only its own folder and those of the

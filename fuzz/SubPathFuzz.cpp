@@ -8,7 +8,11 @@
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const juce::File base ("/fuzz/base");
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    const auto* bytes = reinterpret_cast<const char*> (data);
+    // JUCE corrupts its heap on malformed UTF-8, so text from outside is checked first.
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+        return 0;
+    const auto text = juce::String::fromUTF8 (bytes, (int) size);
     const auto result = platform::SpecialFolders::child (base, text);
     if (result != base && ! result.isAChildOf (base))
         __builtin_trap();

@@ -69,7 +69,8 @@ juce::File SpecialFolders::child (const juce::File& base, const juce::String& su
         // Never climb out of the base folder: the parts name children only.
         if (part.isEmpty() || part == "." || part == "..")
             continue;
-        result = result.getChildFile (part);
+        // Joined by hand: getChildFile would take a part starting with '~' as the home folder.
+        result = juce::File (result.getFullPathName() + "/" + part);
     }
     return result;
 }

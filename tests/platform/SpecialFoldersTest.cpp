@@ -59,4 +59,6 @@ TEST (SpecialFolders, WindowsStyleSubPathsBecomeChildFoldersAndNeverClimbOut)
     EXPECT_EQ (SpecialFolders::child (base, "/A/B"), juce::File ("/data/base/A/B"));
     EXPECT_EQ (SpecialFolders::child (base, "\\..\\..\\etc"), juce::File ("/data/base/etc"));
     EXPECT_EQ (SpecialFolders::child (base, ""), base);
+    EXPECT_EQ (SpecialFolders::child (base, "~"), juce::File ("/data/base/~"));
+    EXPECT_EQ (SpecialFolders::child (base, "\\~root\\x"), juce::File ("/data/base/~root/x"));
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <memory>
+
+/* Checked pixel allocation shared by the image classes. Sizes are validated in
+   64 bits before anything is allocated: a negative, overflowing or absurd size,
+   or a failed allocation, gives no buffer (the image stays empty) rather than
+   a crash. */
+namespace sximage
+{
+/** The largest pixel count an image may have: every 16-bit image size
+    (32767 x 32767) fits, and x + y * width never overflows an int. */
+constexpr juce::int64 maxPixelCount = (juce::int64) 1 << 30;
+
+/** Largest width or height the 16-bit fields of the stored forms can hold. */
+constexpr int maxStoredSide = 32767;
+
+/** width x height x bytesPerPixel, or -1 when the size is not allowed. */
+juce::int64 checkedByteCount (int width, int height, int bytesPerPixel) noexcept;
+
+/** A zeroed block of the given size, or null. Free with freePixels. */
+void* allocateZeroed (juce::int64 numBytes) noexcept;
+
+/** An uninitialised block (for buffers filled at once), or null. */
+void* allocateUninitialised (juce::int64 numBytes) noexcept;
+
+void freePixels (void* block) noexcept;
+
+struct PixelBlockDeleter
+{
+    void operator() (void* block) const noexcept { freePixels (block); }
+};
+
+/** An allocated pixel block that frees itself unless released to an image. */
+template <class PixelType>
+using PixelBlock = std::unique_ptr<PixelType, PixelBlockDeleter>;
+
+/** Reads exactly numBytes (in int-sized steps); false when the stream ends first. */
+bool readFully (juce::InputStream& in, void* destination, juce::int64 numBytes);
+
+/** True when a stored width and height fit the signed 16-bit fields. */
+inline bool fitsStoredSize (int width, int height) noexcept
+{
+    return width >= 0 && height >= 0 && width <= maxStoredSide && height <= maxStoredSide;
+}
+} // namespace sximage

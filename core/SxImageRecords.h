@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/SxImageMemory.h"
+#include "core/SxImageRgbaBytes.h"
+
+/* Byte layouts through which images leave memory.
+
+   Compressed record (inside property sets and the project's "IMAG" chunk),
+   before zlib compression:
+     offset 0  1 byte   order flag (writers write 0; readers byte-reverse each
+                        RGBA word when it is not 0)
+     offset 1  int16 LE width  (signed: 1..32767)
+     offset 3  int16 LE height (signed: 1..32767)
+     offset 5  the pixels as in memory, 4 (RGBA) or 1 (alpha) bytes each.
+   In a property set it is compressed at level 9 and stored as JUCE's
+   memory-block text; an "IMAG" chunk is the tag, an int32 LE byte count and
+   one level-1 zlib stream.
+
+   Temporary image files (<app folder>/<name>): int16 LE width, int16 LE
+   height, then the RGBA pixels as in memory. */
+
+/** Writes an "IMAG" chunk; false (after writing nothing) for an image without
+    pixels or too large for the 16-bit sizes, or when a write failed. */
+bool writeImageChunk (const SxImageRgbaBytes& image, juce::OutputStream& out);
+
+/** Reads an "IMAG" chunk, or the older untagged zlib record. Null for anything
+    inconsistent (a declared length, size or pixel count that the data does not hold). */
+SxRef<SxImageRgbaBytes> readImageChunk (juce::InputStream& in);
+
+/** The file of that name in the application's folder. */
+juce::File getTempImageFile (const juce::String& fileName);
+
+void deleteTempImageFile (const juce::String& fileName);
+
+namespace sxrecords
+{
+/** JUCE's memory-block text: the byte count, ".", then six bits a character. */
+juce::String encodeMemoryBlockText (const void* data, size_t numBytes);
+
+/** Decodes memory-block text; false for text without a "." or whose byte count
+    is negative or larger than its characters can carry (JUCE would allocate it). */
+bool decodeMemoryBlockText (const juce::String& text, juce::MemoryBlock& result);
+
+/** Writes the raw image file layout (swap and temporary files). False, with the
+    file removed, when the image has no pixels, does not fit the 16-bit sizes or
+    a write failed. */
+bool writeRawImageFile (const juce::File& file, const SxImageRgbaBytes& image);
+
+/** Reads the raw image file layout: the pixels and their size, or null when the
+    file is missing, a size is not positive, or the pixels are not all there. */
+sximage::PixelBlock<juce::uint32> readRawImageFile (const juce::File& file, int& width, int& height);
+} // namespace sxrecords

@@ -1,0 +1,231 @@
+#include "core/SxPropertySet.h"
+
+#include "core/SafeXml.h"
+
+namespace
+{
+const juce::String imageCountKey ("propertyImageCount");
+const juce::String imagePrefix ("propertyImage");
+const juce::String imagePathPrefix ("propertyPath");
+const juce::String alphaCountKey ("propertyAlphaImageCount");
+const juce::String alphaPrefix ("propertyAlphaImage");
+const juce::String alphaPathPrefix ("propertyAlphaPath");
+
+template <class ImageType>
+int indexOfPointer (const std::vector<SxRef<ImageType>>& list, const ImageType* image)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == image)
+            return (int) i;
+    return -1;
+}
+} // namespace
+
+SxPropertySet::SxPropertySet() : juce::PropertySet (false) {}
+
+SxPropertySet::SxPropertySet (const SxPropertySet& other) : juce::PropertySet (other)
+{
+    copyContentsFrom (other);
+}
+
+SxPropertySet& SxPropertySet::operator= (const SxPropertySet& other)
+{
+    if (&other == this)
+        return *this;
+
+    images.clear();
+    imagePaths.clear();
+    alphaImages.clear();
+    alphaImagePaths.clear();
+    childSets.clear();
+    childSetNames.clear();
+    copyContentsFrom (other);
+
+    juce::PropertySet::operator= (other); // pairs, fallback and case flag; tells listeners
+    return *this;
+}
+
+SxPropertySet::~SxPropertySet() = default;
+
+void SxPropertySet::copyContentsFrom (const SxPropertySet& other)
+{
+    images = other.images; // each copy of a holder retains its image
+    imagePaths = other.imagePaths;
+    alphaImages = other.alphaImages;
+    alphaImagePaths = other.alphaImagePaths;
+    childSets = other.childSets;
+    childSetNames = other.childSetNames;
+}
+
+//==============================================================================
+void SxPropertySet::addImage (SxImageRgbaBytes* image, const juce::String& path)
+{
+    if (image == nullptr || imagePaths.contains (path))
+        return;
+    images.push_back (SxRef<SxImageRgbaBytes>::share (image));
+    imagePaths.add (path);
+}
+
+SxImageRgbaBytes* SxPropertySet::getImage (const juce::String& path) const
+{
+    const int index = imagePaths.indexOf (path);
+    return index >= 0 ? images[(size_t) index].get() : nullptr;
+}
+
+void SxPropertySet::removeImage (SxImageRgbaBytes* image)
+{
+    const int index = indexOfPointer (images, image);
+    if (index < 0)
+        return;
+    images.erase (images.begin() + index);
+    imagePaths.remove (index);
+}
+
+void SxPropertySet::addAlphaImage (SxImageAlphaByte* image, const juce::String& path)
+{
+    if (image == nullptr || alphaImagePaths.contains (path))
+        return;
+    alphaImages.push_back (SxRef<SxImageAlphaByte>::share (image));
+    alphaImagePaths.add (path);
+}
+
+SxImageAlphaByte* SxPropertySet::getAlphaImage (const juce::String& path) const
+{
+    const int index = alphaImagePaths.indexOf (path);
+    return index >= 0 ? alphaImages[(size_t) index].get() : nullptr;
+}
+
+void SxPropertySet::removeAlphaImage (SxImageAlphaByte* image)
+{
+    const int index = indexOfPointer (alphaImages, image);
+    if (index < 0)
+        return;
+    alphaImages.erase (alphaImages.begin() + index);
+    alphaImagePaths.remove (index);
+}
+
+void SxPropertySet::addChildSet (const SxPropertySet& set, const juce::String& name)
+{
+    if (childSetNames.contains (name))
+        return;
+    childSets.push_back (set);
+    childSetNames.add (name);
+}
+
+SxPropertySet SxPropertySet::getChildSet (const juce::String& name) const
+{
+    const int index = childSetNames.indexOf (name);
+    return index >= 0 ? childSets[(size_t) index] : SxPropertySet();
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> SxPropertySet::createXml (const juce::String&) const
+{
+    // The images are compressed into a private copy, so the set itself is
+    // neither changed nor locked meanwhile.
+    SxPropertySet copy (*this);
+
+    setIntProperty (copy, imageCountKey, (int) images.size());
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        const auto index = juce::String ((int) i);
+        if (! images[i]->saveToPropertySet (copy, imagePrefix + index, false))
+            return nullptr;
+        setStringProperty (copy, imagePathPrefix + index, imagePaths[(int) i]);
+    }
+
+    setIntProperty (copy, alphaCountKey, (int) alphaImages.size());
+    for (size_t i = 0; i < alphaImages.size(); ++i)
+    {
+        const auto index = juce::String ((int) i);
+        if (! alphaImages[i]->saveToPropertySet (copy, alphaPrefix + index, false))
+            return nullptr;
+        setStringProperty (copy, alphaPathPrefix + index, alphaImagePaths[(int) i]);
+    }
+
+    auto root = std::make_unique<juce::XmlElement> ("plist");
+    auto* dict = root->createNewChildElement ("dict");
+
+    const juce::ScopedLock lock (getLock());
+    const auto& pairs = copy.getAllProperties();
+    for (int i = 0; i < pairs.size(); ++i)
+    {
+        dict->createNewChildElement ("key")->addTextElement (pairs.getAllKeys()[i]);
+        dict->createNewChildElement ("string")->addTextElement (pairs.getAllValues()[i]);
+    }
+    return root;
+}
+
+void SxPropertySet::restoreFromXml (const juce::XmlElement& root)
+{
+    const juce::ScopedLock lock (getLock());
+    clear();
+
+    if (auto* list = root.getFirstChildElement())
+    {
+        juce::Array<const juce::XmlElement*> children;
+        for (auto* child : list->getChildIterator())
+            children.add (child);
+
+        auto& pairs = getAllProperties();
+        // Tags are not examined: children pair up in order, a last odd one gets an empty value.
+        for (int i = 0; i < children.size(); i += 2)
+            pairs.set (children[i]->getAllSubText(), i + 1 < children.size() ? children[i + 1]->getAllSubText() : juce::String());
+    }
+
+    restoreImages();
+
+    if (getAllProperties().size() > 0)
+        propertyChanged();
+}
+
+void SxPropertySet::restoreImages()
+{
+    // Each image needs at least its data entry, so no count can exceed the pairs present.
+    const int pairCount = getAllProperties().size();
+
+    const int imageCount = juce::jlimit (0, pairCount, getIntValue (imageCountKey));
+    for (int i = 0; i < imageCount; ++i)
+    {
+        const auto index = juce::String (i);
+        auto image = SxImageRgbaBytes::loadFromPropertySet (*this, imagePrefix + index, false);
+        const auto pathKey = imagePathPrefix + index;
+        if (image != nullptr)
+            addImage (image.get(), getValue (pathKey));
+        removeValue (pathKey);
+    }
+
+    const int alphaCount = juce::jlimit (0, pairCount, getIntValue (alphaCountKey));
+    for (int i = 0; i < alphaCount; ++i)
+    {
+        const auto index = juce::String (i);
+        auto image = SxImageAlphaByte::loadFromPropertySet (*this, alphaPrefix + index, false);
+        const auto pathKey = alphaPathPrefix + index;
+        if (image != nullptr)
+            addAlphaImage (image.get(), getValue (pathKey));
+        removeValue (pathKey);
+    }
+}
+
+//==============================================================================
+void setXmlProperty (juce::PropertySet& set, const juce::String& key, const juce::XmlElement& xml)
+{
+    set.setValue (key, xml.toString (juce::XmlElement::TextFormat().singleLine()));
+}
+
+bool setChildSetProperty (juce::PropertySet& set, const juce::String& key, const SxPropertySet& child)
+{
+    const auto xml = child.createXml();
+    if (xml == nullptr)
+        return false;
+    setXmlProperty (set, key, *xml);
+    return true;
+}
+
+SxPropertySet getChildSetProperty (const juce::PropertySet& set, const juce::String& key)
+{
+    SxPropertySet child;
+    if (const auto xml = parseXmlText (set.getValue (key)))
+        child.restoreFromXml (*xml);
+    return child;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/SxImageAlphaByte.h"
+#include "core/SxImageRgbaBytes.h"
+#include "core/SxPropertyValues.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <vector>
+
+/** The container through which everything is saved: a framework property set
+    (ordered text key/value pairs, keys case-sensitive) that also holds shared
+    images and alpha images under paths, and named child sets in memory.
+
+    Persistent forms (their bytes are a format of the whole system):
+    - XML property list: <plist><dict> then <key>k</key><string>v</string> per
+      pair, in order; images travel as compressed text entries.
+    - Stream form: int32 LE pair count, then per pair the key and the value as
+      UTF-8, each followed by one zero byte. Pairs only.
+    - File form: a 4-byte tag "PROP" (stream form follows) or "CPRP" (one zlib
+      stream of the stream form follows).
+    Child sets are never written; files store nested sets as XML text under a
+    key (setChildSetProperty).
+
+    The framework lock guards each get and set, the whole of restoreFromXml and
+    the tree building of createXml. Image arrays, child sets, copying and the
+    stream forms take no lock: keep such use on one thread.
+*/
+class SxPropertySet : public juce::PropertySet
+{
+public:
+    SxPropertySet();
+    /** Pairs are copied; images are shared (retained); child sets are deep copies. */
+    SxPropertySet (const SxPropertySet& other);
+    SxPropertySet& operator= (const SxPropertySet& other);
+    ~SxPropertySet() override;
+
+    //==============================================================================
+    /** Retains and adds the image unless its path is already in use. */
+    void addImage (SxImageRgbaBytes* image, const juce::String& path);
+    /** The image under the path, or null; the set keeps its reference. */
+    SxImageRgbaBytes* getImage (const juce::String& path) const;
+    /** Removes and releases the image when the set holds it. */
+    void removeImage (SxImageRgbaBytes* image);
+
+    void addAlphaImage (SxImageAlphaByte* image, const juce::String& path);
+    SxImageAlphaByte* getAlphaImage (const juce::String& path) const;
+    void removeAlphaImage (SxImageAlphaByte* image);
+
+    /** Adds a copy under the name unless a child of that name exists. */
+    void addChildSet (const SxPropertySet& set, const juce::String& name);
+    /** A copy of the named child, or an empty set. */
+    SxPropertySet getChildSet (const juce::String& name) const;
+
+    int getNumImages() const noexcept { return (int) images.size(); }
+    int getNumAlphaImages() const noexcept { return (int) alphaImages.size(); }
+    int getNumChildSets() const noexcept { return (int) childSets.size(); }
+    juce::String getImagePath (int index) const { return imagePaths[index]; }
+    juce::String getAlphaImagePath (int index) const { return alphaImagePaths[index]; }
+
+    //==============================================================================
+    /** The XML property list (root "plist" whatever name is passed), or null when
+        an image cannot be stored (larger than the record's 16-bit sizes). */
+    std::unique_ptr<juce::XmlElement> createXml (const juce::String& ignoredRootName = {}) const;
+
+    /** Replaces the pairs with those of the list and adds the images it carries.
+        Image counts are bounded by the entries present. */
+    void restoreFromXml (const juce::XmlElement& root);
+
+    /** Writes the stream form; false when a write failed. */
+    bool writeToStream (juce::OutputStream& out) const;
+
+    /** Adds the pairs of a stream form (an existing key takes the new value in
+        place). True only when every announced record was read whole; pairs read
+        before a truncation stay. The source is left right after the last byte
+        read, so data stored after a set can be read next. */
+    bool readFromStream (juce::InputStream& in);
+
+    /** The stream form as a block. */
+    juce::MemoryBlock writeToMemory() const;
+
+    /** Writes the file form through a temporary file beside the target, which
+        replaces the target only when everything was written. */
+    bool saveToFile (const juce::File& file, bool compressed) const;
+
+    /** Reads the file form; null when the file cannot be opened, has another tag,
+        or does not hold a complete set. */
+    static std::unique_ptr<SxPropertySet> loadFromFile (const juce::File& file);
+
+private:
+    void copyContentsFrom (const SxPropertySet& other);
+    void restoreImages();
+
+    std::vector<SxRef<SxImageRgbaBytes>> images;
+    juce::StringArray imagePaths;
+    std::vector<SxRef<SxImageAlphaByte>> alphaImages;
+    juce::StringArray alphaImagePaths;
+    std::vector<SxPropertySet> childSets;
+    juce::StringArray childSetNames;
+
+    JUCE_LEAK_DETECTOR (SxPropertySet)
+};
+
+/** Stores an XML element under the key as one line of text with the UTF-8 header
+    (JUCE's own setValue with an element leaves the header out). */
+void setXmlProperty (juce::PropertySet& set, const juce::String& key, const juce::XmlElement& xml);
+
+/** Stores the child's XML property list under the key; false when it has no XML form. */
+bool setChildSetProperty (juce::PropertySet& set, const juce::String& key, const SxPropertySet& child);
+
+/** The set stored under the key, or an empty set when it is missing or not XML. */
+SxPropertySet getChildSetProperty (const juce::PropertySet& set, const juce::String& key);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** GIF, first picture only: RGB, or ARGB with "originalImageHadAlpha" when a
+    graphic-control extension before the picture names a transparent colour.
+    Our own decoder: JUCE's trusts the file's LZW codes and code size and can be
+    made to write past its tables. A picture beyond the shared pixel limit, or
+    whose data ends before its last pixel, gives the null image. Writing GIF
+    is not supported. */
+class GifImageFormat final : public juce::ImageFileFormat
+{
+public:
+    GifImageFormat() = default;
+
+    juce::String getFormatName() override { return "GIF"; }
+    bool usesFileExtension (const juce::File& file) override { return file.hasFileExtension ("gif"); }
+    bool canUnderstand (juce::InputStream& input) override;
+    juce::Image decodeImage (juce::InputStream& input) override;
+    bool writeImageToStream (const juce::Image&, juce::OutputStream&) override { return false; }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GifImageFormat)
+};

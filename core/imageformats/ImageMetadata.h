@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+
+/** Keys under which decoded images carry their file metadata in
+    juce::Image::getProperties(), and the limits every decoder shares. */
+namespace imagemetadata
+{
+inline const juce::Identifier resX { "resX" };
+inline const juce::Identifier resY { "resY" };
+inline const juce::Identifier originalImageHadAlpha { "originalImageHadAlpha" };
+inline const juce::Identifier markerCount { "markerCount" };
+
+/** "Marker0", "Marker1", ...: the marker code of saved JPEG segment n. */
+juce::Identifier markerKey (int n);
+/** "MarkerData0", ...: the segment's bytes after its length field, as memory-block base-64 text. */
+juce::Identifier markerDataKey (int n);
+
+/** Resolution written when an image carries none, in dots per inch. */
+constexpr double defaultDpi = 72.0;
+
+/** Resolutions are kept inside what a JPEG density field (16 bits) can hold. */
+constexpr double minDpi = 1.0;
+constexpr double maxDpi = 65535.0;
+
+/** Clamps a resolution to minDpi..maxDpi; NaN and infinities give the default. */
+double clampDpi (double dpi) noexcept;
+
+/** The image's "resX"/"resY" as clamped dots per inch, or the default when absent. */
+double getResolutionX (const juce::Image& image);
+double getResolutionY (const juce::Image& image);
+
+/** The largest image any decoder accepts: 2^28 pixels (16384 x 16384, 1 GiB as ARGB).
+    Checked in 64 bits before anything is allocated. */
+constexpr int64_t defaultMaxPixels = int64_t (1) << 28;
+
+/** True when width and height are positive and their product is within the limit
+    (and each fits a juce::Image dimension). */
+bool isAcceptableSize (int64_t width, int64_t height) noexcept;
+
+/** Test seam for fuzzers and tests: lowers the pixel limit; 0 restores the default. */
+void setMaxPixelsForTesting (int64_t maxPixels) noexcept;
+int64_t getMaxPixels() noexcept;
+} // namespace imagemetadata

@@ -1,0 +1,388 @@
+#include "core/imageformats/JpegImageFormat.h"
+#include "core/imageformats/ImageMetadata.h"
+#include "core/imageformats/ImageRows.h"
+
+#include <cstdio>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+// libjpeg reports errors by calling error_exit, which must not return; we
+// longjmp back into the function that armed the jump. Those functions hold
+// only trivially destructible locals, so the jump skips no destructor.
+
+namespace
+{
+constexpr size_t minimumJpegBytes = 16;         // fewer bytes can't hold a JPEG worth decoding
+constexpr unsigned maxMarkerDataBytes = 65533;  // a segment's length field (16 bits) counts itself
+constexpr int markerKeepLimit = 0xffff;
+constexpr size_t outputBufferBytes = 65536;
+
+struct ErrorManager
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    bool dataEndedEarly = false;
+};
+
+[[noreturn]] void exitOnError (j_common_ptr cinfo)
+{
+    std::longjmp (reinterpret_cast<ErrorManager*> (cinfo->err)->jump, 1);
+}
+
+void noteMessage (j_common_ptr cinfo, int level)
+{
+    // Level -1 is a warning about the data; those that mean the scan data is cut
+    // off would otherwise leave grey rows in a "successfully" decoded image.
+    auto* err = reinterpret_cast<ErrorManager*> (cinfo->err);
+    if (level < 0 && (err->pub.msg_code == JWRN_JPEG_EOF || err->pub.msg_code == JWRN_HIT_MARKER))
+        err->dataEndedEarly = true;
+}
+
+void silent (j_common_ptr) {}
+
+void installErrorManager (ErrorManager& err)
+{
+    jpeg_std_error (&err.pub);
+    err.pub.error_exit = exitOnError;
+    err.pub.emit_message = noteMessage;
+    err.pub.output_message = silent;
+}
+
+bool isCmyk (J_COLOR_SPACE space) noexcept { return space == JCS_CMYK || space == JCS_YCCK; }
+
+bool readHeader (jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, size_t size)
+{
+    if (setjmp (err.jump))
+        return false;
+
+    jpeg_mem_src (&cinfo, data, (unsigned long) size);
+    jpeg_save_markers (&cinfo, JPEG_COM, markerKeepLimit);
+    for (int n = 0; n < 16; ++n)
+        jpeg_save_markers (&cinfo, JPEG_APP0 + n, markerKeepLimit);
+
+    jpeg_read_header (&cinfo, TRUE);
+    cinfo.out_color_space = isCmyk (cinfo.jpeg_color_space) ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_calc_output_dimensions (&cinfo);
+    return true;
+}
+
+// Adobe's CMYK files store inverted ink values; without its APP14 marker they are plain.
+inline void cmykRowToBgr (const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted) noexcept
+{
+    for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3)
+    {
+        const unsigned c = inverted ? cmyk[0] : 255u - cmyk[0];
+        const unsigned m = inverted ? cmyk[1] : 255u - cmyk[1];
+        const unsigned y = inverted ? cmyk[2] : 255u - cmyk[2];
+        const unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
+        bgr[2] = (uint8_t) ((c * k + 127u) / 255u);
+        bgr[1] = (uint8_t) ((m * k + 127u) / 255u);
+        bgr[0] = (uint8_t) ((y * k + 127u) / 255u);
+    }
+}
+
+bool decompressRows (jpeg_decompress_struct& cinfo, ErrorManager& err,
+                     uint8_t* pixels, int lineStride, uint8_t* cmykRow)
+{
+    if (setjmp (err.jump))
+        return false;
+
+    jpeg_start_decompress (&cinfo);
+    const bool cmyk = cinfo.out_color_space == JCS_CMYK;
+    const int width = (int) cinfo.output_width;
+
+    while (cinfo.output_scanline < cinfo.output_height)
+    {
+        auto* dest = pixels + (size_t) cinfo.output_scanline * (size_t) lineStride;
+        JSAMPROW row = cmyk ? cmykRow : dest;
+        if (jpeg_read_scanlines (&cinfo, &row, 1) != 1)
+            return false;
+        if (cmyk)
+            cmykRowToBgr (cmykRow, dest, width, cinfo.saw_Adobe_marker);
+    }
+    return ! err.dataEndedEarly;
+}
+
+// Finishing releases the saved markers, so they are copied out before this.
+bool finishDecompress (jpeg_decompress_struct& cinfo, ErrorManager& err)
+{
+    if (setjmp (err.jump))
+        return false;
+    jpeg_finish_decompress (&cinfo);
+    return ! err.dataEndedEarly;
+}
+
+void storeMarkers (const jpeg_decompress_struct& cinfo, juce::NamedValueSet& props)
+{
+    int count = 0;
+    for (auto* m = cinfo.marker_list; m != nullptr; m = m->next)
+    {
+        props.set (imagemetadata::markerKey (count), (int) m->marker);
+        juce::MemoryBlock block (m->data, m->data_length);
+        props.set (imagemetadata::markerDataKey (count), block.toBase64Encoding());
+        ++count;
+    }
+    if (count > 0)
+        props.set (imagemetadata::markerCount, count);
+}
+
+void storeDensity (const jpeg_decompress_struct& cinfo, juce::NamedValueSet& props)
+{
+    int x = (int) imagemetadata::defaultDpi, y = x;
+    if (cinfo.saw_JFIF_marker && cinfo.density_unit == 1 && cinfo.X_density != 1 && cinfo.Y_density != 1)
+    {
+        x = (int) imagemetadata::clampDpi (cinfo.X_density);
+        y = (int) imagemetadata::clampDpi (cinfo.Y_density);
+    }
+    props.set (imagemetadata::resX, x);
+    props.set (imagemetadata::resY, y);
+}
+
+//==============================================================================
+struct StreamDestination
+{
+    jpeg_destination_mgr pub;
+    juce::OutputStream* output;
+    uint8_t* buffer;
+};
+
+void initDestination (j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<StreamDestination*> (cinfo->dest);
+    dest->pub.next_output_byte = dest->buffer;
+    dest->pub.free_in_buffer = outputBufferBytes;
+}
+
+boolean emptyOutputBuffer (j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<StreamDestination*> (cinfo->dest);
+    if (! dest->output->write (dest->buffer, outputBufferBytes))
+        ERREXIT (cinfo, JERR_FILE_WRITE);
+    initDestination (cinfo);
+    return TRUE;
+}
+
+void terminateDestination (j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<StreamDestination*> (cinfo->dest);
+    const auto used = outputBufferBytes - dest->pub.free_in_buffer;
+    if (used > 0 && ! dest->output->write (dest->buffer, used))
+        ERREXIT (cinfo, JERR_FILE_WRITE);
+}
+
+struct MarkerToWrite
+{
+    int code;
+    const uint8_t* data;
+    unsigned size;
+};
+
+struct EncodeInput
+{
+    const uint8_t* pixels;
+    int lineStride;
+    bool isRgb;           // rows are b, g, r already; otherwise premultiplied b, g, r, a
+    uint8_t* rowBuffer;
+    const MarkerToWrite* markers;
+    size_t numMarkers;
+};
+
+bool compress (jpeg_compress_struct& cinfo, ErrorManager& err, const EncodeInput& in)
+{
+    if (setjmp (err.jump))
+        return false;
+
+    jpeg_start_compress (&cinfo, TRUE);
+
+    for (size_t i = 0; i < in.numMarkers; ++i)
+        jpeg_write_marker (&cinfo, in.markers[i].code, in.markers[i].data, in.markers[i].size);
+
+    const int width = (int) cinfo.image_width;
+    while (cinfo.next_scanline < cinfo.image_height)
+    {
+        auto* src = in.pixels + (size_t) cinfo.next_scanline * (size_t) in.lineStride;
+        JSAMPROW row = const_cast<uint8_t*> (src);
+        if (! in.isRgb)
+        {
+            imagerows::argbRowToBgr (src, in.rowBuffer, width);
+            row = in.rowBuffer;
+        }
+        jpeg_write_scanlines (&cinfo, &row, 1);
+    }
+
+    jpeg_finish_compress (&cinfo);
+    return true;
+}
+
+bool shouldCopyMarker (int code, const juce::MemoryBlock& data)
+{
+    const bool isApp = code >= JPEG_APP0 && code <= JPEG_APP0 + 15;
+    if (! isApp && code != JPEG_COM)
+        return false;
+    if (data.getSize() > maxMarkerDataBytes)
+        return false;
+    auto startsWith = [&data] (const char* text, size_t n)
+    { return data.getSize() >= n && std::memcmp (data.getData(), text, n) == 0; };
+    // Our encoder writes its own JFIF header; an Adobe segment would tell readers
+    // that the (now RGB) data is in Adobe's colour transform.
+    if (code == JPEG_APP0 && data.getSize() > 4 && startsWith ("JFIF\0", 5))
+        return false;
+    if ((code == JPEG_APP0 || code == JPEG_APP0 + 14) && startsWith ("Adobe", 5))
+        return false;
+    return true;
+}
+} // namespace
+
+//==============================================================================
+bool JpegImageFormat::usesFileExtension (const juce::File& file)
+{
+    return file.hasFileExtension ("jpeg;jpg");
+}
+
+bool JpegImageFormat::canUnderstand (juce::InputStream& input)
+{
+    constexpr int bytesToCheck = 10;
+    uint8_t header[bytesToCheck];
+    return input.read (header, bytesToCheck) == bytesToCheck
+        && header[0] == 0xff && header[1] == 0xd8 && header[2] == 0xff;
+}
+
+juce::Image JpegImageFormat::decodeImage (juce::InputStream& input)
+{
+    const auto start = input.getPosition();
+    juce::MemoryBlock block;
+    input.readIntoMemoryBlock (block);
+    size_t consumed = 0;
+    auto image = decodeFromMemory (block.getData(), block.getSize(), &consumed);
+    input.setPosition (start + (juce::int64) consumed);
+    return image;
+}
+
+juce::Image JpegImageFormat::decodeFromMemory (const void* data, size_t size, size_t* bytesConsumed)
+{
+    if (bytesConsumed != nullptr)
+        *bytesConsumed = 0;
+    if (data == nullptr || size <= minimumJpegBytes)
+        return {};
+
+    jpeg_decompress_struct cinfo {};
+    ErrorManager err;
+    installErrorManager (err);
+    cinfo.err = &err.pub;
+    jpeg_create_decompress (&cinfo);
+
+    juce::Image image;
+    std::vector<uint8_t> cmykRow;
+
+    if (readHeader (cinfo, err, static_cast<const uint8_t*> (data), size))
+    {
+        image = imagerows::createImage (juce::Image::RGB, cinfo.output_width, cinfo.output_height, false);
+
+        if (image.isValid() && cinfo.out_color_space == JCS_CMYK)
+            cmykRow.resize ((size_t) cinfo.output_width * 4);
+
+        if (image.isValid())
+        {
+            juce::Image::BitmapData bits (image, juce::Image::BitmapData::writeOnly);
+            auto& props = *image.getProperties();
+            bool ok = decompressRows (cinfo, err, bits.data, bits.lineStride, cmykRow.data());
+            if (ok)
+            {
+                props.set (imagemetadata::originalImageHadAlpha, false);
+                storeDensity (cinfo, props);
+                storeMarkers (cinfo, props);
+                ok = finishDecompress (cinfo, err);
+            }
+            if (ok)
+            {
+                if (bytesConsumed != nullptr)
+                    *bytesConsumed = size - cinfo.src->bytes_in_buffer;
+            }
+            else
+            {
+                image = {};
+            }
+        }
+    }
+
+    jpeg_destroy_decompress (&cinfo);
+    return image;
+}
+
+bool JpegImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::OutputStream& output)
+{
+    auto image = imagerows::colourImageToWrite (sourceImage);
+    if (! image.isValid())
+        return false;
+    const auto& props = *sourceImage.getProperties();
+
+    std::vector<juce::MemoryBlock> markerData;
+    std::vector<MarkerToWrite> markers;
+    const int count = juce::jmax (0, (int) props.getWithDefault (imagemetadata::markerCount, 0));
+    markerData.reserve ((size_t) count);
+    for (int n = 0; n < count; ++n)
+    {
+        const int code = props.getWithDefault (imagemetadata::markerKey (n), 0);
+        juce::MemoryBlock block;
+        if (! block.fromBase64Encoding (props.getWithDefault (imagemetadata::markerDataKey (n), {}).toString()))
+            continue;
+        if (! shouldCopyMarker (code, block))
+            continue;
+        markerData.push_back (std::move (block));
+        markers.push_back ({ code, static_cast<const uint8_t*> (markerData.back().getData()),
+                             (unsigned) markerData.back().getSize() });
+    }
+
+    std::vector<uint8_t> outputBuffer (outputBufferBytes);
+    std::vector<uint8_t> rowBuffer ((size_t) image.getWidth() * 3);
+    juce::Image::BitmapData bits (image, juce::Image::BitmapData::readOnly);
+
+    jpeg_compress_struct cinfo {};
+    ErrorManager err;
+    installErrorManager (err);
+    cinfo.err = &err.pub;
+    jpeg_create_compress (&cinfo);
+
+    StreamDestination dest {};
+    dest.pub.init_destination = initDestination;
+    dest.pub.empty_output_buffer = emptyOutputBuffer;
+    dest.pub.term_destination = terminateDestination;
+    dest.output = &output;
+    dest.buffer = outputBuffer.data();
+    cinfo.dest = &dest.pub;
+
+    cinfo.image_width = (JDIMENSION) image.getWidth();
+    cinfo.image_height = (JDIMENSION) image.getHeight();
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+
+    bool ok = false;
+    if (setjmp (err.jump) == 0)
+    {
+        jpeg_set_defaults (&cinfo);
+        cinfo.density_unit = 1;
+        cinfo.X_density = (UINT16) imagemetadata::getResolutionX (sourceImage);
+        cinfo.Y_density = (UINT16) imagemetadata::getResolutionY (sourceImage);
+        cinfo.dct_method = JDCT_FLOAT;
+        cinfo.optimize_coding = TRUE;
+        const float q = quality < 0.0f ? defaultQuality : quality;
+        jpeg_set_quality (&cinfo, juce::roundToInt (juce::jlimit (0.0f, 1.0f, q) * 100.0f), TRUE);
+        ok = true;
+    }
+
+    if (ok)
+    {
+        EncodeInput in { bits.data, bits.lineStride, image.getFormat() == juce::Image::RGB,
+                         rowBuffer.data(), markers.data(), markers.size() };
+        ok = compress (cinfo, err, in);
+    }
+
+    jpeg_destroy_compress (&cinfo);
+    if (quality < 0.0f)
+        quality = defaultQuality;
+    return ok;
+}

@@ -1,0 +1,185 @@
+#include "ImageFormatTestSupport.h"
+
+#include "core/exif/ExifReader.h"
+#include "core/imageformats/ImageMetadata.h"
+#include "core/imageformats/JpegImageFormat.h"
+#include "core/imageformats/PngImageFormat.h"
+#include "../support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace formattest;
+
+namespace
+{
+juce::MemoryBlock plainJpeg()
+{
+    JpegImageFormat jpeg;
+    return encode (jpeg, makeGradient (8, 8));
+}
+
+juce::MemoryBlock jpegWithExif (const std::vector<uint8_t>& payload)
+{
+    return withSegmentsAfterSoi (plainJpeg(), { { 0xe1, payload } });
+}
+
+int readOrientation (ExifReader& reader, const juce::MemoryBlock& file)
+{
+    reader.resetJpegSections();
+    EXPECT_EQ (reader.readJpegData (file.getData(), file.getSize(), ExifReader::readAnyFile), 1);
+    return reader.getImageInfo().orientation;
+}
+} // namespace
+
+TEST (ExifReader, OrientationInBothByteOrders)
+{
+    ExifReader reader;
+    for (bool bigEndian : { true, false })
+    {
+        EXPECT_EQ (readOrientation (reader, jpegWithExif (makeExifPayload (bigEndian, 6))), 6) << bigEndian;
+        EXPECT_EQ (reader.getImageInfo().width, 8u);
+        EXPECT_EQ (reader.getImageInfo().height, 8u);
+        EXPECT_NE (reader.getSectionOfType (0xe1), nullptr);
+    }
+}
+
+TEST (ExifReader, OutOfRangeOrientationGivesZeroAndAMessage)
+{
+    ExifReader reader;
+    EXPECT_EQ (readOrientation (reader, jpegWithExif (makeExifPayload (false, 9))), 0);
+    EXPECT_TRUE (reader.getMessages().joinIntoString ("\n").contains ("Undefined rotation value 9 in Exif"));
+}
+
+TEST (ExifReader, ResolutionRules)
+{
+    ExifReader reader;
+    readOrientation (reader, jpegWithExif (makeExifPayload (true, 1, 300, 1)));
+    EXPECT_FLOAT_EQ (reader.getImageInfo().xResolution, 300.0f);
+    EXPECT_FLOAT_EQ (reader.getImageInfo().yResolution, 300.0f);
+
+    readOrientation (reader, jpegWithExif (makeExifPayload (false, 1, 300, 0)));
+    EXPECT_FLOAT_EQ (reader.getImageInfo().xResolution, 0.0f) << "a denominator of 0 reads as 0";
+
+    // Inside the EXIF sub-directory (level 1) the resolution is not the image's.
+    std::vector<uint8_t> d { 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2a, 0, 8, 0, 0, 0,
+                             1, 0,  0x69, 0x87, 4, 0, 1, 0, 0, 0, 26, 0, 0, 0,  0, 0, 0, 0,
+                             1, 0,  0x1a, 0x01, 5, 0, 1, 0, 0, 0, 44, 0, 0, 0,  0, 0, 0, 0,
+                             44, 1, 0, 0, 1, 0, 0, 0 };
+    readOrientation (reader, jpegWithExif (d));
+    EXPECT_FLOAT_EQ (reader.getImageInfo().xResolution, 0.0f);
+}
+
+TEST (ExifReader, ConvertsRationalsAndRefusesUnknownFormats)
+{
+    ExifReader reader;
+    const uint8_t positive[] = { 0, 0, 0, 3, 0, 0, 0, 2 };
+    const uint8_t zeroDenominator[] = { 0, 0, 0, 3, 0, 0, 0, 0 };
+    readOrientation (reader, jpegWithExif (makeExifPayload (true, 1))); // leaves big-endian order
+    EXPECT_DOUBLE_EQ (reader.exifValueToDouble (positive, 5), 1.5);
+    EXPECT_DOUBLE_EQ (reader.exifValueToDouble (zeroDenominator, 5), 0.0);
+    EXPECT_DOUBLE_EQ (reader.exifValueToDouble (zeroDenominator, 10), 0.0);
+    EXPECT_DOUBLE_EQ (reader.exifValueToDouble (positive, 7), 0.0);
+    EXPECT_TRUE (reader.getMessages().joinIntoString ("\n").contains ("Illegal format code 7"));
+}
+
+TEST (ExifReader, DirectoryRunningPastTheDataIsRefused)
+{
+    ExifReader reader;
+    auto payload = makeExifPayload (false, 6);
+    payload[14] = 0xff; // entry count 255
+    EXPECT_EQ (readOrientation (reader, jpegWithExif (payload)), 0);
+    EXPECT_TRUE (reader.getMessages().joinIntoString ("\n").contains ("Illegally sized Exif subdirectory (255 entries)"));
+}
+
+TEST (ExifReader, FileCutBeforeStartOfScanKeepsWhatWasRead)
+{
+    auto file = jpegWithExif (makeExifPayload (true, 6));
+    // Cut inside the quantisation tables, well before the start of scan.
+    juce::MemoryBlock cut (file.getData(), 2 + 4 + makeExifPayload (true, 6).size() + 10);
+
+    ExifReader reader;
+    EXPECT_EQ (reader.readJpegData (cut.getData(), cut.getSize(), ExifReader::readMetadata), 0);
+    EXPECT_EQ (reader.getImageInfo().orientation, 0) << "a failed strict read releases everything";
+
+    reader.resetJpegSections();
+    EXPECT_EQ (reader.readJpegData (cut.getData(), cut.getSize(), ExifReader::readAnyFile), 1);
+    EXPECT_EQ (reader.getImageInfo().orientation, 6);
+}
+
+TEST (ExifReader, SecondReadResetsTheRecord)
+{
+    ExifReader reader;
+    readOrientation (reader, jpegWithExif (makeExifPayload (false, 6, 240, 1)));
+    ASSERT_EQ (reader.getImageInfo().orientation, 6);
+    EXPECT_EQ (readOrientation (reader, plainJpeg()), 0);
+    EXPECT_EQ (reader.getImageInfo().xResolution, 0.0f);
+    EXPECT_EQ (reader.getImageInfo().yResolution, 0.0f);
+    EXPECT_EQ (reader.getSectionOfType (0xe1), nullptr);
+}
+
+TEST (ExifReader, PngInAnyFileModeLeavesTheRecordClear)
+{
+    PngImageFormat png;
+    auto file = encode (png, makeGradient (4, 4));
+    ExifReader reader;
+    EXPECT_EQ (reader.readJpegData (file.getData(), file.getSize(), ExifReader::readAnyFile), 1);
+    EXPECT_EQ (reader.getImageInfo().orientation, 0);
+    EXPECT_EQ (reader.getImageInfo().width, 0u);
+    EXPECT_TRUE (reader.getSections().empty());
+}
+
+TEST (ExifReader, ReadsFilesAndComments)
+{
+    testsupport::TempFolder folder;
+    auto file = withSegmentsAfterSoi (jpegWithExif (makeExifPayload (true, 3)), { { 0xfe, { 'a', '\r', '\n', 'b', 1 } } });
+    auto path = folder.file ("photo.jpg");
+    ASSERT_TRUE (path.replaceWithData (file.getData(), file.getSize()));
+
+    ExifReader reader;
+    EXPECT_EQ (reader.readJpegFile (path, ExifReader::readAnyFile), 1);
+    EXPECT_EQ (reader.getImageInfo().orientation, 3);
+    EXPECT_EQ (reader.getImageInfo().comment, "a\nb?");
+    EXPECT_GT (reader.getImageInfo().qualityEstimate, 0);
+    EXPECT_EQ (reader.readJpegFile (folder.file ("missing.jpg"), ExifReader::readAnyFile), 0);
+}
+
+TEST (ExifOrientationReset, TurnsSixIntoOneAndLeavesEveryOtherByte)
+{
+    for (bool bigEndian : { true, false })
+    {
+        auto payload = makeExifPayload (bigEndian, 6, 300, 1);
+        juce::MemoryBlock segment (payload.data(), payload.size());
+        const juce::MemoryBlock original (segment);
+        ASSERT_TRUE (resetExifOrientationInSegment (segment));
+        ASSERT_EQ (segment.getSize(), original.getSize());
+
+        int changed = 0;
+        for (size_t i = 0; i < segment.getSize(); ++i)
+            if (segment[i] != original[i])
+                ++changed;
+        EXPECT_EQ (changed, 1) << "only the value's low byte: 6 becomes 1";
+
+        ExifReader reader;
+        EXPECT_EQ (readOrientation (reader, jpegWithExif (std::vector<uint8_t> (static_cast<const uint8_t*> (segment.getData()),
+                                                                               static_cast<const uint8_t*> (segment.getData()) + segment.getSize()))), 1);
+        EXPECT_FLOAT_EQ (reader.getImageInfo().xResolution, 300.0f);
+    }
+}
+
+TEST (ExifOrientationReset, WorksOnTheMarkersAnImageCarries)
+{
+    JpegImageFormat jpeg;
+    auto file = withSegmentsAfterSoi (plainJpeg(), { { 0xe2, { 1, 2, 3 } }, { 0xe1, makeExifPayload (false, 6) } });
+    juce::MemoryInputStream in (file, false);
+    auto image = jpeg.decodeImage (in);
+    auto& props = *image.getProperties();
+    ASSERT_TRUE (resetExifOrientationInMarkers (props));
+    EXPECT_FALSE (resetExifOrientationInMarkers (props)) << "already upright";
+
+    auto saved = encode (jpeg, image);
+    ExifReader reader;
+    EXPECT_EQ (readOrientation (reader, saved), 1);
+
+    juce::MemoryBlock notExif ("Exif", 4);
+    EXPECT_FALSE (resetExifOrientationInSegment (notExif));
+}

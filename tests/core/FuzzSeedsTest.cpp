@@ -1,0 +1,55 @@
+#include "ImageFormatTestSupport.h"
+
+#include "core/imageformats/JpegImageFormat.h"
+#include "core/imageformats/JraImageFormat.h"
+#include "core/imageformats/PngImageFormat.h"
+
+#include <gtest/gtest.h>
+
+using namespace formattest;
+
+namespace
+{
+void writeSeed (const juce::String& target, const juce::String& name, const juce::MemoryBlock& data, int selector = -1)
+{
+    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz-seeds").getChildFile (target);
+    ASSERT_TRUE (folder.createDirectory());
+    juce::MemoryBlock content;
+    if (selector >= 0)
+        content.append (&selector, 1);
+    content.append (data.getData(), data.getSize());
+    ASSERT_TRUE (folder.getChildFile (name).replaceWithData (content.getData(), content.getSize()));
+}
+} // namespace
+
+// Writes the seed corpora of fuzz/ExifReaderFuzz and fuzz/ImageLoadersFuzz
+// (into fuzz-seeds/ under the test's working folder).
+TEST (FuzzSeeds, WriteCorpora)
+{
+    JpegImageFormat jpeg;
+    PngImageFormat png;
+    JraImageFormat jra;
+    auto plain = encode (jpeg, makeGradient (16, 8));
+    auto withExif = withSegmentsAfterSoi (plain, { { 0xe1, makeExifPayload (true, 6, 300, 1) },
+                                                   { 0xe2, { 'I', 'C', 'C' } }, { 0xfe, { 'h', 'i' } } });
+    writeSeed ("ExifReaderFuzz", "exif-motorola.jpg", withExif);
+    writeSeed ("ExifReaderFuzz", "exif-intel.jpg", withSegmentsAfterSoi (plain, { { 0xe1, makeExifPayload (false, 3, 72, 1) } }));
+    writeSeed ("ExifReaderFuzz", "plain.jpg", plain);
+
+    writeSeed ("ImageLoadersFuzz", "exif.jpg", withExif, 0);
+    writeSeed ("ImageLoadersFuzz", "rgb.png", encode (png, makeGradient (5, 3)), 0);
+    writeSeed ("ImageLoadersFuzz", "argb.png", encode (png, makeGradient (5, 3, juce::Image::ARGB)), 0);
+    writeSeed ("ImageLoadersFuzz", "argb.jra", encode (jra, makeGradient (5, 3, juce::Image::ARGB)), 0);
+    const uint8_t gif[] = { 'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 255,
+                            '!', 0xf9, 4, 1, 0, 0, 1, 0, ',', 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0a, 0, ';' };
+    writeSeed ("ImageLoadersFuzz", "transparent.gif", juce::MemoryBlock (gif, sizeof (gif)), 0);
+
+    auto tiffFile = juce::File::createTempFile (".tif");
+    constexpr int lzw = 5;
+    ASSERT_TRUE (writeTiff (tiffFile, 4, 2, 4, { 1, 2, 3, 255, 4, 5, 6, 128, 7, 8, 9, 0, 10, 11, 12, 64,
+                                                 1, 2, 3, 255, 4, 5, 6, 128, 7, 8, 9, 0, 10, 11, 12, 64 }, lzw));
+    juce::MemoryBlock tiffData;
+    ASSERT_TRUE (tiffFile.loadFileAsData (tiffData));
+    tiffFile.deleteFile();
+    writeSeed ("ImageLoadersFuzz", "rgba-lzw.tif", tiffData, 1);
+}

@@ -1,0 +1,141 @@
+#include "ImageFormatTestSupport.h"
+
+#include <tiffio.h>
+
+namespace formattest
+{
+juce::Image makeGradient (int width, int height, juce::Image::PixelFormat format)
+{
+    juce::Image image (format, width, height, true);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto alpha = format == juce::Image::RGB ? 255 : 55 + (x * 50 + y * 30) % 200;
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 40 + 10), (juce::uint8) (y * 60 + 5),
+                                                  (juce::uint8) (200 - x * 10 - y * 20), (juce::uint8) alpha));
+        }
+    return image;
+}
+
+juce::MemoryBlock encode (juce::ImageFileFormat& format, const juce::Image& image)
+{
+    juce::MemoryOutputStream out;
+    if (! format.writeImageToStream (image, out))
+        return {};
+    return out.getMemoryBlock();
+}
+
+namespace
+{
+template <typename Visit>
+void walkSegments (const juce::MemoryBlock& jpeg, Visit&& visit)
+{
+    auto* d = static_cast<const uint8_t*> (jpeg.getData());
+    size_t pos = 2;
+    while (pos + 4 <= jpeg.getSize() && d[pos] == 0xff && d[pos + 1] != 0xda)
+    {
+        const size_t length = (size_t) (d[pos + 2] << 8 | d[pos + 3]);
+        if (pos + 2 + length > jpeg.getSize())
+            break;
+        visit (pos, (int) d[pos + 1], length);
+        pos += 2 + length;
+    }
+}
+} // namespace
+
+std::vector<Segment> listSegments (const juce::MemoryBlock& jpeg)
+{
+    std::vector<Segment> result;
+    auto* d = static_cast<const uint8_t*> (jpeg.getData());
+    walkSegments (jpeg, [&] (size_t pos, int marker, size_t length)
+    {
+        result.push_back ({ marker, std::vector<uint8_t> (d + pos + 4, d + pos + 2 + length) });
+    });
+    return result;
+}
+
+juce::MemoryBlock withSegmentsAfterSoi (const juce::MemoryBlock& jpeg, const std::vector<Segment>& segments)
+{
+    juce::MemoryOutputStream out;
+    out.write (jpeg.getData(), 2);
+    for (auto& s : segments)
+    {
+        const auto length = s.data.size() + 2;
+        const uint8_t head[] = { 0xff, (uint8_t) s.marker, (uint8_t) (length >> 8), (uint8_t) length };
+        out.write (head, sizeof (head));
+        out.write (s.data.data(), s.data.size());
+    }
+    out.write (static_cast<const char*> (jpeg.getData()) + 2, jpeg.getSize() - 2);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock withoutSegments (const juce::MemoryBlock& jpeg, int marker)
+{
+    std::vector<std::pair<size_t, size_t>> cuts;
+    walkSegments (jpeg, [&] (size_t pos, int m, size_t length)
+    {
+        if (m == marker)
+            cuts.push_back ({ pos, length + 2 });
+    });
+    juce::MemoryBlock result (jpeg);
+    for (auto it = cuts.rbegin(); it != cuts.rend(); ++it)
+        result.removeSection (it->first, it->second);
+    return result;
+}
+
+bool writeTiff (const juce::File& file, int width, int height, int samples, const std::vector<uint8_t>& pixels, int compression)
+{
+    auto* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
+    if (tiff == nullptr)
+        return false;
+    TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    if (samples == 4)
+    {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField (tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    TIFFSetField (tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField (tiff, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, 1);
+    const auto rowBytes = (size_t) (width * samples);
+    bool ok = pixels.size() == rowBytes * (size_t) height;
+    for (int y = 0; ok && y < height; ++y)
+        ok = TIFFWriteScanline (tiff, const_cast<uint8_t*> (pixels.data() + rowBytes * (size_t) y), (uint32_t) y, 0) == 1;
+    TIFFClose (tiff);
+    return ok;
+}
+
+std::vector<uint8_t> makeExifPayload (bool bigEndian, int orientation, int xResNumerator, int xResDenominator)
+{
+    std::vector<uint8_t> d { 'E', 'x', 'i', 'f', 0, 0 };
+    auto put16 = [&] (unsigned v) { if (bigEndian) { d.push_back ((uint8_t) (v >> 8)); d.push_back ((uint8_t) v); }
+                                    else { d.push_back ((uint8_t) v); d.push_back ((uint8_t) (v >> 8)); } };
+    auto put32 = [&] (uint32_t v) { if (bigEndian) { put16 (v >> 16); put16 (v & 0xffff); }
+                                    else { put16 (v & 0xffff); put16 (v >> 16); } };
+    d.push_back (bigEndian ? 'M' : 'I');
+    d.push_back (bigEndian ? 'M' : 'I');
+    put16 (0x2a);
+    put32 (8);
+    const bool withRes = xResNumerator != 0;
+    const unsigned entries = withRes ? 2 : 1;
+    put16 (entries);
+    put16 (0x0112); put16 (3); put32 (1); put16 ((unsigned) orientation); put16 (0);
+    const uint32_t valueOffset = 8 + 2 + entries * 12 + 4;
+    if (withRes)
+    {
+        put16 (0x011a); put16 (5); put32 (1); put32 (valueOffset);
+    }
+    put32 (0); // no next directory
+    if (withRes)
+    {
+        put32 ((uint32_t) xResNumerator);
+        put32 ((uint32_t) xResDenominator);
+    }
+    return d;
+}
+} // namespace formattest

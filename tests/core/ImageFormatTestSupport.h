@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <vector>
+
+/** Fixtures shared by the image-file tests: small images, JPEG segment lists
+    and streams that fail. */
+namespace formattest
+{
+/** An RGB (or ARGB) image whose pixels all differ, so row or column mix-ups show. */
+juce::Image makeGradient (int width, int height, juce::Image::PixelFormat format = juce::Image::RGB);
+
+juce::MemoryBlock encode (juce::ImageFileFormat& format, const juce::Image& image);
+
+struct Segment
+{
+    int marker;
+    std::vector<uint8_t> data; // after the length field
+};
+
+/** The segments of a JPEG from its SOI up to SOS (SOS excluded). */
+std::vector<Segment> listSegments (const juce::MemoryBlock& jpeg);
+
+/** Inserts segments right after the SOI of a JPEG. */
+juce::MemoryBlock withSegmentsAfterSoi (const juce::MemoryBlock& jpeg, const std::vector<Segment>& segments);
+
+/** Removes every segment with this marker (before SOS). */
+juce::MemoryBlock withoutSegments (const juce::MemoryBlock& jpeg, int marker);
+
+/** An Exif APP1 payload ("Exif\0\0" + TIFF data) holding one IFD with Orientation
+    as an unsigned short, in the given byte order, plus optional XResolution. */
+std::vector<uint8_t> makeExifPayload (bool bigEndian, int orientation, int xResNumerator = 0, int xResDenominator = 1);
+
+/** Writes a TIFF through libtiff, top row first: 3 samples a pixel (RGB) or 4 (RGB and
+    unassociated alpha), `pixels` holding the rows one after the other. */
+bool writeTiff (const juce::File& file, int width, int height, int samples,
+                const std::vector<uint8_t>& pixels, int compression = 1 /* none */);
+
+/** An output stream that refuses every write after `allowedBytes` bytes. */
+class FailingOutputStream final : public juce::OutputStream
+{
+public:
+    explicit FailingOutputStream (size_t allowedBytes) : allowed (allowedBytes) {}
+    void flush() override {}
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return (juce::int64) written; }
+    bool write (const void*, size_t n) override
+    {
+        if (written + n > allowed)
+            return false;
+        written += n;
+        return true;
+    }
+
+private:
+    size_t allowed, written = 0;
+};
+} // namespace formattest

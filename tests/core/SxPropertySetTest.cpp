@@ -1,0 +1,320 @@
+#include "TestSupport.h"
+#include "core/SxPixelHelpers.h"
+#include "core/SxImageRecords.h"
+#include "core/SxPropertySet.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock bytes (std::initializer_list<int> values)
+{
+    juce::MemoryBlock block;
+    for (auto v : values)
+        block.append (&v, 1); // little-endian: the low byte
+    return block;
+}
+
+juce::StringArray keysOf (const juce::PropertySet& set)
+{
+    return const_cast<juce::PropertySet&> (set).getAllProperties().getAllKeys();
+}
+
+SxPropertySet roundTripThroughText (const SxPropertySet& set)
+{
+    const auto xml = set.createXml();
+    EXPECT_TRUE (xml != nullptr);
+    const auto parsed = juce::parseXML (xml->toString());
+    SxPropertySet restored;
+    restored.restoreFromXml (*parsed);
+    return restored;
+}
+} // namespace
+
+TEST (SxPropertySet, NumberTextsAreLocaleFreeWithSixSignificantDigits)
+{
+    SxPropertySet set;
+    struct Case { float value; const char* text; };
+    const Case floats[] = { { 0.1f, "0.1" }, { 1234567.0f, "1.23457e+06" }, { 1.0f / 3.0f, "0.333333" }, { 1024.0f, "1024" },
+                            { 0.5f, "0.5" }, { 1500000.0f, "1.5e+06" }, { -2.5e-7f, "-2.5e-07" }, { 0.0f, "0" } };
+    for (const auto& c : floats)
+    {
+        setFloatProperty (set, "f", c.value);
+        EXPECT_EQ (set.getValue ("f"), c.text);
+    }
+    setIntProperty (set, "i", -1);
+    setBoolProperty (set, "t", true);
+    setBoolProperty (set, "n", false);
+    EXPECT_EQ (set.getValue ("i"), "-1");
+    EXPECT_EQ (set.getValue ("t"), "1");
+    EXPECT_EQ (set.getValue ("n"), "0");
+
+    setColourProperty (set, "c", makeSxColour (255, 1, 2, 3));
+    EXPECT_EQ (set.getValue ("c.r"), "1");
+    EXPECT_EQ (set.getValue ("c.g"), "2");
+    EXPECT_EQ (set.getValue ("c.b"), "3");
+    EXPECT_EQ (set.getValue ("c.a"), "255");
+    EXPECT_EQ (getColourProperty (set, "c", 0), makeSxColour (255, 1, 2, 3));
+
+    setIntProperty (set, "d.r", 257); // cut to the low byte; missing channels take the default's
+    EXPECT_EQ (getColourProperty (set, "d", makeSxColour (9, 8, 7, 6)), makeSxColour (9, 1, 7, 6));
+}
+
+TEST (SxPropertySet, XmlPropertyListGolden)
+{
+    SxPropertySet set;
+    setStringProperty (set, "a", "1");
+    setStringProperty (set, "b", "");
+
+    const auto xml = set.createXml ("Effect"); // the root name is ignored
+    ASSERT_TRUE (xml != nullptr);
+    EXPECT_EQ (xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+               "<plist><dict><key>a</key><string>1</string><key>b</key><string></string>"
+               "<key>propertyImageCount</key><string>0</string>"
+               "<key>propertyAlphaImageCount</key><string>0</string></dict></plist>");
+    EXPECT_EQ (keysOf (set), juce::StringArray ({ "a", "b" })) << "the set itself is not changed";
+
+    SxPropertySet restored;
+    restored.restoreFromXml (*xml);
+    EXPECT_EQ (keysOf (restored), juce::StringArray ({ "a", "b", "propertyImageCount", "propertyAlphaImageCount" }));
+    EXPECT_EQ (restored.getValue ("propertyImageCount"), "0");
+}
+
+TEST (SxPropertySet, RestorePairsChildrenWhateverTheirTags)
+{
+    const auto xml = juce::parseXML ("<x><y><p>k1</p><q>v1</q><r>odd</r></y><ignored/></x>");
+    SxPropertySet set;
+    setStringProperty (set, "old", "gone");
+    set.restoreFromXml (*xml);
+    EXPECT_EQ (keysOf (set), juce::StringArray ({ "k1", "odd" }));
+    EXPECT_EQ (set.getValue ("odd", "missing"), "");
+
+    SxPropertySet nothing;
+    nothing.restoreFromXml (*juce::parseXML ("<plist/>"));
+    EXPECT_EQ (keysOf (nothing).size(), 0);
+}
+
+TEST (SxPropertySet, StreamFormGolden)
+{
+    SxPropertySet set;
+    setStringProperty (set, "a", "1");
+    setStringProperty (set, "bc", "");
+    EXPECT_EQ (set.writeToMemory(), bytes ({ 0x02, 0, 0, 0, 0x61, 0, 0x31, 0, 0x62, 0x63, 0, 0 }));
+}
+
+TEST (SxPropertySet, StreamReadingReportsShortfallsAndKeepsWhatItRead)
+{
+    auto data = bytes ({ 0x03, 0, 0, 0, 'a', 0, '1', 0, 'b', 0, '2', 0 });
+    SxPropertySet set;
+    juce::MemoryInputStream in (data, false);
+    EXPECT_FALSE (set.readFromStream (in));
+    EXPECT_EQ (keysOf (set), juce::StringArray ({ "a", "b" }));
+
+    struct Case { const char* what; juce::MemoryBlock data; };
+    const Case bad[] = {
+        { "negative count", bytes ({ 0xff, 0xff, 0xff, 0xff }) },
+        { "short count", bytes ({ 0x01, 0 }) },
+        { "value cut", bytes ({ 0x01, 0, 0, 0, 'k', 0, 'v' }) },
+    };
+    for (const auto& c : bad)
+    {
+        SxPropertySet s;
+        juce::MemoryInputStream i (c.data, false);
+        EXPECT_FALSE (s.readFromStream (i)) << c.what;
+    }
+
+    SxPropertySet empty;
+    juce::MemoryInputStream none (bytes ({ 0, 0, 0, 0 }), true);
+    EXPECT_TRUE (empty.readFromStream (none));
+}
+
+TEST (SxPropertySet, StreamReadingReplacesInPlaceSkipsEmptyKeysAndStopsRightAfterTheSet)
+{
+    SxPropertySet set;
+    setStringProperty (set, "z", "first");
+    setStringProperty (set, "a", "0");
+
+    auto data = bytes ({ 0x02, 0, 0, 0, 'a', 0, '1', 0, 0, 'x', 0 });
+    data.append ("TAIL", 4);
+    juce::MemoryInputStream in (data, false);
+    EXPECT_TRUE (set.readFromStream (in));
+    EXPECT_EQ (keysOf (set), juce::StringArray ({ "z", "a" }));
+    EXPECT_EQ (set.getValue ("a"), "1");
+    EXPECT_EQ (in.getPosition(), 11);
+    EXPECT_EQ (in.readString(), "TAIL"); // data after the set is found where it was written
+}
+
+TEST (SxPropertySet, LargeValuesAndFileFormsRoundTrip)
+{
+    testsupport::TempFolder folder;
+    SxPropertySet set;
+    juce::Random random (7);
+    std::string text (3000000, ' '); // 3 MB, past several read-ahead steps
+    for (auto& c : text)
+        c = (char) ('A' + random.nextInt (26));
+    const juce::String big (text);
+    setStringProperty (set, "image", big);
+    setStringProperty (set, "name", juce::String::fromUTF8 ("gr\xc3\xbcn"));
+
+    for (bool compressed : { false, true })
+    {
+        const auto file = folder.file (compressed ? "c.prop" : "p.prop");
+        ASSERT_TRUE (set.saveToFile (file, compressed));
+        juce::FileInputStream head (file);
+        EXPECT_EQ (head.readEntireStreamAsString().substring (0, 4), compressed ? "CPRP" : "PROP");
+
+        const auto loaded = SxPropertySet::loadFromFile (file);
+        ASSERT_TRUE (loaded != nullptr);
+        EXPECT_EQ (loaded->getValue ("image"), big);
+        EXPECT_EQ (loaded->getValue ("name"), set.getValue ("name"));
+    }
+    EXPECT_LT (folder.file ("c.prop").getSize(), folder.file ("p.prop").getSize());
+    EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFiles), 2) << "no temporary file is left";
+}
+
+TEST (SxPropertySet, DamagedOrForeignFilesGiveNoSet)
+{
+    testsupport::TempFolder folder;
+    SxPropertySet set;
+    setStringProperty (set, "k", "value");
+    const auto good = folder.file ("good");
+    ASSERT_TRUE (set.saveToFile (good, true));
+    juce::MemoryBlock data;
+    good.loadFileAsData (data);
+
+    folder.file ("cut").replaceWithData (data.getData(), data.getSize() - 6);
+    folder.file ("foreign").replaceWithText ("XXXX");
+    EXPECT_TRUE (SxPropertySet::loadFromFile (folder.file ("cut")) == nullptr);
+    EXPECT_TRUE (SxPropertySet::loadFromFile (folder.file ("foreign")) == nullptr);
+    EXPECT_TRUE (SxPropertySet::loadFromFile (folder.file ("missing")) == nullptr);
+    EXPECT_FALSE (set.saveToFile (folder.file ("no/such/folder/x"), false));
+}
+
+TEST (SxPropertySet, ImagesAreSharedByCopiesAndPathsAreUnique)
+{
+    auto image = makeSxRef<SxImageRgbaBytes> (2, 2);
+    auto other = makeSxRef<SxImageRgbaBytes> (1, 1);
+    SxPropertySet set;
+    set.addImage (image.get(), "photo");
+    set.addImage (other.get(), "photo");
+    EXPECT_EQ (set.getNumImages(), 1);
+    EXPECT_EQ (set.getImage ("photo"), image.get());
+    EXPECT_EQ (set.getImage ("Photo"), nullptr);
+    EXPECT_EQ (image->getReferenceCount(), 2);
+    {
+        SxPropertySet copy (set);
+        EXPECT_EQ (image->getReferenceCount(), 3);
+        auto& alias = copy;
+        copy = alias;
+        EXPECT_EQ (image->getReferenceCount(), 3);
+        copy = SxPropertySet();
+        EXPECT_EQ (image->getReferenceCount(), 2);
+    }
+    set.removeImage (other.get());
+    EXPECT_EQ (set.getNumImages(), 1);
+    set.removeImage (image.get());
+    EXPECT_EQ (image->getReferenceCount(), 1);
+
+    SxPropertySet child, replacement;
+    setStringProperty (child, "x", "1");
+    setStringProperty (replacement, "x", "2");
+    set.addChildSet (child, "c");
+    set.addChildSet (replacement, "c");
+    EXPECT_EQ (set.getChildSet ("c").getValue ("x"), "1");
+    EXPECT_EQ (SxPropertySet (set).getChildSet ("c").getValue ("x"), "1");
+    EXPECT_EQ (set.getChildSet ("none").getNumImages(), 0);
+}
+
+TEST (SxPropertySet, ImagesAndAlphaImagesRoundTripThroughXml)
+{
+    auto image = makeSxRef<SxImageRgbaBytes> (3, 2);
+    image->setPixel (makeSxColour (200, 1, 2, 3), 2, 1);
+    auto mask = makeSxRef<SxImageAlphaByte> (4, 1);
+    mask->getLine (0)[3] = 99;
+
+    SxPropertySet set;
+    setIntProperty (set, "opacity", 80);
+    set.addImage (image.get(), "base");
+    set.addAlphaImage (mask.get(), "mask");
+
+    const auto restored = roundTripThroughText (set);
+    ASSERT_NE (restored.getImage ("base"), nullptr);
+    EXPECT_EQ (restored.getImage ("base")->getPixel (2, 1), makeSxColour (200, 1, 2, 3));
+    EXPECT_EQ (restored.getImage ("base")->getReferenceCount(), 1);
+    ASSERT_NE (restored.getAlphaImage ("mask"), nullptr);
+    EXPECT_EQ (restored.getAlphaImage ("mask")->getLine (0)[3], 99);
+    EXPECT_EQ (restored.getIntValue ("opacity"), 80);
+    EXPECT_TRUE (restored.containsKey ("propertyImage0_data"));
+    EXPECT_FALSE (restored.containsKey ("propertyPath0"));
+}
+
+TEST (SxPropertySet, AbsurdImageCountsAreBoundedByTheEntries)
+{
+    const auto xml = juce::parseXML ("<plist><dict><key>propertyImageCount</key><string>2000000000</string>"
+                                     "<key>propertyAlphaImageCount</key><string>-5</string></dict></plist>");
+    SxPropertySet set;
+    set.restoreFromXml (*xml); // would loop two billion times unbounded
+    EXPECT_EQ (set.getNumImages(), 0);
+    EXPECT_EQ (set.getNumAlphaImages(), 0);
+}
+
+TEST (SxPropertySet, AnImageTooLargeForTheRecordGivesNoXml)
+{
+    auto wide = makeSxRef<SxImageRgbaBytes> (32768, 1);
+    SxPropertySet set;
+    set.addImage (wide.get(), "wide");
+    EXPECT_TRUE (set.createXml() == nullptr);
+}
+
+TEST (SxPropertySet, ChildSetsAreStoredAsOneLineOfXmlWithTheHeader)
+{
+    SxPropertySet child;
+    setStringProperty (child, "k", "v");
+    SxPropertySet parent;
+    ASSERT_TRUE (setChildSetProperty (parent, "child", child));
+
+    const auto text = parent.getValue ("child");
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << text;
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_EQ (getChildSetProperty (parent, "child").getValue ("k"), "v");
+
+    setStringProperty (parent, "notXml", "plain");
+    EXPECT_EQ (keysOf (getChildSetProperty (parent, "notXml")).size(), 0);
+    EXPECT_EQ (keysOf (getChildSetProperty (parent, "missing")).size(), 0);
+}
+
+// The seed corpus of fuzz/PropertySetFuzz.cpp: the first byte picks the reader
+// (0 stream form, 1 XML property list, 2 image chunk, 3 compressed image text).
+TEST (SxPropertySet, WritesTheFuzzSeedCorpus)
+{
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz-seeds/PropertySetFuzz");
+    ASSERT_TRUE (folder.createDirectory());
+
+    auto image = makeSxRef<SxImageRgbaBytes> (2, 2);
+    image->setPixel (makeSxColour (128, 1, 2, 3), 1, 1);
+    auto mask = makeSxRef<SxImageAlphaByte> (3, 1);
+    SxPropertySet set;
+    setStringProperty (set, "name", "Vintage");
+    setFloatProperty (set, "amount", 0.25f);
+    setColourProperty (set, "tint", makeSxColour (255, 10, 20, 30));
+    set.addImage (image.get(), "base");
+    set.addAlphaImage (mask.get(), "mask");
+
+    auto write = [&] (const char* name, juce::uint8 mode, const juce::MemoryBlock& body)
+    {
+        juce::MemoryBlock seed (&mode, 1);
+        seed.append (body.getData(), body.getSize());
+        EXPECT_TRUE (folder.getChildFile (name).replaceWithData (seed.getData(), seed.getSize()));
+    };
+
+    write ("stream", 0, set.writeToMemory());
+    const auto xml = set.createXml()->toString();
+    write ("xml", 1, juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8()));
+    juce::MemoryOutputStream chunk;
+    ASSERT_TRUE (writeImageChunk (*image, chunk));
+    write ("chunk", 2, chunk.getMemoryBlock());
+    SxPropertySet holder;
+    ASSERT_TRUE (image->saveToPropertySet (holder, "p", false));
+    const auto text = holder.getValue ("p_data");
+    write ("record", 3, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+}
