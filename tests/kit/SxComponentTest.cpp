@@ -126,7 +126,13 @@ TEST (SxComponent, AtOpacityZeroItIsNeitherHitNorPainted)
         const auto pixel = parent.createComponentSnapshot (parent.getLocalBounds()).getPixelAt (50, 50);
 
         if (c.alpha == 0.0f || c.alpha == 1.0f)
+        {
             EXPECT_EQ (pixel, c.painted) << c.alpha;
+        }
+        else
+        {
+            EXPECT_GT (pixel.getRed(), 0) << c.alpha; // faintly painted over the blue
+        }
     }
 }
 

@@ -11,6 +11,10 @@ SteppedKitClock::SteppedKitClock (juce::uint32 startMs) : now (startMs)
 
 SteppedKitClock::~SteppedKitClock()
 {
+    // Timers still running here would otherwise later stop themselves on a dead clock.
+    while (! scheduled.empty())
+        scheduled.front().timer->stopTimer();
+
     KitClock::install (nullptr);
 }
 

@@ -8,7 +8,8 @@ namespace testsupport
 {
 /** A kit clock that only moves when the test says so; installed while it lives.
     advance() fires every due timer in time order, as often as its period allows,
-    with the counter set to each firing's moment. */
+    with the counter set to each firing's moment. Timers still running when it
+    is destroyed are stopped. */
 class SteppedKitClock final : public KitClock
 {
 public:
