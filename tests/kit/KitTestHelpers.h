@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kittest
+{
+/** The first descendant of root with that component name, or null. */
+inline juce::Component* findNamed (juce::Component& root, const juce::String& name)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (child->getName() == name)
+            return child;
+
+        if (auto* found = findNamed (*child, name))
+            return found;
+    }
+
+    return nullptr;
+}
+
+/** A solid image of the given size, for tests that must not depend on the product's pictures. */
+inline juce::Image solidImage (int w, int h, juce::Colour c)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    image.clear (image.getBounds(), c);
+    return image;
+}
+
+/** Lets posted messages and async updates run. */
+inline void pumpMessages (int ms = 30)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** A mouse event on component at local position p (for handlers called directly). */
+inline juce::MouseEvent mouseEventOn (juce::Component& c, juce::Point<float> p = { 2.0f, 2.0f })
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (source, p, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, 0.0f, 0.0f,
+                             0.0f, 0.0f, &c, &c, now, p, now, 1, false);
+}
+
+/** Presses and releases the left button at a point of component, through its window's peer. */
+inline void clickAt (juce::Component& component, juce::Point<float> where)
+{
+    auto* peer = component.getPeer();
+
+    if (peer == nullptr)
+        return;
+
+    const auto t = juce::Time::currentTimeMillis();
+    const auto local = peer->globalToLocal (component.localPointToGlobal (where));
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local,
+                            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                            juce::MouseInputSource::defaultPressure, 0.0f, t);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, juce::ModifierKeys(),
+                            juce::MouseInputSource::defaultPressure, 0.0f, t + 30);
+}
+} // namespace kittest
