@@ -196,26 +196,3 @@ void SxComboBoxLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Lab
         label.setFont (getComboBoxFont (box));
 }
 
-//==============================================================================
-void SxScrollerLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, int y, int width, int height,
-                                           bool vertical, int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown)
-{
-    constexpr float trackAlpha = 0.06f, thumbAlpha = 0.45f, activeThumbAlpha = 0.7f, inset = 2.0f;
-    const auto track = juce::Rectangle<int> (x, y, width, height).toFloat();
-    g.setColour (juce::Colours::white.withAlpha (trackAlpha));
-    g.fillRoundedRectangle (track.reduced (inset), juce::jmax (0.0f, juce::jmin (track.getWidth(), track.getHeight()) * 0.5f - inset));
-
-    if (thumbSize <= 0)
-        return;
-
-    const auto thumb = vertical ? juce::Rectangle<float> (track.getX(), (float) thumbStart, track.getWidth(), (float) thumbSize)
-                                : juce::Rectangle<float> ((float) thumbStart, track.getY(), (float) thumbSize, track.getHeight());
-    g.setColour (juce::Colours::white.withAlpha (isMouseOver || isMouseDown ? activeThumbAlpha : thumbAlpha));
-    g.fillRoundedRectangle (thumb.reduced (inset), juce::jmax (0.0f, juce::jmin (thumb.getWidth(), thumb.getHeight()) * 0.5f - inset));
-}
-
-int SxScrollerLookAndFeel::getMinimumScrollbarThumbSize (juce::ScrollBar& bar)
-{
-    constexpr int minimumThumb = 20;
-    return juce::jmax (minimumThumb, bar.isVertical() ? bar.getWidth() * 2 : bar.getHeight() * 2);
-}

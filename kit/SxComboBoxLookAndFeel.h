@@ -42,18 +42,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxComboBoxLookAndFeel)
 };
 
-/** The scroll-bar look of the kit's scrollers and of the dialogs' text editors:
-    a slim rounded thumb on a faint track, no arrow buttons. */
-class SxScrollerLookAndFeel : public juce::LookAndFeel_V2
-{
-public:
-    SxScrollerLookAndFeel() = default;
-
-    void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isScrollbarVertical,
-                        int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
-    int getMinimumScrollbarThumbSize (juce::ScrollBar&) override;
-    bool areScrollbarButtonsVisible() override { return false; }
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxScrollerLookAndFeel)
-};
+// The scrollers' scroll-bar look, SxScrollerLookAndFeel, is declared with the scroller (kit/SxScroller.h).

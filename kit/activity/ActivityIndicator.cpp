@@ -1,10 +1,10 @@
 #include "kit/activity/ActivityIndicator.h"
 
-#include "kit/KitUiImage.h"
+#include "kit/KitImages.h"
 
 ActivityIndicator::ActivityIndicator()
-    : spinnerImage (getKitUiImage (spinnerImageName)),
-      stillImage (getKitUiImage (stillImageName))
+    : spinnerImage (kitimages::get (spinnerImageName)),
+      stillImage (kitimages::get (stillImageName))
 {
 }
 

@@ -1,6 +1,6 @@
 #include "kit/segments/SxSegmentButton.h"
 
-#include "kit/KitUiImage.h"
+#include "kit/KitImages.h"
 
 SxSegmentButton::SxSegmentButton (const juce::String& name, Kind k)
     : juce::Button (name), kind (k)
@@ -38,9 +38,9 @@ void SxSegmentButton::paintButton (juce::Graphics& g, bool, bool isButtonDown)
     const bool active = isButtonDown || selected;
 
     const auto names = getSliceNames (getHeight(), active);
-    const auto leftCap = getKitUiImage (names[0]);
-    const auto middle = getKitUiImage (names[1]);
-    const auto rightCap = getKitUiImage (names[2]);
+    const auto leftCap = kitimages::get (names[0]);
+    const auto middle = kitimages::get (names[1]);
+    const auto rightCap = kitimages::get (names[2]);
 
     g.setOpacity (opacity);
     if (leftCap.isNull() || middle.isNull() || rightCap.isNull())
