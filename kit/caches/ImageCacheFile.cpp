@@ -7,10 +7,19 @@
 
 namespace
 {
+// Ends with the framework's other singletons at shutdown, while timers can still be stopped.
+struct SharedImageCacheFileHolder final : public juce::DeletedAtShutdown
+{
+    ~SharedImageCacheFileHolder() override { clearSingletonInstance(); }
+    std::unique_ptr<ImageCacheFile> instance;
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (SharedImageCacheFileHolder)
+};
+
+JUCE_IMPLEMENT_SINGLETON (SharedImageCacheFileHolder)
+
 std::unique_ptr<ImageCacheFile>& sharedFileCache()
 {
-    static std::unique_ptr<ImageCacheFile> instance;
-    return instance;
+    return SharedImageCacheFileHolder::getInstance()->instance;
 }
 
 constexpr int writeBufferBytes = 16384;
@@ -66,7 +75,7 @@ ImageCacheFile& ImageCacheFile::getInstance()
 
 void ImageCacheFile::deleteInstance()
 {
-    sharedFileCache().reset();
+    SharedImageCacheFileHolder::deleteInstance();
 }
 
 bool ImageCacheFile::isUsableKey (const juce::String& key)

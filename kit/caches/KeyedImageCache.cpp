@@ -4,10 +4,19 @@
 
 namespace
 {
+// Ends with the framework's other singletons at shutdown, while timers can still be stopped.
+struct SharedKeyedImageCacheHolder final : public juce::DeletedAtShutdown
+{
+    ~SharedKeyedImageCacheHolder() override { clearSingletonInstance(); }
+    std::unique_ptr<KeyedImageCache> instance;
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (SharedKeyedImageCacheHolder)
+};
+
+JUCE_IMPLEMENT_SINGLETON (SharedKeyedImageCacheHolder)
+
 std::unique_ptr<KeyedImageCache>& sharedCache()
 {
-    static std::unique_ptr<KeyedImageCache> instance;
-    return instance;
+    return SharedKeyedImageCacheHolder::getInstance()->instance;
 }
 
 // A last use more than this far ahead of now means the millisecond counter wrapped.
@@ -34,7 +43,7 @@ KeyedImageCache& KeyedImageCache::getInstance()
 
 void KeyedImageCache::deleteInstance()
 {
-    sharedCache().reset();
+    SharedKeyedImageCacheHolder::deleteInstance();
 }
 
 KeyedImageCache::Entry* KeyedImageCache::findKeyLocked (const juce::String& key)
