@@ -55,6 +55,14 @@ public:
     void setPixelChecked (juce::uint8 value, int x, int y, juce::uint8 flag) noexcept;
 
     //==============================================================================
+    // Quarter turns in place (the same pixel moves as the colour image's turned copies).
+    // When the turned buffer cannot be allocated the image is left as it was.
+
+    void rotate90Clockwise() noexcept;
+    void rotate90CounterClockwise() noexcept;
+    void rotate180() noexcept;
+
+    //==============================================================================
     /** Stores the image in the set (see SxImageRgbaBytes::saveToPropertySet). */
     virtual bool saveToPropertySet (juce::PropertySet& set, const juce::String& prefix, bool raw) const;
     static SxRef<SxImageAlphaByte> loadFromPropertySet (const juce::PropertySet& set, const juce::String& prefix, bool raw);

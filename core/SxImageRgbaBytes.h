@@ -77,6 +77,19 @@ public:
     bool hasPixels() const noexcept { return pixels != nullptr; }
 
     //==============================================================================
+    // Quarter turns and mirrors: exact pixel moves (the image loaders turn photographs
+    // upright with them). A turned copy that cannot be allocated comes back empty.
+
+    /** A new image, height x width: pixel (x, y) goes to (height - 1 - y, x). */
+    SxRef<SxImageRgbaBytes> rotated90Clockwise() const;
+    /** A new image, height x width: pixel (x, y) goes to (y, width - 1 - x). */
+    SxRef<SxImageRgbaBytes> rotated90CounterClockwise() const;
+    /** A new image of the same size: pixel (x, y) goes to (width - 1 - x, height - 1 - y). */
+    SxRef<SxImageRgbaBytes> rotated180() const;
+    /** Mirrors in place: horizontally (x to width - 1 - x) or vertically (y to height - 1 - y). */
+    void flip (bool horizontal) noexcept;
+
+    //==============================================================================
     // Swap file: a copy of the pixels in <app folder>/<name>.tmp, so the memory can be freed.
 
     /** Writes the swap file (and frees the pixels when asked). False when nothing was

@@ -1,0 +1,329 @@
+// Compositing of images and colours. Each blend's formula is a small function
+// apart from the loop that applies it; the loops only walk rows.
+#include "imaging/SxCompositing.h"
+
+#include "core/SxNumeric.h"
+#include "core/SxPixelHelpers.h"
+#include "core/SxPixelTables.h"
+#include "imaging/SxPixelArea.h"
+
+#include <algorithm>
+
+namespace
+{
+bool sameSize (const SxImageRgbaBytes& a, int w, int h) noexcept { return a.pixels != nullptr && a.width == w && a.height == h; }
+bool sameSize (const SxImageAlphaByte& a, int w, int h) noexcept { return a.pixels != nullptr && a.width == w && a.height == h; }
+
+/** F (v, a): v scaled by a byte taken as a fraction, truncated (the premultiply table holds exactly that). */
+inline int scaleByByte (int v, int a) noexcept { return sxtables::premultiply()[a][v]; }
+
+/** The over used by the mask composites: alpha and colours in double precision, colours rounded. */
+inline void overInDouble (juce::uint8* d, const juce::uint8* s, int k) noexcept
+{
+    const double newAlpha = (double) (255 - d[0]) * k / 255.0 + d[0];
+    const double reciprocal = 1.0 / newAlpha;
+    const double behind = newAlpha - k;
+    d[0] = (juce::uint8) (int) newAlpha;
+    for (int c = 1; c < 4; ++c)
+        d[c] = (juce::uint8) (int) (((double) (s[c] * k) + d[c] * behind) * reciprocal + 0.5);
+}
+
+/** Walks the region's rows, giving f (destination row, row index, first column, last column). */
+template <typename Function>
+void forEachRow (SxImageRgbaBytes& image, const SxRectF* region, Function&& f)
+{
+    const auto area = SxPixelArea::ofRegion (region, image.width, image.height);
+    for (int y = area.top; y <= area.bottom; ++y)
+        f (image.getLine (y), y, area.left, area.right);
+}
+
+template <typename Coverage>
+void compositeWithDoubleOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                              const SxRectF* region, Coverage coverage)
+{
+    if (! sameSize (source, image.width, image.height) || ! sameSize (mask, image.width, image.height))
+        return;
+
+    forEachRow (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
+    {
+        const auto* s = source.getLine (y);
+        const auto* m = mask.getLine (y);
+        for (int x = x0; x <= x1; ++x)
+        {
+            const int k = coverage (m[x], s[4 * x]);
+            if (k == 0)
+                continue;
+            if (k == 255)
+            {
+                // A = 255 exactly and the destination's share is 0: the colours are the source's.
+                d[4 * x] = 255;
+                d[4 * x + 1] = s[4 * x + 1];
+                d[4 * x + 2] = s[4 * x + 2];
+                d[4 * x + 3] = s[4 * x + 3];
+                continue;
+            }
+            overInDouble (d + 4 * x, s + 4 * x, k);
+        }
+    });
+}
+} // namespace
+
+//==============================================================================
+void blendPixelOver (juce::uint8* d, const juce::uint8* s, int opacity) noexcept
+{
+    const int k = sxDivide255Rounded (s[0] * opacity);
+    if (k == 0)
+        return;
+    if (k == 255)
+    {
+        std::copy (s, s + 4, d);
+        return;
+    }
+
+    const int behind = sxDivide255Rounded ((255 - k) * d[0]);
+    const int newAlpha = k + behind;
+    const float reciprocal = (float) (1.0 / (double) newAlpha);
+    d[0] = (juce::uint8) newAlpha;
+    for (int c = 1; c < 4; ++c)
+        d[c] = (juce::uint8) (int) ((float) (s[c] * k + d[c] * behind) * reciprocal);
+}
+
+void compositeOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxRectF* region) noexcept
+{
+    if (! sameSize (source, image.width, image.height))
+        return;
+    forEachRow (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
+    {
+        const auto* s = source.getLineWords (y);
+        for (int x = x0; x <= x1; ++x)
+            blendPixel (d + 4 * x, s[x]);
+    });
+}
+
+void compositeOverWithOpacity (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float opacity, const SxRectF* region) noexcept
+{
+    if (! sameSize (source, image.width, image.height))
+        return;
+    const int opacityByte = sxTruncateToByte (std::clamp (opacity == opacity ? opacity : 0.0f, 0.0f, 1.0f) * 255.0f);
+    forEachRow (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
+    {
+        const auto* s = source.getLine (y);
+        for (int x = x0; x <= x1; ++x)
+            blendPixelOver (d + 4 * x, s + 4 * x, opacityByte);
+    });
+}
+
+void blendThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask, const SxRectF* region) noexcept
+{
+    compositeWithDoubleOver (image, source, mask, region, [] (int m, int a) { return m * a / 255; });
+}
+
+void compositeThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                                  const SxRectF* region) noexcept
+{
+    compositeWithDoubleOver (image, source, mask, region, [] (int m, int a) { return (255 - m) * a / 255; });
+}
+
+void compositeThroughMaskWithOpacity (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                                      float opacity, const SxRectF* region) noexcept
+{
+    const float o = std::clamp (opacity == opacity ? opacity : 0.0f, 0.0f, 1.0f);
+    compositeWithDoubleOver (image, source, mask, region,
+                             [o] (int m, int a) { return (int) ((float) m * o * (float) a / 255.0f); });
+}
+
+void fillColourThroughMask (SxImageRgbaBytes& image, juce::uint32 colour, const SxImageAlphaByte& mask, const SxRectF* region) noexcept
+{
+    if (! sameSize (mask, image.width, image.height))
+        return;
+    const int colourAlpha = sxAlpha (colour);
+    const auto opaque = colour & 0xffffff00u;
+    forEachRow (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
+    {
+        const auto* m = mask.getLine (y);
+        for (int x = x0; x <= x1; ++x)
+            if (const int k = scaleByByte (m[x], colourAlpha))
+                blendPixel (d + 4 * x, opaque | (juce::uint32) k);
+    });
+}
+
+void fillColourThroughMaskAt (SxImageRgbaBytes& image, juce::uint32 colour, const SxImageAlphaByte& mask, int offsetX, int offsetY,
+                              const SxRectF* region) noexcept
+{
+    if (image.pixels == nullptr || mask.pixels == nullptr)
+        return;
+
+    // Mask positions whose destination (x + offset) lies inside this image.
+    auto area = SxPixelArea::ofRegion (region, mask.width, mask.height);
+    area.left = (int) std::max<juce::int64> (area.left, -(juce::int64) offsetX);
+    area.top = (int) std::max<juce::int64> (area.top, -(juce::int64) offsetY);
+    area.right = (int) std::min<juce::int64> (area.right, (juce::int64) image.width - 1 - offsetX);
+    area.bottom = (int) std::min<juce::int64> (area.bottom, (juce::int64) image.height - 1 - offsetY);
+
+    const int colourAlpha = sxAlpha (colour);
+    const auto opaque = colour & 0xffffff00u;
+    for (int y = area.top; y <= area.bottom; ++y)
+    {
+        const auto* m = mask.getLine (y);
+        auto* d = image.getLine (y + offsetY);
+        for (int x = area.left; x <= area.right; ++x)
+            if (const int k = scaleByByte (m[x], colourAlpha))
+                blendPixel (d + 4 * (x + offsetX), opaque | (juce::uint32) k);
+    }
+}
+
+void fillColourThroughInverseMask (SxImageRgbaBytes& image, juce::uint32 colour, const SxImageAlphaByte& mask) noexcept
+{
+    if (! sameSize (mask, image.width, image.height))
+        return;
+    const int colourAlpha = sxAlpha (colour);
+    const int p[4] = { 255, sxRed (colour), sxGreen (colour), sxBlue (colour) };
+    forEachRow (image, nullptr, [&] (juce::uint8* d, int y, int x0, int x1)
+    {
+        const auto* m = mask.getLine (y);
+        for (int x = x0; x <= x1; ++x)
+        {
+            auto* px = d + 4 * x;
+            const int k = scaleByByte (255 - m[x], colourAlpha);
+            if (k == 0)
+                continue;
+            if (k == 255)
+            {
+                for (int c = 0; c < 4; ++c)
+                    px[c] = (juce::uint8) p[c];
+                continue;
+            }
+            int behind = (255 - k) * px[0] + 128;
+            behind = (behind + (behind >> 8)) >> 8;
+            const int newAlpha = k + behind;
+            const float reciprocal = (float) (1.0 / (double) newAlpha);
+            px[0] = (juce::uint8) newAlpha;
+            for (int c = 1; c < 4; ++c)
+                px[c] = (juce::uint8) (int) ((float) (p[c] * k + behind * px[c]) * reciprocal);
+        }
+    });
+}
+
+void composeOverColour (SxImageRgbaBytes& image, juce::uint32 colour) noexcept
+{
+    const int colourAlpha = sxAlpha (colour);
+    const int p[4] = { colourAlpha, sxRed (colour), sxGreen (colour), sxBlue (colour) };
+    forEachRow (image, nullptr, [&] (juce::uint8* d, int, int x0, int x1)
+    {
+        for (int x = x0; x <= x1; ++x)
+        {
+            auto* px = d + 4 * x;
+            const int a = px[0];
+            if (a == 255)
+                continue;
+            if (a == 0)
+            {
+                reinterpret_cast<juce::uint32*> (d)[x] = colour;
+                continue;
+            }
+            const int behind = sxDivide255Rounded ((255 - a) * colourAlpha);
+            const int newAlpha = a + behind;
+            const float reciprocal = (float) (1.0 / (double) newAlpha);
+            px[0] = (juce::uint8) newAlpha;
+            for (int c = 1; c < 4; ++c)
+                px[c] = (juce::uint8) (int) ((float) (px[c] * a + p[c] * behind) * reciprocal);
+        }
+    });
+}
+
+//==============================================================================
+void multiplyAlpha (SxImageRgbaBytes& image, const SxImageAlphaByte& mask) noexcept
+{
+    if (! sameSize (mask, image.width, image.height))
+        return;
+    forEachRow (image, nullptr, [&] (juce::uint8* d, int y, int x0, int x1)
+    {
+        const auto* m = mask.getLine (y);
+        for (int x = x0; x <= x1; ++x)
+            d[4 * x] = (juce::uint8) scaleByByte (d[4 * x], m[x]);
+    });
+}
+
+void multiplyAlphaByImage (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxRectF* region) noexcept
+{
+    if (! sameSize (source, image.width, image.height))
+        return;
+    forEachRow (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
+    {
+        const auto* s = source.getLine (y);
+        for (int x = x0; x <= x1; ++x)
+            d[4 * x] = (juce::uint8) scaleByByte (d[4 * x], s[4 * x]);
+    });
+}
+
+void fadeAlpha (SxImageRgbaBytes& image, float amount, const SxRectF* region) noexcept
+{
+    const float keep = 1.0f - amount;
+    forEachRow (image, region, [&] (juce::uint8* d, int, int x0, int x1)
+    {
+        for (int x = x0; x <= x1; ++x)
+            d[4 * x] = sxTruncateToByte ((float) d[4 * x] * keep);
+    });
+}
+
+void raiseAlpha (SxImageRgbaBytes& image, float amount) noexcept
+{
+    const float keep = 1.0f - amount, added = amount * 255.0f;
+    forEachRow (image, nullptr, [&] (juce::uint8* d, int, int x0, int x1)
+    {
+        for (int x = x0; x <= x1; ++x)
+            d[4 * x] = sxTruncateToByte ((float) d[4 * x] * keep + added);
+    });
+}
+
+void mixWith (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float t) noexcept
+{
+    if (! sameSize (source, image.width, image.height))
+        return;
+    const float keep = 1.0f - t;
+    const auto count = (size_t) image.width * (size_t) image.height * 4;
+    auto* d = image.getLine (0);
+    const auto* s = source.getLine (0);
+    for (size_t i = 0; i < count; ++i)
+        d[i] = sxTruncateToByte ((float) s[i] * t + (float) d[i] * keep);
+}
+
+void mixWithThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask, float t) noexcept
+{
+    if (! sameSize (source, image.width, image.height) || ! sameSize (mask, image.width, image.height))
+        return;
+    forEachRow (image, nullptr, [&] (juce::uint8* d, int y, int x0, int x1)
+    {
+        const auto* s = source.getLine (y);
+        const auto* m = mask.getLine (y);
+        for (int x = x0; x <= x1; ++x)
+        {
+            const float f = ((float) m[x] / 255.0f) * t, keep = 1.0f - f;
+            for (int c = 0; c < 4; ++c)
+                d[4 * x + c] = sxTruncateToByte ((float) s[4 * x + c] * f + (float) d[4 * x + c] * keep);
+        }
+    });
+}
+
+void mixTowardsColour (SxImageRgbaBytes& image, juce::uint32 colour, float t) noexcept
+{
+    const float keep = 1.0f - t;
+    const float p[4] = { (float) sxAlpha (colour) * t, (float) sxRed (colour) * t, (float) sxGreen (colour) * t, (float) sxBlue (colour) * t };
+    forEachRow (image, nullptr, [&] (juce::uint8* d, int, int x0, int x1)
+    {
+        for (int x = x0; x <= x1; ++x)
+            for (int c = 0; c < 4; ++c)
+                d[4 * x + c] = sxTruncateToByte ((float) d[4 * x + c] * keep + p[c]);
+    });
+}
+
+void invertColours (SxImageRgbaBytes& image) noexcept
+{
+    // Alpha is the low byte of each word: flip the three colour bytes only.
+    forEachRow (image, nullptr, [&] (juce::uint8* d, int, int x0, int x1)
+    {
+        auto* words = reinterpret_cast<juce::uint32*> (d);
+        for (int x = x0; x <= x1; ++x)
+            words[x] ^= 0xffffff00u;
+    });
+}

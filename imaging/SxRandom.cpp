@@ -1,0 +1,68 @@
+#include "imaging/SxRandom.h"
+
+#include <mutex>
+
+namespace
+{
+struct SharedRandom
+{
+    std::mutex lock;
+    juce::Random generator;
+    bool seeded = false;
+};
+
+SharedRandom& shared()
+{
+    static SharedRandom instance;
+    return instance;
+}
+
+// Mixing constants of the coordinate hash; any fixed odd offsets would do.
+constexpr juce::uint32 coordinateMixA1 = 4660, coordinateMixA2 = 18862;
+constexpr juce::uint32 coordinateMixB1 = 60138, coordinateMixB2 = 43981;
+} // namespace
+
+void seedSharedRandom (int seed)
+{
+    auto& s = shared();
+    std::lock_guard<std::mutex> guard (s.lock);
+    s.generator.setSeed (seed);
+    s.seeded = true;
+}
+
+float sharedRandomFloat()
+{
+    auto& s = shared();
+    std::lock_guard<std::mutex> guard (s.lock);
+    if (! s.seeded)
+    {
+        s.generator.setSeedRandomly();
+        s.seeded = true;
+    }
+    return s.generator.nextFloat();
+}
+
+float randomForCoordinate (juce::uint32 a, juce::uint32 b)
+{
+    const juce::uint32 seed = ((a + coordinateMixA1) * (a + coordinateMixA2))
+                            ^ ((b + coordinateMixB1) * (b + coordinateMixB2));
+    // A private generator: the value must not depend on, or disturb, anyone else's draws.
+    juce::Random generator ((juce::int64) seed);
+    return generator.nextFloat();
+}
+
+float randomFloat()
+{
+    return juce::Random::getSystemRandom().nextFloat();
+}
+
+float threadRandomFloat()
+{
+    thread_local juce::Random generator = []
+    {
+        juce::Random r;
+        r.setSeedRandomly();
+        return r;
+    }();
+    return generator.nextFloat();
+}

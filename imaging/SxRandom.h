@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/* The program's random sources.
+
+   - The shared generator is one process-wide juce::Random. Tests seed it with
+     seedSharedRandom; otherwise it seeds itself from the clock on first use.
+     Calls are serialised by a lock, so a stray caller on another thread cannot
+     tear its state; work that draws many values on several threads uses
+     threadRandomFloat instead, so one thread's draws never shift another's.
+   - randomForCoordinate is a pure function of its two arguments.
+   - randomFloat draws from the framework's system generator (message thread). */
+
+/** Seeds the shared generator; every later sharedRandomFloat follows from the seed. */
+void seedSharedRandom (int seed);
+
+/** The shared generator's next float in [0, 1) (seeded from the clock when never seeded). */
+float sharedRandomFloat();
+
+/** A float in [0, 1) that depends on (a, b) alone. */
+float randomForCoordinate (juce::uint32 a, juce::uint32 b);
+
+/** The next float of the framework's system generator. */
+float randomFloat();
+
+/** The next float of this thread's own generator (seeded randomly per thread):
+    for dithers and other draws made on rendering threads. */
+float threadRandomFloat();

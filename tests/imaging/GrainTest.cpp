@@ -1,0 +1,107 @@
+#include "core/PlatformQueries.h"
+#include "imaging/NoiseGenerator.h"
+#include "imaging/SxGrain.h"
+#include "imaging/SxRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+std::vector<juce::uint8> pixelsOf (const SxImageAlphaByte& image)
+{
+    return { image.pixels, image.pixels + (size_t) image.width * (size_t) image.height };
+}
+} // namespace
+
+TEST (NoiseGenerator, GrainSettingsGiveTheDocumentedOctaves)
+{
+    NoiseGenerator noise (3.0f);
+    noise.setLacunarity (5.0f);
+    noise.setFrequency (20.0f);
+    noise.setOctaves (7);
+    noise.setPersistence (0.75f);
+
+    const int periods[] = { 4, 7, 13, 25, 49, 96, 189 };
+    const float frequencies[] = { 0.2f, 0.35f, 0.65f, 1.25f, 2.45f, 4.8f, 9.45f };
+    float sum = 0.0f;
+    for (int i = 0; i < 7; ++i)
+        sum += std::pow (0.75f, (float) i);
+    for (int i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ (noise.periods[i], periods[i]) << i;
+        EXPECT_NEAR (noise.octaveFrequencies[i], frequencies[i], 1.0e-5f) << i;
+        EXPECT_NEAR (noise.amplitudes[i], std::pow (0.75f, (float) i) / sum, 1.0e-6f) << i;
+    }
+}
+
+TEST (NoiseGenerator, HashIsSymmetricAndIgnoresACommonXor)
+{
+    for (juce::uint32 a : { 0u, 1u, 255u, 4660u, 65535u })
+        for (juce::uint32 b : { 0u, 7u, 300u, 40000u })
+        {
+            const int h = noiseHash (a, b);
+            EXPECT_GE (h, 0);
+            EXPECT_LE (h, 65535);
+            EXPECT_EQ (h, noiseHash (b, a));
+            EXPECT_EQ (h, noiseHash (a ^ 0x5a5au, b ^ 0x5a5au));
+            EXPECT_EQ (h, noiseHash (a + 0x10000u, b)) << "only the low 16 bits matter";
+        }
+}
+
+TEST (Grain, TwoThreadFillEqualsOneFillAndSeedsRepeat)
+{
+    for (int height : { 1, 2, 37, 64 })
+    {
+        SxImageAlphaByte whole (53, height), split (53, height), again (53, height), other (53, height);
+        fillGrain (whole, 1.8f, 1.0f, 12345, 0.0f, 0.0f);
+        generateGrain (split, 1.8f, 1.0f, 12345);
+        generateGrain (again, 1.8f, 1.0f, 12345);
+        generateGrain (other, 1.8f, 1.0f, 777);
+        EXPECT_EQ (pixelsOf (split), pixelsOf (whole)) << "height " << height;
+        EXPECT_EQ (pixelsOf (again), pixelsOf (split));
+        if (height > 1)
+            EXPECT_NE (pixelsOf (other), pixelsOf (split));
+    }
+}
+
+TEST (Grain, HasTextureAndABadCellSizeFillsZeros)
+{
+    SxImageAlphaByte mask (64, 64);
+    generateGrain (mask, 1.8f, 2.0f, 5);
+    int lowest = 255, highest = 0;
+    for (auto v : pixelsOf (mask))
+    {
+        lowest = std::min (lowest, (int) v);
+        highest = std::max (highest, (int) v);
+    }
+    EXPECT_GT (highest - lowest, 20) << "grain varies";
+
+    for (float scale : { 0.0f, -1.0f, std::nanf ("") })
+    {
+        generateGrain (mask, 1.8f, scale, 5);
+        for (auto v : pixelsOf (mask))
+            ASSERT_EQ (v, 0);
+    }
+}
+
+TEST (RandomHelpers, SeededSharedGeneratorRepeatsAndCoordinatesArePure)
+{
+    seedSharedRandom (42);
+    const float a = sharedRandomFloat(), b = sharedRandomFloat();
+    seedSharedRandom (42);
+    EXPECT_EQ (sharedRandomFloat(), a);
+
+    const float fixed = randomForCoordinate (3, 7);
+    EXPECT_EQ (randomForCoordinate (3, 7), fixed);
+    EXPECT_NE (randomForCoordinate (7, 3), randomForCoordinate (3, 8));
+    EXPECT_EQ (sharedRandomFloat(), b) << "a coordinate value leaves the shared sequence alone";
+
+    for (int i = 0; i < 100; ++i)
+    {
+        const float r = threadRandomFloat();
+        ASSERT_GE (r, 0.0f);
+        ASSERT_LT (r, 1.0f);
+    }
+}

@@ -1,0 +1,252 @@
+#include "ImagingTestHelpers.h"
+
+#include "imaging/SxCompositing.h"
+
+#include <gtest/gtest.h>
+
+using namespace imagingtest;
+
+namespace
+{
+juce::uint8 r255 (int x) { return (juce::uint8) sxDivide255Rounded (x); }
+
+/** The double-precision over, written out plainly. */
+juce::uint32 plainDoubleOver (juce::uint32 dWord, juce::uint32 sWord, int k)
+{
+    if (k == 0)
+        return dWord;
+    auto* d = reinterpret_cast<juce::uint8*> (&dWord);
+    const auto* s = reinterpret_cast<const juce::uint8*> (&sWord);
+    const double a = (255 - d[0]) * k / 255.0 + d[0];
+    juce::uint8 out[4] = { (juce::uint8) (int) a };
+    for (int c = 1; c < 4; ++c)
+        out[c] = (juce::uint8) (int) ((s[c] * k + d[c] * (a - k)) * (1.0 / a) + 0.5);
+    juce::uint32 result;
+    std::memcpy (&result, out, 4);
+    return result;
+}
+} // namespace
+
+TEST (SxCompositing, RoundedDivisionExamples)
+{
+    EXPECT_EQ (r255 (255 * 255), 255);
+    EXPECT_EQ (r255 (128 * 255), 128);
+    EXPECT_EQ (r255 (1), 0);
+}
+
+TEST (SxCompositing, OpacityFullReplacesAndZeroLeavesUnchanged)
+{
+    const auto source = noiseImage (9, 7, 3);
+    const auto base = noiseImage (9, 7, 4);
+
+    auto full = base->clone();
+    compositeOverWithOpacity (*full, *uniformImage (9, 7, 0x332211ffu), 1.0f);
+    EXPECT_EQ (wordsOf (*full), std::vector<juce::uint32> (63, 0x332211ffu));
+
+    auto none = base->clone();
+    compositeOverWithOpacity (*none, *source, 0.0f);
+    EXPECT_EQ (wordsOf (*none), wordsOf (*base));
+
+    // 0.999 gives the opacity byte 254: an opaque source then covers by R255 (255 * 254) = 254.
+    auto almost = imageOf (1, 1, { makeSxColour (255, 0, 0, 0) });
+    compositeOverWithOpacity (*almost, *imageOf (1, 1, { makeSxColour (255, 255, 255, 255) }), 0.999f);
+    EXPECT_EQ (sxRed (almost->getPixel (0, 0)), 254);
+}
+
+TEST (SxCompositing, BlendThroughAFullMaskReplacesExactly)
+{
+    const auto base = noiseImage (16, 5, 8);
+    auto source = noiseImage (16, 5, 9);
+    for (int i = 0; i < 80; ++i)
+        source->pixels[i] |= 0xffu; // opaque
+    SxImageAlphaByte fullMask (16, 5);
+    std::fill (fullMask.pixels, fullMask.pixels + 80, (juce::uint8) 255);
+
+    auto target = base->clone();
+    blendThroughMask (*target, *source, fullMask);
+    EXPECT_EQ (wordsOf (*target), wordsOf (*source));
+
+    auto unchanged = base->clone();
+    compositeThroughInverseMask (*unchanged, *source, fullMask);
+    EXPECT_EQ (wordsOf (*unchanged), wordsOf (*base));
+}
+
+TEST (SxCompositing, MaskCompositesFollowTheDoubleOverPixelForPixel)
+{
+    const auto base = noiseImage (33, 9, 1);
+    const auto source = noiseImage (33, 9, 2);
+    const auto mask = noiseMask (33, 9, 3);
+    auto through = base->clone(), inverse = base->clone();
+    blendThroughMask (*through, *source, *mask);
+    compositeThroughInverseMask (*inverse, *source, *mask);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 33; ++x)
+        {
+            const int m = mask->getLine (y)[x], a = sxAlpha (source->getPixel (x, y));
+            ASSERT_EQ (through->getPixel (x, y), plainDoubleOver (base->getPixel (x, y), source->getPixel (x, y), m * a / 255));
+            ASSERT_EQ (inverse->getPixel (x, y), plainDoubleOver (base->getPixel (x, y), source->getPixel (x, y), (255 - m) * a / 255));
+        }
+}
+
+TEST (SxCompositing, SizeMismatchesDoNothing)
+{
+    const auto base = noiseImage (6, 6);
+    const auto wrongImage = noiseImage (5, 6);
+    const auto wrongMask = noiseMask (6, 5);
+    const auto goodMask = noiseMask (6, 6);
+    auto target = base->clone();
+    compositeOver (*target, *wrongImage);
+    compositeOverWithOpacity (*target, *wrongImage, 0.5f);
+    blendThroughMask (*target, *base, *wrongMask);
+    blendThroughMask (*target, *wrongImage, *goodMask);
+    compositeThroughInverseMask (*target, *wrongImage, *goodMask);
+    fillColourThroughMask (*target, 0xffffffffu, *wrongMask);
+    multiplyAlpha (*target, *wrongMask);
+    multiplyAlphaByImage (*target, *wrongImage);
+    mixWith (*target, *wrongImage, 0.5f);
+    EXPECT_EQ (wordsOf (*target), wordsOf (*base));
+}
+
+TEST (SxCompositing, EveryRegionFormOfTheWholeImageRunsClean)
+{
+    const auto source = noiseImage (5, 4, 11);
+    const auto mask = noiseMask (5, 4, 12);
+    std::vector<std::vector<juce::uint32>> results;
+    for (const auto* region : wholeImageRegions())
+    {
+        auto target = noiseImage (5, 4, 13);
+        compositeOver (*target, *source, region);
+        compositeOverWithOpacity (*target, *source, 0.7f, region);
+        blendThroughMask (*target, *source, *mask, region);
+        compositeThroughInverseMask (*target, *source, *mask, region);
+        compositeThroughMaskWithOpacity (*target, *source, *mask, 0.4f, region);
+        fillColourThroughMask (*target, 0x80402010u, *mask, region);
+        fillColourThroughMaskAt (*target, 0x80402010u, *mask, 2, -1, region);
+        multiplyAlphaByImage (*target, *source, region);
+        fadeAlpha (*target, 0.1f, region);
+        results.push_back (wordsOf (*target));
+
+        auto alpha = noiseMask (5, 4, 14);
+        multiplyBy (*alpha, *mask, region);
+    }
+    EXPECT_EQ (results[0], results[1]);
+    EXPECT_EQ (results[0], results[2]);
+}
+
+TEST (SxCompositing, RegionsPartlyOutsideOnlyChangeWhatIsInside)
+{
+    auto target = uniformImage (4, 4, 0xffffffffu);
+    const auto half = uniformImage (4, 4, 0x80000000u);
+    const SxRectF region (2, -5, 40, 1);
+    multiplyAlphaByImage (*target, *half, &region);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ (sxAlpha (target->getPixel (x, y)), (x >= 2 && y <= 1) ? 0 : 255);
+}
+
+TEST (SxCompositing, ColourThroughMasksAndBehindTheImage)
+{
+    auto image = imageOf (3, 1, { 0u, makeSxColour (255, 1, 2, 3), makeSxColour (128, 200, 100, 0) });
+    composeOverColour (*image, 0xffffffffu);
+    EXPECT_EQ (image->getPixel (0, 0), 0xffffffffu);
+    EXPECT_EQ (image->getPixel (1, 0), makeSxColour (255, 1, 2, 3));
+    // a = 128: f = R255 (127 * 255) = 127, A = 255, colour (200 * 128 + 255 * 127) / 255.
+    EXPECT_EQ (image->getPixel (2, 0), makeSxColour (255, 227, 177, 127));
+
+    SxImageAlphaByte mask (3, 1);
+    mask.getLine (0)[1] = 255;
+    mask.getLine (0)[2] = 100;
+    auto filled = uniformImage (3, 1, makeSxColour (255, 0, 0, 0));
+    fillColourThroughMask (*filled, makeSxColour (255, 250, 0, 0), mask);
+    EXPECT_EQ (filled->getPixel (0, 0), makeSxColour (255, 0, 0, 0));
+    EXPECT_EQ (filled->getPixel (1, 0), makeSxColour (255, 250, 0, 0));
+    EXPECT_EQ (sxRed (filled->getPixel (2, 0)), 98); // coverage 100: (250 * 100 + 0) / 255
+
+    auto inverse = uniformImage (3, 1, makeSxColour (255, 0, 0, 0));
+    fillColourThroughInverseMask (*inverse, makeSxColour (255, 250, 0, 0), mask);
+    EXPECT_EQ (inverse->getPixel (0, 0), makeSxColour (255, 250, 0, 0));
+    EXPECT_EQ (inverse->getPixel (1, 0), makeSxColour (255, 0, 0, 0));
+}
+
+TEST (SxCompositing, AlphaAndMixing)
+{
+    auto image = imageOf (2, 1, { makeSxColour (200, 10, 20, 30), makeSxColour (100, 40, 50, 60) });
+    fadeAlpha (*image, 0.5f);
+    EXPECT_EQ (sxAlpha (image->getPixel (0, 0)), 100);
+    raiseAlpha (*image, 0.5f);
+    EXPECT_EQ (sxAlpha (image->getPixel (0, 0)), 177); // 100 * 0.5 + 127.5
+    fadeAlpha (*image, -3.0f);                          // out of range: clamped, never wrapped
+    EXPECT_EQ (sxAlpha (image->getPixel (0, 0)), 255);
+
+    auto mixed = imageOf (1, 1, { makeSxColour (0, 100, 200, 255) });
+    mixWith (*mixed, *imageOf (1, 1, { makeSxColour (255, 0, 100, 55) }), 0.25f);
+    EXPECT_EQ (mixed->getPixel (0, 0), makeSxColour (63, 75, 175, 205));
+    mixTowardsColour (*mixed, makeSxColour (255, 255, 255, 255), 1.0f);
+    EXPECT_EQ (mixed->getPixel (0, 0), 0xffffffffu);
+
+    auto inverted = imageOf (1, 1, { makeSxColour (128, 0, 100, 255) });
+    invertColours (*inverted);
+    EXPECT_EQ (inverted->getPixel (0, 0), makeSxColour (128, 255, 155, 0));
+}
+
+TEST (SxCompositing, LinesAreClippedToTheImage)
+{
+    auto image = makeSxRef<SxImageRgbaBytes> (10, 8);
+    drawLine (*image, { -10.0f, 5.0f }, { 20.0f, 5.0f }, 0xffffffffu);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ (image->getPixel (x, y), y == 5 ? 0xffffffffu : 0u);
+
+    auto diagonal = makeSxRef<SxImageRgbaBytes> (4, 4);
+    drawLine (*diagonal, { -2.0f, -2.0f }, { 1e30f, 1e30f }, 0xffu);
+    EXPECT_EQ (diagonal->getPixel (0, 0), 0xffu);
+
+    SxImageAlphaByte mask (6, 6);
+    drawLine (mask, { 0.0f, 0.0f }, { 5.0f, 2.0f }, 9);
+    const int expectedY[6] = { 0, 0, 0, 1, 1, 2 };
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ (mask.getLine (expectedY[x])[x], 9) << x;
+
+    SxImageAlphaByte thick (9, 9);
+    drawThickLine (thick, { 0.0f, 4.0f }, { 8.0f, 4.0f }, 255, 3.0f);
+    // The error walk widens the line to one side: the line's own row and its neighbour.
+    int covered = 0;
+    for (int y = 0; y < 9; ++y)
+        covered += thick.getLine (y)[4] == 255 ? 1 : 0;
+    EXPECT_EQ (thick.getLine (4)[4], 255);
+    EXPECT_EQ (covered, 2);
+    drawThickLine (thick, { -50.0f, -50.0f }, { 50.0f, 60.0f }, 7, 5.0f); // off the image: skipped, no crash
+}
+
+TEST (SxCompositing, CirclesAndFills)
+{
+    auto image = makeSxRef<SxImageRgbaBytes> (11, 11);
+    fillCircle (*image, { 5.0f, 5.0f }, 3.0f, 0xffu);
+    EXPECT_EQ (image->getPixel (5, 2), 0xffu);
+    EXPECT_EQ (image->getPixel (8, 5), 0xffu);
+    EXPECT_EQ (image->getPixel (5, 5), 0xffu);
+    EXPECT_EQ (image->getPixel (8, 8), 0u);
+    drawCircle (*image, { 0.0f, 0.0f }, 4.0f, 0x7fu); // partly outside: skipped pixels, no crash
+    EXPECT_EQ (image->getPixel (4, 0), 0x7fu);
+
+    fillRect (*image, { 9, 9, 30, 30 }, 0x11u);
+    EXPECT_EQ (image->getPixel (10, 10), 0x11u);
+    EXPECT_EQ (image->getPixel (8, 10), 0u);
+    fillRect (*image, { 20, 20, 30, 30 }, 0x22u); // wholly outside: nothing
+    EXPECT_EQ (image->getPixel (10, 10), 0x11u);
+}
+
+TEST (SxCompositing, ShapedRectanglesAreDrawnByTheFramework)
+{
+    auto image = makeSxRef<SxImageRgbaBytes> (10, 10);
+    drawShapedRectangle (*image, { 2, 2, 7, 7 }, makeSxColour (255, 200, 0, 0), makeSxColour (255, 0, 0, 200), 0.0f, 1.0f);
+    EXPECT_EQ (image->getPixel (4, 4), makeSxColour (255, 200, 0, 0));
+    EXPECT_EQ (image->getPixel (2, 4), makeSxColour (255, 0, 0, 200));
+    EXPECT_EQ (image->getPixel (0, 0), 0u);
+
+    SxImageAlphaByte mask (10, 10);
+    drawShapedRectangle (mask, { 2, 2, 7, 7 }, 90, 30, 0.0f, 1.0f);
+    EXPECT_EQ (mask.getLine (4)[4], 90);
+    EXPECT_EQ (mask.getLine (4)[2], 30);
+    EXPECT_EQ (mask.getLine (0)[0], 0);
+}
