@@ -29,8 +29,8 @@ public:
 
     static constexpr int tickMs = 50;
     static constexpr int stepsPerTurn = 16;
-    static constexpr const char* spinnerImageName = "activity_spinner";
-    static constexpr const char* stillImageName = "activity_still";
+    static constexpr const char* spinnerImageName = "Activity_Indicator";
+    static constexpr const char* stillImageName = "Activity_Indicator_Still";
 
     juce::Image spinnerImage, stillImage;
 
