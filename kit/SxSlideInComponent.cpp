@@ -65,20 +65,15 @@ void SxSlideInComponent::buttonClicked (juce::Button* button)
 
 void SxSlideInComponent::close()
 {
-    if (closing)
-        return;
-
-    closing = true;
-    juce::Component::SafePointer<SxSlideInComponent> alive (this);
-
-    if (owner != nullptr)
-        owner->slideInClosed (this);
-
-    if (alive != nullptr)
-        slideOut();
+    startClosing (&SxSlideInComponentOwner::slideInClosed);
 }
 
 void SxSlideInComponent::inputReleasedWhenModal()
+{
+    startClosing (&SxSlideInComponentOwner::slideInDismissed);
+}
+
+void SxSlideInComponent::startClosing (void (SxSlideInComponentOwner::*notification) (SxSlideInComponent*))
 {
     if (closing)
         return;
@@ -87,7 +82,7 @@ void SxSlideInComponent::inputReleasedWhenModal()
     juce::Component::SafePointer<SxSlideInComponent> alive (this);
 
     if (owner != nullptr)
-        owner->slideInDismissed (this);
+        (owner->*notification) (this);
 
     if (alive != nullptr)
         slideOut();

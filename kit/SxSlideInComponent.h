@@ -64,6 +64,8 @@ public:
 
 private:
     void timerCallback (int timerId) override;
+    /** Tells the owner once (the owner may delete the panel), then slides out. */
+    void startClosing (void (SxSlideInComponentOwner::*notification) (SxSlideInComponent*));
     void slideOut();
 
     bool shown = false, closing = false;

@@ -43,6 +43,13 @@ struct Fixture
         }
     }
 
+    /** The first update, with page 0 faded in completely. */
+    void showFirstPage()
+    {
+        tabs.update();
+        clock.advance (500);
+    }
+
     static int contentHeight (int numRows) { return 10 + numRows * (40 + 5); }
 };
 } // namespace
@@ -98,8 +105,7 @@ TEST (SxTabController, TheFirstPageFadesInAfter210MsAndTheControllerTakesItsHeig
 TEST (SxTabController, ChangingThePageHidesTheOldAtOnceAndShowsTheNewLater)
 {
     Fixture f;
-    f.tabs.update();
-    f.clock.advance (500);
+    f.showFirstPage();
 
     f.selected = 2;
     f.tabs.update();
@@ -119,8 +125,7 @@ TEST (SxTabController, ChangingThePageHidesTheOldAtOnceAndShowsTheNewLater)
 TEST (SxTabController, ChangingAgainWithinTheDelayShowsOnlyTheNewestPage)
 {
     Fixture f;
-    f.tabs.update();
-    f.clock.advance (500);
+    f.showFirstPage();
 
     f.selected = 1;
     f.tabs.update();
@@ -140,8 +145,7 @@ TEST (SxTabController, ChangingAgainWithinTheDelayShowsOnlyTheNewestPage)
 TEST (SxTabController, AnIndexOutsideThePagesOnlyUpdatesAndNoneShownThenBackShowsThePageAgain)
 {
     Fixture f;
-    f.tabs.update();
-    f.clock.advance (500);
+    f.showFirstPage();
     const auto heightBefore = f.tabs.getHeight();
 
     f.selected = 7;
