@@ -3,6 +3,7 @@
 #include "kit/KitImages.h"
 #include "kit/KitShell.h"
 #include "kit/SxBounds.h"
+#include "kit/SxPressReporting.h"
 
 namespace
 {
@@ -38,12 +39,6 @@ void SxMainMenuButton::setHighlighted (bool on)
     setToolImages (*this, on ? 1.0f : 0.0f);
 }
 
-void SxMainMenuButton::report()
-{
-    if (auto* shell = KitShell::get())
-        shell->getMainControlCallback().controlChanged (this);
-}
-
 void SxMainMenuButton::mouseEnter (const juce::MouseEvent& e)
 {
     SxImageButton::mouseEnter (e);
@@ -58,11 +53,8 @@ void SxMainMenuButton::mouseDown (const juce::MouseEvent& e)
 {
     SxImageButton::mouseDown (e);
 
-    if (reportsPress && isEnabled())
-    {
-        pressed = true;
-        report();
-    }
+    if (reportsPress)
+        SxPressReporting::pressStarted (*this, pressed);
 }
 
 void SxMainMenuButton::mouseUp (const juce::MouseEvent& e)
@@ -71,18 +63,15 @@ void SxMainMenuButton::mouseUp (const juce::MouseEvent& e)
     SxImageButton::mouseUp (e); // a click handler may delete the button
 
     if (alive != nullptr && reportsPress && isEnabled())
-        report();
+        SxPressReporting::report (*this);
 }
 
 void SxMainMenuButton::mouseExit (const juce::MouseEvent& e)
 {
     SxImageButton::mouseExit (e);
 
-    if (reportsPress && pressed && isEnabled())
-    {
-        pressed = false;
-        report();
-    }
+    if (reportsPress)
+        SxPressReporting::pointerLeft (*this, pressed);
 }
 
 //==============================================================================

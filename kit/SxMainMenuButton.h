@@ -27,7 +27,6 @@ public:
     std::unique_ptr<SxImageComponent> iconComponent;
 
 private:
-    void report();
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxMainMenuButton)
 };
 

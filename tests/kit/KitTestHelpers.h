@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/SxToolInterfaces.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace kittest
@@ -58,4 +60,22 @@ inline void clickAt (juce::Component& component, juce::Point<float> where)
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, juce::ModifierKeys(),
                             juce::MouseInputSource::defaultPressure, 0.0f, t + 30);
 }
+
+/** A canvas tool with a plain component as its button and another as its options panel. */
+struct FakeTool final : public SxTool
+{
+    explicit FakeTool (const juce::String& name) : button (name), options ("toolUIComponent") {}
+    bool isActive() const override { return active; }
+    void setActive (bool a) override
+    {
+        active = a;
+        if (toolCallback != nullptr)
+            toolCallback->toolActivated (this, a);
+    }
+    juce::Component& getToolComponent() override { return button; }
+    juce::Component* getToolUIComponent() override { return &options; }
+
+    bool active = false;
+    juce::Component button, options;
+};
 } // namespace kittest

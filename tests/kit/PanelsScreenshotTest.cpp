@@ -5,6 +5,8 @@
 #include "kit/SxMainTabController.h"
 #include "kit/SxNamingDialog.h"
 #include "kit/SxPanelComponent.h"
+#include "kit/SxSlideInComponent.h"
+#include "kit/SxTextEditSimpleDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -68,4 +70,41 @@ TEST (PanelsScreenshot, DialogNamingCheckBoxAndTabBar)
     main.removeChildComponent (&checkbox);
     main.removeChildComponent (&bar);
     main.removeChildComponent (&pages);
+}
+
+// The same for a slid-in panel with a check box inside and a text-edit dialog,
+// written beside the first picture with "-slidein" before the extension.
+TEST (PanelsScreenshot, SlideInPanelAndTextEditDialog)
+{
+    const auto first = juce::SystemStats::getEnvironmentVariable ("CORVELLA_PANELS_SNAPSHOT", {});
+
+    if (first.isEmpty())
+        GTEST_SKIP() << "set CORVELLA_PANELS_SNAPSHOT to a PNG path";
+
+    const juce::File firstFile (first);
+    const auto target = firstFile.getSiblingFile (firstFile.getFileNameWithoutExtension() + "-slidein.png");
+
+    testsupport::RecordingKitShell shell;
+    testsupport::SteppedKitClock clock;
+    shell.showOnDesktop();
+    auto& main = shell.getMainComponent();
+
+    auto* checkbox = new SxCheckbox ("useImageLocation", "Save next to the image", nullptr);
+    checkbox->setTopLeftPosition (20, 20);
+    juce::Component::SafePointer<SxSlideInComponent> panel (new SxSlideInComponent ("settingsPanel", nullptr));
+    panel->show ("Settings", checkbox, "Done");
+
+    juce::Component::SafePointer<SxTextEditSimpleDialog> dialog (
+        new SxTextEditSimpleDialog ("bubbleText", nullptr, "A caption\non two lines", juce::Font (16.0f), true));
+    clock.advance (600);
+    kittest::pumpMessages (200);
+
+    const auto image = main.createComponentSnapshot (main.getLocalBounds());
+    juce::FileOutputStream out (target);
+    out.setPosition (0);
+    out.truncate();
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+
+    delete dialog.getComponent();
+    delete panel.getComponent();
 }

@@ -155,22 +155,7 @@ TEST (SxMainTabController, PagesOutliveTheControllerAndAPageDeletedFirstIsForgot
 //==============================================================================
 namespace
 {
-struct FakeTool final : public SxTool
-{
-    explicit FakeTool (const juce::String& name) : button (name), options ("toolUIComponent") {}
-    bool isActive() const override { return active; }
-    void setActive (bool a) override
-    {
-        active = a;
-        if (toolCallback != nullptr)
-            toolCallback->toolActivated (this, a);
-    }
-    juce::Component& getToolComponent() override { return button; }
-    juce::Component* getToolUIComponent() override { return &options; }
-
-    bool active = false;
-    juce::Component button, options;
-};
+using kittest::FakeTool;
 
 struct FakeLayer final : public SxToolLayer
 {
