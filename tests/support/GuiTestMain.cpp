@@ -15,13 +15,14 @@ public:
 
     void initialise (const juce::String&) override
     {
-        // Run after the message loop has started, so tests may run modal loops.
-        juce::MessageManager::callAsync ([this]
-        {
-            const int result = RUN_ALL_TESTS();
-            setApplicationReturnValue (result);
-            quit();
-        });
+        // The tests run here, before the main loop, rather than from a posted
+        // message: JUCE 7's Linux event loop keeps one list of due callbacks,
+        // which a nested loop (tests run modal loops) empties under the outer
+        // dispatch; the outer dispatch then waits for another event that never
+        // comes after the quit message, and the run hangs with quit requested.
+        const int result = RUN_ALL_TESTS();
+        setApplicationReturnValue (result);
+        quit();
     }
 
     void shutdown() override {}

@@ -1,14 +1,18 @@
 #include "TestSupport.h"
 
 #include <cstdlib>
+#include <stdlib.h>
 
 namespace testsupport
 {
 TempFolder::TempFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("corvella-test", {}, false))
 {
-    folder.createDirectory();
+    // mkdtemp creates the folder atomically, so test processes running side by
+    // side never share one (looking for a free name first is racy).
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("corvella-test-XXXXXX").getFullPathName().toStdString();
+    if (mkdtemp (pattern.data()) != nullptr)
+        folder = juce::File (juce::String (pattern));
 }
 
 TempFolder::~TempFolder() { folder.deleteRecursively(); }
