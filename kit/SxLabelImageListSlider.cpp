@@ -4,10 +4,29 @@
 #include "kit/SxKitLabels.h"
 #include "kit/lists/GenericImageList.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr int captionWidth = 190, compactCaptionWidth = 95, captionHeight = 23;
 constexpr int listColumns = 3, listItemSize = 65, closedSize = 50;
+
+/** A name from an item table. The framework's decoder must never see malformed
+    UTF-8, so such a name is read as Latin-1. */
+juce::String tableText (const char* text)
+{
+    if (text == nullptr)
+        return {};
+
+    const auto length = (int) std::strlen (text);
+    if (juce::CharPointer_UTF8::isValidString (text, length))
+        return juce::String::fromUTF8 (text, length);
+
+    juce::String latin1;
+    for (int i = 0; i < length; ++i)
+        latin1 += (juce::juce_wchar) (unsigned char) text[i];
+    return latin1;
+}
 } // namespace
 
 SxLabelImageListSlider::SxLabelImageListSlider (const juce::String& name, juce::Component* popupParent,
@@ -16,6 +35,44 @@ SxLabelImageListSlider::SxLabelImageListSlider (const juce::String& name, juce::
                                                 const juce::String& listBounds, bool showNumbers,
                                                 bool showSelectionMark, bool compact)
     : SxSlider (name, popupParent)
+{
+    build (name, captionText, [&] (GenericImageList& list)
+           {
+               list.itemCount = 0;
+               list.embeddedSizes.clear();
+               list.setContentGroup (contentGroup);
+           },
+           title, listStyle, listFlag, listBounds, showNumbers, showSelectionMark, compact);
+}
+
+SxLabelImageListSlider::SxLabelImageListSlider (const juce::String& name, juce::Component* popupParent,
+                                                const juce::String& captionText, int count,
+                                                const void* const* itemImages, const char* const* itemNames,
+                                                const int* itemImageSizes, const juce::String& title, int listStyle,
+                                                bool listFlag, const juce::String& listBounds, bool showNumbers,
+                                                bool showSelectionMark)
+    : SxSlider (name, popupParent)
+{
+    build (name, captionText, [&] (GenericImageList& list)
+           {
+               const bool tablesPresent = itemImages != nullptr && itemImageSizes != nullptr;
+               list.itemCount = tablesPresent ? juce::jmax (0, count) : 0;
+               juce::StringArray names;
+               for (int i = 0; i < list.itemCount; ++i)
+               {
+                   list.embeddedData.add (itemImages[i]);
+                   list.embeddedSizes.add (itemImageSizes[i]);
+                   names.add (tableText (itemNames != nullptr ? itemNames[i] : nullptr));
+               }
+               list.setItemNames (names);
+           },
+           title, listStyle, listFlag, listBounds, showNumbers, showSelectionMark, false);
+}
+
+void SxLabelImageListSlider::build (const juce::String& name, const juce::String& captionText,
+                                    const std::function<void (GenericImageList&)>& fillItems, const juce::String& title,
+                                    int listStyle, bool listFlag, const juce::String& listBounds, bool showNumbers,
+                                    bool showSelectionMark, bool compact)
 {
     if (captionText.isEmpty())
         return;
@@ -29,9 +86,7 @@ SxLabelImageListSlider::SxLabelImageListSlider (const juce::String& name, juce::
     imageList = new GenericImageList (listStyle != 0, listFlag, listBounds, false);
     imageList->setName (name);
     addAndMakeVisible (imageList);
-    imageList->itemCount = 0;
-    imageList->embeddedSizes.clear();
-    imageList->setContentGroup (contentGroup);
+    fillItems (*imageList);
     imageList->columns = listColumns;
     imageList->itemSize = listItemSize;
     imageList->ownsPanel = true;

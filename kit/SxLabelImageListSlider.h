@@ -16,6 +16,14 @@ public:
                             const juce::String& contentGroup, const juce::String& title, int listStyle, bool listFlag,
                             const juce::String& listBounds, bool showNumbers, bool showSelectionMark, bool compact);
 
+    /** The same row (always stacked) with pictures embedded in the program: itemCount
+        entries of itemImages (encoded bytes), itemImageSizes (their byte counts) and
+        itemNames (zero-terminated UTF-8). A null table counts as no items. */
+    SxLabelImageListSlider (const juce::String& name, juce::Component* popupParent, const juce::String& caption,
+                            int itemCount, const void* const* itemImages, const char* const* itemNames,
+                            const int* itemImageSizes, const juce::String& title, int listStyle, bool listFlag,
+                            const juce::String& listBounds, bool showNumbers, bool showSelectionMark);
+
     /** The owner's text naming the chosen item; when set, update() selects it. Not owned. */
     juce::String* boundItemName = nullptr;
 
@@ -28,6 +36,10 @@ public:
     juce::Label* getCaption() const noexcept { return caption; }
 
 private:
+    void build (const juce::String& name, const juce::String& captionText, const std::function<void (GenericImageList&)>& fillItems,
+                const juce::String& title, int listStyle, bool listFlag, const juce::String& listBounds, bool showNumbers,
+                bool showSelectionMark, bool compact);
+
     GenericImageList* imageList = nullptr;
     juce::Label* caption = nullptr;
 

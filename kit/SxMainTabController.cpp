@@ -76,27 +76,10 @@ void SxMainTabComponent::addRowTriple (juce::Component* a, juce::Component* b, j
         controller->addRowTriple (a, b, c, flag);
 }
 
-juce::Component* SxMainTabComponent::findSlider (const juce::String& name)
+SxSlider* SxMainTabComponent::findSlider (const juce::String& name)
 {
     auto* controller = getController();
-
-    if (controller == nullptr)
-        return nullptr;
-
-    for (auto* row : controller->getRows())
-    {
-        if (row->getName() != name)
-            continue;
-
-        if (dynamic_cast<juce::Slider*> (row) != nullptr)
-            return row;
-
-        for (auto* child : row->getChildren())
-            if (dynamic_cast<juce::Slider*> (child) != nullptr)
-                return row;
-    }
-
-    return nullptr;
+    return controller != nullptr ? controller->findSlider (name) : nullptr;
 }
 
 void SxMainTabComponent::notifyTabSelected()

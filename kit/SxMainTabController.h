@@ -30,8 +30,8 @@ public:
     virtual bool addRow (juce::Component* row);
     virtual void addRowTriple (juce::Component* a, juce::Component* b, juce::Component* c, bool flag);
 
-    /** The first row of that name that is (or holds, as its first child) a slider; null otherwise. */
-    virtual juce::Component* findSlider (const juce::String& name);
+    /** The first row of that name that is a kit slider; null otherwise (also before the page has rows). */
+    virtual SxSlider* findSlider (const juce::String& name);
 
     void notifyTabSelected();
 

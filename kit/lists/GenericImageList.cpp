@@ -501,6 +501,24 @@ void GenericImageList::clearList()
     autoCloseCheckbox = nullptr;
 }
 
+juce::Component* GenericImageList::addFrameImage (juce::Component& parent, const juce::String& name,
+                                                  const juce::String& imageName, const juce::String& bounds)
+{
+    return addImage (parent, name, imageName, bounds);
+}
+
+juce::Component* GenericImageList::addFrameFill (juce::Component& parent, const juce::String& name, juce::Colour colour,
+                                                 const juce::String& bounds)
+{
+    return addFill (parent, name, colour, bounds);
+}
+
+juce::Label* GenericImageList::addFrameCaption (juce::Component& parent, const juce::String& name,
+                                                const juce::String& text, float fontHeight)
+{
+    return addCaption (parent, name, text, fontHeight);
+}
+
 //==============================================================================
 bool GenericImageList::autoCloseWanted() const
 {

@@ -112,6 +112,8 @@ public:
 
     int getSelectedIndex() const noexcept { return selectedIndex; }
     const juce::StringArray& getItemNames() const noexcept { return itemNames; }
+    /** Names for items the owner supplies itself (embedded pictures), in item order. */
+    void setItemNames (const juce::StringArray& names) { itemNames = names; }
     const juce::String& getContentGroup() const noexcept { return contentGroup; }
     const ImageListGrid& getGrid() const noexcept { return grid; }
     const juce::Array<SxKitImageButton*>& getItemButtons() const noexcept { return itemButtons; }
@@ -158,6 +160,17 @@ protected:
     void buildBottomControls();
     void buildItems();
     juce::Rectangle<int> closedPanelBounds() const;
+    /** The owner's report of the current index: once the panel has slid away, or as soon as messages run. */
+    void reportAfterSlide() { startTimer (reportTimer, reportDelayMs); }
+    void reportSoon() { triggerAsyncUpdate(); }
+
+    // The frame pieces every list panel is made of, for variants that lay out a panel of their own.
+    static juce::Component* addFrameImage (juce::Component& parent, const juce::String& name,
+                                           const juce::String& imageName, const juce::String& bounds);
+    static juce::Component* addFrameFill (juce::Component& parent, const juce::String& name, juce::Colour colour,
+                                          const juce::String& bounds);
+    static juce::Label* addFrameCaption (juce::Component& parent, const juce::String& name, const juce::String& text,
+                                         float fontHeight);
 
     juce::StringArray itemNames;
     juce::String contentGroup;

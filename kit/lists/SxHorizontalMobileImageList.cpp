@@ -1,16 +1,24 @@
 #include "kit/lists/SxHorizontalMobileImageList.h"
 
 #include "kit/KitImages.h"
+#include "kit/KitShell.h"
 #include "kit/SxBounds.h"
 #include "kit/SxKitImageButton.h"
+#include "kit/SxPanelComponent.h"
 #include "kit/SxScroller.h"
+#include "kit/lists/ListImages.h"
 
 namespace
 {
+constexpr float closedNormalOpacity = 0.8f, closedOverOpacity = 0.9f;
 constexpr float itemOverOpacity = 0.7f, itemDownOpacity = 0.7f;
 // Thumbnails are flattened at twice their size, like the interface images.
 constexpr int flattenScale = 2;
 constexpr int scrollBarThickness = 10;
+constexpr int markerInset = 3;            // the selection frame reaches this far outside the thumbnail
+constexpr int closedInset = 2;            // the closed thumbnail sits this far inside the list's frame
+constexpr int stripExtraHeight = 30;      // room under the strip for its scroll bar
+constexpr float titleFontHeight = 14.0f;
 } // namespace
 
 SxHorizontalMobileImageList::SxHorizontalMobileImageList()
@@ -64,11 +72,85 @@ juce::Image SxHorizontalMobileImageList::flattenItem (int index, int side) const
     return flat;
 }
 
+//==============================================================================
+void SxHorizontalMobileImageList::buildClosedThumbnail()
+{
+    if (closedButton != nullptr)
+        return;
+
+    const auto inside = getLocalBounds().reduced (closedInset);
+    closedButton = new SxKitImageButton ("ImageButtonClosed");
+    addAndMakeVisible (closedButton);
+    closedButton->setBounds (inside);
+    const auto image = getClosedImage();
+    closedButton->setImages (false, true, false, image, closedNormalOpacity, {}, image, closedOverOpacity, {}, image, 1.0f, {});
+    closedButton->addListener (this);
+
+    addFrameImage (*this, {}, "shadow-image-list", {})->setBounds (inside);
+    addFrameImage (*this, "TempImageComp", "ImageListBorder", "0, 0, left + parent.width, top + parent.height");
+}
+
+void SxHorizontalMobileImageList::buildDockedPanel()
+{
+    panel.reset();
+    panel = std::make_unique<ImageListModalContainer> ("slideComponent", this);
+
+    // Built inside the adjustment panel so the expressions resolve against a real parent.
+    auto* shell = KitShell::get();
+    auto* host = shell == nullptr ? nullptr
+                 : shell->getEffectControlComponent() != nullptr ? shell->getEffectControlComponent()
+                                                                 : &shell->getMainComponent();
+    if (host != nullptr)
+        host->addAndMakeVisible (panel.get());
+    panel->toFront (false);
+    SxBounds::set (*panel, "parent.width + 1, 0, left + parent.width, top+" + juce::String (panelHeight));
+
+    const auto e = juce::String (frameEdge);
+    panel->addAndMakeVisible (SxPanelComponent::makeTile ("ui_rpanel-top-left", "ui_rpanel-top-center", "ui_rpanel-top-right"));
+    SxBounds::set (*panel->getChildComponent (panel->getNumChildComponents() - 1), "0, 0, left+parent.width, top+" + e);
+    panel->addAndMakeVisible (SxPanelComponent::makeTile ("ui_bpanel-left", "ui_bpanel-center", "ui_bpanel-right"));
+    SxBounds::set (*panel->getChildComponent (panel->getNumChildComponents() - 1),
+                   "0, " + e + ", left + parent.width, top + parent.height - " + e + " - " + e);
+    panel->addAndMakeVisible (SxPanelComponent::makeTile ("ui_rpanel-bottom-left", "ui_rpanel-bottom-center", "ui_rpanel-bottom-right"));
+    SxBounds::set (*panel->getChildComponent (panel->getNumChildComponents() - 1), "0, parent.height - " + e + ", left + parent.width, top+" + e);
+
+    addFrameImage (*panel, "topInsetImgComp", "ui_inset-rpanel-top", "3, 30, left+parent.width - 6, top+27")->setOpaque (true);
+    addFrameFill (*panel, {}, juce::Colour (32, 32, 32), "3, 27, left+parent.width - 6, top + parent.height - 5")->setOpaque (true);
+    auto* label = addFrameCaption (*panel, "presetEffectTitleLabel", title, titleFontHeight);
+    SxBounds::set (*label, "0, 3, left + parent.width-5, top + 23");
+
+    panel->addAndMakeVisible (scroller);
+    SxBounds::set (*scroller, "3, 27, left+parent.width - 6, top + parent.height - 27 - 5");
+}
+
+void SxHorizontalMobileImageList::buildStripItems (const Strip& strip)
+{
+    for (int i = 0; i < itemCount; ++i)
+    {
+        const auto cell = strip.cells[(size_t) i];
+        auto* button = new SxKitImageButton (juce::String (i));
+        const auto flat = flattenItem (i, itemSize);
+        button->setImages (false, true, true, flat, 1.0f, {}, flat, itemOverOpacity, {}, flat, itemDownOpacity, {});
+        insideComponent->addAndMakeVisible (button);
+        button->setBounds (cell.x, cell.y, itemSize + thumbMargin, itemSize + thumbMargin);
+        button->addListener (this);
+        itemButtons.add (button);
+
+        if (i == 0)
+        {
+            selectionMarker = addFrameImage (*insideComponent, {}, "ImageListBorder", {});
+            selectionMarker->setBounds (cell.x - markerInset, cell.y - markerInset,
+                                        itemSize + 2 * markerInset, itemSize + 2 * markerInset);
+            selectionMarker->setVisible (showSelectionMarker);
+        }
+    }
+}
+
 void SxHorizontalMobileImageList::buildList (bool framesOnly)
 {
-    if (ownsPanel || scroller != nullptr || ! itemButtons.isEmpty())
+    if (scroller != nullptr || ! itemButtons.isEmpty())
     {
-        // The docked panel of its own is built as the base builds its panel.
+        // Already built: the base only re-marks the selection.
         GenericImageList::buildList (framesOnly);
         return;
     }
@@ -76,9 +158,19 @@ void SxHorizontalMobileImageList::buildList (bool framesOnly)
     setInterceptsMouseClicks (false, true);
     scroller = new SxScroller ("ImageListScroller");
     scroller->setComponentID ("scrollerComponent");
-    addAndMakeVisible (scroller);
-    SxBounds::set (*scroller, "0,0, parent.width, parent.height");
-    rows = 1;
+
+    if (ownsPanel)
+    {
+        buildClosedThumbnail();
+        buildDockedPanel();
+    }
+    else
+    {
+        addAndMakeVisible (scroller);
+        SxBounds::set (*scroller, "0,0, parent.width, parent.height");
+        rows = 1;
+    }
+
     if (columns == 0)
         columns = 1;
 
@@ -92,17 +184,56 @@ void SxHorizontalMobileImageList::buildList (bool framesOnly)
     scroller->setScrollBarThickness (scrollBarThickness);
     scroller->setHorizontal (true);
 
-    if (framesOnly)
+    if (! framesOnly)
+        buildStripItems (strip);
+
+    // The cancel button is never shown here (Escape closes), so none is built.
+    if (ownsPanel)
+    {
+        scroller->setSize (scroller->getWidth(), (itemSize + gap) * juce::jmax (1, rows) + stripExtraHeight);
+        SxBounds::dropPositioner (*panel);
+        panel->toFront (false);
+        if (auto* parent = panel->getParentComponent())
+            parent->removeChildComponent (panel.get());
+    }
+    setSelectedIndex (selectedIndex);
+}
+
+//==============================================================================
+void SxHorizontalMobileImageList::openDocked()
+{
+    auto* shell = KitShell::get();
+    if (shell == nullptr || panel == nullptr || animator.isAnimating (panel.get()))
         return;
 
-    for (int i = 0; i < itemCount; ++i)
-    {
-        auto* button = new SxKitImageButton (juce::String (i));
-        const auto flat = flattenItem (i, itemSize);
-        button->setImages (false, true, true, flat, 1.0f, {}, flat, itemOverOpacity, {}, flat, itemDownOpacity, {});
-        insideComponent->addAndMakeVisible (button);
-        button->setBounds (strip.cells[(size_t) i].x, strip.cells[(size_t) i].y, itemSize + thumbMargin, itemSize + thumbMargin);
-        button->addListener (this);
-        itemButtons.add (button);
-    }
+    auto& main = shell->getMainComponent();
+    scroller->setViewPosition (savedViewPosition);
+    main.addAndMakeVisible (panel.get());
+    const int height = panel->getHeight();
+    SxBounds::set (*panel, juce::String::formatted ("0, %d, left + %d, top + %d",
+                                                    main.getHeight() - height - dockMargin, main.getWidth(), height));
+    panel->addKeyListener (this);
+    shell->showOverlay (panel.get(), false);
+    open = true;
+}
+
+void SxHorizontalMobileImageList::close()
+{
+    if (panel == nullptr)
+        return;
+
+    if (auto* shell = KitShell::get(); shell != nullptr && panel->isCurrentlyModal (false))
+        shell->hideOverlay (panel.get());
+    if (auto* parent = panel->getParentComponent())
+        parent->removeChildComponent (panel.get());
+    // The base would leave open set here; the list is closed once its panel is gone.
+    open = false;
+}
+
+void SxHorizontalMobileImageList::buttonClicked (juce::Button* button)
+{
+    if (button != nullptr && button == closedButton)
+        openDocked();
+    else
+        GenericImageList::buttonClicked (button);
 }

@@ -1,3 +1,4 @@
+#include "KitTestHelpers.h"
 #include "ListTestContent.h"
 #include "RecordingKitShell.h"
 #include "SteppedKitClock.h"
@@ -132,4 +133,207 @@ TEST (SxLabelImageListSlider, AnEmptyCaptionLeavesABareSliderThatIsStillSafe)
     w.boundItemName = &name;
     w.update();
     w.selectItem ("y");
+}
+
+namespace
+{
+const juce::Colour stripColours[] = { juce::Colours::orange, juce::Colours::teal, juce::Colours::crimson,
+                                      juce::Colours::gold, juce::Colours::slateblue };
+
+/** A docked strip of five embedded pictures, its closed thumbnail at the bottom right. */
+struct DockedStripFixture
+{
+    DockedStripFixture()
+    {
+        list.ownsPanel = true;
+        list.title = "Borders";
+        list.itemCount = 5;
+        for (size_t i = 0; i < pictures.data.size(); ++i)
+        {
+            list.embeddedData.add (pictures.data[i]);
+            list.embeddedSizes.add (pictures.sizes[i]);
+        }
+        list.callback = &owner;
+        shell.mainComponent.addAndMakeVisible (list);
+        list.setBounds (900, 560, 50, 50);
+        list.refresh();
+    }
+
+    ~DockedStripFixture()
+    {
+        shell.mainComponent.removeChildComponent (&list);
+        KeyedImageCache::deleteInstance();
+    }
+
+    void settle (int ms)
+    {
+        clock.advance (ms);
+        testsupport::pumpMessages();
+    }
+
+    testsupport::SteppedKitClock clock;
+    testsupport::RecordingKitShell shell;
+    kittest::EmbeddedPictures pictures { stripColours[0], stripColours[1], stripColours[2], stripColours[3], stripColours[4] };
+    Choices owner;
+    SxHorizontalMobileImageList list;
+};
+} // namespace
+
+TEST (SxHorizontalMobileImageList, ItsOwnPanelIsAFramedStripBuiltOffScreenBehindAFramedThumbnail)
+{
+    DockedStripFixture f;
+    auto* closed = f.list.getClosedButton();
+    ASSERT_NE (closed, nullptr);
+    EXPECT_EQ (closed->getName(), "ImageButtonClosed");
+    EXPECT_EQ (closed->getBounds(), juce::Rectangle<int> (2, 2, 46, 46));
+    EXPECT_EQ (closed->getNormalImage().getPixelAt (20, 2).getARGB(), stripColours[0].getARGB()) << "embedded item 0";
+    auto* frame = kittest::findNamed (f.list, "TempImageComp");
+    ASSERT_NE (frame, nullptr);
+    EXPECT_EQ (frame->getBounds(), f.list.getLocalBounds());
+    EXPECT_GT (f.list.getIndexOfChildComponent (frame), f.list.getIndexOfChildComponent (closed)) << "the frame lies over it";
+    bool self = true, children = true;
+    frame->getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self);
+
+    auto* panel = f.list.getPanel();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getParentComponent(), nullptr) << "detached while closed";
+    EXPECT_EQ (panel->getHeight(), SxHorizontalMobileImageList::panelHeight);
+    ASSERT_NE (kittest::findNamed (*panel, "presetEffectTitleLabel"), nullptr);
+    EXPECT_EQ (static_cast<juce::Label*> (kittest::findNamed (*panel, "presetEffectTitleLabel"))->getText(), "Borders");
+    EXPECT_NE (kittest::findNamed (*panel, "topInsetImgComp"), nullptr);
+
+    // The scroller below the 27-pixel top frame, 120 - 27 - 27 - 5 high, gives 68-pixel items.
+    EXPECT_EQ (f.list.getScroller()->getY(), 27);
+    EXPECT_EQ (f.list.itemSize, 68);
+    ASSERT_EQ (f.list.getItemButtons().size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (f.list.getItemButtons()[i]->getBounds(), juce::Rectangle<int> (15 + i * 83, 5, 76, 76)) << i;
+    EXPECT_EQ (f.list.getSelectionMarker()->getBounds(), juce::Rectangle<int> (12, 2, 74, 74));
+    EXPECT_TRUE (f.list.getScroller()->isHorizontal());
+    EXPECT_EQ (f.list.getAutoCloseCheckbox(), nullptr) << "never shown, so never built";
+    EXPECT_EQ (f.list.getCancelButton(), nullptr);
+}
+
+TEST (SxHorizontalMobileImageList, OpeningDocksTheStripAtOnceAndAChoiceClosesItWithOneLaterReport)
+{
+    DockedStripFixture f;
+    f.list.toggle();
+    auto* panel = f.list.getPanel();
+    EXPECT_EQ (panel->getParentComponent(), &f.shell.mainComponent);
+    EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 660 - 120 - 10, 1024, 120)) << "no slide";
+    EXPECT_FALSE (f.list.isSliding());
+    EXPECT_TRUE (panel->isCurrentlyModal (false));
+    EXPECT_TRUE (f.list.isOpen());
+    EXPECT_EQ (f.list.getClosedButton()->getName(), "ImageButtonClosed") << "the thumbnail keeps its name";
+    EXPECT_EQ (f.list.getScroller()->getWidth(), 1024 - 6) << "the strip follows the docked width";
+
+    f.list.getItemButtons()[3]->triggerClick();
+    testsupport::pumpMessages();
+    EXPECT_EQ (f.list.getSelectedIndex(), 3);
+    EXPECT_EQ (f.list.getClosedButton()->getNormalImage().getPixelAt (20, 2).getARGB(), stripColours[3].getARGB());
+    EXPECT_EQ (panel->getParentComponent(), nullptr) << "auto-close takes it away at once";
+    EXPECT_FALSE (panel->isCurrentlyModal (false));
+    EXPECT_FALSE (f.list.isOpen());
+
+    f.settle (GenericImageList::reportDelayMs - 1);
+    EXPECT_TRUE (f.owner.chosen.empty());
+    f.settle (1000);
+    EXPECT_EQ (f.owner.chosen, std::vector<int> ({ 3 }));
+}
+
+TEST (SxHorizontalMobileImageList, EscapeUndocksWithoutAReportAndItOpensAgain)
+{
+    DockedStripFixture f;
+    f.list.toggle();
+    EXPECT_TRUE (f.list.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), f.list.getPanel()));
+    EXPECT_EQ (f.list.getPanel()->getParentComponent(), nullptr);
+    EXPECT_FALSE (f.list.isOpen()) << "closed means closed, also for isOpen";
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+
+    f.list.toggle();
+    EXPECT_TRUE (f.list.isOpen());
+    EXPECT_EQ (f.list.getPanel()->getParentComponent(), &f.shell.mainComponent);
+    f.settle (1000);
+    EXPECT_TRUE (f.owner.chosen.empty());
+}
+
+TEST (SxHorizontalMobileImageList, DestroyingADockedListEndsItsOverlay)
+{
+    testsupport::SteppedKitClock clock;
+    testsupport::RecordingKitShell shell;
+    kittest::EmbeddedPictures pictures { juce::Colours::red, juce::Colours::blue };
+    juce::Component::SafePointer<juce::Component> panel;
+    {
+        SxHorizontalMobileImageList list;
+        list.ownsPanel = true;
+        list.itemCount = 2;
+        list.embeddedData.addArray (pictures.data.data(), 2);
+        list.embeddedSizes.addArray (pictures.sizes.data(), 2);
+        shell.mainComponent.addAndMakeVisible (list);
+        list.setBounds (10, 10, 50, 50);
+        list.refresh();
+        list.toggle();
+        panel = list.getPanel();
+        ASSERT_EQ (juce::Component::getCurrentlyModalComponent(), panel.getComponent());
+    }
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ (panel.getComponent(), nullptr) << "the docked panel goes with its list";
+    KeyedImageCache::deleteInstance();
+}
+
+TEST (SxLabelImageListSlider, FromTablesTheListShowsTheEmbeddedPicturesUnderTheirNames)
+{
+    testsupport::SteppedKitClock clock;
+    testsupport::RecordingKitShell shell;
+    kittest::EmbeddedPictures pictures { juce::Colours::orange, juce::Colours::teal, juce::Colours::crimson };
+    const char* names[] = { "paper", "canvas", "linen" };
+    {
+        juce::Component panel;
+        panel.setSize (253, 300);
+        SxLabelImageListSlider w ("borderSlider", nullptr, "Border", 3, pictures.data.data(), names,
+                                  pictures.sizes.data(), "Borders", 0, false,
+                                  "0, 0, left + parent.width, top + parent.height", true, true);
+        panel.addAndMakeVisible (w);
+        auto* list = w.getImageList();
+        ASSERT_NE (list, nullptr);
+        EXPECT_EQ (w.getBounds(), juce::Rectangle<int> (0, 0, 253, 60)) << "always stacked";
+        EXPECT_EQ (list->getBounds(), juce::Rectangle<int> (253 - 51, 10, 50, 50));
+        EXPECT_EQ (list->getItemNames(), juce::StringArray ({ "paper", "canvas", "linen" }));
+        EXPECT_TRUE (list->getContentGroup().isEmpty());
+        EXPECT_EQ (list->getItemImage (1).getPixelAt (20, 2).getARGB(), juce::Colours::teal.getARGB());
+        EXPECT_EQ (list->title, "Borders");
+        EXPECT_EQ (list->columns, 3);
+
+        w.selectItem ("D:\\frames\\linen.png");
+        EXPECT_EQ (list->getSelectedIndex(), 2);
+        EXPECT_EQ (list->getClosedButton()->getNormalImage().getPixelAt (20, 2).getARGB(), juce::Colours::crimson.getARGB());
+        panel.removeChildComponent (&w);
+    }
+    KeyedImageCache::deleteInstance();
+}
+
+TEST (SxLabelImageListSlider, FromTablesMissingTablesGiveNoItemsAndBadNamesAreReadAsLatin1)
+{
+    testsupport::SteppedKitClock clock;
+    testsupport::RecordingKitShell shell;
+    kittest::EmbeddedPictures pictures { juce::Colours::orange, juce::Colours::teal };
+
+    SxLabelImageListSlider noImages ("a", nullptr, "A", 2, nullptr, nullptr, pictures.sizes.data(), "T", 0, false, {}, true, true);
+    EXPECT_EQ (noImages.getImageList()->itemCount, 0);
+    SxLabelImageListSlider negative ("b", nullptr, "B", -4, pictures.data.data(), nullptr, pictures.sizes.data(), "T", 0, false, {}, true, true);
+    EXPECT_EQ (negative.getImageList()->itemCount, 0);
+
+    const char* names[] = { "caf\xc3\xa9", "bad\xff" };
+    SxLabelImageListSlider named ("c", nullptr, "C", 2, pictures.data.data(), names, pictures.sizes.data(), "T", 0, false, {}, true, true);
+    ASSERT_EQ (named.getImageList()->getItemNames().size(), 2);
+    EXPECT_EQ (named.getImageList()->getItemNames()[0], juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9")));
+    EXPECT_EQ (named.getImageList()->getItemNames()[1], juce::String ("bad") + juce::String::charToString (0xff));
+
+    SxLabelImageListSlider unnamed ("d", nullptr, "D", 2, pictures.data.data(), nullptr, pictures.sizes.data(), "T", 0, false, {}, true, true);
+    EXPECT_EQ (unnamed.getImageList()->getItemNames(), juce::StringArray ({ "", "" }));
+
+    SxLabelImageListSlider bare ("e", nullptr, {}, 2, pictures.data.data(), names, pictures.sizes.data(), "T", 0, false, {}, true, true);
+    EXPECT_EQ (bare.getImageList(), nullptr);
+    KeyedImageCache::deleteInstance();
 }

@@ -6,6 +6,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace kittest
 {
 /** A PNG of one colour with a darker diagonal, so thumbnails are told apart. */
@@ -22,6 +24,26 @@ inline juce::MemoryBlock pngOf (juce::Colour colour, int size = 24)
     juce::PNGImageFormat().writeImageToStream (image, out);
     return out.getMemoryBlock();
 }
+
+/** Encoded pictures for lists that embed theirs: the bytes stay alive as long as this does.
+    (The shared image cache keys them by address: delete its instance at the end of the test.) */
+struct EmbeddedPictures
+{
+    explicit EmbeddedPictures (std::initializer_list<juce::Colour> colours)
+    {
+        for (auto c : colours)
+            blocks.push_back (pngOf (c));
+        for (auto& b : blocks)
+        {
+            data.push_back (b.getData());
+            sizes.push_back ((int) b.getSize());
+        }
+    }
+
+    std::vector<juce::MemoryBlock> blocks;
+    std::vector<const void*> data;
+    std::vector<int> sizes;
+};
 
 /** A content container in the fake application's temporary folder, read while the object lives. */
 class ScopedContent

@@ -3,6 +3,7 @@
 #include "SteppedKitClock.h"
 #include "SyntheticMouse.h"
 #include "kit/SxLayoutComponent.h"
+#include "kit/SxMainTabController.h"
 #include "kit/SxSlider.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,28 @@ TEST (SxLayoutController, FindSliderPassesOverRowsOfThatNameThatAreNotSliders)
     EXPECT_EQ (controller->findRow ("grainStrengthSlider"), impostor);
     EXPECT_EQ (controller->findSlider ("grainStrengthSlider"), slider);
     EXPECT_EQ (controller->findSlider ("softenSlider"), nullptr);
+}
+
+TEST (SxMainTabComponent, FindSliderAsksThePagesLayoutForAKitSliderRow)
+{
+    testsupport::RecordingKitShell shell;
+    testsupport::SteppedKitClock clock;
+    SxMainTabComponent page (0, 0);
+    page.setSize (253, 300);
+
+    // A row of that name that merely holds a slider is not one.
+    auto* holder = plainRow ("textureStrengthSlider");
+    holder->addAndMakeVisible (new juce::Slider());
+    auto* slider = new SxSlider ("textureStrengthSlider", nullptr);
+    page.addRow (holder);
+    page.addRow (slider);
+    page.addRow (plainRow ("toneRow"));
+    page.layoutRows();
+
+    EXPECT_EQ (page.findSlider ("textureStrengthSlider"), slider);
+    EXPECT_EQ (page.findSlider ("toneRow"), nullptr);
+    EXPECT_EQ (page.findSlider ("missing"), nullptr);
+    holder->deleteAllChildren();
 }
 
 TEST (SxSlider, InsideAScrollingLayoutADragMovesTheSliderNotThePage)
