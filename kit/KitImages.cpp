@@ -113,6 +113,9 @@ const StandIn standIns[] = {
     { "icon_tab_home", 64, 48, [] (auto& g, auto r) { homeIcon (g, r, Colour (0xffb0b0b0)); } },
     { "icon_tab_home_down", 64, 48, [] (auto& g, auto r) { homeIcon (g, r, Colour (0xff4fc3d4)); } },
     { "tool_divider_1", 502, 94, [] (auto& g, auto r) { roundedFill (g, r, Colour (0xff262626), Colour (0xff3c3c3c), 10.0f); } },
+    { "breaker-bar", 2, 35, [] (auto& g, auto r) { fillWith (g, r, Colour (0xff8a8f92)); } },
+    { "butn_blu-dialog-r", 194, 62, [] (auto& g, auto r) { roundedFill (g, r.reduced (2.0f), Colour (0xff2f8fa0), Colour (0xff4fc3d4), 14.0f); } },
+    { "butn_blu-dialog-r-down", 194, 62, [] (auto& g, auto r) { roundedFill (g, r.reduced (2.0f), Colour (0xff1f6f80), Colour (0xff4fc3d4), 14.0f); } },
     { "tool_divider_2or4", 502, 94, [] (auto& g, auto r) { roundedFill (g, r, Colour (0xff262626), Colour (0xff3c3c3c), 10.0f); } },
 };
 

@@ -69,3 +69,12 @@ bool SxPressConsumed::isConsumed (const juce::MouseEvent& e)
     return ! marked.isVoid() && (juce::int64) marked == e.eventTime.toMilliseconds()
            && e.eventTime == e.mouseDownTime;
 }
+
+bool SxPressConsumed::isGestureConsumed (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == nullptr)
+        return false;
+
+    const auto& marked = e.eventComponent->getProperties()[pressConsumedProperty];
+    return ! marked.isVoid() && (juce::int64) marked == e.mouseDownTime.toMilliseconds();
+}

@@ -48,4 +48,8 @@ struct SxPressConsumed
 
     /** Whether e is a press that its event component marked as consumed. */
     static bool isConsumed (const juce::MouseEvent& e);
+
+    /** Whether e (a press, drag step or release) belongs to a gesture whose press
+        its event component marked: drag scrollers leave such a gesture alone. */
+    static bool isGestureConsumed (const juce::MouseEvent& e);
 };

@@ -195,3 +195,4 @@ void SxComboBoxLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Lab
     else
         label.setFont (getComboBoxFont (box));
 }
+

@@ -41,3 +41,5 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxComboBoxLookAndFeel)
 };
+
+// The scrollers' scroll-bar look, SxScrollerLookAndFeel, is declared with the scroller (kit/SxScroller.h).

@@ -2,6 +2,7 @@
 
 #include "kit/SxBounds.h"
 #include "kit/SxLayoutComponent.h"
+#include "kit/SxSlider.h"
 
 #include <algorithm>
 
@@ -215,6 +216,16 @@ juce::Component* SxLayoutController::findRow (const juce::String& name) const
     for (auto* row : rows)
         if (row->getName() == name)
             return row;
+
+    return nullptr;
+}
+
+SxSlider* SxLayoutController::findSlider (const juce::String& name) const
+{
+    for (auto* row : rows)
+        if (row->getName() == name)
+            if (auto* slider = dynamic_cast<SxSlider*> (row))
+                return slider;
 
     return nullptr;
 }

@@ -23,6 +23,8 @@ public:
     settings belong to the row itself and are forgotten when the row is removed
     from the list or deleted, so a later row never inherits them.
 */
+class SxSlider;
+
 class SxLayoutController : public juce::Component,
                            private KitMultiTimer,
                            private juce::ComponentListener
@@ -53,6 +55,8 @@ public:
     virtual void setSpaceAfter (juce::Component* row, int pixels);
     virtual void setKeepHorizontalExpression (juce::Component* row, bool keep);
     virtual juce::Component* findRow (const juce::String& name) const;
+    /** The first row of that name that is a kit slider; rows of that name that are not are passed over. */
+    virtual SxSlider* findSlider (const juce::String& name) const;
     /** Removes every child, re-adds the listed rows and places them from the top margin down. */
     virtual void layoutRows();
     /** The content height from the rows' current heights; hidden rows may be skipped. */

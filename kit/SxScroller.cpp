@@ -115,7 +115,8 @@ void SxScroller::mouseDown (const juce::MouseEvent& e)
 
 void SxScroller::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! dragToScroll)
+    // Nor are the drag steps of a slider's drag: the slider moves, the content stays.
+    if (! dragToScroll || SxPressConsumed::isGestureConsumed (e))
         return;
 
     moved = false;
@@ -152,7 +153,7 @@ void SxScroller::mouseDrag (const juce::MouseEvent& e)
 
 void SxScroller::mouseUp (const juce::MouseEvent& e)
 {
-    if (! dragToScroll)
+    if (! dragToScroll || SxPressConsumed::isGestureConsumed (e))
         return;
 
     if (e.eventComponent != this)

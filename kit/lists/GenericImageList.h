@@ -1,0 +1,184 @@
+#pragma once
+
+#include "kit/EaseComponentAnimator.h"
+#include "kit/SxCallOutBox.h"
+#include "kit/SxComponent.h"
+#include "kit/SxKitImageButton.h"
+#include "kit/SxScroller.h"
+#include "kit/lists/ImageListGrid.h"
+
+class GenericImageList;
+class SxCheckbox;
+class SxKitImageButton;
+class SxPanelComponent;
+
+/** Told of the user's choice in an image list. */
+class GenericImageListCallback
+{
+public:
+    virtual ~GenericImageListCallback() = default;
+    virtual void imageListItemChosen (GenericImageList* list, int index) {}
+};
+
+/** The sliding panel of a list that owns its panel: a command message closes the list. */
+class ImageListModalContainer : public juce::Component
+{
+public:
+    ImageListModalContainer (const juce::String& name, GenericImageList* list);
+    ~ImageListModalContainer() override;
+    void handleCommandMessage (int commandId) override;
+
+    GenericImageList* list;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImageListModalContainer)
+};
+
+/** A component that deletes its children when it goes. */
+class SxDeleteChildrenComponent : public juce::Component
+{
+public:
+    explicit SxDeleteChildrenComponent (const juce::String& name) : juce::Component (name) {}
+    ~SxDeleteChildrenComponent() override { deleteAllChildren(); }
+};
+
+/** A white frame with a turquoise frame one pixel inside it. */
+class WhiteTurquoiseBorderComponent : public SxComponent
+{
+public:
+    explicit WhiteTurquoiseBorderComponent (const juce::String& name) : SxComponent (name) {}
+    void paint (juce::Graphics& g) override;
+};
+
+/** The kit's compact image chooser. Closed, it is a framed thumbnail of the
+    chosen item; a click opens a grid of every item in a panel that slides in
+    from the main window's right edge (or in a call-out, or full-window, or in
+    the list itself). Items come from a content-container group, their pictures
+    through the shared keyed image cache, or from pictures embedded in the program.
+
+    The owner is told through callback only of a real choice, once and never
+    from inside the click: at once when the panel stays open, or 350 ms after
+    the click when auto-close slides it away. Opening, closing, cancelling and
+    Escape report nothing.
+*/
+class GenericImageList : public SxComponent,
+                         public juce::Button::Listener,
+                         private KitMultiTimer,
+                         private juce::AsyncUpdater,
+                         public SxControlChangedCallback,
+                         public juce::KeyListener
+{
+public:
+    GenericImageList (bool fullSize, bool useCallOut, const juce::String& callOutPanelBounds, bool cancelGoesToHandler);
+    ~GenericImageList() override;
+
+    // Settings the owner writes before the first build.
+    bool showSelectionMarker = true;
+    bool showNumbers = true;
+    bool framedItems = false;
+    bool ownsPanel = false;
+    const bool fullSize;
+    const bool useCallOut;
+    bool cancelGoesToHandler;
+    bool showItemShadows = true;
+    bool buildItemsOnOpen = false;
+    juce::String callOutPanelBounds;
+    juce::String title { "null" };
+    int itemSize = 100;
+    int columns = 0;
+    int rows = 0;
+    int itemCount = 0;
+    /** Pictures embedded in the program, one entry an item (used while contentGroup is empty). */
+    juce::Array<const void*> embeddedData;
+    juce::Array<int> embeddedSizes;
+    GenericImageListCallback* callback = nullptr;
+    juce::Button::Listener* cancelHandler = nullptr;
+
+    virtual bool isOpen() const { return open; }
+    /** Acts as a click on the closed thumbnail. */
+    virtual void toggle();
+    virtual void refresh();
+    virtual void reset();
+    virtual void setContentGroup (const juce::String& group);
+    virtual void setColumns (int n);
+    /** Selects the last item named like the file part of path (after the last '/' or '\',
+        before the last dot), or item 0 when none is. */
+    virtual void selectByFileName (const juce::String& path);
+    virtual void setSelectedIndex (int index);
+    virtual void dismiss();
+    virtual void close();
+    virtual void buildList (bool framesOnly);
+    virtual void clearList();
+
+    int getSelectedIndex() const noexcept { return selectedIndex; }
+    const juce::StringArray& getItemNames() const noexcept { return itemNames; }
+    const juce::String& getContentGroup() const noexcept { return contentGroup; }
+    const ImageListGrid& getGrid() const noexcept { return grid; }
+    const juce::Array<SxKitImageButton*>& getItemButtons() const noexcept { return itemButtons; }
+    SxKitImageButton* getClosedButton() const noexcept { return closedButton; }
+    juce::Component* getPanel() const noexcept { return panel.get(); }
+    SxScroller* getScroller() const noexcept { return scroller; }
+    juce::Component* getSelectionMarker() const noexcept { return selectionMarker; }
+    juce::Button* getCancelButton() const noexcept { return cancelButton; }
+    SxCheckbox* getAutoCloseCheckbox() const noexcept { return autoCloseCheckbox; }
+    SxCallOutBox* getCallOutBox() const noexcept { return callOutBox.get(); }
+    juce::Point<int> getSavedViewPosition() const noexcept { return savedViewPosition; }
+    bool isSliding() const { return animator.isAnimating (panel.get()); }
+
+    /** The picture of item index (null when there is none). */
+    juce::Image getItemImage (int index) const;
+    /** The closed thumbnail's picture for the current selection. */
+    juce::Image getClosedImage() const;
+
+    void paint (juce::Graphics&) override {}
+    void mouseDown (const juce::MouseEvent&) override {}
+    void mouseDrag (const juce::MouseEvent&) override {}
+    void mouseUp (const juce::MouseEvent&) override {}
+
+    void buttonClicked (juce::Button* button) override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    void controlChanged (juce::Component* control) override;
+
+    static constexpr int openTimer = 100, closedTimer = 101, reportTimer = 102, overlayTimer = 103;
+    static constexpr int slideMs = 300, reportDelayMs = 350;
+    static constexpr int panelWidth = 256, panelTop = 33, panelExtra = 50;
+    static constexpr const char* autoCloseSetting = "shouldCloseImageList";
+
+protected:
+    void timerCallback (int timerId) override;
+    void handleAsyncUpdate() override;
+
+    void open_();
+    void chooseItem (juce::Button* button);
+    bool autoCloseWanted() const;
+    void setClosedImage (const juce::Image& image);
+    void moveSelectionMarkerTo (juce::Component* button);
+    void buildPanelFrame();
+    void buildEmbeddedFrame();
+    void buildBottomControls();
+    void buildItems();
+    juce::Rectangle<int> closedPanelBounds() const;
+
+    juce::StringArray itemNames;
+    juce::String contentGroup;
+    int selectedIndex = 0;
+    bool open = false;
+    bool singleRow = false;
+    ImageListGrid grid;
+
+    SxScroller* scroller = nullptr;       // owned: child of the list, the panel or the call-out panel
+    juce::Array<SxKitImageButton*> itemButtons;
+    std::unique_ptr<juce::Component> panel;
+    std::unique_ptr<SxPanelComponent> callOutPanel;
+    std::unique_ptr<SxCallOutBox> callOutBox;
+    SxKitImageButton* cancelButton = nullptr;
+    juce::Component* selectionMarker = nullptr;
+    SxKitImageButton* closedButton = nullptr;
+    SxCheckbox* autoCloseCheckbox = nullptr;
+    juce::Component* insideComponent = nullptr;
+    juce::Point<int> savedViewPosition;
+    EaseComponentAnimator animator;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericImageList)
+};

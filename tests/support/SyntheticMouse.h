@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace testsupport
+{
+/** Drives the primary mouse source of an on-screen component through its peer,
+    as the windowing system would: a press, drag steps and a release at points
+    given in the target component's own coordinates. Events are delivered
+    synchronously; asynchronous reports need a dispatch loop afterwards. */
+class SyntheticMouse
+{
+public:
+    explicit SyntheticMouse (juce::Component& target);
+
+    void press (juce::Point<float> where);
+    void dragTo (juce::Point<float> where);
+    void release();
+    void moveTo (juce::Point<float> where);
+
+    /** Press, drag through every point, release. */
+    void gesture (std::initializer_list<juce::Point<float>> points);
+
+private:
+    void send (juce::Point<float> where, bool buttonDown);
+
+    juce::Component& target;
+    juce::Point<float> last;
+    juce::int64 time;
+};
+
+/** Runs the message loop for ms milliseconds so that posted messages arrive. */
+void pumpMessages (int ms = 30);
+} // namespace testsupport
