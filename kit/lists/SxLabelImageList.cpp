@@ -63,6 +63,8 @@ void configureLabelledImageList (GenericImageList& list, const juce::String& nam
         list.setName (name);
 
     items.applyTo (list);
+    // Closed, the list is its thumbnail; a click opens the grid in a panel of its own.
+    list.ownsPanel = true;
     list.setColumns (listColumns);
     list.itemSize = listCellSize;
     list.title = title;

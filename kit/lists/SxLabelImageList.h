@@ -20,8 +20,9 @@ struct SxImageListItems
     juce::Array<int> sizes;
 };
 
-/** How every labelled panel sets up its lists: three columns of 65-pixel cells,
-    the title, 50 x 50 closed, rebuilt, and placed by bounds. */
+/** How every labelled panel sets up its lists: a 50 x 50 thumbnail that opens a
+    panel of three columns of 65-pixel cells under the title; rebuilt, and placed
+    by bounds. An empty name keeps the list's own. */
 void configureLabelledImageList (GenericImageList& list, const juce::String& name, const SxImageListItems& items,
                                  const juce::String& title, const juce::String& bounds);
 

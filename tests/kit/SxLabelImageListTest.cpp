@@ -51,7 +51,8 @@ TEST (SxLabelImageList, TablesGiveTheListItsItemsAndLayout)
 
     row.selectItemByName ("C:\\styles\\Blue.png");
     EXPECT_EQ (row.imageList->getSelectedIndex(), 2);
-    const auto closed = row.imageList->getClosedImage();
+    ASSERT_NE (row.imageList->getClosedButton(), nullptr);
+    const auto closed = row.imageList->getClosedButton()->getNormalImage();
     ASSERT_TRUE (closed.isValid());
     EXPECT_EQ (closed.getPixelAt (20, 4).getBlue(), 255);
     row.selectItem (1);
