@@ -1,4 +1,5 @@
 #include "RecordingKitShell.h"
+#include "SliderTestHelpers.h"
 #include "SteppedKitClock.h"
 #include "SyntheticMouse.h"
 #include "kit/SxLayoutComponent.h"
@@ -10,11 +11,7 @@ using testsupport::pumpMessages;
 
 namespace
 {
-struct ReportLog final : public juce::Slider::Listener
-{
-    void sliderValueChanged (juce::Slider* s) override { names.add (s->getName()); }
-    juce::StringArray names;
-};
+using slidertest::ReportLog;
 
 SxComponent* plainRow (const juce::String& name)
 {

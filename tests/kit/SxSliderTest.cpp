@@ -1,4 +1,5 @@
 #include "RecordingKitShell.h"
+#include "SliderTestHelpers.h"
 #include "SyntheticMouse.h"
 #include "kit/SxBounds.h"
 #include "kit/SxSlider.h"
@@ -11,11 +12,7 @@ using testsupport::SyntheticMouse;
 
 namespace
 {
-struct ReportLog final : public juce::Slider::Listener
-{
-    void sliderValueChanged (juce::Slider* s) override { names.add (s->getName()); }
-    juce::StringArray names;
-};
+using slidertest::ReportLog;
 
 // A container that listens to every nested child, as scrollers and lists do.
 struct NestedListener final : public juce::MouseListener

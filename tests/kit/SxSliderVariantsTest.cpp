@@ -1,4 +1,5 @@
 #include "RecordingKitShell.h"
+#include "SliderTestHelpers.h"
 #include "SyntheticMouse.h"
 #include "kit/SxBounds.h"
 #include "kit/SxNegativeToOneLabelSlider.h"
@@ -12,11 +13,7 @@ using testsupport::SyntheticMouse;
 
 namespace
 {
-struct ReportLog final : public juce::Slider::Listener
-{
-    void sliderValueChanged (juce::Slider* s) override { names.add (s->getName()); }
-    juce::StringArray names;
-};
+using slidertest::ReportLog;
 
 juce::Component* childNamed (juce::Component& parent, const juce::String& name)
 {

@@ -1,0 +1,65 @@
+#include "kit/SxLabelImageListSlider.h"
+
+#include "kit/SxBounds.h"
+#include "kit/SxKitLabels.h"
+#include "kit/lists/GenericImageList.h"
+
+namespace
+{
+constexpr int captionWidth = 190, compactCaptionWidth = 95, captionHeight = 23;
+constexpr int listColumns = 3, listItemSize = 65, closedSize = 50;
+} // namespace
+
+SxLabelImageListSlider::SxLabelImageListSlider (const juce::String& name, juce::Component* popupParent,
+                                                const juce::String& captionText, const juce::String& contentGroup,
+                                                const juce::String& title, int listStyle, bool listFlag,
+                                                const juce::String& listBounds, bool showNumbers,
+                                                bool showSelectionMark, bool compact)
+    : SxSlider (name, popupParent)
+{
+    if (captionText.isEmpty())
+        return;
+
+    setBounds (compact ? "0, 3, left + parent.width, top + 50" : "0, 0, left + parent.width, top + 60");
+
+    caption = makeKitCaptionLabel ("SxLabelImageListSliderLabel", captionText, juce::Justification::centredLeft);
+    addAndMakeVisible (caption);
+    caption->setBounds (0, compact ? 10 : 5, compact ? compactCaptionWidth : captionWidth, captionHeight);
+
+    imageList = new GenericImageList (listStyle != 0, listFlag, listBounds, false);
+    imageList->setName (name);
+    addAndMakeVisible (imageList);
+    imageList->itemCount = 0;
+    imageList->embeddedSizes.clear();
+    imageList->setContentGroup (contentGroup);
+    imageList->columns = listColumns;
+    imageList->itemSize = listItemSize;
+    imageList->ownsPanel = true;
+    imageList->showNumbers = showNumbers;
+    imageList->showSelectionMarker = showSelectionMark;
+    imageList->title = title;
+    imageList->setSize (closedSize, closedSize);
+    imageList->refresh();
+
+    SxBounds::set (*imageList, compact ? "parent.width - 50 - 1, 0, left + 50, top + 50"
+                                       : "parent.width - 50 - 1, 10, left + 50, top + 50");
+    SxBounds::set (*slider, compact ? "100, 8, parent.width - 50 - 10, top + 34"
+                                    : "5, 18, left + parent.width - 50 - 10, top + 34");
+}
+
+void SxLabelImageListSlider::selectItem (const juce::String& name)
+{
+    if (imageList != nullptr)
+        imageList->selectByFileName (name);
+}
+
+void SxLabelImageListSlider::update()
+{
+    if (imageList != nullptr)
+        imageList->update();
+
+    SxSlider::update();
+
+    if (boundItemName != nullptr)
+        selectItem (juce::String (*boundItemName));
+}

@@ -1,0 +1,32 @@
+#include "kit/lists/MultiSelectionImageList.h"
+
+#include "kit/SxCheckbox.h"
+#include "kit/SxKitImageButton.h"
+
+MultiSelectionImageList::MultiSelectionImageList (bool isFullSize, bool callOut, const juce::String& panelBounds)
+    : GenericImageList (isFullSize, callOut, panelBounds, false)
+{
+}
+
+void MultiSelectionImageList::buttonClicked (juce::Button* button)
+{
+    if (button == nullptr || ! itemButtons.contains (static_cast<SxKitImageButton*> (button)))
+    {
+        GenericImageList::buttonClicked (button);
+        return;
+    }
+
+    const auto name = itemNames[button->getName().getIntValue()];
+    if (const int at = selectedNames.indexOf (name); at >= 0)
+        selectedNames.remove (at);
+    else
+        selectedNames.add (name);
+}
+
+void MultiSelectionImageList::buildList (bool framesOnly)
+{
+    GenericImageList::buildList (framesOnly);
+
+    if (auto* box = std::exchange (autoCloseCheckbox, nullptr))
+        delete box;
+}
