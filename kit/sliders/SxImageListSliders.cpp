@@ -1,6 +1,7 @@
 #include "kit/sliders/SxImageListSliders.h"
 
 #include "kit/SxBounds.h"
+#include "kit/lists/MultiSelectionImageList.h"
 #include "kit/sliders/SliderParts.h"
 
 namespace
@@ -128,4 +129,42 @@ void SxLabelImageListTwoSliders::update()
 
     if (secondSlider != nullptr)
         secondSlider->updateFromBoundValue();
+}
+
+//==============================================================================
+SxLabelMultiSelectionImageListSlider::SxLabelMultiSelectionImageListSlider (
+    const juce::String& name, juce::Component* popupParent, const juce::String& captionText,
+    const SxImageListItems& items, const juce::String& title, int listStyle, bool listFlag,
+    const juce::String& listBounds, bool showNumbers, bool showSelectionMark)
+    : SxSlider (name, popupParent)
+{
+    // Without a caption the widget is the bare slider.
+    if (captionText.isEmpty())
+        return;
+
+    constexpr int captionTop = 5;
+    setBounds ("0, 0, left + parent.width, top + 60");
+    caption = sliderparts::addCaption (*this, "SxLabelImageListSliderLabel", captionText, captionTop);
+
+    imageList = new MultiSelectionImageList (listStyle != 0, listFlag, listBounds);
+    imageList->showNumbers = showNumbers;
+    imageList->showSelectionMarker = showSelectionMark;
+    addAndMakeVisible (imageList);
+    configureLabelledImageList (*imageList, name, items, title, "parent.width - 50 - 1, 10, left + 50, top + 50");
+    SxBounds::set (*slider, "5, 18, left + parent.width - 50 - 10, top + 34");
+}
+
+void SxLabelMultiSelectionImageListSlider::selectItem (const juce::String& name)
+{
+    if (imageList != nullptr)
+        imageList->selectByFileName (name);
+}
+
+void SxLabelMultiSelectionImageListSlider::update()
+{
+    SxSlider::update();
+
+    // The list's own update does nothing; it is called for the widgets that rely on it.
+    if (imageList != nullptr)
+        imageList->update();
 }

@@ -4,6 +4,8 @@
 #include "kit/SxSlider.h"
 #include "kit/lists/SxLabelImageList.h"
 
+class MultiSelectionImageList;
+
 /** A slider, a colour chip bound to the owner's word and an image list (which
     keeps its own name). A pick writes the word and tells owner with the chip. */
 class SxColorChipImageListSlider : public SxSlider,
@@ -62,4 +64,22 @@ public:
 
     GenericImageList* imageList = nullptr;
     SxSliderBase* secondSlider = nullptr;
+};
+
+/** A slider and a list whose items are ticked several at a time. Without a
+    caption only the bare slider exists, and selectItem and update leave the
+    absent list alone. */
+class SxLabelMultiSelectionImageListSlider : public SxSlider
+{
+public:
+    SxLabelMultiSelectionImageListSlider (const juce::String& name, juce::Component* popupParent,
+                                          const juce::String& caption, const SxImageListItems& items,
+                                          const juce::String& title, int listStyle, bool listFlag,
+                                          const juce::String& listBounds, bool showNumbers, bool showSelectionMark);
+
+    virtual void selectItem (const juce::String& name);
+    void update() override;
+
+    MultiSelectionImageList* imageList = nullptr;
+    juce::Label* caption = nullptr;
 };

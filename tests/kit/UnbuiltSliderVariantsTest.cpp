@@ -5,6 +5,7 @@
 #include "kit/SxOffsetControl.h"
 #include "kit/SxRoundRectangleButton.h"
 #include "kit/SxSliderLookAndFeel.h"
+#include "kit/lists/MultiSelectionImageList.h"
 #include "kit/sliders/SxImageListSliders.h"
 #include "kit/sliders/SxMultiSliders.h"
 #include "kit/sliders/SxRoundSliders.h"
@@ -178,4 +179,24 @@ TEST (UnbuiltSliderVariants, HueSliderOwnsItsLookAndChipListSliderReportsTheChip
     chipList.colourChosen (chipList.chip, packedColour (7, 7, 7));
     EXPECT_EQ (word, packedColour (7, 7, 7));
     EXPECT_EQ (f.owner.reported, juce::StringArray ({ "paperColor" }));
+}
+
+TEST (UnbuiltSliderVariants, MultiSelectionListSliderBuildsOnlyWithACaption)
+{
+    VariantFixture f;
+    SxLabelMultiSelectionImageListSlider bare ("bare", nullptr, {}, SxImageListItems::fromContentGroup ("Papers"),
+                                               "Papers", 0, false, {}, true, true);
+    bare.selectItem ("x.jpg");
+    bare.update();
+    EXPECT_EQ (bare.imageList, nullptr);
+
+    SxLabelMultiSelectionImageListSlider w ("layers", nullptr, "Layers", SxImageListItems::fromContentGroup ("none"),
+                                            "Layers", 0, false, {}, false, true);
+    f.parent.addAndMakeVisible (w);
+    ASSERT_NE (w.imageList, nullptr);
+    EXPECT_EQ (w.imageList->getName(), "layers");
+    EXPECT_FALSE (w.imageList->showNumbers);
+    EXPECT_EQ (w.imageList->getBounds(), juce::Rectangle<int> (249, 10, 50, 50));
+    EXPECT_EQ (w.getSlider()->getBounds(), juce::Rectangle<int> (5, 18, 240, 34));
+    w.update();
 }
