@@ -8,6 +8,7 @@
 #include "kit/SxCaptionImageButton.h"
 #include "kit/SxImageComponent.h"
 #include "kit/SxKitLabels.h"
+#include "kit/SxPanelComponent.h"
 
 namespace
 {
@@ -32,8 +33,13 @@ void addToMainComponent (SxComponent& alert)
     SxBounds::set (alert, "(parent.width / 2) - (width / 2), -201, left + 600, top + 200");
 }
 
-SxImageComponent* makeIcon()
+void addBackdropAndIcon (SxComponent& alert)
 {
+    auto* backdrop = new SxDialogPanelComponent();
+    alert.addAndMakeVisible (backdrop);
+    SxBounds::set (*backdrop, fillParent);
+    backdrop->buildPanel();
+
     auto* icon = new SxImageComponent ({});
     juce::Image picture;
 
@@ -41,7 +47,8 @@ SxImageComponent* makeIcon()
         picture = decoded->toJuceImage();
 
     icon->setImage (picture, juce::RectanglePlacement::stretchToFit);
-    return icon;
+    alert.addAndMakeVisible (icon);
+    SxBounds::set (*icon, "40, 40, 170, 170");
 }
 
 juce::Label* makeLabel (const juce::String& name, const juce::String& text)

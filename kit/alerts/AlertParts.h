@@ -4,7 +4,6 @@
 
 class EaseComponentAnimator;
 class SxCaptionImageButton;
-class SxImageComponent;
 
 /** Pieces shared by the kit's alerts and fading message. */
 namespace alertparts
@@ -17,8 +16,9 @@ inline constexpr int buttonWidth = 97, buttonHeight = 31;
 /** Names, sizes (600 x 200) and adds the alert to the main component, above the top edge. */
 void addToMainComponent (SxComponent& alert);
 
-/** The application icon, stretched over its component. */
-SxImageComponent* makeIcon();
+/** Adds the dialog-panel backdrop over the whole alert, then the application
+    icon stretched over "40, 40, 170, 170" (the last child afterwards). */
+void addBackdropAndIcon (SxComponent& alert);
 
 /** A 190 x 23 label in the kit's caption colour. */
 juce::Label* makeLabel (const juce::String& name, const juce::String& text);

@@ -5,8 +5,6 @@
 #include "kit/SxBounds.h"
 #include "kit/SxCaptionImageButton.h"
 #include "kit/SxKitLabels.h"
-#include "kit/SxImageComponent.h"
-#include "kit/SxPanelComponent.h"
 
 namespace
 {
@@ -36,16 +34,9 @@ SxAlertComponent::SxAlertComponent (const juce::String& name, const juce::String
 {
     setName (name);
     alertparts::addToMainComponent (*this);
-
-    auto* backdrop = new SxDialogPanelComponent();
-    addAndMakeVisible (backdrop);
-    SxBounds::set (*backdrop, alertparts::fillParent);
-    backdrop->buildPanel();
-
-    auto* icon = alertparts::makeIcon();
-    addAndMakeVisible (icon);
-    SxBounds::set (*icon, "40, 40, 170, 170");
-    SxBounds::set (*icon, "20, 55, left + 120, top + 120");
+    alertparts::addBackdropAndIcon (*this);
+    if (auto* icon = getChildComponent (getNumChildComponents() - 1))
+        SxBounds::set (*icon, "20, 55, left + 120, top + 120");
 
     auto* titleLabel = alertparts::makeLabel (alertparts::labelName, title);
     addAndMakeVisible (titleLabel);

@@ -5,8 +5,6 @@
 #include "kit/KitShell.h"
 #include "kit/SxBounds.h"
 #include "kit/SxCaptionImageButton.h"
-#include "kit/SxImageComponent.h"
-#include "kit/SxPanelComponent.h"
 
 SxPluginAlertComponent::SxPluginAlertComponent (const juce::String& name, const juce::String& title,
                                                 const juce::String& message, SxControlChangedCallback* cb)
@@ -14,15 +12,7 @@ SxPluginAlertComponent::SxPluginAlertComponent (const juce::String& name, const 
 {
     setName (name);
     alertparts::addToMainComponent (*this);
-
-    auto* backdrop = new SxDialogPanelComponent();
-    addAndMakeVisible (backdrop);
-    SxBounds::set (*backdrop, alertparts::fillParent);
-    backdrop->buildPanel();
-
-    auto* icon = alertparts::makeIcon();
-    addAndMakeVisible (icon);
-    SxBounds::set (*icon, "40, 40, 170, 170");
+    alertparts::addBackdropAndIcon (*this);
 
     auto* titleLabel = alertparts::makeLabel (alertparts::labelName, title);
     addAndMakeVisible (titleLabel);
