@@ -38,6 +38,15 @@ SxColorPicker* addChip (juce::Component& parent, const juce::String& name, bool 
     return chip;
 }
 
+void storePick (juce::uint32* bound, juce::uint32 word, SxControlChangedCallback* owner, juce::Component* reported)
+{
+    if (bound != nullptr)
+        *bound = word;
+
+    if (owner != nullptr)
+        owner->controlChanged (reported);
+}
+
 void showWord (SxColorPicker* chip, const juce::uint32* word)
 {
     if (chip == nullptr)

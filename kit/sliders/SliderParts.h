@@ -16,6 +16,9 @@ SxSliderBase* addSlider (juce::Component& parent, const juce::String& name, juce
 /** A chip in white with the light sky blue start colour, reporting to callback. */
 SxColorPicker* addChip (juce::Component& parent, const juce::String& name, bool fullWindow, SxColorPickerCallback* callback);
 
+/** A pick: the bound word (when there is one) takes it, then owner (when set) hears of reported. */
+void storePick (juce::uint32* bound, juce::uint32 word, SxControlChangedCallback* owner, juce::Component* reported);
+
 /** Shows the word on the chip (when there is one) and repaints it. */
 void showWord (SxColorPicker* chip, const juce::uint32* word);
 } // namespace sliderparts

@@ -40,12 +40,7 @@ void SxColorChipImageListSlider::selectItem (const juce::String& name)
 
 void SxColorChipImageListSlider::colourChosen (SxColorPicker*, juce::uint32 word)
 {
-    if (boundColour != nullptr)
-        *boundColour = word;
-
-    if (owner != nullptr)
-        owner->controlChanged (chip);
-
+    sliderparts::storePick (boundColour, word, owner, chip);
     update();
 }
 

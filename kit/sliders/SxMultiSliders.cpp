@@ -191,12 +191,7 @@ void SxColorChipDualSelectionSlider::setSliderEnabled (bool e) { enable ({ slide
 
 void SxColorChipDualSelectionSlider::colourChosen (SxColorPicker*, juce::uint32 word)
 {
-    if (boundColour != nullptr)
-        *boundColour = word;
-
-    if (owner != nullptr)
-        owner->controlChanged (this);
-
+    sliderparts::storePick (boundColour, word, owner, this);
     update();
 }
 

@@ -46,12 +46,7 @@ SxLabelSliderColorPickerRoundSlider::SxLabelSliderColorPickerRoundSlider (const 
 
 void SxLabelSliderColorPickerRoundSlider::colourChosen (SxColorPicker*, juce::uint32 word)
 {
-    if (boundColour != nullptr)
-        *boundColour = word;
-
-    if (owner != nullptr)
-        owner->controlChanged (this);
-
+    sliderparts::storePick (boundColour, word, owner, this);
     update();
 }
 
@@ -132,13 +127,7 @@ SxTwoColorChipSelectionSlider::SxTwoColorChipSelectionSlider (const juce::String
 void SxTwoColorChipSelectionSlider::colourChosen (SxColorPicker* picker, juce::uint32 word)
 {
     auto* target = picker == chip ? boundColour : picker == secondChip ? secondBoundColour : nullptr;
-
-    if (target != nullptr)
-        *target = word;
-
-    if (owner != nullptr)
-        owner->controlChanged (this);
-
+    sliderparts::storePick (target, word, owner, this);
     update();
 }
 
