@@ -37,3 +37,13 @@ SxRef<SxImageRgbaBytes> chooseAndLoadImageFile()
         return {};
     return loadImageFile (path);
 }
+
+bool hasImageFileExtension (const juce::StringArray& fileNames)
+{
+    for (const auto& f : fileNames)
+        for (const char* ext : { "JPG", "PNG", "JPEG", "TIF", "TIFF" })
+            if (f.endsWithIgnoreCase (ext))
+                return true;
+
+    return false;
+}

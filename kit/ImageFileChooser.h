@@ -18,3 +18,7 @@ extern const char* const imageFilePatterns;
 /** The patterns as a platform dialog (GTK glob) needs them to ignore case:
     "*.jpg" becomes "*.[jJ][pP][gG]". JUCE's own dialog ignores case already. */
 juce::String caseInsensitivePatterns (const juce::String& patterns);
+
+/** Whether any of the names ends in JPG, PNG, JPEG, TIF or TIFF, in any case:
+    the filter of the widgets that accept dropped picture files. */
+bool hasImageFileExtension (const juce::StringArray& fileNames);

@@ -1,5 +1,7 @@
 #include "kit/SxCheckbox.h"
 
+#include "kit/ImageFileChooser.h"
+
 #include "kit/KitImages.h"
 #include "kit/SxBounds.h"
 
@@ -135,15 +137,7 @@ juce::Rectangle<int> SxScaleToFillImageButton::placeImage (int iw, int ih) const
 
 bool SxScaleToFillImageButton::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    if (! acceptsDrops)
-        return false;
-
-    for (const auto& f : files)
-        for (const char* ext : { "JPG", "PNG", "JPEG", "TIF", "TIFF" })
-            if (f.endsWithIgnoreCase (ext))
-                return true;
-
-    return false;
+    return acceptsDrops && hasImageFileExtension (files);
 }
 
 void SxScaleToFillImageButton::filesDropped (const juce::StringArray& files, int, int)

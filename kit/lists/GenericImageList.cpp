@@ -195,6 +195,16 @@ void GenericImageList::setContentGroup (const juce::String& group)
     contentGroup = group;
 }
 
+void GenericImageList::setEmbeddedItems (const juce::StringArray& names, const juce::Array<const void*>& data,
+                                         const juce::Array<int>& sizes)
+{
+    contentGroup = {};
+    itemNames = names;
+    embeddedData = data;
+    embeddedSizes = sizes;
+    itemCount = juce::jmin (names.size(), data.size(), sizes.size());
+}
+
 void GenericImageList::setColumns (int n)
 {
     columns = n;

@@ -100,6 +100,10 @@ public:
     virtual void refresh();
     virtual void reset();
     virtual void setContentGroup (const juce::String& group);
+    /** Items from pictures embedded in the program: a name, encoded bytes and their
+        byte count for each item; the shortest of the three lists sets the count. */
+    virtual void setEmbeddedItems (const juce::StringArray& names, const juce::Array<const void*>& data,
+                                   const juce::Array<int>& sizes);
     virtual void setColumns (int n);
     /** Selects the last item named like the file part of path (after the last '/' or '\',
         before the last dot), or item 0 when none is. */

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "kit/SxColorPicker.h"
+#include "kit/SxSlider.h"
+#include "kit/lists/SxLabelImageList.h"
+
+class MultiSelectionImageList;
+
+/** A slider, a colour chip bound to the owner's word and an image list (which
+    keeps its own name). A pick writes the word and tells owner with the chip. */
+class SxColorChipImageListSlider : public SxSlider,
+                                   public SxColorPickerCallback
+{
+public:
+    /** flag is both the chip's full-window switch and the list's style. */
+    SxColorChipImageListSlider (const juce::String& name, juce::Component* popupParent, const juce::String& caption,
+                                juce::uint32* boundColour, const SxImageListItems& items, const juce::String& title,
+                                bool flag);
+
+    void setBoundColour (juce::uint32* word) { boundColour = word; }
+    virtual void selectItem (const juce::String& name);
+    void colourChosen (SxColorPicker* picker, juce::uint32 word) override;
+    void update() override;
+
+    GenericImageList* imageList = nullptr;
+    SxColorPicker* chip = nullptr;
+    SxControlChangedCallback* owner = nullptr;
+    juce::uint32* boundColour = nullptr;
+};
+
+/** A slider with two image lists at its right end. */
+class SxLabelDualImageListSlider : public SxSlider,
+                                   public SxColorPickerCallback
+{
+public:
+    SxLabelDualImageListSlider (const juce::String& name, juce::Component* popupParent, const juce::String& caption,
+                                const SxImageListItems& items, const juce::String& title,
+                                const SxImageListItems& secondItems, const juce::String& secondTitle, int listStyle);
+
+    virtual void selectItem (const juce::String& name);
+    virtual void selectSecondItem (const juce::String& name);
+    /** It has no chip: nothing happens. */
+    void colourChosen (SxColorPicker*, juce::uint32) override {}
+
+    GenericImageList* imageList = nullptr;
+    GenericImageList* secondImageList = nullptr;
+    juce::Label* caption = nullptr;
+};
+
+/** Two sliders and an image list. Without a caption only the bare slider exists,
+    and selectItem and the second binding do nothing. */
+class SxLabelImageListTwoSliders : public SxSlider
+{
+public:
+    SxLabelImageListTwoSliders (const juce::String& name, juce::Component* popupParent, const juce::String& caption,
+                                const juce::String& secondCaption, const SxImageListItems& items,
+                                const juce::String& title, int listStyle);
+
+    void bindSecond (float* value);
+    virtual void selectItem (const juce::String& name);
+    void addListener (juce::Slider::Listener* listener) override;
+    void setSliderEnabled (bool enabled) override;
+    void update() override;
+
+    GenericImageList* imageList = nullptr;
+    SxSliderBase* secondSlider = nullptr;
+};
+
+/** A slider and a list whose items are ticked several at a time. Without a
+    caption only the bare slider exists, and selectItem and update leave the
+    absent list alone. */
+class SxLabelMultiSelectionImageListSlider : public SxSlider
+{
+public:
+    SxLabelMultiSelectionImageListSlider (const juce::String& name, juce::Component* popupParent,
+                                          const juce::String& caption, const SxImageListItems& items,
+                                          const juce::String& title, int listStyle, bool listFlag,
+                                          const juce::String& listBounds, bool showNumbers, bool showSelectionMark);
+
+    virtual void selectItem (const juce::String& name);
+    void update() override;
+
+    MultiSelectionImageList* imageList = nullptr;
+    juce::Label* caption = nullptr;
+};
