@@ -2,24 +2,22 @@
 
 #include "core/ContentContainer.h"
 #include "kit/KitShell.h"
-#include "kit/SimpleComponents.h"
 #include "kit/SxBounds.h"
 #include "kit/SxCheckbox.h"
-#include "kit/SxImageComponent.h"
 #include "kit/SxPanelComponent.h"
 #include "kit/caches/KeyedImageCache.h"
 #include "kit/lists/ListImages.h"
+#include "kit/lists/SlidingPanelParts.h"
 
 namespace
 {
 constexpr float closedNormalOpacity = 0.8f, closedOverOpacity = 0.9f, itemDownOpacity = 0.7f;
 constexpr float badgeScale = 0.3f;          // badge side as a share of the thumbnail
 constexpr int badgeLabelExtra = 4;
-constexpr float badgeFontHeight = 9.0f, titleFontHeight = 14.0f, captionFontHeight = 12.0f;
+constexpr float badgeFontHeight = 9.0f, titleFontHeight = 14.0f;
 constexpr int shadowExtra = 8;              // the shadow image is this much larger than its thumbnail
 constexpr int markerInset = 3;              // the selection frame reaches this far outside the thumbnail
 constexpr int callOutPanelWidth = 306, callOutPanelHeight = 400;
-const juce::Colour captionColour (250, 250, 250);
 
 juce::Component* mainComponent()
 {
@@ -33,52 +31,15 @@ juce::Component* adjustmentPanel()
     return shell != nullptr ? shell->getEffectControlComponent() : nullptr;
 }
 
-juce::Component* addImage (juce::Component& parent, const juce::String& name, const juce::String& imageName,
-                           const juce::String& bounds)
-{
-    auto* c = new SxImageComponent (name);
-    c->setImage (getListImage (imageName), juce::RectanglePlacement::stretchToFit);
-    c->setInterceptsMouseClicks (false, false);
-    parent.addAndMakeVisible (c);
-    if (bounds.isNotEmpty())
-        SxBounds::set (*c, bounds);
-    return c;
-}
-
-juce::Component* addFill (juce::Component& parent, const juce::String& name, juce::Colour colour, const juce::String& bounds)
-{
-    auto* c = new ColorComponent();
-    c->setName (name);
-    c->colour = colour;
-    c->setInterceptsMouseClicks (false, false);
-    parent.addAndMakeVisible (c);
-    SxBounds::set (*c, bounds);
-    return c;
-}
-
-juce::Label* addCaption (juce::Component& parent, const juce::String& name, const juce::String& text, float fontHeight)
-{
-    auto* label = new juce::Label (name, text);
-    label->setFont (juce::Font (fontHeight));
-    label->setColour (juce::Label::textColourId, captionColour);
-    label->setJustificationType (juce::Justification::centred);
-    label->setInterceptsMouseClicks (false, false);
-    parent.addAndMakeVisible (label);
-    return label;
-}
+using slidingpanel::addCaption;
+using slidingpanel::addFill;
+using slidingpanel::addImage;
+using slidingpanel::CaptionedImageButton;
 
 void setButtonImage (SxKitImageButton& button, const juce::Image& image, float normal, float over, float down, bool keepProportions)
 {
     button.setImages (false, true, keepProportions, image, normal, {}, image, over, {}, image, down, {});
 }
-
-/** An image button that carries captions or badges and deletes them with itself. */
-class CaptionedImageButton final : public SxKitImageButton
-{
-public:
-    explicit CaptionedImageButton (const juce::String& name) : SxKitImageButton (name) {}
-    ~CaptionedImageButton() override { deleteAllChildren(); }
-};
 
 /** The file part of a path: after its last '/' or '\', before its last dot. */
 juce::String fileStem (const juce::String& path)
@@ -298,16 +259,7 @@ void GenericImageList::buildPanelFrame()
 
 void GenericImageList::buildEmbeddedFrame()
 {
-    addAndMakeVisible (SxPanelComponent::makeTile ("ui_rpanel-top-left", "ui_rpanel-top-center", "ui_rpanel-top-right"));
-    SxBounds::set (*getChildComponent (getNumChildComponents() - 1), "0, 0, left+parent.width + 0, top+27");
-    addAndMakeVisible (SxPanelComponent::makeTile ("ui_bpanel-left", "ui_bpanel-center", "ui_bpanel-right"));
-    SxBounds::set (*getChildComponent (getNumChildComponents() - 1), "0, 27, left + parent.width + 0, top + parent.height - 27 - 27");
-    addAndMakeVisible (SxPanelComponent::makeTile ("ui_rpanel-bottom-left", "ui_rpanel-bottom-center", "ui_rpanel-bottom-right"));
-    SxBounds::set (*getChildComponent (getNumChildComponents() - 1), "0, parent.height - 27, left + parent.width + 0, top+27");
-    addImage (*this, "topInsetImgComp", "ui_inset-rpanel-top", "3, 30, left+parent.width - 6, top+27")->setOpaque (true);
-    addImage (*this, "centerInsetImgComp", "ui_inset-rpanel-center", "3, 27, left+parent.width - 6, parent.height - 27 - 71")->setOpaque (true);
-    addFill (*this, {}, juce::Colour (32, 32, 32), "4, 27, left+parent.width - 7, parent.height - 27 - 71")->setOpaque (true);
-    addImage (*this, "bottomInsetImgComp", "ui_inset-rpanel-bottom", "3, parent.height - 27 - 71, left+parent.width - 6, top+27");
+    slidingpanel::addInsetFrame (*this, 0, true);
     auto* label = addCaption (*this, "presetEffectTitleLabel", title, titleFontHeight);
     SxBounds::set (*label, "0, 3, left + parent.width, top + 23");
     addAndMakeVisible (scroller);
@@ -366,31 +318,13 @@ void GenericImageList::buildBottomControls()
 
     auto& host = slidingPanel ? *panel : static_cast<juce::Component&> (*this);
     const auto normal = getListImage ("butn_iphone-dialog"), down = getListImage ("butn_iphone-dialog-down");
-
-    cancelButton = new CaptionedImageButton ("ImageListCancel");
-    cancelButton->setImages (true, true, true, normal, 1.0f, {}, normal, 1.0f, {}, down, 1.0f, {});
-    host.addAndMakeVisible (cancelButton);
-    if (fullSize)
-        SxBounds::set (*cancelButton, "(parent.width / 2) - (width / 2), parent.height - 31 - 17, left + "
-                                         + juce::String (normal.getWidth() / 2) + ", top + " + juce::String (normal.getHeight() / 2));
-    else
-        SxBounds::set (*cancelButton, "(parent.width / 2) - (width / 2) - 25, parent.height - 31 - 30 + 1, left + 92, top + 31");
-    cancelButton->addListener (this);
-
-    auto* label = addCaption (*cancelButton, "cancelImageListLabel", "Close", captionFontHeight);
-    label->setSize (190, 23);
-    label->setCentrePosition (cancelButton->getLocalBounds().getCentre());
+    const auto bounds = fullSize ? "(parent.width / 2) - (width / 2), parent.height - 31 - 17, left + "
+                                       + juce::String (normal.getWidth() / 2) + ", top + " + juce::String (normal.getHeight() / 2)
+                                 : juce::String ("(parent.width / 2) - (width / 2) - 25, parent.height - 31 - 30 + 1, left + 92, top + 31");
+    cancelButton = slidingpanel::addCloseButton (host, normal, down, bounds, this);
 
     if (slidingPanel && ! fullSize)
-    {
-        autoCloseCheckbox = new SxCheckbox ("shouldCloseImageListCheckbox", "Check to Auto-Close", this);
-        panel->addAndMakeVisible (autoCloseCheckbox);
-        SxBounds::set (*autoCloseCheckbox, "(parent.width / 2) - (width / 2) + 4, parent.height - 31 + 7, left + 160, top + 14");
-        autoCloseCheckbox->label->setColour (juce::Label::textColourId, juce::Colour (154, 155, 157));
-        autoCloseCheckbox->button->setTooltip ("Checking this box turns auto-close off and keeps the content panel open. "
-                                       "When you are done choosing content, use the 'Close' button or click outside the panel.");
-        autoCloseCheckbox->setChecked (autoCloseWanted());
-    }
+        autoCloseCheckbox = slidingpanel::addAutoCloseCheckbox (*panel, this);
 }
 
 void GenericImageList::buildList (bool framesOnly)
@@ -532,9 +466,7 @@ juce::Label* GenericImageList::addFrameCaption (juce::Component& parent, const j
 //==============================================================================
 bool GenericImageList::autoCloseWanted() const
 {
-    if (auto* shell = KitShell::get())
-        return shell->getUserSettings().getBoolValue (autoCloseSetting, true);
-    return true;
+    return slidingpanel::autoCloseWanted();
 }
 
 juce::Rectangle<int> GenericImageList::closedPanelBounds() const
@@ -753,11 +685,7 @@ void GenericImageList::controlChanged (juce::Component* control)
 {
     if (control != nullptr && control == autoCloseCheckbox)
     {
-        if (auto* shell = KitShell::get())
-        {
-            shell->getUserSettings().setValue (autoCloseSetting, autoCloseCheckbox->isChecked());
-            shell->getUserSettings().saveIfNeeded();
-        }
+        slidingpanel::storeAutoClose (autoCloseCheckbox->isChecked());
         return;
     }
 

@@ -6,6 +6,7 @@
 #include "kit/SxKitImageButton.h"
 #include "kit/SxScroller.h"
 #include "kit/lists/ImageListGrid.h"
+#include "kit/lists/SlidingPanelParts.h"
 
 class GenericImageList;
 class SxCheckbox;
@@ -148,7 +149,7 @@ public:
     static constexpr int openTimer = 100, closedTimer = 101, reportTimer = 102, overlayTimer = 103;
     static constexpr int slideMs = 300, reportDelayMs = 350;
     static constexpr int panelWidth = 256, panelTop = 33, panelExtra = 50;
-    static constexpr const char* autoCloseSetting = "shouldCloseImageList";
+    static constexpr const char* autoCloseSetting = slidingpanel::autoCloseSetting;
 
 protected:
     void timerCallback (int timerId) override;

@@ -1,7 +1,20 @@
 #include "RecordingKitShell.h"
 #include "kit/segments/SegmentController.h"
+#include "kit/segments/SxScrollingSegmentController.h"
+#include "kit/selectors/SxSmallPanels.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+ #define CORVELLA_LEAK_CHECKS 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define CORVELLA_LEAK_CHECKS 1
+ #endif
+#endif
+#if CORVELLA_LEAK_CHECKS
+ #include <sanitizer/lsan_interface.h>
+#endif
 
 namespace
 {
@@ -20,6 +33,24 @@ juce::String captionOf (juce::Component* button)
 {
     auto* label = dynamic_cast<juce::Label*> (button->getChildComponent (0));
     return label != nullptr ? label->getText() : juce::String ("<none>");
+}
+
+/** Every component below root, watched so a test can tell whether it was deleted. */
+void watchDescendants (juce::Component& root, std::vector<juce::Component::SafePointer<juce::Component>>& watched)
+{
+    for (auto* child : root.getChildren())
+    {
+        watched.emplace_back (child);
+        watchDescendants (*child, watched);
+    }
+}
+
+bool allDeleted (const std::vector<juce::Component::SafePointer<juce::Component>>& watched)
+{
+    for (const auto& c : watched)
+        if (c != nullptr)
+            return false;
+    return true;
 }
 } // namespace
 
@@ -190,4 +221,46 @@ TEST (SxSegmentButton, StandInPaintsTheSelectedSegmentDifferentlyAndDimsWhileDis
     EXPECT_NE (selectedColour.getARGB(), plainColour.getARGB());
     segments.setEnabled (false);
     EXPECT_LT (centreColour (1).getAlpha(), plainColour.getAlpha());
+}
+
+TEST (SegmentController, RepeatedSetTextCallsLeaveNothingBehind)
+{
+    SegmentController plain (false);
+    plain.setSize (310, 27);
+    plain.addSegments ({}, 3);
+    plain.rebuild();
+
+    SxLabelSegmentController labelled ("c", "Caption", nullptr, false, false);
+    labelled.setSize (300, 50);
+
+    SxScrollingSegmentController scrolling (true);
+    scrolling.setSize (300, 30);
+
+    const juce::StringArray texts { "Small,Medium,Large", "Only", "A,B,C,D,E,F,G,H", "x,y" };
+    std::vector<juce::Component::SafePointer<juce::Component>> previous;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (const auto& text : texts)
+        {
+            plain.setSegmentName (round % 3, text);
+            labelled.setSegmentsText (text);
+            scrolling.clearSegments();
+            for (const auto& name : juce::StringArray::fromTokens (text, ",", {}))
+                scrolling.addSegment (name);
+            scrolling.rebuild();
+
+            // Everything the previous texts built is gone: holders, buttons and their captions.
+            EXPECT_TRUE (allDeleted (previous)) << text;
+            previous.clear();
+            watchDescendants (plain, previous);
+            watchDescendants (*labelled.segments, previous);
+            watchDescendants (scrolling, previous);
+        }
+    }
+    EXPECT_EQ (scrolling.getButtons().size(), 2);
+    EXPECT_EQ (labelled.segments->getButtons().size(), 2);
+
+#if CORVELLA_LEAK_CHECKS
+    EXPECT_EQ (__lsan_do_recoverable_leak_check(), 0) << "the leak report above names what was lost";
+#endif
 }

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "kit/EaseComponentAnimator.h"
+#include "kit/KitClock.h"
+#include "kit/SxComponent.h"
+#include "kit/SxLayoutController.h"
+#include "kit/SxKitImageButton.h"
+#include "kit/SxScroller.h"
+
+class SxCheckbox;
+class SxGenericSlideLayoutComponent;
+class SxThreeImageButton;
+
+/** The sliding panel of a slide layout; a command message closes the layout.
+    It deletes what it holds, so nothing built into it outlives it. */
+class SxGenericSlideLayoutComponentModalContainer : public juce::Component
+{
+public:
+    explicit SxGenericSlideLayoutComponentModalContainer (SxGenericSlideLayoutComponent* slideLayout);
+    ~SxGenericSlideLayoutComponentModalContainer() override;
+    void handleCommandMessage (int commandId) override;
+
+    SxGenericSlideLayoutComponent* const slideLayout;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxGenericSlideLayoutComponentModalContainer)
+};
+
+/** A captioned button that opens a panel of controls sliding in from the main
+    window's right edge, like the image list's panel: rows stacked by
+    layoutController in a scroller, a "Close" button and the shared
+    "Check to Auto-Close" box. The owner adds the rows to layoutController and
+    listens on their buttons with this component; a click on such a button
+    slides the panel away unless auto-close is off. Clicks on the opening or
+    closing button are ignored while the panel slides.
+*/
+class SxGenericSlideLayoutComponent : public SxComponent,
+                                      public juce::Button::Listener,
+                                      private KitMultiTimer,
+                                      private juce::AsyncUpdater,
+                                      public SxControlChangedCallback
+{
+public:
+    SxGenericSlideLayoutComponent (const juce::String& name, const juce::String& caption);
+    ~SxGenericSlideLayoutComponent() override;
+
+    /** The rows of the panel; it lives as long as this component. */
+    const std::unique_ptr<SxLayoutController> layoutController;
+    /** The content fills the scroller instead of taking the rows' height. */
+    bool fillsPanel = false;
+    juce::String title { "null" };
+    const juce::String caption;
+
+    /** Builds the closed button and the detached panel around the rows (once). */
+    void build();
+    bool isOpen() const noexcept { return open; }
+    /** Acts as a click on the closed button. */
+    void toggle();
+    void close();
+
+    void buttonClicked (juce::Button* button) override;
+    void controlChanged (juce::Component* control) override;
+
+    void mouseDown (const juce::MouseEvent&) override {}
+    void mouseDrag (const juce::MouseEvent&) override {}
+    void mouseUp (const juce::MouseEvent&) override {}
+
+    SxThreeImageButton* getClosedButton() const noexcept { return closedButton; }
+    juce::Component* getPanel() const noexcept { return panel.get(); }
+    SxScroller* getScroller() const noexcept { return scroller; }
+    juce::Component* getInsideComponent() const noexcept { return insideComponent; }
+    juce::Button* getCancelButton() const noexcept { return cancelButton; }
+    SxCheckbox* getAutoCloseCheckbox() const noexcept { return autoCloseCheckbox; }
+    juce::Point<int> getSavedViewPosition() const noexcept { return savedViewPosition; }
+    bool isSliding() const { return animator.isAnimating (panel.get()); }
+
+    static constexpr int openTimer = 100, closedTimer = 101, updateTimer = 102, overlayTimer = 103;
+    static constexpr int slideMs = 300, updateDelayMs = 350;
+    static constexpr int panelWidth = 256, panelTop = 34, panelExtra = 50;
+
+private:
+    void timerCallback (int timerId) override;
+    void handleAsyncUpdate() override {}
+    void open_();
+    void detachPanel();
+
+    SxScroller* scroller = nullptr;               // owned by the panel
+    juce::Component* insideComponent = nullptr;   // owned by the scroller
+    std::unique_ptr<SxGenericSlideLayoutComponentModalContainer> panel;
+    bool open = false;
+    SxThreeImageButton* closedButton = nullptr;   // owned as a child
+    std::unique_ptr<juce::Label> closedCaption;   // carried by closedButton
+    SxKitImageButton* cancelButton = nullptr;     // owned by the panel
+    SxCheckbox* autoCloseCheckbox = nullptr;      // owned by the panel
+    juce::Point<int> savedViewPosition;
+    EaseComponentAnimator animator;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxGenericSlideLayoutComponent)
+};
