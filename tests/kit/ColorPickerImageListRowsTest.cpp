@@ -7,6 +7,7 @@
 #include "kit/caches/KeyedImageCache.h"
 #include "kit/lists/SxColorPickerImageList.h"
 #include "kit/lists/SxLabelImageList.h"
+#include "kit/sliders/SxImageListSliders.h"
 
 #include <gtest/gtest.h>
 
@@ -110,4 +111,40 @@ TEST (SxMobileLabelDualImageListColorPicker, SecondListCarriesThePickerAndUpdate
     f.word = packedColour (40, 50, 60); // changed by the owner
     row.update();
     EXPECT_EQ (chipOf (*row.secondImageList)->getColour(), packedColour (40, 50, 60));
+}
+
+TEST (SxLabelImageListSliderWithColorPickerInImageList, BuildsTheListOnlyWithACaptionAndSelectsByName)
+{
+    RowFixture f;
+    SxLabelImageListSliderWithColorPickerInImageList bare ("bare", nullptr, {}, "Colour", &f.word, f.items(),
+                                                           "Borders", 0, false, {});
+    bare.selectItem ("Red");
+    bare.selectItemByName ("Red");
+    bare.update();
+    EXPECT_EQ (bare.imageList, nullptr);
+    EXPECT_EQ (bare.getNumChildComponents(), 1);
+
+    SxLabelImageListSliderWithColorPickerInImageList w ("border", nullptr, "Border", "Border Color", &f.word,
+                                                        f.items(), "Borders", 0, false, {});
+    f.parent.addAndMakeVisible (w);
+    EXPECT_EQ (w.getBounds(), juce::Rectangle<int> (0, 0, 295, 60));
+    ASSERT_NE (w.imageList, nullptr);
+    EXPECT_EQ (w.imageList->getName(), "border");
+    EXPECT_EQ (w.imageList->getBounds(), juce::Rectangle<int> (240, 10, 50, 50));
+    EXPECT_EQ (w.getSlider()->getBounds(), juce::Rectangle<int> (5, 18, 230, 34));
+    ASSERT_NE (w.caption, nullptr);
+    EXPECT_EQ (w.caption->getName(), "SxLabelImageListSliderWithColorPickerInImageListLabel");
+    EXPECT_EQ (w.caption->getBounds(), juce::Rectangle<int> (0, 0, 190, 23));
+
+    w.selectItem ("Blue");
+    EXPECT_EQ (w.imageList->getSelectedIndex(), 0) << "the first selection operation does nothing";
+    w.selectItemByName ("Blue");
+    EXPECT_EQ (w.imageList->getSelectedIndex(), 2);
+
+    auto* picker = w.imageList->getColourPicker();
+    ASSERT_NE (picker, nullptr);
+    EXPECT_EQ (picker->getLabel()->getText(), "Border Color");
+    picker->colourChosen (picker->getPicker(), packedColour (9, 9, 9));
+    EXPECT_EQ (f.word, packedColour (9, 9, 9));
+    w.update();
 }
