@@ -45,6 +45,7 @@ void SxColorPickerImageList::buildList (bool framesOnly)
         if (host != nullptr)
         {
             colourPicker = new SxLabelColorPicker ("colorPicker", pickerCaption, colourValue, false, false);
+            colourPicker->getPicker()->setAlphaEnabled (alphaEnabled);
             host->addAndMakeVisible (colourPicker);
             SxBounds::set (*colourPicker, pickerBounds);
         }
@@ -52,6 +53,14 @@ void SxColorPickerImageList::buildList (bool framesOnly)
 
     if (colourPicker != nullptr)
         colourPicker->update();
+}
+
+void SxColorPickerImageList::setAlphaEnabled (bool enabled)
+{
+    alphaEnabled = enabled;
+
+    if (colourPicker != nullptr)
+        colourPicker->getPicker()->setAlphaEnabled (enabled);
 }
 
 void SxColorPickerImageList::clearList()

@@ -25,6 +25,9 @@ public:
     /** Null until the list is built; owners forward setAlphaEnabled and update to it. */
     SxLabelColorPicker* getColourPicker() const noexcept { return colourPicker; }
 
+    /** Kept by the list, so a picker made by a later rebuild offers alpha too. */
+    void setAlphaEnabled (bool enabled);
+
     void buildList (bool framesOnly) override;
     void clearList() override;
     void dismiss() override;
@@ -33,6 +36,7 @@ public:
 
 private:
     SxLabelColorPicker* colourPicker = nullptr;   // child of the panel or call-out panel that holds the grid
+    bool alphaEnabled = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxColorPickerImageList)
 };

@@ -3,6 +3,8 @@
 #include "kit/SxBounds.h"
 #include "kit/SxKitLabels.h"
 #include "kit/SxLabel.h"
+#include "kit/SxLabelColorPicker.h"
+#include "kit/lists/SxColorPickerImageList.h"
 
 #include <cstring>
 
@@ -17,6 +19,55 @@ GenericImageList* makeList (int style, bool listFlag, const juce::String& bounds
 {
     // The list's style number chooses its full-size panel; its flag the call-out.
     return new GenericImageList (style != 0, listFlag, bounds, false);
+}
+
+SxColorPickerImageList* makePickerList (const juce::String& pickerCaption, juce::uint32* word, int style,
+                                        bool listFlag, const juce::String& bounds)
+{
+    return new SxColorPickerImageList (pickerCaption, word, style != 0, listFlag, bounds);
+}
+
+/** The single-list rows: a 60-pixel row with its caption left of the list. */
+void layOutSingleRow (SxComponent& row, const juce::String& caption)
+{
+    SxBounds::set (row, rowBounds);
+    row.setSize (row.getWidth(), rowHeight);
+
+    auto* label = makeKitCaptionLabel ("SxLabelSliderLabel", caption, juce::Justification::right);
+    row.addAndMakeVisible (label);
+    label->setSize (captionWidth, captionHeight);
+    SxBounds::set (*label, "parent.width - 50 - 20 - 150, (parent.height / 2) - 5, left + 150, top + 23");
+}
+
+/** The dual rows: the first list follows its caption's text, the second sits at
+    the right end (its bounds differ between the rows). */
+void layOutDualRow (SxComponent& row, GenericImageList& first, const juce::String& caption,
+                    const SxImageListItems& items, const juce::String& title, GenericImageList& second,
+                    const juce::String& secondName, const juce::String& secondCaption,
+                    const SxImageListItems& secondItems, const juce::String& secondTitle,
+                    const juce::String& secondBounds)
+{
+    SxBounds::set (row, rowBounds);
+    row.setSize (row.getWidth(), rowHeight);
+
+    auto* firstCaption = new SxLabel ("SxLabelSliderLabel", caption);
+    firstCaption->setFont (juce::Font (12.0f));
+    firstCaption->setColour (juce::Label::textColourId, kitCaptionTextColour());
+    firstCaption->setJustificationType (juce::Justification::left);
+    firstCaption->setInterceptsMouseClicks (false, false);
+    row.addAndMakeVisible (firstCaption);
+    SxBounds::set (*firstCaption, "2, (parent.height / 2) - 5, left + 190, top + 23");
+
+    row.addAndMakeVisible (first);
+    configureLabelledImageList (first, row.getName(), items, title,
+                                juce::String (firstCaption->getTextWidth()) + " + 20, 10, left + 50, top + 50");
+
+    auto* label = makeKitCaptionLabel ("SxLabelSliderLabel", secondCaption, juce::Justification::right);
+    row.addAndMakeVisible (label);
+    SxBounds::set (*label, "parent.width - 50 - 80, (parent.height / 2) - 5, left + 68, top + 23");
+
+    row.addAndMakeVisible (second);
+    configureLabelledImageList (second, secondName, secondItems, secondTitle, secondBounds);
 }
 } // namespace
 
@@ -99,13 +150,7 @@ SxLabelImageList::SxLabelImageList (const juce::String& name, const juce::String
                                     bool showSelectionMark)
     : SxComponent (name)
 {
-    SxBounds::set (*this, rowBounds);
-    setSize (getWidth(), rowHeight);
-
-    auto* label = makeKitCaptionLabel ("SxLabelSliderLabel", caption, juce::Justification::right);
-    addAndMakeVisible (label);
-    label->setSize (captionWidth, captionHeight);
-    SxBounds::set (*label, "parent.width - 50 - 20 - 150, (parent.height / 2) - 5, left + 150, top + 23");
+    layOutSingleRow (*this, caption);
 
     imageList = makeList (listStyle, listFlag, listBounds);
     imageList->showNumbers = showNumbers;
@@ -125,6 +170,35 @@ void SxLabelImageList::selectItemByName (const juce::String& name)
 }
 
 //==============================================================================
+SxLabelImageListWithColorPickerInImageList::SxLabelImageListWithColorPickerInImageList (
+    const juce::String& name, const juce::String& caption, const juce::String& pickerCaption,
+    juce::uint32* boundColour, const SxImageListItems& items, const juce::String& title, int listStyle,
+    bool listFlag, const juce::String& listBounds)
+    : SxComponent (name)
+{
+    layOutSingleRow (*this, caption);
+
+    imageList = makePickerList (pickerCaption, boundColour, listStyle, listFlag, listBounds);
+    addAndMakeVisible (imageList);
+    configureLabelledImageList (*imageList, {}, items, title, "parent.width - 50 - 5, 10, left + 50, top + 50");
+}
+
+void SxLabelImageListWithColorPickerInImageList::setAlphaEnabled (bool enabled)
+{
+    imageList->setAlphaEnabled (enabled);
+}
+
+void SxLabelImageListWithColorPickerInImageList::selectItem (int index)
+{
+    imageList->setSelectedIndex (index);
+}
+
+void SxLabelImageListWithColorPickerInImageList::selectItemByName (const juce::String& name)
+{
+    imageList->selectByFileName (name);
+}
+
+//==============================================================================
 SxLabelDualImageList::SxLabelDualImageList (const juce::String& name, const juce::String& caption,
                                             const SxImageListItems& items, const juce::String& title,
                                             const juce::String& secondName, const juce::String& secondCaption,
@@ -132,30 +206,10 @@ SxLabelDualImageList::SxLabelDualImageList (const juce::String& name, const juce
                                             int listStyle, bool listFlag, const juce::String& listBounds)
     : SxComponent (name)
 {
-    SxBounds::set (*this, rowBounds);
-    setSize (getWidth(), rowHeight);
-
-    auto* first = new SxLabel ("SxLabelSliderLabel", caption);
-    first->setFont (juce::Font (12.0f));
-    first->setColour (juce::Label::textColourId, kitCaptionTextColour());
-    first->setJustificationType (juce::Justification::left);
-    first->setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (first);
-    SxBounds::set (*first, "2, (parent.height / 2) - 5, left + 190, top + 23");
-
     imageList = makeList (listStyle, listFlag, listBounds);
-    addAndMakeVisible (imageList);
-    configureLabelledImageList (*imageList, name, items, title,
-                                juce::String (first->getTextWidth()) + " + 20, 10, left + 50, top + 50");
-
-    auto* second = makeKitCaptionLabel ("SxLabelSliderLabel", secondCaption, juce::Justification::right);
-    addAndMakeVisible (second);
-    SxBounds::set (*second, "parent.width - 50 - 80, (parent.height / 2) - 5, left + 68, top + 23");
-
     secondImageList = makeList (listStyle, listFlag, listBounds);
-    addAndMakeVisible (secondImageList);
-    configureLabelledImageList (*secondImageList, secondName, secondItems, secondTitle,
-                                "parent.width - 50 - 1, 10, left + 50, top + 50");
+    layOutDualRow (*this, *imageList, caption, items, title, *secondImageList, secondName, secondCaption, secondItems,
+                   secondTitle, "parent.width - 50 - 1, 10, left + 50, top + 50");
 }
 
 void SxLabelDualImageList::selectItemByName (const juce::String& name)
@@ -166,4 +220,35 @@ void SxLabelDualImageList::selectItemByName (const juce::String& name)
 void SxLabelDualImageList::selectSecondItemByName (const juce::String& name)
 {
     secondImageList->selectByFileName (name);
+}
+
+//==============================================================================
+SxMobileLabelDualImageListColorPicker::SxMobileLabelDualImageListColorPicker (
+    const juce::String& name, const juce::String& caption, const SxImageListItems& items, const juce::String& title,
+    const juce::String& secondName, const juce::String& secondCaption, const SxImageListItems& secondItems,
+    const juce::String& secondTitle, const juce::String& pickerCaption, juce::uint32* boundColour, int listStyle,
+    bool listFlag, const juce::String& listBounds)
+    : SxComponent (name)
+{
+    imageList = makeList (listStyle, listFlag, listBounds);
+    secondImageList = makePickerList (pickerCaption, boundColour, listStyle, listFlag, listBounds);
+    layOutDualRow (*this, *imageList, caption, items, title, *secondImageList, secondName, secondCaption, secondItems,
+                   secondTitle, "parent.width - 50 - 5, 10, left + 50, top + 50");
+}
+
+void SxMobileLabelDualImageListColorPicker::selectItemByName (const juce::String& name)
+{
+    imageList->selectByFileName (name);
+}
+
+void SxMobileLabelDualImageListColorPicker::selectSecondItemByName (const juce::String& name)
+{
+    secondImageList->selectByFileName (name);
+}
+
+void SxMobileLabelDualImageListColorPicker::update()
+{
+    // The picker exists only while the list is built.
+    if (auto* picker = secondImageList->getColourPicker())
+        picker->update();
 }

@@ -3,6 +3,8 @@
 #include "kit/SxComponent.h"
 #include "kit/lists/GenericImageList.h"
 
+class SxColorPickerImageList;
+
 /** Where a labelled list takes its items from: pictures embedded in the program
     (names, encoded bytes and byte counts, count entries each) or a group of the
     content container. */
@@ -50,6 +52,28 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxLabelImageList)
 };
 
+/** A 60-pixel row: a caption and, at its right end, an image list whose opened
+    panel also holds a colour picker bound to the owner's word. The list keeps
+    its own name. */
+class SxLabelImageListWithColorPickerInImageList : public SxComponent
+{
+public:
+    /** boundColour is borrowed and must outlive the row. */
+    SxLabelImageListWithColorPickerInImageList (const juce::String& name, const juce::String& caption,
+                                                const juce::String& pickerCaption, juce::uint32* boundColour,
+                                                const SxImageListItems& items, const juce::String& title,
+                                                int listStyle, bool listFlag, const juce::String& listBounds);
+
+    virtual void setAlphaEnabled (bool enabled);
+    virtual void selectItem (int index);
+    virtual void selectItemByName (const juce::String& name);
+
+    SxColorPickerImageList* imageList = nullptr;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxLabelImageListWithColorPickerInImageList)
+};
+
 /** A 60-pixel row: a caption, its list right after the caption's text, a second
     caption and a second list at the right end. */
 class SxLabelDualImageList : public SxComponent
@@ -69,4 +93,29 @@ public:
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxLabelDualImageList)
+};
+
+/** The dual row whose second list's opened panel also holds a colour picker
+    bound to the owner's word. */
+class SxMobileLabelDualImageListColorPicker : public SxComponent
+{
+public:
+    /** boundColour is borrowed and must outlive the row. */
+    SxMobileLabelDualImageListColorPicker (const juce::String& name, const juce::String& caption,
+                                           const SxImageListItems& items, const juce::String& title,
+                                           const juce::String& secondName, const juce::String& secondCaption,
+                                           const SxImageListItems& secondItems, const juce::String& secondTitle,
+                                           const juce::String& pickerCaption, juce::uint32* boundColour,
+                                           int listStyle, bool listFlag, const juce::String& listBounds);
+
+    virtual void selectItemByName (const juce::String& name);
+    virtual void selectSecondItemByName (const juce::String& name);
+    /** The picker re-reads the bound word. */
+    void update() override;
+
+    GenericImageList* imageList = nullptr;
+    SxColorPickerImageList* secondImageList = nullptr;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxMobileLabelDualImageListColorPicker)
 };

@@ -2,6 +2,7 @@
 
 #include "kit/SxBounds.h"
 #include "kit/lists/MultiSelectionImageList.h"
+#include "kit/lists/SxColorPickerImageList.h"
 #include "kit/sliders/SliderParts.h"
 
 namespace
@@ -156,6 +157,46 @@ void SxLabelMultiSelectionImageListSlider::selectItem (const juce::String& name)
 }
 
 void SxLabelMultiSelectionImageListSlider::update()
+{
+    SxSlider::update();
+
+    // The list's own update does nothing; it is called for the widgets that rely on it.
+    if (imageList != nullptr)
+        imageList->update();
+}
+
+//==============================================================================
+SxLabelImageListSliderWithColorPickerInImageList::SxLabelImageListSliderWithColorPickerInImageList (
+    const juce::String& name, juce::Component* popupParent, const juce::String& captionText,
+    const juce::String& pickerCaption, juce::uint32* boundColour, const SxImageListItems& items,
+    const juce::String& title, int listStyle, bool listFlag, const juce::String& listBounds)
+    : SxSlider (name, popupParent)
+{
+    // Without a caption the widget is the bare slider.
+    if (captionText.isEmpty())
+        return;
+
+    setBounds ("0, 0, left + parent.width-5, top + 60");
+    caption = sliderparts::addCaption (*this, "SxLabelImageListSliderWithColorPickerInImageListLabel", captionText);
+
+    imageList = new SxColorPickerImageList (pickerCaption, boundColour, listStyle != 0, listFlag, listBounds);
+    addAndMakeVisible (imageList);
+    configureLabelledImageList (*imageList, name, items, title, "parent.width - 50 - 5, 10, left + 50, top + 50");
+    SxBounds::set (*slider, "5, 18, left + parent.width - 50 - 15, top + 34");
+}
+
+void SxLabelImageListSliderWithColorPickerInImageList::selectItem (const juce::String&)
+{
+    // Kept for callers of the other image-list sliders; this one selects through selectItemByName.
+}
+
+void SxLabelImageListSliderWithColorPickerInImageList::selectItemByName (const juce::String& name)
+{
+    if (imageList != nullptr)
+        imageList->selectByFileName (name);
+}
+
+void SxLabelImageListSliderWithColorPickerInImageList::update()
 {
     SxSlider::update();
 

@@ -5,6 +5,7 @@
 #include "kit/lists/SxLabelImageList.h"
 
 class MultiSelectionImageList;
+class SxColorPickerImageList;
 
 /** A slider, a colour chip bound to the owner's word and an image list (which
     keeps its own name). A pick writes the word and tells owner with the chip. */
@@ -81,5 +82,27 @@ public:
     void update() override;
 
     MultiSelectionImageList* imageList = nullptr;
+    juce::Label* caption = nullptr;
+};
+
+/** A slider and an image list whose opened panel also holds a colour picker
+    bound to the owner's word. selectItem does nothing: selectItemByName chooses
+    in the list. Without a caption only the bare slider exists, and neither
+    reaches the absent list. */
+class SxLabelImageListSliderWithColorPickerInImageList : public SxSlider
+{
+public:
+    /** boundColour is borrowed and must outlive the widget. */
+    SxLabelImageListSliderWithColorPickerInImageList (const juce::String& name, juce::Component* popupParent,
+                                                      const juce::String& caption, const juce::String& pickerCaption,
+                                                      juce::uint32* boundColour, const SxImageListItems& items,
+                                                      const juce::String& title, int listStyle, bool listFlag,
+                                                      const juce::String& listBounds);
+
+    virtual void selectItem (const juce::String& name);
+    virtual void selectItemByName (const juce::String& name);
+    void update() override;
+
+    SxColorPickerImageList* imageList = nullptr;
     juce::Label* caption = nullptr;
 };
