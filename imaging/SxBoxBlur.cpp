@@ -85,10 +85,18 @@ void boxBlurPlane (const Plane& p, int r, const SxPixelArea& area)
                     sum[c] += columnSums[(size_t) i * C + c];
 
             auto* out = p.target + (size_t) y * p.targetStride;
+            // The window's size changes only near the edges: its reciprocal is
+            // worked out again only then, not once a pixel.
+            juce::uint32 lastCount = 0;
+            double reciprocal = 0.0;
             for (int x = x0; x <= area.right; ++x)
             {
                 const auto count = (juce::uint32) ((std::min (w - 1, x + r) - std::max (0, x - r) + 1) * rows);
-                const double reciprocal = 1.0 / (double) count;
+                if (count != lastCount)
+                {
+                    lastCount = count;
+                    reciprocal = 1.0 / (double) count;
+                }
                 for (int c = 0; c < C; ++c)
                     out[(size_t) x * C + c] = (juce::uint8) divideDown (sum[c], count, reciprocal);
 
