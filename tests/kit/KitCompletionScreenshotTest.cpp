@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "KitTestHelpers.h"
 #include "ListTestContent.h"
 #include "RecordingKitShell.h"
@@ -63,11 +64,7 @@ TEST (KitCompletionScreenshot, AlertPreferencesAndLabelledImageList)
     clock.advance (400);
     kittest::pumpMessages (200);
 
-    const auto image = main.createComponentSnapshot (main.getLocalBounds());
-    juce::FileOutputStream out ((juce::File (target)));
-    out.setPosition (0);
-    out.truncate();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    ASSERT_TRUE (testsupport::writePng (main.createComponentSnapshot (main.getLocalBounds()), juce::File (target)));
 
     for (int i = main.getNumChildComponents(); --i >= 0;)
         if (auto* alert = dynamic_cast<SxAlertComponent*> (main.getChildComponent (i)))

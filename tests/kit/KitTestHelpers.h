@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/SxToolInterfaces.h"
+#include "SyntheticMouse.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,11 +30,7 @@ inline juce::Image solidImage (int w, int h, juce::Colour c)
     return image;
 }
 
-/** Lets posted messages and async updates run. */
-inline void pumpMessages (int ms = 30)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
+using testsupport::pumpMessages;
 
 /** A mouse event on component at local position p (for handlers called directly). */
 inline juce::MouseEvent mouseEventOn (juce::Component& c, juce::Point<float> p = { 2.0f, 2.0f })

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "KitTestHelpers.h"
 #include "ListTestContent.h"
 #include "RecordingKitShell.h"
@@ -65,13 +66,7 @@ TEST (ListsScreenshot, OpenImageListSegmentsAndBusyPanel)
     EXPECT_EQ (shot.getPixelAt (thumb.x + 8, thumb.y - 12).getARGB(), colours[4].getARGB());
 
     if (const auto path = juce::SystemStats::getEnvironmentVariable ("CORVELLA_SCREENSHOT", {}); path.isNotEmpty())
-    {
-        juce::File target (path);
-        target.deleteFile();
-        juce::FileOutputStream out (target);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
-    }
+        EXPECT_TRUE (testsupport::writePng (shot, juce::File (path)));
 
     busy.stopSpinner();
     list.clearList();

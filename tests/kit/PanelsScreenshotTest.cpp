@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "KitTestHelpers.h"
 #include "RecordingKitShell.h"
 #include "SteppedKitClock.h"
@@ -58,11 +59,7 @@ TEST (PanelsScreenshot, DialogNamingCheckBoxAndTabBar)
     clock.advance (600);
     kittest::pumpMessages (200);
 
-    const auto image = main.createComponentSnapshot (main.getLocalBounds());
-    juce::FileOutputStream out ((juce::File (target)));
-    out.setPosition (0);
-    out.truncate();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    ASSERT_TRUE (testsupport::writePng (main.createComponentSnapshot (main.getLocalBounds()), juce::File (target)));
 
     delete naming.getComponent();
     pages.clearTabs();
@@ -99,11 +96,7 @@ TEST (PanelsScreenshot, SlideInPanelAndTextEditDialog)
     clock.advance (600);
     kittest::pumpMessages (200);
 
-    const auto image = main.createComponentSnapshot (main.getLocalBounds());
-    juce::FileOutputStream out (target);
-    out.setPosition (0);
-    out.truncate();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    ASSERT_TRUE (testsupport::writePng (main.createComponentSnapshot (main.getLocalBounds()), juce::File (target)));
 
     delete dialog.getComponent();
     delete panel.getComponent();

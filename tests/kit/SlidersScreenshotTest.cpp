@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "RecordingKitShell.h"
 #include "SyntheticMouse.h"
 #include "kit/SimpleComponents.h"
@@ -65,12 +66,7 @@ TEST (KitSlidersScreenshot, AColumnOfSlidersAndAnOpenColourPicker)
 
     ASSERT_TRUE (shot.isValid());
     if (const auto path = juce::SystemStats::getEnvironmentVariable ("CORVELLA_SCREENSHOT", {}); path.isNotEmpty())
-    {
-        juce::File file (path);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
-    }
+        ASSERT_TRUE (testsupport::writePng (shot, juce::File (path)));
 
     shell.mainComponent.removeChildComponent (&page);
     shell.mainComponent.removeChildComponent (&background);

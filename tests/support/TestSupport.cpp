@@ -17,6 +17,13 @@ TempFolder::TempFolder()
 
 TempFolder::~TempFolder() { folder.deleteRecursively(); }
 
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
 ScopedEnvironment::ScopedEnvironment (const char* variable, const juce::String& value) : name (variable)
 {
     if (const char* old = std::getenv (variable))

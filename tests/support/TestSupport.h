@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <vector>
 
@@ -22,6 +23,9 @@ private:
     juce::File folder;
     JUCE_DECLARE_NON_COPYABLE (TempFolder)
 };
+
+/** Writes image as a PNG file, replacing what was there; true on success. */
+bool writePng (const juce::Image& image, const juce::File& file);
 
 /** Sets an environment variable for the object's lifetime, then restores it. */
 class ScopedEnvironment
