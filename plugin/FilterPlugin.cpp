@@ -287,7 +287,10 @@ void continueFilter (FilterRecord& record, PluginState& s)
     record.outRect = { 0, 0, (hostapi::int16) r.height(), (hostapi::int16) r.width() };
     record.inData = record.outData = nullptr;
     // The host's refusal of the output is the run's result, not a success.
-    clearRequest (record, record.advanceState());
+    const auto handedOver = record.advanceState();
+    clearRequest (record, handedOver);
+    if (handedOver != hostapi::noError)
+        endRun (s);
 }
 
 void finishFilter (FilterRecord& record, PluginState& s)

@@ -275,11 +275,16 @@ void TestHost::commitOutput()
 std::int16_t TestHost::advance()
 {
     ++advanceCalls;
+    // A failed call takes nothing of the plug-in's output.
+    if (options.failAdvanceOnCall == advanceCalls)
+    {
+        lastOutRect = {};
+        record.inData = record.outData = record.maskData = nullptr;
+        return options.advanceError;
+    }
     commitOutput();
     lastOutRect = {};
     record.inData = record.outData = record.maskData = nullptr;
-    if (options.failAdvanceOnCall == advanceCalls)
-        return options.advanceError;
 
     const auto fits = [this] (const hostapi::Rect16& r) {
         return r.left >= 0 && r.top >= 0 && r.right <= image.width && r.bottom <= image.height;

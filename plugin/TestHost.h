@@ -59,6 +59,7 @@ public:
     std::int16_t runFilter();
 
     // The single steps, for tests that look between them.
+    void prepareRecord();
     std::int16_t about();
     std::int16_t call (std::int16_t selector);
     bool requestPending() const;
@@ -75,7 +76,6 @@ public:
     int liveHandles() const;
 
 private:
-    void prepareRecord();
     std::int16_t advance();
     void commitOutput();
 
