@@ -426,3 +426,17 @@ TEST_F (PluginRun, ADataFileFromAnEarlierRunIsNoResult)
     EXPECT_EQ (host.image.samples, original);
     EXPECT_FALSE (files.data.exists());
 }
+
+TEST_F (PluginRun, WithoutAnInstalledApplicationTheOneBesideThePlugInStarts)
+{
+    testsupport::ScopedEnvironment noProgramFiles ("CORVELLA_PROGRAM_FILES", "");
+    const auto beside = pluginLibrary.getParentDirectory().getChildFile ("Vantoro Software");
+    ASSERT_FALSE (beside.exists());
+    ASSERT_TRUE (beside.createDirectory());
+    ASSERT_TRUE (fakeApplication.copyFileTo (beside.getChildFile ("Corvella Pro")));
+    ASSERT_TRUE (beside.getChildFile ("Corvella Pro").setExecutePermission (true));
+    host.image = makeImage (3, 3, 4, 4, false);
+    EXPECT_EQ (host.runFilter(), 0);
+    EXPECT_EQ (log.getChildFile ("arguments.txt").loadFileAsString(), "[photoshop ]");
+    beside.deleteRecursively();
+}
