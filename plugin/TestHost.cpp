@@ -289,36 +289,32 @@ std::int16_t TestHost::advance()
     const auto fits = [this] (const hostapi::Rect16& r) {
         return r.left >= 0 && r.top >= 0 && r.right <= image.width && r.bottom <= image.height;
     };
-    const int inPlanes = record.inHiPlane - record.inLoPlane + 1, outPlanes = record.outHiPlane - record.outLoPlane + 1;
-    const int sb = image.sampleBytes();
-    if (! isEmpty (record.inRect))
-    {
-        if (inPlanes > options.maxPlanes || record.inLoPlane < 0 || record.inHiPlane >= image.planes || ! fits (record.inRect))
-            return options.advanceError;
-        const auto& r = record.inRect;
-        const auto stride = (std::int64_t) (r.right - r.left) * inPlanes * sb + options.inputPadding;
-        inBuffer.assign ((size_t) (stride * (r.bottom - r.top)), 0xee);
+    // The requested planes of the rectangle, copied out at a stride of the host's choosing.
+    const auto serve = [&] (const hostapi::Rect16& r, int lo, int hi, int padding, std::uint8_t fill,
+                            std::vector<std::uint8_t>& buffer, void*& pointer, std::int32_t& rowBytes) {
+        const int planes = hi - lo + 1, sb = image.sampleBytes();
+        if (planes > options.maxPlanes || lo < 0 || hi >= image.planes || ! fits (r))
+            return false;
+        const auto stride = (std::int64_t) (r.right - r.left) * planes * sb + padding;
+        buffer.assign ((size_t) (stride * (r.bottom - r.top)), fill);
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
-                std::memcpy (inBuffer.data() + (y - r.top) * stride + (x - r.left) * inPlanes * sb,
-                             image.pixel (x, y) + record.inLoPlane * sb, (size_t) (inPlanes * sb));
-        record.inData = inBuffer.data();
-        record.inRowBytes = (std::int32_t) stride;
-    }
+                std::memcpy (buffer.data() + (y - r.top) * stride + (x - r.left) * planes * sb,
+                             image.pixel (x, y) + lo * sb, (size_t) (planes * sb));
+        pointer = buffer.data();
+        rowBytes = (std::int32_t) stride;
+        return true;
+    };
+    if (! isEmpty (record.inRect)
+        && ! serve (record.inRect, record.inLoPlane, record.inHiPlane, options.inputPadding, 0xee, inBuffer,
+                    record.inData, record.inRowBytes))
+        return options.advanceError;
     if (! isEmpty (record.outRect))
     {
-        if (outPlanes > options.maxPlanes || record.outLoPlane < 0 || record.outHiPlane >= image.planes || ! fits (record.outRect))
+        if (! serve (record.outRect, record.outLoPlane, record.outHiPlane, options.outputPadding, 0xdd, outBuffer,
+                     record.outData, record.outRowBytes))
             return options.advanceError;
-        const auto& r = record.outRect;
-        const auto stride = (std::int64_t) (r.right - r.left) * outPlanes * sb + options.outputPadding;
-        outBuffer.assign ((size_t) (stride * (r.bottom - r.top)), 0xdd);
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                std::memcpy (outBuffer.data() + (y - r.top) * stride + (x - r.left) * outPlanes * sb,
-                             image.pixel (x, y) + record.outLoPlane * sb, (size_t) (outPlanes * sb));
-        record.outData = outBuffer.data();
-        record.outRowBytes = (std::int32_t) stride;
-        lastOutRect = r;
+        lastOutRect = record.outRect;
         lastOutLo = record.outLoPlane, lastOutHi = record.outHiPlane;
     }
     if (record.haveMask != 0 && ! isEmpty (record.maskRect))
