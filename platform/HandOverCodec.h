@@ -125,6 +125,5 @@ struct HandOverCodec
 
     /** The action-data file: the text with each line feed stored as CR LF. */
     static bool writeActionDataFile (const juce::File&, const std::string& text);
-
 };
 } // namespace platform
