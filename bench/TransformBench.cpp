@@ -9,6 +9,8 @@
 #include "drawing/transform/SxTransform.h"
 #include "drawing/util/SxSmallRoutines.h"
 
+#include "core/SxPixelHelpers.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 

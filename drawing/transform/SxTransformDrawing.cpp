@@ -1,10 +1,12 @@
 #include "drawing/transform/SxTransform.h"
 
 #include "core/SxPixelHelpers.h"
-#include "imaging/SxImageGeometry.h"
+#include "core/SxNumeric.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include <emmintrin.h>
 
 namespace
 {
@@ -37,11 +39,71 @@ void unite (juce::uint8& d, int a) noexcept
     d = (juce::uint8) (d + ((255 - d) * a) / 255);
 }
 
+//==============================================================================
+// The walks sample every covered pixel, so the two bilinear samplers are kept
+// here inline. Each gives exactly what samplePixel (mode 1) and
+// SxImageAlphaByte::sample (mode 1) give; the tests compare them pixel for pixel.
+
+/** Four bytes as four 32-bit lanes. */
+inline __m128i widen (juce::uint32 word) noexcept
+{
+    const auto zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) word), zero), zero);
+}
+
+/** lerpPixel on all four bytes at once: the same single-precision products and
+    sum, truncated and clamped to a byte (the packs saturate). */
+inline __m128i lerpLanes (__m128i pixel, __m128i colour, __m128 f, __m128 keep) noexcept
+{
+    const auto sum = _mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (colour), f), _mm_mul_ps (_mm_cvtepi32_ps (pixel), keep));
+    const auto truncated = _mm_cvttps_epi32 (sum);
+    const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (truncated, truncated), _mm_setzero_si128());
+    return _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (bytes, _mm_setzero_si128()), _mm_setzero_si128());
+}
+
+inline float clampedPosition (float v, float limit) noexcept { return v == v ? std::clamp (v, 0.0f, limit) : 0.0f; }
+
+juce::uint32 bilinearRgba (const SxImageRgbaBytes& source, float x, float y) noexcept
+{
+    x = clampedPosition (x, (float) (source.width - 1));
+    y = clampedPosition (y, (float) (source.height - 1));
+    const int x0 = (int) x, y0 = (int) y;
+    const float fx = x - (float) x0, fy = y - (float) y0;
+    const int x1 = x0 < source.width - 1 ? x0 + 1 : x0;
+    const int y1 = y0 < source.height - 1 ? y0 + 1 : y0;
+    const auto* upperRow = source.getLineWords (y0);
+    const auto* lowerRow = source.getLineWords (y1);
+
+    const auto fxs = _mm_set1_ps (fx), keepX = _mm_set1_ps (1.0f - fx);
+    const auto upper = lerpLanes (widen (upperRow[x0]), widen (upperRow[x1]), fxs, keepX);
+    const auto lower = lerpLanes (widen (lowerRow[x0]), widen (lowerRow[x1]), fxs, keepX);
+    const auto mixed = lerpLanes (upper, lower, _mm_set1_ps (fy), _mm_set1_ps (1.0f - fy));
+    return (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (_mm_packs_epi32 (mixed, mixed), mixed));
+}
+
+int bilinearAlpha (const SxImageAlphaByte& source, float x, float y) noexcept
+{
+    constexpr int one = 256, half = 127; // 8-bit fixed point
+    const int y0 = std::clamp (sxTruncate (y), 0, source.height - 1);
+    const int y1 = y0 < source.height - 1 ? y0 + 1 : y0;
+    const int x0 = std::clamp (sxTruncate (x), 0, source.width - 1);
+    const int x1 = x0 < source.width - 1 ? x0 + 1 : x0;
+    const int fx = std::clamp (sxTruncate ((x - (float) x0) * (float) one), 0, one);
+    const int fy = std::clamp (sxTruncate ((y - (float) y0) * (float) one), 0, one);
+    const auto* r0 = source.getLine (y0);
+    const auto* r1 = source.getLine (y1);
+    const int top = ((r0[x0] * (one - fx) + r0[x1] * fx + half) >> 8) & 0xff;
+    const int bottom = ((r1[x0] * (one - fx) + r1[x1] * fx + half) >> 8) & 0xff;
+    return (bottom * fy + top * (one - fy) + half) >> 8;
+}
+
 juce::uint32 sampleRgba (const SxImageRgbaBytes& source, float u, float v, bool bilinear) noexcept
 {
+    if (source.pixels == nullptr)
+        return 0;
     const float sx = u * (float) source.width, sy = v * (float) source.height;
     if (bilinear)
-        return samplePixel (source, sx, sy, 1);
+        return bilinearRgba (source, sx, sy);
     return source.getPixel ((int) sx, (int) sy); // 0 <= sx, sy here; the far edge reads 0
 }
 
@@ -50,9 +112,8 @@ int sampleAlpha (const SxImageAlphaByte& source, float u, float v, bool bilinear
     if (source.pixels == nullptr)
         return 0;
     const float sx = u * (float) source.width, sy = v * (float) source.height;
-    juce::uint8 out = 0;
     if (bilinear)
-        return source.sample (out, sx, sy, 1);
+        return bilinearAlpha (source, sx, sy);
     // u * width can round up to width itself just below u = 1.
     const int column = std::min ((int) sx, source.width - 1), row = std::min ((int) sy, source.height - 1);
     return source.getLine (row)[column];

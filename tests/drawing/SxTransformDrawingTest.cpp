@@ -1,6 +1,7 @@
 #include "drawing/transform/SxTransform.h"
 
 #include "core/SxPixelHelpers.h"
+#include "imaging/SxImageGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -192,4 +193,71 @@ TEST (SxTransformDrawing, LargerThanTheTargetWalksEveryPixel)
     SxRef<SxImageRgbaBytes> empty = makeSxRef<SxImageRgbaBytes>();
     t.drawImage (*empty, *source, nullptr, false, false, 1.0f); // no pixels: nothing to walk
     t.drawImage (*target, *empty, nullptr, false, true, 1.0f);  // an empty source reads transparent
+}
+
+// The drawing walks sample inline; they must give exactly what the plain
+// per-pixel rule (mapToUnit, samplePixel / sample, blend or unite) gives.
+TEST (SxTransformDrawing, WalksMatchThePlainRulePixelForPixel)
+{
+    std::uint32_t state = 35;
+    auto next = [&state] { state = state * 1664525u + 1013904223u; return state; };
+    auto source = rgba (37, 23);
+    SxImageAlphaByte alphaSource (37, 23);
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+        {
+            source->setPixel (next() | (x % 3 == 0 ? 0xffu : 0u), x, y);
+            alphaSource.getLine (y)[x] = (juce::uint8) (next() >> 24);
+        }
+
+    for (int variant = 0; variant < 8; ++variant)
+    {
+        const bool soft = (variant & 1) != 0, bilinear = (variant & 2) != 0;
+        const float opacity = (variant & 4) != 0 ? 0.6f : 1.0f;
+        SxTransform t ({ 31.3f, 24.7f }, 0.3 + variant * 0.7, { 41.5f, 27.25f });
+        t.updateCorners();
+
+        auto drawn = rgba (64, 48, makeSxColour (200, 10, 20, 30));
+        auto expected = rgba (64, 48, makeSxColour (200, 10, 20, 30));
+        SxImageAlphaByte drawnAlpha (64, 48), expectedAlpha (64, 48);
+        t.drawImage (*drawn, *source, nullptr, soft, bilinear, opacity);
+        t.drawAlphaImage (drawnAlpha, alphaSource, nullptr, soft, bilinear, opacity);
+
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                float u = (float) x, v = (float) y;
+                t.mapToUnit (u, v);
+                if (! (u >= 0 && u < 1 && v >= 0 && v < 1))
+                    continue;
+                const float cover = soft ? t.coverageAt ((float) x, (float) y, true) : 1.0f;
+                auto shape = [&] (int a)
+                {
+                    if (soft)
+                        a = (int) ((float) a * cover);
+                    if (opacity != 1.0f)
+                        a = (int) ((float) a * opacity);
+                    return a;
+                };
+
+                const float sx = u * 37.0f, sy = v * 23.0f;
+                const auto colour = bilinear ? samplePixel (*source, sx, sy, 1) : source->getPixel ((int) sx, (int) sy);
+                blendPixel (expected->getLine (y) + 4 * x, (colour & 0xffffff00u) | (juce::uint32) shape (sxAlpha (colour)));
+
+                juce::uint8 sampled = 0;
+                if (bilinear)
+                    alphaSource.sample (sampled, sx, sy, 1);
+                else
+                    sampled = alphaSource.getLine (std::min ((int) sy, 22))[std::min ((int) sx, 36)];
+                auto& d = expectedAlpha.getLine (y)[x];
+                d = (juce::uint8) (d + ((255 - d) * shape (sampled)) / 255);
+            }
+
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                ASSERT_EQ (drawn->getPixel (x, y), expected->getPixel (x, y)) << x << "," << y << " variant " << variant;
+                ASSERT_EQ (drawnAlpha.getLine (y)[x], expectedAlpha.getLine (y)[x]) << x << "," << y << " variant " << variant;
+            }
+    }
 }
