@@ -152,8 +152,12 @@ public:
     float invLength = 0.0f, dirX = 0.0f, dirY = 0.0f, invLengthHeight = 0.0f;
 
 private:
+    template <class RowFunction>
+    void walkRows (int targetWidth, int targetHeight, const SxRectF* region, RowFunction&& function);
     template <class PixelFunction>
     void walkBox (int targetWidth, int targetHeight, const SxRectF* region, PixelFunction&& function);
+    template <class PixelFunction>
+    void walkMapped (int targetWidth, int targetHeight, const SxRectF* region, PixelFunction&& function);
 };
 
 /** A transform the user can select; the flag travels with its stored form. */

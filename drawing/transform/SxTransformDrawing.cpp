@@ -125,8 +125,8 @@ juce::uint32 withAlpha (juce::uint32 colour, int alpha) noexcept
 }
 } // namespace
 
-template <class PixelFunction>
-void SxTransform::walkBox (int targetWidth, int targetHeight, const SxRectF* region, PixelFunction&& function)
+template <class RowFunction>
+void SxTransform::walkRows (int targetWidth, int targetHeight, const SxRectF* region, RowFunction&& function)
 {
     updateCorners();
     if (targetWidth <= 0 || targetHeight <= 0)
@@ -170,21 +170,93 @@ void SxTransform::walkBox (int targetWidth, int targetHeight, const SxRectF* reg
     // Both starts are at least 0 here, so truncation is the floor.
     const int x0 = (int) left, x1 = (int) std::floor (right);
     const int y0 = (int) top, y1 = (int) std::floor (bottom);
-    for (int y = y0; y <= y1; ++y)
+    // Square tiles: a turned item reads its source along slanted lines, and a
+    // tile keeps the source rows it crosses in the cache. Every pixel is still
+    // visited once and computed on its own, so the order changes no result.
+    constexpr int tileSide = 64;
+    for (int tileTop = y0; tileTop <= y1; tileTop += tileSide)
+        for (int tileLeft = x0; tileLeft <= x1; tileLeft += tileSide)
+        {
+            const int tileRight = std::min (x1, tileLeft + tileSide - 1), tileBottom = std::min (y1, tileTop + tileSide - 1);
+            for (int y = tileTop; y <= tileBottom; ++y)
+                function (y, tileLeft, tileRight);
+        }
+}
+
+template <class PixelFunction>
+void SxTransform::walkBox (int targetWidth, int targetHeight, const SxRectF* region, PixelFunction&& function)
+{
+    walkRows (targetWidth, targetHeight, region, [&] (int y, int x0, int x1)
+    {
         for (int x = x0; x <= x1; ++x)
             function (x, y);
+    });
+}
+
+/** Calls function (x, y, u, v) for the walked pixels that map inside the unit
+    square. Four pixels are mapped at a time with the very operations of
+    mapToUnit (single-precision products and sums, the two quotients in double),
+    so every lane gives the scalar result bit for bit. */
+template <class PixelFunction>
+void SxTransform::walkMapped (int targetWidth, int targetHeight, const SxRectF* region, PixelFunction&& function)
+{
+    walkRows (targetWidth, targetHeight, region, [&] (int y, int x0, int x1)
+    {
+        const auto dx = _mm_set1_ps (dirX), dy = _mm_set1_ps (dirY), length = _mm_set1_ps (invLength);
+        const auto height = _mm_set1_ps (invLengthHeight), shear = _mm_set1_ps (kx);
+        const auto one = _mm_set1_ps (1.0f), perspectiveX = _mm_set1_ps (kxy), perspectiveY = _mm_set1_ps (ky);
+        const auto py = _mm_set1_ps ((float) y - origin.y);
+        const auto step = _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f);
+
+        auto quotient = [] (__m128 numerator, __m128 denominator)
+        {
+            const auto low = _mm_div_pd (_mm_cvtps_pd (numerator), _mm_cvtps_pd (denominator));
+            const auto high = _mm_div_pd (_mm_cvtps_pd (_mm_movehl_ps (numerator, numerator)),
+                                          _mm_cvtps_pd (_mm_movehl_ps (denominator, denominator)));
+            return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
+        };
+
+        // Lane positions are exact floats below 2^24; wider rows map one by one.
+        constexpr int exactFloatLimit = 1 << 24;
+        int x = x0;
+        for (; x + 3 <= x1 && x + 3 < exactFloatLimit; x += 4)
+        {
+            const auto px = _mm_sub_ps (_mm_add_ps (_mm_set1_ps ((float) x), step), _mm_set1_ps (origin.x));
+            const auto along = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (dx, px), _mm_mul_ps (dy, py)), length);
+            const auto across = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (dx, py), _mm_mul_ps (dy, px)), height);
+            const auto t = _mm_add_ps (_mm_mul_ps (shear, across), along);
+            const auto u = quotient (t, _mm_add_ps (_mm_mul_ps (perspectiveX, across), one));
+            const auto v = quotient (across, _mm_add_ps (_mm_mul_ps (t, perspectiveY), one));
+
+            const auto zero = _mm_setzero_ps();
+            const auto inside = _mm_and_ps (_mm_and_ps (_mm_cmpge_ps (u, zero), _mm_cmplt_ps (u, one)),
+                                            _mm_and_ps (_mm_cmpge_ps (v, zero), _mm_cmplt_ps (v, one)));
+            const int mask = _mm_movemask_ps (inside);
+            if (mask == 0)
+                continue;
+            alignas (16) float us[4], vs[4];
+            _mm_store_ps (us, u);
+            _mm_store_ps (vs, v);
+            for (int i = 0; i < 4; ++i)
+                if ((mask & (1 << i)) != 0)
+                    function (x + i, y, us[i], vs[i]);
+        }
+        for (; x <= x1; ++x)
+        {
+            float u = (float) x, v = (float) y;
+            mapToUnit (u, v);
+            if (isInsideUnit (u, v))
+                function (x, y, u, v);
+        }
+    });
 }
 
 void SxTransform::drawImage (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, const SxRectF* region,
                              bool soft, bool bilinear, float opacity)
 {
     opacity = clampedOpacity (opacity);
-    walkBox (target.width, target.height, region, [&] (int x, int y)
+    walkMapped (target.width, target.height, region, [&] (int x, int y, float u, float v)
     {
-        float u = (float) x, v = (float) y;
-        mapToUnit (u, v);
-        if (! isInsideUnit (u, v))
-            return;
         const auto colour = sampleRgba (source, u, v, bilinear);
         const int a = shapedAlpha (sxAlpha (colour), *this, x, y, soft, opacity);
         blendPixel (target.getLine (y) + 4 * x, withAlpha (colour, a));
@@ -214,12 +286,8 @@ void SxTransform::drawAlphaImage (SxImageAlphaByte& target, const SxImageAlphaBy
                                   bool soft, bool bilinear, float opacity)
 {
     opacity = clampedOpacity (opacity);
-    walkBox (target.width, target.height, region, [&] (int x, int y)
+    walkMapped (target.width, target.height, region, [&] (int x, int y, float u, float v)
     {
-        float u = (float) x, v = (float) y;
-        mapToUnit (u, v);
-        if (! isInsideUnit (u, v))
-            return;
         const int a = shapedAlpha (sampleAlpha (source, u, v, bilinear), *this, x, y, soft, opacity);
         unite (target.getLine (y)[x], a);
     });
@@ -240,12 +308,8 @@ void SxTransform::drawAlphaImageAsColour (SxImageRgbaBytes& target, const SxImag
 {
     opacity = clampedOpacity (opacity);
     const int colourAlpha = sxAlpha (colour);
-    walkBox (target.width, target.height, region, [&] (int x, int y)
+    walkMapped (target.width, target.height, region, [&] (int x, int y, float u, float v)
     {
-        float u = (float) x, v = (float) y;
-        mapToUnit (u, v);
-        if (! isInsideUnit (u, v))
-            return;
         const int a = shapedAlpha (sampleAlpha (source, u, v, bilinear), *this, x, y, soft, opacity);
         blendPixel (target.getLine (y) + 4 * x, withAlpha (colour, sxDivide255Rounded (colourAlpha * a)));
     });
