@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <emmintrin.h>
+
 namespace
 {
 constexpr int packedLimit = 1 << 16;
@@ -77,19 +79,40 @@ juce::uint32 adler32Checksum (juce::uint32 adler, const juce::uint8* data, juce:
         return 1;
 
     juce::uint32 a = adler & 0xffffu, b = adler >> 16;
+    const auto zero = _mm_setzero_si128();
+    // Byte i of a 16-byte block adds (16 - i) times to the second sum.
+    const auto weightsLow = _mm_setr_epi16 (16, 15, 14, 13, 12, 11, 10, 9);
+    const auto weightsHigh = _mm_setr_epi16 (8, 7, 6, 5, 4, 3, 2, 1);
+    auto laneSum = [] (__m128i v) noexcept
+    {
+        v = _mm_add_epi32 (v, _mm_shuffle_epi32 (v, 0x4e));
+        v = _mm_add_epi32 (v, _mm_shuffle_epi32 (v, 0xb1));
+        return (juce::uint32) _mm_cvtsi128_si32 (v);
+    };
+
     while (length > 0)
     {
         const juce::uint32 run = std::min (length, adlerRun);
         length -= run;
-        juce::uint32 n = run;
-        // Sixteen bytes a step: the same sums, fewer loop tests.
-        for (; n >= 16; n -= 16, data += 16)
-            for (int i = 0; i < 16; ++i)
-            {
-                a += data[i];
-                b += a;
-            }
-        for (; n > 0; --n)
+        const juce::uint32 blocks = run / 16;
+
+        // Per block: b += 16 a + weighted bytes, a += bytes. The lanes collect
+        // the byte sums, the running first sums and the weighted sums of the
+        // run; within one run none of them can overflow 32 bits.
+        auto byteSums = zero, runningSums = zero, weightedSums = zero;
+        for (juce::uint32 k = 0; k < blocks; ++k, data += 16)
+        {
+            const auto v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (data));
+            runningSums = _mm_add_epi32 (runningSums, byteSums);
+            byteSums = _mm_add_epi32 (byteSums, _mm_sad_epu8 (v, zero));
+            weightedSums = _mm_add_epi32 (weightedSums,
+                                          _mm_add_epi32 (_mm_madd_epi16 (_mm_unpacklo_epi8 (v, zero), weightsLow),
+                                                         _mm_madd_epi16 (_mm_unpackhi_epi8 (v, zero), weightsHigh)));
+        }
+        b += 16 * (a * blocks + laneSum (runningSums)) + laneSum (weightedSums);
+        a += laneSum (byteSums);
+
+        for (juce::uint32 n = run % 16; n > 0; --n)
         {
             a += *data++;
             b += a;
