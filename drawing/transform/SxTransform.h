@@ -158,6 +158,9 @@ private:
     void walkBox (int targetWidth, int targetHeight, const SxRectF* region, PixelFunction&& function);
     template <class PixelFunction>
     void walkMapped (int targetWidth, int targetHeight, const SxRectF* region, PixelFunction&& function);
+    template <class BlockFunction, class PixelFunction>
+    void walkMappedBlocks (int targetWidth, int targetHeight, const SxRectF* region,
+                           BlockFunction&& block, PixelFunction&& pixel);
 };
 
 /** A transform the user can select; the flag travels with its stored form. */

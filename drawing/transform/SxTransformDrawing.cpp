@@ -97,6 +97,56 @@ int bilinearAlpha (const SxImageAlphaByte& source, float x, float y) noexcept
     return (bottom * fy + top * (one - fy) + half) >> 8;
 }
 
+/** bilinearAlpha at four positions (x, y within the image's size, as the
+    walks give them): the same truncations and 8-bit weights, the two weighted
+    sums of each step taken by madd on (value, value) and (weight, weight) pairs. */
+__m128i bilinearAlphaBlock (const SxImageAlphaByte& source, __m128 x, __m128 y) noexcept
+{
+    const auto lastColumn = _mm_set1_epi32 (source.width - 1), lastRow = _mm_set1_epi32 (source.height - 1);
+    auto clampedIndex = [] (__m128 position, __m128i last)
+    {
+        // Lanes outside the item may hold any position (even NaN, which
+        // converts to the lowest int): every index is kept inside the image.
+        auto index = _mm_cvttps_epi32 (position);
+        index = _mm_andnot_si128 (_mm_cmplt_epi32 (index, _mm_setzero_si128()), index);
+        const auto beyond = _mm_cmpgt_epi32 (index, last);
+        return _mm_or_si128 (_mm_and_si128 (beyond, last), _mm_andnot_si128 (beyond, index));
+    };
+    const auto x0 = clampedIndex (x, lastColumn), y0 = clampedIndex (y, lastRow);
+    // x1 = x0 + 1 except in the last column: the compare mask is -1 where it applies.
+    const auto x1 = _mm_sub_epi32 (x0, _mm_cmplt_epi32 (x0, lastColumn));
+    const auto y1 = _mm_sub_epi32 (y0, _mm_cmplt_epi32 (y0, lastRow));
+    const auto one = _mm_set1_ps (256.0f);
+    const auto fx = _mm_cvttps_epi32 (_mm_mul_ps (_mm_sub_ps (x, _mm_cvtepi32_ps (x0)), one));
+    const auto fy = _mm_cvttps_epi32 (_mm_mul_ps (_mm_sub_ps (y, _mm_cvtepi32_ps (y0)), one));
+    const auto oneInt = _mm_set1_epi32 (256), half = _mm_set1_epi32 (127);
+
+    alignas (16) int ix0[4], ix1[4], iy0[4], iy1[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (ix0), x0);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (ix1), x1);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (iy0), y0);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (iy1), y1);
+    alignas (16) short upper[8], lower[8];
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto* r0 = source.getLine (iy0[i]);
+        const auto* r1 = source.getLine (iy1[i]);
+        upper[2 * i] = r0[ix0[i]];
+        upper[2 * i + 1] = r0[ix1[i]];
+        lower[2 * i] = r1[ix0[i]];
+        lower[2 * i + 1] = r1[ix1[i]];
+    }
+
+    auto pairs = [] (__m128i first, __m128i second)
+    {
+        return _mm_unpacklo_epi16 (_mm_packs_epi32 (first, first), _mm_packs_epi32 (second, second));
+    };
+    const auto weightsX = pairs (_mm_sub_epi32 (oneInt, fx), fx);
+    const auto top = _mm_srai_epi32 (_mm_add_epi32 (_mm_madd_epi16 (_mm_load_si128 (reinterpret_cast<const __m128i*> (upper)), weightsX), half), 8);
+    const auto bottom = _mm_srai_epi32 (_mm_add_epi32 (_mm_madd_epi16 (_mm_load_si128 (reinterpret_cast<const __m128i*> (lower)), weightsX), half), 8);
+    return _mm_srai_epi32 (_mm_add_epi32 (_mm_madd_epi16 (pairs (bottom, top), pairs (fy, _mm_sub_epi32 (oneInt, fy))), half), 8);
+}
+
 juce::uint32 sampleRgba (const SxImageRgbaBytes& source, float u, float v, bool bilinear) noexcept
 {
     if (source.pixels == nullptr)
@@ -193,12 +243,15 @@ void SxTransform::walkBox (int targetWidth, int targetHeight, const SxRectF* reg
     });
 }
 
-/** Calls function (x, y, u, v) for the walked pixels that map inside the unit
-    square. Four pixels are mapped at a time with the very operations of
+/** Maps the walked pixels four at a time with the very operations of
     mapToUnit (single-precision products and sums, the two quotients in double),
-    so every lane gives the scalar result bit for bit. */
-template <class PixelFunction>
-void SxTransform::walkMapped (int targetWidth, int targetHeight, const SxRectF* region, PixelFunction&& function)
+    so every lane gives the scalar result bit for bit. Calls block (x, y, u, v,
+    mask) for four pixels from x of which some map inside the unit square (mask
+    bit i for x + i), and pixel (x, y, u, v) for a single inside pixel at a
+    row's end. */
+template <class BlockFunction, class PixelFunction>
+void SxTransform::walkMappedBlocks (int targetWidth, int targetHeight, const SxRectF* region,
+                                    BlockFunction&& block, PixelFunction&& function)
 {
     walkRows (targetWidth, targetHeight, region, [&] (int y, int x0, int x1)
     {
@@ -232,14 +285,8 @@ void SxTransform::walkMapped (int targetWidth, int targetHeight, const SxRectF* 
             const auto inside = _mm_and_ps (_mm_and_ps (_mm_cmpge_ps (u, zero), _mm_cmplt_ps (u, one)),
                                             _mm_and_ps (_mm_cmpge_ps (v, zero), _mm_cmplt_ps (v, one)));
             const int mask = _mm_movemask_ps (inside);
-            if (mask == 0)
-                continue;
-            alignas (16) float us[4], vs[4];
-            _mm_store_ps (us, u);
-            _mm_store_ps (vs, v);
-            for (int i = 0; i < 4; ++i)
-                if ((mask & (1 << i)) != 0)
-                    function (x + i, y, us[i], vs[i]);
+            if (mask != 0)
+                block (x, y, u, v, mask);
         }
         for (; x <= x1; ++x)
         {
@@ -249,6 +296,21 @@ void SxTransform::walkMapped (int targetWidth, int targetHeight, const SxRectF* 
                 function (x, y, u, v);
         }
     });
+}
+
+/** Calls function (x, y, u, v) for each walked pixel that maps inside the unit square. */
+template <class PixelFunction>
+void SxTransform::walkMapped (int targetWidth, int targetHeight, const SxRectF* region, PixelFunction&& function)
+{
+    walkMappedBlocks (targetWidth, targetHeight, region, [&] (int x, int y, __m128 u, __m128 v, int mask)
+    {
+        alignas (16) float us[4], vs[4];
+        _mm_store_ps (us, u);
+        _mm_store_ps (vs, v);
+        for (int i = 0; i < 4; ++i)
+            if ((mask & (1 << i)) != 0)
+                function (x + i, y, us[i], vs[i]);
+    }, function);
 }
 
 void SxTransform::drawImage (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, const SxRectF* region,
@@ -286,11 +348,28 @@ void SxTransform::drawAlphaImage (SxImageAlphaByte& target, const SxImageAlphaBy
                                   bool soft, bool bilinear, float opacity)
 {
     opacity = clampedOpacity (opacity);
-    walkMapped (target.width, target.height, region, [&] (int x, int y, float u, float v)
+    auto unitePixel = [&] (int x, int y, int sampled)
     {
-        const int a = shapedAlpha (sampleAlpha (source, u, v, bilinear), *this, x, y, soft, opacity);
-        unite (target.getLine (y)[x], a);
-    });
+        unite (target.getLine (y)[x], shapedAlpha (sampled, *this, x, y, soft, opacity));
+    };
+    auto pixel = [&] (int x, int y, float u, float v) { unitePixel (x, y, sampleAlpha (source, u, v, bilinear)); };
+
+    if (! bilinear || source.pixels == nullptr)
+    {
+        walkMapped (target.width, target.height, region, pixel);
+        return;
+    }
+
+    const auto width = _mm_set1_ps ((float) source.width), height = _mm_set1_ps ((float) source.height);
+    walkMappedBlocks (target.width, target.height, region, [&] (int x, int y, __m128 u, __m128 v, int mask)
+    {
+        alignas (16) int sampled[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (sampled),
+                         bilinearAlphaBlock (source, _mm_mul_ps (u, width), _mm_mul_ps (v, height)));
+        for (int i = 0; i < 4; ++i)
+            if ((mask & (1 << i)) != 0)
+                unitePixel (x + i, y, sampled[i]);
+    }, pixel);
 }
 
 void SxTransform::renderCoverage (SxImageAlphaByte& target, const SxRectF* region, bool soft)
