@@ -2,6 +2,8 @@
 
 #include "drawing/transform/SxTransform.h"
 
+#include "TransformTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,16 +24,14 @@ SxPoint fromUnit (const SxQuadTransform& q, SxPoint p)
 
 void expectNear (SxPoint actual, SxPoint expected, float tolerance = 1.0e-4f)
 {
-    EXPECT_NEAR (actual.x, expected.x, tolerance);
-    EXPECT_NEAR (actual.y, expected.y, tolerance);
+    transformtest::expectNear (actual, expected, tolerance);
 }
 } // namespace
 
 TEST (SxQuadTransform, RectangleMapsLikeAPlacedTransform)
 {
     const SxQuadTransform quad ({ 10, 20 }, { 10, 60 }, { 90, 20 }, { 90, 60 });
-    SxTransform placed ({ 50, 40 }, 0.0, { 80, 40 });
-    placed.updateCorners();
+    const auto placed = transformtest::placed ({ 50, 40 }, 0.0, { 80, 40 });
     const SxPoint units[] = { { 0, 0 }, { 0, 1 }, { 1, 0 }, { 1, 1 } };
     for (size_t k = 0; k < 4; ++k)
         expectNear (toUnit (quad, quad.corners[k]), units[k]);

@@ -1,5 +1,7 @@
 #include "drawing/transform/SxTransform.h"
 
+#include "TransformTestHelpers.h"
+
 #include <clipper.hpp>
 #include <gtest/gtest.h>
 
@@ -8,14 +10,7 @@
 
 namespace
 {
-constexpr double pi = juce::MathConstants<double>::pi;
-
-SxTransform placed (SxPoint centre, double angle, SxPoint size)
-{
-    SxTransform t (centre, angle, size);
-    t.updateCorners();
-    return t;
-}
+using namespace transformtest;
 
 /** The box of Clipper's intersection of the two outlines, coordinates scaled by 1000. */
 SxRectF clipperIntersectionBox (const SxTransform& a, const SxTransform& b)

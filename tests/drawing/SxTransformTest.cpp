@@ -3,29 +3,15 @@
 
 #include "core/SxPropertySet.h"
 
+#include "TransformTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <random>
 
-namespace
-{
-constexpr double pi = juce::MathConstants<double>::pi;
-
-SxTransform placed (SxPoint centre, double angle, SxPoint size)
-{
-    SxTransform t (centre, angle, size);
-    t.updateCorners();
-    return t;
-}
-
-void expectNear (SxPoint actual, SxPoint expected, float tolerance = 1.0e-3f)
-{
-    EXPECT_NEAR (actual.x, expected.x, tolerance);
-    EXPECT_NEAR (actual.y, expected.y, tolerance);
-}
-} // namespace
+using namespace transformtest;
 
 TEST (SxTransform, CornersAreSetOnlyByUpdateCorners)
 {
