@@ -62,16 +62,16 @@ TEST (GaussianBlurAlpha, MatchesOpenCvWithTheSameTaps)
 
 TEST (StackBlur, MatchesTheTriangleKernel)
 {
-    for (float radius : { 1.0f, 2.7f, 6.0f })
+    for (float radius : { 1.0f, 2.7f, 6.0f, 70.0f }) // 70: past the division table
     {
-        auto image = noiseImage (40, 33);
+        auto image = noiseImage (160, 150);
         const int r = (int) radius;
         cv::Mat kernel (2 * r + 1, 1, CV_64F);
         for (int j = -r; j <= r; ++j)
             kernel.at<double> (j + r) = (double) (r + 1 - std::abs (j)) / ((r + 1.0) * (r + 1.0));
         cv::Mat expected;
         cv::sepFilter2D (matOf (*image), expected, CV_8U, kernel, kernel, cv::Point (-1, -1), 0, cv::BORDER_REPLICATE);
-        SxImageRgbaBytes out (40, 33);
+        SxImageRgbaBytes out (160, 150);
         stackBlurRgba (*image, out, radius);
         EXPECT_LE (largestGap (matOf (out), expected), 2) << radius;
 
