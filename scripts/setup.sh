@@ -21,6 +21,8 @@ packages=(
 
 # The benchmarks compare with OpenCV in the same run; only bench builds need it.
 [ "$kind" = bench ] && packages+=(libopencv-dev)
+# Test builds check some filters against OpenCV's.
+[ "$kind" = test ] && packages+=(libopencv-imgproc-dev)
 
 missing=()
 for p in "${packages[@]}"; do

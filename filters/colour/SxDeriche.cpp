@@ -1,0 +1,267 @@
+#include "filters/colour/SxDeriche.h"
+
+#include "filters/colour/SxColourModels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <vector>
+
+void dericheCoefficients (double* n, double* m, double* d, double* dCopy, double* borderCausal, double* borderAnticausal,
+                          double sigma) noexcept
+{
+    constexpr double smallestSigma = 0.1;
+    if (! (sigma >= smallestSigma))
+        sigma = smallestSigma;
+
+    constexpr double a0 = 1.6803, a1 = 3.735, b0 = 1.783, b1 = 1.723, c0 = -0.6803, c1 = -0.2598, w0 = 0.6318, w1 = 1.997;
+    constexpr double twoPi = 6.283185307179586;
+    const double S = std::sqrt (twoPi) * sigma;
+    const double A0 = a0 / S, A1 = a1 / S, C0 = c0 / S, C1 = c1 / S;
+    const double W0 = w0 / sigma, W1 = w1 / sigma;
+    const double E0 = std::exp (-b0 / sigma), E1 = std::exp (-b1 / sigma);
+    const double cosW0 = std::cos (W0), sinW0 = std::sin (W0), cosW1 = std::cos (W1), sinW1 = std::sin (W1);
+
+    n[0] = A0 + C0;
+    n[1] = E0 * (A1 * sinW0 - (2.0 * C0 + A0) * cosW0) + E1 * (C1 * sinW1 - (2.0 * A0 + C0) * cosW1);
+    n[2] = 2.0 * std::exp (-(b0 + b1) / sigma) * ((A0 + C0) * cosW0 * cosW1 - A1 * sinW0 * cosW1 - C1 * sinW1 * cosW0)
+           + C0 * std::exp (-2.0 * b0 / sigma) + A0 * std::exp (-2.0 * b1 / sigma);
+    n[3] = std::exp (-(b0 + 2.0 * b1) / sigma) * (A1 * sinW0 - A0 * cosW0) + std::exp (-(2.0 * b0 + b1) / sigma) * (C1 * sinW1 - C0 * cosW1);
+    n[4] = 0.0;
+
+    d[0] = 0.0;
+    d[1] = -2.0 * E1 * cosW1 - 2.0 * E0 * cosW0;
+    d[2] = 4.0 * cosW1 * cosW0 * std::exp (-(b0 + b1) / sigma) + std::exp (-2.0 * b1 / sigma) + std::exp (-2.0 * b0 / sigma);
+    d[3] = -2.0 * cosW0 * std::exp (-(b0 + 2.0 * b1) / sigma) - 2.0 * cosW1 * std::exp (-(2.0 * b0 + b1) / sigma);
+    d[4] = std::exp (-2.0 * (b0 + b1) / sigma);
+
+    m[0] = 0.0;
+    for (int i = 1; i < 4; ++i)
+        m[i] = n[i] - d[i] * n[0];
+    m[4] = -d[4] * n[0];
+
+    double sumN = 0.0, sumM = 0.0, sumD = 1.0;
+    for (int i = 0; i < 5; ++i)
+    {
+        dCopy[i] = d[i];
+        sumN += n[i];
+        sumM += m[i];
+        sumD += d[i];
+    }
+    const double P = sumN / sumD, Q = sumM / sumD;
+    for (int i = 0; i < 5; ++i)
+    {
+        borderCausal[i] = d[i] * P;
+        borderAnticausal[i] = d[i] * Q;
+    }
+}
+
+SxDericheCoefficients dericheCoefficients (double sigma) noexcept
+{
+    SxDericheCoefficients c;
+    dericheCoefficients (c.n, c.m, c.d, c.dCopy, c.borderCausal, c.borderAnticausal, sigma);
+    return c;
+}
+
+void dericheStoreSum (const double* causal, const double* anticausal, juce::uint8* destination, int stride, int count) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const double v = causal[k] + anticausal[k];
+        destination[(size_t) k * (size_t) stride] = v > 255.0 ? 255 : (v > 0.0 ? (juce::uint8) (int) v : 0);
+    }
+}
+
+void dericheFilterLine (const SxDericheCoefficients& c, const double* x, double* causal, double* anticausal, int count) noexcept
+{
+    if (count <= 0)
+        return;
+    const double first = x[0], last = x[count - 1];
+    for (int k = 0; k < count; ++k)
+    {
+        const int t = std::min (k, 4);
+        double y = 0.0;
+        for (int i = 0; i <= t; ++i)
+            y += c.n[i] * x[k - i] - (i == 0 ? 0.0 : c.d[i] * causal[k - i]);
+        for (int j = t + 1; j < 5; ++j)
+            y += (c.n[j] - c.borderCausal[j]) * first;
+        causal[k] = y;
+    }
+    for (int k = count - 1; k >= 0; --k)
+    {
+        const int t = std::min (count - 1 - k, 4);
+        double y = 0.0;
+        for (int i = 1; i <= t; ++i)
+            y += c.m[i] * x[k + i] - c.dCopy[i] * anticausal[k + i];
+        for (int j = t + 1; j < 5; ++j)
+            y += (c.m[j] - c.borderAnticausal[j]) * last;
+        anticausal[k] = y;
+    }
+}
+
+namespace
+{
+/** Plane A starts as the lightness; A gets the fine blur and B the coarse one, then
+    their ratio picks the sketch's value per pixel, written through store (x, y, value). */
+template <typename Store>
+void renderSketch (std::vector<juce::uint8>& a, int width, int height, float radius, float detail, float lightFraction, Store&& store)
+{
+    radius = std::isfinite (radius) ? std::min (std::abs (radius), 2.0f * (float) std::max (width, height) + 2.0f) : 0.0f;
+    detail = std::isfinite (detail) ? std::clamp (detail, 0.0f, 1.0f) : 0.0f;
+    lightFraction = std::isfinite (lightFraction) ? std::clamp (lightFraction, 0.0f, 1.0f) : 0.0f;
+
+    const double fallOff = -2.0 * std::log (0.00392156862745098); // the Gaussian reaches 1/255 at the radius
+    const double fineRadius = std::abs (std::max (1.0, (1.0 - (double) detail) * 10.0)) + 1.0;
+    const double coarseRadius = (double) radius + 1.0;
+    const auto fine = dericheCoefficients (std::sqrt (fineRadius * fineRadius / fallOff));
+    const auto coarse = dericheCoefficients (std::sqrt (coarseRadius * coarseRadius / fallOff));
+
+    const size_t longest = (size_t) std::max (width, height);
+    std::vector<juce::uint8> b ((size_t) width * (size_t) height);
+    std::vector<double> line (longest), causal (longest), anticausal (longest);
+
+    for (int x = 0; x < width; ++x)
+    {
+        for (int y = 0; y < height; ++y)
+            line[(size_t) y] = a[(size_t) y * (size_t) width + (size_t) x];
+        dericheFilterLine (coarse, line.data(), causal.data(), anticausal.data(), height);
+        dericheStoreSum (causal.data(), anticausal.data(), b.data() + x, width, height);
+        dericheFilterLine (fine, line.data(), causal.data(), anticausal.data(), height);
+        dericheStoreSum (causal.data(), anticausal.data(), a.data() + x, width, height);
+    }
+    for (int y = 0; y < height; ++y)
+        for (auto* plane : { &a, &b })
+        {
+            auto* row = plane->data() + (size_t) y * (size_t) width;
+            std::copy (row, row + width, line.begin());
+            dericheFilterLine (plane == &a ? fine : coarse, line.data(), causal.data(), anticausal.data(), width);
+            dericheStoreSum (causal.data(), anticausal.data(), row, 1, width);
+        }
+
+    constexpr double knee = 0.75;       // ratios below darken, from here to 2 lighten
+    constexpr int binsPerUnit = 1000, binCount = 2000;
+    constexpr double darkShare = 0.25; // share of the darkening pixels below the ramp's end
+    const size_t count = a.size();
+    std::vector<int> bins (binCount);
+
+    long long darkCount = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (b[i] != 0)
+        {
+            const double q = (double) a[i] / (double) b[i];
+            if (q < knee)
+            {
+                ++bins[(size_t) (int) (q * binsPerUnit)];
+                ++darkCount;
+            }
+        }
+    double rampDown = 1.0;
+    if (darkCount > 0)
+    {
+        rampDown = 0.0;
+        long long sum = 0;
+        for (int k = 0; k < binCount; ++k)
+        {
+            sum += bins[(size_t) k];
+            if ((double) sum / (double) darkCount > darkShare)
+            {
+                rampDown = knee - (double) k / binsPerUnit;
+                break;
+            }
+        }
+    }
+
+    std::fill (bins.begin(), bins.end(), 0);
+    long long lightCount = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (b[i] != 0)
+        {
+            const double q = (double) a[i] / (double) b[i];
+            if (q >= knee && q < 2.0)
+            {
+                ++bins[(size_t) (int) (q * binsPerUnit)];
+                ++lightCount;
+            }
+        }
+    const double limit = 1.0 - (double) lightFraction;
+    double rampUp = 0.0;
+    if (limit != 0.0 && lightCount > 0)
+    {
+        rampUp = 1.0;
+        long long sum = 0;
+        for (int k = 0; k < binCount; ++k)
+        {
+            sum += bins[(size_t) k];
+            if ((double) sum / (double) lightCount > limit)
+            {
+                rampUp = (double) k / binsPerUnit - knee;
+                break;
+            }
+        }
+    }
+
+    constexpr int darkest = 2; // coarse values up to this give black
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const size_t i = (size_t) y * (size_t) width + (size_t) x;
+            double value = 0.0;
+            if (b[i] > darkest)
+            {
+                const double av = a[i], q = av / (double) b[i];
+                if (q < knee)
+                    value = rampDown == 0.0 ? 0.0 : av * (rampDown - std::min (rampDown, knee - q)) / rampDown;
+                else
+                {
+                    const double w = rampUp == 0.0 ? 1.0 : std::min (rampUp, q - knee) / rampUp;
+                    value = 255.0 - (255.0 - av) * (1.0 - w);
+                }
+            }
+            store (x, y, (juce::uint8) (int) std::clamp (value, 0.0, 255.0));
+        }
+}
+} // namespace
+
+void dericheBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius, float detail, float lightFraction) noexcept
+{
+    if (! source.hasPixels() || ! destination.hasPixels() || source.width != destination.width || source.height != destination.height)
+        return;
+    std::vector<juce::uint8> lightness ((size_t) source.width * (size_t) source.height);
+    for (int y = 0; y < source.height; ++y)
+    {
+        const auto* p = source.getLine (y);
+        for (int x = 0; x < source.width; ++x, p += 4)
+            lightness[(size_t) y * (size_t) source.width + (size_t) x] = (juce::uint8) lightnessOfRgb (p[1], p[2], p[3]);
+    }
+    renderSketch (lightness, source.width, source.height, radius, detail, lightFraction, [&] (int x, int y, juce::uint8 v)
+    {
+        auto* p = destination.getLine (y) + 4 * x;
+        p[0] = source.getLine (y)[4 * x];
+        p[1] = p[2] = p[3] = v;
+    });
+}
+
+void dericheBlurRgbaMasked (const SxImageRgbaBytes& source, SxImageAlphaByte& destination, float radius, float detail, float lightFraction) noexcept
+{
+    if (! source.hasPixels() || ! destination.hasPixels() || source.width != destination.width || source.height != destination.height)
+        return;
+    std::vector<juce::uint8> lightness ((size_t) source.width * (size_t) source.height);
+    for (int y = 0; y < source.height; ++y)
+    {
+        const auto* p = source.getLine (y);
+        for (int x = 0; x < source.width; ++x, p += 4)
+            lightness[(size_t) y * (size_t) source.width + (size_t) x] = (juce::uint8) lightnessOfRgb (p[1], p[2], p[3]);
+    }
+    renderSketch (lightness, source.width, source.height, radius, detail, lightFraction,
+                  [&] (int x, int y, juce::uint8 v) { destination.getLine (y)[x] = v; });
+}
+
+void dericheBlurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius, float detail, float lightFraction) noexcept
+{
+    if (! source.hasPixels() || ! destination.hasPixels() || source.width != destination.width || source.height != destination.height)
+        return;
+    std::vector<juce::uint8> lightness (source.getLine (0), source.getLine (0) + (size_t) source.width * (size_t) source.height);
+    renderSketch (lightness, source.width, source.height, radius, detail, lightFraction,
+                  [&] (int x, int y, juce::uint8 v) { destination.getLine (y)[x] = v; });
+}

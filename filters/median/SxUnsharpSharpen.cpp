@@ -1,0 +1,22 @@
+#include "filters/median/SxUnsharpSharpen.h"
+
+#include "imaging/SxAliasedSource.h"
+#include "imaging/SxUnsharpCombine.h"
+
+#include <algorithm>
+
+void sharpenAlpha (SxImageAlphaByte& destination, const SxImageAlphaByte& source, double radius, double amount) noexcept
+{
+    if (source.width != destination.width || source.height != destination.height || ! destination.hasPixels() || ! source.hasPixels())
+        return;
+    SxRef<SxImageAlphaByte> copy;
+    const auto* original = readableSource (source, destination, copy);
+    if (original == nullptr)
+        return;
+
+    constexpr double boxScale = 1.75; // the same widening the colour sharpen gives its box blur
+    const double wanted = radius * boxScale;
+    boxBlurAlpha (*original, destination, wanted == wanted ? (float) std::clamp (wanted, -1.0e7, 1.0e7) : 0.0f);
+    combineUnsharp (original->getLine (0), destination.getLine (0), (size_t) destination.width * (size_t) destination.height,
+                    amount == amount ? amount : 0.0);
+}

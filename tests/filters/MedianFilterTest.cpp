@@ -1,0 +1,176 @@
+#include "FilterTestHelpers.h"
+
+#include "filters/median/SxMedianFilter.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+
+using namespace filtertest;
+
+namespace
+{
+/** The replicate-border median written out plainly. */
+std::vector<juce::uint8> plainMedian (const juce::uint8* in, int w, int h, int channels, int r)
+{
+    std::vector<juce::uint8> out ((size_t) w * (size_t) h * (size_t) channels);
+    std::vector<juce::uint8> window;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c)
+            {
+                window.clear();
+                for (int j = y - r; j <= y + r; ++j)
+                    for (int i = x - r; i <= x + r; ++i)
+                        window.push_back (in[((size_t) std::clamp (j, 0, h - 1) * (size_t) w + (size_t) std::clamp (i, 0, w - 1)) * (size_t) channels + (size_t) c]);
+                std::nth_element (window.begin(), window.begin() + (long) window.size() / 2, window.end());
+                out[((size_t) y * (size_t) w + (size_t) x) * (size_t) channels + (size_t) c] = window[window.size() / 2];
+            }
+    return out;
+}
+
+std::vector<juce::uint8> rgbaBytes (const SxImageRgbaBytes& image)
+{
+    return { image.getLine (0), image.getLine (0) + (size_t) image.width * (size_t) image.height * 4 };
+}
+} // namespace
+
+TEST (MedianFilter, EqualsOpenCvOnMasksAndColourImages)
+{
+    for (int r = 0; r <= 7; ++r)
+    {
+        auto mask = photoMask (67, 41, (juce::uint32) r + 1);
+        SxImageAlphaByte out (67, 41);
+        medianFilterAlpha (*mask, out, r);
+        cv::Mat expected;
+        cv::medianBlur (matOf (*mask), expected, 2 * r + 1);
+        EXPECT_TRUE (std::equal (expected.data, expected.data + expected.total(), out.pixels)) << "mask, radius " << r;
+
+        auto image = noiseImage (53, 37, (juce::uint32) r + 5);
+        SxImageRgbaBytes colourOut (53, 37);
+        medianFilterRgba (*image, colourOut, r);
+        cv::medianBlur (matOf (*image), expected, 2 * r + 1);
+        EXPECT_TRUE (std::equal (expected.data, expected.data + expected.total() * 4, colourOut.getLine (0))) << "rgba, radius " << r;
+    }
+}
+
+TEST (MedianFilter, ManyStripesEqualOpenCv)
+{
+    for (int r : { 5, 7 })
+    {
+        auto mask = photoMask (2000, 40);
+        SxImageAlphaByte out (2000, 40);
+        medianFilterAlpha (*mask, out, r);
+        cv::Mat expected;
+        cv::medianBlur (matOf (*mask), expected, 2 * r + 1);
+        EXPECT_TRUE (std::equal (expected.data, expected.data + expected.total(), out.pixels)) << r;
+    }
+}
+
+TEST (MedianFilter, StripeBudgetsGiveTheSameBytes)
+{
+    auto image = noiseImage (301, 23);
+    const auto expected = plainMedian (image->getLine (0), 301, 23, 4, 4);
+    for (size_t budget : { (size_t) 0, (size_t) 1088 * 12, (size_t) 1088 * 40, medianStripeBudget })
+    {
+        SxImageRgbaBytes out (301, 23);
+        medianFilterBytes (image->getLine (0), out.getLine (0), 301, 23, 301 * 4, 301 * 4, 4, 4, budget);
+        EXPECT_EQ (rgbaBytes (out), expected) << budget;
+    }
+}
+
+TEST (MedianFilter, ImagesSmallerThanTheWindowUseReplicatedBorders)
+{
+    struct Case { int w, h, r; };
+    for (auto c : { Case { 1, 1, 3 }, Case { 1, 9, 2 }, Case { 9, 1, 2 }, Case { 3, 2, 5 }, Case { 5, 17, 4 }, Case { 17, 5, 4 } })
+    {
+        auto mask = noiseMask (c.w, c.h);
+        SxImageAlphaByte out (c.w, c.h);
+        medianFilterAlpha (*mask, out, c.r);
+        EXPECT_EQ (bytesOf (out), plainMedian (mask->pixels, c.w, c.h, 1, c.r)) << c.w << "x" << c.h << " r " << c.r;
+
+        auto image = noiseImage (c.w, c.h);
+        SxImageRgbaBytes colourOut (c.w, c.h);
+        medianFilterRgba (*image, colourOut, c.r);
+        EXPECT_EQ (rgbaBytes (colourOut), plainMedian (image->getLine (0), c.w, c.h, 4, c.r));
+    }
+}
+
+TEST (MedianFilter, EmptyImagesAndHugeOrOddRadiiStaySafe)
+{
+    SxImageAlphaByte empty (0, 0), emptyOut (0, 0);
+    medianFilterAlpha (empty, emptyOut, 3);
+    medianFilterThreaded (empty, 3);
+
+    auto mask = noiseMask (6, 4);
+    SxImageAlphaByte out (6, 4);
+    medianFilterAlpha (*mask, out, 1 << 30);
+    EXPECT_EQ (bytesOf (out), plainMedian (mask->pixels, 6, 4, 1, 6));
+
+    auto image = noiseImage (5, 5);
+    SxImageRgbaBytes copy (5, 5);
+    for (float radius : { std::nanf (""), -3.0f, 0.9f })
+    {
+        medianFilterRgba (*image, copy, radius);
+        EXPECT_EQ (rgbaBytes (copy), rgbaBytes (*image)) << radius;
+    }
+    medianFilterRgba (*image, copy, 1.9f); // truncated to 1
+    EXPECT_EQ (rgbaBytes (copy), plainMedian (image->getLine (0), 5, 5, 4, 1));
+}
+
+TEST (MedianFilter, InPlaceEqualsSeparateDestination)
+{
+    auto image = noiseImage (40, 30);
+    SxImageRgbaBytes out (40, 30);
+    medianFilterRgba (*image, out, 3);
+    medianFilterRgba (*image, *image, 3);
+    EXPECT_EQ (rgbaBytes (*image), rgbaBytes (out));
+
+    auto mask = photoMask (40, 30);
+    SxImageAlphaByte maskOut (40, 30);
+    medianFilterAlpha (*mask, maskOut, 2);
+    medianFilterAlpha (*mask, *mask, 2);
+    EXPECT_EQ (bytesOf (*mask), bytesOf (maskOut));
+}
+
+TEST (MedianFilter, TwoHalvesEqualOneThread)
+{
+    struct Case { int w, h, r; };
+    for (auto c : { Case { 31, 40, 3 }, Case { 31, 7, 3 }, Case { 12, 3, 6 }, Case { 5, 1, 2 }, Case { 8, 2, 1 } })
+    {
+        auto image = noiseImage (c.w, c.h);
+        SxImageRgbaBytes expected (c.w, c.h);
+        medianFilterRgba (*image, expected, c.r);
+        medianFilterThreaded (*image, c.r);
+        EXPECT_EQ (rgbaBytes (*image), rgbaBytes (expected)) << c.w << "x" << c.h;
+
+        auto mask = photoMask (c.w, c.h);
+        SxImageAlphaByte expectedMask (c.w, c.h);
+        medianFilterAlpha (*mask, expectedMask, c.r);
+        medianFilterThreaded (*mask, c.r);
+        EXPECT_EQ (bytesOf (*mask), bytesOf (expectedMask)) << c.w << "x" << c.h;
+    }
+}
+
+TEST (MedianFilter, SmallShapesVanishAndWideOnesStay)
+{
+    // Radius 1: a dot, a 1-pixel line and a 2x2 block go; a 2-pixel line stays; a
+    // bright first row survives when the second row is bright too.
+    SxImageAlphaByte mask (12, 12), out (12, 12);
+    std::fill (mask.pixels, mask.pixels + 144, (juce::uint8) 0);
+    mask.getLine (3)[3] = 255;
+    for (int y = 0; y < 12; ++y)
+    {
+        mask.getLine (y)[6] = 255;
+        mask.getLine (y)[9] = mask.getLine (y)[10] = 255;
+    }
+    medianFilterAlpha (mask, out, 1);
+    for (int y = 1; y < 11; ++y)
+    {
+        EXPECT_EQ (out.getLine (y)[3], 0);
+        EXPECT_EQ (out.getLine (y)[6], 0);
+        EXPECT_EQ (out.getLine (y)[9], 255);
+        EXPECT_EQ (out.getLine (y)[10], 255);
+    }
+}
