@@ -3,6 +3,7 @@
 
 #include "core/SxNumeric.h"
 #include "filters/alpha/SxAlphaHelpers.h"
+#include "filters/blur/SxFractionalBlurs.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxParallel.h"
 
@@ -199,5 +200,36 @@ void roundBevelAlphaMasked (const SxImageAlphaByte& source, SxImageAlphaByte& de
         multiplyBy (result, source);
         invert (result);
     }
+    destination.copyFrom (result);
+}
+
+void blurBevelAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius, SxBevelCallback* callback) noexcept
+{
+    if (source.pixels == nullptr || destination.pixels == nullptr)
+        return;
+    if (radius < 1)
+    {
+        destination.copyFrom (source);
+        return;
+    }
+
+    SxImageAlphaByte result (source.width, source.height);
+    if (result.pixels == nullptr)
+        return;
+    blurAlpha (source, result, (float) radius);
+    sxParallelRows (result.height, rowsPerBand, [&] (int first, int end)
+    {
+        for (int y = first; y < end; ++y)
+        {
+            auto* row = result.getLine (y);
+            for (int x = 0; x < result.width; ++x)
+            {
+                if (callback == nullptr)
+                    row[x] = row[x] > 0 ? 255 : 0;
+                else if (row[x] > 0 && row[x] < 255)
+                    row[x] = sxTruncateToByte (callback->map ((float) row[x] / 255.0f, (float) x, (float) y, 1.0f) * 255.0f);
+            }
+        }
+    });
     destination.copyFrom (result);
 }

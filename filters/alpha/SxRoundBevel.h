@@ -26,3 +26,10 @@ void roundBevelAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destinat
     inverted. The source is never changed. */
 void roundBevelAlphaMasked (const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius, bool outward,
                             SxBevelCallback* callback = nullptr) noexcept;
+
+/** The bevel by a blur: blurAlpha of the radius (R < 1 copies); without a callback
+    every blurred value above 0 becomes 255 (a dilation), with one the values 1..254
+    become trunc (map (v / 255, x, y, 1) x 255), kept to 0..255. Other sizes: the
+    destination receives the area both share. */
+void blurBevelAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius,
+                     SxBevelCallback* callback = nullptr) noexcept;

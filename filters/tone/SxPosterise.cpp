@@ -3,6 +3,7 @@
 
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
+#include "filters/median/SxUnsharpSharpen.h"
 #include "imaging/SxParallel.h"
 #include "imaging/SxToneBlend.h"
 
@@ -139,5 +140,34 @@ void gradientMapFiveColours (SxImageRgbaBytes& image, const std::vector<juce::ui
         const float luminance = (float) p[1] * 0.32f + (float) p[2] * 0.39f + (float) p[3] * 0.29f;
         const int index = std::min (juce::jlimit (0, 255, (int) (luminance * d)), last);
         writeWord (p, ramp[(size_t) index]);
+    });
+}
+
+void gradientMapSharpened (SxImageRgbaBytes& image, const std::vector<juce::uint32>& colours) noexcept
+{
+    if (colours.size() < (size_t) rampColours || image.pixels == nullptr)
+        return;
+
+    const auto ramp = buildColourRamp (colours, 255 / ((int) colours.size() - 1), false);
+    SxImageAlphaByte grey (image.width, image.height);
+    if (ramp.empty() || grey.pixels == nullptr)
+        return;
+    setFromRgbaGrey (grey, image);
+
+    constexpr float sharpenPer1024 = 80.0f;
+    const float radius = (float) std::max (image.width, image.height) * 0.0009765625f * sharpenPer1024;
+    sharpenAlpha (grey, grey, radius, 1.0);
+
+    const float e = (float) ramp.size() / 255.0f;
+    const int last = (int) ramp.size() - 1;
+    sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
+    {
+        for (int y = first; y < end; ++y)
+        {
+            const auto* g = grey.getLine (y);
+            auto* p = image.getLine (y);
+            for (int x = 0; x < image.width; ++x, p += 4)
+                writeWord (p, ramp[(size_t) juce::jlimit (0, last, (int) ((float) g[x] / e))]);
+        }
     });
 }
