@@ -1,0 +1,203 @@
+#include "FilterTestHelpers.h"
+
+#include "filters/blur/SxBlurVariants.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+using namespace filtertest;
+
+namespace
+{
+int largestGap (const cv::Mat& a, const cv::Mat& b)
+{
+    cv::Mat diff;
+    cv::absdiff (a, b, diff);
+    double worst = 0;
+    cv::minMaxLoc (diff.reshape (1), nullptr, &worst);
+    return (int) worst;
+}
+} // namespace
+
+TEST (GaussianBlurAlpha, KernelOfRadiusOne)
+{
+    // D = 2.35, f = 3: weights 255, 93, 4, 0; the taps -3..2 weigh 0, 4, 93, 255, 93, 4 (449).
+    const double d = std::abs (1.35f * 1.0) + 1.0;
+    int f = 0;
+    const auto w = gaussianKernel (std::sqrt (d * d / (2.0 * std::log (255.0))), f);
+    EXPECT_EQ (f, 3);
+    EXPECT_EQ (w, (std::vector<int> { 0, 4, 93, 255, 93, 4, 0 }));
+
+    SxImageAlphaByte impulse (9, 1);
+    std::fill (impulse.pixels, impulse.pixels + 9, (juce::uint8) 0);
+    impulse.pixels[4] = 255;
+    gaussianBlurAlpha (impulse, 1.0);
+    const std::vector<juce::uint8> expected { 0, 0, 2, 52, 144, 52, 2, 0, 0 }; // 255 w / 449 at offsets ..., +2 weighs 4
+    EXPECT_EQ (bytesOf (impulse), expected);
+}
+
+TEST (GaussianBlurAlpha, MatchesOpenCvWithTheSameTaps)
+{
+    for (double radius : { 1.0, 3.5, 9.0 })
+        for (bool noisy : { false, true })
+        {
+            auto mask = noisy ? noiseMask (70, 45) : photoMask (70, 45);
+            const double d = std::abs ((double) 1.35f * radius) + 1.0;
+            int f = 0;
+            const auto w = gaussianKernel (std::sqrt (d * d / (2.0 * std::log (255.0))), f);
+            cv::Mat kernel (2 * f, 1, CV_64F);
+            double total = 0;
+            for (int i = 0; i < 2 * f; ++i)
+                total += w[(size_t) i];
+            for (int i = 0; i < 2 * f; ++i)
+                kernel.at<double> (i) = w[(size_t) i] / total;
+            cv::Mat expected;
+            cv::sepFilter2D (matOf (*mask), expected, CV_8U, kernel, kernel, cv::Point (f, f), 0, cv::BORDER_REPLICATE);
+            gaussianBlurAlpha (*mask, radius);
+            EXPECT_LE (largestGap (matOf (*mask), expected), 2) << radius << " " << noisy;
+        }
+}
+
+TEST (StackBlur, MatchesTheTriangleKernel)
+{
+    for (float radius : { 1.0f, 2.7f, 6.0f })
+    {
+        auto image = noiseImage (40, 33);
+        const int r = (int) radius;
+        cv::Mat kernel (2 * r + 1, 1, CV_64F);
+        for (int j = -r; j <= r; ++j)
+            kernel.at<double> (j + r) = (double) (r + 1 - std::abs (j)) / ((r + 1.0) * (r + 1.0));
+        cv::Mat expected;
+        cv::sepFilter2D (matOf (*image), expected, CV_8U, kernel, kernel, cv::Point (-1, -1), 0, cv::BORDER_REPLICATE);
+        SxImageRgbaBytes out (40, 33);
+        stackBlurRgba (*image, out, radius);
+        EXPECT_LE (largestGap (matOf (out), expected), 2) << radius;
+
+        stackBlurRgba (*image, *image, radius);
+        EXPECT_EQ (wordsOf (*image), wordsOf (out));
+    }
+    auto image = noiseImage (5, 5);
+    SxImageRgbaBytes out (5, 5);
+    stackBlurRgba (*image, out, 0.9f);
+    EXPECT_EQ (wordsOf (out), wordsOf (*image));
+    SxImageRgbaBytes larger (6, 6);
+    stackBlurRgba (*image, larger, 2.0f); // a source smaller than the destination is refused
+    EXPECT_EQ (wordsOf (larger), std::vector<juce::uint32> (36, 0));
+}
+
+TEST (PlaneBlurs, SixteenBitBoxEqualsOpenCvInside)
+{
+    SxImage16 plane (50, 40), out (50, 40);
+    juce::uint32 state = 9;
+    for (int i = 0; i < 2000; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        plane.pixels[i] = (juce::uint16) (state >> 16);
+    }
+    for (float radius : { 1.0f, 3.4f })
+    {
+        const int r = (int) (radius + 0.5f);
+        boxBlurUint16Plane (plane, out, radius);
+        cv::Mat source (40, 50, CV_16U, plane.pixels), sums;
+        cv::boxFilter (source, sums, CV_64F, cv::Size (2 * r + 1, 2 * r + 1), cv::Point (-1, -1), false);
+        for (int y = r; y < 40 - r; ++y)
+            for (int x = r; x < 50 - r; ++x)
+                ASSERT_EQ (out.getLine (y)[x], (int) (sums.at<double> (y, x) / ((2 * r + 1) * (2 * r + 1)))) << x << "," << y;
+    }
+    boxBlurUint16Plane (plane, out, 0.5f);
+    EXPECT_TRUE (std::equal (plane.pixels, plane.pixels + 2000, out.pixels));
+}
+
+TEST (PlaneBlurs, FloatBoxEqualsOpenCvInside)
+{
+    SxFloatGrid plane (45, 30), out (45, 30);
+    for (int i = 0; i < 45 * 30; ++i)
+        plane.values[i] = std::sin ((float) i * 0.37f) * 100.0f + 120.0f;
+    for (float radius : { 0.2f, 2.0f, 4.6f })
+    {
+        const int r = std::max (1, (int) (radius + 0.5f));
+        boxBlurFloatPlane (plane, out, radius);
+        cv::Mat source (30, 45, CV_32F, plane.values), expected;
+        cv::boxFilter (source, expected, CV_32F, cv::Size (2 * r, 2 * r), cv::Point (r - 1, r - 1), true);
+        for (int y = r; y < 30 - r; ++y)
+            for (int x = r; x < 45 - r; ++x)
+                ASSERT_NEAR (out.getLine (y)[x], expected.at<float> (y, x), std::abs (expected.at<float> (y, x)) * 1e-5f) << radius;
+    }
+}
+
+TEST (PlaneBlurs, RegionsAndHann)
+{
+    SxFloatGrid plane (10, 8), out (10, 8);
+    for (int i = 0; i < 80; ++i)
+        plane.values[i] = (float) (i % 7);
+    const SxRectF region (2.0f, 3.0f, 4.0f, 100.0f);
+    hannBlurFloatPlane (plane, out, 2.0f, &region);
+    EXPECT_EQ (out.getLine (0)[0], 0.0f); // outside the region: untouched
+    EXPECT_NE (out.getLine (3)[3], 0.0f);
+
+    SxFloatGrid flat (6, 6), flatOut (6, 6);
+    std::fill (flat.values, flat.values + 36, 5.0f);
+    hannBlurFloatPlane (flat, flatOut, 3.0f);
+    for (int i = 0; i < 36; ++i)
+        EXPECT_NEAR (flatOut.values[i], 5.0f, 1e-5f);
+    hannBlurFloatPlane (plane, out, 0.0f); // radius 0: a copy
+    EXPECT_TRUE (std::equal (plane.values, plane.values + 80, out.values));
+}
+
+TEST (AlphaWeightedBoxBlur, OneOpaquePixelColoursItsWindows)
+{
+    SxImageRgbaBytes image (5, 5), out (5, 5);
+    image.setPixel (makeSxColour (255, 200, 100, 50), 2, 2);
+    alphaWeightedBoxBlurRgba (image, out, 1.0f);
+    EXPECT_EQ (out.getPixel (2, 2), makeSxColour (255 / 9, 200, 100, 50));
+    EXPECT_EQ (out.getPixel (0, 0), 0u);
+    EXPECT_EQ (out.getPixel (1, 1), makeSxColour (255 / 9, 200, 100, 50));
+    image.setPixel (makeSxColour (255, 200, 100, 50), 0, 0);
+    alphaWeightedBoxBlurRgba (image, out, 1.0f);
+    EXPECT_EQ (out.getPixel (0, 0), makeSxColour (255 / 4, 200, 100, 50)); // a corner window holds 4 pixels
+}
+
+TEST (MotionBlur, WalksBothWays)
+{
+    // Length 10 at angle 0 both ways: samples x - 9 .. x + 9, the pixel itself twice.
+    auto image = makeSxRef<SxImageRgbaBytes> (40, 1);
+    for (int x = 0; x < 40; ++x)
+        image->setPixel (makeSxColour (255, (juce::uint8) (x * 5), 0, 0), x, 0);
+    SxImageRgbaBytes out (40, 1);
+    motionBlurRgba (*image, out, 10.0f, 0.0f, true);
+    int sum = 0;
+    for (int x = 11; x <= 29; ++x)
+        sum += x * 5;
+    sum += 20 * 5;
+    EXPECT_EQ (sxRed (out.getPixel (20, 0)), sum / 20);
+
+    // One way: x .. x + 9, cut at the edge.
+    motionBlurRgba (*image, out, 10.0f, 0.0f, false);
+    EXPECT_EQ (sxRed (out.getPixel (35, 0)), (35 + 36 + 37 + 38 + 39) * 5 / 5);
+    motionBlurRgba (*image, *image, 10.0f, 0.0f, false);
+    EXPECT_EQ (wordsOf (*image), wordsOf (out));
+}
+
+TEST (BlurVariants, AwkwardSizesAndRadiiAreSafe)
+{
+    for (auto [w, h] : awkwardSizes())
+    {
+        auto image = noiseImage (w, h);
+        auto mask = noiseMask (w, h);
+        SxImageRgbaBytes out (w, h);
+        for (float r : { 0.0f, 1.0f, 2.5f, 1e9f, std::nanf ("") })
+        {
+            stackBlurRgba (*image, out, r);
+            alphaWeightedBoxBlurRgba (*image, out, r);
+            motionBlurRgba (*image, out, r, 0.7f, true);
+            gaussianBlurAlpha (*mask, (double) r);
+            SxImage16 plane (w, h), planeOut (w, h);
+            boxBlurUint16Plane (plane, planeOut, r);
+            SxFloatGrid grid (w, h), gridOut (w, h);
+            boxBlurFloatPlane (grid, gridOut, r);
+            hannBlurFloatPlane (grid, grid, r > 50.0f ? 50.0f : r);
+        }
+    }
+}
