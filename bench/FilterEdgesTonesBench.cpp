@@ -5,6 +5,7 @@
 #include "core/PlatformQueries.h"
 #include "filters/alpha/SxRoundBevel.h"
 #include "filters/blur/SxDifferenceOfBlurs.h"
+#include "filters/colour/SxDeriche.h"
 #include "filters/colour/SxColourConversions.h"
 #include "filters/edges/SxSketchFilters.h"
 #include "filters/edges/SxSobelEdges.h"
@@ -14,6 +15,10 @@
 #include "imaging/SxImageGeometry.h"
 
 #include <benchmark/benchmark.h>
+
+#include <CImg.h>
+
+#include <cmath>
 
 #if CORVELLA_HAVE_OPENCV
  #include <opencv2/core.hpp>
@@ -303,6 +308,43 @@ void thinningOpenCV (benchmark::State& state)
 }
 BENCHMARK (thinningOpenCV)->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (3);
 #endif
+
+/** The photocopy effect runs two Deriche blurs of the lightness (sigma 1.8 from
+    sharpness 0.5, sigma 3.3 from mask radius 10) and its ratio histogram. */
+void photocopyOurs (benchmark::State& state)
+{
+    oneThread();
+    auto source = greyPhoto();
+    SxImageAlphaByte out (width, height);
+    photocopyAlpha (source, out, 10.0f, 0.5f, 0.25f);
+    for (auto _ : state)
+        photocopyAlpha (source, out, 10.0f, 0.5f, 0.25f);
+}
+BENCHMARK (photocopyOurs)->Unit (benchmark::kMillisecond);
+
+/** CImg's Deriche blur (is_gaussian false) of a float plane at the same two sigmas. */
+void photocopyCImgDeriche (benchmark::State& state)
+{
+    const auto source = greyPhoto();
+    cimg_library::CImg<float> plane (width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            plane (x, y) = source.getLine (y)[x];
+    const double lnInverse = -2.0 * std::log (0.00392156862745098);
+    const float fine = (float) std::sqrt (36.0 / lnInverse), coarse = (float) std::sqrt (121.0 / lnInverse);
+    cimg_library::CImg<float> a (plane), b (plane);
+    const auto run = [&]
+    {
+        a = plane;
+        b = plane;
+        a.blur (fine, 1u, false);
+        b.blur (coarse, 1u, false);
+    };
+    run();
+    for (auto _ : state)
+        run();
+}
+BENCHMARK (photocopyCImgDeriche)->Unit (benchmark::kMillisecond);
 
 void slidingMedianOurs (benchmark::State& state)
 {
