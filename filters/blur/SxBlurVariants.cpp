@@ -322,7 +322,8 @@ namespace
     samples at each end, each position knowing how far its value runs on. */
 struct GaussianLine
 {
-    std::vector<int> prefix; // prefix[k] = weights of taps 0..k - 1 (taps -f..f - 1)
+    std::vector<int> prefix;  // prefix[k] = weights of taps 0..k - 1 (taps -f..f - 1)
+    std::vector<int> weights; // the taps -f..f - 1
     std::vector<juce::uint8> extended;
     std::vector<int> run;
     std::vector<juce::uint8> out;
@@ -331,13 +332,42 @@ struct GaussianLine
 
     void filter (const juce::uint8* in, size_t stride, int n, juce::uint8* dst) noexcept
     {
-        const int taps = 2 * f;
-        const int length = n + taps;
+        const int length = n + 2 * f;
         for (int i = 0; i < length; ++i)
             extended[(size_t) i] = in[(size_t) clampIndex (i - f, n - 1) * stride];
         run[(size_t) length - 1] = 1;
+        int runs = 1;
         for (int i = length - 2; i >= 0; --i)
-            run[(size_t) i] = extended[(size_t) i] == extended[(size_t) i + 1] ? run[(size_t) i + 1] + 1 : 1;
+        {
+            const bool same = extended[(size_t) i] == extended[(size_t) i + 1];
+            run[(size_t) i] = same ? run[(size_t) i + 1] + 1 : 1;
+            runs += same ? 0 : 1;
+        }
+        // Noise has runs of one: the plain sum over the taps is then the cheaper way.
+        if (runs * 2 > length)
+            sumTaps (n);
+        else
+            sumRuns (n);
+        for (int x = 0; x < n; ++x)
+            dst[(size_t) x * stride] = out[(size_t) x];
+    }
+
+    void sumTaps (int n) noexcept
+    {
+        const int taps = 2 * f;
+        for (int x = 0; x < n; ++x)
+        {
+            long long acc = 0;
+            const auto* e = extended.data() + x;
+            for (int k = 0; k < taps; ++k)
+                acc += (long long) weights[(size_t) k] * e[k];
+            out[(size_t) x] = (juce::uint8) (acc / total);
+        }
+    }
+
+    void sumRuns (int n) noexcept
+    {
+        const int taps = 2 * f;
         for (int x = 0; x < n; ++x)
         {
             long long acc = 0;
@@ -349,8 +379,6 @@ struct GaussianLine
             }
             out[(size_t) x] = (juce::uint8) (acc / total);
         }
-        for (int x = 0; x < n; ++x)
-            dst[(size_t) x * stride] = out[(size_t) x];
     }
 };
 } // namespace
@@ -365,6 +393,7 @@ void gaussianBlurAlpha (SxImageAlphaByte& image, double radius) noexcept
 
     GaussianLine line;
     const auto weights = gaussianKernel (sigma, line.f);
+    line.weights.assign (weights.begin(), weights.end() - 1);
     line.prefix.assign ((size_t) (2 * line.f + 1), 0);
     for (int k = 0; k < 2 * line.f; ++k)
         line.prefix[(size_t) k + 1] = line.prefix[(size_t) k] + weights[(size_t) k];

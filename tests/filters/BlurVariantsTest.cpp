@@ -201,3 +201,40 @@ TEST (BlurVariants, AwkwardSizesAndRadiiAreSafe)
         }
     }
 }
+
+TEST (GaussianBlurAlpha, RunsAndPlainTapsGiveTheSameBytes)
+{
+    // A mask that is half flat (the run path) and half noise (the plain sums), by lines.
+    auto mixed = photoMask (64, 48);
+    auto noise = noiseMask (64, 48);
+    for (int y = 0; y < 48; y += 2)
+        std::copy (noise->getLine (y), noise->getLine (y) + 64, mixed->getLine (y));
+    SxImageAlphaByte expected (*mixed);
+    // The plain Gaussian over taps -f .. f - 1, columns then rows.
+    const double d = std::abs ((double) 1.35f * 4.0) + 1.0;
+    int f = 0;
+    const auto w = gaussianKernel (std::sqrt (d * d / (2.0 * std::log (255.0))), f);
+    long long total = 0;
+    for (int k = 0; k < 2 * f; ++k)
+        total += w[(size_t) k];
+    auto pass = [&] (bool columns)
+    {
+        SxImageAlphaByte in (expected);
+        const int lines = columns ? 64 : 48, n = columns ? 48 : 64;
+        for (int l = 0; l < lines; ++l)
+            for (int i = 0; i < n; ++i)
+            {
+                long long acc = 0;
+                for (int k = -f; k < f; ++k)
+                {
+                    const int j = std::clamp (i + k, 0, n - 1);
+                    acc += w[(size_t) (k + f)] * (columns ? in.getLine (j)[l] : in.getLine (l)[j]);
+                }
+                (columns ? expected.getLine (i)[l] : expected.getLine (l)[i]) = (juce::uint8) (acc / total);
+            }
+    };
+    pass (true);
+    pass (false);
+    gaussianBlurAlpha (*mixed, 4.0);
+    EXPECT_EQ (bytesOf (*mixed), bytesOf (expected));
+}
