@@ -1,0 +1,500 @@
+// Colour-space conversions on three floats, and the Lab byte forms of whole images.
+#include "filters/colour/SxColourConversions.h"
+
+#include "core/SxNumeric.h"
+#include "core/SxPixelHelpers.h"
+#include "imaging/SxColourSpaces.h"
+#include "imaging/SxParallel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int rowsPerBand = 16;
+
+constexpr float whiteX = 0.950456f, whiteZ = 1.088754f;
+constexpr float labEpsilon = 0.008856451679035631f; // 216 / 24389
+constexpr float labSlope = 7.787037037037037f;      // 841 / 108
+constexpr float labOffset = 0.13793103448275862f;   // 4 / 29
+constexpr float labInverseLimit = 0.20689655172413793f; // 6 / 29
+constexpr float labInverseSlope = 0.12841854934601665f; // 108 / 841
+constexpr double whiteU = 0.19783940212891712, whiteV = 0.46834220078579497;
+constexpr double degreesToRadians = 0.017453292519943295;
+constexpr double radiansToDegrees = 57.29577951308232;
+constexpr float labLightnessToByte = 2.55f;
+
+float labCurve (float t) noexcept { return t >= labEpsilon ? std::pow (t, 0.33333334f) : t * labSlope + labOffset; }
+float labCurveInverse (float u) noexcept { return u >= labInverseLimit ? u * u * u : (u - labOffset) * labInverseSlope; }
+
+struct Matrix3
+{
+    double m[3][3];
+
+    void apply (double a, double b, double c, float& o0, float& o1, float& o2) const noexcept
+    {
+        o0 = (float) (m[0][0] * a + m[0][1] * b + m[0][2] * c);
+        o1 = (float) (m[1][0] * a + m[1][1] * b + m[1][2] * c);
+        o2 = (float) (m[2][0] * a + m[2][1] * b + m[2][2] * c);
+    }
+
+    Matrix3 inverse() const noexcept
+    {
+        const auto cof = [this] (int r0, int r1, int c0, int c1) { return m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0]; };
+        const double a00 = cof (1, 2, 1, 2), a01 = -cof (1, 2, 0, 2), a02 = cof (1, 2, 0, 1);
+        const double det = m[0][0] * a00 + m[0][1] * a01 + m[0][2] * a02;
+        Matrix3 r {};
+        r.m[0][0] = a00 / det;
+        r.m[1][0] = a01 / det;
+        r.m[2][0] = a02 / det;
+        r.m[0][1] = -cof (0, 2, 1, 2) / det;
+        r.m[1][1] = cof (0, 2, 0, 2) / det;
+        r.m[2][1] = -cof (0, 2, 0, 1) / det;
+        r.m[0][2] = cof (0, 1, 1, 2) / det;
+        r.m[1][2] = -cof (0, 1, 0, 2) / det;
+        r.m[2][2] = cof (0, 1, 0, 1) / det;
+        return r;
+    }
+};
+
+constexpr Matrix3 yuvMatrix { { { 0.299, 0.587, 0.114 }, { -0.147, -0.289, 0.436 }, { 0.615, -0.515, -0.1 } } };
+constexpr Matrix3 yCbCrMatrix { { { 65.481, 128.553, 24.966 }, { -37.797, -74.203, 112.0 }, { 112.0, -93.786, -18.214 } } };
+constexpr Matrix3 jpegMatrix { { { 0.299, 0.587, 0.114 }, { -0.1687367, -0.331264, 0.5 }, { 0.5, -0.418688, -0.081312 } } };
+constexpr Matrix3 yDbDrMatrix { { { 0.299, 0.587, 0.114 }, { -0.45, -0.883, 1.333 }, { -1.333, 1.116, 0.217 } } };
+constexpr Matrix3 yiqMatrix { { { 0.299, 0.587, 0.114 }, { 0.595716, -0.274453, -0.321263 }, { 0.211456, -0.522591, 0.311135 } } };
+constexpr Matrix3 lmsMatrix { { { 0.7328, 0.4296, -0.1624 }, { -0.7036, 1.6975, 0.0061 }, { 0.003, 0.0136, 0.9834 } } };
+constexpr Matrix3 srgbMatrix { { { 3.2406, -1.5372, -0.4986 }, { -0.9689, 1.8758, 0.0415 }, { 0.0557, -0.2040, 1.0570 } } };
+
+struct Inverses
+{
+    Matrix3 yuv = yuvMatrix.inverse(), yCbCr = yCbCrMatrix.inverse(), jpeg = jpegMatrix.inverse(),
+            yDbDr = yDbDrMatrix.inverse(), yiq = yiqMatrix.inverse(), lms = lmsMatrix.inverse();
+};
+
+const Inverses& inverses() noexcept
+{
+    static const Inverses table;
+    return table;
+}
+
+/** Hue of the largest component, in sixths before the factor 60 (shared by HSV and HSL). */
+float hueOf (float r, float g, float b, float maximum, float range) noexcept
+{
+    float h;
+    if (r == maximum)
+        h = (g - b) / range + (g < b ? 6.0f : 0.0f);
+    else if (g == maximum)
+        h = (b - r) / range + 2.0f;
+    else
+        h = (r - g) / range + 4.0f;
+    return h * 60.0f;
+}
+
+/** The six-sector table of HSV and HSL. A sector past the last (a hue a hair below 0
+    rounding up to 360) is the last one: its colour there equals that of sector 0. */
+void fromSector (float h, float top, float chroma, float bottom, float& r, float& g, float& b) noexcept
+{
+    const float sector = (h - std::floor (h / 360.0f) * 360.0f) / 60.0f;
+    const float x = chroma * (1.0f - std::abs (sector - 2.0f * std::floor (sector / 2.0f) - 1.0f)) + bottom;
+    switch (juce::jlimit (0, 5, sxTruncate (sector)))
+    {
+        case 0:  r = top; g = x; b = bottom; break;
+        case 1:  r = x; g = top; b = bottom; break;
+        case 2:  r = bottom; g = top; b = x; break;
+        case 3:  r = bottom; g = x; b = top; break;
+        case 4:  r = x; g = bottom; b = top; break;
+        default: r = top; g = bottom; b = x; break;
+    }
+}
+
+/** Lab (floats) back to RGB bytes, each channel clamped. */
+void labToRgbBytes (float l, float a, float b, juce::uint8* rgb) noexcept
+{
+    float x, y, z, r, g, bl;
+    labToXyz (l, a, b, x, y, z);
+    xyzToRgb (x, y, z, r, g, bl);
+    rgb[0] = sxTruncateToByte (r * 255.0f);
+    rgb[1] = sxTruncateToByte (g * 255.0f);
+    rgb[2] = sxTruncateToByte (bl * 255.0f);
+}
+
+/** A small direct-mapped memo of 24-bit colour -> 24-bit result: photographs repeat
+    colours (greys above all), and the cube roots dominate the cost. */
+class ColourMemo
+{
+public:
+    template <typename Compute>
+    const juce::uint8* lookUp (juce::uint32 key, Compute&& compute) noexcept
+    {
+        const auto slot = (size_t) ((key * 2654435761u) >> (32 - memoBits));
+        if (keys[slot] != key)
+        {
+            keys[slot] = key;
+            compute (&values[slot * 3]);
+        }
+        return &values[slot * 3];
+    }
+
+private:
+    static constexpr int memoBits = 16;
+    std::vector<juce::uint32> keys = std::vector<juce::uint32> ((size_t) 1 << memoBits, 0xffffffffu);
+    std::vector<juce::uint8> values = std::vector<juce::uint8> (((size_t) 1 << memoBits) * 3);
+};
+
+juce::uint32 rgbKey (const juce::uint8* p) noexcept
+{
+    return (juce::uint32) p[1] | ((juce::uint32) p[2] << 8) | ((juce::uint32) p[3] << 16);
+}
+} // namespace
+
+//==============================================================================
+void rgbToYuv (float r, float g, float b, float& y, float& u, float& v) noexcept { yuvMatrix.apply (r, g, b, y, u, v); }
+void yuvToRgb (float y, float u, float v, float& r, float& g, float& b) noexcept { inverses().yuv.apply (y, u, v, r, g, b); }
+
+void rgbToYCbCr (float r, float g, float b, float& y, float& cb, float& cr) noexcept
+{
+    constexpr double lumaOffset = 16.0, chromaOffset = 128.0;
+    const auto& m = yCbCrMatrix.m;
+    y = (float) (m[0][0] * r + m[0][1] * g + m[0][2] * b + lumaOffset);
+    cb = (float) (m[1][0] * r + m[1][1] * g + m[1][2] * b + chromaOffset);
+    cr = (float) (m[2][0] * r + m[2][1] * g + m[2][2] * b + chromaOffset);
+}
+
+void yCbCrToRgb (float y, float cb, float cr, float& r, float& g, float& b) noexcept
+{
+    inverses().yCbCr.apply (y - 16.0f, cb - 128.0f, cr - 128.0f, r, g, b);
+}
+
+void rgbToJpegYCbCr (float r, float g, float b, float& y, float& cb, float& cr) noexcept
+{
+    jpegMatrix.apply (r, g, b, y, cb, cr);
+    cb += 0.5f;
+    cr += 0.5f;
+}
+
+void jpegYCbCrToRgb (float y, float cb, float cr, float& r, float& g, float& b) noexcept
+{
+    inverses().jpeg.apply (y, cb - 0.5f, cr - 0.5f, r, g, b);
+}
+
+void rgbToYPbPr (float r, float g, float b, float& y, float& pb, float& pr) noexcept { jpegMatrix.apply (r, g, b, y, pb, pr); }
+void yPbPrToRgb (float y, float pb, float pr, float& r, float& g, float& b) noexcept { inverses().jpeg.apply (y, pb, pr, r, g, b); }
+void rgbToYDbDr (float r, float g, float b, float& y, float& db, float& dr) noexcept { yDbDrMatrix.apply (r, g, b, y, db, dr); }
+void yDbDrToRgb (float y, float db, float dr, float& r, float& g, float& b) noexcept { inverses().yDbDr.apply (y, db, dr, r, g, b); }
+void rgbToYiq (float r, float g, float b, float& y, float& i, float& q) noexcept { yiqMatrix.apply (r, g, b, y, i, q); }
+void yiqToRgb (float y, float i, float q, float& r, float& g, float& b) noexcept { inverses().yiq.apply (y, i, q, r, g, b); }
+
+//==============================================================================
+void rgbToHsv (float r, float g, float b, float& h, float& s, float& v) noexcept
+{
+    v = std::max ({ r, g, b });
+    const float range = v - std::min ({ r, g, b });
+    if (! (range > 0.0f))
+    {
+        h = s = 0.0f;
+        return;
+    }
+    h = hueOf (r, g, b, v, range);
+    s = range / v;
+}
+
+void hsvToRgb (float h, float s, float v, float& r, float& g, float& b) noexcept
+{
+    const float chroma = s * v;
+    fromSector (h, v, chroma, v - chroma, r, g, b);
+}
+
+void rgbToHsl (float r, float g, float b, float& h, float& s, float& l) noexcept
+{
+    const float maximum = std::max ({ r, g, b }), minimum = std::min ({ r, g, b });
+    l = (maximum + minimum) * 0.5f;
+    const float range = maximum - minimum;
+    if (! (range > 0.0f))
+    {
+        h = s = 0.0f;
+        return;
+    }
+    h = hueOf (r, g, b, maximum, range);
+    s = l <= 0.5f ? range / (2.0f * l) : range / (2.0f - 2.0f * l);
+}
+
+void hslToRgb (float h, float s, float l, float& r, float& g, float& b) noexcept
+{
+    const float chroma = (l <= 0.5f ? 2.0f * l : 2.0f - 2.0f * l) * s;
+    const float bottom = l - chroma * 0.5f;
+    fromSector (h, chroma + bottom, chroma, bottom, r, g, b);
+}
+
+void rgbToHsi (float r, float g, float b, float& h, float& s, float& i) noexcept
+{
+    i = (r + g + b) / 3.0f;
+    if (! (i > 0.0f))
+    {
+        h = s = 0.0f;
+        return;
+    }
+    s = 1.0f - std::min ({ r, g, b }) / i;
+    h = std::atan2 ((g - b) * 0.866025403784439f, (2.0f * r - g - b) * 0.5f) * (float) radiansToDegrees;
+    if (h < 0.0f)
+        h += 360.0f;
+}
+
+void hsiToRgb (float h, float s, float i, float& r, float& g, float& b) noexcept
+{
+    h -= std::floor (h / 360.0f) * 360.0f;
+    const float d = (1.0f - s) * i;
+    const auto f = [s, i] (float hue)
+    {
+        return (float) ((double) i * (1.0 + (double) s * std::cos (hue * degreesToRadians) / std::cos ((60.0 - hue) * degreesToRadians)));
+    };
+    if (h < 120.0f)
+    {
+        b = d;
+        r = f (h);
+        g = 3.0f * i - r - b;
+    }
+    else if (h < 240.0f)
+    {
+        r = d;
+        g = f (h - 120.0f);
+        b = 3.0f * i - r - g;
+    }
+    else
+    {
+        g = d;
+        b = f (h - 240.0f);
+        r = 3.0f * i - g - b;
+    }
+}
+
+//==============================================================================
+void xyzToRgb (float x, float y, float z, float& r, float& g, float& b) noexcept
+{
+    constexpr double linearLimit = 0.0031306684425005883;
+    float c[3];
+    srgbMatrix.apply (x, y, z, c[0], c[1], c[2]);
+    const float lowest = std::min ({ c[0], c[1], c[2] });
+    for (auto& v : c)
+    {
+        if (lowest < 0.0f)
+            v -= lowest;
+        v = (double) v <= linearLimit ? (float) (12.92 * v) : (float) (1.055 * std::pow (v, 0.41666666f) - 0.055);
+    }
+    r = c[0];
+    g = c[1];
+    b = c[2];
+}
+
+void labToXyz (float l, float a, float b, float& x, float& y, float& z) noexcept
+{
+    const float fy = (l + 16.0f) / 116.0f, fx = a / 500.0f + fy, fz = fy - b / 200.0f;
+    x = labCurveInverse (fx) * whiteX;
+    y = labCurveInverse (fy);
+    z = labCurveInverse (fz) * whiteZ;
+}
+
+void xyzToLuv (float x, float y, float z, float& l, float& u, float& v) noexcept
+{
+    const float n = x + 15.0f * y + 3.0f * z;
+    const float uPrime = n > 0.0f ? 4.0f * x / n : 0.0f;
+    const float vPrime = n > 0.0f ? 9.0f * y / n : 0.0f;
+    l = 116.0f * labCurve (y) - 16.0f;
+    u = (float) (13.0 * l * (uPrime - whiteU));
+    v = (float) (13.0 * l * (vPrime - whiteV));
+}
+
+void luvToXyz (float l, float u, float v, float& x, float& y, float& z) noexcept
+{
+    y = labCurveInverse ((l + 16.0f) / 116.0f);
+    if (l != 0.0f)
+    {
+        u /= l;
+        v /= l;
+    }
+    const float uPrime = (float) (u / 13.0 + whiteU), vPrime = (float) (v / 13.0 + whiteV);
+    x = uPrime * 9.0f / (vPrime * 4.0f) * y;
+    z = ((3.0f - 0.75f * uPrime) / vPrime - 5.0f) * y;
+}
+
+void xyzToLch (float x, float y, float z, float& l, float& c, float& h) noexcept
+{
+    float a, b;
+    xyzToLab (x, y, z, l, a, b);
+    c = std::sqrt (a * a + b * b);
+    h = (float) (std::atan2 (b, a) * radiansToDegrees);
+    if (h < 0.0f)
+        h += 360.0f;
+}
+
+void lchToXyz (float l, float c, float h, float& x, float& y, float& z) noexcept
+{
+    const double angle = h * degreesToRadians;
+    labToXyz (l, (float) (c * std::cos (angle)), (float) (c * std::sin (angle)), x, y, z);
+}
+
+void xyzToLms (float x, float y, float z, float& l, float& m, float& s) noexcept { lmsMatrix.apply (x, y, z, l, m, s); }
+void lmsToXyz (float l, float m, float s, float& x, float& y, float& z) noexcept { inverses().lms.apply (l, m, s, x, y, z); }
+
+namespace
+{
+template <typename Forward>
+void viaXyz (float r, float g, float b, float& o0, float& o1, float& o2, Forward&& forward) noexcept
+{
+    float x, y, z;
+    rgbToXyz (r, g, b, x, y, z);
+    forward (x, y, z, o0, o1, o2);
+}
+
+template <typename Backward>
+void fromXyz (float i0, float i1, float i2, float& r, float& g, float& b, Backward&& backward) noexcept
+{
+    float x, y, z;
+    backward (i0, i1, i2, x, y, z);
+    xyzToRgb (x, y, z, r, g, b);
+}
+} // namespace
+
+void rgbToLab (float r, float g, float b, float& l, float& a, float& bOut) noexcept { viaXyz (r, g, b, l, a, bOut, xyzToLab); }
+void labToRgb (float l, float a, float b, float& r, float& g, float& bOut) noexcept { fromXyz (l, a, b, r, g, bOut, labToXyz); }
+void rgbToLuv (float r, float g, float b, float& l, float& u, float& v) noexcept { viaXyz (r, g, b, l, u, v, xyzToLuv); }
+void luvToRgb (float l, float u, float v, float& r, float& g, float& b) noexcept { fromXyz (l, u, v, r, g, b, luvToXyz); }
+void rgbToLch (float r, float g, float b, float& l, float& c, float& h) noexcept { viaXyz (r, g, b, l, c, h, xyzToLch); }
+void lchToRgb (float l, float c, float h, float& r, float& g, float& b) noexcept { fromXyz (l, c, h, r, g, b, lchToXyz); }
+void rgbToLms (float r, float g, float b, float& l, float& m, float& s) noexcept { viaXyz (r, g, b, l, m, s, xyzToLms); }
+void lmsToRgb (float l, float m, float s, float& r, float& g, float& b) noexcept { fromXyz (l, m, s, r, g, b, lmsToXyz); }
+
+//==============================================================================
+namespace
+{
+/** Every pixel's colour bytes of the area both images share through compute
+    (three bytes in, three out, memoised per band); alpha is carried over. */
+template <typename Compute>
+void mapColourBytes (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, Compute&& compute) noexcept
+{
+    const int width = std::min (source.width, target.width), height = std::min (source.height, target.height);
+    if (source.pixels == nullptr || target.pixels == nullptr || width <= 0 || height <= 0)
+        return;
+
+    sxParallelRows (height, rowsPerBand, [&] (int first, int end)
+    {
+        ColourMemo memo;
+        for (int y = first; y < end; ++y)
+        {
+            const auto* in = source.getLine (y);
+            auto* out = target.getLine (y);
+            for (int x = 0; x < width; ++x, in += 4, out += 4)
+            {
+                const auto* mapped = memo.lookUp (rgbKey (in), [in, &compute] (juce::uint8* result) { compute (in + 1, result); });
+                out[0] = in[0]; // the source may be the target: alpha is read before the colour is written
+                out[1] = mapped[0];
+                out[2] = mapped[1];
+                out[3] = mapped[2];
+            }
+        }
+    });
+}
+} // namespace
+
+namespace
+{
+/** rgbToXyz of byte / 255 without its three double powers a pixel: the same linear
+    values (the same double formula on the same float inputs, once per byte) and
+    the same double matrix, so the floats come out identical (a test holds them
+    to rgbToXyz). */
+struct ByteToXyz
+{
+    ByteToXyz() noexcept
+    {
+        constexpr double linearLimit = 0.0404482362771076;
+        for (int v = 0; v < 256; ++v)
+        {
+            const double c = (double) ((float) v / 255.0f);
+            linear[(size_t) v] = c <= linearLimit ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
+        }
+    }
+
+    void operator() (const juce::uint8* rgb, float& x, float& y, float& z) const noexcept
+    {
+        const double r = linear[rgb[0]], g = linear[rgb[1]], b = linear[rgb[2]];
+        x = (float) (0.41239558896741424 * r + 0.3575834307637148 * g + 0.18049264738170157 * b);
+        y = (float) (0.21258623078559555 * r + 0.7151703037034108 * g + 0.07220049864333623 * b);
+        z = (float) (0.019297215491746945 * r + 0.11918386458084854 * g + 0.9504971251315798 * b);
+    }
+
+    std::array<double, 256> linear {};
+};
+} // namespace
+
+void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexcept
+{
+    static const ByteToXyz toXyz;
+    mapColourBytes (image, target, [] (const juce::uint8* rgb, juce::uint8* lab)
+    {
+        float cx, cy, cz;
+        toXyz (rgb, cx, cy, cz);
+        const float fx = labCurve (cx / whiteX), fy = labCurve (cy), fz = labCurve (cz / whiteZ);
+        lab[0] = sxTruncateToByte ((116.0f * fy - 16.0f) * labLightnessToByte);
+        lab[1] = sxTruncateToByte ((fx - fy) * 500.0f + 128.0f);
+        lab[2] = sxTruncateToByte ((fy - fz) * 200.0f + 128.0f);
+    });
+}
+
+void labBytesToRgba (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source) noexcept
+{
+    mapColourBytes (source, destination, [] (const juce::uint8* lab, juce::uint8* rgb)
+    {
+        labToRgbBytes ((float) lab[0] / labLightnessToByte, (float) lab[1] - 128.0f, (float) lab[2] - 128.0f, rgb);
+    });
+}
+
+void labFloatToRgba (SxImageRgbaBytes& destination, const SxImageRgbaFloat& source) noexcept
+{
+    const int width = std::min (source.width, destination.width), height = std::min (source.height, destination.height);
+    if (source.pixels == nullptr || destination.pixels == nullptr || width <= 0 || height <= 0)
+        return;
+
+    sxParallelRows (height, rowsPerBand, [&] (int first, int end)
+    {
+        for (int y = first; y < end; ++y)
+        {
+            const float* in = source.getLine (y);
+            auto* out = destination.getLine (y);
+            for (int x = 0; x < width; ++x, in += 4, out += 4)
+            {
+                labToRgbBytes (in[1], in[2], in[3], out + 1);
+                out[0] = sxTruncateToByte (in[0]);
+            }
+        }
+    });
+}
+
+void colourToLab (juce::uint32 colour, std::array<float, 4>& lab) noexcept
+{
+    rgbToLab ((float) sxRed (colour) / 255.0f, (float) sxGreen (colour) / 255.0f, (float) sxBlue (colour) / 255.0f,
+              lab[1], lab[2], lab[3]);
+}
+
+void lightnessToAlpha (const SxImageRgbaFloat& lab, SxImageAlphaByte& mask) noexcept
+{
+    const int width = std::min (lab.width, mask.width), height = std::min (lab.height, mask.height);
+    for (int y = 0; y < height; ++y)
+    {
+        const float* in = lab.getLine (y);
+        auto* out = mask.getLine (y);
+        for (int x = 0; x < width; ++x)
+            out[x] = sxTruncateToByte (in[4 * x + 1] / 100.0f * 255.0f);
+    }
+}
+
+void lightnessFromAlpha (SxImageRgbaFloat& lab, const SxImageAlphaByte& mask) noexcept
+{
+    const int width = std::min (lab.width, mask.width), height = std::min (lab.height, mask.height);
+    for (int y = 0; y < height; ++y)
+    {
+        float* out = lab.getLine (y);
+        const auto* in = mask.getLine (y);
+        for (int x = 0; x < width; ++x)
+            out[4 * x + 1] = (float) in[x] / 255.0f * 100.0f;
+    }
+}
