@@ -178,6 +178,10 @@ private:
     std::unique_ptr<Layer> createStoredLayer (const juce::String& className, LayerCallback* layerCallback);
     void readSubLayers (Layer& layer, const SxPropertySet& set, const juce::String& index,
                         LayerCallback* layerCallback, const LayerSaveOptions* options);
+    /** Creates the stored layers first..last in turn (stopping at the first
+        missing class name), has load read each one's settings, and appends it. */
+    void appendStoredLayers (const SxPropertySet& set, int first, int last, LayerCallback* layerCallback,
+                             const std::function<void (Layer&, const juce::String&)>& load);
     bool writeLayer (SxPropertySet& set, Layer& layer, const juce::String& index, const LayerSaveOptions* options);
     bool reloadInPlace (const SxPropertySet& set, int count, const LayerSaveOptions* options);
 

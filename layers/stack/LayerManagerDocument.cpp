@@ -33,6 +33,19 @@ bool readXmlDictionary (const juce::PropertySet& set, const juce::String& key, S
     return true;
 }
 
+/** A layer's settings in the document form: a nested set for undo points, else XML text (empty when missing). */
+SxPropertySet readDocumentSettings (const SxPropertySet& set, const juce::String& key, const LayerSaveOptions* options)
+{
+    SxPropertySet settings;
+
+    if (LayerSaveOptions::wantsChildSets (options))
+        settings = set.getChildSet (key);
+    else
+        readXmlDictionary (set, key, settings);
+
+    return settings;
+}
+
 juce::String subKey (const char* prefix, const juce::String& index, int sub)
 {
     return prefix + index + "Sub" + juce::String (sub);
@@ -51,6 +64,27 @@ std::unique_ptr<Layer> LayerManager::createStoredLayer (const juce::String& clas
     }
 
     return layer;
+}
+
+void LayerManager::appendStoredLayers (const SxPropertySet& set, int first, int last, LayerCallback* layerCallback,
+                                       const std::function<void (Layer&, const juce::String&)>& load)
+{
+    for (int i = first; i <= last; ++i)
+    {
+        const auto index = juce::String (i);
+
+        if (! set.containsKey ("ClassName" + index))
+            break;
+
+        // A class without a prototype is skipped; the layers after it still load.
+        auto layer = createStoredLayer (set.getValue ("ClassName" + index), layerCallback);
+
+        if (layer == nullptr)
+            continue;
+
+        load (*layer, index);
+        addLayerOnTop (layer.release());
+    }
 }
 
 bool LayerManager::writeLayer (SxPropertySet& set, Layer& layer, const juce::String& index, const LayerSaveOptions* options)
@@ -130,14 +164,7 @@ bool LayerManager::reloadInPlace (const SxPropertySet& set, int count, const Lay
         if (set.getValue ("ClassName" + juce::String (i)) != layers[(size_t) i]->getClassName())
             return false;
 
-    const auto key = "EffectDictionary" + juce::String (active);
-    SxPropertySet settings;
-
-    if (LayerSaveOptions::wantsChildSets (options))
-        settings = set.getChildSet (key);
-    else
-        readXmlDictionary (set, key, settings);
-
+    auto settings = readDocumentSettings (set, "EffectDictionary" + juce::String (active), options);
     layers[(size_t) active]->loadFromPropertySet (settings, options);
 
     if (callback != nullptr)
@@ -162,29 +189,12 @@ void LayerManager::restoreDocument (const SxPropertySet& set, LayerCallback* lay
     while (getNumLayers() > 1)
         deleteLayer (layers.back().get());
 
-    for (int i = 1; i <= count; ++i)
+    appendStoredLayers (set, 1, count, layerCallback, [&] (Layer& layer, const juce::String& index)
     {
-        const auto index = juce::String (i);
-
-        if (! set.containsKey ("ClassName" + index))
-            break;
-
-        auto layer = createStoredLayer (set.getValue ("ClassName" + index), layerCallback);
-
-        if (layer == nullptr)
-            continue;
-
-        SxPropertySet settings;
-
-        if (LayerSaveOptions::wantsChildSets (options))
-            settings = set.getChildSet ("EffectDictionary" + index);
-        else
-            readXmlDictionary (set, "EffectDictionary" + index, settings);
-
-        layer->loadFromPropertySet (settings, options);
-        readSubLayers (*layer, set, index, layerCallback, options);
-        addLayerOnTop (layer.release());
-    }
+        auto settings = readDocumentSettings (set, "EffectDictionary" + index, options);
+        layer.loadFromPropertySet (settings, options);
+        readSubLayers (layer, set, index, layerCallback, options);
+    });
 
     // A skipped class can leave "SelectedLayer" beyond the rebuilt stack: the top is selected then.
     if (getSelectedLayer() == nullptr && getNumLayers() >= 2)
@@ -225,28 +235,17 @@ bool LayerManager::restoreFromPreset (const SxPropertySet& set, LayerCallback* l
 
     passGate();
 
-    for (int i = 0; i < count; ++i)
+    appendStoredLayers (set, 0, count - 1, layerCallback, [&] (Layer& layer, const juce::String& index)
     {
-        const auto index = juce::String (i);
-
-        if (! set.containsKey ("ClassName" + index))
-            break;
-
-        auto layer = createStoredLayer (set.getValue ("ClassName" + index), layerCallback);
-
-        if (layer == nullptr)
-            continue;
-
+        // Without its dictionary a style's layer keeps its defaults and gets no sub-layers.
         SxPropertySet settings;
 
         if (readXmlDictionary (set, "EffectDictionary" + index, settings))
         {
-            layer->loadFromPropertySet (settings, nullptr);
-            readSubLayers (*layer, set, index, layerCallback, nullptr);
+            layer.loadFromPropertySet (settings, nullptr);
+            readSubLayers (layer, set, index, layerCallback, nullptr);
         }
-
-        addLayerOnTop (layer.release());
-    }
+    });
 
     if (getNumLayers() >= 2)
         selectLayer (layers.back().get(), true);

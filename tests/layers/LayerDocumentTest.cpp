@@ -20,13 +20,7 @@ struct DocumentTest : public ::testing::Test
         stack.manager.selectLayer (colorize, true);
     }
 
-    juce::StringArray classNames() const
-    {
-        juce::StringArray names;
-        for (auto* layer : stack.manager.getLayers())
-            names.add (layer->getClassName());
-        return names;
-    }
+    juce::StringArray classNames() const { return classNamesOf (stack.manager); }
 
     StandInPrototypes prototypes;
     FakeLayerShell shell;
@@ -65,9 +59,7 @@ TEST_F (DocumentTest, DocumentFormWritesTheStackKeys)
 TEST_F (DocumentTest, DocumentRoundTripRestoresClassesSettingsAndSelection)
 {
     buildPaintAndColorize();
-    auto* sub = makeStandIn ("CorvellaAutoLayer").release();
-    sub->amount = 0.5f;
-    paint->addSubLayer (sub);
+    addSubLayer (*paint, "CorvellaAutoLayer")->amount = 0.5f;
 
     SxPropertySet set;
     ASSERT_TRUE (stack.manager.saveDocument (set, nullptr));
@@ -168,9 +160,7 @@ TEST_F (DocumentTest, StyleFormWritesTheSelectedLayersFromIndexZero)
     auto* second = stack.add ("CorvellaColorizeLayer");
     stack.add ("CorvellaAutoLayer");
     auto* fourth = stack.add ("CorvellaPaintLayer");
-    auto* sub = makeStandIn ("CorvellaAutoLayer").release();
-    sub->amount = 0.125f;
-    second->addSubLayer (sub);
+    addSubLayer (*second, "CorvellaAutoLayer")->amount = 0.125f;
     second->selected = fourth->selected = true;
 
     SxPropertySet style;
@@ -274,10 +264,7 @@ TEST_F (DocumentTest, MalformedDocumentsLoadWhatTheyCan)
         Stack restored;
         restored.add ("CorvellaPaintLayer");
         restored.manager.restoreDocument (set, nullptr, nullptr);
-        juce::StringArray names;
-        for (auto* layer : restored.manager.getLayers())
-            names.add (layer->getClassName());
-        EXPECT_EQ (names, c.expected) << c.name;
+        EXPECT_EQ (classNamesOf (restored.manager), c.expected) << c.name;
         writeFuzzSeed (juce::String (c.name).replaceCharacter (' ', '-') + ".set", set);
     }
 }

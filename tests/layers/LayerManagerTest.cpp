@@ -8,13 +8,7 @@ namespace
 {
 struct ManagerTest : public ::testing::Test
 {
-    juce::StringArray classNames() const
-    {
-        juce::StringArray names;
-        for (auto* layer : stack.manager.getLayers())
-            names.add (layer->getClassName());
-        return names;
-    }
+    juce::StringArray classNames() const { return classNamesOf (stack.manager); }
 
     StandInPrototypes prototypes;
     Stack stack;
@@ -34,9 +28,7 @@ TEST_F (ManagerTest, AddLayerGoesAboveTheSelectedLayerOrItsParent)
 {
     auto* lower = stack.add ("CorvellaPaintLayer");
     auto* upper = stack.add ("CorvellaColorizeLayer");
-    auto* sub = makeStandIn ("CorvellaAutoLayer").release();
-    sub->parent = lower;
-    lower->addSubLayer (sub);
+    auto* sub = addSubLayer (*lower, "CorvellaAutoLayer");
 
     stack.manager.selectLayer (sub, true);
     EXPECT_EQ (stack.manager.getSelectedLayer(), sub);
@@ -161,9 +153,7 @@ TEST_F (ManagerTest, HasVisibleLayerAboveLooksAboveTheParentOfASubLayer)
 {
     auto* lower = stack.add ("CorvellaPaintLayer");
     auto* upper = stack.add ("CorvellaColorizeLayer");
-    auto* sub = makeStandIn ("CorvellaAutoLayer").release();
-    sub->parent = lower;
-    lower->addSubLayer (sub);
+    auto* sub = addSubLayer (*lower, "CorvellaAutoLayer");
 
     EXPECT_TRUE (stack.manager.hasVisibleLayerAbove (sub));
     upper->visible = false;
@@ -186,8 +176,7 @@ TEST_F (ManagerTest, SelectionWalksLayersBeforeTheirSubLayers)
 {
     auto* lower = stack.add ("CorvellaPaintLayer");
     auto* upper = stack.add ("CorvellaColorizeLayer");
-    auto* sub = makeStandIn ("CorvellaAutoLayer").release();
-    lower->addSubLayer (sub);
+    auto* sub = addSubLayer (*lower, "CorvellaAutoLayer");
     sub->selected = upper->selected = true;
     EXPECT_EQ (stack.manager.getSelectedLayer(), sub);
     EXPECT_EQ (stack.manager.getSelectedLayers(), (juce::Array<Layer*> { upper }));

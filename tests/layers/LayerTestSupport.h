@@ -111,6 +111,24 @@ inline SxRef<SxImageRgbaBytes> makePhotograph (int width, int height)
     return photo;
 }
 
+/** The class names of the stack, bottom first. */
+inline juce::StringArray classNamesOf (const LayerManager& manager)
+{
+    juce::StringArray names;
+    for (auto* layer : manager.getLayers())
+        names.add (layer->getClassName());
+    return names;
+}
+
+/** Gives parent a new stand-in sub-layer of that class and returns it. */
+inline StandInLayer* addSubLayer (Layer& parent, const juce::String& className)
+{
+    auto* sub = makeStandIn (className).release();
+    sub->parent = &parent;
+    parent.addSubLayer (sub);
+    return sub;
+}
+
 /** A manager with its callback and a base layer showing photo (when given). */
 struct Stack
 {
