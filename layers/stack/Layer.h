@@ -111,7 +111,8 @@ public:
     /** Empties the tool list (without deleting), then createTabs; layer types add their widgets. */
     virtual void createControls();
 
-    /** Whether the tab pages show a tab header and scroll (passed to each page). */
+    /** Whether the tab pages show a tab header and scroll (passed to each page
+        as its scrollable flag); other callers name it hasScrollingTabs. */
     virtual bool usesTabHeader() const { return false; }
 
     /** One page per tab, named "0", "1", ..., 256 x 1000, only the first visible. */
@@ -150,7 +151,8 @@ public:
     virtual void revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage);
 
     /** Null: invalidate from this layer and request a whole render; a box:
-        invalidate without a request, then request that box. */
+        invalidate without a request, then request that box. (A caller's
+        renderAndRequest (false) is the null box.) */
     virtual void renderAndRequest (const SxRectF* box);
 
     virtual bool isBackgroundEffect() const { return false; }

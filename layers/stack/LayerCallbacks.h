@@ -40,8 +40,9 @@ public:
         request while a render thread runs. */
     virtual void requestRender (bool showIndicator, const SxRectF* box) = 0;
 
-    /** As requestRender, subject to the manual-redraw setting; the panels call
-        it through the main component, the manager never does. */
+    /** As requestRender, subject to the manual-redraw setting (elsewhere called
+        requestRenderIfAuto); the panels call it through the main component,
+        the manager never does. */
     virtual void requestAutoRender (bool showIndicator, const SxRectF* box) = 0;
 
     /** max(width, height) / 1024 of the base layer's image, 1.0 without one. */

@@ -23,7 +23,8 @@ public:
     /** The most user layers a stack may hold; -1 means no limit. */
     virtual int getMaxLayerCount() const = 0;
 
-    /** Whether the render requested after an undo reload shows the "Rendering..." indicator. */
+    /** Whether the render requested after an undo reload shows the "Rendering..."
+        indicator (elsewhere called indicatesRestoreRender). */
     virtual bool showsRenderIndicator() const = 0;
 
     /** Renders the box of the stack now and shows it (returns at once while a

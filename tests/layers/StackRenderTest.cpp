@@ -181,8 +181,10 @@ TEST_F (RenderTest, SecondRegionRenderOfAnUnchangedStackAllocatesNoPixels)
     stack.manager.render (&box, false, false);
 
     const auto before = sximage::getPixelAllocationCount();
+    const auto nextImageNumber = SxImageRgbaBytes::peekNextImageNumber();
     auto result = stack.manager.render (&box, false, false);
     EXPECT_EQ (sximage::getPixelAllocationCount(), before);
+    EXPECT_EQ (SxImageRgbaBytes::peekNextImageNumber(), nextImageNumber);
     EXPECT_NE (result, nullptr);
 }
 
