@@ -40,6 +40,7 @@ public:
 
     /** A choice of the user: selects itemId, then tells comboBoxCallback. */
     void chooseItem (int itemId);
+
     void update() override {}
 
     bool hasItemFont() const noexcept { return itemFontSet; }
