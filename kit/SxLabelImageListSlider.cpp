@@ -1,5 +1,6 @@
 #include "kit/SxLabelImageListSlider.h"
 
+#include "core/StrictUtf8.h"
 #include "kit/SxBounds.h"
 #include "kit/SxKitLabels.h"
 #include "kit/lists/GenericImageList.h"
@@ -18,14 +19,7 @@ juce::String tableText (const char* text)
     if (text == nullptr)
         return {};
 
-    const auto length = (int) std::strlen (text);
-    if (juce::CharPointer_UTF8::isValidString (text, length))
-        return juce::String::fromUTF8 (text, length);
-
-    juce::String latin1;
-    for (int i = 0; i < length; ++i)
-        latin1 += (juce::juce_wchar) (unsigned char) text[i];
-    return latin1;
+    return stringFromUtf8OrLatin1 (text, std::strlen (text));
 }
 } // namespace
 
