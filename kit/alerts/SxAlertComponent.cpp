@@ -2,9 +2,9 @@
 
 #include "kit/alerts/AlertParts.h"
 #include "kit/KitShell.h"
-#include "kit/SxBounds.h"
-#include "kit/SxCaptionImageButton.h"
-#include "kit/SxKitLabels.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/buttons/SxCaptionImageButton.h"
+#include "kit/looks/SxKitLabels.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/EaseComponentAnimator.h"
+#include "kit/animation/EaseComponentAnimator.h"
 #include "kit/SxComponent.h"
 
 class SxCaptionImageButton;

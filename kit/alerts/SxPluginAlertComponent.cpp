@@ -3,8 +3,8 @@
 #include "kit/alerts/AlertParts.h"
 #include "kit/alerts/SxAlertComponent.h"
 #include "kit/KitShell.h"
-#include "kit/SxBounds.h"
-#include "kit/SxCaptionImageButton.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/buttons/SxCaptionImageButton.h"
 
 SxPluginAlertComponent::SxPluginAlertComponent (const juce::String& name, const juce::String& title,
                                                 const juce::String& message, SxControlChangedCallback* cb)

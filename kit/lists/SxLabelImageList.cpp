@@ -1,10 +1,10 @@
 #include "kit/lists/SxLabelImageList.h"
 
 #include "core/StrictUtf8.h"
-#include "kit/SxBounds.h"
-#include "kit/SxKitLabels.h"
-#include "kit/SxLabel.h"
-#include "kit/SxLabelColorPicker.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/looks/SxKitLabels.h"
+#include "kit/looks/SxLabel.h"
+#include "kit/pickers/SxLabelColorPicker.h"
 #include "kit/lists/SxColorPickerImageList.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "kit/selectors/SxSmallPanels.h"
 
-#include "kit/SxBounds.h"
-#include "kit/SxComboBox.h"
-#include "kit/SxImageComponent.h"
-#include "kit/SxLabel.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/selectors/SxComboBox.h"
+#include "kit/buttons/SxImageComponent.h"
+#include "kit/looks/SxLabel.h"
 #include "kit/lists/ListImages.h"
 
 namespace

@@ -1,12 +1,12 @@
 #include "kit/sliders/SxMultiSliders.h"
 
-#include "kit/SimpleComponents.h"
-#include "kit/SxBounds.h"
-#include "kit/SxColorButton.h"
-#include "kit/SxKitLabels.h"
-#include "kit/SxLabel.h"
-#include "kit/SxRoundRectangleButton.h"
-#include "kit/SxSliderLookAndFeel.h"
+#include "kit/looks/SimpleComponents.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/pickers/SxColorButton.h"
+#include "kit/looks/SxKitLabels.h"
+#include "kit/looks/SxLabel.h"
+#include "kit/buttons/SxRoundRectangleButton.h"
+#include "kit/looks/SxSliderLookAndFeel.h"
 #include "kit/sliders/SliderParts.h"
 
 namespace

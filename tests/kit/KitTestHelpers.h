@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/SxToolInterfaces.h"
+#include "kit/tabs/SxToolInterfaces.h"
 #include "SyntheticMouse.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
