@@ -4,7 +4,7 @@
 #include "imaging/SxImageGeometry.h"
 #include "kit/dialogs/ImageFileChooser.h"
 #include "kit/looks/KitImages.h"
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxBorderComponent.h"
 #include "kit/layout/SxBounds.h"
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/looks/SxKitLabels.h"

@@ -1,6 +1,6 @@
 #include "kit/buttons/SxRoundRectangleButton.h"
 
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 #include "kit/layout/SxBounds.h"
 
 std::unique_ptr<juce::Label> makeButtonCaptionLabel (juce::Button& button, const juce::String& caption)

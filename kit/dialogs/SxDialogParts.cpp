@@ -1,7 +1,7 @@
 #include "kit/dialogs/SxDialogParts.h"
 
 #include "kit/KitShell.h"
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 #include "kit/layout/SxBounds.h"
 #include "kit/buttons/SxRoundRectangleButton.h"
 

@@ -1,7 +1,7 @@
 #include "kit/lists/SlidingPanelParts.h"
 
 #include "kit/KitShell.h"
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 #include "kit/layout/SxBounds.h"
 #include "kit/buttons/SxCheckbox.h"
 #include "kit/buttons/SxImageComponent.h"

@@ -1,7 +1,7 @@
 #include "kit/panels/SxPanelComponent.h"
 
 #include "kit/looks/KitImages.h"
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 #include "kit/layout/SxBounds.h"
 #include "kit/buttons/SxImageComponent.h"
 

@@ -2,7 +2,7 @@
 
 #include "kit/looks/KitImages.h"
 #include "kit/KitShell.h"
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 #include "kit/layout/SxBounds.h"
 #include "kit/buttons/SxCaptionImageButton.h"
 #include "kit/buttons/SxCheckbox.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 
 /** A framework colour as a packed colour word (alpha in the low byte, then red,
     green, blue); colourFromPackedWord goes the other way. */

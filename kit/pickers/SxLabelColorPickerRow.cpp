@@ -1,6 +1,6 @@
 #include "kit/pickers/SxLabelColorPickerRow.h"
 
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 #include "kit/layout/SxBounds.h"
 #include "kit/pickers/SxColorButton.h"
 #include "kit/looks/SxKitLabels.h"

@@ -1,7 +1,7 @@
 #include "kit/sliders/EditableNumber.h"
 
 #include "kit/layout/SxBounds.h"
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 #include "kit/looks/SxLabel.h"
 
 #include <limits>

@@ -1,7 +1,7 @@
 #include "KitTestHelpers.h"
 #include "ListTestContent.h"
 #include "RecordingKitShell.h"
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 #include "kit/looks/SxLabel.h"
 #include "kit/pickers/SxLabelColorPicker.h"
 #include "kit/caches/KeyedImageCache.h"

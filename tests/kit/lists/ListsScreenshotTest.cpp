@@ -3,10 +3,11 @@
 #include "ListTestContent.h"
 #include "RecordingKitShell.h"
 #include "SteppedKitClock.h"
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 #include "kit/caches/KeyedImageCache.h"
 #include "kit/lists/GenericImageList.h"
-#include "kit/selectors/SxSmallPanels.h"
+#include "kit/segments/SxLabelSegmentController.h"
+#include "kit/activity/SxActivityContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,11 @@ TEST (ListsScreenshot, OpenImageListSegmentsAndBusyPanel)
     EXPECT_EQ (shot.getPixelAt (thumb.x + 8, thumb.y - 12).getARGB(), colours[4].getARGB());
 
     if (const auto path = juce::SystemStats::getEnvironmentVariable ("CORVELLA_SCREENSHOT", {}); path.isNotEmpty())
+
+    {
         EXPECT_TRUE (testsupport::writePng (shot, juce::File (path)));
+
+    }
 
     busy.stopSpinner();
     list.clearList();

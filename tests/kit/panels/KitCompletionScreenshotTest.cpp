@@ -3,7 +3,7 @@
 #include "ListTestContent.h"
 #include "RecordingKitShell.h"
 #include "SteppedKitClock.h"
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 #include "kit/layout/SxBounds.h"
 #include "kit/buttons/SxCustomImageComponent.h"
 #include "kit/panels/SxPreferenceComponent.h"

@@ -3,7 +3,7 @@
 #include "kit/panels/SxPanelComponent.h"
 #include "kit/buttons/SxRoundRectangleButton.h"
 #include "kit/buttons/SxThreeImageButton.h"
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 
 #include <gtest/gtest.h>
 

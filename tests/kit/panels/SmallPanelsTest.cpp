@@ -5,7 +5,10 @@
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/looks/SxLabel.h"
 #include "kit/segments/SxScrollingSegmentController.h"
-#include "kit/selectors/SxSmallPanels.h"
+#include "kit/segments/SxLabelSegmentController.h"
+#include "kit/activity/SxActivityContainer.h"
+#include "kit/selectors/SxLabelComboBox.h"
+#include "kit/tabs/SxCircleTabsComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "KitTestHelpers.h"
 #include "RecordingKitShell.h"
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 #include "kit/buttons/SxCheckbox.h"
 #include "kit/pickers/SxLabelColorPicker.h"
 #include "kit/panels/SxPreferenceComponent.h"

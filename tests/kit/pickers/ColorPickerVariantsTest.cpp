@@ -1,5 +1,5 @@
 #include "KitTestHelpers.h"
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 #include "kit/pickers/SxColorButton.h"
 #include "kit/pickers/SxLabelColorPickerRow.h"
 #include "kit/pickers/SxTransparentColorPicker.h"

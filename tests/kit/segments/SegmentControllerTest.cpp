@@ -1,7 +1,7 @@
 #include "RecordingKitShell.h"
 #include "kit/segments/SegmentController.h"
 #include "kit/segments/SxScrollingSegmentController.h"
-#include "kit/selectors/SxSmallPanels.h"
+#include "kit/segments/SxLabelSegmentController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "RecordingKitShell.h"
 #include "SyntheticMouse.h"
 #include "kit/sliders/EditableNumber.h"
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 #include "kit/looks/SxLabel.h"
 
 #include <gtest/gtest.h>

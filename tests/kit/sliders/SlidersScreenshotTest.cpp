@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "RecordingKitShell.h"
 #include "SyntheticMouse.h"
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 #include "kit/dialogs/SxCallOutBox.h"
 #include "kit/sliders/SxColorChipSelectionSlider.h"
 #include "kit/sliders/SxLabelSlider.h"
@@ -66,7 +66,9 @@ TEST (KitSlidersScreenshot, AColumnOfSlidersAndAnOpenColourPicker)
 
     ASSERT_TRUE (shot.isValid());
     if (const auto path = juce::SystemStats::getEnvironmentVariable ("CORVELLA_SCREENSHOT", {}); path.isNotEmpty())
+    {
         ASSERT_TRUE (testsupport::writePng (shot, juce::File (path)));
+    }
 
     shell.mainComponent.removeChildComponent (&page);
     shell.mainComponent.removeChildComponent (&background);

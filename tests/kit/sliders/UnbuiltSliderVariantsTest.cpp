@@ -1,6 +1,6 @@
 #include "KitTestHelpers.h"
 #include "RecordingKitShell.h"
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 #include "kit/pickers/SxColorButton.h"
 #include "kit/sliders/SxOffsetControl.h"
 #include "kit/buttons/SxRoundRectangleButton.h"
@@ -8,6 +8,7 @@
 #include "kit/lists/MultiSelectionImageList.h"
 #include "kit/sliders/SxImageListSliders.h"
 #include "kit/sliders/SxMultiSliders.h"
+#include "kit/sliders/SxButtonSliders.h"
 #include "kit/sliders/SxRoundSliders.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "kit/SxComponent.h"
 
-/** The kit's small filling and framing components. Colours given as words are
+/** Components that fill their area with one colour. Colours given as words are
     packed colour words: alpha in the low byte, then red, green and blue. */
 
 /** Fills its whole area with colour (transparent until the owner sets it). */
@@ -45,19 +45,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxColorComponent)
 };
 
-/** A one-pixel black frame inside a one-pixel frame of borderColour. */
-class SxBorderComponent : public SxComponent
-{
-public:
-    explicit SxBorderComponent (juce::Colour borderColour);
-    void paint (juce::Graphics& g) override;
-
-    juce::Colour borderColour;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxBorderComponent)
-};
-
 /** A one-pixel vertical line in its colour. */
 class ScColorVerticalBar : public SxColorComponent
 {
@@ -70,36 +57,4 @@ class SxNotificationCircleComponent : public SxColorComponent
 {
 public:
     void paint (juce::Graphics& g) override;
-};
-
-/** Refreshes every child that shows an outside value, the last-added first. */
-class SxUIComponent : public SxComponent
-{
-public:
-    explicit SxUIComponent (const juce::String& name);
-    void update() override;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxUIComponent)
-};
-
-/** What paints an SxPaintComponent. */
-class SxComponentPainter
-{
-public:
-    virtual ~SxComponentPainter() = default;
-    virtual void paintComponent (juce::Component* component, juce::Graphics& g) = 0;
-};
-
-/** Hands its painting to a painter it does not own. */
-class SxPaintComponent : public SxComponent
-{
-public:
-    SxPaintComponent (const juce::String& name, SxComponentPainter* painter);
-    void paint (juce::Graphics& g) override;
-
-    SxComponentPainter* painter;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxPaintComponent)
 };

@@ -1,4 +1,4 @@
-#include "kit/looks/SimpleComponents.h"
+#include "kit/looks/SxColorComponent.h"
 
 juce::Colour colourFromPackedWord (juce::uint32 word)
 {
@@ -13,16 +13,6 @@ void ColorComponent::paint (juce::Graphics& g)
 void SxColorComponent::paint (juce::Graphics& g)
 {
     g.fillAll (colourFromPackedWord (colour));
-}
-
-SxBorderComponent::SxBorderComponent (juce::Colour c) : borderColour (c) {}
-
-void SxBorderComponent::paint (juce::Graphics& g)
-{
-    g.setColour (juce::Colours::black);
-    g.drawRect (1, 1, getWidth() - 2, getHeight() - 2, 1);
-    g.setColour (borderColour);
-    g.drawRect (0, 0, getWidth(), getHeight(), 1);
 }
 
 void ScColorVerticalBar::paint (juce::Graphics& g)
@@ -44,24 +34,4 @@ void SxNotificationCircleComponent::paint (juce::Graphics& g)
     g.setFont (juce::Font (fontHeight));
     g.drawFittedText ("13+", juce::Rectangle<float> (nudge * w, nudge * h, textArea * w, textArea * h).toNearestInt(),
                       juce::Justification::centred, 1, minimumScale);
-}
-
-SxUIComponent::SxUIComponent (const juce::String& name) : SxComponent (name) {}
-
-void SxUIComponent::update()
-{
-    for (int i = getNumChildComponents(); --i >= 0;)
-        if (auto* u = dynamic_cast<SxUpdateComponent*> (getChildComponent (i)))
-            u->update();
-}
-
-SxPaintComponent::SxPaintComponent (const juce::String& name, SxComponentPainter* p)
-    : SxComponent (name), painter (p)
-{
-}
-
-void SxPaintComponent::paint (juce::Graphics& g)
-{
-    if (painter != nullptr)
-        painter->paintComponent (this, g);
 }
