@@ -65,7 +65,9 @@ TEST (Grain, TwoThreadFillEqualsOneFillAndSeedsRepeat)
         EXPECT_EQ (pixelsOf (split), pixelsOf (whole)) << "height " << height;
         EXPECT_EQ (pixelsOf (again), pixelsOf (split));
         if (height > 1)
+        {
             EXPECT_NE (pixelsOf (other), pixelsOf (split));
+        }
     }
 }
 
