@@ -20,43 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     setStringProperty (parent, "r", stringFromUtf8OrLatin1 (reinterpret_cast<const char*> (data + 1), size - 1));
     SxPropertySet out;
 
+    // Reads the record into a fresh object, then saves it again.
+    auto readAndSave = [&] (auto object, auto load, auto save)
+    {
+        (object.*load) (parent, "r");
+        (object.*save) (out, "r");
+    };
     switch (data[0] % 5)
     {
-        case 0:
-        {
-            SxStroke stroke;
-            stroke.load (parent, "r");
-            stroke.save (out, "r");
-            break;
-        }
-        case 1:
-        {
-            SxCorvellaStroke stroke;
-            stroke.load (parent, "r");
-            stroke.save (out, "r");
-            break;
-        }
-        case 2:
-        {
-            SxPointList list;
-            list.load (parent, "r");
-            list.save (out, "r");
-            break;
-        }
-        case 3:
-        {
-            SxShading shading;
-            shading.load (parent, "r");
-            shading.save (out, "r");
-            break;
-        }
-        default:
-        {
-            SxSegment segment;
-            segment.loadFromPropertySet (parent, "r");
-            segment.saveToPropertySet (out, "r");
-            break;
-        }
+        case 0: readAndSave (SxStroke(), &SxStroke::load, &SxStroke::save); break;
+        case 1: readAndSave (SxCorvellaStroke(), &SxCorvellaStroke::load, &SxCorvellaStroke::save); break;
+        case 2: readAndSave (SxPointList(), &SxPointList::load, &SxPointList::save); break;
+        case 3: readAndSave (SxShading(), &SxShading::load, &SxShading::save); break;
+        default: readAndSave (SxSegment(), &SxSegment::loadFromPropertySet, &SxSegment::saveToPropertySet); break;
     }
     return 0;
 }

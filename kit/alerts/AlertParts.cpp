@@ -90,4 +90,23 @@ void showAsOverlay (SxComponent& alert)
     if (auto* shell = KitShell::get())
         shell->showOverlay (&alert, true);
 }
+
+bool runSharedTimer (SxComponent& alert, int timerId, bool closing)
+{
+    switch (timerId)
+    {
+        case pinTimer:
+            if (! closing)
+                SxBounds::set (alert, pinnedBounds);
+            return true;
+
+        case deleteTimer:
+            alert.setVisible (false);
+            alert.deleteLater();
+            return true;
+
+        default:
+            return false;
+    }
+}
 } // namespace alertparts

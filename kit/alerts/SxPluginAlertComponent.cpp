@@ -85,30 +85,11 @@ void SxPluginAlertComponent::buttonClicked (juce::Button* button)
 void SxPluginAlertComponent::timerCallback (int timerId)
 {
     stopTimer (timerId);
+    if (alertparts::runSharedTimer (*this, timerId, closing) || callback == nullptr)
+        return;
 
-    switch (timerId)
-    {
-        case pinTimer:
-            if (! closing)
-                SxBounds::set (*this, alertparts::pinnedBounds);
-            break;
-
-        case cancelReportTimer:
-            if (callback != nullptr)
-                callback->controlChanged (this);
-            break;
-
-        case quitReportTimer:
-            if (callback != nullptr)
-                callback->controlChanged (quitButton);
-            break;
-
-        case deleteTimer:
-            setVisible (false);
-            deleteLater();
-            break;
-
-        default:
-            break;
-    }
+    if (timerId == cancelReportTimer)
+        callback->controlChanged (this);
+    else if (timerId == quitReportTimer)
+        callback->controlChanged (quitButton);
 }

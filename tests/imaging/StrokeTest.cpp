@@ -1,3 +1,4 @@
+#include "ImagingTestHelpers.h"
 #include "core/SxPropertySet.h"
 #include "imaging/SxStroke.h"
 
@@ -8,13 +9,7 @@
 
 namespace
 {
-SxPointList listOf (std::initializer_list<SxPoint> points)
-{
-    SxPointList list;
-    for (auto p : points)
-        list.add (p);
-    return list;
-}
+using imagingtest::listOf;
 
 juce::String pointsText (const SxPointList& list)
 {

@@ -1,3 +1,4 @@
+#include "ImagingTestHelpers.h"
 #include "imaging/SxStroke.h"
 #include "imaging/SxStrokeRendering.h"
 
@@ -5,16 +6,7 @@
 
 #include <algorithm>
 
-namespace
-{
-SxPointList listOf (std::initializer_list<SxPoint> points)
-{
-    SxPointList list;
-    for (auto p : points)
-        list.add (p);
-    return list;
-}
-} // namespace
+using imagingtest::listOf;
 
 TEST (DrawStrokes, OpacityValuesErasingAndByteOpacities)
 {
