@@ -167,7 +167,7 @@ TEST (SxScroller, ScrollToWhereItIsOrBeyondTheClampedEndStartsNothing)
     EXPECT_FALSE (s.scroller.isScrollAnimating());
 }
 
-TEST (SxScroller, AVerticalScrollerWithoutDragScrollingIgnoresDrags)
+TEST (SxScroller, WithoutDragScrollingDragsDoNotScroll)
 {
     Strip s;
     s.scroller.setDragToScroll (false);

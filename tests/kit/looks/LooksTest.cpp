@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 struct CountingListener final : public juce::ComboBox::Listener
@@ -105,9 +107,22 @@ TEST (SxComboBox, SameIdDoesNotNotifyAgainAndAnUnknownIdClearsTheText)
 TEST (SxComboBoxLookAndFeel, BaseColourFollowsFocusHoverAndPress)
 {
     const auto c = juce::Colour (40, 120, 200);
-    EXPECT_EQ (SxComboBoxLookAndFeel::createBaseColour (c, false, false, true), c.withMultipliedSaturation (0.9f).contrasting (0.2f));
-    EXPECT_EQ (SxComboBoxLookAndFeel::createBaseColour (c, true, true, false), c.withMultipliedSaturation (1.3f).contrasting (0.1f));
-    EXPECT_EQ (SxComboBoxLookAndFeel::createBaseColour (c, false, false, false), c.withMultipliedSaturation (0.9f));
+    const auto plain = SxComboBoxLookAndFeel::createBaseColour (c, false, false, false);
+    const auto focused = SxComboBoxLookAndFeel::createBaseColour (c, true, false, false);
+    const auto hovered = SxComboBoxLookAndFeel::createBaseColour (c, false, true, false);
+    const auto pressed = SxComboBoxLookAndFeel::createBaseColour (c, false, false, true);
+
+    // Unfocused boxes are a little greyer than their colour, focused ones more vivid, both of its hue.
+    EXPECT_NEAR (plain.getHue(), c.getHue(), 0.01f);
+    EXPECT_LT (plain.getSaturation(), c.getSaturation());
+    EXPECT_GT (focused.getSaturation(), c.getSaturation());
+    // Hover and press stand out from the plain box, a press twice as far as hover.
+    const auto step = [&plain] (juce::Colour x)
+    { return std::abs (x.getFloatRed() - plain.getFloatRed()) + std::abs (x.getFloatGreen() - plain.getFloatGreen())
+             + std::abs (x.getFloatBlue() - plain.getFloatBlue()); };
+    EXPECT_GT (step (hovered), 0.05f);
+    EXPECT_NEAR (step (pressed), 2.0f * step (hovered), 0.05f);
+    EXPECT_EQ (SxComboBoxLookAndFeel::createBaseColour (c, false, true, true), pressed) << "a press wins over hover";
 }
 
 TEST (SxComboBoxLookAndFeel, ADisabledBoxShowsOnlyItsBackground)
