@@ -13,14 +13,11 @@
 #include <gtest/gtest.h>
 
 // Renders an alert slid in from the top, the preferences panel and a labelled
-// image list over a custom image row on the display, and writes it to the file
-// named by CORVELLA_KIT_SNAPSHOT (skipped without it), so the look can be checked by eye.
-TEST (KitCompletionScreenshot, AlertPreferencesAndLabelledImageList)
+// image list over a custom image row on the display, and checks what shows;
+// with CORVELLA_KIT_SNAPSHOT set, the picture is written there as PNG.
+TEST (KitScreens, AnAlertPreferencesAndALabelledImageListShowTogether)
 {
     const auto target = juce::SystemStats::getEnvironmentVariable ("CORVELLA_KIT_SNAPSHOT", {});
-
-    if (target.isEmpty())
-        GTEST_SKIP() << "set CORVELLA_KIT_SNAPSHOT to a PNG path";
 
     testsupport::RecordingKitShell shell;
     testsupport::SteppedKitClock clock;
@@ -64,7 +61,28 @@ TEST (KitCompletionScreenshot, AlertPreferencesAndLabelledImageList)
     clock.advance (400);
     kittest::pumpMessages (200);
 
-    ASSERT_TRUE (testsupport::writePng (main.createComponentSnapshot (main.getLocalBounds()), juce::File (target)));
+    const auto shot = main.createComponentSnapshot (main.getLocalBounds());
+    const auto inMain = [&main] (juce::Component& c) { return c.getScreenBounds() - main.getScreenPosition(); };
+    // The chosen paper (the second) in the list's thumbnail, the user's picture in its row, the backdrop
+    // around. Thumbnails are drawn a little translucent over the grey panel, hence the wider tolerance.
+    constexpr int overPanelTolerance = 40;
+    EXPECT_TRUE (kittest::showsColour (shot, inMain (list), juce::Colours::seagreen, overPanelTolerance));
+    EXPECT_FALSE (kittest::showsColour (shot, inMain (list), juce::Colours::sandybrown, overPanelTolerance));
+    EXPECT_TRUE (kittest::showsColour (shot, inMain (custom), juce::Colours::orange, overPanelTolerance));
+    EXPECT_TRUE (kittest::showsColour (shot, { 5, main.getHeight() - 15, 10, 10 }, juce::Colour (30, 30, 30)));
+    // The alert has slid down into view at the top.
+    SxAlertComponent* alert = nullptr;
+    for (auto* child : main.getChildren())
+        if (auto* a = dynamic_cast<SxAlertComponent*> (child))
+            alert = a;
+    ASSERT_NE (alert, nullptr);
+    EXPECT_TRUE (alert->isVisible());
+    EXPECT_GT (alert->getBottom(), 100);
+    EXPECT_LE (alert->getY(), 0);
+    if (target.isNotEmpty())
+    {
+        EXPECT_TRUE (testsupport::writePng (shot, juce::File (target)));
+    }
 
     for (int i = main.getNumChildComponents(); --i >= 0;)
         if (auto* alert = dynamic_cast<SxAlertComponent*> (main.getChildComponent (i)))

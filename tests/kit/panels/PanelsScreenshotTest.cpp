@@ -11,15 +11,36 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+namespace
+{
+/** True when the area holds more than one colour: something is drawn there. */
+bool showsDrawing (const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::set<juce::uint32> colours;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom() && colours.size() < 2; ++y)
+        for (int x = area.getX(); x < area.getRight() && colours.size() < 2; ++x)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+    return colours.size() > 1;
+}
+
+void writeIfAsked (const juce::Image& shot, const juce::File& target)
+{
+    if (target != juce::File())
+    {
+        EXPECT_TRUE (testsupport::writePng (shot, target));
+    }
+}
+} // namespace
+
 // Renders a dialog panel with a title, a naming dialog, a check box and a two-tab
-// bar on the display and writes it to the file named by CORVELLA_PANELS_SNAPSHOT
-// (skipped without it), so the look can be checked by eye.
-TEST (PanelsScreenshot, DialogNamingCheckBoxAndTabBar)
+// bar on the display and checks what shows; with CORVELLA_PANELS_SNAPSHOT set,
+// the picture is written there as PNG.
+TEST (PanelScreens, ADialogANamingDialogACheckBoxAndATabBarShowTogether)
 {
     const auto target = juce::SystemStats::getEnvironmentVariable ("CORVELLA_PANELS_SNAPSHOT", {});
-
-    if (target.isEmpty())
-        GTEST_SKIP() << "set CORVELLA_PANELS_SNAPSHOT to a PNG path";
 
     testsupport::RecordingKitShell shell;
     testsupport::SteppedKitClock clock;
@@ -59,7 +80,26 @@ TEST (PanelsScreenshot, DialogNamingCheckBoxAndTabBar)
     clock.advance (600);
     kittest::pumpMessages (200);
 
-    ASSERT_TRUE (testsupport::writePng (main.createComponentSnapshot (main.getLocalBounds()), juce::File (target)));
+    const auto shot = main.createComponentSnapshot (main.getLocalBounds());
+    const auto inMain = [&main] (juce::Component& c) { return c.getScreenBounds() - main.getScreenPosition(); };
+    ASSERT_NE (naming.getComponent(), nullptr);
+    EXPECT_TRUE (naming->isShowing());
+    for (juce::Component* c : { (juce::Component*) &dialog, (juce::Component*) naming.getComponent(), (juce::Component*) &bar })
+    {
+        EXPECT_FALSE (c->getBounds().isEmpty()) << c->getName();
+        EXPECT_TRUE (showsDrawing (shot, inMain (*c))) << c->getName();
+    }
+    // Ticking the box changes what it shows.
+    const auto boxArea = inMain (checkbox);
+    checkbox.setChecked (false);
+    kittest::pumpMessages (20);
+    const auto unticked = main.createComponentSnapshot (boxArea);
+    bool differs = false;
+    for (int y = 0; y < boxArea.getHeight() && ! differs; ++y)
+        for (int x = 0; x < boxArea.getWidth() && ! differs; ++x)
+            differs = unticked.getPixelAt (x, y) != shot.getPixelAt (boxArea.getX() + x, boxArea.getY() + y);
+    EXPECT_TRUE (differs);
+    writeIfAsked (shot, target.isNotEmpty() ? juce::File (target) : juce::File());
 
     delete naming.getComponent();
     pages.clearTabs();
@@ -71,15 +111,12 @@ TEST (PanelsScreenshot, DialogNamingCheckBoxAndTabBar)
 
 // The same for a slid-in panel with a check box inside and a text-edit dialog,
 // written beside the first picture with "-slidein" before the extension.
-TEST (PanelsScreenshot, SlideInPanelAndTextEditDialog)
+TEST (PanelScreens, ASlidInPanelAndATextEditDialogShowTogether)
 {
     const auto first = juce::SystemStats::getEnvironmentVariable ("CORVELLA_PANELS_SNAPSHOT", {});
-
-    if (first.isEmpty())
-        GTEST_SKIP() << "set CORVELLA_PANELS_SNAPSHOT to a PNG path";
-
-    const juce::File firstFile (first);
-    const auto target = firstFile.getSiblingFile (firstFile.getFileNameWithoutExtension() + "-slidein.png");
+    const juce::File firstFile (first.isNotEmpty() ? juce::File (first) : juce::File());
+    const auto target = first.isNotEmpty() ? firstFile.getSiblingFile (firstFile.getFileNameWithoutExtension() + "-slidein.png")
+                                           : juce::File();
 
     testsupport::RecordingKitShell shell;
     testsupport::SteppedKitClock clock;
@@ -96,7 +133,17 @@ TEST (PanelsScreenshot, SlideInPanelAndTextEditDialog)
     clock.advance (600);
     kittest::pumpMessages (200);
 
-    ASSERT_TRUE (testsupport::writePng (main.createComponentSnapshot (main.getLocalBounds()), juce::File (target)));
+    const auto shot = main.createComponentSnapshot (main.getLocalBounds());
+    const auto inMain = [&main] (juce::Component& c) { return c.getScreenBounds() - main.getScreenPosition(); };
+    ASSERT_NE (panel.getComponent(), nullptr);
+    ASSERT_NE (dialog.getComponent(), nullptr);
+    // The panel has slid into the window and the box it holds is drawn inside it.
+    EXPECT_TRUE (main.getLocalBounds().intersects (inMain (*panel)));
+    EXPECT_TRUE (checkbox->isShowing());
+    EXPECT_TRUE (showsDrawing (shot, inMain (*checkbox)));
+    EXPECT_TRUE (dialog->isShowing());
+    EXPECT_TRUE (showsDrawing (shot, inMain (*dialog)));
+    writeIfAsked (shot, target);
 
     delete dialog.getComponent();
     delete panel.getComponent();

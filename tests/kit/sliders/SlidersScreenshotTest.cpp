@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "KitTestHelpers.h"
 #include "RecordingKitShell.h"
 #include "SyntheticMouse.h"
 #include "kit/looks/SxColorComponent.h"
@@ -54,17 +55,28 @@ TEST (KitSlidersScreenshot, AColumnOfSlidersAndAnOpenColourPicker)
     testsupport::pumpMessages (100);
 
     juce::Image shot;
+    juce::Rectangle<int> chipArea, firstSliderArea;
+    bool pickerShown = false;
     juce::MessageManager::callAsync ([&]
     {
         testsupport::pumpMessages (200);
         auto& window = shell.getMainWindow();
         shot = window.createComponentSnapshot (window.getLocalBounds());
+        chipArea = chip->getChip()->getScreenBounds() - window.getScreenPosition();
+        firstSliderArea = page.getChildComponent (0)->getScreenBounds() - window.getScreenPosition();
+        pickerShown = chip->getChip()->getCallOutBox() != nullptr && chip->getChip()->getCallOutBox()->isShowing();
         if (auto* box = chip->getChip()->getCallOutBox())
             box->dismiss();
     });
     chip->getChip()->buttonClicked (chip->getChip());
 
     ASSERT_TRUE (shot.isValid());
+    // The chip shows the bound tone, the first slider its cyan fill, over the dark panel; the picker was open.
+    EXPECT_FALSE (chipArea.isEmpty());
+    EXPECT_TRUE (kittest::showsColour (shot, chipArea, colourFromPackedWord (tone)));
+    EXPECT_TRUE (kittest::showsColour (shot, firstSliderArea, juce::Colour (79, 195, 212)));
+    EXPECT_TRUE (kittest::showsColour (shot, { 5, 630, 10, 10 }, juce::Colour (45, 45, 45)));
+    EXPECT_TRUE (pickerShown);
     if (const auto path = juce::SystemStats::getEnvironmentVariable ("CORVELLA_SCREENSHOT", {}); path.isNotEmpty())
     {
         ASSERT_TRUE (testsupport::writePng (shot, juce::File (path)));
