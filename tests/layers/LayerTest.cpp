@@ -2,7 +2,7 @@
 
 #include "SteppedKitClock.h"
 #include "TestSupport.h"
-#include "kit/SxToolInterfaces.h"
+#include "kit/tabs/SxToolInterfaces.h"
 
 #include <gtest/gtest.h>
 

@@ -27,6 +27,10 @@ private:
 /** Writes image as a PNG file, replacing what was there; true on success. */
 bool writePng (const juce::Image& image, const juce::File& file);
 
+/** The seed-corpus folder of the fuzz target (created), in the build tree:
+    <build>/fuzz-seeds/<target>. */
+juce::File fuzzSeedFolder (const juce::String& target);
+
 /** Sets an environment variable for the object's lifetime, then restores it. */
 class ScopedEnvironment
 {
