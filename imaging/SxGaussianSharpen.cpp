@@ -9,6 +9,7 @@
 #include "core/SxNumeric.h"
 #include "imaging/SxParallel.h"
 #include "imaging/SxUnsharpCombine.h"
+#include "imaging/SxVectorPaths.h"
 #include "imaging/SxWindowSums.h"
 
 #include <algorithm>
@@ -17,6 +18,10 @@
 #include <cstring>
 #include <new>
 #include <vector>
+
+#if defined(__x86_64__)
+ #include <immintrin.h>
+#endif
 
 namespace
 {
@@ -78,11 +83,79 @@ void widenToFloats (const juce::uint8* in, float* out, size_t count) noexcept
         out[i] = (float) in[i];
 }
 
+#if defined(__x86_64__)
+/** The kernel loop eight floats a lane group (AVX), the same operations lane by lane;
+    returns how many outputs it wrote. */
+__attribute__ ((target ("avx"))) size_t kernelSumsAvx (const float* kernel, int taps, const float* const* rows, float weight,
+                                                       juce::uint8* out, size_t count) noexcept
+{
+    const auto weights = _mm256_set1_ps (weight), half = _mm256_set1_ps (0.5f);
+    const auto zero = _mm256_setzero_ps(), top = _mm256_set1_ps (255.0f);
+    size_t i = 0;
+    for (; i + 32 <= count; i += 32)
+    {
+        __m256 sums[4] = { zero, zero, zero, zero };
+        for (int k = 0; k < taps; ++k)
+        {
+            const auto w = _mm256_set1_ps (kernel[k]);
+            const float* row = rows[k] + i;
+            for (int j = 0; j < 4; ++j)
+                sums[j] = _mm256_add_ps (sums[j], _mm256_mul_ps (w, _mm256_loadu_ps (row + 8 * j)));
+        }
+        __m128i q[8];
+        for (int j = 0; j < 4; ++j)
+        {
+            const auto v = _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (_mm256_add_ps (_mm256_div_ps (sums[j], weights), half), zero), top));
+            q[2 * j] = _mm256_castsi256_si128 (v);
+            q[2 * j + 1] = _mm256_extractf128_si256 (v, 1);
+        }
+        for (int j = 0; j < 2; ++j)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i + 16 * (size_t) j),
+                              _mm_packus_epi16 (_mm_packs_epi32 (q[4 * j], q[4 * j + 1]), _mm_packs_epi32 (q[4 * j + 2], q[4 * j + 3])));
+    }
+    return i;
+}
+
+/** The same with sixteen floats a lane group (AVX-512). */
+__attribute__ ((target ("avx512f"))) size_t kernelSumsAvx512 (const float* kernel, int taps, const float* const* rows, float weight,
+                                                              juce::uint8* out, size_t count) noexcept
+{
+    const auto weights = _mm512_set1_ps (weight), half = _mm512_set1_ps (0.5f);
+    const auto zero = _mm512_setzero_ps(), top = _mm512_set1_ps (255.0f);
+    size_t i = 0;
+    for (; i + 64 <= count; i += 64)
+    {
+        __m512 sums[4] = { zero, zero, zero, zero };
+        for (int k = 0; k < taps; ++k)
+        {
+            const auto w = _mm512_set1_ps (kernel[k]);
+            const float* row = rows[k] + i;
+            for (int j = 0; j < 4; ++j)
+                sums[j] = _mm512_add_ps (sums[j], _mm512_mul_ps (w, _mm512_loadu_ps (row + 16 * j)));
+        }
+        for (int j = 0; j < 4; ++j)
+        {
+            // Clamped to 0..255 first, so narrowing each lane to a byte keeps its value.
+            const auto v = _mm512_cvttps_epi32 (_mm512_min_ps (_mm512_max_ps (_mm512_add_ps (_mm512_div_ps (sums[j], weights), half), zero), top));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i + 16 * (size_t) j), _mm512_cvtepi32_epi8 (v));
+        }
+    }
+    return i;
+}
+#endif
+
 /** out[i] = kernelResult (sum over taps k of kernel[k] * rows[k][i], weight), the taps
     added in ascending order, each a separate multiply and add. */
 void kernelSums (const float* kernel, int taps, const float* const* rows, float weight, juce::uint8* out, size_t count) noexcept
 {
     size_t i = 0;
+#if defined(__x86_64__)
+    const auto width = sxVectorWidth();
+    if (width == SxVectorWidth::avx512)
+        i = kernelSumsAvx512 (kernel, taps, rows, weight, out, count);
+    else if (width == SxVectorWidth::avx)
+        i = kernelSumsAvx (kernel, taps, rows, weight, out, count);
+#endif
 #if defined(__SSE2__)
     const auto weights = _mm_set1_ps (weight);
     for (; i + 16 <= count; i += 16)

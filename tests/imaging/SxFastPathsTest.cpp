@@ -6,6 +6,7 @@
 #include "imaging/SxBlurs.h"
 #include "imaging/SxColourSpaces.h"
 #include "imaging/SxUnsharpCombine.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,22 @@ SxRef<SxImageRgbaBytes> photoLike (int w, int h, juce::uint32 seed = 3)
     return image;
 }
 
+struct ScopedVectorWidth
+{
+    explicit ScopedVectorWidth (SxVectorWidth limit) { setVectorWidthLimitForTesting (limit); }
+    ~ScopedVectorWidth() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
+};
+
+/** Processor counts with the widest loops, then the narrower loops on one processor. */
+struct Setup
+{
+    int cpus;
+    SxVectorWidth width;
+};
+
+constexpr Setup setups[] = { { 1, SxVectorWidth::avx512 }, { 2, SxVectorWidth::avx512 }, { 4, SxVectorWidth::avx512 },
+                             { 1, SxVectorWidth::avx }, { 1, SxVectorWidth::baseline } };
+
 struct Size
 {
     int w, h;
@@ -247,10 +264,15 @@ TEST (SxFastPaths, PhotoSizedBoxBlurAndSharpenGiveThePlainLoopsBytes)
     // The plain sharpen walks columns across the whole image: a band of the width keeps it quick.
     const auto band = photoLike (4000, 200);
     SxImageRgbaBytes sharpened (4000, 200);
-    for (double radius : { 3.0, 20.0 })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
     {
-        sharpenImageGaussian (sharpened, *band, radius, 1.0);
-        EXPECT_TRUE (bytesOf (sharpened) == bytesOf (*reference::sharpenGaussian (*band, radius, 1.0))) << "radius " << radius;
+        ScopedVectorWidth width (limit);
+        for (double radius : { 3.0, 20.0 })
+        {
+            sharpenImageGaussian (sharpened, *band, radius, 1.0);
+            EXPECT_TRUE (bytesOf (sharpened) == bytesOf (*reference::sharpenGaussian (*band, radius, 1.0)))
+                << "radius " << radius << " width " << (int) limit;
+        }
     }
 }
 
@@ -271,9 +293,11 @@ TEST (SxFastPaths, WindowsLargerThanSixteenMegapixelsKeepTheirMean)
 
 TEST (SxFastPaths, GaussianSharpenGivesThePlainLoopsBytes)
 {
-    for (int cpus : { 1, 2, 4 })
+    for (const auto setup : setups)
     {
-        ScopedCpuCount scope (cpus);
+        ScopedCpuCount scope (setup.cpus);
+        ScopedVectorWidth width (setup.width);
+        const int cpus = setup.cpus;
         for (const auto size : oddSizes)
             for (int kind : { 0, 1 })
             {
@@ -284,7 +308,7 @@ TEST (SxFastPaths, GaussianSharpenGivesThePlainLoopsBytes)
                         SxImageRgbaBytes fast (size.w, size.h);
                         sharpenImageGaussian (fast, *source, radius, amount);
                         ASSERT_EQ (bytesOf (fast), bytesOf (*reference::sharpenGaussian (*source, radius, amount)))
-                            << size.w << "x" << size.h << " radius " << radius << " amount " << amount << " cpus " << cpus;
+                            << size.w << "x" << size.h << " radius " << radius << " amount " << amount << " cpus " << cpus << " width " << (int) setup.width;
                     }
             }
     }
@@ -294,8 +318,10 @@ TEST (SxFastPaths, LineFiltersGiveThePlainLoopsBytes)
 {
     const auto source = noiseImage (203, 1);
     const auto* in = source->getLine (0);
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
     for (int bpp : { 1, 3, 4 })
     {
+        ScopedVectorWidth width (limit);
         const int count = 203 * 4 / bpp;
         for (float radius : { 0.0f, 1.0f, 2.5f, 9.0f, 40.0f })
         {
@@ -303,7 +329,7 @@ TEST (SxFastPaths, LineFiltersGiveThePlainLoopsBytes)
             std::vector<juce::uint8> fast ((size_t) count * (size_t) bpp), expected (fast.size());
             convolveLine (kernel.data(), (int) kernel.size(), in, fast.data(), count, bpp);
             reference::convolveLine (kernel, in, expected.data(), count, bpp, (size_t) bpp);
-            EXPECT_EQ (fast, expected) << "bpp " << bpp << " radius " << radius;
+            EXPECT_EQ (fast, expected) << "bpp " << bpp << " radius " << radius << " width " << (int) limit;
         }
         for (int window : { 1, 2, 3, 8, 25, 400 })
             for (int alignment : { -1, 0, 1 })
