@@ -74,18 +74,17 @@ void blurRowFromColumnsRgba (const juce::uint32* columnSums, int w, int r, int r
     for (int i = std::max (0, x0 - r); i <= std::min (w - 1, x0 + r); ++i)
         sum = _mm_add_epi32 (sum, column (i));
 
-    const auto half = _mm_set1_pd (0.5);
     int lastCount = 0;
-    auto reciprocal = _mm_setzero_pd();
+    FourSumsDivider divide;
     for (int x = x0; x <= x1; ++x)
     {
         const int count = (std::min (w - 1, x + r) - std::max (0, x - r) + 1) * rows;
         if (count != lastCount)
         {
             lastCount = count;
-            reciprocal = _mm_set1_pd (SxExactDivide ((juce::uint64) count).reciprocal);
+            divide = FourSumsDivider ((juce::uint32) count, 0);
         }
-        storeFourQuotients (divideFourSums (sum, half, reciprocal), out + (size_t) x * 4);
+        storeFourQuotients (divide (sum), out + (size_t) x * 4);
 
         if (const int entering = x + r + 1; entering < w)
             sum = _mm_add_epi32 (sum, column (entering));

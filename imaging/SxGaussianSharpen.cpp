@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -215,6 +216,8 @@ void boxColumns (int window, int alignment, const VerticalPlane& p)
     {
         std::vector<juce::uint32> sums (p.stride, 0u);
         const auto row = [&] (int j) { return p.in + (size_t) j * p.stride; };
+        using RowPair = std::pair<const juce::uint8*, const juce::uint8*>; // entering, leaving
+        std::vector<RowPair> updates;
 
         int lo = std::max (0, first + offset - window + 1), hi = std::min (p.height - 1, first + offset);
         for (int j = lo; j <= hi; ++j)
@@ -223,19 +226,19 @@ void boxColumns (int window, int alignment, const VerticalPlane& p)
         for (int o = first; o < end; ++o)
         {
             const int newLo = std::max (0, o + offset - window + 1), newHi = std::min (p.height - 1, o + offset);
-            // Rows entering and leaving are taken in pairs, one pass over the sums for both.
-            int entering = hi + 1, leaving = lo;
-            for (; entering <= newHi && leaving < newLo; ++entering, ++leaving)
-                addWindowRows (sums.data(), row (entering), row (leaving), p.stride);
-            for (; entering <= newHi; ++entering)
-                addWindowRows (sums.data(), row (entering), nullptr, p.stride);
-            for (; leaving < newLo; ++leaving)
-                addWindowRows (sums.data(), nullptr, row (leaving), p.stride);
+            // Rows entering and leaving are taken in pairs, one pass over the sums for
+            // both; the last pass divides as well.
+            updates.clear();
+            for (int entering = hi + 1, leaving = lo; entering <= newHi || leaving < newLo; ++entering, ++leaving)
+                updates.push_back ({ entering <= newHi ? row (entering) : nullptr, leaving < newLo ? row (leaving) : nullptr });
             lo = newLo;
             hi = std::max (hi, newHi);
 
+            for (size_t u = 0; u + 1 < updates.size(); ++u)
+                addWindowRows (sums.data(), updates[u].first, updates[u].second, p.stride);
+            const auto last = updates.empty() ? RowPair { nullptr, nullptr } : updates.back();
             const auto d = (juce::uint32) std::max (1, hi - lo + 1);
-            divideWindowSums (sums.data(), d / 2, d, p.out + (size_t) o * p.stride, p.stride);
+            addRowsAndDivide (sums.data(), last.first, last.second, d / 2, d, p.out + (size_t) o * p.stride, p.stride);
         }
     });
 }
@@ -378,29 +381,29 @@ void boxFilterLine (int window, int alignment, const juce::uint8* in, juce::uint
             return _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (word), zero), zero);
         };
         auto sum = _mm_setzero_si128();
-        int lo = std::max (0, offset - window + 1), hi = std::min (pixelCount - 1, offset);
-        for (int j = lo; j <= hi; ++j)
+        for (int j = std::max (0, offset - window + 1); j <= std::min (pixelCount - 1, offset); ++j)
             sum = _mm_add_epi32 (sum, pixel (j));
 
+        // Output o's window is o + offset - window + 1 .. o + offset, cut to the line:
+        // moving on by one, at most one pixel enters and one leaves.
         int lastD = 0;
-        auto bias = _mm_setzero_pd(), reciprocal = _mm_setzero_pd();
+        FourSumsDivider divide;
         for (int o = 0; o < pixelCount; ++o)
         {
-            const int newLo = std::max (0, o + offset - window + 1), newHi = std::min (pixelCount - 1, o + offset);
-            for (int j = hi + 1; j <= newHi; ++j)
-                sum = _mm_add_epi32 (sum, pixel (j));
-            for (int j = lo; j < newLo; ++j)
-                sum = _mm_sub_epi32 (sum, pixel (j));
-            lo = newLo;
-            hi = std::max (hi, newHi);
-            const int d = std::max (1, hi - lo + 1);
+            if (o > 0)
+            {
+                if (const int entering = o + offset; entering < pixelCount)
+                    sum = _mm_add_epi32 (sum, pixel (entering));
+                if (const int leaving = o + offset - window; leaving >= 0)
+                    sum = _mm_sub_epi32 (sum, pixel (leaving));
+            }
+            const int d = std::max (1, std::min (pixelCount - 1, o + offset) - std::max (0, o + offset - window + 1) + 1);
             if (d != lastD)
             {
                 lastD = d;
-                bias = _mm_set1_pd ((double) (d / 2) + 0.5);
-                reciprocal = _mm_set1_pd (SxExactDivide ((juce::uint64) d).reciprocal);
+                divide = FourSumsDivider ((juce::uint32) d, (juce::uint32) (d / 2));
             }
-            storeFourQuotients (divideFourSums (sum, bias, reciprocal), out + (size_t) o * 4);
+            storeFourQuotients (divide (sum), out + (size_t) o * 4);
         }
         return;
     }

@@ -1,9 +1,37 @@
 #pragma once
 
+#include "imaging/SxVectorPaths.h"
+
 #include <juce_core/juce_core.h>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
+#if defined(__x86_64__)
+ #include <immintrin.h>
+#endif
+
+#if defined(__x86_64__)
+/** The combine eight doubles a lane group (AVX-512), the same arithmetic lane by lane;
+    returns how many bytes it did. */
+__attribute__ ((target ("avx512f"))) inline size_t combineUnsharpAvx512 (const juce::uint8* original, juce::uint8* blurred,
+                                                                        size_t count, double amount) noexcept
+{
+    const auto factor = _mm512_set1_pd (amount), top = _mm512_set1_pd (255.0), zero = _mm512_setzero_pd();
+    const auto combineEight = [&] (__m256i o, __m256i d) __attribute__ ((target ("avx512f")))
+    {
+        const auto v = _mm512_add_pd (_mm512_cvtepi32_pd (o), _mm512_mul_pd (_mm512_cvtepi32_pd (d), factor));
+        return _mm512_cvttpd_epi32 (_mm512_min_pd (_mm512_max_pd (v, zero), top)); // a NaN amount gives 0
+    };
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        const auto o = _mm512_cvtepu8_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (original + i)));
+        const auto d = _mm512_sub_epi32 (o, _mm512_cvtepu8_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (blurred + i))));
+        const auto lo = combineEight (_mm512_castsi512_si256 (o), _mm512_castsi512_si256 (d));
+        const auto hi = combineEight (_mm512_extracti64x4_epi64 (o, 1), _mm512_extracti64x4_epi64 (d, 1));
+        const auto all = _mm512_inserti64x4 (_mm512_castsi256_si512 (lo), hi, 1);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (blurred + i), _mm512_cvtepi32_epi8 (all)); // each lane within 0..255
+    }
+    return i;
+}
 #endif
 
 /** The unsharp mask's last step, shared by both sharpens: each byte becomes
@@ -12,6 +40,10 @@
 inline void combineUnsharp (const juce::uint8* original, juce::uint8* blurred, size_t count, double amount) noexcept
 {
     size_t i = 0;
+#if defined(__x86_64__)
+    if (sxVectorWidth() == SxVectorWidth::avx512)
+        i = combineUnsharpAvx512 (original, blurred, count, amount);
+#endif
 #if defined(__SSE2__)
     const auto zero = _mm_setzero_si128();
     const auto factor = _mm_set1_pd (amount), top = _mm_set1_pd (255.0);
@@ -19,7 +51,7 @@ inline void combineUnsharp (const juce::uint8* original, juce::uint8* blurred, s
     const auto combinePair = [&] (__m128i o, __m128i d)
     {
         const auto v = _mm_add_pd (_mm_cvtepi32_pd (o), _mm_mul_pd (_mm_cvtepi32_pd (d), factor));
-        return _mm_cvttpd_epi32 (_mm_min_pd (_mm_max_pd (v, _mm_setzero_pd()), top)); // NaN -> 0 like the scalar test
+        return _mm_cvttpd_epi32 (_mm_min_pd (_mm_max_pd (v, _mm_setzero_pd()), top)); // a NaN amount gives 0
     };
     const auto combineFour = [&] (__m128i o, __m128i d) // four 32-bit lanes
     {

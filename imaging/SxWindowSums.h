@@ -49,15 +49,39 @@ inline void addWindowRows (juce::uint32* sums, const juce::uint8* entering, cons
         sums[i] += (juce::uint32) (entering != nullptr ? entering[i] : 0) - (juce::uint32) (leaving != nullptr ? leaving[i] : 0);
 }
 
+/** Below this divisor single precision divides exactly too: with sums under 2^23 the
+    float product's error stays under 256 * 2^-23 = 2^-15, less than the 0.5 / d margin. */
+constexpr juce::uint32 floatExactDivisorLimit = 16000;
+
 #if defined(__SSE2__)
-/** Four 32-bit sums (each below 2^31) -> floor ((sum + bias) / d) in four 32-bit lanes;
-    offset holds bias + 0.5 and reciprocal SxExactDivide's reciprocal of d. */
-inline __m128i divideFourSums (__m128i sums, __m128d offset, __m128d reciprocal) noexcept
+/** floor ((sum + bias) / d) of four 32-bit sums in four 32-bit lanes: in float while d
+    is below floatExactDivisorLimit, else in double (sums below 2^31). */
+struct FourSumsDivider
 {
-    const auto lo = _mm_cvttpd_epi32 (_mm_mul_pd (_mm_add_pd (_mm_cvtepi32_pd (sums), offset), reciprocal));
-    const auto hi = _mm_cvttpd_epi32 (_mm_mul_pd (_mm_add_pd (_mm_cvtepi32_pd (_mm_shuffle_epi32 (sums, 0xee)), offset), reciprocal));
-    return _mm_unpacklo_epi64 (lo, hi);
-}
+    FourSumsDivider() noexcept = default;
+
+    FourSumsDivider (juce::uint32 divisor, juce::uint32 bias) noexcept
+        : useFloat (divisor < floatExactDivisorLimit),
+          floatOffset (_mm_set1_ps ((float) bias + 0.5f)),
+          floatReciprocal (_mm_set1_ps (1.0f / (float) divisor)),
+          offset (_mm_set1_pd ((double) bias + 0.5)),
+          reciprocal (_mm_set1_pd (SxExactDivide (divisor).reciprocal))
+    {
+    }
+
+    __m128i operator() (__m128i sums) const noexcept
+    {
+        if (useFloat)
+            return _mm_cvttps_epi32 (_mm_mul_ps (_mm_add_ps (_mm_cvtepi32_ps (sums), floatOffset), floatReciprocal));
+        const auto lo = _mm_cvttpd_epi32 (_mm_mul_pd (_mm_add_pd (_mm_cvtepi32_pd (sums), offset), reciprocal));
+        const auto hi = _mm_cvttpd_epi32 (_mm_mul_pd (_mm_add_pd (_mm_cvtepi32_pd (_mm_shuffle_epi32 (sums, 0xee)), offset), reciprocal));
+        return _mm_unpacklo_epi64 (lo, hi);
+    }
+
+    bool useFloat = true;
+    __m128 floatOffset = _mm_setzero_ps(), floatReciprocal = _mm_setzero_ps();
+    __m128d offset = _mm_setzero_pd(), reciprocal = _mm_setzero_pd();
+};
 
 /** Four quotients that fit bytes, stored as four bytes. */
 inline void storeFourQuotients (__m128i quotients, juce::uint8* out) noexcept
@@ -68,8 +92,11 @@ inline void storeFourQuotients (__m128i quotients, juce::uint8* out) noexcept
 }
 #endif
 
-/** out[i] = floor ((sums[i] + bias) / divisor) for sums of bytes whose quotient fits a byte. */
-inline void divideWindowSums (const juce::uint32* sums, juce::uint32 bias, juce::uint32 divisor, juce::uint8* out, size_t count) noexcept
+/** sums[i] += entering[i] - leaving[i] as addWindowRows does (either row may be null),
+    then out[i] = floor ((sums[i] + bias) / divisor) for quotients that fit a byte:
+    one pass over the sums for both. */
+inline void addRowsAndDivide (juce::uint32* sums, const juce::uint8* entering, const juce::uint8* leaving,
+                              juce::uint32 bias, juce::uint32 divisor, juce::uint8* out, size_t count) noexcept
 {
     const SxExactDivide divide (divisor);
     size_t i = 0;
@@ -77,17 +104,31 @@ inline void divideWindowSums (const juce::uint32* sums, juce::uint32 bias, juce:
     // Lanes are converted as signed 32-bit numbers: only sums below 2^31 come here.
     if ((juce::uint64) divisor * 256 + bias < ((juce::uint64) 1 << 31))
     {
-        const auto reciprocal = _mm_set1_pd (divide.reciprocal);
-        const auto offset = _mm_set1_pd ((double) bias + 0.5);
-        for (; i + 8 <= count; i += 8)
+        const FourSumsDivider divideFour (divisor, bias);
+        const auto zero = _mm_setzero_si128();
+        const auto update = [&] (size_t at, __m128i words) // eight signed 16-bit differences -> eight quotients
         {
-            const auto a = divideFourSums (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (sums + i)), offset, reciprocal);
-            const auto b = divideFourSums (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (sums + i + 4)), offset, reciprocal);
-            const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (a, b), _mm_setzero_si128());
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + i), bytes);
+            const auto sign = _mm_srai_epi16 (words, 15);
+            auto* s = reinterpret_cast<__m128i*> (sums + at);
+            const auto a = _mm_add_epi32 (_mm_loadu_si128 (s), _mm_unpacklo_epi16 (words, sign));
+            const auto b = _mm_add_epi32 (_mm_loadu_si128 (s + 1), _mm_unpackhi_epi16 (words, sign));
+            _mm_storeu_si128 (s, a);
+            _mm_storeu_si128 (s + 1, b);
+            return _mm_packs_epi32 (divideFour (a), divideFour (b));
+        };
+        for (; i + 16 <= count; i += 16)
+        {
+            const auto in = entering != nullptr ? _mm_loadu_si128 (reinterpret_cast<const __m128i*> (entering + i)) : zero;
+            const auto gone = leaving != nullptr ? _mm_loadu_si128 (reinterpret_cast<const __m128i*> (leaving + i)) : zero;
+            const auto lo = update (i, _mm_sub_epi16 (_mm_unpacklo_epi8 (in, zero), _mm_unpacklo_epi8 (gone, zero)));
+            const auto hi = update (i + 8, _mm_sub_epi16 (_mm_unpackhi_epi8 (in, zero), _mm_unpackhi_epi8 (gone, zero)));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (lo, hi));
         }
     }
 #endif
     for (; i < count; ++i)
+    {
+        sums[i] += (juce::uint32) (entering != nullptr ? entering[i] : 0) - (juce::uint32) (leaving != nullptr ? leaving[i] : 0);
         out[i] = (juce::uint8) divide ((juce::uint64) sums[i] + bias);
+    }
 }

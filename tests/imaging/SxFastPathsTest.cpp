@@ -7,6 +7,7 @@
 #include "imaging/SxColourSpaces.h"
 #include "imaging/SxUnsharpCombine.h"
 #include "imaging/SxVectorPaths.h"
+#include "imaging/SxWindowSums.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,8 @@ struct Size
 };
 
 constexpr Size oddSizes[] = { { 1, 1 }, { 1, 37 }, { 41, 1 }, { 2, 3 }, { 17, 9 }, { 33, 64 }, { 101, 57 } };
+// 203 x 151 holds more pixels than the float division takes: larger windows divide in double.
+constexpr Size boxBlurSizes[] = { { 1, 1 }, { 1, 37 }, { 41, 1 }, { 2, 3 }, { 17, 9 }, { 33, 64 }, { 101, 57 }, { 203, 151 } };
 
 SxRef<SxImageRgbaBytes> picture (int kind, Size size)
 {
@@ -216,7 +219,7 @@ TEST (SxFastPaths, BoxBlurGivesThePlainLoopsBytes)
     for (int cpus : { 1, 2, 4 })
     {
         ScopedCpuCount scope (cpus);
-        for (const auto size : oddSizes)
+        for (const auto size : boxBlurSizes)
             for (int kind : { 0, 1 })
             {
                 const auto source = picture (kind, size);
@@ -359,11 +362,33 @@ TEST (SxFastPaths, UnsharpCombineGivesThePlainLoopsBytesForEveryBytePair)
         original.push_back ((juce::uint8) (i * 37));
         blurred.push_back ((juce::uint8) (i * 91));
     }
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
     for (double amount : { 0.0, 1.0, 0.5, 1.0 / 3.0, 2.7, -1.0, -0.25, 1e6, -1e6 })
     {
+        ScopedVectorWidth width (limit);
         auto fast = blurred, expected = blurred;
         combineUnsharp (original.data(), fast.data(), fast.size(), amount);
         reference::combineUnsharp (original.data(), expected.data(), expected.size(), amount);
-        EXPECT_EQ (fast, expected) << "amount " << amount;
+        EXPECT_EQ (fast, expected) << "amount " << amount << " width " << (int) limit;
     }
+}
+
+// The division by a multiply (float for small windows, double for large) against integer
+// division, over every sum a window of d bytes can hold plus the rounding bias.
+TEST (SxFastPaths, WindowDivisionIsExactForEveryWindowSum)
+{
+    for (juce::uint32 d : { 1u, 2u, 3u, 7u, 255u, 256u, 1001u, 4097u, 9999u, 15999u, 16000u, 16001u, 65537u, 1000003u })
+        for (juce::uint32 bias : { 0u, d / 2 })
+        {
+            const juce::uint64 most = 255ull * d, step = most > 4000000 ? 97 : 1;
+            std::vector<juce::uint32> sums;
+            for (juce::uint64 n = 0; n <= most; n += step)
+                sums.push_back ((juce::uint32) n);
+            sums.push_back ((juce::uint32) most);
+            std::vector<juce::uint8> out (sums.size());
+            const auto expected = sums;
+            addRowsAndDivide (sums.data(), nullptr, nullptr, bias, d, out.data(), sums.size());
+            for (size_t i = 0; i < sums.size(); ++i)
+                ASSERT_EQ (out[i], (juce::uint8) ((expected[i] + bias) / d)) << "d " << d << " n " << expected[i];
+        }
 }
