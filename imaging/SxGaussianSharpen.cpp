@@ -388,7 +388,7 @@ void boxFilterLine (int window, int alignment, const juce::uint8* in, juce::uint
         // moving on by one, at most one pixel enters and one leaves.
         int lastD = 0;
         FourSumsDivider divide;
-        for (int o = 0; o < pixelCount; ++o)
+        const auto step = [&] (int o)
         {
             if (o > 0)
             {
@@ -404,7 +404,25 @@ void boxFilterLine (int window, int alignment, const juce::uint8* in, juce::uint
                 divide = FourSumsDivider ((juce::uint32) d, (juce::uint32) (d / 2));
             }
             storeFourQuotients (divide (sum), out + (size_t) o * 4);
+        };
+
+        // Away from the ends one pixel enters, one leaves and the window is whole.
+        const int interiorFirst = std::max (1, window - offset), interiorLast = pixelCount - 1 - offset;
+        int o = 0;
+        for (; o < std::min (interiorFirst, pixelCount); ++o)
+            step (o);
+        if (o <= interiorLast)
+        {
+            const FourSumsDivider whole ((juce::uint32) window, (juce::uint32) (window / 2));
+            for (; o <= interiorLast; ++o)
+            {
+                sum = _mm_sub_epi32 (_mm_add_epi32 (sum, pixel (o + offset)), pixel (o + offset - window));
+                storeFourQuotients (whole (sum), out + (size_t) o * 4);
+            }
+            lastD = 0;
         }
+        for (; o < pixelCount; ++o)
+            step (o);
         return;
     }
 #endif
