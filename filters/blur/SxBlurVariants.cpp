@@ -116,13 +116,13 @@ namespace
 /** Running sums of a (2r + 1) (or 2r when even) window over a plane of n channels:
     per-column sums of the window's rows, then a running sum along the row. first and
     last are the window's offsets (-r..r, or -r + 1..r). Calls emit (x, y, sums, count). */
-template <int Channels, typename Read, typename Emit>
+template <int Channels, typename Sum, typename Read, typename Emit>
 void windowSums (int w, int h, int first, int last, const SxPixelArea& area, Read&& read, Emit&& emit)
 {
-    std::vector<long long> columns ((size_t) w * Channels);
+    std::vector<Sum> columns ((size_t) w * Channels);
     auto addRow = [&] (int y, int sign)
     {
-        long long v[Channels];
+        Sum v[Channels];
         for (int x = 0; x < w; ++x)
         {
             read (x, y, v);
@@ -145,7 +145,7 @@ void windowSums (int w, int h, int first, int last, const SxPixelArea& area, Rea
         }
         const int rowCount = std::min (h - 1, y + last) - std::max (0, y + first) + 1;
 
-        long long sums[Channels] = {};
+        Sum sums[Channels] = {};
         for (int x = std::max (0, area.left + first); x <= std::min (w - 1, area.left + last); ++x)
             for (int c = 0; c < Channels; ++c)
                 sums[c] += columns[(size_t) x * Channels + (size_t) c];
@@ -167,6 +167,15 @@ void windowSums (int w, int h, int first, int last, const SxPixelArea& area, Rea
 }
 
 SxPixelArea planeArea (const SxRectF* region, int w, int h) noexcept { return SxPixelArea::ofRegion (region, w, h); }
+
+/** The plane's values, or a copy of them when source and destination are one plane. */
+const float* readablePlane (const SxFloatGrid& source, const SxFloatGrid& destination, std::vector<float>& copy)
+{
+    if (&source != &destination)
+        return source.values;
+    copy.assign (source.values, source.values + (size_t) source.width * (size_t) source.height);
+    return copy.data();
+}
 } // namespace
 
 void alphaWeightedBoxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius) noexcept
@@ -186,7 +195,7 @@ void alphaWeightedBoxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes&
         return;
     }
     const int r = roundedRadius (radius, std::max (w, h));
-    windowSums<4> (w, h, -r, r, SxPixelArea::whole (w, h),
+    windowSums<4, long long> (w, h, -r, r, SxPixelArea::whole (w, h),
                    [&] (int x, int y, long long* v)
                    {
                        const auto* p = in->getLine (y) + 4 * x;
@@ -232,7 +241,7 @@ void boxBlurUint16Plane (const SxImage16& source, SxImage16& destination, float 
         in = copy.data();
     }
     const int r = roundedRadius (radius, std::max (w, h));
-    windowSums<1> (w, h, -r, r, planeArea (region, w, h),
+    windowSums<1, long long> (w, h, -r, r, planeArea (region, w, h),
                    [&] (int x, int y, long long* v) { v[0] = in[(size_t) y * (size_t) inStride + (size_t) x]; },
                    [&] (int x, int y, const long long* sums, long long count)
                    { destination.getLine (y)[x] = (juce::uint16) (sums[0] / count); });
@@ -244,51 +253,12 @@ void boxBlurFloatPlane (const SxFloatGrid& source, SxFloatGrid& destination, flo
         return;
     const int w = std::min (source.width, destination.width), h = std::min (source.height, destination.height);
     std::vector<float> copy;
-    const float* in = source.values;
-    if (&source == &destination)
-    {
-        copy.assign (source.values, source.values + (size_t) source.width * (size_t) source.height);
-        in = copy.data();
-    }
+    const float* in = readablePlane (source, destination, copy);
     const int r = std::max (1, roundedRadius (radius, std::max (w, h)));
-
-    // Double sums over the rows of each column, then along the row.
-    const auto area = planeArea (region, w, h);
-    if (area.isEmpty())
-        return;
-    std::vector<double> columns ((size_t) w);
-    auto addRow = [&] (int y, double sign)
-    {
-        const float* row = in + (size_t) y * (size_t) source.width;
-        for (int x = 0; x < w; ++x)
-            columns[(size_t) x] += sign * (double) row[x];
-    };
-    const int first = -r + 1, last = r;
-    for (int y = std::max (0, area.top + first); y <= std::min (h - 1, area.top + last); ++y)
-        addRow (y, 1.0);
-    for (int y = area.top; y <= area.bottom; ++y)
-    {
-        if (y > area.top)
-        {
-            if (y + first - 1 >= 0)
-                addRow (y + first - 1, -1.0);
-            if (y + last <= h - 1)
-                addRow (y + last, 1.0);
-        }
-        const int rowCount = std::min (h - 1, y + last) - std::max (0, y + first) + 1;
-        auto* out = destination.getLine (y);
-        for (int x = area.left; x <= area.right; ++x)
-        {
-            // Summed afresh per pixel from the column sums: no drift along long rows.
-            double sum = 0.0;
-            const int x0 = std::max (0, x + first), x1 = std::min (w - 1, x + last);
-            for (int i = x0; i <= x1; ++i)
-                sum += columns[(size_t) i];
-            const long long count = (long long) rowCount * (x1 - x0 + 1);
-            if (count > 0)
-                out[x] = (float) ((1.0 / (double) count) * sum);
-        }
-    }
+    windowSums<1, double> (w, h, -r + 1, r, planeArea (region, w, h),
+                           [&] (int x, int y, double* v) { v[0] = in[(size_t) y * (size_t) source.width + (size_t) x]; },
+                           [&] (int x, int y, const double* sums, long long count)
+                           { destination.getLine (y)[x] = (float) ((1.0 / (double) count) * sums[0]); });
 }
 
 void hannBlurFloatPlane (const SxFloatGrid& source, SxFloatGrid& destination, float radius, const SxRectF* region) noexcept
@@ -297,12 +267,7 @@ void hannBlurFloatPlane (const SxFloatGrid& source, SxFloatGrid& destination, fl
         return;
     const int w = std::min (source.width, destination.width), h = std::min (source.height, destination.height);
     std::vector<float> copy;
-    const float* in = source.values;
-    if (&source == &destination)
-    {
-        copy.assign (source.values, source.values + (size_t) source.width * (size_t) source.height);
-        in = copy.data();
-    }
+    const float* in = readablePlane (source, destination, copy);
     const int r = roundedRadius (radius, std::max (w, h));
     const auto area = planeArea (region, w, h);
     if (area.isEmpty())

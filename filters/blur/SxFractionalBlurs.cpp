@@ -53,6 +53,18 @@ void blendTwoRadii (const Image& source, Image& destination, float radius, size_
         copyInto (source, destination, bytesPerPixel);
     mix (destination, wider, 1.0f - (upper - radius));
 }
+/** The smooth blurs: checks, the copy of unusable radii, then the two radii mixed. */
+template <typename Image, typename Blur, typename Mix>
+void smoothBlur (const Image& source, Image& destination, float radius, size_t bytesPerPixel, Blur&& blur, Mix&& mix) noexcept
+{
+    if (! sameSize (source, destination))
+        return;
+    radius = usableRadius (radius, source);
+    if (radius <= 0.0f)
+        copyInto (source, destination, bytesPerPixel);
+    else
+        blendTwoRadii (source, destination, radius, bytesPerPixel, blur, mix);
+}
 } // namespace
 
 void blendTowards (SxImageAlphaByte& image, const SxImageAlphaByte& other, float amount) noexcept
@@ -91,30 +103,14 @@ void blurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination, f
 
 void blurAlphaSmooth (const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius) noexcept
 {
-    if (! sameSize (source, destination))
-        return;
-    radius = usableRadius (radius, source);
-    if (radius <= 0.0f)
-    {
-        copyInto (source, destination, 1);
-        return;
-    }
-    blendTwoRadii (source, destination, radius, 1,
-                   [] (const SxImageAlphaByte& s, SxImageAlphaByte& d, float r) { blurAlpha (s, d, r); },
-                   [] (SxImageAlphaByte& d, const SxImageAlphaByte& wider, float f) { blendTowards (d, wider, f); });
+    smoothBlur (source, destination, radius, 1,
+                [] (const SxImageAlphaByte& s, SxImageAlphaByte& d, float r) { blurAlpha (s, d, r); },
+                [] (SxImageAlphaByte& d, const SxImageAlphaByte& wider, float f) { blendTowards (d, wider, f); });
 }
 
 void blurRgbaSmooth (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius) noexcept
 {
-    if (! sameSize (source, destination))
-        return;
-    radius = usableRadius (radius, source);
-    if (radius <= 0.0f)
-    {
-        copyInto (source, destination, 4);
-        return;
-    }
-    blendTwoRadii (source, destination, radius, 4,
-                   [] (const SxImageRgbaBytes& s, SxImageRgbaBytes& d, float r) { blurRgba (s, d, r); },
-                   [] (SxImageRgbaBytes& d, const SxImageRgbaBytes& wider, float f) { mixWith (d, wider, f); });
+    smoothBlur (source, destination, radius, 4,
+                [] (const SxImageRgbaBytes& s, SxImageRgbaBytes& d, float r) { blurRgba (s, d, r); },
+                [] (SxImageRgbaBytes& d, const SxImageRgbaBytes& wider, float f) { mixWith (d, wider, f); });
 }

@@ -221,12 +221,8 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
             store (x, y, (juce::uint8) (int) std::clamp (value, 0.0, 255.0));
         }
 }
-} // namespace
-
-void dericheBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius, float detail, float lightFraction) noexcept
+std::vector<juce::uint8> lightnessPlane (const SxImageRgbaBytes& source)
 {
-    if (! source.hasPixels() || ! destination.hasPixels() || source.width != destination.width || source.height != destination.height)
-        return;
     std::vector<juce::uint8> lightness ((size_t) source.width * (size_t) source.height);
     for (int y = 0; y < source.height; ++y)
     {
@@ -234,6 +230,15 @@ void dericheBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinat
         for (int x = 0; x < source.width; ++x, p += 4)
             lightness[(size_t) y * (size_t) source.width + (size_t) x] = (juce::uint8) lightnessOfRgb (p[1], p[2], p[3]);
     }
+    return lightness;
+}
+} // namespace
+
+void dericheBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius, float detail, float lightFraction) noexcept
+{
+    if (! source.hasPixels() || ! destination.hasPixels() || source.width != destination.width || source.height != destination.height)
+        return;
+    auto lightness = lightnessPlane (source);
     renderSketch (lightness, source.width, source.height, radius, detail, lightFraction, [&] (int x, int y, juce::uint8 v)
     {
         auto* p = destination.getLine (y) + 4 * x;
@@ -246,13 +251,7 @@ void dericheBlurRgbaMasked (const SxImageRgbaBytes& source, SxImageAlphaByte& de
 {
     if (! source.hasPixels() || ! destination.hasPixels() || source.width != destination.width || source.height != destination.height)
         return;
-    std::vector<juce::uint8> lightness ((size_t) source.width * (size_t) source.height);
-    for (int y = 0; y < source.height; ++y)
-    {
-        const auto* p = source.getLine (y);
-        for (int x = 0; x < source.width; ++x, p += 4)
-            lightness[(size_t) y * (size_t) source.width + (size_t) x] = (juce::uint8) lightnessOfRgb (p[1], p[2], p[3]);
-    }
+    auto lightness = lightnessPlane (source);
     renderSketch (lightness, source.width, source.height, radius, detail, lightFraction,
                   [&] (int x, int y, juce::uint8 v) { destination.getLine (y)[x] = v; });
 }

@@ -138,3 +138,18 @@ TEST (Levels, BandMasks)
     lumaBandMask (*below, mask, 100, 150, 0); // no softness: no division
     EXPECT_EQ (mask.pixels[0], 0);
 }
+
+TEST (Levels, AwkwardSizesAreSafe)
+{
+    for (auto [w, h] : awkwardSizes())
+    {
+        auto image = noiseImage (w, h);
+        SxImageAlphaByte mask (w, h);
+        levels (*image, 10, 200, 0.3f, 0.8f);
+        levels (mask, 10, 200, 0.3f, 0.8f);
+        autoLevels (*image, 1.0f);
+        lumaHistogram (*image);
+        lumaBandMask (*image, mask, 50, 100, 10);
+        lumaBandMaskUpper (*image, mask, 50, 100, 10);
+    }
+}
