@@ -160,8 +160,13 @@ bool bevel (const SxImageAlphaByte& source, SxImageAlphaByte& result, int radius
 }
 } // namespace
 
-void roundBevelAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius, bool outward,
-                      SxBevelCallback* callback) noexcept
+namespace
+{
+/** Runs the bevel and hands its result to finish before it reaches the destination;
+    R < 1 copies the source. */
+template <typename Finish>
+void bevelThen (const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius, bool outward,
+                SxBevelCallback* callback, Finish&& finish) noexcept
 {
     if (source.pixels == nullptr || destination.pixels == nullptr)
         return;
@@ -172,35 +177,38 @@ void roundBevelAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destinat
         destination.copyFrom (source);
         return;
     }
-    if (! outward)
-        invert (result);
+    finish (result);
     destination.copyFrom (result);
+}
+} // namespace
+
+void roundBevelAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius, bool outward,
+                      SxBevelCallback* callback) noexcept
+{
+    bevelThen (source, destination, radius, outward, callback, [outward] (SxImageAlphaByte& result)
+    {
+        if (! outward)
+            invert (result);
+    });
 }
 
 void roundBevelAlphaMasked (const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius, bool outward,
                             SxBevelCallback* callback) noexcept
 {
-    if (source.pixels == nullptr || destination.pixels == nullptr)
-        return;
-
-    SxImageAlphaByte result (source.width, source.height);
-    if (! bevel (source, result, radius, outward, callback))
+    bevelThen (source, destination, radius, outward, callback, [&source, outward] (SxImageAlphaByte& result)
     {
-        destination.copyFrom (source);
-        return;
-    }
-    if (outward)
-    {
-        SxImageAlphaByte outside (source);
-        invert (outside);
-        multiplyBy (result, outside);
-    }
-    else
-    {
-        multiplyBy (result, source);
-        invert (result);
-    }
-    destination.copyFrom (result);
+        if (outward)
+        {
+            SxImageAlphaByte outside (source);
+            invert (outside);
+            multiplyBy (result, outside);
+        }
+        else
+        {
+            multiplyBy (result, source);
+            invert (result);
+        }
+    });
 }
 
 void blurBevelAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius, SxBevelCallback* callback) noexcept

@@ -365,43 +365,15 @@ void rgbToLms (float r, float g, float b, float& l, float& m, float& s) noexcept
 void lmsToRgb (float l, float m, float s, float& r, float& g, float& b) noexcept { fromXyz (l, m, s, r, g, b, lmsToXyz); }
 
 //==============================================================================
-void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexcept
+namespace
 {
-    const int width = std::min (image.width, target.width), height = std::min (image.height, target.height);
-    if (image.pixels == nullptr || target.pixels == nullptr || width <= 0 || height <= 0)
-        return;
-
-    sxParallelRows (height, rowsPerBand, [&] (int first, int end)
-    {
-        ColourMemo memo;
-        for (int y = first; y < end; ++y)
-        {
-            const auto* in = image.getLine (y);
-            auto* out = target.getLine (y);
-            for (int x = 0; x < width; ++x, in += 4, out += 4)
-            {
-                const auto* lab = memo.lookUp (rgbKey (in), [in] (juce::uint8* result)
-                {
-                    float cx, cy, cz;
-                    rgbToXyz ((float) in[1] / 255.0f, (float) in[2] / 255.0f, (float) in[3] / 255.0f, cx, cy, cz);
-                    const float fx = labCurve (cx / whiteX), fy = labCurve (cy), fz = labCurve (cz / whiteZ);
-                    result[0] = sxTruncateToByte ((116.0f * fy - 16.0f) * labLightnessToByte);
-                    result[1] = sxTruncateToByte ((fx - fy) * 500.0f + 128.0f);
-                    result[2] = sxTruncateToByte ((fy - fz) * 200.0f + 128.0f);
-                });
-                out[0] = in[0]; // the source may be the target: read alpha before the colour is written
-                out[1] = lab[0];
-                out[2] = lab[1];
-                out[3] = lab[2];
-            }
-        }
-    });
-}
-
-void labBytesToRgba (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source) noexcept
+/** Every pixel's colour bytes of the area both images share through compute
+    (three bytes in, three out, memoised per band); alpha is carried over. */
+template <typename Compute>
+void mapColourBytes (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, Compute&& compute) noexcept
 {
-    const int width = std::min (source.width, destination.width), height = std::min (source.height, destination.height);
-    if (source.pixels == nullptr || destination.pixels == nullptr || width <= 0 || height <= 0)
+    const int width = std::min (source.width, target.width), height = std::min (source.height, target.height);
+    if (source.pixels == nullptr || target.pixels == nullptr || width <= 0 || height <= 0)
         return;
 
     sxParallelRows (height, rowsPerBand, [&] (int first, int end)
@@ -410,19 +382,38 @@ void labBytesToRgba (SxImageRgbaBytes& destination, const SxImageRgbaBytes& sour
         for (int y = first; y < end; ++y)
         {
             const auto* in = source.getLine (y);
-            auto* out = destination.getLine (y);
+            auto* out = target.getLine (y);
             for (int x = 0; x < width; ++x, in += 4, out += 4)
             {
-                const auto* rgb = memo.lookUp (rgbKey (in), [in] (juce::uint8* result)
-                {
-                    labToRgbBytes ((float) in[1] / labLightnessToByte, (float) in[2] - 128.0f, (float) in[3] - 128.0f, result);
-                });
-                out[0] = in[0];
-                out[1] = rgb[0];
-                out[2] = rgb[1];
-                out[3] = rgb[2];
+                const auto* mapped = memo.lookUp (rgbKey (in), [in, &compute] (juce::uint8* result) { compute (in + 1, result); });
+                out[0] = in[0]; // the source may be the target: alpha is read before the colour is written
+                out[1] = mapped[0];
+                out[2] = mapped[1];
+                out[3] = mapped[2];
             }
         }
+    });
+}
+} // namespace
+
+void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexcept
+{
+    mapColourBytes (image, target, [] (const juce::uint8* rgb, juce::uint8* lab)
+    {
+        float cx, cy, cz;
+        rgbToXyz ((float) rgb[0] / 255.0f, (float) rgb[1] / 255.0f, (float) rgb[2] / 255.0f, cx, cy, cz);
+        const float fx = labCurve (cx / whiteX), fy = labCurve (cy), fz = labCurve (cz / whiteZ);
+        lab[0] = sxTruncateToByte ((116.0f * fy - 16.0f) * labLightnessToByte);
+        lab[1] = sxTruncateToByte ((fx - fy) * 500.0f + 128.0f);
+        lab[2] = sxTruncateToByte ((fy - fz) * 200.0f + 128.0f);
+    });
+}
+
+void labBytesToRgba (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source) noexcept
+{
+    mapColourBytes (source, destination, [] (const juce::uint8* lab, juce::uint8* rgb)
+    {
+        labToRgbBytes ((float) lab[0] / labLightnessToByte, (float) lab[1] - 128.0f, (float) lab[2] - 128.0f, rgb);
     });
 }
 

@@ -3,14 +3,17 @@
 
 #include "core/SxNumeric.h"
 #include "filters/alpha/SxAlphaHelpers.h"
+#include "filters/blur/SxBlurVariants.h"
 #include "filters/blur/SxFractionalBlurs.h"
 #include "filters/colour/SxDeriche.h"
 #include "filters/edges/SxSobelEdges.h"
 #include "filters/median/SxMedianFilter.h"
 #include "filters/tone/SxLevels.h"
+#include "filters/tone/SxPosterise.h"
 #include "filters/tone/SxToneAdjustments.h"
 #include "imaging/SxBlurs.h"
 #include "imaging/SxParallel.h"
+#include "imaging/SxToneBlend.h"
 
 #include <cmath>
 
@@ -23,6 +26,7 @@ constexpr float sizeShare = 0.93f;          // the fitted side over the working 
 constexpr float sketchBlurPerSide = 1.5f;
 constexpr float strokeBlur = 1.75f;
 constexpr float thresholdOffset = 12.75f;   // 5 % of full scale
+constexpr float darkSpreadLevels = 27.0f;
 
 float finiteOr0 (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 
@@ -94,13 +98,26 @@ void sketchFromEdges (const SxImageAlphaByte& source, SxImageAlphaByte& destinat
     scaleInto (destination, edges, modeBilinear);
 }
 
-void sketchEdgeMask (SxImageAlphaByte& image, SxImageAlphaByte& output, float strength, float detail, float /*darkSpread*/,
+void sketchEdgeMask (SxImageAlphaByte& image, SxImageAlphaByte& output, float strength, float detail, float darkSpread,
                      bool keepPolarity, float scale) noexcept
 {
     if (! sameSize (image, output) || &image == &output)
         return;
 
     scale = std::max (finiteOr0 (scale), 0.0f);
+
+    // The dark parts are taken before the median changes the image.
+    SxImageAlphaByte dark;
+    const bool spread = darkSpread > 0.0f;
+    if (spread)
+    {
+        SxImageAlphaByte copy (image);
+        threshold (copy, 0, sxTruncate (darkSpread * darkSpreadLevels), 255);
+        gaussianBlurAlpha (copy, (double) (scale * strokeBlur));
+        std::swap (dark.pixels, copy.pixels);
+        std::swap (dark.width, copy.width);
+        std::swap (dark.height, copy.height);
+    }
     medianFilterAlpha (image, output, std::max (0, sxTruncate ((finiteOr0 (detail) * 9.0f + 3.0f) * scale)));
     image.copyFrom (output);
     if (! keepPolarity)
@@ -113,6 +130,9 @@ void sketchEdgeMask (SxImageAlphaByte& image, SxImageAlphaByte& output, float st
 
     work.copyFrom (output);
     blurAlphaSmooth (work, output, scale * strokeBlur);
+
+    if (spread && sameSize (dark, output))
+        maxUnion (output, dark);
 }
 
 void sketchAlphaAtSize (SxImageAlphaByte& image, float strength, float smoothness, float size) noexcept

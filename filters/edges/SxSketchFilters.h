@@ -15,9 +15,9 @@ void sketchFromEdges (const SxImageAlphaByte& source, SxImageAlphaByte& destinat
 /** Edge-stroke mask, bright along the edges of the image: the image is median
     filtered (radius (detail x 9 + 3) x scale, also left in the image, inverted
     unless keepPolarity), its Sobel edges boosted by strength x 5, given a contrast
-    curve and blurred by scale x 1.75 into output. Callers that want dark lines on
-    white invert the output. darkSpread (laying the image's dark parts over the
-    mask) waits for the integer Gaussian blur and is ignored for now. */
+    curve and blurred by scale x 1.75 into output. With darkSpread > 0 the image's
+    dark parts (below darkSpread x 27, Gaussian-blurred) are laid over it by a max
+    union. Callers that want dark lines on white invert the output. */
 void sketchEdgeMask (SxImageAlphaByte& image, SxImageAlphaByte& output, float strength, float detail, float darkSpread,
                      bool keepPolarity, float scale) noexcept;
 

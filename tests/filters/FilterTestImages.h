@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PlatformQueries.h"
+#include "../imaging/ImagingTestHelpers.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 
@@ -12,22 +12,9 @@
 
 namespace filterstest
 {
-/** Pretends the machine has the given number of processors while it lives. */
-struct ScopedCpuCount
-{
-    explicit ScopedCpuCount (int count) { setCpuCountSourceForTesting ([count] { return count; }); }
-    ~ScopedCpuCount() { setCpuCountSourceForTesting (nullptr); }
-};
-
-inline std::vector<juce::uint8> bytesOf (const SxImageAlphaByte& image)
-{
-    return { image.pixels, image.pixels + (size_t) image.width * (size_t) image.height };
-}
-
-inline std::vector<juce::uint32> wordsOf (const SxImageRgbaBytes& image)
-{
-    return { image.pixels, image.pixels + (size_t) image.width * (size_t) image.height };
-}
+using imagingtest::bytesOf;
+using imagingtest::ScopedCpuCount;
+using imagingtest::wordsOf;
 
 /** A photograph-like mask: a gradient, a few hard shapes and noise. */
 inline void fillPhotoLike (SxImageAlphaByte& image, int seed)

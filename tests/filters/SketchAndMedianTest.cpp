@@ -2,6 +2,7 @@
 #include "core/SxPixelHelpers.h"
 #include "filters/alpha/SxAlphaHelpers.h"
 #include "filters/alpha/SxRoundBevel.h"
+#include "filters/blur/SxDifferenceOfBlurs.h"
 #include "filters/blur/SxFractionalBlurs.h"
 #include "filters/colour/SxDeriche.h"
 #include "filters/edges/SxSketchFilters.h"
@@ -145,6 +146,28 @@ TEST (SlidingMedian, SameOnAnyCpuCountAndTinyImages)
 }
 
 //==============================================================================
+TEST (DifferenceOfBlurs, FlatGivesZerosEdgesStretchTo255)
+{
+    auto flat = filled (20, 20, 170);
+    SxImageAlphaByte out (20, 20);
+    differenceOfBlursAlpha (flat, out, 3.0f);
+    EXPECT_EQ (filterstest::bytesOf (out), std::vector<juce::uint8> (400, 0));
+
+    SxImageAlphaByte photo (64, 48), edges (64, 48);
+    filterstest::fillPhotoLike (photo, 4);
+    differenceOfBlursAlpha (photo, edges, 2.0f);
+    const auto bytes = filterstest::bytesOf (edges);
+    // The stretch factor 255 / M is rounded to single precision first, so the top may land on 254.
+    EXPECT_GE (*std::max_element (bytes.begin(), bytes.end()), 254);
+
+    for (auto [w, h] : filterstest::tinySizes())
+    {
+        SxImageAlphaByte a (w, h), b (w, h), c (h, w + 1);
+        differenceOfBlursAlpha (a, b, 1e9f);
+        differenceOfBlursAlpha (a, c, std::nanf (""));
+    }
+}
+
 TEST (Photocopy, UniformImageWithWhiteFractionOneIsWhite)
 {
     auto uniform = filled (30, 20, 120);
@@ -171,6 +194,12 @@ TEST (SketchEdgeMask, BrightAlongEdgesAndLeavesTheImageFiltered)
     EXPECT_EQ (filterstest::bytesOf (mask), filterstest::bytesOf (invertedMask));
     EXPECT_EQ (inverted.getLine (15)[5], 225);
     EXPECT_EQ (image.getLine (15)[5], 30);
+
+    // A dark spread lays the dark parts over the edges.
+    SxImageAlphaByte dark (image), darkMask (40, 30);
+    sketchEdgeMask (dark, darkMask, 1.0f, 0.0f, 2.0f, true, 0.3f);
+    EXPECT_EQ (darkMask.getLine (15)[5], 255);
+    EXPECT_EQ (darkMask.getLine (15)[35], 0);
 
     for (auto [w, h] : filterstest::tinySizes())
     {
