@@ -1,6 +1,7 @@
 #include "FilterTestHelpers.h"
 #include "FilterTestImages.h"
 #include "core/SxPixelHelpers.h"
+#include "filters/median/SxUnsharpSharpen.h"
 #include "filters/tone/SxBlendKernels.h"
 #include "filters/tone/SxMaskBlends.h"
 #include "filters/tone/SxToneEffects.h"
@@ -198,5 +199,52 @@ TEST (ToneEffects, SharpenKeepsColourOnlyWithFullKeep)
     EXPECT_TRUE (anyColour);
     for (auto p : wordsOf (grey))
         EXPECT_NEAR (sxRed (p), sxBlue (p), 2);
+}
+} // namespace
+
+namespace
+{
+TEST (UnsharpSharpen, AmountZeroTinyRadiusAndBadRadiiGiveTheSource)
+{
+    SxImageRgbaBytes source (23, 17), out (23, 17);
+    filterstest::fillPhotoLike (source, 12);
+    SxImageAlphaByte mask (23, 17), maskOut (23, 17);
+    filterstest::fillPhotoLike (mask, 13);
+
+    const struct { double radius, amount; } cases[] = {
+        { 3.0, 0.0 }, { 0.5, 2.0 }, { 1.0 / 1.75 - 0.01, 5.0 }, { -2.0, 1.0 }, { std::nan (""), 1.0 },
+    };
+    for (const auto& c : cases)
+    {
+        sharpenRgba (out, source, c.radius, c.amount);
+        EXPECT_EQ (wordsOf (out), wordsOf (source)) << c.radius << " " << c.amount;
+        sharpenAlpha (maskOut, mask, c.radius, c.amount);
+        EXPECT_EQ (filterstest::bytesOf (maskOut), filterstest::bytesOf (mask)) << c.radius << " " << c.amount;
+    }
+
+    SxImageRgbaBytes inPlace (source);
+    sharpenRgba (out, source, 2.0, 1.5);
+    sharpenRgba (inPlace, inPlace, 2.0, 1.5);
+    EXPECT_EQ (wordsOf (inPlace), wordsOf (out));
+}
+
+TEST (MaskBlends, AwkwardAndMismatchedSizes)
+{
+    for (auto [w, h] : filtertest::awkwardSizes())
+    {
+        auto a = filled (w, h, makeSxColour (200, 90, 80, 70));
+        auto big = filled (w + 3, h + 2, makeSxColour (255, 200, 10, 128));
+        auto m = mask (w, h + 1, 200);
+        auto small = filled (std::max (0, w - 1), h, 5u);
+        burnDodgeBlendThroughMask (small, a, big, m);
+        greyBurnDodgeBlend (big, a, small, m, 0.5f);
+        greyBurnDodgeLightnessBlend (a, a, big, m);
+        greyBurnThroughMask (a, big, a, m);
+        greyDodgeThroughMask (small, big, big, m);
+        contrastLightBlend (small, big, a, 0.5f);
+        hardLightGreyThroughMask (a, big, big, m);
+        multiplySquaredThroughMask (small, big, a, m, 1.0f);
+        multiplyThroughMaskStrength (a, a, big, m, 2.0f);
+    }
 }
 } // namespace
