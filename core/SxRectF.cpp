@@ -23,6 +23,20 @@ void SxRectF::unionWith (const SxRectF& other) noexcept
     bottom = std::max (other.bottom, bottom);
 }
 
+void SxRectF::extendToPoint (float x, float y) noexcept
+{
+    if (*this == emptyBox())
+    {
+        *this = { x, y, x, y };
+        return;
+    }
+
+    left = std::min (x, left);
+    right = std::max (x, right);
+    top = std::min (y, top);
+    bottom = std::max (y, bottom);
+}
+
 bool SxRectF::clipTo (const SxRectF& bounds) noexcept
 {
     if (isEmpty())

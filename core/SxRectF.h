@@ -21,6 +21,12 @@ struct SxRectF
     /** Grows to cover other; the empty box becomes a copy of other. */
     void unionWith (const SxRectF& other) noexcept;
 
+    /** Grows to cover the point; the empty box becomes that single point. An
+        all-zero rectangle is a real box here and grows like any other. */
+    void extendToPoint (float x, float y) noexcept;
+    template <class PointType>
+    void extendToPoint (PointType p) noexcept { extendToPoint ((float) p.x, (float) p.y); }
+
     /** Clamps into bounds; an empty rectangle becomes bounds (and answers true). */
     bool clipTo (const SxRectF& bounds) noexcept;
 

@@ -87,8 +87,28 @@ bool StartedProcess::start (const juce::File& program, const juce::StringArray& 
         argv.push_back (s.data());
     argv.push_back (nullptr);
 
+    // The child starts clean whatever the caller (a host application, say) set
+    // up: no blocked signals, default handling of the ones that end or reap a
+    // program, and none of the caller's open descriptors beyond the standard three.
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_init (&attributes);
+    posix_spawn_file_actions_init (&actions);
+    sigset_t none, defaults;
+    sigemptyset (&none);
+    sigemptyset (&defaults);
+    for (const int signal : { SIGTERM, SIGCHLD, SIGPIPE, SIGINT, SIGHUP })
+        sigaddset (&defaults, signal);
+    posix_spawnattr_setsigmask (&attributes, &none);
+    posix_spawnattr_setsigdefault (&attributes, &defaults);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_addclosefrom_np (&actions, 3);
+
     pid_t child = 0;
-    if (posix_spawn (&child, storage.front().c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    const auto failed = posix_spawn (&child, storage.front().c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    posix_spawnattr_destroy (&attributes);
+    if (failed != 0)
         return false;
 
     processId = child;

@@ -19,6 +19,9 @@ packages=(
     fonts-dejavu-core
 )
 
+# The drawing tests measure against glm's matrices and Clipper's polygon intersection.
+[ "$kind" = test ] && packages+=(libglm-dev libpolyclipping-dev)
+
 # The benchmarks compare with OpenCV in the same run; only bench builds need it.
 [ "$kind" = bench ] && packages+=(libopencv-dev)
 # Test builds check some filters against OpenCV's.

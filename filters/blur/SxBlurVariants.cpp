@@ -60,6 +60,34 @@ inline void stepStack (StackLine& s, int x, int r, int last, Read&& read) noexce
     s.sumOut += read (clampIndex (x + 1, last)) - read (clampIndex (x - r, last));
     s.sumIn += entering - read (clampIndex (x + 1, last));
 }
+/** sum / total for sums of at most 255 * total: a table for the usual radii (the
+    division is the costly step), otherwise a reciprocal corrected to the exact quotient. */
+class StackDivider
+{
+public:
+    explicit StackDivider (long long t) : total (t), reciprocal (1.0 / (double) t)
+    {
+        constexpr long long largestTable = 1 << 20;
+        if (256 * total <= largestTable)
+            for (long long i = 0; i < 256 * total; ++i)
+                table.push_back ((juce::uint8) (i / total));
+    }
+
+    juce::uint8 operator() (long long sum) const noexcept
+    {
+        if (! table.empty())
+            return table[(size_t) sum];
+        long long q = (long long) ((double) sum * reciprocal);
+        q -= q * total > sum ? 1 : 0;
+        q += (q + 1) * total <= sum ? 1 : 0;
+        return (juce::uint8) q;
+    }
+
+private:
+    long long total;
+    double reciprocal;
+    std::vector<juce::uint8> table;
+};
 } // namespace
 
 void stackBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius) noexcept
@@ -76,6 +104,7 @@ void stackBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinatio
         return;
     }
     const long long total = (long long) (r + 1) * (r + 1);
+    const StackDivider divide (total);
     std::vector<juce::uint8> rows ((size_t) w * (size_t) h * 4);
 
     for (int y = 0; y < h; ++y)
@@ -88,24 +117,35 @@ void stackBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinatio
             auto s = startStack (r, w - 1, read);
             for (int x = 0; x < w; ++x)
             {
-                out[4 * x + c] = (juce::uint8) (s.sum / total);
+                out[4 * x + c] = divide (s.sum);
                 stepStack (s, x, r, w - 1, read);
             }
         }
     }
 
-    // Columns: every column's state advances one row at a time, so rows stay in cache.
+    // Columns: every column's sums advance one row at a time, so rows stay in cache;
+    // the rows entering and leaving are found once per row.
     const size_t lanes = (size_t) w * 4;
-    std::vector<StackLine> state (lanes);
+    std::vector<long long> sum (lanes), sumIn (lanes), sumOut (lanes);
     for (size_t lane = 0; lane < lanes; ++lane)
-        state[lane] = startStack (r, h - 1, [&] (int y) { return (long long) rows[(size_t) y * lanes + lane]; });
+    {
+        const auto s = startStack (r, h - 1, [&] (int y) { return (long long) rows[(size_t) y * lanes + lane]; });
+        sum[lane] = s.sum;
+        sumIn[lane] = s.sumIn;
+        sumOut[lane] = s.sumOut;
+    }
     for (int y = 0; y < h; ++y)
     {
         auto* out = destination.getLine (y);
+        const auto* entering = rows.data() + (size_t) clampIndex (y + r + 1, h - 1) * lanes;
+        const auto* next = rows.data() + (size_t) clampIndex (y + 1, h - 1) * lanes;
+        const auto* leaving = rows.data() + (size_t) clampIndex (y - r, h - 1) * lanes;
         for (size_t lane = 0; lane < lanes; ++lane)
         {
-            out[lane] = (juce::uint8) (state[lane].sum / total);
-            stepStack (state[lane], y, r, h - 1, [&] (int row) { return (long long) rows[(size_t) row * lanes + lane]; });
+            out[lane] = divide (sum[lane]);
+            sum[lane] += sumIn[lane] + entering[lane] - sumOut[lane];
+            sumOut[lane] += next[lane] - leaving[lane];
+            sumIn[lane] += entering[lane] - next[lane];
         }
     }
 }
@@ -322,7 +362,8 @@ namespace
     samples at each end, each position knowing how far its value runs on. */
 struct GaussianLine
 {
-    std::vector<int> prefix; // prefix[k] = weights of taps 0..k - 1 (taps -f..f - 1)
+    std::vector<int> prefix;  // prefix[k] = weights of taps 0..k - 1 (taps -f..f - 1)
+    std::vector<int> weights; // the taps -f..f - 1
     std::vector<juce::uint8> extended;
     std::vector<int> run;
     std::vector<juce::uint8> out;
@@ -331,13 +372,42 @@ struct GaussianLine
 
     void filter (const juce::uint8* in, size_t stride, int n, juce::uint8* dst) noexcept
     {
-        const int taps = 2 * f;
-        const int length = n + taps;
+        const int length = n + 2 * f;
         for (int i = 0; i < length; ++i)
             extended[(size_t) i] = in[(size_t) clampIndex (i - f, n - 1) * stride];
         run[(size_t) length - 1] = 1;
+        int runs = 1;
         for (int i = length - 2; i >= 0; --i)
-            run[(size_t) i] = extended[(size_t) i] == extended[(size_t) i + 1] ? run[(size_t) i + 1] + 1 : 1;
+        {
+            const bool same = extended[(size_t) i] == extended[(size_t) i + 1];
+            run[(size_t) i] = same ? run[(size_t) i + 1] + 1 : 1;
+            runs += same ? 0 : 1;
+        }
+        // Noise has runs of one: the plain sum over the taps is then the cheaper way.
+        if (runs * 2 > length)
+            sumTaps (n);
+        else
+            sumRuns (n);
+        for (int x = 0; x < n; ++x)
+            dst[(size_t) x * stride] = out[(size_t) x];
+    }
+
+    void sumTaps (int n) noexcept
+    {
+        const int taps = 2 * f;
+        for (int x = 0; x < n; ++x)
+        {
+            long long acc = 0;
+            const auto* e = extended.data() + x;
+            for (int k = 0; k < taps; ++k)
+                acc += (long long) weights[(size_t) k] * e[k];
+            out[(size_t) x] = (juce::uint8) (acc / total);
+        }
+    }
+
+    void sumRuns (int n) noexcept
+    {
+        const int taps = 2 * f;
         for (int x = 0; x < n; ++x)
         {
             long long acc = 0;
@@ -349,8 +419,6 @@ struct GaussianLine
             }
             out[(size_t) x] = (juce::uint8) (acc / total);
         }
-        for (int x = 0; x < n; ++x)
-            dst[(size_t) x * stride] = out[(size_t) x];
     }
 };
 } // namespace
@@ -365,6 +433,7 @@ void gaussianBlurAlpha (SxImageAlphaByte& image, double radius) noexcept
 
     GaussianLine line;
     const auto weights = gaussianKernel (sigma, line.f);
+    line.weights.assign (weights.begin(), weights.end() - 1);
     line.prefix.assign ((size_t) (2 * line.f + 1), 0);
     for (int k = 0; k < 2 * line.f; ++k)
         line.prefix[(size_t) k + 1] = line.prefix[(size_t) k] + weights[(size_t) k];

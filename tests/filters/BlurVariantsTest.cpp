@@ -62,16 +62,16 @@ TEST (GaussianBlurAlpha, MatchesOpenCvWithTheSameTaps)
 
 TEST (StackBlur, MatchesTheTriangleKernel)
 {
-    for (float radius : { 1.0f, 2.7f, 6.0f })
+    for (float radius : { 1.0f, 2.7f, 6.0f, 70.0f }) // 70: past the division table
     {
-        auto image = noiseImage (40, 33);
+        auto image = noiseImage (160, 150);
         const int r = (int) radius;
         cv::Mat kernel (2 * r + 1, 1, CV_64F);
         for (int j = -r; j <= r; ++j)
             kernel.at<double> (j + r) = (double) (r + 1 - std::abs (j)) / ((r + 1.0) * (r + 1.0));
         cv::Mat expected;
         cv::sepFilter2D (matOf (*image), expected, CV_8U, kernel, kernel, cv::Point (-1, -1), 0, cv::BORDER_REPLICATE);
-        SxImageRgbaBytes out (40, 33);
+        SxImageRgbaBytes out (160, 150);
         stackBlurRgba (*image, out, radius);
         EXPECT_LE (largestGap (matOf (out), expected), 2) << radius;
 
@@ -200,4 +200,41 @@ TEST (BlurVariants, AwkwardSizesAndRadiiAreSafe)
             hannBlurFloatPlane (grid, grid, r > 50.0f ? 50.0f : r);
         }
     }
+}
+
+TEST (GaussianBlurAlpha, RunsAndPlainTapsGiveTheSameBytes)
+{
+    // A mask that is half flat (the run path) and half noise (the plain sums), by lines.
+    auto mixed = photoMask (64, 48);
+    auto noise = noiseMask (64, 48);
+    for (int y = 0; y < 48; y += 2)
+        std::copy (noise->getLine (y), noise->getLine (y) + 64, mixed->getLine (y));
+    SxImageAlphaByte expected (*mixed);
+    // The plain Gaussian over taps -f .. f - 1, columns then rows.
+    const double d = std::abs ((double) 1.35f * 4.0) + 1.0;
+    int f = 0;
+    const auto w = gaussianKernel (std::sqrt (d * d / (2.0 * std::log (255.0))), f);
+    long long total = 0;
+    for (int k = 0; k < 2 * f; ++k)
+        total += w[(size_t) k];
+    auto pass = [&] (bool columns)
+    {
+        SxImageAlphaByte in (expected);
+        const int lines = columns ? 64 : 48, n = columns ? 48 : 64;
+        for (int l = 0; l < lines; ++l)
+            for (int i = 0; i < n; ++i)
+            {
+                long long acc = 0;
+                for (int k = -f; k < f; ++k)
+                {
+                    const int j = std::clamp (i + k, 0, n - 1);
+                    acc += w[(size_t) (k + f)] * (columns ? in.getLine (j)[l] : in.getLine (l)[j]);
+                }
+                (columns ? expected.getLine (i)[l] : expected.getLine (l)[i]) = (juce::uint8) (acc / total);
+            }
+    };
+    pass (true);
+    pass (false);
+    gaussianBlurAlpha (*mixed, 4.0);
+    EXPECT_EQ (bytesOf (*mixed), bytesOf (expected));
 }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
 using platform::Processes;
 using platform::StartedProcess;
 
@@ -87,4 +91,40 @@ TEST (Processes, TerminateKillsAChildThatIgnoresTheRequest)
     stubborn.terminate (300);
     EXPECT_FALSE (stubborn.isRunning());
     EXPECT_EQ (stubborn.terminatingSignal(), SIGKILL);
+}
+
+TEST (Processes, ChildStartsWithoutTheCallersSignalSetupOrDescriptors)
+{
+    // What a host application might have set up before it loads our code.
+    sigset_t blocked, previousMask;
+    sigemptyset (&blocked);
+    sigaddset (&blocked, SIGTERM);
+    sigaddset (&blocked, SIGCHLD);
+    ASSERT_EQ (pthread_sigmask (SIG_BLOCK, &blocked, &previousMask), 0);
+    const auto previousPipe = signal (SIGPIPE, SIG_IGN);
+    const auto previousTerm = signal (SIGTERM, SIG_IGN);
+    const int opened = ::open ("/dev/null", O_RDONLY);
+    const int leaked = fcntl (opened, F_DUPFD, 50); // no close-on-exec, clear of the shell's own
+    ::close (opened);
+
+    testsupport::TempFolder folder;
+    const auto out = folder.file ("status.txt");
+    StartedProcess child;
+    const bool started = child.start (shell, { "-c", "grep -E '^Sig(Blk|Ign)' /proc/self/status > \"$1\"; ls /proc/self/fd >> \"$1\"",
+                                               "sh", out.getFullPathName() });
+
+    ::close (leaked);
+    signal (SIGTERM, previousTerm);
+    signal (SIGPIPE, previousPipe);
+    pthread_sigmask (SIG_SETMASK, &previousMask, nullptr);
+
+    ASSERT_TRUE (started);
+    ASSERT_TRUE (child.waitForExit (10000));
+    const auto lines = juce::StringArray::fromLines (out.loadFileAsString().trim());
+    ASSERT_GE (lines.size(), 2);
+    EXPECT_EQ (lines[0], "SigBlk:\t0000000000000000");
+    const auto ignored = lines[1].fromFirstOccurrenceOf ("\t", false, false).getHexValue64();
+    EXPECT_EQ (ignored & (1 << (SIGPIPE - 1)), 0);
+    EXPECT_EQ (ignored & (1 << (SIGTERM - 1)), 0);
+    EXPECT_FALSE (lines.contains (juce::String (leaked))) << out.loadFileAsString();
 }

@@ -1,0 +1,418 @@
+#include "drawing/transform/SxTransform.h"
+
+#include "core/SxPixelHelpers.h"
+#include "core/SxNumeric.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <emmintrin.h>
+
+namespace
+{
+constexpr float boxMargin = 2.0f; // pixels walked beyond the corners' box: the soft band and rounding
+constexpr float frameBandPerSide = 20.0f * 0.004f; // 8 % of the larger side at thickness 1
+constexpr float frameMinimumThickness = 0.05f;
+
+bool isInsideUnit (float u, float v) noexcept
+{
+    return u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f;
+}
+
+float clampedOpacity (float opacity) noexcept
+{
+    return opacity > 0.0f ? std::min (opacity, 1.0f) : 0.0f;
+}
+
+/** Applies the soft edge and the opacity to a sampled alpha. */
+int shapedAlpha (int a, const SxTransform& t, int x, int y, bool soft, float opacity) noexcept
+{
+    if (soft)
+        a = (int) ((float) a * t.coverageAt ((float) x, (float) y, true));
+    if (opacity != 1.0f)
+        a = (int) ((float) a * opacity);
+    return a;
+}
+
+void unite (juce::uint8& d, int a) noexcept
+{
+    d = (juce::uint8) (d + ((255 - d) * a) / 255);
+}
+
+//==============================================================================
+// The walks sample every covered pixel, so the two bilinear samplers are kept
+// here inline. Each gives exactly what samplePixel (mode 1) and
+// SxImageAlphaByte::sample (mode 1) give; the tests compare them pixel for pixel.
+
+/** Four bytes as four 32-bit lanes. */
+inline __m128i widen (juce::uint32 word) noexcept
+{
+    const auto zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) word), zero), zero);
+}
+
+/** lerpPixel on all four bytes at once: the same single-precision products and
+    sum, truncated and clamped to a byte (the packs saturate). */
+inline __m128i lerpLanes (__m128i pixel, __m128i colour, __m128 f, __m128 keep) noexcept
+{
+    const auto sum = _mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (colour), f), _mm_mul_ps (_mm_cvtepi32_ps (pixel), keep));
+    const auto truncated = _mm_cvttps_epi32 (sum);
+    const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (truncated, truncated), _mm_setzero_si128());
+    return _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (bytes, _mm_setzero_si128()), _mm_setzero_si128());
+}
+
+inline float clampedPosition (float v, float limit) noexcept { return v == v ? std::clamp (v, 0.0f, limit) : 0.0f; }
+
+juce::uint32 bilinearRgba (const SxImageRgbaBytes& source, float x, float y) noexcept
+{
+    x = clampedPosition (x, (float) (source.width - 1));
+    y = clampedPosition (y, (float) (source.height - 1));
+    const int x0 = (int) x, y0 = (int) y;
+    const float fx = x - (float) x0, fy = y - (float) y0;
+    const int x1 = x0 < source.width - 1 ? x0 + 1 : x0;
+    const int y1 = y0 < source.height - 1 ? y0 + 1 : y0;
+    const auto* upperRow = source.getLineWords (y0);
+    const auto* lowerRow = source.getLineWords (y1);
+
+    const auto fxs = _mm_set1_ps (fx), keepX = _mm_set1_ps (1.0f - fx);
+    const auto upper = lerpLanes (widen (upperRow[x0]), widen (upperRow[x1]), fxs, keepX);
+    const auto lower = lerpLanes (widen (lowerRow[x0]), widen (lowerRow[x1]), fxs, keepX);
+    const auto mixed = lerpLanes (upper, lower, _mm_set1_ps (fy), _mm_set1_ps (1.0f - fy));
+    return (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (_mm_packs_epi32 (mixed, mixed), mixed));
+}
+
+int bilinearAlpha (const SxImageAlphaByte& source, float x, float y) noexcept
+{
+    constexpr int one = 256, half = 127; // 8-bit fixed point
+    const int y0 = std::clamp (sxTruncate (y), 0, source.height - 1);
+    const int y1 = y0 < source.height - 1 ? y0 + 1 : y0;
+    const int x0 = std::clamp (sxTruncate (x), 0, source.width - 1);
+    const int x1 = x0 < source.width - 1 ? x0 + 1 : x0;
+    const int fx = std::clamp (sxTruncate ((x - (float) x0) * (float) one), 0, one);
+    const int fy = std::clamp (sxTruncate ((y - (float) y0) * (float) one), 0, one);
+    const auto* r0 = source.getLine (y0);
+    const auto* r1 = source.getLine (y1);
+    const int top = ((r0[x0] * (one - fx) + r0[x1] * fx + half) >> 8) & 0xff;
+    const int bottom = ((r1[x0] * (one - fx) + r1[x1] * fx + half) >> 8) & 0xff;
+    return (bottom * fy + top * (one - fy) + half) >> 8;
+}
+
+/** bilinearAlpha at four positions (x, y within the image's size, as the
+    walks give them): the same truncations and 8-bit weights, the two weighted
+    sums of each step taken by madd on (value, value) and (weight, weight) pairs. */
+__m128i bilinearAlphaBlock (const SxImageAlphaByte& source, __m128 x, __m128 y) noexcept
+{
+    const auto lastColumn = _mm_set1_epi32 (source.width - 1), lastRow = _mm_set1_epi32 (source.height - 1);
+    auto clampedIndex = [] (__m128 position, __m128i last)
+    {
+        // Lanes outside the item may hold any position (even NaN, which
+        // converts to the lowest int): every index is kept inside the image.
+        auto index = _mm_cvttps_epi32 (position);
+        index = _mm_andnot_si128 (_mm_cmplt_epi32 (index, _mm_setzero_si128()), index);
+        const auto beyond = _mm_cmpgt_epi32 (index, last);
+        return _mm_or_si128 (_mm_and_si128 (beyond, last), _mm_andnot_si128 (beyond, index));
+    };
+    const auto x0 = clampedIndex (x, lastColumn), y0 = clampedIndex (y, lastRow);
+    // x1 = x0 + 1 except in the last column: the compare mask is -1 where it applies.
+    const auto x1 = _mm_sub_epi32 (x0, _mm_cmplt_epi32 (x0, lastColumn));
+    const auto y1 = _mm_sub_epi32 (y0, _mm_cmplt_epi32 (y0, lastRow));
+    const auto one = _mm_set1_ps (256.0f);
+    const auto fx = _mm_cvttps_epi32 (_mm_mul_ps (_mm_sub_ps (x, _mm_cvtepi32_ps (x0)), one));
+    const auto fy = _mm_cvttps_epi32 (_mm_mul_ps (_mm_sub_ps (y, _mm_cvtepi32_ps (y0)), one));
+    const auto oneInt = _mm_set1_epi32 (256), half = _mm_set1_epi32 (127);
+
+    alignas (16) int ix0[4], ix1[4], iy0[4], iy1[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (ix0), x0);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (ix1), x1);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (iy0), y0);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (iy1), y1);
+    alignas (16) short upper[8], lower[8];
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto* r0 = source.getLine (iy0[i]);
+        const auto* r1 = source.getLine (iy1[i]);
+        upper[2 * i] = r0[ix0[i]];
+        upper[2 * i + 1] = r0[ix1[i]];
+        lower[2 * i] = r1[ix0[i]];
+        lower[2 * i + 1] = r1[ix1[i]];
+    }
+
+    auto pairs = [] (__m128i first, __m128i second)
+    {
+        return _mm_unpacklo_epi16 (_mm_packs_epi32 (first, first), _mm_packs_epi32 (second, second));
+    };
+    const auto weightsX = pairs (_mm_sub_epi32 (oneInt, fx), fx);
+    const auto top = _mm_srai_epi32 (_mm_add_epi32 (_mm_madd_epi16 (_mm_load_si128 (reinterpret_cast<const __m128i*> (upper)), weightsX), half), 8);
+    const auto bottom = _mm_srai_epi32 (_mm_add_epi32 (_mm_madd_epi16 (_mm_load_si128 (reinterpret_cast<const __m128i*> (lower)), weightsX), half), 8);
+    return _mm_srai_epi32 (_mm_add_epi32 (_mm_madd_epi16 (pairs (bottom, top), pairs (fy, _mm_sub_epi32 (oneInt, fy))), half), 8);
+}
+
+juce::uint32 sampleRgba (const SxImageRgbaBytes& source, float u, float v, bool bilinear) noexcept
+{
+    if (source.pixels == nullptr)
+        return 0;
+    const float sx = u * (float) source.width, sy = v * (float) source.height;
+    if (bilinear)
+        return bilinearRgba (source, sx, sy);
+    return source.getPixel ((int) sx, (int) sy); // 0 <= sx, sy here; the far edge reads 0
+}
+
+int sampleAlpha (const SxImageAlphaByte& source, float u, float v, bool bilinear) noexcept
+{
+    if (source.pixels == nullptr)
+        return 0;
+    const float sx = u * (float) source.width, sy = v * (float) source.height;
+    if (bilinear)
+        return bilinearAlpha (source, sx, sy);
+    // u * width can round up to width itself just below u = 1.
+    const int column = std::min ((int) sx, source.width - 1), row = std::min ((int) sy, source.height - 1);
+    return source.getLine (row)[column];
+}
+
+juce::uint32 withAlpha (juce::uint32 colour, int alpha) noexcept
+{
+    return (colour & 0xffffff00u) | (juce::uint32) alpha;
+}
+} // namespace
+
+template <class RowFunction>
+void SxTransform::walkRows (int targetWidth, int targetHeight, const SxRectF* region, RowFunction&& function)
+{
+    updateCorners();
+    if (targetWidth <= 0 || targetHeight <= 0)
+        return;
+
+    // The corners' box, widened, then cut down to the target and the region.
+    // A box that misses them walks nothing (clipping it would leave an edge
+    // pixel or, once it shrank to all zero, the whole region).
+    // The pixel box's maximum starts at 0, so an item wholly left of or above
+    // the target would still reach its first columns or rows; test the real
+    // corner extent first so that such an item walks nothing.
+    float lowestX = corners[0].x, highestX = lowestX, lowestY = corners[0].y, highestY = lowestY;
+    for (const auto& c : corners)
+    {
+        lowestX = std::min (lowestX, c.x);
+        highestX = std::max (highestX, c.x);
+        lowestY = std::min (lowestY, c.y);
+        highestY = std::max (highestY, c.y);
+    }
+    if (! (highestX >= -boxMargin && highestY >= -boxMargin && lowestX <= (float) targetWidth + boxMargin
+           && lowestY <= (float) targetHeight + boxMargin))
+        return;
+
+    auto box = getBounds();
+    float left = box.left - boxMargin, top = box.top - boxMargin;
+    float right = box.right + boxMargin, bottom = box.bottom + boxMargin;
+    left = std::max (left, 0.0f);
+    top = std::max (top, 0.0f);
+    right = std::min (right, (float) (targetWidth - 1));
+    bottom = std::min (bottom, (float) (targetHeight - 1));
+    if (region != nullptr && ! region->isEmpty())
+    {
+        left = std::max (left, region->left);
+        top = std::max (top, region->top);
+        right = std::min (right, region->right);
+        bottom = std::min (bottom, region->bottom);
+    }
+    if (! (left <= right && top <= bottom))
+        return;
+
+    // Both starts are at least 0 here, so truncation is the floor.
+    const int x0 = (int) left, x1 = (int) std::floor (right);
+    const int y0 = (int) top, y1 = (int) std::floor (bottom);
+    // Square tiles: a turned item reads its source along slanted lines, and a
+    // tile keeps the source rows it crosses in the cache. Every pixel is still
+    // visited once and computed on its own, so the order changes no result.
+    constexpr int tileSide = 64;
+    for (int tileTop = y0; tileTop <= y1; tileTop += tileSide)
+        for (int tileLeft = x0; tileLeft <= x1; tileLeft += tileSide)
+        {
+            const int tileRight = std::min (x1, tileLeft + tileSide - 1), tileBottom = std::min (y1, tileTop + tileSide - 1);
+            for (int y = tileTop; y <= tileBottom; ++y)
+                function (y, tileLeft, tileRight);
+        }
+}
+
+template <class PixelFunction>
+void SxTransform::walkBox (int targetWidth, int targetHeight, const SxRectF* region, PixelFunction&& function)
+{
+    walkRows (targetWidth, targetHeight, region, [&] (int y, int x0, int x1)
+    {
+        for (int x = x0; x <= x1; ++x)
+            function (x, y);
+    });
+}
+
+/** Maps the walked pixels four at a time with the very operations of
+    mapToUnit (single-precision products and sums, the two quotients in double),
+    so every lane gives the scalar result bit for bit. Calls block (x, y, u, v,
+    mask) for four pixels from x of which some map inside the unit square (mask
+    bit i for x + i), and pixel (x, y, u, v) for a single inside pixel at a
+    row's end. */
+template <class BlockFunction, class PixelFunction>
+void SxTransform::walkMappedBlocks (int targetWidth, int targetHeight, const SxRectF* region,
+                                    BlockFunction&& block, PixelFunction&& function)
+{
+    walkRows (targetWidth, targetHeight, region, [&] (int y, int x0, int x1)
+    {
+        const auto dx = _mm_set1_ps (dirX), dy = _mm_set1_ps (dirY), length = _mm_set1_ps (invLength);
+        const auto height = _mm_set1_ps (invLengthHeight), shear = _mm_set1_ps (kx);
+        const auto one = _mm_set1_ps (1.0f), perspectiveX = _mm_set1_ps (kxy), perspectiveY = _mm_set1_ps (ky);
+        const auto py = _mm_set1_ps ((float) y - origin.y);
+        const auto step = _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f);
+
+        auto quotient = [] (__m128 numerator, __m128 denominator)
+        {
+            const auto low = _mm_div_pd (_mm_cvtps_pd (numerator), _mm_cvtps_pd (denominator));
+            const auto high = _mm_div_pd (_mm_cvtps_pd (_mm_movehl_ps (numerator, numerator)),
+                                          _mm_cvtps_pd (_mm_movehl_ps (denominator, denominator)));
+            return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
+        };
+
+        // Lane positions are exact floats below 2^24; wider rows map one by one.
+        constexpr int exactFloatLimit = 1 << 24;
+        int x = x0;
+        for (; x + 3 <= x1 && x + 3 < exactFloatLimit; x += 4)
+        {
+            const auto px = _mm_sub_ps (_mm_add_ps (_mm_set1_ps ((float) x), step), _mm_set1_ps (origin.x));
+            const auto along = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (dx, px), _mm_mul_ps (dy, py)), length);
+            const auto across = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (dx, py), _mm_mul_ps (dy, px)), height);
+            const auto t = _mm_add_ps (_mm_mul_ps (shear, across), along);
+            const auto u = quotient (t, _mm_add_ps (_mm_mul_ps (perspectiveX, across), one));
+            const auto v = quotient (across, _mm_add_ps (_mm_mul_ps (t, perspectiveY), one));
+
+            const auto zero = _mm_setzero_ps();
+            const auto inside = _mm_and_ps (_mm_and_ps (_mm_cmpge_ps (u, zero), _mm_cmplt_ps (u, one)),
+                                            _mm_and_ps (_mm_cmpge_ps (v, zero), _mm_cmplt_ps (v, one)));
+            const int mask = _mm_movemask_ps (inside);
+            if (mask != 0)
+                block (x, y, u, v, mask);
+        }
+        for (; x <= x1; ++x)
+        {
+            float u = (float) x, v = (float) y;
+            mapToUnit (u, v);
+            if (isInsideUnit (u, v))
+                function (x, y, u, v);
+        }
+    });
+}
+
+/** Calls function (x, y, u, v) for each walked pixel that maps inside the unit square. */
+template <class PixelFunction>
+void SxTransform::walkMapped (int targetWidth, int targetHeight, const SxRectF* region, PixelFunction&& function)
+{
+    walkMappedBlocks (targetWidth, targetHeight, region, [&] (int x, int y, __m128 u, __m128 v, int mask)
+    {
+        alignas (16) float us[4], vs[4];
+        _mm_store_ps (us, u);
+        _mm_store_ps (vs, v);
+        for (int i = 0; i < 4; ++i)
+            if ((mask & (1 << i)) != 0)
+                function (x + i, y, us[i], vs[i]);
+    }, function);
+}
+
+void SxTransform::drawImage (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, const SxRectF* region,
+                             bool soft, bool bilinear, float opacity)
+{
+    opacity = clampedOpacity (opacity);
+    walkMapped (target.width, target.height, region, [&] (int x, int y, float u, float v)
+    {
+        const auto colour = sampleRgba (source, u, v, bilinear);
+        const int a = shapedAlpha (sxAlpha (colour), *this, x, y, soft, opacity);
+        blendPixel (target.getLine (y) + 4 * x, withAlpha (colour, a));
+    });
+}
+
+void SxTransform::drawImageClipped (SxImageRgbaBytes& target, const SxImageRgbaBytes& source,
+                                    SxTransform imageTransform, const SxRectF* region, bool soft)
+{
+    walkBox (target.width, target.height, region, [&] (int x, int y)
+    {
+        float u = (float) x, v = (float) y;
+        mapToUnit (u, v);
+        if (! isInsideUnit (u, v))
+            return;
+        float su = (float) x, sv = (float) y;
+        imageTransform.mapToUnit (su, sv);
+        if (! isInsideUnit (su, sv))
+            return;
+        const auto colour = sampleRgba (source, su, sv, false);
+        const int a = shapedAlpha (sxAlpha (colour), *this, x, y, soft, 1.0f);
+        blendPixel (target.getLine (y) + 4 * x, withAlpha (colour, a));
+    });
+}
+
+void SxTransform::drawAlphaImage (SxImageAlphaByte& target, const SxImageAlphaByte& source, const SxRectF* region,
+                                  bool soft, bool bilinear, float opacity)
+{
+    opacity = clampedOpacity (opacity);
+    auto unitePixel = [&] (int x, int y, int sampled)
+    {
+        unite (target.getLine (y)[x], shapedAlpha (sampled, *this, x, y, soft, opacity));
+    };
+    auto pixel = [&] (int x, int y, float u, float v) { unitePixel (x, y, sampleAlpha (source, u, v, bilinear)); };
+
+    if (! bilinear || source.pixels == nullptr)
+    {
+        walkMapped (target.width, target.height, region, pixel);
+        return;
+    }
+
+    const auto width = _mm_set1_ps ((float) source.width), height = _mm_set1_ps ((float) source.height);
+    walkMappedBlocks (target.width, target.height, region, [&] (int x, int y, __m128 u, __m128 v, int mask)
+    {
+        alignas (16) int sampled[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (sampled),
+                         bilinearAlphaBlock (source, _mm_mul_ps (u, width), _mm_mul_ps (v, height)));
+        for (int i = 0; i < 4; ++i)
+            if ((mask & (1 << i)) != 0)
+                unitePixel (x + i, y, sampled[i]);
+    }, pixel);
+}
+
+void SxTransform::renderCoverage (SxImageAlphaByte& target, const SxRectF* region, bool soft)
+{
+    walkBox (target.width, target.height, region, [&] (int x, int y)
+    {
+        const float c = coverageAt ((float) x, (float) y, soft);
+        if (c != 0.0f)
+            unite (target.getLine (y)[x], (int) (c * 255.0f));
+    });
+}
+
+void SxTransform::drawAlphaImageAsColour (SxImageRgbaBytes& target, const SxImageAlphaByte& source, juce::uint32 colour,
+                                          const SxRectF* region, bool soft, bool bilinear, float opacity)
+{
+    opacity = clampedOpacity (opacity);
+    const int colourAlpha = sxAlpha (colour);
+    walkMapped (target.width, target.height, region, [&] (int x, int y, float u, float v)
+    {
+        const int a = shapedAlpha (sampleAlpha (source, u, v, bilinear), *this, x, y, soft, opacity);
+        blendPixel (target.getLine (y) + 4 * x, withAlpha (colour, sxDivide255Rounded (colourAlpha * a)));
+    });
+}
+
+void SxTransform::renderFrame (SxImageAlphaByte& target, float thickness, const SxRectF* region)
+{
+    const float band = std::max (scale.x, scale.y) * frameBandPerSide * thickness;
+    walkBox (target.width, target.height, region, [&] (int x, int y)
+    {
+        const float c = coverageAt ((float) x, (float) y, true);
+        float u = (float) x, v = (float) y;
+        mapToUnit (u, v);
+        const float du = std::min (u, 1.0f - u) * scale.x, dv = std::min (v, 1.0f - v) * scale.y;
+
+        float value = 0.0f;
+        if (thickness > frameMinimumThickness)
+        {
+            const float ru = du - band, rv = dv - band;
+            if (band > du || band > dv)
+                value = 255.0f;
+            else if ((ru >= 0.0f && ru < 1.0f) || (rv >= 0.0f && rv < 1.0f))
+                value = (float) (int) ((1.0f - std::min (ru, rv)) * 255.0f); // anti-aliased inner edge
+        }
+        target.getLine (y)[x] = (juce::uint8) (int) (value * c);
+    });
+}
