@@ -4,13 +4,21 @@
 // before timing; run with --benchmark_repetitions=5 for medians.
 #include "core/PlatformQueries.h"
 #include "filters/alpha/SxRoundBevel.h"
+#include "filters/blur/SxDifferenceOfBlurs.h"
+#include "filters/colour/SxDeriche.h"
 #include "filters/colour/SxColourConversions.h"
+#include "filters/edges/SxSketchFilters.h"
 #include "filters/edges/SxSobelEdges.h"
 #include "filters/edges/SxSusanEdges.h"
+#include "filters/median/SxSlidingMedian.h"
 #include "filters/tone/SxPosterise.h"
 #include "imaging/SxImageGeometry.h"
 
 #include <benchmark/benchmark.h>
+
+#include <CImg.h>
+
+#include <cmath>
 
 #if CORVELLA_HAVE_OPENCV
  #include <opencv2/core.hpp>
@@ -299,5 +307,124 @@ void thinningOpenCV (benchmark::State& state)
         cv::ximgproc::thinning (in, out, cv::ximgproc::THINNING_ZHANGSUEN);
 }
 BENCHMARK (thinningOpenCV)->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (3);
+#endif
+
+/** The photocopy effect runs two Deriche blurs of the lightness (sigma 1.8 from
+    sharpness 0.5, sigma 3.3 from mask radius 10) and its ratio histogram. */
+void photocopyOurs (benchmark::State& state)
+{
+    oneThread();
+    auto source = greyPhoto();
+    SxImageAlphaByte out (width, height);
+    photocopyAlpha (source, out, 10.0f, 0.5f, 0.25f);
+    for (auto _ : state)
+        photocopyAlpha (source, out, 10.0f, 0.5f, 0.25f);
+}
+BENCHMARK (photocopyOurs)->Unit (benchmark::kMillisecond);
+
+/** CImg's Deriche blur (is_gaussian false) of a float plane at the same two sigmas. */
+void photocopyCImgDeriche (benchmark::State& state)
+{
+    const auto source = greyPhoto();
+    cimg_library::CImg<float> plane (width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            plane (x, y) = source.getLine (y)[x];
+    const double lnInverse = -2.0 * std::log (0.00392156862745098);
+    const float fine = (float) std::sqrt (36.0 / lnInverse), coarse = (float) std::sqrt (121.0 / lnInverse);
+    cimg_library::CImg<float> a (plane), b (plane);
+    const auto run = [&]
+    {
+        a = plane;
+        b = plane;
+        a.blur (fine, 1u, false);
+        b.blur (coarse, 1u, false);
+    };
+    run();
+    for (auto _ : state)
+        run();
+}
+BENCHMARK (photocopyCImgDeriche)->Unit (benchmark::kMillisecond);
+
+void slidingMedianOurs (benchmark::State& state)
+{
+    oneThread();
+    const auto source = photo();
+    SxImageRgbaBytes out (width, height);
+    slidingMedianFilterRgba (*source, out, (float) state.range (0));
+    for (auto _ : state)
+        slidingMedianFilterRgba (*source, out, (float) state.range (0));
+}
+BENCHMARK (slidingMedianOurs)->Arg (3)->Arg (15)->Unit (benchmark::kMillisecond);
+
+#if CORVELLA_HAVE_OPENCV
+void medianOpenCV (benchmark::State& state)
+{
+    oneThread();
+    const auto source = photo();
+    const cv::Mat in (height, width, CV_8UC4, source->pixels);
+    cv::Mat out;
+    const int side = 2 * (int) state.range (0) + 1;
+    cv::medianBlur (in, out, side);
+    for (auto _ : state)
+        cv::medianBlur (in, out, side);
+}
+BENCHMARK (medianOpenCV)->Arg (3)->Arg (15)->Unit (benchmark::kMillisecond);
+#endif
+
+void adaptiveThresholdOurs (benchmark::State& state)
+{
+    oneThread();
+    auto source = greyPhoto();
+    SxImageAlphaByte out (width, height);
+    adaptiveThresholdAlpha (source, out, 7.0f, 0.5f);
+    for (auto _ : state)
+        adaptiveThresholdAlpha (source, out, 7.0f, 0.5f);
+}
+BENCHMARK (adaptiveThresholdOurs)->Unit (benchmark::kMillisecond);
+
+void differenceOfBlursOurs (benchmark::State& state)
+{
+    oneThread();
+    auto source = greyPhoto();
+    SxImageAlphaByte out (width, height);
+    differenceOfBlursAlpha (source, out, 3.0f);
+    for (auto _ : state)
+        differenceOfBlursAlpha (source, out, 3.0f);
+}
+BENCHMARK (differenceOfBlursOurs)->Unit (benchmark::kMillisecond);
+
+#if CORVELLA_HAVE_OPENCV
+/** A mean over the box of side 2 x 7 + 1 less an offset (ours blurs with two box passes). */
+void adaptiveThresholdOpenCV (benchmark::State& state)
+{
+    oneThread();
+    auto source = greyPhoto();
+    const auto in = matOf (source);
+    cv::Mat out;
+    cv::adaptiveThreshold (in, out, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, 15, 6.4);
+    for (auto _ : state)
+        cv::adaptiveThreshold (in, out, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, 15, 6.4);
+}
+BENCHMARK (adaptiveThresholdOpenCV)->Unit (benchmark::kMillisecond);
+
+/** Two Gaussians of sigma about the radii ours uses, then the clipped difference. */
+void differenceOfBlursOpenCV (benchmark::State& state)
+{
+    oneThread();
+    auto source = greyPhoto();
+    const auto in = matOf (source);
+    cv::Mat narrow, wide, out;
+    const auto run = [&]
+    {
+        cv::GaussianBlur (in, narrow, cv::Size (0, 0), 3.0);
+        cv::GaussianBlur (in, wide, cv::Size (0, 0), 5.0);
+        cv::subtract (narrow, wide, out);
+    };
+    run();
+    for (auto _ : state)
+        run();
+}
+BENCHMARK (differenceOfBlursOpenCV)->Unit (benchmark::kMillisecond);
 #endif
 } // namespace

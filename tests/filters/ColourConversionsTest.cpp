@@ -1,4 +1,5 @@
 #include "FilterTestImages.h"
+#include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
 #include "filters/colour/SxColourConversions.h"
 #include "imaging/SxColourSpaces.h"
@@ -137,6 +138,27 @@ TEST (ColourConversions, LabBytesOfBlackWhiteAndAlpha)
     // In place gives the same bytes as into another image.
     toLabBytes (image, image);
     EXPECT_EQ (filterstest::wordsOf (image), filterstest::wordsOf (lab));
+}
+
+TEST (ColourConversions, LabBytesEqualThePlainPerPixelConversion)
+{
+    // The fast loop against rgbToXyz and the Lab formulas pixel by pixel.
+    SxImageRgbaBytes image (64, 64), lab (64, 64);
+    juce::Random random (17);
+    for (int i = 0; i < 64 * 64; ++i)
+        image.pixels[i] = (juce::uint32) random.nextInt();
+    toLabBytes (image, lab);
+    const auto f = [] (float t) { return t >= 0.008856451679035631f ? std::pow (t, 0.33333334f) : t * 7.787037037037037f + 0.13793103448275862f; };
+    for (int i = 0; i < 64 * 64; ++i)
+    {
+        const auto p = image.pixels[i];
+        float x, y, z;
+        rgbToXyz ((float) sxRed (p) / 255.0f, (float) sxGreen (p) / 255.0f, (float) sxBlue (p) / 255.0f, x, y, z);
+        const float fx = f (x / 0.950456f), fy = f (y), fz = f (z / 1.088754f);
+        const auto expected = makeSxColour (sxAlpha (p), sxTruncateToByte ((116.0f * fy - 16.0f) * 2.55f),
+                                            sxTruncateToByte ((fx - fy) * 500.0f + 128.0f), sxTruncateToByte ((fy - fz) * 200.0f + 128.0f));
+        ASSERT_EQ (lab.pixels[i], expected) << i;
+    }
 }
 
 TEST (ColourConversions, LabBytesRoundTripAndSameOnAnyCpuCount)

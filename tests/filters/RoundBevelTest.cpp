@@ -260,6 +260,15 @@ TEST (AlphaHelpers, Fade)
         fade (image, c.amount);
         EXPECT_EQ (image.pixels[1], c.to) << c.amount;
     }
+
+    // Rows and columns beyond 32767 are reached too.
+    SxImageAlphaByte wide (40000, 1), tall (1, 40000);
+    std::fill (wide.pixels, wide.pixels + 40000, (juce::uint8) 200);
+    std::fill (tall.pixels, tall.pixels + 40000, (juce::uint8) 200);
+    fade (wide, 0.5f);
+    fade (tall, 0.5f);
+    EXPECT_EQ (wide.pixels[39999], 100);
+    EXPECT_EQ (tall.pixels[39999], 100);
 }
 
 TEST (TileTexture, OffsetWrapsAndScalesAndShrinks)

@@ -228,6 +228,15 @@ TEST (SketchFilters, WorkingSizesAndTinyImages)
         sketchFromEdges (a, b, 1.0f, 10.0f);
         sketchAlphaAtSize (a, 1.0f, 1.0f, 10.0f);
         photocopyAlphaPreset (a, a, 3.0f);
+        divideByBlur (a, a, 2.0f, 0.5f);
+        adaptiveThresholdAlpha (a, a, 2.0f, 0.5f);
+        blurBevelAlpha (a, b, 2, nullptr);
+        blurBevelAlpha (a, a, 3, nullptr);
+
+        SxImageRgbaBytes c (w, h), d (w, h);
+        adaptiveThresholdRgba (c, d, 2.0f, 0.5f);
+        adaptiveThresholdRgba (c, c, 2.0f, 0.5f);
+        gradientMapSharpened (c, { 1u, 2u, 3u, 4u, 5u, 6u });
     }
 }
 
