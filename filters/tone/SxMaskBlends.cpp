@@ -22,6 +22,23 @@ SxPixelArea commonArea (const SxImageRgbaBytes& a, const SxRectF* region, std::i
     return area;
 }
 
+/** Calls fn (D pixel, A pixel, B pixel, mask byte) over the area; without a mask the byte is 255. */
+template <typename Fn>
+void forEachPixel (const SxPixelArea& area, SxImageRgbaBytes& d, const SxImageRgbaBytes& a, const SxImageRgbaBytes& b,
+                   const SxImageAlphaByte* mask, Fn fn) noexcept
+{
+    for (int y = area.top; y <= area.bottom; ++y)
+    {
+        const auto* ra = a.getLine (y);
+        const auto* rb = b.getLine (y);
+        const auto* rm = mask != nullptr ? mask->getLine (y) : nullptr;
+        auto* rd = d.getLine (y);
+
+        for (int x = area.left; x <= area.right; ++x)
+            fn (rd + 4 * x, ra + 4 * x, rb + 4 * x, rm != nullptr ? (int) rm[x] : 255);
+    }
+}
+
 juce::uint32 greyOf (juce::uint32 c) noexcept
 {
     const auto g = (juce::uint8) ((sxRed (c) + sxGreen (c) + sxBlue (c)) / 3);
@@ -35,57 +52,44 @@ void burnDodgeThroughMask (SxImageRgbaBytes& d, const SxImageRgbaBytes& a, const
 {
     const auto area = commonArea (a, nullptr, { { d.width, d.height }, { overlay.width, overlay.height }, { mask.width, mask.height } });
 
-    for (int y = area.top; y <= area.bottom; ++y)
-    {
-        const auto* ra = a.getLineWords (y);
-        const auto* ro = overlay.getLineWords (y);
-        const auto* rm = mask.getLine (y);
-        auto* rd = d.getLine (y);
+    forEachPixel (area, d, a, overlay, &mask, [&] (juce::uint8* p, const juce::uint8* pa, const juce::uint8* po, int m) {
+        const juce::uint32 base = pixelWord (pa);
+        const juce::uint32 o = grey ? greyOf (pixelWord (po)) : pixelWord (po);
 
-        for (int x = area.left; x <= area.right; ++x)
+        juce::uint8 burn[4] = {}, dodge[4] = {}, mixed[4];
+        colourBurnScaled (burn, base, o);
+        colourDodgeScaled (dodge, base, o);
+
+        if (mix == Mix::burn || mix == Mix::dodge)
         {
-            const juce::uint32 base = ra[x];
-            const juce::uint32 o = grey ? greyOf (ro[x]) : ro[x];
-
-            juce::uint8 burn[4] = {}, dodge[4] = {}, mixed[4];
-            colourBurnScaled (burn, base, o);
-            colourDodgeScaled (dodge, base, o);
-
-            if (mix == Mix::burn || mix == Mix::dodge)
-            {
-                std::copy_n (mix == Mix::burn ? burn : dodge, 4, mixed);
-            }
-            else
-            {
-                const juce::uint8 os[4] = { sxAlpha (o), sxRed (o), sxGreen (o), sxBlue (o) };
-                mixed[0] = sxAlpha (base);
-                for (int c = 1; c < 4; ++c)
-                {
-                    const float w = (float) os[c] / 255.0f;
-                    mixed[c] = sxTruncateToByte ((1.0f - w) * (float) burn[c] + (float) dodge[c] * w);
-                }
-                if (mix == Mix::lightness)
-                {
-                    const float w = (float) os[2] / 255.0f;
-                    Pixel::toHsl (mixed);
-                    mixed[2] = sxTruncateToByte ((1.0f - w) * (float) burn[2] + (float) dodge[2] * w);
-                    Pixel::fromHsl (mixed);
-                }
-            }
-
-            auto* p = rd + 4 * x;
-            const float oldAlpha = p[0];
-            lerpPixel (p, pixelWord (mixed), (float) sxAlpha (o) / 255.0f);
-            const auto painted = pixelWord (p);
-            const auto throughMask = sxTruncateToByte ((float) rm[x] / 255.0f * strength * oldAlpha);
-
-            p[0] = sxAlpha (base);
-            p[1] = sxRed (base);
-            p[2] = sxGreen (base);
-            p[3] = sxBlue (base);
-            blendPixel (p, (painted & ~0xffu) | throughMask);
+            std::copy_n (mix == Mix::burn ? burn : dodge, 4, mixed);
         }
-    }
+        else
+        {
+            const juce::uint8 os[4] = { sxAlpha (o), sxRed (o), sxGreen (o), sxBlue (o) };
+            mixed[0] = sxAlpha (base);
+            for (int c = 1; c < 4; ++c)
+            {
+                const float w = (float) os[c] / 255.0f;
+                mixed[c] = sxTruncateToByte ((1.0f - w) * (float) burn[c] + (float) dodge[c] * w);
+            }
+            if (mix == Mix::lightness)
+            {
+                const float w = (float) os[2] / 255.0f;
+                Pixel::toHsl (mixed);
+                mixed[2] = sxTruncateToByte ((1.0f - w) * (float) burn[2] + (float) dodge[2] * w);
+                Pixel::fromHsl (mixed);
+            }
+        }
+
+        const float oldAlpha = p[0];
+        lerpPixel (p, pixelWord (mixed), (float) sxAlpha (o) / 255.0f);
+        const auto painted = pixelWord (p);
+        const auto throughMask = sxTruncateToByte ((float) m / 255.0f * strength * oldAlpha);
+
+        std::copy_n (pa, 4, p);
+        blendPixel (p, (painted & ~0xffu) | throughMask);
+    });
 }
 
 template <typename ChannelProduct>
@@ -94,22 +98,11 @@ void multiplyThroughMask (SxImageRgbaBytes& d, const SxImageRgbaBytes& a, const 
 {
     const auto area = commonArea (a, region, { { d.width, d.height }, { b.width, b.height }, { mask.width, mask.height } });
 
-    for (int y = area.top; y <= area.bottom; ++y)
-    {
-        const auto* ra = a.getLine (y);
-        const auto* rb = b.getLine (y);
-        const auto* rm = mask.getLine (y);
-        auto* rd = d.getLine (y);
-
-        for (int x = area.left; x <= area.right; ++x)
-        {
-            const auto* pa = ra + 4 * x;
-            const auto* pb = rb + 4 * x;
-            const auto colour = makeSxColour (pa[0], (juce::uint8) product (pb[1] * pa[1]), (juce::uint8) product (pb[2] * pa[2]),
-                                              (juce::uint8) product (pb[3] * pa[3]));
-            lerpPixel (rd + 4 * x, colour, (float) rm[x] * ((float) pb[0] * strength) / 65535.0f);
-        }
-    }
+    forEachPixel (area, d, a, b, &mask, [&] (juce::uint8* pd, const juce::uint8* pa, const juce::uint8* pb, int m) {
+        const auto colour = makeSxColour (pa[0], (juce::uint8) product (pb[1] * pa[1]), (juce::uint8) product (pb[2] * pa[2]),
+                                          (juce::uint8) product (pb[3] * pa[3]));
+        lerpPixel (pd, colour, (float) m * ((float) pb[0] * strength) / 65535.0f);
+    });
 }
 
 int contrastLightChannel (int a, int bByte, float meanOfA, float amount) noexcept
@@ -165,24 +158,13 @@ void contrastLightBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
 {
     const auto area = commonArea (a, nullptr, { { destination.width, destination.height }, { b.width, b.height } });
 
-    for (int y = area.top; y <= area.bottom; ++y)
-    {
-        const auto* ra = a.getLine (y);
-        const auto* rb = b.getLine (y);
-        auto* rd = destination.getLine (y);
-
-        for (int x = area.left; x <= area.right; ++x)
-        {
-            const auto* pa = ra + 4 * x;
-            const auto* pb = rb + 4 * x;
-            auto* pd = rd + 4 * x;
-            const float mean = (float) (pa[1] + pa[2] + pa[3]) / 765.0f;
-            juce::uint8 out[4] = { pb[0] };
-            for (int c = 1; c < 4; ++c)
-                out[c] = (juce::uint8) contrastLightChannel (pa[c], pb[c], mean, amount);
-            std::copy_n (out, 4, pd);
-        }
-    }
+    forEachPixel (area, destination, a, b, nullptr, [amount] (juce::uint8* pd, const juce::uint8* pa, const juce::uint8* pb, int) {
+        const float mean = (float) (pa[1] + pa[2] + pa[3]) / 765.0f;
+        juce::uint8 out[4] = { pb[0] };
+        for (int c = 1; c < 4; ++c)
+            out[c] = (juce::uint8) contrastLightChannel (pa[c], pb[c], mean, amount);
+        std::copy_n (out, 4, pd);
+    });
 }
 
 void hardLightGreyThroughMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& a, const SxImageRgbaBytes& b,
@@ -190,27 +172,17 @@ void hardLightGreyThroughMask (SxImageRgbaBytes& destination, const SxImageRgbaB
 {
     const auto area = commonArea (a, region, { { destination.width, destination.height }, { b.width, b.height }, { mask.width, mask.height } });
 
-    for (int y = area.top; y <= area.bottom; ++y)
-    {
-        const auto* ra = a.getLineWords (y);
-        const auto* rb = b.getLineWords (y);
-        const auto* rm = mask.getLine (y);
-        auto* rd = destination.getLine (y);
-
-        for (int x = area.left; x <= area.right; ++x)
-        {
-            const juce::uint32 pa = ra[x], pb = rb[x];
-            const int g = (int) ((float) sxGreen (pb) * 0.7f + (float) sxRed (pb) * 0.15f + (float) sxBlue (pb) * 0.15f);
-            auto light = [g] (int c) {
-                return (juce::uint8) (c >= 128 ? std::max (0, 255 - (((255 - c) * (255 - g)) >> 7)) : std::min (255, (c * g) >> 7));
-            };
-            const auto colour = makeSxColour ((juce::uint8) (sxAlpha (pb) * sxAlpha (pa) / 255), light (sxRed (pa)),
-                                              light (sxGreen (pa)), light (sxBlue (pa)));
-            auto* pd = rd + 4 * x;
-            blendPixel (pd, colour);
-            lerpPixel (pd, pa, 1.0f - (float) rm[x] / 255.0f);
-        }
-    }
+    forEachPixel (area, destination, a, b, &mask, [] (juce::uint8* pd, const juce::uint8* ra, const juce::uint8* rb, int m) {
+        const juce::uint32 pa = pixelWord (ra), pb = pixelWord (rb);
+        const int g = (int) ((float) sxGreen (pb) * 0.7f + (float) sxRed (pb) * 0.15f + (float) sxBlue (pb) * 0.15f);
+        auto light = [g] (int c) {
+            return (juce::uint8) (c >= 128 ? std::max (0, 255 - (((255 - c) * (255 - g)) >> 7)) : std::min (255, (c * g) >> 7));
+        };
+        const auto colour = makeSxColour ((juce::uint8) (sxAlpha (pb) * sxAlpha (pa) / 255), light (sxRed (pa)), light (sxGreen (pa)),
+                                          light (sxBlue (pa)));
+        blendPixel (pd, colour);
+        lerpPixel (pd, pa, 1.0f - (float) m / 255.0f);
+    });
 }
 
 void multiplySquaredThroughMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& a, const SxImageRgbaBytes& b,
