@@ -1,6 +1,7 @@
 #include "FilterTestHelpers.h"
 #include "FilterTestImages.h"
 #include "core/SxPixelHelpers.h"
+#include "ToneTestImages.h"
 #include "filters/tone/SxPosteriseRefined.h"
 
 #include <gtest/gtest.h>
@@ -9,18 +10,13 @@
 
 namespace
 {
+using tonetest::filled;
+
 SxLevelSet blackAndWhite()
 {
     SxLevelSet levels {};
     levels[255] = 255;
     return levels;
-}
-
-SxImageRgbaBytes filled (int w, int h, juce::uint32 colour)
-{
-    SxImageRgbaBytes image (w, h);
-    std::fill_n (image.pixels, (size_t) w * (size_t) h, colour);
-    return image;
 }
 
 TEST (PosteriseRefined, TablesBetweenBlackAndWhite)

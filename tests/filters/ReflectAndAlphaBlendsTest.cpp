@@ -1,5 +1,6 @@
 #include "FilterTestHelpers.h"
 #include "FilterTestImages.h"
+#include "ToneTestImages.h"
 #include "core/SxPixelHelpers.h"
 #include "filters/median/SxSplineCoefficients.h"
 #include "filters/tone/SxAlphaBlends.h"
@@ -11,18 +12,11 @@
 
 namespace
 {
-SxImageAlphaByte byteImage (int w, int h, juce::uint8 value)
-{
-    SxImageAlphaByte image (w, h);
-    std::fill_n (image.pixels, (size_t) w * (size_t) h, value);
-    return image;
-}
+SxImageAlphaByte byteImage (int w, int h, juce::uint8 value) { return tonetest::filledMask (w, h, value); }
 
 SxImageRgbaBytes greyImage (int w, int h, juce::uint8 value, juce::uint8 alpha = 255)
 {
-    SxImageRgbaBytes image (w, h);
-    std::fill_n (image.pixels, (size_t) w * (size_t) h, makeSxColour (alpha, value, value, value));
-    return image;
+    return tonetest::filled (w, h, makeSxColour (alpha, value, value, value));
 }
 
 int alphaBlend (int which, int a, int b, int d = 0, float factor = 1.0f)

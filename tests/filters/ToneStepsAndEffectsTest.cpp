@@ -1,6 +1,7 @@
 #include "FilterTestHelpers.h"
 #include "FilterTestImages.h"
 #include "core/SxPixelHelpers.h"
+#include "ToneTestImages.h"
 #include "filters/median/SxUnsharpSharpen.h"
 #include "filters/tone/SxBlendKernels.h"
 #include "filters/tone/SxMaskBlends.h"
@@ -14,6 +15,9 @@
 namespace
 {
 using filterstest::wordsOf;
+using tonetest::filled;
+
+SxImageAlphaByte mask (int w, int h, juce::uint8 value) { return tonetest::filledMask (w, h, value); }
 
 const juce::uint32 samples[] = { makeSxColour (255, 200, 120, 40), makeSxColour (180, 10, 20, 30), makeSxColour (255, 128, 128, 128),
                                  makeSxColour (0, 255, 0, 90), makeSxColour (90, 250, 250, 250) };
@@ -81,20 +85,6 @@ TEST (ToneSteps, BrightnessContrastTablesPerPairAndThread)
     brightnessContrastByte (after, 0.0f, 0.5f);
     EXPECT_EQ (before, after);
     EXPECT_LT (before, 60);
-}
-
-SxImageRgbaBytes filled (int w, int h, juce::uint32 colour)
-{
-    SxImageRgbaBytes image (w, h);
-    std::fill_n (image.pixels, (size_t) w * (size_t) h, colour);
-    return image;
-}
-
-SxImageAlphaByte mask (int w, int h, juce::uint8 value)
-{
-    SxImageAlphaByte m (w, h);
-    std::fill_n (m.pixels, (size_t) w * (size_t) h, value);
-    return m;
 }
 
 TEST (MaskBlends, EmptyMaskLeavesTheBase)
