@@ -1,6 +1,6 @@
 #include "core/SxPixelHelpers.h"
 #include "workspace/tools/SxBrushLineTool.h"
-#include "workspace/view/CanvasHost.h"
+#include "layers/stack/LayerShell.h"
 #include "workspace/view/GenericAppDocument.h"
 
 #include <benchmark/benchmark.h>
@@ -37,16 +37,19 @@ namespace
 {
 constexpr float boxSide = 256.0f;
 
-struct BenchHost final : CanvasHost, SxBrushLineToolCallback
+struct BenchHost final : LayerShell, SxBrushLineToolCallback
 {
-    void renderRegion (const SxRectF&, bool) override
+    int getMaxLayerCount() const override { return -1; }
+    bool showsRenderIndicator() const override { return false; }
+    juce::Component* getControlContainer() override { return nullptr; }
+    void forgetTool (SxTool*) override {}
+    bool isHostMode (int) const override { return false; }
+    void renderRegion (const SxRectF*, bool) override
     {
         // The region render itself belongs to the layers; the view's part is the copy.
         view->repaintImageRegion (box);
     }
-    int getHostKind() const override { return 0; }
-    void setActiveTool (SxTool*) override {}
-    SxImageRgbaBytes* getWorkingImage() override { return nullptr; }
+    void setActiveTool (SxTool*, bool) override {}
     void brushMoved (SxTool*, juce::Point<float>, juce::Point<float>, SxBrush*, int) override { ++steps; }
 
     GenericAppDocument* view = nullptr;
@@ -58,7 +61,7 @@ void dragEvents (benchmark::State& state, int width, int height)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     BenchHost host;
-    CanvasHost::install (&host);
+    LayerShell::install (&host);
 
     {
         GenericAppDocument view;
@@ -114,7 +117,7 @@ void dragEvents (benchmark::State& state, int width, int height)
         tool.setActive (false);
     }
 
-    CanvasHost::install (nullptr);
+    LayerShell::install (nullptr);
 }
 } // namespace
 

@@ -1,9 +1,27 @@
 #include "core/SxImageMemory.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace sximage
 {
+namespace
+{
+std::atomic<juce::int64> allocationCount { 0 };
+
+void* counted (void* block) noexcept
+{
+    if (block != nullptr)
+        allocationCount.fetch_add (1, std::memory_order_relaxed);
+    return block;
+}
+} // namespace
+
+juce::int64 getPixelAllocationCount() noexcept
+{
+    return allocationCount.load (std::memory_order_relaxed);
+}
+
 juce::int64 checkedByteCount (int width, int height, int bytesPerPixel) noexcept
 {
     if (width <= 0 || height <= 0 || bytesPerPixel <= 0)
@@ -18,14 +36,14 @@ void* allocateZeroed (juce::int64 numBytes) noexcept
 {
     if (numBytes <= 0)
         return nullptr;
-    return std::calloc ((size_t) numBytes, 1);
+    return counted (std::calloc ((size_t) numBytes, 1));
 }
 
 void* allocateUninitialised (juce::int64 numBytes) noexcept
 {
     if (numBytes <= 0)
         return nullptr;
-    return std::malloc ((size_t) numBytes);
+    return counted (std::malloc ((size_t) numBytes));
 }
 
 void freePixels (void* block) noexcept

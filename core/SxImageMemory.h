@@ -29,6 +29,11 @@ void* allocateUninitialised (juce::int64 numBytes) noexcept;
 
 void freePixels (void* block) noexcept;
 
+/** How many pixel blocks have been allocated so far, by every image class and
+    thread: tests and benchmarks compare two readings to prove that a path
+    allocates no pixels (an image number only counts RGBA images). */
+juce::int64 getPixelAllocationCount() noexcept;
+
 struct PixelBlockDeleter
 {
     void operator() (void* block) const noexcept { freePixels (block); }

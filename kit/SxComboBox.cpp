@@ -53,6 +53,14 @@ void SxComboBox::setSelectedId (int itemId, juce::NotificationType notification)
     juce::ComboBox::setSelectedId (itemId, notification);
 }
 
+void SxComboBox::chooseItem (int itemId)
+{
+    setSelectedId (itemId);
+
+    if (comboBoxCallback != nullptr)
+        comboBoxCallback->comboBoxChanged (this);
+}
+
 void SxComboBox::showPopup()
 {
     auto* root = getRootMenu();
@@ -87,7 +95,7 @@ void SxComboBox::showPopup()
                                 box->hidePopup();
 
                                 if (result != 0)
-                                    box->setSelectedId (result);
+                                    box->chooseItem (result);
                             }
                         });
 }

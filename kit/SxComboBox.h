@@ -3,6 +3,16 @@
 #include "kit/SxCallbacks.h"
 #include "kit/SxComboBoxLookAndFeel.h"
 
+/** The user chose an item of an SxComboBox (after the box took the choice). */
+class SxComboBoxCallback
+{
+public:
+    virtual void comboBoxChanged (juce::ComboBox* box) {}
+
+protected:
+    ~SxComboBoxCallback() = default;
+};
+
 /** The framework combo box in the kit's look and colours.
 
     JUCE 7's setSelectedId is not virtual, so the kit's selection is this
@@ -27,6 +37,9 @@ public:
     void setSelectedId (int itemId, juce::NotificationType notification = juce::sendNotificationAsync);
 
     void showPopup() override;
+
+    /** A choice of the user: selects itemId, then tells comboBoxCallback. */
+    void chooseItem (int itemId);
     void update() override {}
 
     bool hasItemFont() const noexcept { return itemFontSet; }
@@ -34,6 +47,9 @@ public:
 
     const int popupMaxHeight;
     const bool flag;
+
+    /** Told after each choice of the user; not owned. */
+    SxComboBoxCallback* comboBoxCallback = nullptr;
 
     static constexpr float itemFontHeight = 17.0f;
 

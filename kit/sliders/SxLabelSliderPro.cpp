@@ -65,8 +65,7 @@ SxLabelSliderPro::~SxLabelSliderPro()
         numberBox->editor->removeMouseListener (this);
     if (numberBox->label != nullptr)
         numberBox->label->removeMouseListener (this);
-    deleteAllChildren();
-    slider = nullptr;
+    // The children go with the base, after SxSlider has let go of the inner slider.
 }
 
 void SxLabelSliderPro::mouseMove (const juce::MouseEvent&)

@@ -1,4 +1,5 @@
 #include "RecordingKitShell.h"
+#include "SyntheticMouse.h"
 #include "kit/sliders/SxLabelSliderPro.h"
 #include "kit/SxLabel.h"
 

@@ -2,7 +2,8 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "workspace/tools/SxTool.h"
-#include "workspace/view/CanvasHost.h"
+#include "layers/stack/LayerCallbacks.h"
+#include "layers/stack/LayerShell.h"
 #include "workspace/view/GenericAppDocument.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,14 +13,21 @@
 namespace canvastest
 {
 /** Records what the view and the tools ask of the main component; installed while it lives. */
-struct RecordingCanvasHost final : CanvasHost
+struct RecordingCanvasHost final : LayerShell, LayerCallback
 {
-    RecordingCanvasHost() { install (this); }
-    ~RecordingCanvasHost() override { install (nullptr); }
+    RecordingCanvasHost() { LayerShell::install (this); }
+    ~RecordingCanvasHost() override { LayerShell::install (nullptr); }
 
-    void renderRegion (const SxRectF& region, bool) override { renders.push_back (region); }
-    int getHostKind() const override { return hostKind; }
-    void setActiveTool (SxTool* tool) override
+    int getMaxLayerCount() const override { return -1; }
+    bool showsRenderIndicator() const override { return false; }
+    void renderRegion (const SxRectF* region, bool) override { renders.push_back (region != nullptr ? *region : SxRectF()); }
+    juce::Component* getControlContainer() override { return nullptr; }
+    void forgetTool (SxTool*) override {}
+    bool isHostMode (int kind) const override { return kind == 1 ? hostKind != 0 : kind == hostKind; }
+    SxImageRgbaBytes* getOriginalImage() override { return workingImage; }
+    void repaintDocument() override {}
+    void addUndoPoint (int, int) override {}
+    void setActiveTool (SxTool* tool, bool) override
     {
         activations.push_back (tool);
         if (current != nullptr && current != tool)
@@ -33,6 +41,7 @@ struct RecordingCanvasHost final : CanvasHost
         }
     }
     SxImageRgbaBytes* getWorkingImage() override { return workingImage; }
+    void setActiveTool (SxTool* tool) { setActiveTool (tool, false); }
 
     std::vector<SxRectF> renders;
     std::vector<SxTool*> activations;
@@ -59,6 +68,7 @@ struct ViewFixture
     explicit ViewFixture (int w = 200, int h = 100)
     {
         host.view = &view;
+        view.layerCallback = &host;
         view.setSize (400, 300);
         image = makeSxRef<SxImageRgbaBytes> (w, h);
         for (int y = 0; y < h; ++y)

@@ -19,27 +19,30 @@ const juce::uint32 paintRed = makeSxColour (255, 230, 20, 20);
 
 /** Plays the main component: a region render paints the box red in the shown
     image (as the layer stack would) and hands the box to the view. */
-struct PaintingHost final : CanvasHost
+struct PaintingHost final : LayerShell
 {
     PaintingHost() { install (this); }
     ~PaintingHost() override { install (nullptr); }
-    void renderRegion (const SxRectF& region, bool) override
+    int getMaxLayerCount() const override { return -1; }
+    bool showsRenderIndicator() const override { return false; }
+    juce::Component* getControlContainer() override { return nullptr; }
+    void forgetTool (SxTool*) override {}
+    bool isHostMode (int) const override { return false; }
+    void renderRegion (const SxRectF* whole, bool) override
     {
+        const auto region = *whole;
         auto box = region;
         box.clipTo (SxRectF::wholeImage (image->width, image->height));
         fillRect (*image, box, paintRed);
         view->repaintImageRegion (region);
         renders.push_back (region);
     }
-    int getHostKind() const override { return 0; }
-    void setActiveTool (SxTool* tool) override
+    void setActiveTool (SxTool* tool, bool = false) override
     {
         tool->document = view;
         view->currentTool = tool;
         tool->setActive (true);
     }
-    SxImageRgbaBytes* getWorkingImage() override { return image; }
-
     GenericAppDocument* view = nullptr;
     SxImageRgbaBytes* image = nullptr;
     std::vector<SxRectF> renders;

@@ -2,7 +2,7 @@
 
 #include "imaging/SxBrushStamps.h"
 #include "imaging/SxCompositing.h"
-#include "workspace/view/CanvasHost.h"
+#include "layers/stack/LayerShell.h"
 #include "workspace/view/GenericAppDocument.h"
 
 namespace
@@ -197,8 +197,8 @@ void SxBrushTool::stamp (juce::Point<float> p)
 
 void SxBrushTool::renderArea (const SxRectF& area)
 {
-    if (auto* host = CanvasHost::get())
-        host->renderRegion (area, false);
+    if (auto* shell = LayerShell::get())
+        shell->renderRegion (&area, false);
 }
 
 void SxBrushTool::toolMouseDown (const juce::MouseEvent& e)

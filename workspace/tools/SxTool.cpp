@@ -1,7 +1,7 @@
 #include "workspace/tools/SxTool.h"
 
 #include "kit/SxBounds.h"
-#include "workspace/view/CanvasHost.h"
+#include "layers/stack/LayerShell.h"
 #include "workspace/view/GenericAppDocument.h"
 
 namespace
@@ -70,15 +70,15 @@ void SxTool::repaintDocument()
 
 void SxTool::buttonClicked (juce::Button*)
 {
-    if (auto* host = CanvasHost::get())
-        host->setActiveTool (active ? nullptr : this);
+    if (auto* shell = LayerShell::get())
+        shell->setActiveTool (active ? nullptr : this, false);
 }
 
 bool SxTool::gesturesAllowed() const
 {
-    const auto* host = CanvasHost::get();
-    const int kind = host != nullptr ? host->getHostKind() : 0;
-    return document != nullptr && kind >= firstTouchHostKind && kind <= lastTouchHostKind;
+    const auto* shell = LayerShell::get();
+    return document != nullptr && shell != nullptr
+           && (shell->isHostMode (firstTouchHostKind) || shell->isHostMode (lastTouchHostKind));
 }
 
 void SxTool::toolMouseDown (const juce::MouseEvent&)

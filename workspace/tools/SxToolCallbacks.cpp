@@ -1,12 +1,14 @@
 #include "workspace/tools/SxToolCallbacks.h"
 
 #include "core/SxImageRgbaBytes.h"
-#include "workspace/view/CanvasHost.h"
+#include "layers/stack/LayerCallbacks.h"
+#include "workspace/view/GenericAppDocument.h"
 
 juce::uint32 SxEyeDropperToolCallback::getColourAt (SxTool*, juce::Point<float>& imagePoint)
 {
-    auto* host = CanvasHost::get();
-    auto* image = host != nullptr ? host->getWorkingImage() : nullptr;
+    auto* view = GenericAppDocument::instance;
+    auto* app = view != nullptr ? view->layerCallback : nullptr;
+    auto* image = app != nullptr ? app->getWorkingImage() : nullptr;
 
     if (image == nullptr || ! image->hasPixels())
         return 0;

@@ -6,7 +6,9 @@
 #include "kit/KitShell.h"
 #include "kit/SxBounds.h"
 #include "workspace/tools/SxTool.h"
-#include "workspace/view/CanvasHost.h"
+#include "layers/stack/Layer.h"
+#include "layers/stack/LayerManager.h"
+#include "layers/stack/LayerShell.h"
 
 #include <optional>
 
@@ -20,10 +22,16 @@ constexpr float shadowOpacity = 0.7f;
 constexpr int checkSize = 8;
 constexpr float zoomSteps[] = { 0.125f, 0.25f, 0.5f, 0.75f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f };
 
-int hostKind()
+bool startedByHost()
 {
-    const auto* host = CanvasHost::get();
-    return host != nullptr ? host->getHostKind() : 0;
+    const auto* shell = LayerShell::get();
+    return shell != nullptr && shell->isHostMode (1);
+}
+
+bool isTouchHost()
+{
+    const auto* shell = LayerShell::get();
+    return shell != nullptr && (shell->isHostMode (5) || shell->isHostMode (6));
 }
 
 juce::Image shadowImage (const char* name)
@@ -37,7 +45,7 @@ GenericAppDocument::GenericAppDocument() : juce::Component ("GenericAppDocument"
 {
     instance = this;
 
-    if (hostKind() == 0)
+    if (! startedByHost())
     {
         placeholder = std::make_unique<juce::ImageComponent> ("");
         placeholder->setImage (kitimages::get ("drag-image-here"), juce::RectanglePlacement::stretchToFit);
@@ -594,9 +602,7 @@ void GenericAppDocument::paintShadow (juce::Graphics& g, const SxRectF& r)
 
 void GenericAppDocument::paintBackdrop (juce::Graphics& g, const SxRectF& r)
 {
-    const int kind = hostKind();
-
-    if (kind == 5 || kind == 6)
+    if (isTouchHost())
         return;
 
     juce::Graphics::ScopedSaveState state (g);
@@ -666,8 +672,10 @@ void GenericAppDocument::paint (juce::Graphics& g)
     if (maskDisplayImage.isValid())
         drawWhole (maskDisplayImage);
 
-    if (auto* host = CanvasHost::get())
-        host->paintSelectedLayerOverlay (g, *this, r, { 0.0f, 0.0f, (float) getWidth() - 1.0f, (float) getHeight() - 1.0f });
+    if (layerManager != nullptr && layerManager->getSelectedLayers().size() == 1)
+        if (auto* layer = layerManager->getSelectedLayer())
+            layer->paintOverlay (g, *this, { r.left, r.top, r.right - r.left, r.bottom - r.top },
+                                 { 0, 0, getWidth() - 1, getHeight() - 1 });
 
     if (toolPaints && currentTool != nullptr)
     {

@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class LayerCallback;
+class LayerManager;
 class SxTool;
 
 /** The canvas: shows the rendered layer stack at a zoom and a pan offset,
@@ -76,6 +78,10 @@ public:
 
     bool toolPaintingSuspended = false;
     SxTool* currentTool = nullptr;
+    /** The stack whose one selected layer may draw over the view; set by the main component. */
+    LayerManager* layerManager = nullptr;
+    /** The main component as the layers see it (the working image); set by the main component. */
+    LayerCallback* layerCallback = nullptr;
 
     //==============================================================================
     void paint (juce::Graphics&) override;

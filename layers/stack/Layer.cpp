@@ -1,0 +1,448 @@
+#include "layers/stack/Layer.h"
+
+#include "core/AppServices.h"
+#include "core/SxPropertyValues.h"
+#include "kit/SxComponent.h"
+#include "kit/SxMainTabController.h"
+#include "layers/stack/AddonCallback.h"
+#include "layers/stack/LayerCallbacks.h"
+#include "layers/stack/LayerManager.h"
+#include "layers/stack/LayerShell.h"
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
+namespace
+{
+constexpr int tabPageWidth = 256;
+constexpr int tabPageHeight = 1000;
+} // namespace
+
+juce::String stripClassPrefix (const juce::String& typeName)
+{
+    juce::String result = typeName;
+
+    for (int found = result.indexOfIgnoreCase ("class "); found >= 0; found = result.indexOfIgnoreCase ("class "))
+        result = result.replaceSection (found, 6, {});
+
+    return result;
+}
+
+Layer::Layer() = default;
+
+Layer::~Layer()
+{
+    // The tab pages and the add-ons' controls go first, so no widget that
+    // reports to this layer outlives it.
+    removeOwnControls();
+
+    image.reset();
+    workImage.reset();
+    cacheImage.reset();
+
+    // An add-on unregisters itself as it goes.
+    while (! addons.isEmpty())
+        delete addons.getLast();
+
+    deleteTools();
+    subLayers.clear();
+    masterReference.clear();
+}
+
+//==============================================================================
+void Layer::deleteTools()
+{
+    auto* shell = LayerShell::get();
+
+    for (auto* tool : tools)
+    {
+        if (shell != nullptr)
+            shell->forgetTool (tool);
+
+        delete tool;
+    }
+
+    tools.clearQuick();
+}
+
+void Layer::copySettingsFrom (Layer* other)
+{
+    if (other == nullptr || other == this)
+        return;
+
+    SxPropertySet settings;
+    other->saveToPropertySet (settings, nullptr);
+    setIntProperty (settings, "SubLayerCount", other->getNumSubLayers());
+
+    for (int j = 0; j < other->getNumSubLayers(); ++j)
+    {
+        auto* sub = other->getSubLayer (j);
+        const auto index = juce::String (j);
+        setStringProperty (settings, "SubLayerClassNameSub" + index, sub->getClassName());
+
+        SxPropertySet subSettings;
+        sub->saveToPropertySet (subSettings, nullptr);
+        setChildSetProperty (settings, "SubLayerEffectDictionarySub" + index, subSettings);
+    }
+
+    selected = false;
+    setNeedsRender (true);
+    manager = other->manager;
+    layerCallback = other->layerCallback;
+    loadFromPropertySet (settings, nullptr);
+
+    const int count = juce::jmin (settings.getIntValue ("SubLayerCount", 0), other->getNumSubLayers());
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto index = juce::String (j);
+        auto sub = LayerManager::createLayerByClassName (settings.getValue ("SubLayerClassNameSub" + index));
+
+        if (sub == nullptr || ! settings.containsKey ("SubLayerEffectDictionarySub" + index))
+            continue;
+
+        auto subSettings = getChildSetProperty (settings, "SubLayerEffectDictionarySub" + index);
+        sub->parent = this;
+        sub->loadFromPropertySet (subSettings, nullptr);
+        sub->manager = manager;
+        sub->selected = false;
+        sub->setNeedsRender (true);
+        addSubLayer (sub.release());
+    }
+}
+
+LayerItem* Layer::createLayerItem()
+{
+    return nullptr;
+}
+
+void Layer::removeOwnControls()
+{
+    for (auto* addon : addons)
+        addon->removeControls();
+
+    for (auto* tab : tabs)
+        if (auto* p = tab->getParentComponent())
+            p->removeChildComponent (tab);
+
+    tabs.clear();
+    updatables.clearQuick();
+
+    if (controlContainer != nullptr)
+        if (auto* p = controlContainer->getParentComponent())
+            p->removeChildComponent (controlContainer.get());
+
+    controlContainer.reset();
+}
+
+void Layer::removeControls()
+{
+    removeOwnControls();
+}
+
+juce::String Layer::getName() const
+{
+    return name.isEmpty() ? getTypeName() : name;
+}
+
+void Layer::addTool (SxTool* tool)
+{
+    tools.add (tool);
+    currentTool = tools.getFirst();
+}
+
+void Layer::removeTool (SxTool* tool)
+{
+    tools.removeAllInstancesOf (tool);
+    currentTool = tools.isEmpty() ? nullptr : tools.getFirst();
+}
+
+juce::Component* Layer::createAddonControls()
+{
+    for (auto* addon : addons)
+        addon->createControls (this);
+
+    return nullptr;
+}
+
+void Layer::selectTool (SxTool* tool, bool flag)
+{
+    if (tool != nullptr && tool->isActive())
+    {
+        currentTool = tool;
+        return;
+    }
+
+    if (auto* shell = LayerShell::get())
+        shell->setActiveTool (tool, flag);
+
+    currentTool = tool;
+}
+
+void Layer::addAddon (AddonCallback* addon)
+{
+    addons.add (addon);
+}
+
+void Layer::removeAddon (AddonCallback* addon)
+{
+    addons.removeFirstMatchingValue (addon);
+}
+
+void Layer::createControls()
+{
+    tools.clearQuick();
+    createTabs();
+}
+
+void Layer::createTabs()
+{
+    const int count = juce::jmax (1, getTabCount());
+    const bool header = usesTabHeader();
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto* tab = tabs.add (new SxMainTabComponent (tabPageWidth, header ? 1 : 0));
+        tab->setName (juce::String (i));
+        tab->setBounds (0, 0, tabPageWidth, tabPageHeight);
+        tab->setVisible (i == 0);
+    }
+}
+
+void Layer::updateControls()
+{
+    for (auto* tab : tabs)
+        tab->update();
+
+    for (auto* widget : updatables)
+        widget->update();
+
+    for (auto* addon : addons)
+        addon->updateControls();
+}
+
+void Layer::addUndoPoint (int kind, int flags)
+{
+    if (layerCallback != nullptr)
+        layerCallback->addUndoPoint (kind, flags);
+}
+
+juce::Array<SxMainTabComponent*> Layer::getTabs() const
+{
+    juce::Array<SxMainTabComponent*> copy;
+    copy.addArray (tabs);
+    return copy;
+}
+
+juce::Component* Layer::getControlContainer()
+{
+    auto* shell = LayerShell::get();
+    return shell != nullptr ? shell->getControlContainer() : nullptr;
+}
+
+SxComponent* Layer::getAddonContainer()
+{
+    if (controlContainer == nullptr)
+        controlContainer = std::make_unique<SxComponent>();
+
+    return controlContainer.get();
+}
+
+bool Layer::hasEffectPresetFolder() const
+{
+    return AppServices::get().getAppDataFolder().getChildFile ("EffectPresets")
+               .getChildFile (getPresetFolderName()).isDirectory();
+}
+
+//==============================================================================
+void Layer::saveToPropertySet (SxPropertySet& set, const LayerSaveOptions* options)
+{
+    for (auto* addon : addons)
+        addon->saveToPropertySet (set, options);
+
+    setStringProperty (set, "layerName", name);
+    setFloatProperty (set, "layerOpacity", opacity);
+    setBoolProperty (set, "visible", visible);
+}
+
+void Layer::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions* options)
+{
+    cacheImage.reset();
+
+    for (auto* addon : addons)
+        addon->loadFromPropertySet (set, options);
+
+    name = set.getValue ("layerName", {});
+    opacity = (float) set.getDoubleValue ("layerOpacity", 1.0);
+    visible = set.getIntValue ("visible", 1) != 0;
+    setNeedsRender (true);
+}
+
+void Layer::setSourceImage (SxImageRgbaBytes* newImage, bool flag)
+{
+    cacheImage.reset();
+
+    for (auto* addon : addons)
+        addon->sourceImageChanged (newImage, flag);
+
+    freeImage();
+}
+
+void Layer::invalidateImages()
+{
+    cacheImage.reset();
+    freeImage();
+}
+
+void Layer::documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
+{
+    for (auto* addon : addons)
+        addon->documentResized (oldImage, newImage);
+}
+
+void Layer::revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
+{
+    for (auto* addon : addons)
+        addon->revertDocumentResize (oldImage, newImage);
+}
+
+void Layer::renderAndRequest (const SxRectF* box)
+{
+    if (manager == nullptr)
+        return;
+
+    if (box == nullptr)
+    {
+        manager->invalidateFrom (this, true);
+        return;
+    }
+
+    manager->invalidateFrom (this, false);
+    manager->requestRender (box);
+}
+
+void Layer::setNeedsRender (bool needs)
+{
+    needsRenderFlag = needs;
+
+    for (auto* sub : subLayers)
+        sub->setNeedsRender (needs);
+}
+
+//==============================================================================
+void Layer::render (RenderContext& context)
+{
+    for (auto* addon : addons)
+        addon->render (context);
+
+    prepareImage (context);
+}
+
+SxImageRgbaBytes* Layer::renderCached (RenderContext& context)
+{
+    const auto* previous = context.previous;
+    const bool sizeDiffers = previous == nullptr || image == nullptr
+                             || image->width != previous->width || image->height != previous->height;
+
+    if (needsRenderFlag || sizeDiffers)
+        render (context);
+
+    needsRenderFlag = false;
+    return image.get();
+}
+
+void Layer::prepareSized (SxRef<SxImageRgbaBytes>& target, const RenderContext& context)
+{
+    const auto* previous = context.previous;
+
+    if (previous == nullptr)
+        return;
+
+    if (target != nullptr && target->width == previous->width && target->height == previous->height)
+        return;
+
+    // A new image is all zero already.
+    target = makeSxRef<SxImageRgbaBytes> (previous->width, previous->height);
+}
+
+void Layer::prepareImage (RenderContext& context)
+{
+    prepareSized (image, context);
+}
+
+void Layer::prepareCacheImage (RenderContext& context)
+{
+    prepareSized (cacheImage, context);
+}
+
+void Layer::prepareWorkImage (RenderContext& context)
+{
+    prepareSized (workImage, context);
+}
+
+void Layer::renderRegion (const SxRectF& box, bool flag)
+{
+    if (auto* shell = LayerShell::get())
+        shell->renderRegion (&box, flag);
+}
+
+void Layer::renderAll (bool flag)
+{
+    if (image == nullptr || ! image->hasPixels())
+        return;
+
+    renderRegion (SxRectF::wholeImage (image->width, image->height), flag);
+}
+
+//==============================================================================
+void Layer::addSubLayer (Layer* layer)
+{
+    if (layer != nullptr && ! subLayers.contains (layer))
+        subLayers.add (layer);
+}
+
+void Layer::insertSubLayer (Layer* layer, int index)
+{
+    if (layer != nullptr && ! subLayers.contains (layer))
+        subLayers.insert (juce::jlimit (0, subLayers.size(), index + 1), layer);
+}
+
+std::unique_ptr<Layer> Layer::removeSubLayer (Layer* layer)
+{
+    const int index = subLayers.indexOf (layer);
+
+    if (index < 0)
+        return {};
+
+    return std::unique_ptr<Layer> (subLayers.removeAndReturn (index));
+}
+
+void Layer::subLayersDocumentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
+{
+    for (auto* sub : subLayers)
+        sub->documentResized (oldImage, newImage);
+}
+
+void Layer::subLayersRevertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
+{
+    for (auto* sub : subLayers)
+        sub->revertDocumentResize (oldImage, newImage);
+}
+
+//==============================================================================
+juce::String Layer::getClassName() const
+{
+    const char* mangled = typeid (*this).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle (mangled, nullptr, nullptr, &status);
+    juce::String typeName (status == 0 && demangled != nullptr ? demangled : mangled);
+    std::free (demangled);
+    return stripClassPrefix (typeName);
+}
+
+void Layer::controlChanged (juce::Component* control)
+{
+    for (auto* addon : addons)
+        addon->controlChanged (control);
+}

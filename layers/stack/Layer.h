@@ -1,0 +1,320 @@
+#pragma once
+
+#include "core/SxImageRgbaBytes.h"
+#include "core/SxPropertySet.h"
+#include "kit/KitClock.h"
+#include "kit/SxCallbacks.h"
+#include "kit/SxComboBox.h"
+#include "kit/SxToolInterfaces.h"
+#include "kit/lists/GenericImageList.h"
+#include "workspace/tools/SxTool.h"
+#include "layers/stack/LayerSaveOptions.h"
+#include "layers/stack/RenderContext.h"
+
+#include <memory>
+
+class AddonCallback;
+class GenericAppDocument;
+class LayerCallback;
+class LayerItem;
+class LayerManager;
+class SxComponent;
+class SxMainTabComponent;
+
+/** The base of every member of the layer stack: name, opacity, visibility,
+    selection and dirty flags, the layer's images, its adjustment panel (tab
+    pages), its canvas tools, its add-ons and its sub-layers, with default
+    behaviour for settings, panels and rendering.
+
+    Ownership: the layer owns its images, its tab pages, its control container
+    and its sub-layers; tools in its list are deleted by deleteTools (the
+    destructor); add-ons register themselves and are deleted by their layer
+    type (the destructor deletes any still registered). The LayerManager owns
+    the layers of a stack.
+
+    Threads: everything runs on the message thread except render, renderCached,
+    renderOverlay and the prepare operations, which run on whichever thread
+    renders the stack. Constructing a layer creates no component: the control
+    container is made when the panel is first built, so a layer (and a whole
+    stack) can live and render without a display.
+*/
+class Layer : public GenericImageListCallback,
+              public SegmentControllerCallback,
+              public juce::Button::Listener,
+              public SxControlChangedCallback,
+              public juce::Slider::Listener,
+              public KitMultiTimer,
+              public SxMainTabComponentCallback,
+              public SxComboBoxCallback,
+              public SxToolLayer,
+              public SxTabIndexStore
+{
+public:
+    Layer();
+    ~Layer() override;
+
+    //==============================================================================
+    // Virtual operations, in the order the layer types know them.
+
+    void imageListItemChosen (GenericImageList* list, int index) override {}
+
+    /** Deletes every tool of the list (telling the shell first, so the document
+        never keeps a deleted tool); currentTool is left as it is. */
+    virtual void deleteTools();
+
+    /** A new default layer of this layer's own class. */
+    virtual std::unique_ptr<Layer> createInstance() const = 0;
+
+    /** Takes over the other layer's settings, manager and callback, and appends
+        copies of its sub-layers after this layer's own. */
+    virtual void copySettingsFrom (Layer* other);
+
+    /** The layer's row for the layer list (the caller owns it); the list's
+        default row arrives with the layer list. */
+    virtual LayerItem* createLayerItem();
+
+    /** Removes the add-ons' controls and deletes the tab pages and the control
+        container. Safe to call again, and called before a layer is deleted. */
+    virtual void removeControls();
+
+    virtual bool hasOpacitySlider() { return hasOpacitySliderFlag; }
+
+    /** Layer types restore their defaults, then randomize. */
+    virtual void reset() {}
+    virtual void randomize() {}
+
+    virtual juce::String getTypeName() const { return "Layer"; }
+    virtual juce::String getPresetFolderName() const { return getTypeName(); }
+
+    /** The user's name, or the type name while that is empty. */
+    virtual juce::String getName() const;
+
+    /** Appends the tool; the first tool of the list becomes current. */
+    virtual void addTool (SxTool* tool);
+
+    /** Removes every occurrence (not deleted); the first remaining tool becomes current. */
+    virtual void removeTool (SxTool* tool);
+
+    SxTool* getCurrentTool() override { return currentTool; }
+    virtual bool hasTools() const { return ! tools.isEmpty(); }
+
+    /** Has every add-on build its controls; layer types return their control container. */
+    virtual juce::Component* createAddonControls();
+
+    virtual bool acceptsTool (SxTool* tool) { return true; }
+
+    /** Makes tool the current tool, asking the shell to activate it unless it already is. */
+    virtual void selectTool (SxTool* tool, bool flag);
+
+    virtual void addAddon (AddonCallback* addon);
+    virtual void removeAddon (AddonCallback* addon);
+
+    /** Empties the tool list (without deleting), then createTabs; layer types add their widgets. */
+    virtual void createControls();
+
+    /** Whether the tab pages show a tab header and scroll (passed to each page
+        as its scrollable flag); other callers name it hasScrollingTabs. */
+    virtual bool usesTabHeader() const { return false; }
+
+    /** One page per tab, named "0", "1", ..., 256 x 1000, only the first visible. */
+    virtual void createTabs();
+
+    /** The number of tabs; 0 means one. */
+    virtual int getTabCount() const { return 0; }
+
+    virtual void updateControls();
+
+    /** Forwards to the layer callback; nothing without one. */
+    virtual void addUndoPoint (int kind = 0, int flags = 0);
+
+    virtual juce::Array<SxMainTabComponent*> getTabs() const;
+
+    /** The shell's component that hosts the layers' control panels. */
+    virtual juce::Component* getControlContainer();
+
+    /** Whether <app folder>/EffectPresets/<preset folder name>/ exists. */
+    virtual bool hasEffectPresetFolder() const;
+
+    /** Add-ons write their keys, then "layerName", "layerOpacity" and "visible". */
+    virtual void saveToPropertySet (SxPropertySet& set, const LayerSaveOptions* options);
+
+    /** Add-ons read their keys, then the layer's own (missing keys: defaults); marks dirty. */
+    virtual void loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions* options);
+
+    virtual void markNeedsRender() { setNeedsRender (true); }
+
+    /** Drops the cache, tells the add-ons, frees the image. */
+    virtual void setSourceImage (SxImageRgbaBytes* image, bool flag);
+
+    virtual void invalidateImages();
+
+    virtual void documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage);
+    virtual void revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage);
+
+    /** Null: invalidate from this layer and request a whole render; a box:
+        invalidate without a request, then request that box. (A caller's
+        renderAndRequest (false) is the null box.) */
+    virtual void renderAndRequest (const SxRectF* box);
+
+    virtual bool isBackgroundEffect() const { return false; }
+
+    virtual bool isSelected() const { return selected; }
+    virtual void setSelected (bool shouldBeSelected) { selected = shouldBeSelected; }
+
+    virtual int getOrderNumber() const { return 0; }
+
+    virtual bool isVisible() const { return visible; }
+    virtual void setVisible (bool shouldBeVisible) { visible = shouldBeVisible; }
+
+    virtual bool needsRender() const { return needsRenderFlag; }
+
+    /** Sets the flag here and on every sub-layer. */
+    virtual void setNeedsRender (bool needs);
+
+    /** The full work: add-ons render, then prepareImage; layer types then draw into image. */
+    virtual void render (RenderContext& context);
+
+    /** The layer's result on top of context.previous: renders only when dirty,
+        without an image or with an image of another size, then clears the flag. */
+    virtual SxImageRgbaBytes* renderCached (RenderContext& context);
+
+    /** Makes image the size of context.previous (cleared when new; kept when the size matches). */
+    virtual void prepareImage (RenderContext& context);
+
+    virtual void freeImage() { image.reset(); }
+
+    /** Rendered even while hidden. */
+    virtual bool alwaysRender() const { return false; }
+
+    virtual bool hasOverlayPass() const { return false; }
+    virtual SxImageRgbaBytes* renderOverlay (RenderContext& context) { return nullptr; }
+
+    virtual void freeWorkImage() { workImage.reset(); }
+
+    /** Draws over the document view after its image (when exactly one layer is selected). */
+    virtual void paintOverlay (juce::Graphics& g, GenericAppDocument& view,
+                               juce::Rectangle<float> imageInView, juce::Rectangle<int> viewArea) {}
+
+    virtual bool keyPressed (const juce::KeyPress& key) { return false; }
+    virtual bool keyStateChanged (bool isKeyDown) { return false; }
+
+    virtual RenderContext& getRenderContext() { return renderContext; }
+
+    /** A synchronous render of the box by the shell. */
+    virtual void renderRegion (const SxRectF& box, bool flag);
+
+    /** renderRegion of this layer's whole image; nothing while it has none. */
+    virtual void renderAll (bool flag);
+
+    virtual void prepareCacheImage (RenderContext& context);
+
+    /** Appends a sub-layer, which this layer then owns. */
+    virtual void addSubLayer (Layer* layer);
+
+    /** Inserts a sub-layer (owned from now on) directly after position index. */
+    virtual void insertSubLayer (Layer* layer, int index);
+
+    /** Takes the sub-layer out and hands it to the caller; null when absent. */
+    virtual std::unique_ptr<Layer> removeSubLayer (Layer* layer);
+
+    virtual void subLayersDocumentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage);
+    virtual void subLayersRevertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage);
+
+    //==============================================================================
+    /** The name under which documents and styles store the layer and the
+        manager creates it. Every storable type returns its own; the default is
+        the C++ type's name without any "class " prefix. */
+    virtual juce::String getClassName() const;
+
+    //==============================================================================
+    // Listener hooks: every widget change funnels into controlChanged.
+
+    /** Passes the widget to every add-on, in registration order. */
+    void controlChanged (juce::Component* control) override;
+
+    void buttonClicked (juce::Button* button) override { controlChanged (button); }
+    void sliderValueChanged (juce::Slider* slider) override { controlChanged (slider); }
+    void comboBoxChanged (juce::ComboBox* box) override { controlChanged (box); }
+
+    /** Layer timers are one-shot: the identifier is stopped. */
+    void timerCallback (int timerId) override { stopTimer (timerId); }
+
+    void tabSelected (SxMainTabComponent*) override {}
+
+    /** As prepareImage, for workImage (the overlay pass). */
+    void prepareWorkImage (RenderContext& context);
+
+    //==============================================================================
+    // Tool bar and tab controller view (kit interfaces).
+
+    juce::Array<SxToolBarItem*> getTools() override
+    {
+        juce::Array<SxToolBarItem*> items;
+        for (auto* tool : tools)
+            items.add (tool);
+        return items;
+    }
+    const juce::Array<SxTool*>& getCanvasTools() const noexcept { return tools; }
+
+    void setCurrentTabIndex (int index) override { currentTabIndex = index; }
+
+    /** The recorded tab, or getOrderNumber while none is recorded. */
+    int getCurrentTabIndex() const { return currentTabIndex >= 0 ? currentTabIndex : getOrderNumber(); }
+
+    //==============================================================================
+    /** The component that receives the add-ons' controls, made on first use. */
+    SxComponent* getAddonContainer();
+
+    int getNumSubLayers() const noexcept { return subLayers.size(); }
+    Layer* getSubLayer (int index) const noexcept { return subLayers[index]; }
+    const juce::OwnedArray<Layer>& getSubLayers() const noexcept { return subLayers; }
+
+    int getNumAddons() const noexcept { return addons.size(); }
+
+    //==============================================================================
+    float opacity = 1.0f;
+    bool hasOpacitySliderFlag = false;
+    /** Empty means the type name is shown. The layer row writes it directly. */
+    juce::String name;
+
+    SxTool* currentTool = nullptr;
+    juce::Array<SxTool*> tools;
+    juce::Array<AddonCallback*> addons;
+    juce::OwnedArray<SxMainTabComponent> tabs;
+    /** Further widgets updateControls refreshes; not owned. */
+    juce::Array<SxUpdateComponent*> updatables;
+
+    /** The layer's result, the overlay pass's result, and what a type keeps between renders. */
+    SxRef<SxImageRgbaBytes> image, workImage, cacheImage;
+
+    LayerCallback* layerCallback = nullptr;
+    LayerManager* manager = nullptr;
+    RenderContext renderContext;
+
+    bool selected = false;
+    bool visible = true;
+    bool needsRenderFlag = true;
+    /** The stack marks the layer dirty when something below it changes. */
+    bool dependsOnBelow = true;
+    bool subLayersShown = true;
+
+    /** For a sub-layer, the layer that holds it. */
+    Layer* parent = nullptr;
+
+    /** The tab the page controller recorded, -1 until one is. */
+    int currentTabIndex = -1;
+
+protected:
+    std::unique_ptr<SxComponent> controlContainer;
+    juce::OwnedArray<Layer> subLayers;
+
+private:
+    void removeOwnControls();
+    static void prepareSized (SxRef<SxImageRgbaBytes>& target, const RenderContext& context);
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Layer)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Layer)
+};
+
+/** The text with every "class " removed, whatever its case. */
+juce::String stripClassPrefix (const juce::String& typeName);

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "core/SxPropertySet.h"
+#include "layers/stack/LayerCallbacks.h"
+#include "layers/stack/LayerSaveOptions.h"
+#include "layers/stack/RenderContext.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Layer;
+
+/** The layer stack of one document: index 0 holds the base image layer, the
+    user's layers follow bottom to top. The manager owns its layers, keeps the
+    background effect directly above the photograph, marks layers dirty when
+    something below them changes, forwards render requests to its owner,
+    renders the stack and stores it as a document or a style.
+
+    Threads: stack changes, selection and invalidation run on the message
+    thread; render may run on a render thread. Every structural change
+    (insert, detach, reorder, delete, remove-all, replace, restore) first calls
+    the structural gate the owner installs, which waits until the owner's render
+    thread has finished: one place keeps list, drag, undo and styles from
+    changing a stack that is being rendered. The manager takes no lock.
+
+    Names used elsewhere for the same operations: removeLayer is
+    replaceFirstUserLayer; render's copy flag is takeResult; a keep-base flag
+    of removeAllLayers is the negation of includeBase.
+*/
+class LayerManager
+{
+public:
+    LayerManager();
+    virtual ~LayerManager();
+
+    //==============================================================================
+    virtual void resetAll();
+    virtual void randomizeAll();
+    virtual void documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage);
+    virtual void revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage);
+
+    /** Appends at the top when nothing is selected, else directly above the
+        selected layer (or above its parent for a selected sub-layer). Takes ownership. */
+    virtual void addLayer (Layer* layer);
+
+    virtual juce::Array<Layer*> getLayers() const;
+
+    /** The layer's index, or getNumLayers() when absent; 0 for null. */
+    virtual int findLayer (const Layer* layer) const;
+
+    /** Selects the layer (or sub-layer), the others deselected when asked; then tells the callback. */
+    virtual void selectLayer (Layer* layer, bool deselectOthers);
+
+    /** false: deselects the layer; true: deselects every other top-level layer (not the layer itself). */
+    virtual void setLayerSelected (Layer* layer, bool flag);
+
+    /** The first selected layer or sub-layer, bottom first (a layer before its sub-layers); null when none. */
+    virtual Layer* getSelectedLayer() const;
+
+    /** The index of the lowest selected top-level layer; 0 when none. */
+    virtual int getSelectedIndex() const;
+
+    /** Every selected top-level layer, bottom first. */
+    virtual juce::Array<Layer*> getSelectedLayers() const;
+
+    /** The lowest background effect from index 1 on, or null. */
+    virtual Layer* getBackgroundEffect() const;
+
+    /** Moves the lowest background effect to index 1, keeping the others' order. */
+    virtual void keepBackgroundEffectFirst();
+
+    /** Whether any layer above the layer (above its parent, for a sub-layer) is visible. */
+    virtual bool hasVisibleLayerAbove (Layer* layer);
+
+    virtual void markAllNeedRender();
+
+    /** Marks the layer and every layer above it that depends on those below; with request, asks for a render. */
+    virtual void invalidateFrom (Layer* layer, bool request);
+
+    /** Marks the dependent layers above; true when any layer above needs a render. */
+    virtual bool invalidateAbove (Layer* layer, bool request);
+
+    /** Asks the callback for a threaded render of the box (null: whole image), with the indicator. */
+    virtual void requestRender (const SxRectF* box);
+
+    /** The next render starts from a copy of this context instead of a fresh one. */
+    virtual void setPendingRenderContext (const RenderContext& context);
+
+    /** Renders the stack for the box (null: the whole image).
+
+        Without takeResult the image still belongs to a layer (held here by an
+        extra reference); while the stack's size is unchanged, a later region
+        render writes into the same image object. With takeResult the caller
+        gets an image no layer keeps: a copy where the result is the base
+        photograph or an overlay pass's image, else the top layer's own image,
+        which that layer then forgets (it renders again next time).
+
+        Null when the stack is empty or the base layer holds no photograph.
+        Allocates nothing when no layer is dirty and no size changed. */
+    virtual SxRef<SxImageRgbaBytes> render (const SxRectF* box, bool flag, bool takeResult);
+
+    //==============================================================================
+    /** Sets the layer's manager and appends it at the top. Takes ownership. */
+    void addLayerOnTop (Layer* layer);
+
+    /** Inserts directly above the layer at index (at index + 1). Takes ownership. */
+    void insertLayerAt (Layer* layer, int index);
+
+    /** Inserts directly below other; when other is not in the stack the layer is
+        not inserted and is handed back to the caller. */
+    std::unique_ptr<Layer> insertLayerBelow (Layer* layer, Layer* other);
+
+    /** Takes (or, with deleteOld, deletes) the layer at index 1, then appends the
+        given layer on top, dirty. Returns the old layer when not deleted. */
+    std::unique_ptr<Layer> replaceFirstUserLayer (Layer* layer, bool deleteOld);
+
+    /** Deletes the layer (removing its controls first) and marks the dependent layers that were above it. */
+    void deleteLayer (Layer* layer);
+
+    /** Takes the layer out of the stack and hands it to the caller; null when absent. */
+    std::unique_ptr<Layer> detachLayer (Layer* layer);
+
+    /** Empties the stack (includeBase) or keeps only the base layer; without
+        deleteThem the removed layers are handed to the caller, bottom first. */
+    std::vector<std::unique_ptr<Layer>> removeAllLayers (bool includeBase, bool deleteThem);
+
+    /** The layer at index 1, or null. */
+    Layer* getFirstUserLayer() const;
+
+    int getNumLayers() const noexcept { return (int) layers.size(); }
+    Layer* getLayer (int index) const noexcept;
+
+    //==============================================================================
+    // Document and style forms.
+
+    /** Writes the whole stack; false (the set partly written) when a layer's
+        settings have no XML form. */
+    bool saveDocument (SxPropertySet& set, const LayerSaveOptions* options);
+
+    /** Rebuilds the stack from a document, or reloads one layer in place for an
+        undo snapshot of an unchanged stack. Loads what it can of a damaged set. */
+    void restoreDocument (const SxPropertySet& set, LayerCallback* layerCallback, const LayerSaveOptions* options);
+
+    /** Writes the selected layers as a style; false when a layer's settings have no XML form. */
+    bool saveToPreset (SxPropertySet& set);
+
+    /** Appends the style's layers and selects the top; false (nothing changed)
+        when they would exceed the shell's layer limit. */
+    bool restoreFromPreset (const SxPropertySet& set, LayerCallback* layerCallback);
+
+    //==============================================================================
+    /** Appends a prototype to the process-wide registry (not owned; it must outlive its use). */
+    static void registerLayerPrototype (Layer* prototype);
+
+    /** Empties the registry (tests). */
+    static void clearLayerPrototypes();
+
+    /** A new layer of the first prototype whose class name equals name, or null.
+        It has no manager and no layer callback yet. */
+    static std::unique_ptr<Layer> createLayerByClassName (const juce::String& name);
+
+    //==============================================================================
+    /** Called before every structural change; waits for the owner's render thread. */
+    std::function<void()> structuralGate;
+
+    /** A memory-saving render frees the images of lower layers as it goes. */
+    bool freeIntermediateImages = false;
+
+    /** The owner; set before the first render. Not owned. */
+    LayerManagerCallback* callback = nullptr;
+
+private:
+    void passGate();
+    void adopt (Layer* layer, int index);
+    std::unique_ptr<Layer> takeAt (int index);
+    void markDependentsFrom (int lowestIndex);
+    std::unique_ptr<Layer> createStoredLayer (const juce::String& className, LayerCallback* layerCallback);
+    void readSubLayers (Layer& layer, const SxPropertySet& set, const juce::String& index,
+                        LayerCallback* layerCallback, const LayerSaveOptions* options);
+    /** Creates the stored layers first..last in turn (stopping at the first
+        missing class name), has load read each one's settings, and appends it. */
+    void appendStoredLayers (const SxPropertySet& set, int first, int last, LayerCallback* layerCallback,
+                             const std::function<void (Layer&, const juce::String&)>& load);
+    bool writeLayer (SxPropertySet& set, Layer& layer, const juce::String& index, const LayerSaveOptions* options);
+    bool reloadInPlace (const SxPropertySet& set, int count, const LayerSaveOptions* options);
+
+    std::unique_ptr<RenderContext> pendingContext;
+    std::vector<std::unique_ptr<Layer>> layers;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerManager)
+};

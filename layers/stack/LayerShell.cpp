@@ -1,0 +1,16 @@
+#include "layers/stack/LayerShell.h"
+
+namespace
+{
+LayerShell* installedShell = nullptr;
+} // namespace
+
+LayerShell* LayerShell::get()
+{
+    return installedShell;
+}
+
+void LayerShell::install (LayerShell* shell)
+{
+    installedShell = shell;
+}

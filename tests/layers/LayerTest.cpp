@@ -1,0 +1,377 @@
+#include "LayerTestSupport.h"
+
+#include "SteppedKitClock.h"
+#include "TestSupport.h"
+#include "kit/SxToolInterfaces.h"
+
+#include <gtest/gtest.h>
+
+using namespace layertest;
+
+namespace
+{
+class FakeTool final : public SxTool
+{
+public:
+    explicit FakeTool (int* deletions = nullptr) : SxTool ("fakeTool", {}, {}, {}), deleted (deletions) {}
+    ~FakeTool() override
+    {
+        if (deleted != nullptr)
+            ++*deleted;
+    }
+    bool isActive() const override { return active; }
+    void setActive (bool a) override { active = a; }
+    juce::Component& getToolComponent() override { return button; }
+    juce::Component* getToolUIComponent() override { return nullptr; }
+
+    bool active = false;
+    int* deleted;
+    juce::Component button;
+};
+
+StandInLayer makePaint()
+{
+    return StandInLayer ("CorvellaPaintLayer", "Paint", 0xff000000u);
+}
+
+std::unique_ptr<StandInLayer> newPaint()
+{
+    return std::make_unique<StandInLayer> ("CorvellaPaintLayer", "Paint", 0xff000000u);
+}
+} // namespace
+
+TEST (Layer, NameFallsBackToTypeNameAndLoadingRestoresDefaults)
+{
+    auto layer = makePaint();
+    EXPECT_EQ (layer.getName(), "Paint");
+    layer.name = "Sky";
+    layer.opacity = 0.25f;
+    layer.visible = false;
+    EXPECT_EQ (layer.getName(), "Sky");
+
+    SxPropertySet empty;
+    layer.needsRenderFlag = false;
+    layer.loadFromPropertySet (empty, nullptr);
+    EXPECT_EQ (layer.getName(), "Paint");
+    EXPECT_FLOAT_EQ (layer.opacity, 1.0f);
+    EXPECT_TRUE (layer.isVisible());
+    EXPECT_TRUE (layer.needsRender());
+}
+
+TEST (Layer, VisibleKeyReadsAsAnInteger)
+{
+    const struct { const char* stored; bool visible; } cases[] = { { "0", false }, { "1", true }, { "7", true }, { "-2", true } };
+
+    for (auto& c : cases)
+    {
+        auto layer = makePaint();
+        SxPropertySet set;
+        set.setValue ("visible", c.stored);
+        layer.loadFromPropertySet (set, nullptr);
+        EXPECT_EQ (layer.isVisible(), c.visible) << c.stored;
+    }
+}
+
+TEST (Layer, SettingsRoundTripThroughTheLayerKeys)
+{
+    auto layer = makePaint();
+    layer.name = "Faces";
+    layer.opacity = 0.75f;
+    layer.visible = false;
+    SxPropertySet set;
+    layer.saveToPropertySet (set, nullptr);
+    EXPECT_EQ (set.getValue ("layerName"), "Faces");
+    EXPECT_EQ (set.getValue ("layerOpacity"), "0.75");
+    EXPECT_EQ (set.getValue ("visible"), "0");
+
+    auto copy = makePaint();
+    copy.loadFromPropertySet (set, nullptr);
+    EXPECT_EQ (copy.name, "Faces");
+    EXPECT_FLOAT_EQ (copy.opacity, 0.75f);
+    EXPECT_FALSE (copy.isVisible());
+}
+
+TEST (Layer, AddOnsSaveAndLoadFirstInRegistrationOrder)
+{
+    juce::StringArray log;
+    auto layer = makePaint();
+    auto first = std::make_unique<RecordingAddon> (&layer, "a", log);
+    auto second = std::make_unique<RecordingAddon> (&layer, "b", log);
+
+    SxPropertySet set;
+    layer.saveToPropertySet (set, nullptr);
+    // Each add-on saw the keys written before it; the layer's own keys come last.
+    EXPECT_EQ (log.joinIntoString (" "), "a:save:0 b:save:1");
+    EXPECT_EQ (set.getAllProperties().getAllKeys()[0], "a");
+    EXPECT_EQ (set.getAllProperties().getAllKeys()[2], "layerName");
+
+    log.clear();
+    layer.loadFromPropertySet (set, nullptr);
+    EXPECT_EQ (log.joinIntoString (" "), "a:load:value of a b:load:value of b");
+
+    // A deleted add-on leaves its layer's list and is no longer reached.
+    first.reset();
+    log.clear();
+    layer.updateControls();
+    EXPECT_EQ (log.joinIntoString (" "), "b:update");
+    EXPECT_EQ (layer.getNumAddons(), 1);
+}
+
+TEST (Layer, DestructorDeletesAddOnsStillRegistered)
+{
+    juce::StringArray log;
+    auto layer = newPaint();
+    new RecordingAddon (layer.get(), "a", log);
+    new RecordingAddon (layer.get(), "b", log);
+    layer.reset(); // ASan reports a leak if they stayed
+    EXPECT_TRUE (log.contains ("a:remove"));
+}
+
+TEST (Layer, ControlChangesAndImageNewsReachEveryAddOn)
+{
+    juce::StringArray log;
+    auto layer = makePaint();
+    RecordingAddon a (&layer, "a", log);
+    RecordingAddon b (&layer, "b", log);
+    juce::Component widget;
+    layer.controlChanged (&widget);
+    layer.setSourceImage (nullptr, false);
+    layer.documentResized (nullptr, nullptr);
+    layer.revertDocumentResize (nullptr, nullptr);
+    EXPECT_EQ (log.joinIntoString (" "),
+               "a:changed b:changed a:source b:source a:resized b:resized a:reverted b:reverted");
+}
+
+TEST (Layer, ToolsFollowTheOrderAddedAndDeletedToolsAreForgottenByTheShell)
+{
+    FakeLayerShell shell;
+    int deletions = 0;
+    auto layer = newPaint();
+    auto* first = new FakeTool (&deletions);
+    auto* second = new FakeTool (&deletions);
+    layer->addTool (first);
+    layer->addTool (second);
+    EXPECT_EQ (layer->getCurrentTool(), first);
+    EXPECT_EQ (layer->getCanvasTools(), (juce::Array<SxTool*> { first, second }));
+
+    layer->removeTool (first);
+    EXPECT_EQ (layer->getCurrentTool(), second);
+    layer->removeTool (second);
+    EXPECT_EQ (layer->getCurrentTool(), nullptr);
+    EXPECT_FALSE (layer->hasTools());
+
+    layer->addTool (first);
+    layer->addTool (second);
+    layer.reset();
+    EXPECT_EQ (deletions, 2);
+    EXPECT_EQ (shell.forgottenTools, (std::vector<SxTool*> { first, second }));
+}
+
+TEST (Layer, SelectToolAsksTheShellUnlessTheToolIsAlreadyActive)
+{
+    FakeLayerShell shell;
+    auto layer = makePaint();
+    FakeTool idle, active;
+    active.active = true;
+
+    layer.selectTool (&active, false);
+    EXPECT_EQ (layer.getCurrentTool(), &active);
+    EXPECT_TRUE (shell.activeTools.empty());
+
+    layer.selectTool (&idle, false);
+    EXPECT_EQ (shell.activeTools, (std::vector<SxTool*> { &idle }));
+    EXPECT_EQ (layer.getCurrentTool(), &idle);
+}
+
+TEST (Layer, TabIndexFallsBackToTheOrderNumberUntilRecorded)
+{
+    auto layer = makePaint();
+    EXPECT_EQ (layer.currentTabIndex, -1);
+    EXPECT_EQ (layer.getCurrentTabIndex(), layer.getOrderNumber());
+    static_cast<SxTabIndexStore&> (layer).setCurrentTabIndex (2);
+    EXPECT_EQ (layer.getCurrentTabIndex(), 2);
+}
+
+TEST (Layer, PrepareImageKeepsPixelsOfTheSameSizeAndClearsANewSize)
+{
+    auto layer = makePaint();
+    auto below = makePhotograph (4, 3);
+    RenderContext context;
+    context.previous = below.get();
+    layer.prepareImage (context);
+    ASSERT_NE (layer.image, nullptr);
+    auto* kept = layer.image.get();
+    kept->setPixel (0x12345678u, 1, 1);
+
+    layer.prepareImage (context);
+    EXPECT_EQ (layer.image.get(), kept);
+    EXPECT_EQ (layer.image->getPixel (1, 1), 0x12345678u);
+
+    auto larger = makePhotograph (5, 3);
+    context.previous = larger.get();
+    layer.prepareImage (context);
+    EXPECT_EQ (layer.image->width, 5);
+    EXPECT_EQ (layer.image->getPixel (1, 1), 0u);
+}
+
+TEST (Layer, SetNeedsRenderReachesSubLayers)
+{
+    auto layer = makePaint();
+    auto* sub = newPaint().release();
+    layer.addSubLayer (sub);
+    layer.setNeedsRender (false);
+    EXPECT_FALSE (sub->needsRender());
+    layer.markNeedsRender();
+    EXPECT_TRUE (sub->needsRender());
+
+    auto taken = layer.removeSubLayer (sub);
+    EXPECT_EQ (taken.get(), sub);
+    EXPECT_EQ (layer.getNumSubLayers(), 0);
+    EXPECT_EQ (layer.removeSubLayer (sub), nullptr);
+}
+
+TEST (Layer, CopySettingsAppendsCopiesOfSubLayers)
+{
+    StandInPrototypes prototypes;
+    LayerManager manager;
+    RecordingLayerCallback callback;
+    auto source = makeStandIn ("CorvellaPaintLayer");
+    source->manager = &manager;
+    source->layerCallback = &callback;
+    source->name = "Source";
+    source->amount = 0.125f;
+
+    for (auto [className, amount] : { std::pair { "CorvellaAutoLayer", 0.25f }, std::pair { "CorvellaColorizeLayer", 0.75f } })
+    {
+        auto sub = makeStandIn (className);
+        sub->amount = amount;
+        sub->parent = source.get();
+        source->addSubLayer (sub.release());
+    }
+
+    auto target = makeStandIn ("CorvellaPaintLayer");
+    target->addSubLayer (makeStandIn ("CorvellaPaintLayer").release());
+    target->selected = true;
+    target->copySettingsFrom (source.get());
+
+    EXPECT_EQ (target->name, "Source");
+    EXPECT_FLOAT_EQ (target->amount, 0.125f);
+    EXPECT_FALSE (target->isSelected());
+    EXPECT_EQ (target->manager, &manager);
+    EXPECT_EQ (target->layerCallback, &callback);
+    ASSERT_EQ (target->getNumSubLayers(), 3);
+
+    const struct { const char* className; float amount; } expected[] = { { "CorvellaAutoLayer", 0.25f }, { "CorvellaColorizeLayer", 0.75f } };
+
+    for (int j = 0; j < 2; ++j)
+    {
+        auto* copy = dynamic_cast<StandInLayer*> (target->getSubLayer (j + 1));
+        ASSERT_NE (copy, nullptr);
+        EXPECT_EQ (copy->getClassName(), expected[j].className);
+        EXPECT_FLOAT_EQ (copy->amount, expected[j].amount);
+        EXPECT_EQ (copy->parent, target.get());
+        EXPECT_EQ (copy->manager, &manager);
+        EXPECT_FALSE (copy->isSelected());
+        EXPECT_TRUE (copy->needsRender());
+    }
+}
+
+TEST (Layer, RenderAndRequestInvalidatesAndAsksForTheWholeImageOrTheBox)
+{
+    StandInPrototypes prototypes;
+    Stack stack;
+    auto* layer = stack.add ("CorvellaPaintLayer");
+    layer->renderAndRequest (nullptr);
+    ASSERT_EQ (stack.callback.requests.size(), 1u);
+    EXPECT_FALSE (stack.callback.requests[0].box.has_value());
+
+    const SxRectF box (1, 2, 3, 4);
+    layer->needsRenderFlag = false;
+    layer->renderAndRequest (&box);
+    ASSERT_EQ (stack.callback.requests.size(), 2u);
+    EXPECT_EQ (*stack.callback.requests[1].box, box);
+    EXPECT_TRUE (layer->needsRender());
+}
+
+TEST (Layer, RenderAllDoesNothingWithoutAnImage)
+{
+    FakeLayerShell shell;
+    auto layer = makePaint();
+    layer.renderAll (false);
+    EXPECT_TRUE (shell.regions.empty());
+
+    layer.image = makeSxRef<SxImageRgbaBytes> (8, 6);
+    layer.renderAll (false);
+    ASSERT_EQ (shell.regions.size(), 1u);
+    EXPECT_EQ (*shell.regions[0], SxRectF (0, 0, 7, 5));
+}
+
+TEST (Layer, UndoPointsNeedALayerCallback)
+{
+    auto layer = makePaint();
+    layer.addUndoPoint();
+    RecordingLayerCallback callback;
+    layer.layerCallback = &callback;
+    layer.addUndoPoint();
+    EXPECT_EQ (callback.undoPoints, 1);
+}
+
+TEST (Layer, EffectPresetFolderLivesUnderTheApplicationFolder)
+{
+    testsupport::FakeAppServices services;
+    auto layer = makePaint();
+    EXPECT_FALSE (layer.hasEffectPresetFolder());
+    ASSERT_TRUE (services.getAppDataFolder().getChildFile ("EffectPresets").getChildFile ("Paint").createDirectory());
+    EXPECT_TRUE (layer.hasEffectPresetFolder());
+}
+
+TEST (Layer, ClassNamesLoseEveryClassPrefix)
+{
+    EXPECT_EQ (stripClassPrefix ("class CorvellaPaintLayer"), "CorvellaPaintLayer");
+    EXPECT_EQ (stripClassPrefix ("Class Vintage"), "Vintage");
+    EXPECT_EQ (stripClassPrefix ("BlackWhite"), "BlackWhite");
+    EXPECT_EQ (StaticImageLayer().getClassName(), "StaticImageLayer");
+}
+
+TEST (Layer, ListRowsHoldWeakReferences)
+{
+    auto layer = newPaint();
+    juce::WeakReference<Layer> row (layer.get());
+    EXPECT_EQ (row.get(), layer.get());
+    layer.reset();
+    EXPECT_EQ (row.get(), nullptr);
+}
+
+TEST (Layer, ConstructingALayerMakesNoComponent)
+{
+    auto layer = makePaint();
+    EXPECT_EQ (layer.getTabs().size(), 0);
+    // The control container exists only once asked for.
+    auto* container = layer.getAddonContainer();
+    ASSERT_NE (container, nullptr);
+    EXPECT_EQ (layer.getAddonContainer(), container);
+    layer.removeControls();
+    layer.removeControls();
+}
+
+TEST (Layer, TimersAreOneShot)
+{
+    testsupport::SteppedKitClock clock;
+    struct TimedLayer final : public StandInLayer
+    {
+        TimedLayer() : StandInLayer ("CorvellaPaintLayer", "Paint", 0) {}
+        void timerCallback (int timerId) override
+        {
+            StandInLayer::timerCallback (timerId);
+            fired.add (timerId);
+        }
+        juce::Array<int> fired;
+    } layer;
+
+    layer.startTimer (3, 50);
+    layer.startTimer (4, 80);
+    clock.advance (200);
+    EXPECT_EQ (layer.fired, (juce::Array<int> { 3, 4 }));
+    EXPECT_FALSE (layer.isTimerRunning (3));
+    EXPECT_FALSE (clock.hasRunningTimers());
+}

@@ -1,9 +1,0 @@
-#include "workspace/view/CanvasHost.h"
-
-namespace
-{
-CanvasHost* installedHost = nullptr;
-}
-
-CanvasHost* CanvasHost::get() { return installedHost; }
-void CanvasHost::install (CanvasHost* host) { installedHost = host; }
