@@ -26,6 +26,7 @@ SxColorPaletteList::~SxColorPaletteList()
 {
     animator.cancelAllAnimations (false);
     deleteAllChildren();
+    grid.reset();
 }
 
 std::vector<juce::File> SxColorPaletteList::getPaletteFiles() { return palettefiles::listPaletteFiles(); }
@@ -97,6 +98,7 @@ void SxColorPaletteList::refresh()
 
     holder->deleteAllChildren();
     scroller = nullptr;
+    grid.reset();
     thumbnailButtons.clear();
     deleteButtons.clear();
     loadPalettes();
@@ -118,7 +120,7 @@ void SxColorPaletteList::buildList()
     cellSize = metrics.cell;
     const int cell = metrics.cell, gap = metrics.gap;
 
-    auto* grid = new SxComponent ("insideComponent");
+    grid = std::make_unique<SxComponent> ("insideComponent");
     grid->setBounds (0, 0, w, (int) colours.size() * cell * 2);
 
     int x = gap, y = firstRowTop, lastTop = -1;
@@ -148,9 +150,10 @@ void SxColorPaletteList::buildList()
         auto* remove = new SxKitImageButton (juce::String (i));
         const auto bin = kitimages::get ("tool_delete-preset"), binDown = kitimages::get ("tool_delete-preset-down");
         remove->setImages (false, true, true, bin, 0.8f, {}, bin, 0.9f, {}, binDown, 1.0f, {});
-        remove->setBounds (0, 0, deleteButtonSide, deleteButtonSide);
+        // On the thumbnail's corner, held by the grid (a button does not delete its children).
+        remove->setBounds (x, y, deleteButtonSide, deleteButtonSide);
         remove->addListener (this);
-        button->addAndMakeVisible (remove);
+        grid->addAndMakeVisible (remove);
         deleteButtons.add (remove);
 
         auto* label = new juce::Label ("textLabel", names[i]);
@@ -186,7 +189,7 @@ void SxColorPaletteList::buildList()
 
     scroller->setScrollBarsShown (true, false);
     scroller->setScrollBarThickness (scrollBarThickness);
-    scroller->setViewedComponent (grid, true);
+    scroller->setViewedComponent (grid.get(), false);
     scroller->setViewPosition (0, rememberedScroll);
 }
 

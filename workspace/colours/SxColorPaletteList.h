@@ -67,6 +67,8 @@ private:
     SxColorPaletteListCallback* callback = nullptr;
     int cellSize = 0;
     SxScroller* scroller = nullptr;
+    // Shown by the scroller but owned here, so that every cell goes with it.
+    std::unique_ptr<SxComponent> grid;
     int rememberedScroll = 0;
     std::vector<juce::Button*> thumbnailButtons;
     juce::Array<juce::Button*> deleteButtons;
