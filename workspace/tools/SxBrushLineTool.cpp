@@ -99,17 +99,7 @@ void SxBrushLineTool::releaseAt (juce::Point<float> viewPoint)
 
 void SxBrushLineTool::toolMouseDown (const juce::MouseEvent& e)
 {
-    if (document == nullptr)
-        return;
-
-    if (pointerCount() == 2)
-    {
-        gestureRunning = true;
-        SxTool::toolMouseDown (e);
-        return;
-    }
-
-    if (! gestureRunning)
+    if (! pressBelongsToGesture (e, gestureRunning))
         pressAt (e.position);
 }
 

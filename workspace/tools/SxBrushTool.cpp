@@ -203,17 +203,7 @@ void SxBrushTool::renderArea (const SxRectF& area)
 
 void SxBrushTool::toolMouseDown (const juce::MouseEvent& e)
 {
-    if (document == nullptr)
-        return;
-
-    if (pointerCount() == 2)
-    {
-        gestureRunning = true;
-        SxTool::toolMouseDown (e);
-        return;
-    }
-
-    if (gestureRunning)
+    if (pressBelongsToGesture (e, gestureRunning))
         return;
 
     pressed = true;

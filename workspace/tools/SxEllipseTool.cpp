@@ -117,14 +117,7 @@ void SxEllipseTool::toolMouseDown (const juce::MouseEvent& e)
     if (document == nullptr || ellipseCallback == nullptr)
         return;
 
-    if (document->getActiveMouseEvents().size() == 2)
-    {
-        gestureRunning = true;
-        SxTool::toolMouseDown (e);
-        return;
-    }
-
-    if (gestureRunning)
+    if (pressBelongsToGesture (e, gestureRunning))
         return;
 
     pressed = true;
@@ -221,34 +214,23 @@ void SxEllipseTool::toolMouseDrag (const juce::MouseEvent& e)
     const bool shift = e.mods.isShiftDown();
     const auto pi = juce::MathConstants<double>::pi;
 
-    if (dragKind == corner0 || dragKind == corner2)
+    if (dragKind >= corner0 && dragKind <= corner3)
     {
-        double angle = -std::atan2 ((double) (p.x - c.x), (double) (p.y - c.y));
-        if (dragKind == corner2)
+        // Corners 0 and 2 drive the y radius, 1 and 3 the x radius; 2 and 3 face the other way.
+        const bool drivesX = dragKind == corner1 || dragKind == corner3;
+        double angle = (drivesX ? pi / 2.0 : 0.0) - std::atan2 ((double) (p.x - c.x), (double) (p.y - c.y));
+        if (dragKind == corner2 || dragKind == corner3)
             angle += pi;
+
+        auto& driven = drivesX ? shape->radius.x : shape->radius.y;
+        auto& other = drivesX ? shape->radius.y : shape->radius.x;
 
         if (m > minimumRadius)
         {
-            const float oldRadius = shape->radius.y;
-            shape->radius.y = m;
+            const float oldRadius = driven;
+            driven = m;
             if (shift && oldRadius > 0.0f)
-                shape->radius.x /= oldRadius / m;
-        }
-
-        shape->mOrientation = angle;
-    }
-    else if (dragKind == corner1 || dragKind == corner3)
-    {
-        double angle = pi / 2.0 - std::atan2 ((double) (p.x - c.x), (double) (p.y - c.y));
-        if (dragKind == corner3)
-            angle += pi;
-
-        if (m > minimumRadius)
-        {
-            const float oldRadius = shape->radius.x;
-            shape->radius.x = m;
-            if (shift && oldRadius > 0.0f)
-                shape->radius.y /= oldRadius / m;
+                other /= oldRadius / m;
         }
 
         shape->mOrientation = angle;

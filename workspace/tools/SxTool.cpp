@@ -81,6 +81,21 @@ bool SxTool::gesturesAllowed() const
            && (shell->isHostMode (firstTouchHostKind) || shell->isHostMode (lastTouchHostKind));
 }
 
+bool SxTool::pressBelongsToGesture (const juce::MouseEvent& e, bool& gestureRunning)
+{
+    if (document == nullptr)
+        return true;
+
+    if (document->getActiveMouseEvents().size() == 2)
+    {
+        gestureRunning = true;
+        SxTool::toolMouseDown (e);
+        return true;
+    }
+
+    return gestureRunning;
+}
+
 void SxTool::toolMouseDown (const juce::MouseEvent&)
 {
     if (! gesturesAllowed())

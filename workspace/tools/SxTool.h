@@ -71,6 +71,9 @@ protected:
     void setStateImages (bool down);
     /** The view's pointers are two and the host is a touch host. */
     bool gesturesAllowed() const;
+    /** With two pointers down, marks the gesture running and starts it; true
+        when the press is not a tool press (also without a document). */
+    bool pressBelongsToGesture (const juce::MouseEvent& e, bool& gestureRunning);
 
     std::unique_ptr<SxComponent> optionsComponent;
     juce::Image normalImage, overImage, downImage;
