@@ -11,7 +11,7 @@ constexpr int captionWidth = 190, captionHeight = 23;
 } // namespace
 
 SxToolHoldingComponent::SxToolHoldingComponent (const juce::String& name, const juce::String& caption,
-                                                SxTool* firstTool, SxTool* secondTool)
+                                                SxToolBarItem* firstTool, SxToolBarItem* secondTool)
     : SxComponent (name)
 {
     if (firstTool != nullptr)
@@ -51,7 +51,7 @@ SxToolHoldingComponent::~SxToolHoldingComponent()
                 backdrop->removeChildComponent (c);
 }
 
-void SxToolHoldingComponent::place (SxTool& tool, const juce::String& expression)
+void SxToolHoldingComponent::place (SxToolBarItem& tool, const juce::String& expression)
 {
     auto& component = tool.getToolComponent();
     backdrop->addAndMakeVisible (component);

@@ -15,18 +15,18 @@ class SxToolHoldingComponent : public SxComponent
 {
 public:
     /** secondTool may be null; without a first tool only the caption and the backdrop are made. */
-    SxToolHoldingComponent (const juce::String& name, const juce::String& caption, SxTool* firstTool, SxTool* secondTool);
+    SxToolHoldingComponent (const juce::String& name, const juce::String& caption, SxToolBarItem* firstTool, SxToolBarItem* secondTool);
     ~SxToolHoldingComponent() override;
 
-    const juce::Array<SxTool*>& getTools() const noexcept { return tools; }
+    const juce::Array<SxToolBarItem*>& getTools() const noexcept { return tools; }
 
     juce::Label* captionLabel = nullptr;
     SxImageComponent* backdrop = nullptr;
 
 private:
-    void place (SxTool& tool, const juce::String& expression);
+    void place (SxToolBarItem& tool, const juce::String& expression);
 
-    juce::Array<SxTool*> tools;
+    juce::Array<SxToolBarItem*> tools;
     juce::Array<juce::Component::SafePointer<juce::Component>> placed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxToolHoldingComponent)

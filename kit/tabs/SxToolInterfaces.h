@@ -5,28 +5,29 @@
 /** What the kit's tab and tool bars need from the canvas tools, the layers and
     the main component, which live in higher areas and implement these. */
 
-class SxTool;
+class SxToolBarItem;
 
 /** The owner side of a canvas tool. */
 class SxToolCallback
 {
 public:
-    /** Reserved first operation; the kit's implementations leave it empty. */
-    virtual void toolCallbackReserved (SxTool*) {}
+    /** A control of a tool's options panel changed; the kit's implementations leave it empty. */
+    virtual void toolControlChanged (juce::Component* control) {}
 
-    /** Called by SxTool::setActive with the tool and its new state. */
-    virtual void toolActivated (SxTool* tool, bool active) {}
+    /** Called by the tool's setActive with the tool and its new state. */
+    virtual void toolActivated (SxToolBarItem* tool, bool active) {}
 
 protected:
     ~SxToolCallback() = default;
 };
 
 /** A canvas tool as the tool bar sees it: a button-like component with an
-    options panel, both owned by the tool (or its layer), never by the bar. */
-class SxTool
+    options panel, both owned by the tool (or its layer), never by the bar.
+    The canvas tools of the workspace derive from it. */
+class SxToolBarItem
 {
 public:
-    virtual ~SxTool() = default;
+    virtual ~SxToolBarItem() = default;
 
     virtual bool isActive() const = 0;
 
@@ -48,9 +49,9 @@ class SxToolLayer
 {
 public:
     /** The layer's tools in the order added. */
-    virtual juce::Array<SxTool*> getTools() = 0;
+    virtual juce::Array<SxToolBarItem*> getTools() = 0;
     /** The layer's current tool, or null. */
-    virtual SxTool* getCurrentTool() = 0;
+    virtual SxToolBarItem* getCurrentTool() = 0;
 
 protected:
     ~SxToolLayer() = default;
@@ -64,11 +65,11 @@ public:
     /** The first selected layer (or sub-layer), null when none. */
     virtual SxToolLayer* getSelectedLayer() = 0;
     /** The tools that belong to the document rather than a layer (a copy). */
-    virtual juce::Array<SxTool*> getDocumentTools() = 0;
+    virtual juce::Array<SxToolBarItem*> getDocumentTools() = 0;
     /** The pan tool, null before the interface is built. */
-    virtual SxTool* getDefaultTool() = 0;
+    virtual SxToolBarItem* getDefaultTool() = 0;
     /** Makes the tool the current canvas tool (see the main component). */
-    virtual void setActiveTool (SxTool* tool) = 0;
+    virtual void setActiveTool (SxToolBarItem* tool) = 0;
 
 protected:
     ~SxToolBarSource() = default;

@@ -51,7 +51,7 @@ void SxToolTabController::buildTabs (bool includeLayerTools, bool showOptions)
 
     const auto documentTools = layerManager->getDocumentTools();
     SxToolLayer* layer = layerManager->getNumSelectedLayers() == 1 ? layerManager->getSelectedLayer() : nullptr;
-    const auto layerTools = layer != nullptr ? layer->getTools() : juce::Array<SxTool*>();
+    const auto layerTools = layer != nullptr ? layer->getTools() : juce::Array<SxToolBarItem*>();
 
     if (documentTools.isEmpty() && layerTools.isEmpty())
     {
@@ -73,7 +73,7 @@ void SxToolTabController::buildTabs (bool includeLayerTools, bool showOptions)
         currentTool = layerTools.getFirst();
 
     int x = 0;
-    const auto place = [this, &x] (SxTool* tool)
+    const auto place = [this, &x] (SxToolBarItem* tool)
     {
         auto& c = tool->getToolComponent();
         addAndMakeVisible (c, -1);
@@ -117,7 +117,7 @@ void SxToolTabController::buildTabs (bool includeLayerTools, bool showOptions)
     }
 }
 
-void SxToolTabController::toolActivated (SxTool* tool, bool active)
+void SxToolTabController::toolActivated (SxToolBarItem* tool, bool active)
 {
     emptyOptionsArea();
 

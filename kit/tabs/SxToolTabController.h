@@ -32,10 +32,10 @@ public:
 
     virtual void clearTabs() {}
     virtual void buildTabs (bool includeLayerTools, bool showOptions);
-    void toolActivated (SxTool* tool, bool active) override;
+    void toolActivated (SxToolBarItem* tool, bool active) override;
 
     SxToolBarSource* layerManager;
-    SxTool* currentTool = nullptr;
+    SxToolBarItem* currentTool = nullptr;
     SxComponent* optionsArea = nullptr;
     SxComponent* blockingComponent = nullptr;
 

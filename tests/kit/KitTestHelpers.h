@@ -76,7 +76,7 @@ inline void clickAt (juce::Component& component, juce::Point<float> where)
 }
 
 /** A canvas tool with a plain component as its button and another as its options panel. */
-struct FakeTool final : public SxTool
+struct FakeTool final : public SxToolBarItem
 {
     explicit FakeTool (const juce::String& name) : button (name), options ("toolUIComponent") {}
     bool isActive() const override { return active; }

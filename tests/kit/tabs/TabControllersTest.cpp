@@ -159,18 +159,18 @@ using kittest::FakeTool;
 
 struct FakeLayer final : public SxToolLayer
 {
-    juce::Array<SxTool*> getTools() override { return tools; }
-    SxTool* getCurrentTool() override { return tools.isEmpty() ? nullptr : tools.getFirst(); }
-    juce::Array<SxTool*> tools;
+    juce::Array<SxToolBarItem*> getTools() override { return tools; }
+    SxToolBarItem* getCurrentTool() override { return tools.isEmpty() ? nullptr : tools.getFirst(); }
+    juce::Array<SxToolBarItem*> tools;
 };
 
 struct FakeSource final : public SxToolBarSource
 {
     int getNumSelectedLayers() override { return layer != nullptr ? 1 : 0; }
     SxToolLayer* getSelectedLayer() override { return layer; }
-    juce::Array<SxTool*> getDocumentTools() override { return documentTools; }
-    SxTool* getDefaultTool() override { return documentTools.isEmpty() ? nullptr : documentTools.getFirst(); }
-    void setActiveTool (SxTool* tool) override
+    juce::Array<SxToolBarItem*> getDocumentTools() override { return documentTools; }
+    SxToolBarItem* getDefaultTool() override { return documentTools.isEmpty() ? nullptr : documentTools.getFirst(); }
+    void setActiveTool (SxToolBarItem* tool) override
     {
         if (active == tool)
             return;
@@ -182,8 +182,8 @@ struct FakeSource final : public SxToolBarSource
     }
 
     FakeLayer* layer = nullptr;
-    juce::Array<SxTool*> documentTools;
-    SxTool* active = nullptr;
+    juce::Array<SxToolBarItem*> documentTools;
+    SxToolBarItem* active = nullptr;
 };
 } // namespace
 
