@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <emmintrin.h>
 
@@ -99,7 +100,8 @@ int bilinearAlpha (const SxImageAlphaByte& source, float x, float y) noexcept
 
 /** bilinearAlpha at four positions (x, y within the image's size, as the
     walks give them): the same truncations and 8-bit weights, the two weighted
-    sums of each step taken by madd on (value, value) and (weight, weight) pairs. */
+    sums of each step taken by madd on (value, value) and (weight, weight)
+    pairs. Needs a source at least two pixels wide. */
 __m128i bilinearAlphaBlock (const SxImageAlphaByte& source, __m128 x, __m128 y) noexcept
 {
     const auto lastColumn = _mm_set1_epi32 (source.width - 1), lastRow = _mm_set1_epi32 (source.height - 1);
@@ -112,38 +114,42 @@ __m128i bilinearAlphaBlock (const SxImageAlphaByte& source, __m128 x, __m128 y) 
         const auto beyond = _mm_cmpgt_epi32 (index, last);
         return _mm_or_si128 (_mm_and_si128 (beyond, last), _mm_andnot_si128 (beyond, index));
     };
-    const auto x0 = clampedIndex (x, lastColumn), y0 = clampedIndex (y, lastRow);
-    // x1 = x0 + 1 except in the last column: the compare mask is -1 where it applies.
-    const auto x1 = _mm_sub_epi32 (x0, _mm_cmplt_epi32 (x0, lastColumn));
-    const auto y1 = _mm_sub_epi32 (y0, _mm_cmplt_epi32 (y0, lastRow));
+    auto x0 = clampedIndex (x, lastColumn);
+    const auto y0 = clampedIndex (y, lastRow);
+    const auto y1 = _mm_sub_epi32 (y0, _mm_cmplt_epi32 (y0, lastRow)); // + 1 except in the last row
     const auto one = _mm_set1_ps (256.0f);
-    const auto fx = _mm_cvttps_epi32 (_mm_mul_ps (_mm_sub_ps (x, _mm_cvtepi32_ps (x0)), one));
+    auto fx = _mm_cvttps_epi32 (_mm_mul_ps (_mm_sub_ps (x, _mm_cvtepi32_ps (x0)), one));
     const auto fy = _mm_cvttps_epi32 (_mm_mul_ps (_mm_sub_ps (y, _mm_cvtepi32_ps (y0)), one));
     const auto oneInt = _mm_set1_epi32 (256), half = _mm_set1_epi32 (127);
 
-    alignas (16) int ix0[4], ix1[4], iy0[4], iy1[4];
+    // Each row pair is read as one 2-byte load from x0. In the last column,
+    // where bilinearAlpha weighs that one pixel fully whatever fx is, the pair
+    // starts one pixel earlier and the weights become (0, 256).
+    const auto atEnd = _mm_cmpeq_epi32 (x0, lastColumn);
+    x0 = _mm_add_epi32 (x0, atEnd);
+    fx = _mm_or_si128 (_mm_and_si128 (atEnd, oneInt), _mm_andnot_si128 (atEnd, fx));
+
+    alignas (16) int ix0[4], iy0[4], iy1[4];
     _mm_store_si128 (reinterpret_cast<__m128i*> (ix0), x0);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (ix1), x1);
     _mm_store_si128 (reinterpret_cast<__m128i*> (iy0), y0);
     _mm_store_si128 (reinterpret_cast<__m128i*> (iy1), y1);
-    alignas (16) short upper[8], lower[8];
+    alignas (16) juce::uint16 upper[4], lower[4];
     for (int i = 0; i < 4; ++i)
     {
-        const auto* r0 = source.getLine (iy0[i]);
-        const auto* r1 = source.getLine (iy1[i]);
-        upper[2 * i] = r0[ix0[i]];
-        upper[2 * i + 1] = r0[ix1[i]];
-        lower[2 * i] = r1[ix0[i]];
-        lower[2 * i + 1] = r1[ix1[i]];
+        std::memcpy (upper + i, source.getLine (iy0[i]) + ix0[i], 2);
+        std::memcpy (lower + i, source.getLine (iy1[i]) + ix0[i], 2);
     }
+    const auto zero = _mm_setzero_si128();
+    const auto upperPairs = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (upper)), zero);
+    const auto lowerPairs = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (lower)), zero);
 
     auto pairs = [] (__m128i first, __m128i second)
     {
         return _mm_unpacklo_epi16 (_mm_packs_epi32 (first, first), _mm_packs_epi32 (second, second));
     };
     const auto weightsX = pairs (_mm_sub_epi32 (oneInt, fx), fx);
-    const auto top = _mm_srai_epi32 (_mm_add_epi32 (_mm_madd_epi16 (_mm_load_si128 (reinterpret_cast<const __m128i*> (upper)), weightsX), half), 8);
-    const auto bottom = _mm_srai_epi32 (_mm_add_epi32 (_mm_madd_epi16 (_mm_load_si128 (reinterpret_cast<const __m128i*> (lower)), weightsX), half), 8);
+    const auto top = _mm_srai_epi32 (_mm_add_epi32 (_mm_madd_epi16 (upperPairs, weightsX), half), 8);
+    const auto bottom = _mm_srai_epi32 (_mm_add_epi32 (_mm_madd_epi16 (lowerPairs, weightsX), half), 8);
     return _mm_srai_epi32 (_mm_add_epi32 (_mm_madd_epi16 (pairs (bottom, top), pairs (fy, _mm_sub_epi32 (oneInt, fy))), half), 8);
 }
 
@@ -452,18 +458,35 @@ void SxTransform::drawAlphaImage (SxImageAlphaByte& target, const SxImageAlphaBy
     };
     auto pixel = [&] (int x, int y, float u, float v) { unitePixel (x, y, sampleAlpha (source, u, v, bilinear)); };
 
-    if (! bilinear || source.pixels == nullptr)
+    if (! bilinear || source.pixels == nullptr || source.width < 2)
     {
         walkMapped (target.width, target.height, region, pixel);
         return;
     }
 
+    const bool plain = ! soft && opacity == 1.0f;
     const auto width = _mm_set1_ps ((float) source.width), height = _mm_set1_ps ((float) source.height);
     walkMappedBlocks (target.width, target.height, region, [&] (int x, int y, __m128 u, __m128 v, int mask)
     {
+        const auto alpha = bilinearAlphaBlock (source, _mm_mul_ps (u, width), _mm_mul_ps (v, height));
+        if (plain && mask == 0xf)
+        {
+            // unite on four bytes: (n + 1 + (n >> 8)) >> 8 is n / 255 for
+            // every n up to 255 * 255, and the product fits 16 bits.
+            auto* d = target.getLine (y) + x;
+            juce::uint32 word;
+            std::memcpy (&word, d, 4);
+            const auto zero = _mm_setzero_si128();
+            const auto old = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) word), zero), zero);
+            const auto n = _mm_mullo_epi16 (_mm_sub_epi32 (_mm_set1_epi32 (255), old), alpha);
+            const auto quotient = _mm_srli_epi32 (_mm_add_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (1)), _mm_srli_epi32 (n, 8)), 8);
+            const auto sum = _mm_add_epi32 (old, quotient);
+            word = (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (_mm_packs_epi32 (sum, sum), zero));
+            std::memcpy (d, &word, 4);
+            return;
+        }
         alignas (16) int sampled[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (sampled),
-                         bilinearAlphaBlock (source, _mm_mul_ps (u, width), _mm_mul_ps (v, height)));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (sampled), alpha);
         for (int i = 0; i < 4; ++i)
             if ((mask & (1 << i)) != 0)
                 unitePixel (x + i, y, sampled[i]);

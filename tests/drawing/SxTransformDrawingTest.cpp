@@ -229,6 +229,9 @@ TEST (SxTransformDrawing, WalksMatchThePlainRulePixelForPixel)
         auto drawn = rgba (64, 48, makeSxColour (200, 10, 20, 30));
         auto expected = rgba (64, 48, makeSxColour (200, 10, 20, 30));
         SxImageAlphaByte drawnAlpha (64, 48), expectedAlpha (64, 48);
+        for (int y = 0; y < 48; ++y) // coverage already there, so the union has work to do
+            for (int x = 0; x < 64; ++x)
+                drawnAlpha.getLine (y)[x] = expectedAlpha.getLine (y)[x] = (juce::uint8) (x * 7 + y * 13);
         t.drawImage (*drawn, colours, nullptr, soft, bilinear, opacity);
         t.drawAlphaImage (drawnAlpha, alphaSource, nullptr, soft, bilinear, opacity);
 
