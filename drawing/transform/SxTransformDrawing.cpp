@@ -294,14 +294,15 @@ void SxTransform::walkRows (int targetWidth, int targetHeight, const SxRectF* re
     // Both starts are at least 0 here, so truncation is the floor.
     const int x0 = (int) left, x1 = (int) std::floor (right);
     const int y0 = (int) top, y1 = (int) std::floor (bottom);
-    // Square tiles: a turned item reads its source along slanted lines, and a
-    // tile keeps the source rows it crosses in the cache. Every pixel is still
+    // Tiles: a turned item reads its source along slanted lines, and a tile
+    // keeps the source rows it crosses in the cache; 256 wide, each tile row
+    // writes whole cache lines of a one-byte target. Every pixel is still
     // visited once and computed on its own, so the order changes no result.
-    constexpr int tileSide = 64;
-    for (int tileTop = y0; tileTop <= y1; tileTop += tileSide)
-        for (int tileLeft = x0; tileLeft <= x1; tileLeft += tileSide)
+    constexpr int tileWidth = 256, tileHeight = 64;
+    for (int tileTop = y0; tileTop <= y1; tileTop += tileHeight)
+        for (int tileLeft = x0; tileLeft <= x1; tileLeft += tileWidth)
         {
-            const int tileRight = std::min (x1, tileLeft + tileSide - 1), tileBottom = std::min (y1, tileTop + tileSide - 1);
+            const int tileRight = std::min (x1, tileLeft + tileWidth - 1), tileBottom = std::min (y1, tileTop + tileHeight - 1);
             for (int y = tileTop; y <= tileBottom; ++y)
                 function (y, tileLeft, tileRight);
         }
