@@ -470,6 +470,10 @@ void SxTransform::drawAlphaImage (SxImageAlphaByte& target, const SxImageAlphaBy
     walkMappedBlocks (target.width, target.height, region, [&] (int x, int y, __m128 u, __m128 v, int mask)
     {
         const auto alpha = bilinearAlphaBlock (source, _mm_mul_ps (u, width), _mm_mul_ps (v, height));
+        // The next row of a tile lies a whole target row away, beyond what the
+        // hardware fetches ahead by itself.
+        if ((x & 63) < 4 && y + 1 < target.height)
+            _mm_prefetch (reinterpret_cast<const char*> (target.getLine (y + 1) + x), _MM_HINT_T0);
         if (plain && mask == 0xf)
         {
             // unite on four bytes: (n + 1 + (n >> 8)) >> 8 is n / 255 for
