@@ -133,15 +133,19 @@ __m128i bilinearAlphaBlock (const SxImageAlphaByte& source, __m128 x, __m128 y) 
     _mm_store_si128 (reinterpret_cast<__m128i*> (ix0), x0);
     _mm_store_si128 (reinterpret_cast<__m128i*> (iy0), y0);
     _mm_store_si128 (reinterpret_cast<__m128i*> (iy1), y1);
-    alignas (16) juce::uint16 upper[4], lower[4];
-    for (int i = 0; i < 4; ++i)
+    // Straight into the lanes: four small stores read back as one load would
+    // miss store forwarding.
+    auto pair = [&source] (int row, int column)
     {
-        std::memcpy (upper + i, source.getLine (iy0[i]) + ix0[i], 2);
-        std::memcpy (lower + i, source.getLine (iy1[i]) + ix0[i], 2);
-    }
+        juce::uint16 both;
+        std::memcpy (&both, source.getLine (row) + column, 2);
+        return (short) both;
+    };
     const auto zero = _mm_setzero_si128();
-    const auto upperPairs = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (upper)), zero);
-    const auto lowerPairs = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (lower)), zero);
+    const auto upperPairs = _mm_unpacklo_epi8 (_mm_set_epi16 (0, 0, 0, 0, pair (iy0[3], ix0[3]), pair (iy0[2], ix0[2]),
+                                                              pair (iy0[1], ix0[1]), pair (iy0[0], ix0[0])), zero);
+    const auto lowerPairs = _mm_unpacklo_epi8 (_mm_set_epi16 (0, 0, 0, 0, pair (iy1[3], ix0[3]), pair (iy1[2], ix0[2]),
+                                                              pair (iy1[1], ix0[1]), pair (iy1[0], ix0[0])), zero);
 
     auto pairs = [] (__m128i first, __m128i second)
     {
