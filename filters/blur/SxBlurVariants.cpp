@@ -590,21 +590,51 @@ struct MotionSums
     long long count = 0, alpha = 0, colour[3] = {};
 };
 
-inline void storeMotion (juce::uint8* p, const MotionSums& s) noexcept
+/** Writes alpha = sum / count and, unless that is 0, colour = sum / alpha sum, truncated.
+    Up to 128 samples the quotients come from multiplying by ceil (2^40 / d), which is
+    exact while n d < 2^40 (n at most 255 d here, d at most 255 * 128); longer walks
+    divide in double, also exact for sums this size. */
+class MotionDivider
 {
-    p[0] = (juce::uint8) (s.alpha / s.count);
-    if (p[0] != 0)
+public:
+    explicit MotionDivider (long long maxCount)
     {
-        // Exact in double for sums this size: the quotient is at most 255.
-        const double alpha = (double) s.alpha;
-        for (int c = 0; c < 3; ++c)
-            p[c + 1] = (juce::uint8) (int) ((double) s.colour[c] / alpha);
+        if (maxCount <= 128)
+        {
+            reciprocals.resize ((size_t) (255 * maxCount + 1));
+            for (size_t d = 1; d < reciprocals.size(); ++d)
+                reciprocals[d] = ((1ULL << 40) + d - 1) / d;
+        }
     }
-}
+
+    void store (juce::uint8* p, const MotionSums& s) const noexcept
+    {
+        if (! reciprocals.empty())
+        {
+            const int alpha = (int) (((unsigned long long) s.alpha * reciprocals[(size_t) s.count]) >> 40);
+            p[0] = (juce::uint8) alpha;
+            if (alpha != 0)
+            {
+                const auto m = reciprocals[(size_t) s.alpha];
+                for (int c = 0; c < 3; ++c)
+                    p[c + 1] = (juce::uint8) (((unsigned long long) s.colour[c] * m) >> 40);
+            }
+            return;
+        }
+        p[0] = (juce::uint8) (int) ((double) s.alpha / (double) s.count);
+        if (p[0] != 0)
+            for (int c = 0; c < 3; ++c)
+                p[c + 1] = (juce::uint8) (int) ((double) s.colour[c] / (double) s.alpha);
+    }
+
+private:
+    std::vector<unsigned long long> reciprocals;
+};
 
 /** Mostly-horizontal walks: each stretch along a row is a difference of that row's
     prefix sums (alpha and alpha-weighted colour), kept for the rows the walks reach. */
-void motionBlurAlongRows (const SxImageRgbaBytes& in, SxImageRgbaBytes& destination, const std::vector<MotionWalk>& walks)
+void motionBlurAlongRows (const SxImageRgbaBytes& in, SxImageRgbaBytes& destination, const std::vector<MotionWalk>& walks,
+                          const MotionDivider& divide)
 {
     const int w = destination.width, h = destination.height, sourceW = in.width, sourceH = in.height;
     std::vector<std::vector<MotionWalk::Stretch>> stretches;
@@ -620,6 +650,13 @@ void motionBlurAlongRows (const SxImageRgbaBytes& in, SxImageRgbaBytes& destinat
     std::vector<long long> prefix ((size_t) ringRows * rowLength);
     auto prefixRow = [&] (int y) { return prefix.data() + (size_t) (y % ringRows) * rowLength; };
     int loaded = 0;
+    struct RowStretch
+    {
+        MotionWalk::Stretch stretch;
+        const long long* prefix;
+        int walk;
+    };
+    std::vector<RowStretch> rowStretches;
 
     for (int y = 0; y < h; ++y)
     {
@@ -637,36 +674,47 @@ void motionBlurAlongRows (const SxImageRgbaBytes& in, SxImageRgbaBytes& destinat
                 q[7] = q[3] + a * p[3];
             }
         }
+        // This row's stretches with their prefix rows found once (the ring's modulo is slow).
+        rowStretches.clear();
+        for (size_t d = 0; d < walks.size(); ++d)
+            for (const auto& stretch : stretches[d])
+                if (stretch.first < walks[d].insideY[(size_t) y])
+                    rowStretches.push_back ({ stretch, prefixRow (y + stretch.oy), (int) d });
         auto* out = destination.getLine (y);
         for (int x = 0; x < w; ++x)
         {
             MotionSums s;
+            int inside[2] = {};
             for (size_t d = 0; d < walks.size(); ++d)
             {
-                const int inside = std::min (walks[d].insideX[(size_t) x], walks[d].insideY[(size_t) y]);
-                s.count += inside;
-                for (const auto& stretch : stretches[d])
-                {
-                    if (stretch.first >= inside)
-                        break;
-                    // A still walk (length under one step) samples its pixel every time.
-                    const int steps = std::min (stretch.end, inside) - stretch.first;
-                    const int a = x + stretch.ox, b = a + walks[d].stepX * (steps - 1);
-                    const int lo = std::min (a, b), hi = std::max (a, b) + 1;
-                    const long long times = walks[d].stepX == 0 ? steps : 1;
-                    const long long* q = prefixRow (y + stretch.oy);
-                    s.alpha += times * (q[4 * hi] - q[4 * lo]);
-                    for (int c = 0; c < 3; ++c)
-                        s.colour[c] += times * (q[4 * hi + 1 + c] - q[4 * lo + 1 + c]);
-                }
+                inside[d] = std::min (walks[d].insideX[(size_t) x], walks[d].insideY[(size_t) y]);
+                s.count += inside[d];
             }
-            storeMotion (out + 4 * x, s);
+            for (const auto& row : rowStretches)
+            {
+                const auto& stretch = row.stretch;
+                const int stepX = walks[(size_t) row.walk].stepX;
+                const int steps = std::min (stretch.end, inside[row.walk]) - stretch.first;
+                if (steps <= 0)
+                    continue;
+                // A still walk (length under one step) samples its pixel every time.
+                const int a = x + stretch.ox, b = a + stepX * (steps - 1);
+                const int lo = 4 * std::min (a, b), hi = 4 * (std::max (a, b) + 1);
+                const long long times = stepX == 0 ? steps : 1;
+                const long long* q = row.prefix;
+                s.alpha += times * (q[hi] - q[lo]);
+                s.colour[0] += times * (q[hi + 1] - q[lo + 1]);
+                s.colour[1] += times * (q[hi + 2] - q[lo + 2]);
+                s.colour[2] += times * (q[hi + 3] - q[lo + 3]);
+            }
+            divide.store (out + 4 * x, s);
         }
     }
 }
 
 /** Mostly-vertical walks: sample by sample along the offsets. */
-void motionBlurBySteps (const SxImageRgbaBytes& in, SxImageRgbaBytes& destination, const std::vector<MotionWalk>& walks)
+void motionBlurBySteps (const SxImageRgbaBytes& in, SxImageRgbaBytes& destination, const std::vector<MotionWalk>& walks,
+                        const MotionDivider& divide)
 {
     const int w = destination.width, h = destination.height;
     const ptrdiff_t stride = in.getLineStride();
@@ -698,7 +746,7 @@ void motionBlurBySteps (const SxImageRgbaBytes& in, SxImageRgbaBytes& destinatio
                         s.colour[c] += p[c + 1] * p[0];
                 }
             }
-            storeMotion (out + 4 * x, s);
+            divide.store (out + 4 * x, s);
         }
     }
 }
@@ -725,8 +773,9 @@ void motionBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinati
     std::vector<MotionWalk> walks;
     for (int direction = 0; direction < (bothWays ? 2 : 1); ++direction)
         walks.emplace_back (n, direction == 0 ? sx : -sx, direction == 0 ? sy : -sy, xMajor, major, m, o, in->width, in->height, w, h);
+    const MotionDivider divide ((long long) n * (long long) walks.size());
     if (xMajor)
-        motionBlurAlongRows (*in, destination, walks);
+        motionBlurAlongRows (*in, destination, walks, divide);
     else
-        motionBlurBySteps (*in, destination, walks);
+        motionBlurBySteps (*in, destination, walks, divide);
 }

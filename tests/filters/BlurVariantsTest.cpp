@@ -299,8 +299,10 @@ TEST (MotionBlur, PrefixSumsAndOffsetWalksEqualTheStepByStepWalk)
         for (int i = 0; i < w * h; i += 3)
             image->getLine (0)[4 * i] = (juce::uint8) (i % 5 == 0 ? 0 : image->getLine (0)[4 * i]); // some transparency
         // Trial 0 is a still walk: one step, too short to move either way.
-        const float length = trial == 0 ? 1.3f : random.nextFloat() * 30.0f, angle = trial == 0 ? 0.8f : random.nextFloat() * 7.0f - 3.5f;
-        const bool bothWays = random.nextBool();
+        float length = trial == 0 ? 1.3f : random.nextFloat() * 30.0f, angle = trial == 0 ? 0.8f : random.nextFloat() * 7.0f - 3.5f;
+        const bool bothWays = trial == 1 || random.nextBool();
+        if (trial == 1)
+            length = 100.0f; // 200 samples: past the multiply-by-reciprocal divisions
         SxImageRgbaBytes expected (w, h), out (w, h);
         plain (*image, expected, length, angle, bothWays);
         motionBlurRgba (*image, out, length, angle, bothWays);
