@@ -90,6 +90,73 @@ private:
 };
 } // namespace
 
+namespace
+{
+/** Rows first, into a ring of the rows the column sums still need (2r + 2 of them, or
+    every row for short images): the row pass of row k runs before any output row at or
+    after k is written, so the source may be the destination, and no image-sized
+    buffer has to be fetched fresh on every call. */
+template <typename Sum>
+void stackBlurPasses (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, int r, const StackDivider& divide)
+{
+    const int w = destination.width, h = destination.height;
+    const size_t lanes = (size_t) w * 4;
+    const int ringRows = std::min (2 * r + 2, h);
+    std::vector<juce::uint8> ring ((size_t) ringRows * lanes);
+    int done = 0;
+    auto rowOf = [&] (int y) -> const juce::uint8*
+    {
+        for (; done <= y; ++done)
+        {
+            const auto* in = source.getLine (done);
+            auto* out = ring.data() + (size_t) (done % ringRows) * lanes;
+            for (int c = 0; c < 4; ++c)
+            {
+                auto read = [in, c] (int x) { return (long long) in[4 * x + c]; };
+                auto st = startStack (r, w - 1, read);
+                for (int x = 0; x < w; ++x)
+                {
+                    out[4 * x + c] = divide (st.sum);
+                    stepStack (st, x, r, w - 1, read);
+                }
+            }
+        }
+        return ring.data() + (size_t) (y % ringRows) * lanes;
+    };
+
+    // Columns: every column's sums advance one row at a time, so rows stay in cache;
+    // the rows entering and leaving are found once per row.
+    std::vector<Sum> sum (lanes), sumIn (lanes), sumOut (lanes);
+    for (int j = -r; j <= r; ++j)
+    {
+        const auto* row = rowOf (clampIndex (j, h - 1));
+        const Sum weight = (Sum) (r + 1 - std::abs (j));
+        for (size_t lane = 0; lane < lanes; ++lane)
+        {
+            sum[lane] += weight * row[lane];
+            (j <= 0 ? sumOut : sumIn)[lane] += row[lane];
+        }
+    }
+    for (int y = 0; y < h; ++y)
+    {
+        const auto* entering = rowOf (clampIndex (y + r + 1, h - 1));
+        const auto* next = rowOf (clampIndex (y + 1, h - 1));
+        const auto* leaving = rowOf (clampIndex (y - r, h - 1));
+        auto* out = destination.getLine (y);
+        Sum* s = sum.data();
+        Sum* in = sumIn.data();
+        Sum* outSum = sumOut.data();
+        for (size_t lane = 0; lane < lanes; ++lane)
+        {
+            out[lane] = divide ((long long) s[lane]);
+            s[lane] += in[lane] + entering[lane] - outSum[lane];
+            outSum[lane] += next[lane] - leaving[lane];
+            in[lane] += entering[lane] - next[lane];
+        }
+    }
+}
+} // namespace
+
 void stackBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius) noexcept
 {
     const int w = destination.width, h = destination.height;
@@ -105,49 +172,10 @@ void stackBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinatio
     }
     const long long total = (long long) (r + 1) * (r + 1);
     const StackDivider divide (total);
-    std::vector<juce::uint8> rows ((size_t) w * (size_t) h * 4);
-
-    for (int y = 0; y < h; ++y)
-    {
-        const auto* in = source.getLine (y);
-        auto* out = rows.data() + (size_t) y * (size_t) w * 4;
-        for (int c = 0; c < 4; ++c)
-        {
-            auto read = [in, c] (int x) { return (long long) in[4 * x + c]; };
-            auto s = startStack (r, w - 1, read);
-            for (int x = 0; x < w; ++x)
-            {
-                out[4 * x + c] = divide (s.sum);
-                stepStack (s, x, r, w - 1, read);
-            }
-        }
-    }
-
-    // Columns: every column's sums advance one row at a time, so rows stay in cache;
-    // the rows entering and leaving are found once per row.
-    const size_t lanes = (size_t) w * 4;
-    std::vector<long long> sum (lanes), sumIn (lanes), sumOut (lanes);
-    for (size_t lane = 0; lane < lanes; ++lane)
-    {
-        const auto s = startStack (r, h - 1, [&] (int y) { return (long long) rows[(size_t) y * lanes + lane]; });
-        sum[lane] = s.sum;
-        sumIn[lane] = s.sumIn;
-        sumOut[lane] = s.sumOut;
-    }
-    for (int y = 0; y < h; ++y)
-    {
-        auto* out = destination.getLine (y);
-        const auto* entering = rows.data() + (size_t) clampIndex (y + r + 1, h - 1) * lanes;
-        const auto* next = rows.data() + (size_t) clampIndex (y + 1, h - 1) * lanes;
-        const auto* leaving = rows.data() + (size_t) clampIndex (y - r, h - 1) * lanes;
-        for (size_t lane = 0; lane < lanes; ++lane)
-        {
-            out[lane] = divide (sum[lane]);
-            sum[lane] += sumIn[lane] + entering[lane] - sumOut[lane];
-            sumOut[lane] += next[lane] - leaving[lane];
-            sumIn[lane] += entering[lane] - next[lane];
-        }
-    }
+    if (255 * total < (1LL << 31))
+        stackBlurPasses<int> (source, destination, r, divide);
+    else
+        stackBlurPasses<long long> (source, destination, r, divide);
 }
 
 //==============================================================================

@@ -309,3 +309,36 @@ TEST (MotionBlur, PrefixSumsAndOffsetWalksEqualTheStepByStepWalk)
         EXPECT_EQ (wordsOf (out), wordsOf (expected)) << w << " x " << h << " length " << length << " angle " << angle;
     }
 }
+
+TEST (StackBlur, RunningSumsEqualThePlainWeightedSums)
+{
+    // Rows then columns, each trunc (sum (r + 1 - |j|) v / (r + 1)^2) with ends replicated.
+    auto plain = [] (const SxImageRgbaBytes& in, SxImageRgbaBytes& out, int r)
+    {
+        const int w = out.width, h = out.height;
+        SxImageRgbaBytes rows (w, h);
+        const long long total = (long long) (r + 1) * (r + 1);
+        for (int pass = 0; pass < 2; ++pass)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < 4; ++c)
+                    {
+                        long long acc = 0;
+                        for (int j = -r; j <= r; ++j)
+                            acc += (r + 1 - std::abs (j)) * (pass == 0 ? in.getLine (y)[4 * std::clamp (x + j, 0, w - 1) + c]
+                                                                       : rows.getLine (std::clamp (y + j, 0, h - 1))[4 * x + c]);
+                        (pass == 0 ? rows : out).getLine (y)[4 * x + c] = (juce::uint8) (acc / total);
+                    }
+    };
+    juce::Random random (41);
+    for (int trial = 0; trial < 12; ++trial)
+    {
+        const int w = 1 + random.nextInt (50), h = 1 + random.nextInt (50);
+        const int r = 1 + random.nextInt (trial < 10 ? 12 : 60);
+        auto image = noiseImage (w, h, (juce::uint32) trial);
+        SxImageRgbaBytes expected (w, h), out (w, h);
+        plain (*image, expected, std::min (r, std::max (w, h)));
+        stackBlurRgba (*image, out, (float) r);
+        EXPECT_EQ (wordsOf (out), wordsOf (expected)) << w << " x " << h << " r " << r;
+    }
+}
