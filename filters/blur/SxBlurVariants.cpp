@@ -27,39 +27,6 @@ const Image* readable (const Image& source, Image& destination, SxRef<Image>& ho
 }
 
 //==============================================================================
-/** Triangle-weighted sums along lines with replicated ends, in O(1) per sample:
-    the weighted sum gains the entering samples (right of centre, plus the new one)
-    and loses the leaving ones (centre and left). Lines are read and written through
-    the strides; state is per line, so many lines can be stepped side by side. */
-struct StackLine
-{
-    long long sum = 0, sumIn = 0, sumOut = 0;
-};
-
-template <typename Read>
-StackLine startStack (int r, int last, Read&& read) noexcept
-{
-    StackLine s;
-    for (int j = -r; j <= r; ++j)
-    {
-        const long long v = read (clampIndex (j, last));
-        s.sum += (r + 1 - std::abs (j)) * v;
-        if (j <= 0)
-            s.sumOut += v;
-        else
-            s.sumIn += v;
-    }
-    return s;
-}
-
-template <typename Read>
-inline void stepStack (StackLine& s, int x, int r, int last, Read&& read) noexcept
-{
-    const long long entering = read (clampIndex (x + r + 1, last));
-    s.sum += s.sumIn + entering - s.sumOut;
-    s.sumOut += read (clampIndex (x + 1, last)) - read (clampIndex (x - r, last));
-    s.sumIn += entering - read (clampIndex (x + 1, last));
-}
 /** sum / total for sums of at most 255 * total: a table for the usual radii (the
     division is the costly step), otherwise a reciprocal corrected to the exact quotient. */
 class StackDivider
@@ -103,6 +70,10 @@ void stackBlurPasses (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinat
     const size_t lanes = (size_t) w * 4;
     const int ringRows = std::min (2 * r + 2, h);
     std::vector<juce::uint8> ring ((size_t) ringRows * lanes);
+    // Each row is first padded with r + 1 copies of its end pixels, so the running sums
+    // step without clamping, all four bytes together.
+    const int pad = r + 1;
+    std::vector<juce::uint8> padded (((size_t) w + 2 * (size_t) pad) * 4);
     int done = 0;
     auto rowOf = [&] (int y) -> const juce::uint8*
     {
@@ -110,16 +81,30 @@ void stackBlurPasses (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinat
         {
             const auto* in = source.getLine (done);
             auto* out = ring.data() + (size_t) (done % ringRows) * lanes;
-            for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < pad; ++i)
             {
-                auto read = [in, c] (int x) { return (long long) in[4 * x + c]; };
-                auto st = startStack (r, w - 1, read);
-                for (int x = 0; x < w; ++x)
-                {
-                    out[4 * x + c] = divide (st.sum);
-                    stepStack (st, x, r, w - 1, read);
-                }
+                std::memcpy (padded.data() + 4 * (size_t) i, in, 4);
+                std::memcpy (padded.data() + 4 * ((size_t) (pad + w + i)), in + 4 * (w - 1), 4);
             }
+            std::memcpy (padded.data() + 4 * (size_t) pad, in, lanes);
+            const juce::uint8* e = padded.data() + 4 * (size_t) pad; // e[4 x + c] for x in -pad .. w + pad - 1
+            Sum sum[4] = {}, sumIn[4] = {}, sumOut[4] = {};
+            for (int j = -r; j <= r; ++j)
+                for (int c = 0; c < 4; ++c)
+                {
+                    const Sum v = e[4 * j + c];
+                    sum[c] += (Sum) (r + 1 - std::abs (j)) * v;
+                    (j <= 0 ? sumOut : sumIn)[c] += v;
+                }
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                {
+                    out[4 * x + c] = divide ((long long) sum[c]);
+                    const Sum entering = e[4 * (x + r + 1) + c], next = e[4 * (x + 1) + c], leaving = e[4 * (x - r) + c];
+                    sum[c] += sumIn[c] + entering - sumOut[c];
+                    sumOut[c] += next - leaving;
+                    sumIn[c] += entering - next;
+                }
         }
         return ring.data() + (size_t) (y % ringRows) * lanes;
     };
