@@ -259,10 +259,13 @@ void alphaWeightedBoxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes&
                    },
                    [&] (int x, int y, const long long* sums, long long count)
                    {
+                       // Double division truncates exactly here (whole sums far below 2^53,
+                       // quotients at most 255) and costs a fraction of a 64-bit divide.
                        auto* p = destination.getLine (y) + 4 * x;
-                       p[0] = (juce::uint8) (sums[0] / count);
+                       p[0] = (juce::uint8) (int) ((double) sums[0] / (double) count);
+                       const double alpha = (double) std::max (sums[0], 1LL);
                        for (int c = 1; c < 4; ++c)
-                           p[c] = sums[0] == 0 ? 0 : (juce::uint8) (sums[c] / sums[0]);
+                           p[c] = (juce::uint8) (int) ((double) sums[c] / alpha);
                    });
 }
 

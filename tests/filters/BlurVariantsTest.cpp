@@ -342,3 +342,41 @@ TEST (StackBlur, RunningSumsEqualThePlainWeightedSums)
         EXPECT_EQ (wordsOf (out), wordsOf (expected)) << w << " x " << h << " r " << r;
     }
 }
+
+TEST (AlphaWeightedBoxBlur, RunningSumsEqualThePlainWindow)
+{
+    // Over the clipped window: alpha trunc (sum a / n), colour trunc (sum c a / sum a) or 0.
+    auto plain = [] (const SxImageRgbaBytes& in, SxImageRgbaBytes& out, int r)
+    {
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x)
+            {
+                long long n = 0, a = 0, c[3] = {};
+                for (int v = std::max (0, y - r); v <= std::min (out.height - 1, y + r); ++v)
+                    for (int u = std::max (0, x - r); u <= std::min (out.width - 1, x + r); ++u)
+                    {
+                        const auto* p = in.getLine (v) + 4 * u;
+                        ++n;
+                        a += p[0];
+                        for (int k = 0; k < 3; ++k)
+                            c[k] += p[k + 1] * p[0];
+                    }
+                auto* p = out.getLine (y) + 4 * x;
+                p[0] = (juce::uint8) (a / n);
+                for (int k = 0; k < 3; ++k)
+                    p[k + 1] = a == 0 ? 0 : (juce::uint8) (c[k] / a);
+            }
+    };
+    juce::Random random (43);
+    for (int trial = 0; trial < 10; ++trial)
+    {
+        const int w = 1 + random.nextInt (40), h = 1 + random.nextInt (40), r = 1 + random.nextInt (15);
+        auto image = noiseImage (w, h, (juce::uint32) trial);
+        for (int i = 0; i < w * h; i += 2)
+            image->getLine (0)[4 * i] = (juce::uint8) (i % 3 == 0 ? 0 : 1); // thin and empty alpha
+        SxImageRgbaBytes expected (w, h), out (w, h);
+        plain (*image, expected, std::min (r, std::max (w, h)));
+        alphaWeightedBoxBlurRgba (*image, out, (float) r);
+        EXPECT_EQ (wordsOf (out), wordsOf (expected)) << w << " x " << h << " r " << r;
+    }
+}
