@@ -114,6 +114,7 @@ TEST (FractionalBlurs, AwkwardSizesAreSafe)
             blurAlpha (*mask, out, r);
             blurAlphaSmooth (*mask, *mask, r);
             sharpenAlpha (out, *mask, r, 2.0);
+            blendTowards (out, *mask, r / 40.0f);
         }
         auto image = noiseImage (w, h);
         blurRgbaSmooth (*image, *image, 2.5f);
