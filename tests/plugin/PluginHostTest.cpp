@@ -382,7 +382,13 @@ TEST_F (PluginRun, CancelEndsOnlyTheStartedApplicationAndTheNextRunWorks)
     host.image = makeImage (3, 3, 6, 5, false);
     const auto original = host.image.samples;
     const auto started = std::chrono::steady_clock::now();
-    host.options.abortRequested = [&] { return std::chrono::steady_clock::now() - started > std::chrono::milliseconds (500); };
+    // Cancel once the application has shown itself (on a loaded machine it can take
+    // longer than the half second a user would wait), at the latest after five seconds.
+    host.options.abortRequested = [&]
+    {
+        const auto waited = std::chrono::steady_clock::now() - started;
+        return (waited > std::chrono::milliseconds (500) && childPid() > 0) || waited > std::chrono::seconds (5);
+    };
     EXPECT_EQ (host.runFilter(), hostapi::userCancelled);
     EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (10));
     EXPECT_EQ (host.image.samples, original);
