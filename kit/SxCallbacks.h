@@ -50,3 +50,13 @@ public:
     virtual ~SxMainTabComponentCallback() = default;
     virtual void tabSelected (SxMainTabComponent* page) {}
 };
+
+/** The user chose an item of an SxComboBox (after the box took the choice). */
+class SxComboBoxCallback
+{
+public:
+    virtual void comboBoxChanged (juce::ComboBox* box) {}
+
+protected:
+    ~SxComboBoxCallback() = default;
+};

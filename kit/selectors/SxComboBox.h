@@ -3,16 +3,6 @@
 #include "kit/SxCallbacks.h"
 #include "kit/looks/SxComboBoxLookAndFeel.h"
 
-/** The user chose an item of an SxComboBox (after the box took the choice). */
-class SxComboBoxCallback
-{
-public:
-    virtual void comboBoxChanged (juce::ComboBox* box) {}
-
-protected:
-    ~SxComboBoxCallback() = default;
-};
-
 /** The framework combo box in the kit's look and colours.
 
     JUCE 7's setSelectedId is not virtual, so the kit's selection is this
