@@ -78,13 +78,19 @@ CImg<float> watershedSeeds (const CImg<float>& p, float threshold)
     const int w = p.width(), h = p.height();
     CImg<float> s (w, h, 1, 1, 0.0f);
     for (int y = 0; y < h; ++y)
+    {
+        const int cy = std::min (std::max (y, 1), h - 2);
+        const float* row = p.data (0, y);
+        const float *up = p.data (0, cy - 1), *mid = p.data (0, cy), *down = p.data (0, cy + 1);
+        float* out = s.data (0, y);
         for (int x = 0; x < w; ++x)
         {
-            const int cx = std::min (std::max (x, 1), w - 2), cy = std::min (std::max (y, 1), h - 2);
-            const float d = p (x, y);
-            if (d < threshold && d < p (cx + 1, cy) && d < p (cx - 1, cy) && d < p (cx, cy + 1) && d < p (cx, cy - 1))
-                s (x, y) = 1.0f;
+            const int cx = std::min (std::max (x, 1), w - 2);
+            const float d = row[x];
+            if (d < threshold && d < mid[cx + 1] && d < mid[cx - 1] && d < down[cx] && d < up[cx])
+                out[x] = 1.0f;
         }
+    }
     return s;
 }
 
@@ -103,9 +109,7 @@ SxRef<SxImageAlphaByte> copyOf (const SxImageAlphaByte& image) { return makeSxRe
 juce::uint8 cimgFloatToByte (float v) noexcept
 {
     const float scaled = v * 255.0f;
-    if (! (scaled > 0.0f))
-        return 0;
-    return scaled >= 255.0f ? (juce::uint8) 255 : (juce::uint8) (int) scaled;
+    return (juce::uint8) (int) (scaled > 0.0f ? std::min (scaled, 255.0f) : 0.0f); // NaN fails the test: 0
 }
 
 void cimgWorkingSize (int width, int height, int& workingWidth, int& workingHeight) noexcept
@@ -323,13 +327,13 @@ void gradientNorm (CImg<float>& image, float sigma, float exponent, bool normali
         image.blur (sigma, sigma, 0.0f, 1, false);
     CImg<float> n = image.get_gradient ("x", scheme)[0].sqr();
     n += image.get_gradient ("y", scheme)[0].sqr();
-    for (auto& v : n)
-        v = (float) std::sqrt ((double) v);
+    n.sqrt(); // the correctly rounded single-precision root equals the double one rounded
+
     if (exponent != 1.0f)
         n.pow (exponent);
     if (normalise)
         n.normalize (0.0f, 1.0f);
-    image.assign (n);
+    image.swap (n);
 }
 
 bool gradientMagnitude (SxImageRgbaBytes& image, float sigma, float exponent, bool normalise) noexcept

@@ -160,63 +160,82 @@ void scalePhase (PhaseScaling& ph, const FourierEqSeries& series, const FourierE
     }
 }
 
-/** Row sums of the box input (centre clamped so the box stays inside), then column
-    sums of those, each multiplied into the accumulator as the rows complete. */
+/** One row of the row pass: sums of the box input over the row's windows (centre
+    clamped so the box stays inside), shifted. The running sum uses unsigned 32-bit
+    arithmetic: it may wrap on the way, but every window's true sum fits a signed
+    32-bit value, so the wrapped result is exact. */
+void rowSums (const PhaseScaling& ph, const juce::uint8* l, int width, int hw, juce::int32* out, juce::uint32* v) noexcept
+{
+    for (int x = 0; x < width; ++x)
+        v[x] = (juce::uint32) ph.boxTable[l[x]];
+    juce::uint32 sum = 0;
+    for (int x = 0; x <= 2 * hw; ++x)
+        sum += v[x];
+    const int rowShift = ph.rowShift;
+    const juce::int32 firstValue = (juce::int32) sum >> rowShift;
+    for (int x = 0; x <= hw; ++x)
+        out[x] = firstValue;
+    for (int x = hw + 1; x < width - hw; ++x)
+    {
+        sum += v[x + hw] - v[x - hw - 1];
+        out[x] = (juce::int32) sum >> rowShift;
+    }
+    const juce::int32 lastValue = (juce::int32) sum >> rowShift;
+    for (int x = std::max (width - hw, hw + 1); x < width; ++x)
+        out[x] = lastValue;
+}
+
+/** Column sums of the row sums, each multiplied into the accumulator as its row
+    completes. Row sums are made when the column window reaches them and kept in a
+    ring of 2 hh + 1 rows, so the working set stays in cache. */
 void filterAndAccumulate (const PhaseScaling& ph, const juce::uint8* lum, int width, int height, int hw, int hh,
-                          juce::int32* work, juce::int16* acc)
+                          juce::int16* acc)
 {
     // Bands of at least about 256 K pixels: smaller ones cost more to start than they save.
     const int minRows = std::max (16, (1 << 18) / width);
+    const int window = 2 * hh + 1;
+    const juce::int32 round = juce::int32 (1) << (ph.shift - 1);
     sxParallelRows (height, minRows, [&] (int first, int end)
     {
-        for (int y = first; y < end; ++y)
-        {
-            const auto* l = lum + (size_t) y * (size_t) width;
-            auto* out = work + (size_t) y * (size_t) width;
-            std::int64_t sum = 0;
-            for (int x = 0; x <= 2 * hw; ++x)
-                sum += ph.boxTable[l[x]];
-            for (int x = 0; x < width; ++x)
-            {
-                if (x > hw && x < width - hw)
-                    sum += (std::int64_t) ph.boxTable[l[x + hw]] - ph.boxTable[l[x - hw - 1]];
-                out[x] = (juce::int32) (sum >> ph.rowShift);
-            }
-        }
-    });
-
-    const std::int64_t round = std::int64_t (1) << (ph.shift - 1);
-    sxParallelRows (height, minRows, [&] (int first, int end)
-    {
-        std::unique_ptr<std::int64_t[]> sums (new (std::nothrow) std::int64_t[(size_t) width]);
-        if (sums == nullptr)
+        const size_t w = (size_t) width;
+        std::unique_ptr<juce::int32[]> ring (new (std::nothrow) juce::int32[(size_t) window * w]);
+        std::unique_ptr<juce::uint32[]> values (new (std::nothrow) juce::uint32[w]);
+        std::unique_ptr<juce::uint32[]> sums (new (std::nothrow) juce::uint32[w]);
+        if (ring == nullptr || values == nullptr || sums == nullptr)
             return;
+        auto slot = [&] (int row) { return ring.get() + (size_t) (row % window) * w; };
+        auto* s = sums.get();
+
         int centre = std::clamp (first, hh, height - 1 - hh);
-        std::fill (sums.get(), sums.get() + width, 0);
+        std::fill (s, s + width, 0u);
         for (int r = centre - hh; r <= centre + hh; ++r)
         {
-            const auto* row = work + (size_t) r * (size_t) width;
+            auto* row = slot (r);
+            rowSums (ph, lum + (size_t) r * w, width, hw, row, values.get());
             for (int x = 0; x < width; ++x)
-                sums[(size_t) x] += row[x];
+                s[x] += (juce::uint32) row[x];
         }
+        const int shift = ph.shift;
         for (int y = first; y < end; ++y)
         {
             const int wanted = std::clamp (y, hh, height - 1 - hh);
             if (wanted != centre)
             {
-                centre = wanted;
-                const auto* in = work + (size_t) (centre + hh) * (size_t) width;
-                const auto* outRow = work + (size_t) (centre - hh - 1) * (size_t) width;
+                centre = wanted; // one row on: the leaving row's slot takes the entering row
+                auto* row = slot (centre + hh);
                 for (int x = 0; x < width; ++x)
-                    sums[(size_t) x] += (std::int64_t) in[x] - outRow[x];
+                    s[x] -= (juce::uint32) row[x];
+                rowSums (ph, lum + (size_t) (centre + hh) * w, width, hw, row, values.get());
+                for (int x = 0; x < width; ++x)
+                    s[x] += (juce::uint32) row[x];
             }
-            const auto* l = lum + (size_t) y * (size_t) width;
-            auto* a = acc + (size_t) y * (size_t) width;
+            const auto* l = lum + (size_t) y * w;
+            auto* a = acc + (size_t) y * w;
             for (int x = 0; x < width; ++x)
             {
-                const std::int64_t b = sums[(size_t) x] >> 16;
-                const std::int64_t delta = (b * ph.modulationTable[l[x]] + round) >> ph.shift;
-                a[x] = (juce::int16) (juce::uint16) ((juce::uint16) a[x] + (juce::uint16) delta);
+                const juce::int32 b = (juce::int32) s[x] >> 16;
+                const juce::int32 delta = (b * ph.modulationTable[l[x]] + round) >> shift;
+                a[x] = (juce::int16) (juce::uint16) ((juce::uint32) (juce::uint16) a[x] + (juce::uint32) delta);
             }
         }
     });
@@ -307,9 +326,8 @@ bool fourierEqLuminanceLevels (const juce::uint8* luminance, int width, int heig
         return true;
     const size_t count = (size_t) width * (size_t) height;
     auto acc = allocate<juce::int16> (count);
-    auto work = allocate<juce::int32> (count);
     auto phase = std::make_unique<PhaseScaling>();
-    if (acc == nullptr || work == nullptr)
+    if (acc == nullptr)
         return false;
 
     const auto series = fourierEqSetupSeries (options);
@@ -325,7 +343,7 @@ bool fourierEqLuminanceLevels (const juce::uint8* luminance, int width, int heig
             const int hh = std::min (series.halfHeight[(size_t) k], (height - 1) / 2);
             scalePhase (*phase, series, options, k, cosinePhase, hw, hh);
             if (! phase->skipped)
-                filterAndAccumulate (*phase, luminance, width, height, hw, hh, work.get(), acc.get());
+                filterAndAccumulate (*phase, luminance, width, height, hw, hh, acc.get());
         }
 
     try
