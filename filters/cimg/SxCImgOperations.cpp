@@ -12,21 +12,6 @@ using cimg_library::CImg;
 
 namespace
 {
-/** Runs CImg work; whatever it throws ends here as false. The work writes the image last. */
-template <class Work>
-bool guarded (Work&& work) noexcept
-{
-    try
-    {
-        work();
-        return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
-}
-
 float imageScale (int width, int height) noexcept { return (float) std::max (width, height) / 1024.0f; }
 
 void resizeNearest (CImg<unsigned char>& k, int w, int h) { k.resize (w, h, -100, -100, 1, 0); }
@@ -238,7 +223,7 @@ bool cimgBlurRgba (SxImageRgbaBytes& image, float sigma) noexcept
 {
     if (! image.hasPixels())
         return true;
-    return guarded ([&] {
+    return cimgGuarded ([&] {
         auto k = rgbaToCImg (image);
         const float s = sigma < 0.0f ? (float) std::max (image.width, image.height) * sigma / -100.0f : sigma;
         blurNeumann (k, s);
@@ -250,7 +235,7 @@ bool quantizeRgba (SxImageRgbaBytes& image, int levels) noexcept
 {
     if (! image.hasPixels())
         return true;
-    return guarded ([&] {
+    return cimgGuarded ([&] {
         auto k = rgbaToCImg (image);
         k.quantize ((unsigned int) std::clamp (levels, 1, 256), true);
         cimgToRgba (k, image);
@@ -261,7 +246,7 @@ bool bilateralBlurRgba (SxImageRgbaBytes& image, float sigmaSpace, float sigmaRa
 {
     if (! image.hasPixels() || count <= 0)
         return true;
-    return guarded ([&] {
+    return cimgGuarded ([&] {
         auto k = rgbaToCImg (image);
         const float side = (float) std::max (image.width, image.height);
         const int cells = (int) grid;
@@ -286,7 +271,7 @@ bool resizeLanczos (SxImageRgbaBytes& image, float width, float height) noexcept
     SxImageRgbaBytes resized (w, h);
     if (w > 0 && h > 0 && ! resized.hasPixels())
         return false; // too large to allocate
-    const bool ok = guarded ([&] {
+    const bool ok = cimgGuarded ([&] {
         if (w == 0 || h == 0 || ! image.hasPixels())
             return;
         CImg<unsigned char> k (image.width, image.height, 1, 4);
@@ -340,7 +325,7 @@ bool gradientMagnitude (SxImageRgbaBytes& image, float sigma, float exponent, bo
 {
     if (! image.hasPixels())
         return true;
-    return guarded ([&] {
+    return cimgGuarded ([&] {
         auto f = rgbaToCImgFloat (image);
         gradientNorm (f, sigma, exponent, normalise, 3);
         for (int y = 0; y < image.height; ++y)
@@ -360,7 +345,7 @@ bool gradientMagnitude (SxImageAlphaByte& image, float sigma, float exponent, bo
 {
     if (! image.hasPixels())
         return true;
-    return guarded ([&] {
+    return cimgGuarded ([&] {
         auto f = alphaToCImgFloat (image);
         gradientNorm (f, sigma, exponent, normalise, 2);
         cimgFloatToAlpha (f, image);
@@ -371,7 +356,7 @@ bool watershedSegmentAlpha (SxImageAlphaByte& image, float threshold, float sigm
 {
     if (image.width < 3 || image.height < 3)
         return true;
-    return guarded ([&] {
+    return cimgGuarded ([&] {
         auto p = alphaToCImgFloat (image);
         gradientNorm (p, sigma, 1.0f, false, 3);
         const auto seeds = watershedSeeds (p, threshold / 255.0f);
@@ -389,7 +374,7 @@ bool watershedSegment (SxImageRgbaBytes& image, float threshold, float sigma) no
 {
     if (image.width < 3 || image.height < 3)
         return true;
-    return guarded ([&] {
+    return cimgGuarded ([&] {
         SxImageAlphaByte grey (image.width, image.height);
         for (int y = 0; y < image.height; ++y)
         {
@@ -412,37 +397,46 @@ bool watershedSegment (SxImageRgbaBytes& image, float threshold, float sigma) no
 }
 
 //==============================================================================
+namespace
+{
+/** Both tensor-field operations: the colour copy k of an image of the given size. */
+template <class MakeCopy>
+bool diffusionTensorsOf (CImg<float>& result, int width, int height, MakeCopy&& makeCopy, float sigmaOffset, float alpha,
+                         bool resizeBack, bool fullResolution) noexcept
+{
+    return cimgGuarded ([&] {
+        if (width <= 0 || height <= 0)
+        {
+            result.assign();
+            return;
+        }
+        int ww = width, wh = height;
+        if (! fullResolution)
+            cimgWorkingSize (width, height, ww, wh);
+        result = tensorsFrom (makeCopy(), width, height, sigmaOffset, alpha, resizeBack, ww, wh);
+    });
+}
+} // namespace
+
 bool diffusionTensorsRgba (CImg<float>& result, const SxImageRgbaBytes& image, float sigmaOffset, float alpha, bool resizeBack,
                            bool fullResolution) noexcept
 {
-    if (! image.hasPixels())
-        return guarded ([&] { result.assign(); });
-    return guarded ([&] {
-        int ww = image.width, wh = image.height;
-        if (! fullResolution)
-            cimgWorkingSize (image.width, image.height, ww, wh);
-        result = tensorsFrom (rgbaToCImg (image), image.width, image.height, sigmaOffset, alpha, resizeBack, ww, wh);
-    });
+    return diffusionTensorsOf (result, image.width, image.height, [&] { return rgbaToCImg (image); }, sigmaOffset, alpha,
+                               resizeBack, fullResolution);
 }
 
 bool diffusionTensorsAlpha (CImg<float>& result, const SxImageAlphaByte& image, float sigmaOffset, float alpha, bool resizeBack,
                             bool fullResolution) noexcept
 {
-    if (! image.hasPixels())
-        return guarded ([&] { result.assign(); });
-    return guarded ([&] {
-        int ww = image.width, wh = image.height;
-        if (! fullResolution)
-            cimgWorkingSize (image.width, image.height, ww, wh);
-        result = tensorsFrom (greyAsThreeChannels (image), image.width, image.height, sigmaOffset, alpha, resizeBack, ww, wh);
-    });
+    return diffusionTensorsOf (result, image.width, image.height, [&] { return greyAsThreeChannels (image); }, sigmaOffset,
+                               alpha, resizeBack, fullResolution);
 }
 
 bool smoothAnisotropic (SxImageRgbaBytes& image, float sigmaOffset, float alpha, int iterations) noexcept
 {
     if (! image.hasPixels())
         return true;
-    return guarded ([&] {
+    return cimgGuarded ([&] {
         auto k = rgbaToCImg (image);
         const auto t = tensorsAtWorkingSize (k, image.width, image.height, sigmaOffset, alpha);
         k = rgbaToCImg (image);
@@ -456,7 +450,7 @@ bool smoothAnisotropic (SxImageAlphaByte& image, float sigmaOffset, float alpha,
 {
     if (! image.hasPixels())
         return true;
-    return guarded ([&] {
+    return cimgGuarded ([&] {
         auto k = alphaToCImg (image);
         const auto t = tensorsAtWorkingSize (k, image.width, image.height, sigmaOffset, alpha);
         k = alphaToCImg (image);
@@ -482,7 +476,7 @@ bool smoothAnisotropicStyled (SxImageAlphaByte& image, float sigmaOffset, float 
     }
     const float da = style == 2 ? 70.0f : (style == 1 ? 95.0f : 130.0f);
     const float precision = (style == 1 || style == 2) ? 1.1f : 0.65f;
-    return guarded ([&] {
+    return cimgGuarded ([&] {
         auto k = alphaToCImg (*work);
         int ww = 0, wh = 0;
         cimgWorkingSize (image.width, image.height, ww, wh);
@@ -511,7 +505,7 @@ bool smoothAnisotropicSharpened (SxImageAlphaByte& image, float sigmaOffset, boo
     const float s = imageScale (image.width, image.height);
     auto work = copyOf (image);
     medianFilterAlpha (image, *work, (int) ((s + 1.0f) * 0.5f));
-    return guarded ([&] {
+    return cimgGuarded ([&] {
         const float sigma = 0.3f * s;
         auto k = alphaToCImg (*work);
         blurNeumann (k, sigma);
@@ -538,7 +532,7 @@ bool blurAnisotropicRgba (SxImageRgbaBytes& image, const CImg<float>& tensors, f
 {
     if (! image.hasPixels())
         return true;
-    return guarded ([&] {
+    return cimgGuarded ([&] {
         auto k = rgbaToCImg (image);
         blurAnisotropic (k, tensors, amplitude, dl, da, gaussPrecision);
         cimgToRgba (k, image);

@@ -13,6 +13,22 @@
    Float planes hold 0..1; they become bytes by truncating v * 255, clamped to
    0..255 (a gradient above 1 must saturate, not wrap). */
 
+/** Runs CImg work; whatever it throws ends here as false. The work must write its
+    image last, so that a failure leaves it as it was. */
+template <class Work>
+bool cimgGuarded (Work&& work) noexcept
+{
+    try
+    {
+        work();
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
 //==============================================================================
 // Conversions (CImg planar channels: red, green, blue[, alpha]).
 

@@ -37,20 +37,6 @@ bool fits (const CImg<float>& tensors, int width, int height) noexcept
     return tensors.width() == width && tensors.height() == height && tensors.depth() == 1 && tensors.spectrum() >= 3;
 }
 
-template <class Work>
-bool guarded (Work&& work) noexcept
-{
-    try
-    {
-        work();
-        return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
-}
-
 /** The sweeps themselves: in place, row by row, so each pixel sees its updated predecessors. */
 void sweep (SxImage16& g, const CImg<float>& d)
 {
@@ -82,7 +68,7 @@ void sweep (SxImage16& g, const CImg<float>& d)
 bool greyDiffusionTensors (CImg<float>& result, const SxImageAlphaByte& image) noexcept
 {
     const float s = imageScale (image.width, image.height);
-    return guarded ([&] { result = rawGrey (image).get_diffusion_tensors (0.0f, 1.0f, s, 1.1f * s, false); });
+    return cimgGuarded ([&] { result = rawGrey (image).get_diffusion_tensors (0.0f, 1.0f, s, 1.1f * s, false); });
 }
 
 bool diffuseAlongTensors (SxImageAlphaByte& image, float strength, const CImg<float>* tensors) noexcept
@@ -95,10 +81,10 @@ bool diffuseAlongTensors (SxImageAlphaByte& image, float strength, const CImg<fl
     CImg<float> d;
     if (tensors != nullptr)
     {
-        if (! guarded ([&] { d.assign (*tensors); }))
+        if (! cimgGuarded ([&] { d.assign (*tensors); }))
             return false;
     }
-    else if (! guarded ([&] {
+    else if (! cimgGuarded ([&] {
                  SxRectF r (0.0f, 0.0f, (float) image.width, (float) image.height);
                  r.fitCentred (SxRectF (0.0f, 0.0f, 700.0f, 700.0f));
                  const int w2 = (int) (r.right - r.left + 1.0f), h2 = (int) (r.bottom - r.top + 1.0f);
@@ -189,7 +175,7 @@ bool strokeSmooth (CImg<unsigned char>& image, const CImg<float>& tensors, float
     std::unique_ptr<juce::uint8[]> v0 (new (std::nothrow) juce::uint8[fieldSize]);
     std::unique_ptr<juce::uint8[]> v1 (new (std::nothrow) juce::uint8[fieldSize]);
     CImg<unsigned char> src;
-    if (v0 == nullptr || v1 == nullptr || ! guarded ([&] { src.assign (image); }))
+    if (v0 == nullptr || v1 == nullptr || ! cimgGuarded ([&] { src.assign (image); }))
         return false;
     image.fill (0);
 
@@ -200,9 +186,13 @@ bool strokeSmooth (CImg<unsigned char>& image, const CImg<float>& tensors, float
     const auto* a = tensors.data (0, 0, 0, 0);
     const auto* b = tensors.data (0, 0, 0, 1);
     const auto* c = tensors.data (0, 0, 0, 2);
-    auto fieldIndex = [&] (int px, int py)
+    const bool sameSize = tw == w && th == h;
+    // Positions are inside the image here, so plain truncation is safe.
+    auto fieldIndex = [=] (int px, int py) noexcept
     {
-        const int gx = std::min (truncToInt ((float) px * sx), tw - 1), gy = std::min (truncToInt ((float) py * sy), th - 1);
+        if (sameSize)
+            return (size_t) px + (size_t) py * (size_t) tw;
+        const int gx = std::min ((int) ((float) px * sx), tw - 1), gy = std::min ((int) ((float) py * sy), th - 1);
         return (size_t) gx + (size_t) gy * (size_t) tw;
     };
 
@@ -283,7 +273,7 @@ bool paintStrokesRgba (SxImageRgbaBytes& image, float amplitude, float step, flo
         tensors = &own;
     }
     CImg<unsigned char> k;
-    if (! guarded ([&] { k = rgbaToCImg (image); }))
+    if (! cimgGuarded ([&] { k = rgbaToCImg (image); }))
         return false;
     if (! strokeSmooth (k, *tensors, amplitude, step, angleStep, lengthFactor, mask))
         return false;

@@ -1,5 +1,5 @@
 #include "FilterTestHelpers.h"
-#include "FilterTestImages.h"
+#include "ColourPhotoHelpers.h"
 #include "filters/cimg/SxCImgOperations.h"
 #include "filters/equalise/SxFourierEqualisation.h"
 
@@ -8,25 +8,6 @@
 
 using cimg_library::CImg;
 using namespace filterstest;
-
-namespace
-{
-SxRef<SxImageRgbaBytes> photo (int w, int h, int seed = 5)
-{
-    auto image = makeSxRef<SxImageRgbaBytes> (w, h);
-    fillPhotoLike (*image, seed);
-    return image;
-}
-
-std::vector<juce::uint8> alphaBytesOf (const SxImageRgbaBytes& image)
-{
-    std::vector<juce::uint8> alpha;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            alpha.push_back (image.getLine (y)[x * 4]);
-    return alpha;
-}
-} // namespace
 
 TEST (CImgOperations, FloatsBecomeBytesByTruncationAndSaturate)
 {
