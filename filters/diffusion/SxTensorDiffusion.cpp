@@ -172,15 +172,22 @@ bool strokeSmooth (CImg<unsigned char>& image, const CImg<float>& tensors, float
     const float stepDegrees = std::clamp (angleStep, 1.0f, 360.0f);
     const int tw = tensors.width(), th = tensors.height();
     const size_t fieldSize = (size_t) tw * (size_t) th;
-    std::unique_ptr<juce::uint8[]> v0 (new (std::nothrow) juce::uint8[fieldSize]);
-    std::unique_ptr<juce::uint8[]> v1 (new (std::nothrow) juce::uint8[fieldSize]);
-    CImg<unsigned char> src;
-    if (v0 == nullptr || v1 == nullptr || ! cimgGuarded ([&] { src.assign (image); }))
+    // The walks read a pixel's three channels and a field entry's two direction bytes
+    // at every step: each is packed into one word.
+    std::unique_ptr<juce::uint16[]> directions (new (std::nothrow) juce::uint16[fieldSize]);
+    std::unique_ptr<juce::uint32[]> src (new (std::nothrow) juce::uint32[(size_t) w * (size_t) h]);
+    if (directions == nullptr || src == nullptr)
         return false;
+    {
+        const size_t pixels = (size_t) w * (size_t) h;
+        const auto* data = image.data();
+        for (size_t i = 0; i < pixels; ++i)
+            src[i] = (juce::uint32) data[i] | ((juce::uint32) data[i + pixels] << 8) | ((juce::uint32) data[i + 2 * pixels] << 16);
+    }
     image.fill (0);
 
     const float q = std::sqrt (2.0f * amplitude);
-    const float directions = 360.0f / stepDegrees;
+    const float directionCount = 360.0f / stepDegrees;
     const float sx = (float) tw / (float) w, sy = (float) th / (float) h;
     const size_t plane = (size_t) w * (size_t) h;
     const auto* a = tensors.data (0, 0, 0, 0);
@@ -207,8 +214,8 @@ bool strokeSmooth (CImg<unsigned char>& image, const CImg<float>& tensors, float
                 const float u = a[i] * cs + b[i] * sn, v = b[i] * cs + c[i] * sn;
                 const float len = (float) std::sqrt ((double) (u * u + 0.00001f + v * v));
                 const float k = 1.1f / len;
-                v0[i] = (juce::uint8) truncToInt (k * u * 64.0f + 128.0f);
-                v1[i] = (juce::uint8) truncToInt (k * v * 64.0f + 128.0f);
+                directions[i] = (juce::uint16) ((juce::uint8) truncToInt (k * u * 64.0f + 128.0f)
+                                                | ((juce::uint8) truncToInt (k * v * 64.0f + 128.0f) << 8));
             }
         });
 
@@ -218,7 +225,8 @@ bool strokeSmooth (CImg<unsigned char>& image, const CImg<float>& tensors, float
                 for (int x = 0; x < w; ++x)
                 {
                     size_t f = fieldIndex (x, y);
-                    float du = (float) (v0[f] - 128) * 0.015625f, dv = (float) (v1[f] - 128) * 0.015625f;
+                    const float du = (float) ((directions[f] & 255) - 128) * 0.015625f;
+                    const float dv = (float) ((directions[f] >> 8) - 128) * 0.015625f;
                     const float m = (float) std::sqrt ((double) (du * du + 0.00001f + dv * dv));
                     float length = m * q * lengthFactor;
                     if (mask != nullptr)
@@ -233,12 +241,14 @@ bool strokeSmooth (CImg<unsigned char>& image, const CImg<float>& tensors, float
                         {
                             const int ix = (int) (px + 0.5f), iy = (int) (py + 0.5f);
                             const size_t at = (size_t) ix + (size_t) iy * (size_t) w;
-                            for (int ch = 0; ch < 3; ++ch)
-                                sums[ch] += src.data()[at + (size_t) ch * plane];
+                            const juce::uint32 colour = src[at];
+                            sums[0] += (int) (colour & 255);
+                            sums[1] += (int) ((colour >> 8) & 255);
+                            sums[2] += (int) (colour >> 16);
                             ++count;
                             f = fieldIndex (ix, iy);
-                            px += (float) (v0[f] - 128) * 0.015625f;
-                            py += (float) (v1[f] - 128) * 0.015625f;
+                            px += (float) ((directions[f] & 255) - 128) * 0.015625f;
+                            py += (float) ((directions[f] >> 8) - 128) * 0.015625f;
                             walked += walkStep;
                             if (! (length > walked))
                                 break;
@@ -249,7 +259,7 @@ bool strokeSmooth (CImg<unsigned char>& image, const CImg<float>& tensors, float
                     {
                         auto& out = image.data()[at + (size_t) ch * plane];
                         out = count == 0 ? (unsigned char) 0
-                                         : (unsigned char) std::clamp (truncToInt ((float) sums[ch] / (float) count / directions + (float) out), 0, 255);
+                                         : (unsigned char) std::clamp (truncToInt ((float) sums[ch] / (float) count / directionCount + (float) out), 0, 255);
                     }
                 }
         });
