@@ -140,76 +140,69 @@ BENCHMARK (equaliseOpenCVClahe)->Unit (benchmark::kMillisecond);
 #endif
 
 //==============================================================================
-CImg<float> greyTensors (const SxImageAlphaByte& grey)
+/** The photo, its grey and (when asked) the grey's tensor field, on one thread. */
+struct BenchInputs
 {
-    CImg<float> t;
-    greyDiffusionTensors (t, grey);
-    return t;
-}
+    explicit BenchInputs (bool withTensors) : source ((singleThread(), testPhoto())), grey (*source)
+    {
+        if (withTensors)
+            greyDiffusionTensors (tensors, grey);
+    }
+
+    SxRef<SxImageRgbaBytes> source;
+    SxImageAlphaByte grey;
+    CImg<float> tensors;
+};
 
 void diffuseOurs (benchmark::State& state)
 {
-    singleThread();
-    auto source = testPhoto();
-    SxImageAlphaByte grey (*source);
-    const auto t = greyTensors (grey);
+    const BenchInputs in (true);
     for (auto _ : state)
     {
-        SxImageAlphaByte work (grey);
-        diffuseAlongTensors (work, 1.0f, &t);
+        SxImageAlphaByte work (in.grey);
+        diffuseAlongTensors (work, 1.0f, &in.tensors);
     }
 }
 BENCHMARK (diffuseOurs)->Unit (benchmark::kMillisecond);
 
 void strokesOurs (benchmark::State& state)
 {
-    singleThread();
-    auto source = testPhoto();
-    SxImageAlphaByte grey (*source);
-    const auto t = greyTensors (grey);
+    const BenchInputs in (true);
     for (auto _ : state)
     {
-        auto work = makeSxRef<SxImageRgbaBytes> (*source);
-        paintStrokesRgba (*work, 30.0f, 0.5f, 30.0f, 1.0f, &t, nullptr);
+        auto work = makeSxRef<SxImageRgbaBytes> (*in.source);
+        paintStrokesRgba (*work, 30.0f, 0.5f, 30.0f, 1.0f, &in.tensors, nullptr);
     }
 }
 BENCHMARK (strokesOurs)->Unit (benchmark::kMillisecond);
 
 void anisotropicBareCImg (benchmark::State& state)
 {
-    singleThread();
-    auto source = testPhoto();
-    SxImageAlphaByte grey (*source);
-    const auto t = greyTensors (grey);
-    const auto k = rgbaToCImg (*source);
+    const BenchInputs in (true);
+    const auto k = rgbaToCImg (*in.source);
     for (auto _ : state)
     {
         auto work = k;
-        work.blur_anisotropic (t, 60.0f, 0.8f, 30.0f, 1.1f, 0, true);
+        work.blur_anisotropic (in.tensors, 60.0f, 0.8f, 30.0f, 1.1f, 0, true);
     }
 }
 BENCHMARK (anisotropicBareCImg)->Unit (benchmark::kMillisecond);
 
 void anisotropicAdapter (benchmark::State& state)
 {
-    singleThread();
-    auto source = testPhoto();
-    SxImageAlphaByte grey (*source);
-    const auto t = greyTensors (grey);
+    const BenchInputs in (true);
     for (auto _ : state)
     {
-        auto work = makeSxRef<SxImageRgbaBytes> (*source);
-        blurAnisotropicRgba (*work, t, 60.0f, 0.8f, 30.0f, 1.1f);
+        auto work = makeSxRef<SxImageRgbaBytes> (*in.source);
+        blurAnisotropicRgba (*work, in.tensors, 60.0f, 0.8f, 30.0f, 1.1f);
     }
 }
 BENCHMARK (anisotropicAdapter)->Unit (benchmark::kMillisecond);
 
 void gradientBareCImg (benchmark::State& state)
 {
-    singleThread();
-    auto source = testPhoto();
-    SxImageAlphaByte grey (*source);
-    const auto f = alphaToCImgFloat (grey);
+    const BenchInputs in (false);
+    const auto f = alphaToCImgFloat (in.grey);
     for (auto _ : state)
     {
         auto gx = f.get_gradient ("x", 2)[0].sqr();
@@ -222,12 +215,10 @@ BENCHMARK (gradientBareCImg)->Unit (benchmark::kMillisecond);
 
 void gradientAdapter (benchmark::State& state)
 {
-    singleThread();
-    auto source = testPhoto();
-    SxImageAlphaByte grey (*source);
+    const BenchInputs in (false);
     for (auto _ : state)
     {
-        SxImageAlphaByte work (grey);
+        SxImageAlphaByte work (in.grey);
         gradientMagnitude (work, 0.0f, 1.0f, false);
     }
 }
@@ -235,10 +226,8 @@ BENCHMARK (gradientAdapter)->Unit (benchmark::kMillisecond);
 
 void watershedBareCImg (benchmark::State& state)
 {
-    singleThread();
-    auto source = testPhoto();
-    SxImageAlphaByte grey (*source);
-    const auto f = alphaToCImgFloat (grey);
+    const BenchInputs in (false);
+    const auto f = alphaToCImgFloat (in.grey);
     for (auto _ : state)
     {
         auto p = f.get_gradient ("x", 3)[0].sqr();
@@ -258,12 +247,10 @@ BENCHMARK (watershedBareCImg)->Unit (benchmark::kMillisecond);
 
 void watershedAdapter (benchmark::State& state)
 {
-    singleThread();
-    auto source = testPhoto();
-    SxImageAlphaByte grey (*source);
+    const BenchInputs in (false);
     for (auto _ : state)
     {
-        SxImageAlphaByte work (grey);
+        SxImageAlphaByte work (in.grey);
         watershedSegmentAlpha (work, 2.55f, 0.0f);
     }
 }
