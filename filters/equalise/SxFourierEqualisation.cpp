@@ -189,7 +189,7 @@ void rowSums (const PhaseScaling& ph, const juce::uint8* l, int width, int hw, j
     completes. Row sums are made when the column window reaches them and kept in a
     ring of 2 hh + 1 rows, so the working set stays in cache. */
 void filterAndAccumulate (const PhaseScaling& ph, const juce::uint8* lum, int width, int height, int hw, int hh,
-                          juce::int16* acc)
+                          juce::int32* acc)
 {
     // Bands of at least about 256 K pixels: smaller ones cost more to start than they save.
     const int minRows = std::max (16, (1 << 18) / width);
@@ -235,7 +235,7 @@ void filterAndAccumulate (const PhaseScaling& ph, const juce::uint8* lum, int wi
             {
                 const juce::int32 b = (juce::int32) s[x] >> 16;
                 const juce::int32 delta = (b * ph.modulationTable[l[x]] + round) >> shift;
-                a[x] = (juce::int16) (juce::uint16) ((juce::uint32) (juce::uint16) a[x] + (juce::uint32) delta);
+                a[x] += delta;
             }
         }
     });
@@ -325,16 +325,17 @@ bool fourierEqLuminanceLevels (const juce::uint8* luminance, int width, int heig
     if (width <= 0 || height <= 0)
         return true;
     const size_t count = (size_t) width * (size_t) height;
-    auto acc = allocate<juce::int16> (count);
+    // 32 bits where a 16-bit accumulator would wrap a strong pass-through into the wrong end of the scale.
+    auto acc = allocate<juce::int32> (count);
     auto phase = std::make_unique<PhaseScaling>();
     if (acc == nullptr)
         return false;
 
     const auto series = fourierEqSetupSeries (options);
-    const int base = (juce::int16) (juce::uint16) truncToInt (64.0 * (-(double) options.passThrough * 255.0));
+    const int base = truncToInt (64.0 * (-(double) options.passThrough * 255.0));
     const float slope = options.passThrough / 2.0f;
     for (size_t i = 0; i < count; ++i)
-        acc[i] = (juce::int16) (juce::uint16) truncToInt ((double) ((float) (256 * luminance[i]) * slope + (float) base));
+        acc[i] = truncToInt ((double) ((float) (256 * luminance[i]) * slope + (float) base));
 
     for (int k = 1; k <= series.terms; ++k)
         for (bool cosinePhase : { true, false })
@@ -355,7 +356,7 @@ bool fourierEqLuminanceLevels (const juce::uint8* luminance, int width, int heig
         return false;
     }
     for (size_t i = 0; i < count; ++i)
-        levels[i] = ((int) acc[i] + 16320) / 128;
+        levels[i] = (int) (((juce::int64) acc[i] + 16320) / 128);
     return true;
 }
 

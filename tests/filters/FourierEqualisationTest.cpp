@@ -93,6 +93,12 @@ TEST (FourierEqualisation, PassThroughAloneReturnsTheLuminance)
     ASSERT_TRUE (fourierEqLuminanceLevels (lum.data(), 37, 23, options, levels));
     for (size_t i = 0; i < lum.size(); ++i)
         ASSERT_EQ (levels[i], lum[i]) << i;
+
+    // A strong pass-through (strength -2) leaves the 16-bit range: white must stay white.
+    auto white = imagingtest::uniformImage (8, 6, 0xFFFFFF80u);
+    ASSERT_TRUE (applyFourierHistogramEqualisation (*white, *white, 0.5f, 1.0f, 0.0f, 0.0f, -2.0f));
+    for (auto word : wordsOf (*white))
+        ASSERT_EQ (word, 0xFFFFFF80u);
 }
 
 TEST (FourierEqualisation, UniformImageWithoutPassThroughGoesToMidGrey)
