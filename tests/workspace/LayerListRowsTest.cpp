@@ -22,19 +22,47 @@ struct CountingSubLayer final : SubLayer
     int changes = 0;
 };
 
-/** A stack of stand-ins shown by a list 260 pixels wide. */
+/** The main component as the list sees it: a working image (or none) and undo points. */
+struct ListCallback final : LayerCallback
+{
+    SxImageRgbaBytes* getWorkingImage() override { return working.get(); }
+    SxImageRgbaBytes* getOriginalImage() override { return nullptr; }
+    void repaintDocument() override {}
+    void addUndoPoint (int, int) override { ++undoPoints; }
+    void setActiveTool (SxTool*, bool) override {}
+
+    SxRef<SxImageRgbaBytes> working = makePhotograph (8, 8);
+    int undoPoints = 0;
+};
+
+/** A stack of stand-ins shown by a list 260 pixels wide, with a limit of 10 rows. */
 struct ListFixture : ::testing::Test
 {
     StandInPrototypes prototypes;
+    FakeLayerShell shell;
     Stack stack;
+    ListCallback main;
     LayerController list { &stack.manager };
 
-    ListFixture() { list.setSize (260, 600); }
+    ListFixture()
+    {
+        list.setSize (260, 600);
+        list.layerCallback = &main;
+    }
+
+    Layer* newLayer (const juce::String& className)
+    {
+        auto layer = makeStandIn (className);
+        layer->layerCallback = &stack.layerCallback;
+        return layer.release();
+    }
 
     LayerItem* addRow (const juce::String& className)
     {
-        return list.addLayerItem (stack.add (className), -1);
+        return list.addLayerItem (newLayer (className), -1);
     }
+
+    void click (juce::Button* button) { list.buttonClicked (button); }
 
     juce::MouseEvent releaseOn (juce::Component& c, juce::ModifierKeys mods = {})
     {
@@ -72,7 +100,7 @@ TEST_F (ListFixture, RowsHaveTheHeightAndControlsOfTheirLayerType)
     EXPECT_EQ (paintRow->blendBox->getText(), "Color");
     EXPECT_EQ (paintRow->blendBox->getNumItems(), 5);
 
-    auto* layerWithSlider = stack.add ("CorvellaAutoLayer");
+    auto* layerWithSlider = newLayer ("CorvellaAutoLayer");
     layerWithSlider->hasOpacitySliderFlag = true;
     layerWithSlider->opacity = 0.4f;
     auto* sliderRow = list.addLayerItem (layerWithSlider, -1);
@@ -82,7 +110,7 @@ TEST_F (ListFixture, RowsHaveTheHeightAndControlsOfTheirLayerType)
 
 TEST_F (ListFixture, ThreeSubLayersAddTheirRowsWithTheLastOnTop)
 {
-    auto* layer = stack.add ("CorvellaPaintLayer");
+    auto* layer = newLayer ("CorvellaPaintLayer");
     for (int i = 0; i < 3; ++i)
         layer->addSubLayer (new CountingSubLayer());
 
@@ -206,4 +234,88 @@ TEST_F (ListFixture, ARowWhoseLayerWasReplacedIsPaintedAndClickedSafely)
     EXPECT_EQ (selected(), juce::Array<Layer*> { other->getLayer() });
     EXPECT_EQ (stack.layerCallback.undoPoints, 0);
     EXPECT_TRUE (stack.callback.requests.empty());
+}
+
+TEST_F (ListFixture, AddingStopsAtTheLimitAndDeletingEnablesItAgain)
+{
+    EXPECT_EQ (list.maxLayerCount, 10);
+
+    for (int i = 0; i < 9; ++i)
+        addRow ("CorvellaPaintLayer");
+    EXPECT_TRUE (list.addLayerButton->isEnabled());
+
+    addRow ("CorvellaPaintLayer");
+    EXPECT_FALSE (list.addLayerButton->isEnabled());
+
+    // Duplicating at the limit adds nothing.
+    list.duplicateSelectedLayers();
+    EXPECT_EQ (list.items.size(), 10);
+
+    const int undo = main.undoPoints;
+    click (list.removeLayerButton);
+    EXPECT_EQ (list.items.size(), 9);
+    EXPECT_EQ (stack.manager.getNumLayers(), 10);
+    EXPECT_TRUE (list.addLayerButton->isEnabled());
+    EXPECT_EQ (main.undoPoints, undo + 1);
+}
+
+TEST_F (ListFixture, DeletingTwoSelectedLayersSelectsTheTopRowLeft)
+{
+    auto* bottom = addRow ("CorvellaPaintLayer");
+    auto* middle = addRow ("CorvellaColorizeLayer");
+    auto* top = addRow ("CorvellaAutoLayer");
+    auto* keptTop = addRow ("CorvellaAutoLayer");
+    list.setSelection (middle, false, false);
+    list.setSelection (top, true, false);
+
+    click (list.removeLayerButton);
+    EXPECT_EQ (list.items, (juce::Array<LayerItem*> { bottom, keptTop }));
+    EXPECT_EQ (classNamesOf (stack.manager).size(), 3);
+    EXPECT_EQ (list.getSelectedItem(), keptTop);
+}
+
+TEST_F (ListFixture, DuplicatingOneLayerPutsItsCopyDirectlyAboveAndSelectsIt)
+{
+    addRow ("CorvellaPaintLayer");
+    auto* source = addRow ("CorvellaColorizeLayer");
+    addRow ("CorvellaAutoLayer");
+    auto* sourceLayer = dynamic_cast<StandInLayer*> (source->getLayer());
+    sourceLayer->name = "Skin";
+    sourceLayer->amount = 0.25f;
+    list.setSelection (source, false, false);
+
+    list.duplicateSelectedLayers();
+    ASSERT_EQ (list.items.size(), 4);
+    auto* copy = dynamic_cast<StandInLayer*> (list.items[2]->getLayer());
+    ASSERT_NE (copy, nullptr);
+    EXPECT_EQ (stack.manager.getLayer (3), copy);
+    EXPECT_EQ (copy->getName(), "Skin copy");
+    EXPECT_EQ (copy->getClassName(), "CorvellaColorizeLayer");
+    EXPECT_FLOAT_EQ (copy->amount, 0.25f);
+    EXPECT_EQ (stack.manager.getSelectedLayers(), juce::Array<Layer*> { copy });
+}
+
+TEST_F (ListFixture, DuplicatingSeveralLayersStopsAtTheLimit)
+{
+    for (int i = 0; i < 8; ++i)
+        addRow ("CorvellaPaintLayer");
+    for (int i = 0; i < 3; ++i)
+        list.setSelection (list.items[i], true, false);
+
+    list.duplicateSelectedLayers();
+    EXPECT_EQ (list.items.size(), 10);
+    EXPECT_EQ (stack.manager.getNumLayers(), 11);
+    EXPECT_EQ (list.items[9]->getLayer()->getName(), "Paint copy");
+}
+
+TEST_F (ListFixture, WithoutAWorkingImageEveryButtonIsIgnored)
+{
+    auto* row = addRow ("CorvellaPaintLayer");
+    list.setSelection (row, false, false);
+    main.working = nullptr;
+
+    click (list.removeLayerButton);
+    list.duplicateSelectedLayers();
+    EXPECT_EQ (list.items.size(), 1);
+    EXPECT_EQ (stack.manager.getNumLayers(), 2);
 }

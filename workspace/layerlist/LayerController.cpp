@@ -2,7 +2,9 @@
 
 #include "kit/layout/SxBounds.h"
 #include "layers/stack/Layer.h"
+#include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
+#include "layers/stack/LayerShell.h"
 #include "workspace/layerlist/LayerItem.h"
 
 namespace
@@ -11,8 +13,19 @@ constexpr int fadeInTimer = 150;
 }
 
 LayerController::LayerController (LayerManager* managerToUse)
-    : SxComponent ("layerContainer"), manager (managerToUse)
+    : SxComponent ("layerContainer"), manager (managerToUse),
+      maxLayerCount (LayerShell::get() != nullptr ? LayerShell::get()->getMaxLayerCount() : -1)
 {
+    setComponentID ("layerContainer");
+
+    for (auto* name : { "addLayerButton", "removeLayerButton", "duplicateLayerButton" })
+    {
+        auto* button = new juce::ImageButton (name);
+        addAndMakeVisible (button);
+        button->addListener (this);
+        (juce::String (name) == "addLayerButton" ? addLayerButton
+            : juce::String (name) == "removeLayerButton" ? removeLayerButton : duplicateLayerButton) = button;
+    }
 }
 
 LayerController::~LayerController()
@@ -37,8 +50,33 @@ LayerItem* LayerController::addLayerItem (Layer* layer, int index)
     SxBounds::set (*item, "0, 1, left + parent.width, top + " + juce::String (item->getRowHeight()));
     item->buildItem();
     item->setAlpha (0.0f);
-    items.insert (index < 0 ? items.size() : index, item);
+
+    int rowIndex = items.size();
+
+    if (manager != nullptr && index == -1)
+    {
+        manager->addLayer (layer);
+
+        for (int i = 0; i < items.size(); ++i)
+            if (auto* rowLayer = items[i]->getLayer(); rowLayer != nullptr && rowLayer->isSelected())
+            {
+                rowIndex = i + 1;
+                break;
+            }
+    }
+    else if (manager != nullptr)
+    {
+        manager->addLayerOnTop (layer);
+    }
+
+    items.insert (rowIndex, item);
     layoutItems();
+    setSelection (item, false, false);
+    enableAddButton();
+
+    if (layerCallback != nullptr)
+        layerCallback->addUndoPoint (0, 0);
+
     return item;
 }
 
@@ -172,4 +210,129 @@ void LayerController::timerCallback (int timerId)
     if (timerId == fadeInTimer)
         for (auto* item : items)
             animator.fadeIn (item, 150);
+}
+
+//==============================================================================
+bool LayerController::hasWorkingImage() const
+{
+    return layerCallback != nullptr && layerCallback->getWorkingImage() != nullptr;
+}
+
+void LayerController::enableAddButton()
+{
+    addLayerButton->setEnabled (belowLimit());
+}
+
+void LayerController::controlChanged (juce::Component* control)
+{
+    if (control == nullptr || manager == nullptr || ! hasWorkingImage())
+        return;
+
+    if (control->getName() != "removeLayerButton")
+        return;
+
+    for (auto* item : items)
+        for (auto* sub : item->subItems)
+            if (auto* subLayer = sub->getLayer(); subLayer != nullptr && subLayer->isSelected())
+            {
+                removeItem (sub);
+                return;
+            }
+
+    juce::Array<LayerItem*> chosen;
+
+    for (auto* item : items)
+        if (auto* layer = item->getLayer(); layer != nullptr && layer->isSelected())
+            chosen.add (item);
+
+    if (chosen.size() >= 2)
+    {
+        for (auto* item : chosen)
+        {
+            if (auto* layer = item->getLayer())
+                manager->deleteLayer (layer);
+
+            items.removeFirstMatchingValue (item);
+            delete item;
+        }
+
+        setSelection (items.isEmpty() ? nullptr : items.getLast(), false, false);
+        manager->requestRender (nullptr);
+        update();
+    }
+    else if (chosen.size() == 1)
+    {
+        removeItem (chosen.getFirst());
+    }
+
+    layoutItems();
+    enableAddButton();
+    layerCallback->addUndoPoint (0, 0);
+}
+
+std::unique_ptr<Layer> LayerController::makeCopy (Layer& source) const
+{
+    auto copy = source.createInstance();
+    copy->copySettingsFrom (&source);
+    copy->name = source.getName() + " copy";
+    return copy;
+}
+
+void LayerController::duplicateSelectedLayers()
+{
+    if (manager == nullptr || ! hasWorkingImage())
+        return;
+
+    juce::Array<LayerItem*> sources;
+
+    for (auto* item : items)
+        if (auto* layer = item->getLayer(); layer != nullptr && layer->isSelected() && ! layer->isBackgroundEffect())
+            sources.add (item);
+
+    if (sources.isEmpty() || ! belowLimit())
+        return;
+
+    if (sources.size() == 1)
+    {
+        auto* source = sources.getFirst()->getLayer();
+        const int k = items.indexOf (sources.getFirst());
+        auto copy = makeCopy (*source);
+        auto* copied = copy.get();
+        manager->insertLayerAt (copy.release(), k + 1);
+
+        auto* row = copied->createLayerItem();
+        row->controller = this;
+        row->setName (juce::String::formatted ("Layer%d", items.size()));
+        addAndMakeVisible (row);
+        SxBounds::set (*row, "0, 1, left + parent.width, top + " + juce::String (row->getRowHeight()));
+        row->buildItem();
+        row->setAlpha (0.0f);
+        items.insert (k + 1, row);
+        layoutItems();
+        setSelection (row, false, false);
+        copied->renderAndRequest (nullptr);
+    }
+    else
+    {
+        auto* firstSource = sources.getFirst()->getLayer();
+
+        for (auto* item : sources)
+            manager->setLayerSelected (item->getLayer(), false);
+
+        // Several copies go on top one by one; the limit stops them rather than being passed.
+        for (auto* item : sources)
+        {
+            if (! belowLimit())
+                break;
+
+            if (auto* source = item->getLayer())
+                addLayerItem (makeCopy (*source).release(), -1);
+        }
+
+        manager->invalidateAbove (firstSource, true);
+        layoutItems();
+    }
+
+    enableAddButton();
+    layerCallback->addUndoPoint (0, 0);
 }

@@ -4,12 +4,23 @@
 #include "kit/animation/EaseComponentAnimator.h"
 
 class Layer;
+class LayerCallback;
 class LayerItem;
 class LayerManager;
+
+/** What the list needs of the main component; every operation does nothing by default. */
+class LayerControllerDelegate
+{
+public:
+    virtual ~LayerControllerDelegate() = default;
+    virtual void layerSelected (Layer*) {}
+};
 
 /** The layer list: one row per layer above the photograph, top row on top.
     Owns its rows; the manager owns the layers. */
 class LayerController : public SxComponent,
+                        public juce::Button::Listener,
+                        public SxControlChangedCallback,
                         public juce::MultiTimer
 {
 public:
@@ -28,14 +39,35 @@ public:
     void removeItem (LayerItem* item);
 
     void layoutItems();
+
+    /** The title-bar commands; ignored while the main component has no working image. */
+    void controlChanged (juce::Component* control) override;
+    void buttonClicked (juce::Button* button) override { controlChanged (button); }
+
+    /** Duplicates the selected layers: one directly above its source, several on
+        top; the layer limit is never passed. */
+    void duplicateSelectedLayers();
     void update() override;
     void timerCallback (int timerId) override;
 
     LayerManager* manager;
+    LayerControllerDelegate* delegate = nullptr;
+    /** Working image and undo points of the main component; not owned. */
+    LayerCallback* layerCallback = nullptr;
+    /** The most rows the add and duplicate commands make; negative: no limit. */
+    int maxLayerCount;
+    juce::ImageButton* addLayerButton = nullptr;
+    juce::ImageButton* removeLayerButton = nullptr;
+    juce::ImageButton* duplicateLayerButton = nullptr;
     /** The rows, bottom first; children of this component, which deletes them. */
     juce::Array<LayerItem*> items;
     EaseComponentAnimator animator;
 
 private:
+    bool belowLimit() const { return maxLayerCount < 0 || items.size() < maxLayerCount; }
+    bool hasWorkingImage() const;
+    void enableAddButton();
+    std::unique_ptr<Layer> makeCopy (Layer& source) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerController)
 };
