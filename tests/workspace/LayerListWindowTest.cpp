@@ -77,3 +77,106 @@ TEST (LayerListWindow, ClicksAndCtrlClicksOnRealRowsSelect)
     ASSERT_TRUE (out.openedOk());
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
 }
+
+namespace
+{
+/** The working image the list asks for before it lets a row move. */
+struct WorkingImage final : LayerCallback
+{
+    SxImageRgbaBytes* getWorkingImage() override { return image.get(); }
+    SxImageRgbaBytes* getOriginalImage() override { return nullptr; }
+    void repaintDocument() override {}
+    void addUndoPoint (int, int) override { ++undoPoints; }
+    void setActiveTool (SxTool*, bool) override {}
+
+    SxRef<SxImageRgbaBytes> image = makePhotograph (8, 8);
+    int undoPoints = 0;
+};
+
+juce::StringArray typeNamesTopDown (const LayerController& list)
+{
+    juce::StringArray names;
+    for (int i = list.items.size(); --i >= 0;)
+        names.add (list.items[i]->getLayer()->getTypeName());
+    return names;
+}
+
+struct DragWindow : ListWindow
+{
+    DragWindow()
+    {
+        list.layerCallback = &main;
+        stack.manager.structuralGate = [this] { ++gatePasses; };
+    }
+
+    WorkingImage main;
+    int gatePasses = 0;
+};
+} // namespace
+
+TEST (LayerListWindow, PressHoldAndDragReordersRowsAndStack)
+{
+    DragWindow w;
+    testsupport::SyntheticMouse mouse (w.list);
+
+    // Moving at once leaves the rows alone and keeps the selection (the last row added).
+    auto* topLayer = w.list.items[3]->getLayer();
+    const auto paint = w.backgroundOf (1);
+    mouse.press (paint);
+    mouse.dragTo (paint - juce::Point<float> (0.0f, 60.0f));
+    mouse.release();
+    EXPECT_EQ (typeNamesTopDown (w.list), (juce::StringArray { "Auto Paint", "Colorize", "Paint", "Background Effect" }));
+    EXPECT_EQ (w.stack.manager.getSelectedLayers(), juce::Array<Layer*> { topLayer });
+
+    // Holding 400 ms, then moving two rows up, drags the row to the top.
+    mouse.press (paint);
+    testsupport::pumpMessages (500);
+    for (int step = 1; step <= 10; ++step)
+        mouse.dragTo (paint - juce::Point<float> (0.0f, 9.0f * (float) step));
+    EXPECT_GT (w.gatePasses, 0);
+    mouse.release();
+    EXPECT_EQ (typeNamesTopDown (w.list), (juce::StringArray { "Paint", "Auto Paint", "Colorize", "Background Effect" }));
+    EXPECT_EQ (classNamesOf (w.stack.manager),
+               (juce::StringArray { "StaticImageLayer", "CorvellaBaseEffect", "CorvellaColorizeLayer", "CorvellaAutoLayer", "CorvellaPaintLayer" }));
+    testsupport::pumpMessages (300);
+    EXPECT_EQ (w.main.undoPoints, 1);
+}
+
+TEST (LayerListWindow, ADropBelowTheBackgroundEffectPutsItBackFirst)
+{
+    DragWindow w;
+    testsupport::SyntheticMouse mouse (w.list);
+    const auto paint = w.backgroundOf (1);
+
+    mouse.press (paint);
+    testsupport::pumpMessages (500);
+    for (int step = 1; step <= 6; ++step)
+        mouse.dragTo (paint + juce::Point<float> (0.0f, 9.0f * (float) step));
+    EXPECT_EQ (w.list.items[0]->getLayer()->getTypeName(), "Paint");
+
+    const auto requests = w.stack.callback.requests.size();
+    mouse.release();
+    EXPECT_EQ (typeNamesTopDown (w.list), (juce::StringArray { "Auto Paint", "Colorize", "Paint", "Background Effect" }));
+    EXPECT_EQ (w.stack.manager.getFirstUserLayer()->getTypeName(), "Background Effect");
+    EXPECT_EQ (w.stack.callback.requests.size(), requests);
+
+    testsupport::pumpMessages (400);
+    EXPECT_EQ (w.stack.callback.requests.size(), requests + 1);
+    EXPECT_EQ (w.main.undoPoints, 1);
+}
+
+TEST (LayerListWindow, ADragIgnoresARowWhoseLayerWasReplaced)
+{
+    DragWindow w;
+    testsupport::SyntheticMouse mouse (w.list);
+    const auto paint = w.backgroundOf (1);
+
+    mouse.press (paint);
+    testsupport::pumpMessages (500);
+    w.stack.manager.deleteLayer (w.list.items[1]->getLayer());
+    for (int step = 1; step <= 10; ++step)
+        mouse.dragTo (paint - juce::Point<float> (0.0f, 9.0f * (float) step));
+    mouse.release();
+    EXPECT_EQ (w.stack.manager.getNumLayers(), 4);
+    EXPECT_EQ (w.main.undoPoints, 0);
+}

@@ -9,7 +9,8 @@
 
 namespace
 {
-constexpr int fadeInTimer = 150;
+constexpr int fadeInTimer = 150, armTimer = 100, rerenderTimer = 1000;
+constexpr int noChangedRow = 1000;
 }
 
 LayerController::LayerController (LayerManager* managerToUse)
@@ -31,6 +32,8 @@ LayerController::LayerController (LayerManager* managerToUse)
 LayerController::~LayerController()
 {
     stopTimer (fadeInTimer);
+    stopTimer (armTimer);
+    stopTimer (rerenderTimer);
     animator.cancelAllAnimations (false);
 }
 
@@ -44,12 +47,7 @@ LayerItem* LayerController::addLayerItem (Layer* layer, int index)
     if (item == nullptr)
         item = new LayerItem (layer);
 
-    item->controller = this;
-    item->setName (juce::String::formatted ("Layer%d", items.size()));
-    addAndMakeVisible (item);
-    SxBounds::set (*item, "0, 1, left + parent.width, top + " + juce::String (item->getRowHeight()));
-    item->buildItem();
-    item->setAlpha (0.0f);
+    placeNewRow (item);
 
     int rowIndex = items.size();
 
@@ -78,6 +76,17 @@ LayerItem* LayerController::addLayerItem (Layer* layer, int index)
         layerCallback->addUndoPoint (0, 0);
 
     return item;
+}
+
+void LayerController::placeNewRow (LayerItem* item)
+{
+    item->controller = this;
+    item->setName (juce::String::formatted ("Layer%d", items.size()));
+    addAndMakeVisible (item);
+    SxBounds::set (*item, "0, 1, left + parent.width, top + " + juce::String (item->getRowHeight()));
+    item->buildItem();
+    item->setAlpha (0.0f);
+    item->addMouseListener (this, true);
 }
 
 LayerItem* LayerController::getSelectedItem() const
@@ -210,6 +219,212 @@ void LayerController::timerCallback (int timerId)
     if (timerId == fadeInTimer)
         for (auto* item : items)
             animator.fadeIn (item, 150);
+
+    if (timerId == armTimer)
+        dragArmed = true;
+
+    if (timerId == rerenderTimer && manager != nullptr)
+    {
+        if (lowestChangedRow <= 0)
+        {
+            manager->markAllNeedRender();
+            manager->requestRender (nullptr);
+        }
+        else if (lowestChangedRow < items.size())
+        {
+            if (auto* layer = items[lowestChangedRow]->getLayer())
+                manager->invalidateFrom (layer, true);
+        }
+
+        if (layerCallback != nullptr)
+            layerCallback->addUndoPoint (0, 0);
+    }
+}
+
+//==============================================================================
+int LayerController::getDropIndex (LayerItem* item) const
+{
+    int result = items.indexOf (item);
+    int best = 10000, above = 0;
+    const int centre = item->getY() + item->getHeight() / 2;
+
+    for (int i = items.size(); --i >= 0;)
+    {
+        const int slotCentre = items[i]->getItemHeight() / 2 + above + 1;
+        const int distance = std::abs (slotCentre - centre);
+
+        if (distance < best)
+        {
+            best = distance;
+            result = i;
+        }
+
+        above += items[i]->getItemHeight() + 1;
+    }
+
+    return result;
+}
+
+void LayerController::moveItems (int index, LayerItem* dragged)
+{
+    const int current = items.indexOf (dragged);
+    auto* layer = dragged->getLayer();
+
+    if (current < 0 || current == index || layer == nullptr || manager == nullptr)
+        return;
+
+    auto detached = manager->detachLayer (layer);
+    items.move (current, index);
+
+    if (index < items.size() - 1)
+    {
+        if (auto* above = items[index + 1]->getLayer())
+            detached = manager->insertLayerBelow (detached.release(), above);
+
+        // A row above without a layer leaves nothing to insert below: keep the layer on top.
+        if (detached != nullptr)
+            manager->addLayerOnTop (detached.release());
+    }
+    else
+    {
+        manager->addLayerOnTop (detached.release());
+    }
+
+    int y = 0;
+
+    for (int i = items.size(); --i >= 0;)
+    {
+        auto* item = items[i];
+
+        if (item != dragged)
+        {
+            SxBounds::dropPositioner (*item);
+            animator.animateComponent (item, { 0, y, getWidth(), item->getItemHeight() },
+                                       item->getAlpha(), 150, false, 0.5, 0.5, 0);
+        }
+
+        y += item->getItemHeight() + 1;
+    }
+}
+
+LayerItem* LayerController::rowOf (juce::Component* component) const
+{
+    for (auto* c = component; c != nullptr && c != this; c = c->getParentComponent())
+        if (auto* row = dynamic_cast<LayerItem*> (c); row != nullptr && items.contains (row))
+            return row;
+
+    return nullptr;
+}
+
+void LayerController::mouseDown (const juce::MouseEvent& e)
+{
+    draggedItem = nullptr;
+
+    if (! hasWorkingImage())
+        return;
+
+    lowestChangedRow = noChangedRow;
+    auto* row = rowOf (e.eventComponent);
+
+    if (row == nullptr || row->getLayer() == nullptr || row->backgroundEffectRow)
+        return;
+
+    draggedItem = row;
+    row->dragging = false;
+    dragInProgress = dragArmed = false;
+    pressY = e.getEventRelativeTo (this).getPosition().y;
+    startTimer (armTimer, 400);
+}
+
+void LayerController::mouseDrag (const juce::MouseEvent& e)
+{
+    auto* dragged = draggedItem.getComponent();
+
+    // The row, or its layer, may have gone since the press (a command, undo, a new style).
+    if (! hasWorkingImage() || dragged == nullptr || dragged->getLayer() == nullptr)
+        return;
+
+    const auto here = e.getEventRelativeTo (this);
+
+    if (here.getDistanceFromDragStart() <= 8 && ! dragInProgress)
+        return;
+
+    startTimer (armTimer, 400);
+
+    if (! dragArmed)
+    {
+        dragged->dragging = true;
+        return;
+    }
+
+    dragged->dragging = true;
+    dragInProgress = true;
+
+    const int y = here.getPosition().y;
+    SxBounds::dropPositioner (*dragged);
+    animator.cancelAnimation (dragged, false);
+    dragged->setTopLeftPosition (dragged->getX(), dragged->getY() + y - pressY);
+    dragged->toFront (false);
+    pressY = y;
+
+    const int current = items.indexOf (dragged);
+    const int drop = getDropIndex (dragged);
+
+    if (drop != current)
+        lowestChangedRow = juce::jmin (lowestChangedRow, current, drop);
+
+    moveItems (drop, dragged);
+}
+
+void LayerController::rebuildStackFromRows()
+{
+    auto detached = manager->removeAllLayers (false, false);
+
+    for (auto* item : items)
+        for (auto& owned : detached)
+            if (owned.get() == item->getLayer())
+                manager->addLayerOnTop (owned.release());
+
+    // Layers without a row stay in the stack rather than being lost.
+    for (auto& owned : detached)
+        if (owned != nullptr)
+            manager->addLayerOnTop (owned.release());
+}
+
+void LayerController::mouseUp (const juce::MouseEvent&)
+{
+    stopTimer (armTimer);
+
+    if (! hasWorkingImage() || manager == nullptr)
+        return;
+
+    for (auto* item : items)
+        item->dragging = false;
+
+    auto* dragged = draggedItem.getComponent();
+    draggedItem = nullptr;
+
+    if (! dragInProgress || dragged == nullptr)
+        return;
+
+    dragInProgress = false;
+    rebuildStackFromRows();
+
+    if (auto* effect = manager->getBackgroundEffect(); effect != nullptr && effect != manager->getFirstUserLayer())
+    {
+        manager->keepBackgroundEffectFirst();
+
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i]->getLayer() == effect)
+                items.move (i, 0);
+
+        lowestChangedRow = 1;
+    }
+
+    if (lowestChangedRow < noChangedRow)
+        startTimer (rerenderTimer, 160);
+
+    layoutItems();
 }
 
 //==============================================================================
@@ -301,12 +516,7 @@ void LayerController::duplicateSelectedLayers()
         manager->insertLayerAt (copy.release(), k + 1);
 
         auto* row = copied->createLayerItem();
-        row->controller = this;
-        row->setName (juce::String::formatted ("Layer%d", items.size()));
-        addAndMakeVisible (row);
-        SxBounds::set (*row, "0, 1, left + parent.width, top + " + juce::String (row->getRowHeight()));
-        row->buildItem();
-        row->setAlpha (0.0f);
+        placeNewRow (row);
         items.insert (k + 1, row);
         layoutItems();
         setSelection (row, false, false);

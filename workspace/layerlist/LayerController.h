@@ -50,6 +50,17 @@ public:
     void update() override;
     void timerCallback (int timerId) override;
 
+    /** The row index whose slot centre lies nearest the row's centre; its own index by default. */
+    int getDropIndex (LayerItem* item) const;
+
+    /** Moves one row to index in the list and its layer to the matching stack position. */
+    void moveItems (int index, LayerItem* dragged);
+
+    /** A press held still for 400 ms arms a drag; moving before that leaves the rows alone. */
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
     LayerManager* manager;
     LayerControllerDelegate* delegate = nullptr;
     /** Working image and undo points of the main component; not owned. */
@@ -59,6 +70,13 @@ public:
     juce::ImageButton* addLayerButton = nullptr;
     juce::ImageButton* removeLayerButton = nullptr;
     juce::ImageButton* duplicateLayerButton = nullptr;
+
+    bool dragInProgress = false;
+    bool dragArmed = false;
+    int pressY = 0;
+    /** The pressed row; a weak pointer, since a command may delete it mid-gesture. */
+    juce::Component::SafePointer<LayerItem> draggedItem;
+    int lowestChangedRow = -1;
     /** The rows, bottom first; children of this component, which deletes them. */
     juce::Array<LayerItem*> items;
     EaseComponentAnimator animator;
@@ -68,6 +86,9 @@ private:
     bool hasWorkingImage() const;
     void enableAddButton();
     std::unique_ptr<Layer> makeCopy (Layer& source) const;
+    void placeNewRow (LayerItem* item);
+    void rebuildStackFromRows();
+    LayerItem* rowOf (juce::Component* component) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerController)
 };
