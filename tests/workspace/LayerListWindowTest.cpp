@@ -180,3 +180,23 @@ TEST (LayerListWindow, ADragIgnoresARowWhoseLayerWasReplaced)
     EXPECT_EQ (w.stack.manager.getNumLayers(), 4);
     EXPECT_EQ (w.main.undoPoints, 0);
 }
+
+TEST (LayerListWindow, DraggingOneOfTwoSelectedRowsGathersThemIntoOneBlock)
+{
+    DragWindow w;
+    // Paint and Auto Paint, with Colorize between them.
+    w.list.setSelection (w.list.items[1], false, false);
+    w.list.setSelection (w.list.items[3], true, false);
+    testsupport::SyntheticMouse mouse (w.list);
+    const auto paint = w.backgroundOf (1);
+
+    mouse.press (paint);
+    testsupport::pumpMessages (500);
+    for (int step = 1; step <= 10; ++step)
+        mouse.dragTo (paint - juce::Point<float> (0.0f, 9.0f * (float) step));
+    mouse.release();
+
+    EXPECT_EQ (typeNamesTopDown (w.list), (juce::StringArray { "Auto Paint", "Paint", "Colorize", "Background Effect" }));
+    EXPECT_EQ (classNamesOf (w.stack.manager),
+               (juce::StringArray { "StaticImageLayer", "CorvellaBaseEffect", "CorvellaColorizeLayer", "CorvellaPaintLayer", "CorvellaAutoLayer" }));
+}

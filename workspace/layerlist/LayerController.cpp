@@ -367,13 +367,117 @@ void LayerController::mouseDrag (const juce::MouseEvent& e)
     dragged->toFront (false);
     pressY = y;
 
-    const int current = items.indexOf (dragged);
-    const int drop = getDropIndex (dragged);
+    auto* draggedLayer = dragged->getLayer();
 
-    if (drop != current)
-        lowestChangedRow = juce::jmin (lowestChangedRow, current, drop);
+    if (! draggedLayer->isSelected())
+    {
+        const int current = items.indexOf (dragged);
+        const int drop = getDropIndex (dragged);
 
-    moveItems (drop, dragged);
+        if (drop != current)
+            lowestChangedRow = juce::jmin (lowestChangedRow, current, drop);
+
+        moveItems (drop, dragged);
+        return;
+    }
+
+    LayerItem* lowest = nullptr;
+
+    for (auto* item : items)
+        if (auto* layer = item->getLayer(); layer != nullptr && layer->isSelected())
+        {
+            item->dragging = true;
+            item->toFront (false);
+            lowest = lowest == nullptr ? item : lowest;
+        }
+
+    dragged->toFront (false);
+
+    if (lowest != nullptr)
+    {
+        const int current = items.indexOf (lowest);
+        const int drop = getDropIndex (lowest);
+
+        if (drop != current)
+            lowestChangedRow = juce::jmin (lowestChangedRow, current, drop);
+    }
+
+    reorderSelectedBlock (dragged);
+}
+
+void LayerController::reorderSelectedBlock (LayerItem* dragged)
+{
+    auto isChosen = [] (LayerItem* item)
+    {
+        auto* layer = item->getLayer();
+        return layer != nullptr && layer->isSelected();
+    };
+
+    juce::Array<LayerItem*> topDown;
+    for (int i = items.size(); --i >= 0;)
+        topDown.add (items[i]);
+
+    const int draggedAt = topDown.indexOf (dragged);
+    int selectedAbove = 0;
+    LayerItem* uppermost = nullptr;
+
+    for (int i = 0; i < draggedAt; ++i)
+        if (isChosen (topDown[i]))
+        {
+            ++selectedAbove;
+            uppermost = uppermost == nullptr ? topDown[i] : uppermost;
+        }
+
+    const int a = uppermost != nullptr ? selectedAbove * uppermost->getItemHeight() : 0;
+    const int t = dragged->getY() - a;
+    const int h = juce::jmax (1, dragged->getItemHeight());
+    const int n = juce::jmax (0, (h / 2 + t) / h);
+
+    juce::Array<LayerItem*> order, chosen, rest;
+    for (auto* item : topDown)
+        (isChosen (item) ? chosen : rest).add (item);
+
+    for (int i = 0; i < juce::jmin (n, rest.size()); ++i)
+        order.add (rest[i]);
+    order.addArray (chosen);
+    for (int i = juce::jmin (n, rest.size()); i < rest.size(); ++i)
+        order.add (rest[i]);
+
+    juce::Array<LayerItem*> bottomUp;
+    for (int i = order.size(); --i >= 0;)
+        bottomUp.add (order[i]);
+
+    if (bottomUp != items)
+    {
+        items = bottomUp;
+        rebuildStackFromRows();
+    }
+
+    // The block follows the dragged row; the others settle into their slots.
+    int y = 0, blockOffset = 0;
+    const int draggedInBlock = chosen.indexOf (dragged);
+
+    for (int i = 0; i < draggedInBlock; ++i)
+        blockOffset -= chosen[i]->getItemHeight() + 1;
+
+    for (auto* item : order)
+    {
+        if (item != dragged)
+        {
+            juce::Rectangle<int> slot { 0, y, getWidth(), item->getItemHeight() };
+
+            if (isChosen (item))
+                slot.setY (dragged->getY() + blockOffset);
+
+            SxBounds::dropPositioner (*item);
+            animator.animateComponent (item, slot, item->getAlpha(), 150, false, 0.5, 0.5, 0);
+        }
+
+        if (isChosen (item))
+            blockOffset += item->getItemHeight() + 1;
+
+        y += item->getItemHeight() + 1;
+    }
 }
 
 void LayerController::rebuildStackFromRows()

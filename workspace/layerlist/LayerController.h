@@ -56,6 +56,10 @@ public:
     /** Moves one row to index in the list and its layer to the matching stack position. */
     void moveItems (int index, LayerItem* dragged);
 
+    /** Gathers the selected rows into one block at the dragged row's place, keeping
+        their order, rebuilds the stack from the rows and lays the block out around dragged. */
+    void reorderSelectedBlock (LayerItem* dragged);
+
     /** A press held still for 400 ms arms a drag; moving before that leaves the rows alone. */
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
