@@ -5,6 +5,7 @@
 #include "kit/selectors/SxComboBox.h"
 #include "kit/sliders/SxSliderBase.h"
 #include "layers/stack/SubLayer.h"
+#include "platform/MessageBox.h"
 #include "workspace/layerlist/LayerController.h"
 #include "workspace/layerlist/LayerItem.h"
 
@@ -318,4 +319,56 @@ TEST_F (ListFixture, WithoutAWorkingImageEveryButtonIsIgnored)
     list.duplicateSelectedLayers();
     EXPECT_EQ (list.items.size(), 1);
     EXPECT_EQ (stack.manager.getNumLayers(), 2);
+}
+
+namespace
+{
+/** Answers every question as told and records the titles. */
+struct AnsweringMessageBox final : platform::MessageBox
+{
+    AnsweringMessageBox() { install (this); }
+    ~AnsweringMessageBox() override { install (nullptr); }
+    void show (Icon, const juce::String&, const juce::String&) override {}
+    bool askOkCancel (Icon, const juce::String& title, const juce::String&) override
+    {
+        titles.add (title);
+        return answer;
+    }
+
+    bool answer = false;
+    juce::StringArray titles;
+};
+
+/** The application's reset, counted. */
+struct ResettingShell final : LayerShell
+{
+    ResettingShell() { install (this); }
+    ~ResettingShell() override { install (nullptr); }
+    int getMaxLayerCount() const override { return 10; }
+    bool showsRenderIndicator() const override { return false; }
+    void renderRegion (const SxRectF*, bool) override {}
+    juce::Component* getControlContainer() override { return nullptr; }
+    void setActiveTool (SxTool*, bool) override {}
+    void forgetTool (SxTool*) override {}
+    bool isHostMode (int) const override { return false; }
+    void resetProjectForNewImage (bool) override { ++resets; }
+    int resets = 0;
+};
+} // namespace
+
+TEST_F (ListFixture, ResetLayersAsksAndCancelChangesNothing)
+{
+    AnsweringMessageBox box;
+    ResettingShell resetting;
+    addRow ("CorvellaPaintLayer");
+    SxPopoverComboBox menu ("duplicateLayerPopoverBox", 150, 150, false);
+
+    list.popoverItemChosen (&menu, 1);
+    EXPECT_EQ (box.titles, juce::StringArray { "Reset Layers?" });
+    EXPECT_EQ (resetting.resets, 0);
+    EXPECT_EQ (list.items.size(), 1);
+
+    box.answer = true;
+    list.popoverItemChosen (&menu, 1);
+    EXPECT_EQ (resetting.resets, 1);
 }

@@ -5,6 +5,7 @@
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
+#include "platform/MessageBox.h"
 #include "workspace/layerlist/LayerItem.h"
 
 namespace
@@ -547,7 +548,38 @@ void LayerController::controlChanged (juce::Component* control)
     if (control == nullptr || manager == nullptr || ! hasWorkingImage())
         return;
 
-    if (control->getName() != "removeLayerButton")
+    const auto name = control->getName();
+
+    if (name == "addLayerButton" || name == "duplicateLayerButton")
+    {
+        const bool adding = name == "addLayerButton";
+        menu = std::make_unique<SxPopoverComboBox> (adding ? "addLayerButtonComboBox" : "duplicateLayerPopoverBox",
+                                                    adding ? 125 : 150, adding ? 500 : 150, adding);
+        menu->callback = this;
+
+        if (adding)
+        {
+            if (delegate != nullptr)
+                delegate->fillLayerTypeMenu (menu.get());
+        }
+        else
+        {
+            bool userLayerSelected = false;
+            for (auto* layer : manager->getSelectedLayers())
+                userLayerSelected = userLayerSelected || ! layer->isBackgroundEffect();
+
+            for (auto* item : { "Duplicate Layer", "Reset Layers", "Save Layer Preset" })
+                menu->addItem (item);
+
+            menu->setItemEnabled ("Duplicate Layer", userLayerSelected && belowLimit());
+            menu->setItemEnabled ("Save Layer Preset", userLayerSelected);
+        }
+
+        menu->showPopover (control);
+        return;
+    }
+
+    if (name != "removeLayerButton")
         return;
 
     for (auto* item : items)
@@ -587,6 +619,34 @@ void LayerController::controlChanged (juce::Component* control)
     layoutItems();
     enableAddButton();
     layerCallback->addUndoPoint (0, 0);
+}
+
+void LayerController::popoverItemChosen (SxPopoverComboBox* box, int index)
+{
+    if (box == nullptr)
+        return;
+
+    if (box->getName() == "addLayerButtonComboBox")
+    {
+        if (delegate != nullptr)
+            delegate->addLayerOfType (box, index);
+        return;
+    }
+
+    if (box->getName() != "duplicateLayerPopoverBox")
+        return;
+
+    if (index == 0)
+        duplicateSelectedLayers();
+    else if (index == 1)
+    {
+        if (platform::MessageBox::get().askOkCancel (platform::MessageBox::Icon::warning, "Reset Layers?",
+                                                     "This will clear your layers and set them to the defaults"))
+            if (auto* shell = LayerShell::get())
+                shell->resetProjectForNewImage (true);
+    }
+    else if (index == 2 && delegate != nullptr)
+        delegate->saveSelectedLayersAsPreset();
 }
 
 std::unique_ptr<Layer> LayerController::makeCopy (Layer& source) const

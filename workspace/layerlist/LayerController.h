@@ -2,6 +2,7 @@
 
 #include "kit/SxComponent.h"
 #include "kit/animation/EaseComponentAnimator.h"
+#include "kit/selectors/SxPopoverComboBox.h"
 
 class Layer;
 class LayerCallback;
@@ -14,6 +15,9 @@ class LayerControllerDelegate
 public:
     virtual ~LayerControllerDelegate() = default;
     virtual void layerSelected (Layer*) {}
+    virtual void fillLayerTypeMenu (SxPopoverComboBox*) {}
+    virtual void addLayerOfType (SxPopoverComboBox*, int) {}
+    virtual void saveSelectedLayersAsPreset() {}
 };
 
 /** The layer list: one row per layer above the photograph, top row on top.
@@ -21,7 +25,8 @@ public:
 class LayerController : public SxComponent,
                         public juce::Button::Listener,
                         public SxControlChangedCallback,
-                        public juce::MultiTimer
+                        public juce::MultiTimer,
+                        public SxPopoverComboBoxCallback
 {
 public:
     explicit LayerController (LayerManager* manager);
@@ -47,6 +52,8 @@ public:
     /** Duplicates the selected layers: one directly above its source, several on
         top; the layer limit is never passed. */
     void duplicateSelectedLayers();
+
+    void popoverItemChosen (SxPopoverComboBox* box, int index) override;
     void update() override;
     void timerCallback (int timerId) override;
 
@@ -86,6 +93,9 @@ public:
     EaseComponentAnimator animator;
 
 private:
+    /** The open menu of the add or duplicate button; the box ends its call-out before it reports. */
+    std::unique_ptr<SxPopoverComboBox> menu;
+
     bool belowLimit() const { return maxLayerCount < 0 || items.size() < maxLayerCount; }
     bool hasWorkingImage() const;
     void enableAddButton();
