@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "../layers/LayerTestSupport.h"
+#include "LayerListTestSupport.h"
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/looks/SxLabel.h"
 #include "kit/selectors/SxComboBox.h"
@@ -23,26 +23,13 @@ struct CountingSubLayer final : SubLayer
     int changes = 0;
 };
 
-/** The main component as the list sees it: a working image (or none) and undo points. */
-struct ListCallback final : LayerCallback
-{
-    SxImageRgbaBytes* getWorkingImage() override { return working.get(); }
-    SxImageRgbaBytes* getOriginalImage() override { return nullptr; }
-    void repaintDocument() override {}
-    void addUndoPoint (int, int) override { ++undoPoints; }
-    void setActiveTool (SxTool*, bool) override {}
-
-    SxRef<SxImageRgbaBytes> working = makePhotograph (8, 8);
-    int undoPoints = 0;
-};
-
 /** A stack of stand-ins shown by a list 260 pixels wide, with a limit of 10 rows. */
 struct ListFixture : ::testing::Test
 {
     StandInPrototypes prototypes;
     FakeLayerShell shell;
     Stack stack;
-    ListCallback main;
+    ListMainCallback main;
     LayerController list { &stack.manager };
 
     ListFixture()

@@ -1,7 +1,7 @@
 #include "RecordingKitShell.h"
 #include "SyntheticMouse.h"
 #include "TestSupport.h"
-#include "../layers/LayerTestSupport.h"
+#include "LayerListTestSupport.h"
 #include "workspace/layerlist/LayerController.h"
 #include "workspace/layerlist/LayerItem.h"
 
@@ -80,19 +80,6 @@ TEST (LayerListWindow, ClicksAndCtrlClicksOnRealRowsSelect)
 
 namespace
 {
-/** The working image the list asks for before it lets a row move. */
-struct WorkingImage final : LayerCallback
-{
-    SxImageRgbaBytes* getWorkingImage() override { return image.get(); }
-    SxImageRgbaBytes* getOriginalImage() override { return nullptr; }
-    void repaintDocument() override {}
-    void addUndoPoint (int, int) override { ++undoPoints; }
-    void setActiveTool (SxTool*, bool) override {}
-
-    SxRef<SxImageRgbaBytes> image = makePhotograph (8, 8);
-    int undoPoints = 0;
-};
-
 juce::StringArray typeNamesTopDown (const LayerController& list)
 {
     juce::StringArray names;
@@ -109,9 +96,21 @@ struct DragWindow : ListWindow
         stack.manager.structuralGate = [this] { ++gatePasses; };
     }
 
-    WorkingImage main;
+    ListMainCallback main;
     int gatePasses = 0;
 };
+
+/** Presses, holds still until the drag is armed, then moves dy in steps of 9 pixels. */
+void holdAndDrag (testsupport::SyntheticMouse& mouse, juce::Point<float> from, float dy, bool releaseAfter = true)
+{
+    mouse.press (from);
+    testsupport::pumpMessages (500);
+    const int steps = (int) std::abs (dy / 9.0f);
+    for (int step = 1; step <= steps; ++step)
+        mouse.dragTo (from + juce::Point<float> (0.0f, std::copysign (9.0f, dy) * (float) step));
+    if (releaseAfter)
+        mouse.release();
+}
 } // namespace
 
 TEST (LayerListWindow, PressHoldAndDragReordersRowsAndStack)
@@ -129,10 +128,7 @@ TEST (LayerListWindow, PressHoldAndDragReordersRowsAndStack)
     EXPECT_EQ (w.stack.manager.getSelectedLayers(), juce::Array<Layer*> { topLayer });
 
     // Holding 400 ms, then moving two rows up, drags the row to the top.
-    mouse.press (paint);
-    testsupport::pumpMessages (500);
-    for (int step = 1; step <= 10; ++step)
-        mouse.dragTo (paint - juce::Point<float> (0.0f, 9.0f * (float) step));
+    holdAndDrag (mouse, paint, -90.0f, false);
     EXPECT_GT (w.gatePasses, 0);
     mouse.release();
     EXPECT_EQ (typeNamesTopDown (w.list), (juce::StringArray { "Paint", "Auto Paint", "Colorize", "Background Effect" }));
@@ -148,10 +144,7 @@ TEST (LayerListWindow, ADropBelowTheBackgroundEffectPutsItBackFirst)
     testsupport::SyntheticMouse mouse (w.list);
     const auto paint = w.backgroundOf (1);
 
-    mouse.press (paint);
-    testsupport::pumpMessages (500);
-    for (int step = 1; step <= 6; ++step)
-        mouse.dragTo (paint + juce::Point<float> (0.0f, 9.0f * (float) step));
+    holdAndDrag (mouse, paint, 54.0f, false);
     EXPECT_EQ (w.list.items[0]->getLayer()->getTypeName(), "Paint");
 
     const auto requests = w.stack.callback.requests.size();
@@ -190,11 +183,7 @@ TEST (LayerListWindow, DraggingOneOfTwoSelectedRowsGathersThemIntoOneBlock)
     testsupport::SyntheticMouse mouse (w.list);
     const auto paint = w.backgroundOf (1);
 
-    mouse.press (paint);
-    testsupport::pumpMessages (500);
-    for (int step = 1; step <= 10; ++step)
-        mouse.dragTo (paint - juce::Point<float> (0.0f, 9.0f * (float) step));
-    mouse.release();
+    holdAndDrag (mouse, paint, -90.0f);
 
     EXPECT_EQ (typeNamesTopDown (w.list), (juce::StringArray { "Auto Paint", "Paint", "Colorize", "Background Effect" }));
     EXPECT_EQ (classNamesOf (w.stack.manager),
