@@ -8,6 +8,7 @@
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
+#include "workspace/layerlist/LayerItem.h"
 
 #include <cxxabi.h>
 #include <cstdlib>
@@ -114,7 +115,7 @@ void Layer::copySettingsFrom (Layer* other)
 
 LayerItem* Layer::createLayerItem()
 {
-    return nullptr;
+    return new LayerItem (this);
 }
 
 void Layer::removeOwnControls()

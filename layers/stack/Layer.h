@@ -69,8 +69,8 @@ public:
         copies of its sub-layers after this layer's own. */
     virtual void copySettingsFrom (Layer* other);
 
-    /** The layer's row for the layer list (the caller owns it); the list's
-        default row arrives with the layer list. */
+    /** The layer's row for the layer list (the caller owns it); types with
+        their own controls in the row return their own kind. */
     virtual LayerItem* createLayerItem();
 
     /** Removes the add-ons' controls and deletes the tab pages and the control

@@ -44,6 +44,10 @@ public:
     /** Whether the application was started by a host of that kind (1: any host). */
     virtual bool isHostMode (int kind) const = 0;
 
+    /** Clears the layers and sets the defaults for the working image (the layer
+        list's "Reset Layers"); nothing while no application is installed. */
+    virtual void resetProjectForNewImage (bool keepImage) {}
+
     /** The installed shell, or null. */
     static LayerShell* get();
 

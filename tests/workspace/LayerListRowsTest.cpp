@@ -1,0 +1,361 @@
+#include "TestSupport.h"
+#include "LayerListTestSupport.h"
+#include "kit/buttons/SxImageComponent.h"
+#include "kit/looks/SxLabel.h"
+#include "kit/selectors/SxComboBox.h"
+#include "kit/sliders/SxSliderBase.h"
+#include "layers/stack/SubLayer.h"
+#include "platform/MessageBox.h"
+#include "workspace/layerlist/LayerController.h"
+#include "workspace/layerlist/LayerItem.h"
+
+#include <gtest/gtest.h>
+
+using namespace layertest;
+
+namespace
+{
+/** A sub-layer that counts the list's reports. */
+struct CountingSubLayer final : SubLayer
+{
+    std::unique_ptr<Layer> createInstance() const override { return std::make_unique<CountingSubLayer>(); }
+    void subLayerChanged() override { ++changes; }
+    int changes = 0;
+};
+
+/** A stack of stand-ins shown by a list 260 pixels wide, with a limit of 10 rows. */
+struct ListFixture : ::testing::Test
+{
+    StandInPrototypes prototypes;
+    FakeLayerShell shell;
+    Stack stack;
+    ListMainCallback main;
+    LayerController list { &stack.manager };
+
+    ListFixture()
+    {
+        list.setSize (260, 600);
+        list.layerCallback = &main;
+    }
+
+    Layer* newLayer (const juce::String& className)
+    {
+        auto layer = makeStandIn (className);
+        layer->layerCallback = &stack.layerCallback;
+        return layer.release();
+    }
+
+    LayerItem* addRow (const juce::String& className)
+    {
+        return list.addLayerItem (newLayer (className), -1);
+    }
+
+    void click (juce::Button* button) { list.buttonClicked (button); }
+
+    juce::MouseEvent releaseOn (juce::Component& c, juce::ModifierKeys mods = {})
+    {
+        auto& source = *juce::Desktop::getInstance().getMouseSource (0);
+        return juce::MouseEvent (source, {}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                                 juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+    }
+
+    juce::Array<Layer*> selected() const { return stack.manager.getSelectedLayers(); }
+};
+} // namespace
+
+TEST_F (ListFixture, RowsHaveTheHeightAndControlsOfTheirLayerType)
+{
+    auto* effectRow = addRow ("CorvellaBaseEffect");
+    EXPECT_EQ (effectRow->getItemHeight(), 41);
+    EXPECT_TRUE (effectRow->backgroundEffectRow);
+    EXPECT_EQ (effectRow->opacitySlider, nullptr);
+    EXPECT_EQ (effectRow->findChildWithID ("paintComboBox"), nullptr);
+
+    auto* paint = stack.add ("CorvellaPaintLayer");
+    int blend = 0;
+    auto* paintRow = new CorvellaLayerItem (paint, &blend);
+    for (auto [text, id] : { std::pair { "Color", 1 }, { "Tint", 2 }, { "Tone", 3 }, { "Multiply", 6 }, { "Soft Paint", 4 } })
+        paintRow->addBlendItem (text, id);
+    paintRow->controller = &list;
+    list.addAndMakeVisible (paintRow);
+    paintRow->setBounds (0, 0, 260, 61);
+    paintRow->buildItem();
+    list.items.add (paintRow);
+
+    EXPECT_EQ (paintRow->getItemHeight(), 61);
+    ASSERT_NE (paintRow->blendBox, nullptr);
+    EXPECT_EQ (paintRow->blendBox->getName(), "paintComboBox");
+    EXPECT_EQ (paintRow->blendBox->getText(), "Color");
+    EXPECT_EQ (paintRow->blendBox->getNumItems(), 5);
+
+    auto* layerWithSlider = newLayer ("CorvellaAutoLayer");
+    layerWithSlider->hasOpacitySliderFlag = true;
+    layerWithSlider->opacity = 0.4f;
+    auto* sliderRow = list.addLayerItem (layerWithSlider, -1);
+    ASSERT_NE (sliderRow->opacitySlider, nullptr);
+    EXPECT_DOUBLE_EQ (sliderRow->opacitySlider->getValue(), 0.4);
+}
+
+TEST_F (ListFixture, ThreeSubLayersAddTheirRowsWithTheLastOnTop)
+{
+    auto* layer = newLayer ("CorvellaPaintLayer");
+    for (int i = 0; i < 3; ++i)
+        layer->addSubLayer (new CountingSubLayer());
+
+    auto* row = list.addLayerItem (layer, -1);
+    EXPECT_EQ (row->getItemHeight(), 41 + 78);
+    ASSERT_EQ (row->subItems.size(), 3);
+
+    row->animator.cancelAllAnimations (true);
+    EXPECT_EQ (row->subItems[2]->getY(), 1);
+    EXPECT_EQ (row->subItems[0]->getY(), 1 + 2 * 26);
+    EXPECT_EQ (row->subItems[1]->getName(), "SubLayer1");
+
+    // Dropping the top row at the bottom slot moves its sub-layer first.
+    auto* top = row->subItems[2];
+    top->setTopLeftPosition (0, 1 + 2 * 26);
+    EXPECT_EQ (row->getDropIndex (top), 0);
+    auto* topLayer = top->getLayer();
+    row->moveSubLayerItem (0, top);
+    EXPECT_EQ (layer->getSubLayer (0), topLayer);
+    EXPECT_EQ (row->subItems[0], top);
+
+    // A sub-layer's eye tells the sub-layer and renders nothing.
+    auto* sub = dynamic_cast<CountingSubLayer*> (row->subItems[1]->getLayer());
+    const auto requests = stack.callback.requests.size();
+    row->subItems[1]->buttonClicked (row->subItems[1]->visibilityButton);
+    EXPECT_FALSE (sub->isVisible());
+    EXPECT_EQ (sub->changes, 1);
+    EXPECT_EQ (stack.callback.requests.size(), requests);
+    EXPECT_EQ (stack.layerCallback.undoPoints, 0);
+
+    // Removing a sub-layer row deletes the sub-layer once and selects its neighbour.
+    list.removeItem (row->subItems[1]);
+    EXPECT_EQ (layer->getNumSubLayers(), 2);
+    EXPECT_EQ (row->subItems.size(), 2);
+    EXPECT_TRUE (row->subItems[1]->getLayer()->isSelected());
+}
+
+TEST_F (ListFixture, ClicksSelectAndCtrlClicksAddAndRemove)
+{
+    auto* bottom = addRow ("CorvellaPaintLayer");
+    auto* middle = addRow ("CorvellaColorizeLayer");
+    auto* top = addRow ("CorvellaAutoLayer");
+
+    middle->mouseUp (releaseOn (*middle));
+    EXPECT_EQ (selected(), juce::Array<Layer*> { middle->getLayer() });
+    EXPECT_TRUE (middle->centreItem->nameLabel->isEditableOnSingleClick());
+    EXPECT_FALSE (top->centreItem->nameLabel->isEditableOnSingleClick());
+
+    top->mouseUp (releaseOn (*top, juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ (selected(), (juce::Array<Layer*> { middle->getLayer(), top->getLayer() }));
+
+    middle->mouseUp (releaseOn (*middle, juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ (selected(), juce::Array<Layer*> { top->getLayer() });
+
+    // A click on an unselected name selects; a release after a drag selects nothing.
+    bottom->centreItem->mouseUp (releaseOn (*bottom->centreItem));
+    EXPECT_EQ (selected(), juce::Array<Layer*> { bottom->getLayer() });
+    top->dragging = true;
+    top->mouseUp (releaseOn (*top));
+    EXPECT_EQ (selected(), juce::Array<Layer*> { bottom->getLayer() });
+
+    // Editing the name writes the layer's name only.
+    bottom->centreItem->nameLabel->setText ("Sky", juce::sendNotificationSync);
+    EXPECT_EQ (bottom->getLayer()->getName(), "Sky");
+    EXPECT_EQ (stack.layerCallback.undoPoints, 0);
+}
+
+TEST_F (ListFixture, DeletingTheSelectedRowSelectsTheRowBelow)
+{
+    auto* bottom = addRow ("CorvellaPaintLayer");
+    auto* middle = addRow ("CorvellaColorizeLayer");
+    addRow ("CorvellaAutoLayer");
+
+    list.setSelection (middle, false, false);
+    list.removeItem (list.getSelectedItem());
+    EXPECT_EQ (list.items.size(), 2);
+    EXPECT_EQ (stack.manager.getNumLayers(), 3);
+    EXPECT_EQ (list.getSelectedItem(), bottom);
+
+    list.removeItem (list.items[1]);
+    list.removeItem (list.items[0]);
+    EXPECT_TRUE (list.items.isEmpty());
+    EXPECT_EQ (list.getSelectedItem(), nullptr);
+    EXPECT_TRUE (selected().isEmpty());
+}
+
+TEST_F (ListFixture, TheEyeButtonTogglesVisibilityRendersAndRecordsOneUndoPoint)
+{
+    auto* row = addRow ("CorvellaPaintLayer");
+    auto* layer = row->getLayer();
+
+    row->buttonClicked (row->visibilityButton);
+    EXPECT_FALSE (layer->isVisible());
+    EXPECT_EQ (stack.callback.requests.size(), 1u);
+    EXPECT_EQ (stack.layerCallback.undoPoints, 1);
+
+    row->buttonClicked (row->visibilityButton);
+    EXPECT_TRUE (layer->isVisible());
+    EXPECT_EQ (stack.callback.requests.size(), 2u);
+    EXPECT_EQ (stack.layerCallback.undoPoints, 2);
+}
+
+TEST_F (ListFixture, ARowWhoseLayerWasReplacedIsPaintedAndClickedSafely)
+{
+    auto* row = addRow ("CorvellaPaintLayer");
+    auto* other = addRow ("CorvellaColorizeLayer");
+    list.setSelection (other, false, false);
+
+    // The shell rebuilds the stack behind the list (undo, styles, a new image).
+    stack.manager.deleteLayer (row->getLayer());
+    EXPECT_EQ (row->getLayer(), nullptr);
+
+    row->update();
+    (void) row->createComponentSnapshot (row->getLocalBounds());
+    row->buttonClicked (row->visibilityButton);
+    row->mouseUp (releaseOn (*row, juce::ModifierKeys::ctrlModifier));
+    row->centreItem->mouseUp (releaseOn (*row->centreItem));
+    row->layerNameEdited ("gone");
+    EXPECT_EQ (row->getItemHeight(), 41);
+
+    EXPECT_EQ (selected(), juce::Array<Layer*> { other->getLayer() });
+    EXPECT_EQ (stack.layerCallback.undoPoints, 0);
+    EXPECT_TRUE (stack.callback.requests.empty());
+}
+
+TEST_F (ListFixture, AddingStopsAtTheLimitAndDeletingEnablesItAgain)
+{
+    EXPECT_EQ (list.maxLayerCount, 10);
+
+    for (int i = 0; i < 9; ++i)
+        addRow ("CorvellaPaintLayer");
+    EXPECT_TRUE (list.addLayerButton->isEnabled());
+
+    addRow ("CorvellaPaintLayer");
+    EXPECT_FALSE (list.addLayerButton->isEnabled());
+
+    // Duplicating at the limit adds nothing.
+    list.duplicateSelectedLayers();
+    EXPECT_EQ (list.items.size(), 10);
+
+    const int undo = main.undoPoints;
+    click (list.removeLayerButton);
+    EXPECT_EQ (list.items.size(), 9);
+    EXPECT_EQ (stack.manager.getNumLayers(), 10);
+    EXPECT_TRUE (list.addLayerButton->isEnabled());
+    EXPECT_EQ (main.undoPoints, undo + 1);
+}
+
+TEST_F (ListFixture, DeletingTwoSelectedLayersSelectsTheTopRowLeft)
+{
+    auto* bottom = addRow ("CorvellaPaintLayer");
+    auto* middle = addRow ("CorvellaColorizeLayer");
+    auto* top = addRow ("CorvellaAutoLayer");
+    auto* keptTop = addRow ("CorvellaAutoLayer");
+    list.setSelection (middle, false, false);
+    list.setSelection (top, true, false);
+
+    click (list.removeLayerButton);
+    EXPECT_EQ (list.items, (juce::Array<LayerItem*> { bottom, keptTop }));
+    EXPECT_EQ (classNamesOf (stack.manager).size(), 3);
+    EXPECT_EQ (list.getSelectedItem(), keptTop);
+}
+
+TEST_F (ListFixture, DuplicatingOneLayerPutsItsCopyDirectlyAboveAndSelectsIt)
+{
+    addRow ("CorvellaPaintLayer");
+    auto* source = addRow ("CorvellaColorizeLayer");
+    addRow ("CorvellaAutoLayer");
+    auto* sourceLayer = dynamic_cast<StandInLayer*> (source->getLayer());
+    sourceLayer->name = "Skin";
+    sourceLayer->amount = 0.25f;
+    list.setSelection (source, false, false);
+
+    list.duplicateSelectedLayers();
+    ASSERT_EQ (list.items.size(), 4);
+    auto* copy = dynamic_cast<StandInLayer*> (list.items[2]->getLayer());
+    ASSERT_NE (copy, nullptr);
+    EXPECT_EQ (stack.manager.getLayer (3), copy);
+    EXPECT_EQ (copy->getName(), "Skin copy");
+    EXPECT_EQ (copy->getClassName(), "CorvellaColorizeLayer");
+    EXPECT_FLOAT_EQ (copy->amount, 0.25f);
+    EXPECT_EQ (stack.manager.getSelectedLayers(), juce::Array<Layer*> { copy });
+}
+
+TEST_F (ListFixture, DuplicatingSeveralLayersStopsAtTheLimit)
+{
+    for (int i = 0; i < 8; ++i)
+        addRow ("CorvellaPaintLayer");
+    for (int i = 0; i < 3; ++i)
+        list.setSelection (list.items[i], true, false);
+
+    list.duplicateSelectedLayers();
+    EXPECT_EQ (list.items.size(), 10);
+    EXPECT_EQ (stack.manager.getNumLayers(), 11);
+    EXPECT_EQ (list.items[9]->getLayer()->getName(), "Paint copy");
+}
+
+TEST_F (ListFixture, WithoutAWorkingImageEveryButtonIsIgnored)
+{
+    auto* row = addRow ("CorvellaPaintLayer");
+    list.setSelection (row, false, false);
+    main.working = nullptr;
+
+    click (list.removeLayerButton);
+    list.duplicateSelectedLayers();
+    EXPECT_EQ (list.items.size(), 1);
+    EXPECT_EQ (stack.manager.getNumLayers(), 2);
+}
+
+namespace
+{
+/** Answers every question as told and records the titles. */
+struct AnsweringMessageBox final : platform::MessageBox
+{
+    AnsweringMessageBox() { install (this); }
+    ~AnsweringMessageBox() override { install (nullptr); }
+    void show (Icon, const juce::String&, const juce::String&) override {}
+    bool askOkCancel (Icon, const juce::String& title, const juce::String&) override
+    {
+        titles.add (title);
+        return answer;
+    }
+
+    bool answer = false;
+    juce::StringArray titles;
+};
+
+/** The application's reset, counted. */
+struct ResettingShell final : LayerShell
+{
+    ResettingShell() { install (this); }
+    ~ResettingShell() override { install (nullptr); }
+    int getMaxLayerCount() const override { return 10; }
+    bool showsRenderIndicator() const override { return false; }
+    void renderRegion (const SxRectF*, bool) override {}
+    juce::Component* getControlContainer() override { return nullptr; }
+    void setActiveTool (SxTool*, bool) override {}
+    void forgetTool (SxTool*) override {}
+    bool isHostMode (int) const override { return false; }
+    void resetProjectForNewImage (bool) override { ++resets; }
+    int resets = 0;
+};
+} // namespace
+
+TEST_F (ListFixture, ResetLayersAsksAndCancelChangesNothing)
+{
+    AnsweringMessageBox box;
+    ResettingShell resetting;
+    addRow ("CorvellaPaintLayer");
+    SxPopoverComboBox menu ("duplicateLayerPopoverBox", 150, 150, false);
+
+    list.popoverItemChosen (&menu, 1);
+    EXPECT_EQ (box.titles, juce::StringArray { "Reset Layers?" });
+    EXPECT_EQ (resetting.resets, 0);
+    EXPECT_EQ (list.items.size(), 1);
+
+    box.answer = true;
+    list.popoverItemChosen (&menu, 1);
+    EXPECT_EQ (resetting.resets, 1);
+}
