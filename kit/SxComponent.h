@@ -1,5 +1,8 @@
 #pragma once
 
+// Ownership in the kit: a child is owned by a std::unique_ptr member or by SxComponent's attached children, never by
+// a raw pointer in a public field; a pointer that does not own and whose target can go first is a Component::SafePointer.
+
 #include "kit/KitClock.h"
 #include "kit/SxCallbacks.h"
 

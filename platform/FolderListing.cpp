@@ -1,5 +1,7 @@
 #include "platform/FolderListing.h"
 
+#include "platform/StrictUtf8.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -7,54 +9,6 @@
 
 namespace platform
 {
-bool isStrictUtf8 (const char* text, size_t length) noexcept
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
-
-    for (size_t i = 0; i < length;)
-    {
-        const unsigned char lead = bytes[i];
-
-        if (lead == 0)
-            return false;
-
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        int extra = 0;
-        juce::uint32 code = 0, smallest = 0;
-
-        if ((lead & 0xe0) == 0xc0)      { extra = 1; code = lead & 0x1fu; smallest = 0x80; }
-        else if ((lead & 0xf0) == 0xe0) { extra = 2; code = lead & 0x0fu; smallest = 0x800; }
-        else if ((lead & 0xf8) == 0xf0) { extra = 3; code = lead & 0x07u; smallest = 0x10000; }
-        else
-            return false;
-
-        if (length - i <= (size_t) extra)
-            return false;
-
-        for (int k = 1; k <= extra; ++k)
-        {
-            const unsigned char next = bytes[i + (size_t) k];
-
-            if ((next & 0xc0) != 0x80)
-                return false;
-
-            code = (code << 6) | (next & 0x3fu);
-        }
-
-        if (code < smallest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return false;
-
-        i += (size_t) extra + 1;
-    }
-
-    return true;
-}
-
 std::vector<juce::File> listFiles (const juce::File& folder, const juce::StringArray& extensions)
 {
     std::vector<juce::File> result;

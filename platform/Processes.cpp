@@ -1,5 +1,7 @@
 #include "platform/Processes.h"
 
+#include "platform/StrictUtf8.h"
+
 #include <cerrno>
 #include <csignal>
 #include <spawn.h>
@@ -11,13 +13,28 @@ extern char** environ;
 
 namespace platform
 {
+namespace
+{
+// /proc texts hold process names and paths as the system stores them (any
+// bytes), so they are decoded by the strict reader, never by JUCE's.
+juce::String procText (pid_t pid, const char* entry)
+{
+    // Read to the end: /proc files report a size of zero.
+    juce::FileInputStream in (juce::File ("/proc/" + juce::String (pid) + "/" + entry));
+    juce::MemoryBlock bytes;
+    if (in.failedToOpen() || in.readIntoMemoryBlock (bytes) == 0)
+        return {};
+    return stringFromUtf8OrLatin1 (static_cast<const char*> (bytes.getData()), bytes.getSize());
+}
+} // namespace
+
 pid_t Processes::currentId() { return getpid(); }
 
 pid_t Processes::parentOf (pid_t pid)
 {
     // /proc/<pid>/stat: "pid (name) state ppid ..."; the name may hold spaces
     // and parentheses, so read from after the last ')'.
-    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    const auto stat = procText (pid, "stat");
     const int close = stat.lastIndexOfChar (')');
     if (close < 0)
         return 0;
@@ -32,7 +49,7 @@ juce::File Processes::executableOf (pid_t pid)
     const auto length = readlink (path.c_str(), buffer, sizeof (buffer) - 1);
     if (length <= 0)
         return {};
-    auto text = juce::String::fromUTF8 (buffer, (int) length);
+    auto text = stringFromUtf8OrLatin1 (buffer, (size_t) length);
     // A replaced or deleted executable is shown with this suffix.
     if (text.endsWith (" (deleted)"))
         text = text.dropLastCharacters (10);
@@ -44,7 +61,7 @@ juce::String Processes::imageNameOf (pid_t pid)
     if (const auto exe = executableOf (pid); exe != juce::File())
         return exe.getFileName();
     // Without access to the link (another user's process) fall back to the short name.
-    return juce::File ("/proc/" + juce::String (pid) + "/comm").loadFileAsString().trim();
+    return procText (pid, "comm").trim();
 }
 
 bool Processes::isRunning (pid_t pid)
@@ -54,7 +71,7 @@ bool Processes::isRunning (pid_t pid)
     if (kill (pid, 0) != 0 && errno == ESRCH)
         return false;
     // A zombie has ended; only its parent has not collected it yet.
-    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    const auto stat = procText (pid, "stat");
     const int close = stat.lastIndexOfChar (')');
     return close < 0 || stat.substring (close + 1).trimStart()[0] != 'Z';
 }

@@ -1,5 +1,7 @@
 #include "platform/SpecialFolders.h"
 
+#include "platform/StrictUtf8.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -13,8 +15,8 @@ namespace
 {
 juce::String environment (const char* name)
 {
-    const char* value = std::getenv (name);
-    return value != nullptr ? juce::String::fromUTF8 (value) : juce::String();
+    // Environment values are any bytes the caller's shell put there.
+    return stringFromUtf8OrLatin1 (std::getenv (name));
 }
 
 // An XDG variable counts only when it holds an absolute path (the base-directory
@@ -34,7 +36,7 @@ juce::File SpecialFolders::home()
     if (juce::File::isAbsolutePath (value))
         return juce::File (value);
     if (const auto* entry = getpwuid (getuid()); entry != nullptr && entry->pw_dir != nullptr)
-        return juce::File (juce::String::fromUTF8 (entry->pw_dir));
+        return juce::File (stringFromUtf8OrLatin1 (entry->pw_dir));
     return juce::File ("/tmp");
 }
 
@@ -58,7 +60,7 @@ juce::File SpecialFolders::runningExecutable()
     const auto length = readlink ("/proc/self/exe", buffer, sizeof (buffer) - 1);
     if (length <= 0)
         return {};
-    return juce::File (juce::String::fromUTF8 (buffer, (int) length));
+    return juce::File (stringFromUtf8OrLatin1 (buffer, (size_t) length));
 }
 
 juce::File SpecialFolders::child (const juce::File& base, const juce::String& subPath)

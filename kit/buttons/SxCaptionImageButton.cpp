@@ -18,9 +18,13 @@ SxCaptionImageButton::SxCaptionImageButton (const juce::String& name, const juce
     addAndMakeVisible (caption.get());
 }
 
+SxCaptionImageButton::SxCaptionImageButton (const juce::String& name) : SxKitImageButton (name) {}
+
 SxCaptionImageButton::~SxCaptionImageButton()
 {
-    removeChildComponent (caption.get());
+    if (caption != nullptr)
+        removeChildComponent (caption.get());
+    deleteAllChildren();
 }
 
 void SxCaptionImageButton::setDialogImages (const juce::Image& normal, const juce::Image& over, const juce::Image& down)
@@ -32,5 +36,6 @@ void SxCaptionImageButton::setDialogImages (const juce::Image& normal, const juc
 void SxCaptionImageButton::resized()
 {
     SxKitImageButton::resized();
-    caption->setCentrePosition (juce::roundToInt (getWidth() * 0.5f), juce::roundToInt (getHeight() * captionCentreY));
+    if (caption != nullptr)
+        caption->setCentrePosition (juce::roundToInt (getWidth() * 0.5f), juce::roundToInt (getHeight() * captionCentreY));
 }

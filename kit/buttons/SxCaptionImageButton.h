@@ -2,13 +2,16 @@
 
 #include "kit/buttons/SxKitImageButton.h"
 
-/** A kit image button with a caption drawn over it by a label child that the
-    button owns (a framework button does not delete its children). The label
-    lets clicks through to the button. */
+/** A kit image button that owns the captions and badges drawn over it (a
+    framework button does not delete its children): its own caption label, when
+    made with one, and every other child still attached when it goes. Captions
+    let clicks through to the button. */
 class SxCaptionImageButton : public SxKitImageButton
 {
 public:
     SxCaptionImageButton (const juce::String& name, const juce::String& labelName, const juce::String& caption);
+    /** Without a caption of its own: whoever builds it attaches captions or badges. */
+    explicit SxCaptionImageButton (const juce::String& name);
     ~SxCaptionImageButton() override;
 
     /** Normal at 0.9 opacity, over at 1.0 and down at 1.0; no overlay colours, the
@@ -16,9 +19,10 @@ public:
         sized to half of the normal image (interface images are double resolution). */
     void setDialogImages (const juce::Image& normal, const juce::Image& over, const juce::Image& down);
 
-    /** Centres the 190 x 23 caption at relative position (0.5, 0.45) of the button. */
+    /** Centres the 190 x 23 caption (when there is one) at relative position (0.5, 0.45) of the button. */
     void resized() override;
 
+    /** Only for a button made with a caption. */
     juce::Label& getCaptionLabel() noexcept { return *caption; }
 
 private:

@@ -1,5 +1,6 @@
 #include "kit/lists/GenericImageList.h"
 
+#include "kit/buttons/SxCaptionImageButton.h"
 #include "core/ContentContainer.h"
 #include "kit/KitShell.h"
 #include "kit/layout/SxBounds.h"
@@ -34,7 +35,6 @@ juce::Component* adjustmentPanel()
 using slidingpanel::addCaption;
 using slidingpanel::addFill;
 using slidingpanel::addImage;
-using slidingpanel::CaptionedImageButton;
 
 void setButtonImage (SxKitImageButton& button, const juce::Image& image, float normal, float over, float down, bool keepProportions)
 {
@@ -277,7 +277,7 @@ void GenericImageList::buildItems()
             shadow->setBounds (cell.x, cell.y, itemSize + shadowExtra, itemSize + shadowExtra);
         }
 
-        auto* button = new CaptionedImageButton (juce::String (i));
+        auto* button = new SxCaptionImageButton (juce::String (i));
         const auto image = getItemImage (i);
         setButtonImage (*button, image, 1.0f, 1.0f, itemDownOpacity, true);
         const int offset = framedItems ? ImageListGrid::framedOffset : 0;

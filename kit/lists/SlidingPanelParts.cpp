@@ -1,5 +1,6 @@
 #include "kit/lists/SlidingPanelParts.h"
 
+#include "kit/buttons/SxCaptionImageButton.h"
 #include "kit/KitShell.h"
 #include "kit/looks/SxColorComponent.h"
 #include "kit/layout/SxBounds.h"
@@ -82,7 +83,7 @@ void addInsetFrame (juce::Component& host, int extra, bool solidCentre)
 SxKitImageButton* addCloseButton (juce::Component& host, const juce::Image& normal, const juce::Image& down,
                                   const juce::String& bounds, juce::Button::Listener* listener, float hitTestAlphaThreshold)
 {
-    auto* button = new CaptionedImageButton ("ImageListCancel");
+    auto* button = new SxCaptionImageButton ("ImageListCancel");
     button->setImages (true, true, true, normal, 1.0f, {}, normal, 1.0f, {}, down, 1.0f, {}, hitTestAlphaThreshold);
     host.addAndMakeVisible (button);
     SxBounds::set (*button, bounds);

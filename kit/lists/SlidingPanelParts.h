@@ -29,14 +29,6 @@ juce::Label* addCaption (juce::Component& host, const juce::String& name, const 
     upper insets opaque and fills the centre with dark grey behind the content. */
 void addInsetFrame (juce::Component& host, int extra, bool solidCentre);
 
-/** An image button that deletes the captions or badges it carries. */
-class CaptionedImageButton final : public SxKitImageButton
-{
-public:
-    explicit CaptionedImageButton (const juce::String& name) : SxKitImageButton (name) {}
-    ~CaptionedImageButton() override { deleteAllChildren(); }
-};
-
 /** The "ImageListCancel" button with its "Close" caption, sized to its picture,
     placed by bounds in host and reporting to listener. */
 SxKitImageButton* addCloseButton (juce::Component& host, const juce::Image& normal, const juce::Image& down,

@@ -2,6 +2,7 @@
 
 #include "kit/layout/SxBounds.h"
 #include "kit/looks/SxKitLabels.h"
+#include "kit/sliders/SliderParts.h"
 
 SxLabelColorPicker::SxLabelColorPicker (const juce::String& name, const juce::String& caption,
                                         juce::uint32* bound, bool large, bool fullWindow)
@@ -19,30 +20,18 @@ SxLabelColorPicker::SxLabelColorPicker (const juce::String& name, const juce::St
     SxBounds::set (*picker, large ? "parent.width - 50 - 1, 10, left + 50, top + 50"
                                   : "parent.width - 23 - 1, 0, left + 23, top + 23");
     picker->callback = this;
-
-    if (boundColour != nullptr)
-        picker->setColour (*boundColour);
+    sliderparts::showWord (picker, boundColour);
 }
 
 void SxLabelColorPicker::colourChosen (SxColorPicker*, juce::uint32 word)
 {
-    if (boundColour == nullptr || *boundColour == word)
-        return;
-
-    *boundColour = word;
-
-    if (owner != nullptr)
-        owner->controlChanged (this);
-
-    update();
+    if (sliderparts::storeChangedPick (boundColour, word, owner, this))
+        update();
 }
 
 void SxLabelColorPicker::update()
 {
-    if (boundColour != nullptr)
-        picker->setColour (*boundColour);
-
-    picker->repaint();
+    sliderparts::showWord (picker, boundColour);
 }
 
 void SxLabelColorPicker::buttonClicked (juce::Button*)

@@ -4,11 +4,10 @@
 #include "kit/layout/SxBounds.h"
 #include "kit/pickers/SxColorButton.h"
 #include "kit/looks/SxKitLabels.h"
+#include "kit/sliders/SliderParts.h"
 
 namespace
 {
-// Light sky blue, opaque: what every picker of a row shows until update brings its word in.
-constexpr juce::uint32 startColour = 0xFACE87FFu;
 constexpr int captionWidth = 190, captionHeight = 23;
 const char* const fillParent = "0, 0, left + parent.width, top + parent.height";
 
@@ -30,30 +29,18 @@ SxColorPickerStandAlone::SxColorPickerStandAlone (const juce::String& name, cons
     addAndMakeVisible (picker);
     SxBounds::set (*picker, fillParent);
     picker->callback = this;
-
-    if (boundColour != nullptr)
-        picker->setColour (*boundColour);
+    sliderparts::showWord (picker, boundColour);
 }
 
 void SxColorPickerStandAlone::colourChosen (SxColorPicker*, juce::uint32 word)
 {
-    if (boundColour == nullptr || *boundColour == word)
-        return;
-
-    *boundColour = word;
-
-    if (owner != nullptr)
-        owner->controlChanged (this);
-
-    update();
+    if (sliderparts::storeChangedPick (boundColour, word, owner, this))
+        update();
 }
 
 void SxColorPickerStandAlone::update()
 {
-    if (boundColour != nullptr)
-        picker->setColour (*boundColour);
-
-    picker->repaint();
+    sliderparts::showWord (picker, boundColour);
 }
 
 void SxColorPickerStandAlone::buttonClicked (juce::Button*)
@@ -73,11 +60,7 @@ SxLabelColorPickerRow::SxLabelColorPickerRow (const juce::String& name, const ju
 
     for (size_t i = 0; i < boundColours.size(); ++i)
     {
-        auto* picker = new SxColorPicker (name + "Color", juce::Colours::white, juce::Colours::white, fullWindow);
-        addAndMakeVisible (picker);
-        picker->callback = this;
-        picker->setColour (startColour);
-        pickers.push_back (picker);
+        pickers.push_back (sliderparts::addChip (*this, name + "Color", fullWindow, this));
     }
 
     resized();
@@ -104,32 +87,16 @@ void SxLabelColorPickerRow::resized()
 void SxLabelColorPickerRow::colourChosen (SxColorPicker* picker, juce::uint32 word)
 {
     const auto found = std::find (pickers.begin(), pickers.end(), picker);
+    auto* bound = found != pickers.end() ? boundColours[(size_t) std::distance (pickers.begin(), found)] : nullptr;
 
-    if (found != pickers.end())
-    {
-        auto* bound = boundColours[(size_t) std::distance (pickers.begin(), found)];
-
-        if (bound == nullptr || *bound == word)
-            return;
-
-        *bound = word;
-    }
-
-    if (owner != nullptr)
-        owner->controlChanged (this);
-
-    update();
+    if (sliderparts::storeChangedPick (bound, word, owner, this))
+        update();
 }
 
 void SxLabelColorPickerRow::update()
 {
     for (size_t i = 0; i < pickers.size(); ++i)
-    {
-        if (boundColours[i] != nullptr)
-            pickers[i]->setColour (*boundColours[i]);
-
-        pickers[i]->repaint();
-    }
+        sliderparts::showWord (pickers[i], boundColours[i]);
 }
 
 void SxLabelColorPickerRow::buttonClicked (juce::Button*)

@@ -47,6 +47,16 @@ void storePick (juce::uint32* bound, juce::uint32 word, SxControlChangedCallback
         owner->controlChanged (reported);
 }
 
+bool storeChangedPick (juce::uint32* bound, juce::uint32 word, SxControlChangedCallback* owner,
+                       juce::Component* reported)
+{
+    if (bound == nullptr || *bound == word)
+        return false;
+
+    storePick (bound, word, owner, reported);
+    return true;
+}
+
 void showWord (SxColorPicker* chip, const juce::uint32* word)
 {
     if (chip == nullptr)

@@ -19,6 +19,12 @@ SxColorPicker* addChip (juce::Component& parent, const juce::String& name, bool 
 /** A pick: the bound word (when there is one) takes it, then owner (when set) hears of reported. */
 void storePick (juce::uint32* bound, juce::uint32 word, SxControlChangedCallback* owner, juce::Component* reported);
 
+/** A pick that changes the bound word: it is written and owner (when set) hears
+    of reported. No bound word, or the word it already holds, is dropped
+    unheard; true when the pick was stored. */
+bool storeChangedPick (juce::uint32* bound, juce::uint32 word, SxControlChangedCallback* owner,
+                       juce::Component* reported);
+
 /** Shows the word on the chip (when there is one) and repaints it. */
 void showWord (SxColorPicker* chip, const juce::uint32* word);
 } // namespace sliderparts

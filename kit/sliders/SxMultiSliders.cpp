@@ -37,17 +37,17 @@ SxLabelTwoSliders::SxLabelTwoSliders (const juce::String& name, juce::Component*
     : SxSlider (name, popupParent)
 {
     setBounds ("0, 0, left + parent.width, top + 44");
-    caption = sliderparts::addCaption (*this, "SxLabelTwoSlidersLabel", captionText);
-    secondCaption = sliderparts::addCaption (*this, "SxLabelTwoSlidersLabelSecondary", secondText);
-    SxBounds::set (*secondCaption, "(parent.width / 2) - 5, 0, left + 190, top + 23");
-    secondSlider = sliderparts::addSlider (*this, name, popupParent);
-    SxBounds::set (*secondSlider, "(parent.width / 2), 10, left + (parent.width / 2), top + 34");
+    captionLabel = sliderparts::addCaption (*this, "SxLabelTwoSlidersLabel", captionText);
+    secondCaptionLabel = sliderparts::addCaption (*this, "SxLabelTwoSlidersLabelSecondary", secondText);
+    SxBounds::set (*secondCaptionLabel, "(parent.width / 2) - 5, 0, left + 190, top + 23");
+    secondSliderPart = sliderparts::addSlider (*this, name, popupParent);
+    SxBounds::set (*secondSliderPart, "(parent.width / 2), 10, left + (parent.width / 2), top + 34");
     SxBounds::set (*slider, "5, 10, left + (parent.width / 2) - 5, top + 34");
 }
 
-void SxLabelTwoSliders::addListener (juce::Slider::Listener* l) { addListenerTo ({ slider, secondSlider }, l); }
-void SxLabelTwoSliders::setSliderEnabled (bool e) { enable ({ slider, secondSlider }, e); }
-void SxLabelTwoSliders::update() { reread ({ slider, secondSlider }); }
+void SxLabelTwoSliders::addListener (juce::Slider::Listener* l) { addListenerTo ({ slider, secondSliderPart }, l); }
+void SxLabelTwoSliders::setSliderEnabled (bool e) { enable ({ slider, secondSliderPart }, e); }
+void SxLabelTwoSliders::update() { reread ({ slider, secondSliderPart }); }
 
 //==============================================================================
 SxLabelThreeSliders::SxLabelThreeSliders (const juce::String& name, juce::Component* popupParent,
@@ -57,29 +57,29 @@ SxLabelThreeSliders::SxLabelThreeSliders (const juce::String& name, juce::Compon
 {
     constexpr int firstCaptionWidth = 80;
     setBounds ("0, 0, left + parent.width, top + 44");
-    secondSlider = sliderparts::addSlider (*this, name, popupParent);
-    thirdSlider = sliderparts::addSlider (*this, name, popupParent);
+    secondSliderPart = sliderparts::addSlider (*this, name, popupParent);
+    thirdSliderPart = sliderparts::addSlider (*this, name, popupParent);
     slider->setComponentID ("firstSlider");
-    secondSlider->setComponentID ("secondSlider");
-    thirdSlider->setComponentID ("thirdSlider");
+    secondSliderPart->setComponentID ("secondSlider");
+    thirdSliderPart->setComponentID ("thirdSlider");
 
     // The thirds of the colour-filter slider row.
     SxBounds::set (*slider, "5, 10, left + parent.width - (parent.width / 3 * 2), top + 34");
-    SxBounds::set (*secondSlider, "5 + (parent.width / 3), 10, left + parent.width - 5 - (parent.width / 3 * 2), top +\t34");
-    SxBounds::set (*thirdSlider, "(parent.width / 3 * 2), 10, left + parent.width - (parent.width / 3 * 2), top + 34");
+    SxBounds::set (*secondSliderPart, "5 + (parent.width / 3), 10, left + parent.width - 5 - (parent.width / 3 * 2), top +\t34");
+    SxBounds::set (*thirdSliderPart, "(parent.width / 3 * 2), 10, left + parent.width - (parent.width / 3 * 2), top + 34");
 
-    caption = sliderparts::addCaption (*this, "buttonLabel", captionText);
-    caption->setSize (firstCaptionWidth, caption->getHeight());
-    SxBounds::set (*caption, "firstSlider.left-5, 0, left + 190, top + 23");
-    secondCaption = sliderparts::addCaption (*this, "secondaryButtonLabel", secondText);
-    SxBounds::set (*secondCaption, "secondSlider.left-5, 0, left + 190, top + 23");
-    thirdCaption = sliderparts::addCaption (*this, "thirdButtonLabel", thirdText);
-    SxBounds::set (*thirdCaption, "thirdSlider.left-5, 0, left + 190, top + 23");
+    captionLabel = sliderparts::addCaption (*this, "buttonLabel", captionText);
+    captionLabel->setSize (firstCaptionWidth, captionLabel->getHeight());
+    SxBounds::set (*captionLabel, "firstSlider.left-5, 0, left + 190, top + 23");
+    secondCaptionLabel = sliderparts::addCaption (*this, "secondaryButtonLabel", secondText);
+    SxBounds::set (*secondCaptionLabel, "secondSlider.left-5, 0, left + 190, top + 23");
+    thirdCaptionLabel = sliderparts::addCaption (*this, "thirdButtonLabel", thirdText);
+    SxBounds::set (*thirdCaptionLabel, "thirdSlider.left-5, 0, left + 190, top + 23");
 }
 
-void SxLabelThreeSliders::addListener (juce::Slider::Listener* l) { addListenerTo ({ slider, secondSlider, thirdSlider }, l); }
-void SxLabelThreeSliders::setSliderEnabled (bool e) { enable ({ slider, secondSlider, thirdSlider }, e); }
-void SxLabelThreeSliders::update() { reread ({ slider, secondSlider, thirdSlider }); }
+void SxLabelThreeSliders::addListener (juce::Slider::Listener* l) { addListenerTo ({ slider, secondSliderPart, thirdSliderPart }, l); }
+void SxLabelThreeSliders::setSliderEnabled (bool e) { enable ({ slider, secondSliderPart, thirdSliderPart }, e); }
+void SxLabelThreeSliders::update() { reread ({ slider, secondSliderPart, thirdSliderPart }); }
 
 //==============================================================================
 SxColorChipDualSelectionSlider::SxColorChipDualSelectionSlider (const juce::String& name, juce::Component* popupParent,
@@ -90,17 +90,17 @@ SxColorChipDualSelectionSlider::SxColorChipDualSelectionSlider (const juce::Stri
 {
     setBounds ("0, 0, left + parent.width, top + 44");
     sliderparts::addCaption (*this, "SxLabelSliderLabel", captionText);
-    secondCaption = sliderparts::addCaption (*this, "SxLabelTwoSlidersLabelSecondary", secondText);
-    SxBounds::set (*secondCaption, "((parent.width - 5 - 45) / 2), 0, left + 190, top + 23");
-    secondSlider = sliderparts::addSlider (*this, name, popupParent);
-    SxBounds::set (*secondSlider, "((parent.width - 5 - 45) / 2) + 5, 10, left + ((parent.width - 5 - 45) / 2) - 10, top + 34");
-    chip = sliderparts::addChip (*this, name + "Color", fullWindow, this);
-    SxBounds::set (*chip, "parent.width - 5 - 45, 16, left + 44, top + 23");
+    secondCaptionLabel = sliderparts::addCaption (*this, "SxLabelTwoSlidersLabelSecondary", secondText);
+    SxBounds::set (*secondCaptionLabel, "((parent.width - 5 - 45) / 2), 0, left + 190, top + 23");
+    secondSliderPart = sliderparts::addSlider (*this, name, popupParent);
+    SxBounds::set (*secondSliderPart, "((parent.width - 5 - 45) / 2) + 5, 10, left + ((parent.width - 5 - 45) / 2) - 10, top + 34");
+    chipPicker = sliderparts::addChip (*this, name + "Color", fullWindow, this);
+    SxBounds::set (*chipPicker, "parent.width - 5 - 45, 16, left + 44, top + 23");
     SxBounds::set (*slider, "5, 10, left + ((parent.width - 5 - 45) / 2) - 5, top + 34");
 }
 
-void SxColorChipDualSelectionSlider::addListener (juce::Slider::Listener* l) { addListenerTo ({ slider, secondSlider }, l); }
-void SxColorChipDualSelectionSlider::setSliderEnabled (bool e) { enable ({ slider, secondSlider }, e); }
+void SxColorChipDualSelectionSlider::addListener (juce::Slider::Listener* l) { addListenerTo ({ slider, secondSliderPart }, l); }
+void SxColorChipDualSelectionSlider::setSliderEnabled (bool e) { enable ({ slider, secondSliderPart }, e); }
 
 void SxColorChipDualSelectionSlider::colourChosen (SxColorPicker*, juce::uint32 word)
 {
@@ -110,6 +110,6 @@ void SxColorChipDualSelectionSlider::colourChosen (SxColorPicker*, juce::uint32 
 
 void SxColorChipDualSelectionSlider::update()
 {
-    reread ({ slider, secondSlider });
-    sliderparts::showWord (chip, boundColour);
+    reread ({ slider, secondSliderPart });
+    sliderparts::showWord (chipPicker, boundColour);
 }

@@ -15,14 +15,19 @@ public:
     SxLabelTwoSliders (const juce::String& name, juce::Component* popupParent, const juce::String& caption,
                        const juce::String& secondCaption);
 
-    void bindSecond (float* value) { secondSlider->bindFloat (value); }
+    void bindSecond (float* value) { secondSliderPart->bindFloat (value); }
     void addListener (juce::Slider::Listener* listener) override;
     void setSliderEnabled (bool enabled) override;
     void update() override;
 
-    SxSliderBase* secondSlider = nullptr;
-    juce::Label* caption = nullptr;
-    juce::Label* secondCaption = nullptr;
+    SxSliderBase* secondSlider() const noexcept { return secondSliderPart; }
+    juce::Label* caption() const noexcept { return captionLabel; }
+    juce::Label* secondCaption() const noexcept { return secondCaptionLabel; }
+
+private:
+    SxSliderBase* secondSliderPart = nullptr;
+    juce::Label* captionLabel = nullptr;
+    juce::Label* secondCaptionLabel = nullptr;
 };
 
 /** Three sliders in thirds of the width, each with its caption; all report under
@@ -33,17 +38,24 @@ public:
     SxLabelThreeSliders (const juce::String& name, juce::Component* popupParent, const juce::String& caption,
                          const juce::String& secondCaption, const juce::String& thirdCaption);
 
-    void bindSecond (float* value) { secondSlider->bindFloat (value); }
-    void bindThird (float* value) { thirdSlider->bindFloat (value); }
+    void bindSecond (float* value) { secondSliderPart->bindFloat (value); }
+    void bindThird (float* value) { thirdSliderPart->bindFloat (value); }
     void addListener (juce::Slider::Listener* listener) override;
     void setSliderEnabled (bool enabled) override;
     void update() override;
 
-    SxSliderBase* secondSlider = nullptr;
-    SxSliderBase* thirdSlider = nullptr;
-    juce::Label* caption = nullptr;
-    juce::Label* secondCaption = nullptr;
-    juce::Label* thirdCaption = nullptr;
+    SxSliderBase* secondSlider() const noexcept { return secondSliderPart; }
+    SxSliderBase* thirdSlider() const noexcept { return thirdSliderPart; }
+    juce::Label* caption() const noexcept { return captionLabel; }
+    juce::Label* secondCaption() const noexcept { return secondCaptionLabel; }
+    juce::Label* thirdCaption() const noexcept { return thirdCaptionLabel; }
+
+private:
+    SxSliderBase* secondSliderPart = nullptr;
+    SxSliderBase* thirdSliderPart = nullptr;
+    juce::Label* captionLabel = nullptr;
+    juce::Label* secondCaptionLabel = nullptr;
+    juce::Label* thirdCaptionLabel = nullptr;
 };
 
 /** Two sliders and a colour chip bound to the owner's word; a pick writes the
@@ -55,16 +67,21 @@ public:
     SxColorChipDualSelectionSlider (const juce::String& name, juce::Component* popupParent, const juce::String& caption,
                                     const juce::String& secondCaption, juce::uint32* boundColour, bool fullWindow);
 
-    void bindSecond (float* value) { secondSlider->bindFloat (value); }
+    void bindSecond (float* value) { secondSliderPart->bindFloat (value); }
     void setBoundColour (juce::uint32* word) { boundColour = word; }
     void addListener (juce::Slider::Listener* listener) override;
     void setSliderEnabled (bool enabled) override;
     void colourChosen (SxColorPicker* picker, juce::uint32 word) override;
     void update() override;
 
-    SxColorPicker* chip = nullptr;
+    SxColorPicker* chip() const noexcept { return chipPicker; }
     SxControlChangedCallback* owner = nullptr;
     juce::uint32* boundColour = nullptr;
-    SxSliderBase* secondSlider = nullptr;
-    juce::Label* secondCaption = nullptr;
+    SxSliderBase* secondSlider() const noexcept { return secondSliderPart; }
+    juce::Label* secondCaption() const noexcept { return secondCaptionLabel; }
+
+private:
+    SxColorPicker* chipPicker = nullptr;
+    SxSliderBase* secondSliderPart = nullptr;
+    juce::Label* secondCaptionLabel = nullptr;
 };

@@ -37,10 +37,10 @@ SxLabelSliderColorPickerRoundSlider::SxLabelSliderColorPickerRoundSlider (const 
 {
     setBounds ("0, 0, left + parent.width - 5, top + 51");
     sliderparts::addCaption (*this, "SxLabelSliderLabel", caption);
-    offsetControl = addOffsetControl (*this, name, popupParent);
-    SxBounds::set (*offsetControl, "parent.width - 54 - 55, 0, left + 54, top + 54");
-    chip = sliderparts::addChip (*this, name + "Color", fullWindow, this);
-    SxBounds::set (*chip, "parent.width - 50, 17, left + 44, top + 23");
+    offsetPart = addOffsetControl (*this, name, popupParent);
+    SxBounds::set (*offsetPart, "parent.width - 54 - 55, 0, left + 54, top + 54");
+    chipPicker = sliderparts::addChip (*this, name + "Color", fullWindow, this);
+    SxBounds::set (*chipPicker, "parent.width - 50, 17, left + 44, top + 23");
     SxBounds::set (*slider, "5, 21, left + parent.width - 10 - 50 - 55, top + 20");
 }
 
@@ -53,8 +53,8 @@ void SxLabelSliderColorPickerRoundSlider::colourChosen (SxColorPicker*, juce::ui
 void SxLabelSliderColorPickerRoundSlider::update()
 {
     SxSlider::update();
-    sliderparts::showWord (chip, boundColour);
-    offsetControl->update();
+    sliderparts::showWord (chipPicker, boundColour);
+    offsetPart->update();
 }
 
 //==============================================================================
@@ -68,16 +68,16 @@ SxLabelSliderDualColorPickerRoundSlider::SxLabelSliderDualColorPickerRoundSlider
     slider->setComponentID ("slider");
     SxBounds::set (*slider, "5, 21, left + parent.width - 163, top + 20");
 
-    offsetControl = addOffsetControl (*this, name, popupParent);
-    offsetControl->setComponentID ("rotarySlider");
-    SxBounds::set (*offsetControl, "slider.right + 5, 0, left + 54, top + 54");
+    offsetPart = addOffsetControl (*this, name, popupParent);
+    offsetPart->setComponentID ("rotarySlider");
+    SxBounds::set (*offsetPart, "slider.right + 5, 0, left + 54, top + 54");
 
-    chip = sliderparts::addChip (*this, name + "Color", fullWindow, this);
-    chip->setComponentID ("colorPicker");
-    SxBounds::set (*chip, "rotarySlider.right + 5, 17, left + 44, top + 23");
+    chipPicker = sliderparts::addChip (*this, name + "Color", fullWindow, this);
+    chipPicker->setComponentID ("colorPicker");
+    SxBounds::set (*chipPicker, "rotarySlider.right + 5, 17, left + 44, top + 23");
 
-    secondChip = sliderparts::addChip (*this, name + "Color2", fullWindow, this);
-    SxBounds::set (*secondChip, "colorPicker.right + 5, 17, left + 44, top + 23");
+    secondChipPicker = sliderparts::addChip (*this, name + "Color2", fullWindow, this);
+    SxBounds::set (*secondChipPicker, "colorPicker.right + 5, 17, left + 44, top + 23");
 }
 
 void SxLabelSliderDualColorPickerRoundSlider::colourChosen (SxColorPicker* picker, juce::uint32 word)
@@ -104,9 +104,9 @@ void SxLabelSliderDualColorPickerRoundSlider::colourChosen (SxColorPicker* picke
 void SxLabelSliderDualColorPickerRoundSlider::update()
 {
     SxSlider::update();
-    sliderparts::showWord (chip, boundColour);
-    sliderparts::showWord (secondChip, secondBoundColour);
-    offsetControl->update();
+    sliderparts::showWord (chipPicker, boundColour);
+    sliderparts::showWord (secondChipPicker, secondBoundColour);
+    offsetPart->update();
 }
 
 //==============================================================================
@@ -117,16 +117,16 @@ SxTwoColorChipSelectionSlider::SxTwoColorChipSelectionSlider (const juce::String
 {
     setBounds ("0, 0, left + parent.width - 5, top + 44");
     sliderparts::addCaption (*this, "SxLabelSliderLabel", caption);
-    chip = sliderparts::addChip (*this, name + "Color", fullWindow, this);
-    SxBounds::set (*chip, "parent.width - 5 - 98, 12, left + 44, top + 23");
-    secondChip = sliderparts::addChip (*this, name + "Color2", fullWindow, this);
-    SxBounds::set (*secondChip, "parent.width - 5 - 44, 12, left + 44, top + 23");
+    chipPicker = sliderparts::addChip (*this, name + "Color", fullWindow, this);
+    SxBounds::set (*chipPicker, "parent.width - 5 - 98, 12, left + 44, top + 23");
+    secondChipPicker = sliderparts::addChip (*this, name + "Color2", fullWindow, this);
+    SxBounds::set (*secondChipPicker, "parent.width - 5 - 44, 12, left + 44, top + 23");
     SxBounds::set (*slider, "5, 10, left + parent.width - 5 - 110, top + 34");
 }
 
 void SxTwoColorChipSelectionSlider::colourChosen (SxColorPicker* picker, juce::uint32 word)
 {
-    auto* target = picker == chip ? boundColour : picker == secondChip ? secondBoundColour : nullptr;
+    auto* target = picker == chipPicker ? boundColour : picker == secondChipPicker ? secondBoundColour : nullptr;
     sliderparts::storePick (target, word, owner, this);
     update();
 }
@@ -134,6 +134,6 @@ void SxTwoColorChipSelectionSlider::colourChosen (SxColorPicker* picker, juce::u
 void SxTwoColorChipSelectionSlider::update()
 {
     SxSlider::update();
-    sliderparts::showWord (chip, boundColour);
-    sliderparts::showWord (secondChip, secondBoundColour);
+    sliderparts::showWord (chipPicker, boundColour);
+    sliderparts::showWord (secondChipPicker, secondBoundColour);
 }

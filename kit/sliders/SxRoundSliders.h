@@ -25,10 +25,14 @@ public:
     void colourChosen (SxColorPicker* picker, juce::uint32 word) override;
     void update() override;
 
-    SxOffsetControl* offsetControl = nullptr;
-    SxColorPicker* chip = nullptr;
+    SxOffsetControl* offsetControl() const noexcept { return offsetPart; }
+    SxColorPicker* chip() const noexcept { return chipPicker; }
     juce::uint32* boundColour = nullptr;
     SxControlChangedCallback* owner = nullptr;
+
+private:
+    SxOffsetControl* offsetPart = nullptr;
+    SxColorPicker* chipPicker = nullptr;
 };
 
 /** The same with two chips; a pick is routed by the reporting chip's name (one
@@ -47,12 +51,17 @@ public:
     void colourChosen (SxColorPicker* picker, juce::uint32 word) override;
     void update() override;
 
-    SxOffsetControl* offsetControl = nullptr;
-    SxColorPicker* chip = nullptr;
-    SxColorPicker* secondChip = nullptr;
+    SxOffsetControl* offsetControl() const noexcept { return offsetPart; }
+    SxColorPicker* chip() const noexcept { return chipPicker; }
+    SxColorPicker* secondChip() const noexcept { return secondChipPicker; }
     juce::uint32* boundColour = nullptr;
     juce::uint32* secondBoundColour = nullptr;
     SxControlChangedCallback* owner = nullptr;
+
+private:
+    SxOffsetControl* offsetPart = nullptr;
+    SxColorPicker* chipPicker = nullptr;
+    SxColorPicker* secondChipPicker = nullptr;
 };
 
 /** A slider with two colour chips, each bound to its own word; a pick writes the
@@ -69,9 +78,13 @@ public:
     void colourChosen (SxColorPicker* picker, juce::uint32 word) override;
     void update() override;
 
-    SxColorPicker* chip = nullptr;
-    SxColorPicker* secondChip = nullptr;
+    SxColorPicker* chip() const noexcept { return chipPicker; }
+    SxColorPicker* secondChip() const noexcept { return secondChipPicker; }
     SxControlChangedCallback* owner = nullptr;
     juce::uint32* boundColour = nullptr;
     juce::uint32* secondBoundColour = nullptr;
+
+private:
+    SxColorPicker* chipPicker = nullptr;
+    SxColorPicker* secondChipPicker = nullptr;
 };

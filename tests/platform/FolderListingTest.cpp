@@ -57,18 +57,6 @@ TEST (FolderListing, SkipsNamesThatAreNotValidUtf8)
     EXPECT_EQ (namesOf (platform::listFiles (folder.path(), { "cvz" })), juce::StringArray ({ "good.cvz" }));
 }
 
-TEST (FolderListing, StrictUtf8Table)
-{
-    struct Case { const char* bytes; bool valid; };
-    const Case cases[] = {
-        { "plain", true }, { "caf\xC3\xA9", true }, { "\xE2\x82\xAC", true }, { "\xF0\x9F\x8E\xA8", true },
-        { "\xC0\x80", false }, { "\xC1\xBF", false }, { "\xE0\x80\xAF", false }, { "\xED\xA0\x80", false },
-        { "\xF4\x90\x80\x80", false }, { "\xC3", false }, { "\xFF", false },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (platform::isStrictUtf8 (c.bytes, std::strlen (c.bytes)), c.valid) << c.bytes;
-}
-
 TEST (MessageBoxQuestion, StderrDefaultAnswersCancelAndRecorderFollowsItsScript)
 {
     platform::StderrMessageBox stderrBox;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using platform::SpecialFolders;
 using testsupport::ScopedEnvironment;
 using testsupport::TempFolder;
@@ -19,6 +21,19 @@ TEST (SpecialFolders, FollowHomeWhenNoXdgVariablesAreSet)
     EXPECT_EQ (SpecialFolders::applicationData(), home.file (".config"));
     EXPECT_EQ (SpecialFolders::localApplicationData(), home.file (".local/share"));
     EXPECT_EQ (SpecialFolders::pictures(), home.file ("Pictures"));
+}
+
+TEST (SpecialFolders, MalformedUtf8InTheEnvironmentIsReadAsLatin1)
+{
+    ScopedEnvironment h ("HOME", "");
+    // An overlong 'i': JUCE's own decoder would keep the raw bytes (and write
+    // the path back one byte short); each byte becomes one character instead.
+    ASSERT_EQ (::setenv ("HOME", "/tmp/a\xc1\xa9", 1), 0);
+
+    const auto home = SpecialFolders::home().getFullPathName();
+    ASSERT_EQ (home.length(), 8);
+    EXPECT_EQ (home[6], (juce::juce_wchar) 0xc1);
+    EXPECT_EQ (home[7], (juce::juce_wchar) 0xa9);
 }
 
 TEST (SpecialFolders, XdgOverridesWinButRelativeValuesAreIgnored)

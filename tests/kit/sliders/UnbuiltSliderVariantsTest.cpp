@@ -42,19 +42,19 @@ TEST (UnbuiltSliderVariants, TwoChipsWriteOnlyTheReportingChipsWord)
     juce::uint32 first = packedColour (1, 1, 1), second = packedColour (2, 2, 2);
     SxTwoColorChipSelectionSlider w ("tint", nullptr, "Tint", &first, &second, false);
     f.parent.addAndMakeVisible (w);
-    EXPECT_EQ (w.chip->getBounds(), juce::Rectangle<int> (192, 12, 44, 23));
-    EXPECT_EQ (w.secondChip->getBounds(), juce::Rectangle<int> (246, 12, 44, 23));
-    EXPECT_EQ (w.secondChip->getName(), "tintColor2");
+    EXPECT_EQ (w.chip()->getBounds(), juce::Rectangle<int> (192, 12, 44, 23));
+    EXPECT_EQ (w.secondChip()->getBounds(), juce::Rectangle<int> (246, 12, 44, 23));
+    EXPECT_EQ (w.secondChip()->getName(), "tintColor2");
 
     // No owner yet: the word is still written and the chips refreshed.
-    w.colourChosen (w.secondChip, packedColour (9, 8, 7));
+    w.colourChosen (w.secondChip(), packedColour (9, 8, 7));
     EXPECT_EQ (first, packedColour (1, 1, 1));
     EXPECT_EQ (second, packedColour (9, 8, 7));
-    EXPECT_EQ (w.chip->getColour(), first);
-    EXPECT_EQ (w.secondChip->getColour(), second);
+    EXPECT_EQ (w.chip()->getColour(), first);
+    EXPECT_EQ (w.secondChip()->getColour(), second);
 
     w.owner = &f.owner;
-    w.colourChosen (w.chip, packedColour (5, 5, 5));
+    w.colourChosen (w.chip(), packedColour (5, 5, 5));
     EXPECT_EQ (first, packedColour (5, 5, 5));
     EXPECT_EQ (f.owner.reported, juce::StringArray ({ "tint" }));
 }
@@ -70,14 +70,14 @@ TEST (UnbuiltSliderVariants, DualRoundSliderRoutesByChipName)
         SxLabelSliderDualColorPickerRoundSlider w (c.name, &f.parent, "Glow", &first, &second, false);
         f.parent.addAndMakeVisible (w);
         w.owner = &f.owner;
-        w.colourChosen (w.chip, packedColour (3, 3, 3));
+        w.colourChosen (w.chip(), packedColour (3, 3, 3));
         EXPECT_EQ (first == packedColour (3, 3, 3), c.firstChanges) << c.name;
         EXPECT_EQ (second == packedColour (3, 3, 3), ! c.firstChanges) << c.name;
-        EXPECT_EQ (f.owner.reported, juce::StringArray ({ w.chip->getName() }));
+        EXPECT_EQ (f.owner.reported, juce::StringArray ({ w.chip()->getName() }));
         // Laid out from left to right by sibling identifiers.
-        EXPECT_EQ (w.offsetControl->getX(), w.getSlider()->getRight() + 5);
-        EXPECT_EQ (w.chip->getX(), w.offsetControl->getRight() + 5);
-        EXPECT_EQ (w.secondChip->getX(), w.chip->getRight() + 5);
+        EXPECT_EQ (w.offsetControl()->getX(), w.getSlider()->getRight() + 5);
+        EXPECT_EQ (w.chip()->getX(), w.offsetControl()->getRight() + 5);
+        EXPECT_EQ (w.secondChip()->getX(), w.chip()->getRight() + 5);
     }
 }
 
@@ -88,13 +88,13 @@ TEST (UnbuiltSliderVariants, RoundSliderWithChipRefreshesItsOffsetControl)
     float angle = juce::MathConstants<float>::halfPi, distance = 1.0f;
     SxLabelSliderColorPickerRoundSlider w ("light", &f.parent, "Light", &word, false);
     f.parent.addAndMakeVisible (w);
-    EXPECT_EQ (w.offsetControl->getName(), "lightBlue");
-    EXPECT_EQ (w.offsetControl->getBounds(), juce::Rectangle<int> (186, 0, 54, 54));
-    w.offsetControl->setBoundAngle (&angle);
-    w.offsetControl->setBoundDistance (&distance);
+    EXPECT_EQ (w.offsetControl()->getName(), "lightBlue");
+    EXPECT_EQ (w.offsetControl()->getBounds(), juce::Rectangle<int> (186, 0, 54, 54));
+    w.offsetControl()->setBoundAngle (&angle);
+    w.offsetControl()->setBoundDistance (&distance);
     w.update();
-    EXPECT_GT (w.offsetControl->getThumbCentre().y, 27.0f); // pointing down
-    EXPECT_EQ (w.chip->getColour(), word);
+    EXPECT_GT (w.offsetControl()->getThumbCentre().y, 27.0f); // pointing down
+    EXPECT_EQ (w.chip()->getColour(), word);
 }
 
 TEST (UnbuiltSliderVariants, ThreeSlidersReportUnderTheWidgetsNameAndShareBindings)
@@ -107,21 +107,21 @@ TEST (UnbuiltSliderVariants, ThreeSlidersReportUnderTheWidgetsNameAndShareBindin
     w.bindSecond (&b);
     w.bindThird (&c);
     w.update();
-    EXPECT_NEAR (w.thirdSlider->getValue(), 0.3, 1.0e-6);
-    EXPECT_EQ (w.secondSlider->getName(), "mix");
-    EXPECT_EQ (w.thirdSlider->getName(), "mix");
+    EXPECT_NEAR (w.thirdSlider()->getValue(), 0.3, 1.0e-6);
+    EXPECT_EQ (w.secondSlider()->getName(), "mix");
+    EXPECT_EQ (w.thirdSlider()->getName(), "mix");
 
     Listener listener;
     w.addListener (&listener);
-    w.thirdSlider->setValue (0.9, juce::sendNotificationSync);
+    w.thirdSlider()->setValue (0.9, juce::sendNotificationSync);
     w.getSlider()->setValue (0.8, juce::sendNotificationSync);
-    EXPECT_EQ (listener.sliders, juce::Array<juce::Slider*> ({ w.thirdSlider, w.getSlider() }));
+    EXPECT_EQ (listener.sliders, juce::Array<juce::Slider*> ({ w.thirdSlider(), w.getSlider() }));
 
     w.setSliderEnabled (false);
-    EXPECT_FALSE (w.secondSlider->isEnabled());
+    EXPECT_FALSE (w.secondSlider()->isEnabled());
     auto* thirdCaption = kittest::findNamed (w, "thirdButtonLabel");
     ASSERT_NE (thirdCaption, nullptr);
-    EXPECT_EQ (thirdCaption->getX(), w.thirdSlider->getX() - 5);
+    EXPECT_EQ (thirdCaption->getX(), w.thirdSlider()->getX() - 5);
 }
 
 TEST (UnbuiltSliderVariants, ButtonSlidersReportTheClickedButton)

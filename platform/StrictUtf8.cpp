@@ -1,5 +1,10 @@
-#include "core/StrictUtf8.h"
+#include "platform/StrictUtf8.h"
 
+#include <cstring>
+#include <limits>
+
+namespace platform
+{
 namespace
 {
 constexpr bool isContinuation (unsigned char byte) noexcept { return (byte & 0xc0) == 0x80; }
@@ -69,3 +74,9 @@ juce::String stringFromUtf8OrLatin1 (const char* data, size_t size, bool* valid)
     characters[count] = 0;
     return juce::String (juce::CharPointer_UTF32 (characters.get()));
 }
+
+juce::String stringFromUtf8OrLatin1 (const char* text)
+{
+    return text != nullptr ? stringFromUtf8OrLatin1 (text, std::strlen (text)) : juce::String();
+}
+} // namespace platform

@@ -1,8 +1,11 @@
-#include "core/StrictUtf8.h"
+#include "platform/StrictUtf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using platform::isStrictUtf8;
+using platform::stringFromUtf8OrLatin1;
 
 TEST (StrictUtf8, AcceptsWellFormedTextAndRefusesEveryOtherForm)
 {
@@ -17,7 +20,9 @@ TEST (StrictUtf8, AcceptsWellFormedTextAndRefusesEveryOtherForm)
         { "\xee\x80\x80", true, "first after the surrogates" },
         { "\xf4\x8f\xbf\xbf", true, "U+10FFFF" },
         { std::string ("a\0b", 3), true, "a zero byte" },
+        { "caf\xc3\xa9", true, "ASCII then two bytes" },
         { "\xc1\xa9", false, "overlong 'i' in two bytes" },
+        { "\xc1\xbf", false, "overlong U+007F in two bytes" },
         { "\xc0\x80", false, "overlong zero" },
         { "\xe0\x80\xaf", false, "overlong '/' in three bytes" },
         { "\xe0\x9f\xbf", false, "overlong U+07FF in three bytes" },
