@@ -426,17 +426,112 @@ struct ByteToXyz
 };
 } // namespace
 
+namespace
+{
+/** The Lab curve from a table of cube roots with linear steps between entries: off
+    the float formula by under 3e-7, so each byte before truncation lands within 3e-4
+    of the formula's. A value that close to a whole level is redone with the formula,
+    which keeps every byte of the plain conversion. */
+struct FastLabCurve
+{
+    static constexpr int steps = 16384;
+    static constexpr double top = 1.001; // x / white X and z / white Z reach a hair over 1
+
+    FastLabCurve() noexcept
+    {
+        for (int i = 0; i <= steps + 1; ++i)
+            root[(size_t) i] = (float) std::cbrt ((double) i * top / steps);
+    }
+
+    double operator() (float t) const noexcept
+    {
+        if (! (t >= labEpsilon))
+            return (double) t * labSlope + labOffset;
+        const double position = std::min ((double) t, top) * (steps / top);
+        const auto i = (size_t) position;
+        const double fraction = position - (double) i;
+        return (double) root[i] + ((double) root[i + 1] - (double) root[i]) * fraction;
+    }
+
+    std::array<float, steps + 2> root {};
+};
+
+/** True when the float formula, computed exactly, truncates to the same level as value
+    (a value below 0 goes to the formula too: none of L, a + 128, b + 128 gets there). */
+bool clearOfLevelStep (double value) noexcept
+{
+    constexpr double margin = 3.0e-3;
+    const double fraction = value - (double) (long long) value;
+    return fraction > margin && fraction < 1.0 - margin;
+}
+
+juce::uint8 truncatedByte (double value) noexcept
+{
+    return value > 0.0 ? (value >= 255.0 ? (juce::uint8) 255 : (juce::uint8) value) : (juce::uint8) 0;
+}
+} // namespace
+
 void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexcept
 {
     static const ByteToXyz toXyz;
-    mapColourBytes (image, target, [] (const juce::uint8* rgb, juce::uint8* lab)
+    static const FastLabCurve curve;
+    static const auto greys = []
     {
-        float cx, cy, cz;
-        toXyz (rgb, cx, cy, cz);
-        const float fx = labCurve (cx / whiteX), fy = labCurve (cy), fz = labCurve (cz / whiteZ);
-        lab[0] = sxTruncateToByte ((116.0f * fy - 16.0f) * labLightnessToByte);
-        lab[1] = sxTruncateToByte ((fx - fy) * 500.0f + 128.0f);
-        lab[2] = sxTruncateToByte ((fy - fz) * 200.0f + 128.0f);
+        // Greys sit on a = b = 128, right on a level step: kept whole from the formula.
+        std::array<std::array<juce::uint8, 3>, 256> table {};
+        for (int v = 0; v < 256; ++v)
+        {
+            const juce::uint8 rgb[3] { (juce::uint8) v, (juce::uint8) v, (juce::uint8) v };
+            float cx, cy, cz;
+            toXyz (rgb, cx, cy, cz);
+            const float fx = labCurve (cx / whiteX), fy = labCurve (cy), fz = labCurve (cz / whiteZ);
+            table[(size_t) v] = { sxTruncateToByte ((116.0f * fy - 16.0f) * labLightnessToByte),
+                                  sxTruncateToByte ((fx - fy) * 500.0f + 128.0f), sxTruncateToByte ((fy - fz) * 200.0f + 128.0f) };
+        }
+        return table;
+    }();
+    const int width = std::min (image.width, target.width), height = std::min (image.height, target.height);
+    if (image.pixels == nullptr || target.pixels == nullptr || width <= 0 || height <= 0)
+        return;
+
+    sxParallelRows (height, rowsPerBand, [&] (int first, int end)
+    {
+        for (int y = first; y < end; ++y)
+        {
+            const auto* in = image.getLine (y);
+            auto* out = target.getLine (y);
+            for (int x = 0; x < width; ++x, in += 4, out += 4)
+            {
+                if (in[1] == in[2] && in[2] == in[3])
+                {
+                    const auto& grey = greys[in[1]];
+                    out[0] = in[0];
+                    out[1] = grey[0];
+                    out[2] = grey[1];
+                    out[3] = grey[2];
+                    continue;
+                }
+                float cx, cy, cz;
+                toXyz (in + 1, cx, cy, cz);
+                const double fx = curve (cx / whiteX), fy = curve (cy), fz = curve (cz / whiteZ);
+                const double l = (116.0 * fy - 16.0) * labLightnessToByte, a = (fx - fy) * 500.0 + 128.0,
+                             b = (fy - fz) * 200.0 + 128.0;
+                out[0] = in[0]; // the source may be the target: alpha is read before the colour is written
+                if (clearOfLevelStep (l) && clearOfLevelStep (a) && clearOfLevelStep (b))
+                {
+                    out[1] = truncatedByte (l);
+                    out[2] = truncatedByte (a);
+                    out[3] = truncatedByte (b);
+                }
+                else
+                {
+                    const float exactX = labCurve (cx / whiteX), exactY = labCurve (cy), exactZ = labCurve (cz / whiteZ);
+                    out[1] = sxTruncateToByte ((116.0f * exactY - 16.0f) * labLightnessToByte);
+                    out[2] = sxTruncateToByte ((exactX - exactY) * 500.0f + 128.0f);
+                    out[3] = sxTruncateToByte ((exactY - exactZ) * 200.0f + 128.0f);
+                }
+            }
+        }
     });
 }
 

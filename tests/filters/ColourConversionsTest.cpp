@@ -142,23 +142,45 @@ TEST (ColourConversions, LabBytesOfBlackWhiteAndAlpha)
 
 TEST (ColourConversions, LabBytesEqualThePlainPerPixelConversion)
 {
-    // The fast loop against rgbToXyz and the Lab formulas pixel by pixel.
-    SxImageRgbaBytes image (64, 64), lab (64, 64);
-    juce::Random random (17);
-    for (int i = 0; i < 64 * 64; ++i)
-        image.pixels[i] = (juce::uint32) random.nextInt();
-    toLabBytes (image, lab);
+    // The fast loop against rgbToXyz and the Lab formulas pixel by pixel: random images
+    // of random sizes, every grey, and a lattice through the whole colour cube.
     const auto f = [] (float t) { return t >= 0.008856451679035631f ? std::pow (t, 0.33333334f) : t * 7.787037037037037f + 0.13793103448275862f; };
-    for (int i = 0; i < 64 * 64; ++i)
+    const auto expectPlain = [&f] (const SxImageRgbaBytes& image)
     {
-        const auto p = image.pixels[i];
-        float x, y, z;
-        rgbToXyz ((float) sxRed (p) / 255.0f, (float) sxGreen (p) / 255.0f, (float) sxBlue (p) / 255.0f, x, y, z);
-        const float fx = f (x / 0.950456f), fy = f (y), fz = f (z / 1.088754f);
-        const auto expected = makeSxColour (sxAlpha (p), sxTruncateToByte ((116.0f * fy - 16.0f) * 2.55f),
-                                            sxTruncateToByte ((fx - fy) * 500.0f + 128.0f), sxTruncateToByte ((fy - fz) * 200.0f + 128.0f));
-        ASSERT_EQ (lab.pixels[i], expected) << i;
+        SxImageRgbaBytes lab (image.width, image.height);
+        toLabBytes (image, lab);
+        for (int i = 0; i < image.width * image.height; ++i)
+        {
+            const auto p = image.pixels[i];
+            float x, y, z;
+            rgbToXyz ((float) sxRed (p) / 255.0f, (float) sxGreen (p) / 255.0f, (float) sxBlue (p) / 255.0f, x, y, z);
+            const float fx = f (x / 0.950456f), fy = f (y), fz = f (z / 1.088754f);
+            const auto expected = makeSxColour (sxAlpha (p), sxTruncateToByte ((116.0f * fy - 16.0f) * 2.55f),
+                                                sxTruncateToByte ((fx - fy) * 500.0f + 128.0f), sxTruncateToByte ((fy - fz) * 200.0f + 128.0f));
+            ASSERT_EQ (lab.pixels[i], expected) << i << " of " << image.width << " x " << image.height;
+        }
+    };
+
+    juce::Random random (17);
+    for (int round = 0; round < 6; ++round)
+    {
+        SxImageRgbaBytes image (1 + random.nextInt (300), 1 + random.nextInt (200));
+        for (int i = 0; i < image.width * image.height; ++i)
+            image.pixels[i] = (juce::uint32) random.nextInt();
+        expectPlain (image);
     }
+
+    SxImageRgbaBytes cube (256, 86 * 86);
+    for (int g = 0; g < 86; ++g)
+        for (int b = 0; b < 86; ++b)
+            for (int r = 0; r < 256; ++r)
+                cube.setPixel (makeSxColour (255, (juce::uint8) r, (juce::uint8) (g * 3), (juce::uint8) (b * 3)), r, g * 86 + b);
+    expectPlain (cube);
+
+    SxImageRgbaBytes greys (256, 1);
+    for (int v = 0; v < 256; ++v)
+        greys.setPixel (makeSxColour ((juce::uint8) (255 - v), (juce::uint8) v, (juce::uint8) v, (juce::uint8) v), v, 0);
+    expectPlain (greys);
 }
 
 TEST (ColourConversions, LabBytesRoundTripAndSameOnAnyCpuCount)
