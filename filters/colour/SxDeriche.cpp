@@ -178,9 +178,7 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
     const auto fine = dericheCoefficients (std::sqrt (fineRadius * fineRadius / fallOff));
     const auto coarse = dericheCoefficients (std::sqrt (coarseRadius * coarseRadius / fallOff));
 
-    const size_t longest = (size_t) std::max (width, height);
     std::vector<juce::uint8> b ((size_t) width * (size_t) height);
-    std::vector<double> line (longest), causal (longest), anticausal (longest);
 
     // Columns in narrow groups read row by row: the same sums per column as one at a
     // time, without a cache miss for every sample.
@@ -208,14 +206,31 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
         filterLanes (fine, block.data(), blockCausal.data(), blockAnticausal.data(), height, lanes);
         storeBlock (a.data(), x0, used);
     }
-    for (int y = 0; y < height; ++y)
+    // Rows likewise in groups, interleaved so that each step's lanes are independent.
+    std::vector<double> rows ((size_t) width * lanes), rowsCausal (rows.size()), rowsAnticausal (rows.size());
+    for (int y0 = 0; y0 < height; y0 += lanes)
+    {
+        const int used = std::min (lanes, height - y0);
         for (auto* plane : { &a, &b })
         {
-            auto* row = plane->data() + (size_t) y * (size_t) width;
-            std::copy (row, row + width, line.begin());
-            dericheFilterLine (plane == &a ? fine : coarse, line.data(), causal.data(), anticausal.data(), width);
-            dericheStoreSum (causal.data(), anticausal.data(), row, 1, width);
+            for (int j = 0; j < lanes; ++j)
+            {
+                const auto* in = plane->data() + (size_t) (y0 + std::min (j, used - 1)) * (size_t) width;
+                for (int x = 0; x < width; ++x)
+                    rows[(size_t) x * lanes + (size_t) j] = in[x];
+            }
+            filterLanes (plane == &a ? fine : coarse, rows.data(), rowsCausal.data(), rowsAnticausal.data(), width, lanes);
+            for (int j = 0; j < used; ++j)
+            {
+                auto* out = plane->data() + (size_t) (y0 + j) * (size_t) width;
+                for (int x = 0; x < width; ++x)
+                {
+                    const size_t at = (size_t) x * lanes + (size_t) j;
+                    dericheStoreSum (rowsCausal.data() + at, rowsAnticausal.data() + at, out + x, 1, 1);
+                }
+            }
         }
+    }
 
     constexpr double knee = 0.75;       // ratios below darken, from here to 2 lighten
     constexpr int binsPerUnit = 1000, binCount = 2000;
