@@ -108,16 +108,69 @@ void fromSector (float h, float top, float chroma, float bottom, float& r, float
     }
 }
 
-/** Lab (floats) back to RGB bytes, each channel clamped. */
-void labToRgbBytes (float l, float a, float b, juce::uint8* rgb) noexcept
+constexpr double srgbLinearLimit = 0.0031306684425005883;
+
+/** Linear sRGB of an XYZ colour; a negative component lifts all three to make it 0. */
+void liftedLinearRgb (float x, float y, float z, float* c) noexcept
 {
-    float x, y, z, r, g, bl;
-    labToXyz (l, a, b, x, y, z);
-    xyzToRgb (x, y, z, r, g, bl);
-    rgb[0] = sxTruncateToByte (r * 255.0f);
-    rgb[1] = sxTruncateToByte (g * 255.0f);
-    rgb[2] = sxTruncateToByte (bl * 255.0f);
+    srgbMatrix.apply (x, y, z, c[0], c[1], c[2]);
+    const float lowest = std::min ({ c[0], c[1], c[2] });
+    if (lowest < 0.0f)
+        for (int i = 0; i < 3; ++i)
+            c[i] -= lowest;
 }
+
+float srgbEncode (float v) noexcept
+{
+    return (double) v <= srgbLinearLimit ? (float) (12.92 * v) : (float) (1.055 * std::pow (v, 0.41666666f) - 0.055);
+}
+
+/** trunc (srgbEncode (v) x 255) kept to a byte, the power read from a table with linear
+    steps (under 3e-4 of a level off the formula); values that close to a whole level go
+    to the formula, so every byte is the formula's. */
+class SrgbEncodeToByte
+{
+public:
+    SrgbEncodeToByte() noexcept
+    {
+        for (int i = 0; i <= steps + 1; ++i)
+            level[(size_t) i] = (float) (255.0 * (1.055 * std::pow ((double) i * top / steps, 1.0 / 2.4) - 0.055));
+    }
+
+    juce::uint8 operator() (float v) const noexcept
+    {
+        if ((double) v <= srgbLinearLimit)
+            return sxTruncateToByte ((float) (12.92 * v) * 255.0f);
+        if (v > (float) top)
+            return 255; // already a level past white
+        const double position = (double) v * (steps / top);
+        const auto i = (size_t) position;
+        const double value = (double) level[i] + ((double) level[i + 1] - (double) level[i]) * (position - (double) i);
+        constexpr double margin = 3.0e-3;
+        const double fraction = value - (double) (long long) value;
+        if (fraction > margin && fraction < 1.0 - margin)
+            return value >= 255.0 ? (juce::uint8) 255 : (juce::uint8) value;
+        return sxTruncateToByte (srgbEncode (v) * 255.0f);
+    }
+
+private:
+    static constexpr int steps = 16384;
+    static constexpr double top = 1.01;
+    std::array<float, steps + 2> level {};
+};
+
+/** Lab (floats) back to RGB bytes, each channel clamped: xyzToRgb's bytes. */
+inline void labToRgbBytes (float l, float a, float b, juce::uint8* rgb) noexcept
+{
+    static const SrgbEncodeToByte encode;
+    float x, y, z, c[3];
+    labToXyz (l, a, b, x, y, z);
+    liftedLinearRgb (x, y, z, c);
+    rgb[0] = encode (c[0]);
+    rgb[1] = encode (c[1]);
+    rgb[2] = encode (c[2]);
+}
+
 
 /** A small direct-mapped memo of 24-bit colour -> 24-bit result: photographs repeat
     colours (greys above all), and the cube roots dominate the cost. */
@@ -271,19 +324,11 @@ void hsiToRgb (float h, float s, float i, float& r, float& g, float& b) noexcept
 //==============================================================================
 void xyzToRgb (float x, float y, float z, float& r, float& g, float& b) noexcept
 {
-    constexpr double linearLimit = 0.0031306684425005883;
     float c[3];
-    srgbMatrix.apply (x, y, z, c[0], c[1], c[2]);
-    const float lowest = std::min ({ c[0], c[1], c[2] });
-    for (auto& v : c)
-    {
-        if (lowest < 0.0f)
-            v -= lowest;
-        v = (double) v <= linearLimit ? (float) (12.92 * v) : (float) (1.055 * std::pow (v, 0.41666666f) - 0.055);
-    }
-    r = c[0];
-    g = c[1];
-    b = c[2];
+    liftedLinearRgb (x, y, z, c);
+    r = srgbEncode (c[0]);
+    g = srgbEncode (c[1]);
+    b = srgbEncode (c[2]);
 }
 
 void labToXyz (float l, float a, float b, float& x, float& y, float& z) noexcept
@@ -365,6 +410,7 @@ void rgbToLms (float r, float g, float b, float& l, float& m, float& s) noexcept
 void lmsToRgb (float l, float m, float s, float& r, float& g, float& b) noexcept { fromXyz (l, m, s, r, g, b, lmsToXyz); }
 
 //==============================================================================
+
 namespace
 {
 /** Every pixel's colour bytes of the area both images share through compute

@@ -183,6 +183,43 @@ TEST (ColourConversions, LabBytesEqualThePlainPerPixelConversion)
     expectPlain (greys);
 }
 
+TEST (ColourConversions, RgbFromLabBytesEqualsThePlainPerPixelConversion)
+{
+    // labToXyz then xyzToRgb, times 255 and truncated: on random images of random sizes
+    // and a lattice through every L.
+    const auto expectPlain = [] (const SxImageRgbaBytes& lab)
+    {
+        SxImageRgbaBytes rgb (lab.width, lab.height);
+        labBytesToRgba (rgb, lab);
+        for (int i = 0; i < lab.width * lab.height; ++i)
+        {
+            const auto p = lab.pixels[i];
+            float x, y, z, r, g, b;
+            labToXyz ((float) sxRed (p) / 2.55f, (float) sxGreen (p) - 128.0f, (float) sxBlue (p) - 128.0f, x, y, z);
+            xyzToRgb (x, y, z, r, g, b);
+            const auto expected = makeSxColour (sxAlpha (p), sxTruncateToByte (r * 255.0f), sxTruncateToByte (g * 255.0f),
+                                                sxTruncateToByte (b * 255.0f));
+            ASSERT_EQ (rgb.pixels[i], expected) << i << " of " << lab.width << " x " << lab.height;
+        }
+    };
+
+    juce::Random random (19);
+    for (int round = 0; round < 6; ++round)
+    {
+        SxImageRgbaBytes lab (1 + random.nextInt (300), 1 + random.nextInt (200));
+        for (int i = 0; i < lab.width * lab.height; ++i)
+            lab.pixels[i] = (juce::uint32) random.nextInt();
+        expectPlain (lab);
+    }
+
+    SxImageRgbaBytes lattice (256, 86 * 86);
+    for (int a = 0; a < 86; ++a)
+        for (int b = 0; b < 86; ++b)
+            for (int l = 0; l < 256; ++l)
+                lattice.setPixel (makeSxColour (255, (juce::uint8) l, (juce::uint8) (a * 3), (juce::uint8) (b * 3)), l, a * 86 + b);
+    expectPlain (lattice);
+}
+
 TEST (ColourConversions, LabBytesRoundTripAndSameOnAnyCpuCount)
 {
     const auto run = []
