@@ -1,15 +1,24 @@
-// Image-file hot paths beside libjpeg-turbo's own API on the same data, one run.
-// Image size: 6000 x 4000 (24 megapixels), the JPEG carrying a 60 KB Exif segment.
+// Image-file hot paths beside libjpeg-turbo and libpng on the same data, one run.
+// Image size: 6000 x 4000 (24 megapixels), the JPEG carrying a 60 KB Exif segment;
+// the PNG encodes use 4000 x 3000 (12 megapixels). The picture is photograph-like
+// (edges, texture, grain). Every benchmark makes one untimed call first; run with
+// --benchmark_repetitions=5 and read the medians.
 #include "core/ImageFileLoading.h"
 #include "core/imageformats/ImageFormats.h"
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/JpegImageFormat.h"
+#include "core/imageformats/PngImageFormat.h"
 #include "core/imageformats/TiffFileReader.h"
 
+#include "BenchPictures.h"
+
 #include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <png.h>
 #include <tiffio.h>
 #include <turbojpeg.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -22,17 +31,15 @@ juce::Image makePhotoLikeImage()
 {
     juce::Image image (juce::Image::RGB, benchWidth, benchHeight, false);
     juce::Image::BitmapData bits (image, juce::Image::BitmapData::writeOnly);
-    juce::Random random (7);
     for (int y = 0; y < benchHeight; ++y)
     {
         auto* row = bits.getLinePointer (y);
-        for (int x = 0; x < benchWidth; ++x, row += 3)
+        for (int x = 0; x < benchWidth; ++x, row += bits.pixelStride)
         {
-            // Smooth gradients with a little grain, like a scanned photograph.
-            const int grain = random.nextInt (12);
-            row[0] = (juce::uint8) ((x / 24 + grain) & 0xff);
-            row[1] = (juce::uint8) ((y / 16 + grain) & 0xff);
-            row[2] = (juce::uint8) (((x + y) / 40 + grain) & 0xff);
+            const auto rgb = benchpictures::photoLikePixel (x, y, benchWidth, benchHeight);
+            row[0] = rgb[2]; // blue, green, red in memory
+            row[1] = rgb[1];
+            row[2] = rgb[0];
         }
     }
     juce::MemoryBlock exif ("Exif\0\0", 6);
@@ -92,6 +99,7 @@ Fixture& fixture()
 void BM_DecodeJpegToSxImage (benchmark::State& state)
 {
     auto& f = fixture();
+    decodeImageData (f.jpeg.getData(), (int) f.jpeg.getSize(), nullptr);
     for (auto _ : state)
     {
         auto image = decodeImageData (f.jpeg.getData(), (int) f.jpeg.getSize(), nullptr);
@@ -102,6 +110,7 @@ void BM_DecodeJpegToSxImage (benchmark::State& state)
 void BM_DecodeJpegToFrameworkImage (benchmark::State& state)
 {
     auto& f = fixture();
+    JpegImageFormat::decodeFromMemory (f.jpeg.getData(), f.jpeg.getSize());
     for (auto _ : state)
     {
         auto image = JpegImageFormat::decodeFromMemory (f.jpeg.getData(), f.jpeg.getSize());
@@ -118,29 +127,37 @@ void BM_DecodeJpegTurboJpeg (benchmark::State& state)
     const bool reuseBuffer = state.range (0) != 0;
     auto handle = tjInitDecompress();
     std::unique_ptr<unsigned char[]> reused (new unsigned char[(size_t) benchWidth * benchHeight * 4]);
-    for (auto _ : state)
+    const auto run = [&]
     {
         std::unique_ptr<unsigned char[]> fresh (reuseBuffer ? nullptr : new unsigned char[(size_t) benchWidth * benchHeight * 4]);
         if (tjDecompress2 (handle, static_cast<const unsigned char*> (f.jpeg.getData()), (unsigned long) f.jpeg.getSize(),
                            reuseBuffer ? reused.get() : fresh.get(), benchWidth, 0, benchHeight, TJPF_XRGB, 0) != 0)
             state.SkipWithError (tjGetErrorStr2 (handle));
-    }
+    };
+    run();
+    for (auto _ : state)
+        run();
     tjDestroy (handle);
 }
 
 void BM_EncodeJpegWithMarkers (benchmark::State& state)
 {
     auto& f = fixture();
-    JpegImageFormat format; // default quality 0.85
-    for (auto _ : state)
+    JpegImageFormat format; // default quality 0.85, float DCT, optimised Huffman tables, 4:2:0
+    const auto run = [&]
     {
         juce::MemoryOutputStream out (f.jpeg.getSize() + 65536);
         format.writeImageToStream (f.source, out);
         benchmark::DoNotOptimize (out.getData());
-    }
+    };
+    run();
+    for (auto _ : state)
+        run();
 }
 
-// TurboJPEG can't write extra segments; it encodes the same pixels at quality 85.
+// TurboJPEG's defaults (integer DCT, fixed Huffman tables), quality 85, 4:2:0. It
+// can't write extra segments, and its API offers no float DCT: the pair below
+// holds the same settings as ours.
 void BM_EncodeJpegTurboJpeg (benchmark::State& state)
 {
     auto& f = fixture();
@@ -148,16 +165,127 @@ void BM_EncodeJpegTurboJpeg (benchmark::State& state)
     juce::Image::BitmapData bits (f.source, juce::Image::BitmapData::readOnly);
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    for (auto _ : state)
+    const auto run = [&]
+    {
         if (tjCompress2 (handle, bits.data, benchWidth, bits.lineStride, benchHeight, TJPF_BGR, &buffer, &size, TJSAMP_420, 85, 0) != 0)
             state.SkipWithError (tjGetErrorStr2 (handle));
+    };
+    run();
+    for (auto _ : state)
+        run();
     tjFree (buffer);
     tjDestroy (handle);
+}
+
+// libjpeg-turbo through its libjpeg API at our settings: quality 85, float DCT,
+// optimised Huffman tables, 4:2:0, into memory (no Exif segment).
+void BM_EncodeJpegTurboJpegFloatOptimised (benchmark::State& state)
+{
+    auto& f = fixture();
+    juce::Image::BitmapData bits (f.source, juce::Image::BitmapData::readOnly);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const auto run = [&]
+    {
+        jpeg_compress_struct cinfo {};
+        jpeg_error_mgr errors {};
+        cinfo.err = jpeg_std_error (&errors);
+        jpeg_create_compress (&cinfo);
+        jpeg_mem_dest (&cinfo, &buffer, &size);
+        cinfo.image_width = (JDIMENSION) benchWidth;
+        cinfo.image_height = (JDIMENSION) benchHeight;
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_EXT_BGR;
+        jpeg_set_defaults (&cinfo);
+        cinfo.dct_method = JDCT_FLOAT;
+        cinfo.optimize_coding = TRUE;
+        jpeg_set_quality (&cinfo, 85, TRUE);
+        jpeg_start_compress (&cinfo, TRUE);
+        while (cinfo.next_scanline < cinfo.image_height)
+        {
+            auto* row = bits.getLinePointer ((int) cinfo.next_scanline);
+            jpeg_write_scanlines (&cinfo, &row, 1);
+        }
+        jpeg_finish_compress (&cinfo);
+        jpeg_destroy_compress (&cinfo);
+    };
+    run();
+    for (auto _ : state)
+        run();
+    std::free (buffer);
+}
+
+//==============================================================================
+constexpr int pngWidth = 4000, pngHeight = 3000;
+
+juce::Image pngSource()
+{
+    static const auto image = [] { return juce::Image (fixture().source).rescaled (pngWidth, pngHeight, juce::Graphics::lowResamplingQuality); }();
+    return image;
+}
+
+/** Ours at a level (argument 0) and filter (argument 1: PngImageFormat::Filter);
+    level -1 is the writer's default. Reports the file size as a counter. */
+void BM_EncodePng (benchmark::State& state)
+{
+    const auto source = pngSource();
+    PngImageFormat format;
+    if (state.range (0) >= 0)
+        format.setCompression ({ (int) state.range (0), (PngImageFormat::Filter) state.range (1) });
+    juce::MemoryOutputStream out;
+    const auto run = [&]
+    {
+        out.reset();
+        format.writeImageToStream (source, out);
+    };
+    run();
+    for (auto _ : state)
+        run();
+    state.counters["bytes"] = (double) out.getDataSize();
+}
+
+void writeToBlock (png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<juce::MemoryOutputStream*> (png_get_io_ptr (png))->write (data, length);
+}
+
+void flushNothing (png_structp) {}
+
+/** libpng at our default settings (level and filter from a default PngImageFormat),
+    from the same rows, 8-bit RGB, into memory. */
+void BM_EncodePngLibpng (benchmark::State& state)
+{
+    const auto source = pngSource();
+    juce::Image::BitmapData bits (source, juce::Image::BitmapData::readOnly);
+    const auto settings = PngImageFormat().getCompression();
+    constexpr int filterFlags[] = { PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_PAETH, PNG_ALL_FILTERS };
+    juce::MemoryOutputStream out;
+    const auto run = [&]
+    {
+        out.reset();
+        auto* png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        auto* info = png_create_info_struct (png);
+        png_set_write_fn (png, &out, writeToBlock, flushNothing);
+        png_set_IHDR (png, info, pngWidth, pngHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+        png_set_compression_level (png, settings.level);
+        png_set_filter (png, PNG_FILTER_TYPE_BASE, filterFlags[(int) settings.filter]);
+        png_write_info (png, info);
+        png_set_bgr (png);
+        for (int y = 0; y < pngHeight; ++y)
+            png_write_row (png, bits.getLinePointer (y));
+        png_write_end (png, info);
+        png_destroy_write_struct (&png, &info);
+    };
+    run();
+    for (auto _ : state)
+        run();
+    state.counters["bytes"] = (double) out.getDataSize();
 }
 
 void BM_ReadTiff (benchmark::State& state)
 {
     auto& f = fixture();
+    readTiffFile (f.tiff);
     for (auto _ : state)
     {
         auto image = readTiffFile (f.tiff);
@@ -171,4 +299,10 @@ BENCHMARK (BM_DecodeJpegToFrameworkImage)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_DecodeJpegTurboJpeg)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EncodeJpegWithMarkers)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EncodeJpegTurboJpeg)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EncodeJpegTurboJpegFloatOptimised)->Unit (benchmark::kMillisecond);
+// The default, then the candidates the default was chosen from (level, filter: 0 none,
+// 1 sub, 2 up, 3 Paeth, 4 adaptive); 6 / adaptive is libpng's own default.
+BENCHMARK (BM_EncodePng)->Args ({ -1, 0 })->Args ({ 1, 1 })->Args ({ 2, 1 })->Args ({ 3, 1 })->Args ({ 1, 2 })->Args ({ 1, 4 })
+    ->Args ({ 2, 4 })->Args ({ 3, 4 })->Args ({ 6, 4 })->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EncodePngLibpng)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ReadTiff)->Unit (benchmark::kMillisecond);

@@ -1,11 +1,17 @@
 // Image operations on photograph-sized images, each beside OpenCV doing the same
 // job in the same run. Both sides run on one thread (our row bands via the CPU
-// count seam, OpenCV via setNumThreads (1)). Sizes: 4000 x 3000 unless stated.
+// count seam, OpenCV via setNumThreads (1)), both make one untimed call first so
+// that first writes to fresh pages fall on neither side, and both reuse their
+// outputs across iterations. Sizes: 4000 x 3000 unless stated. Inputs: a
+// photograph-like picture (edges, texture, grain) and, where colours matter,
+// random colours. Run with --benchmark_repetitions=5 and read the medians.
 #include "core/PlatformQueries.h"
 #include "imaging/SxBlurs.h"
 #include "imaging/SxColourSpaces.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxImageGeometry.h"
+
+#include "BenchPictures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,26 +21,28 @@
 #endif
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 constexpr int photoWidth = 4000, photoHeight = 3000;
 constexpr int largeWidth = 6000, largeHeight = 4000, downscaledWidth = 1400;
 
-/** A photograph-like picture: smooth colour gradients with fine noise, opaque. */
-SxRef<SxImageRgbaBytes> photo (int w, int h)
+enum Picture
+{
+    photograph = 0,
+    randomColours = 1
+};
+
+/** An opaque picture (pixels alpha, red, green, blue in memory). */
+SxRef<SxImageRgbaBytes> picture (int w, int h, int kind = photograph)
 {
     auto image = makeSxRef<SxImageRgbaBytes> (w, h);
-    juce::uint32 state = 12345;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            state = state * 1664525u + 1013904223u;
-            const int noise = (int) (state >> 29);
-            const auto r = (juce::uint8) ((x * 255 / w + noise) & 0xff);
-            const auto g = (juce::uint8) ((y * 255 / h + noise) & 0xff);
-            const auto b = (juce::uint8) (((x + y) * 127 / (w + h) + 60 + noise) & 0xff);
-            image->setPixel (0xffu | ((juce::uint32) r << 8) | ((juce::uint32) g << 16) | ((juce::uint32) b << 24), x, y);
+            const auto rgb = kind == photograph ? benchpictures::photoLikePixel (x, y, w, h) : benchpictures::randomPixel (x, y);
+            image->setPixel (0xffu | ((juce::uint32) rgb[0] << 8) | ((juce::uint32) rgb[1] << 16) | ((juce::uint32) rgb[2] << 24), x, y);
         }
     return image;
 }
@@ -51,8 +59,9 @@ void useOneThread()
 void boxBlurOurs (benchmark::State& state)
 {
     useOneThread();
-    const auto source = photo (photoWidth, photoHeight);
+    const auto source = picture (photoWidth, photoHeight);
     SxImageRgbaBytes target (photoWidth, photoHeight);
+    boxBlurRgba (*source, target, (float) state.range (0));
     for (auto _ : state)
         boxBlurRgba (*source, target, (float) state.range (0));
 }
@@ -61,44 +70,53 @@ BENCHMARK (boxBlurOurs)->Arg (10)->Arg (50)->Unit (benchmark::kMillisecond);
 void gaussianSharpenOurs (benchmark::State& state)
 {
     useOneThread();
-    const auto source = photo (photoWidth, photoHeight);
+    const auto source = picture (photoWidth, photoHeight);
     SxImageRgbaBytes target (photoWidth, photoHeight);
+    sharpenImageGaussian (target, *source, (double) state.range (0), 1.0);
     for (auto _ : state)
         sharpenImageGaussian (target, *source, (double) state.range (0), 1.0);
 }
 BENCHMARK (gaussianSharpenOurs)->Arg (3)->Arg (20)->Unit (benchmark::kMillisecond);
 
+/** 6000 x 4000 down to 1400 wide, or (argument 4) by an exact factor of 4 to 1500 x 1000. */
+int downscaledWidthFor (const benchmark::State& state) { return state.range (0) == 4 ? largeWidth / 4 : downscaledWidth; }
+
 void downscaleOurs (benchmark::State& state)
 {
     useOneThread();
-    const auto source = photo (largeWidth, largeHeight);
-    const int h = largeHeight * downscaledWidth / largeWidth;
-    SxImageRgbaBytes target (downscaledWidth, h);
+    const auto source = picture (largeWidth, largeHeight);
+    const int w = downscaledWidthFor (state), h = largeHeight * w / largeWidth;
+    SxImageRgbaBytes target (w, h);
+    const auto scale = [&] { drawScaled (target, *source, SxRectF::wholeImage (largeWidth, largeHeight), SxRectF::wholeImage (w, h), 4); };
+    scale();
     for (auto _ : state)
-        drawScaled (target, *source, SxRectF::wholeImage (largeWidth, largeHeight), SxRectF::wholeImage (downscaledWidth, h), 4);
+        scale();
 }
-BENCHMARK (downscaleOurs)->Unit (benchmark::kMillisecond);
+BENCHMARK (downscaleOurs)->Arg (0)->Arg (4)->Unit (benchmark::kMillisecond);
 
+/** Argument: photograph (0) or random colours (1), where the per-colour cache cannot help. */
 void labOurs (benchmark::State& state)
 {
     useOneThread();
-    const auto source = photo (photoWidth, photoHeight);
+    const auto source = picture (photoWidth, photoHeight, (int) state.range (0));
     SxImageRgbaFloat lab (photoWidth, photoHeight);
+    toLab (*source, lab);
     for (auto _ : state)
         toLab (*source, lab);
 }
-BENCHMARK (labOurs)->Unit (benchmark::kMillisecond);
+BENCHMARK (labOurs)->Arg (photograph)->Arg (randomColours)->Unit (benchmark::kMillisecond);
 
 void maskCompositeOurs (benchmark::State& state)
 {
     useOneThread();
-    const auto source = photo (photoWidth, photoHeight);
-    const auto base = photo (photoWidth, photoHeight);
+    const auto source = picture (photoWidth, photoHeight);
+    const auto base = picture (photoWidth, photoHeight);
     SxImageAlphaByte mask (photoWidth, photoHeight);
     for (int y = 0; y < photoHeight; ++y)
         for (int x = 0; x < photoWidth; ++x)
             mask.getLine (y)[x] = (juce::uint8) ((x + y) & 0xff);
     auto target = base->clone();
+    blendThroughMask (*target, *source, mask);
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -110,9 +128,9 @@ void maskCompositeOurs (benchmark::State& state)
 BENCHMARK (maskCompositeOurs)->Unit (benchmark::kMillisecond);
 
 #if CORVELLA_HAVE_OPENCV
-cv::Mat photoMat (int w, int h)
+cv::Mat pictureMat (int w, int h, int kind = photograph)
 {
-    const auto image = photo (w, h);
+    const auto image = picture (w, h, kind);
     cv::Mat mat (h, w, CV_8UC4);
     std::memcpy (mat.data, image->pixels, (size_t) w * (size_t) h * 4);
     return mat;
@@ -121,72 +139,103 @@ cv::Mat photoMat (int w, int h)
 void boxBlurOpenCV (benchmark::State& state)
 {
     useOneThread();
-    const auto source = photoMat (photoWidth, photoHeight);
+    const auto source = pictureMat (photoWidth, photoHeight);
     cv::Mat target;
     const int r = (int) state.range (0);
+    const auto run = [&] { cv::blur (source, target, cv::Size (2 * r + 1, 2 * r + 1), cv::Point (-1, -1), cv::BORDER_CONSTANT); };
+    run();
     for (auto _ : state)
-        cv::blur (source, target, cv::Size (2 * r + 1, 2 * r + 1), cv::Point (-1, -1), cv::BORDER_CONSTANT);
+        run();
 }
 BENCHMARK (boxBlurOpenCV)->Arg (10)->Arg (50)->Unit (benchmark::kMillisecond);
 
+/** Radius below 10: OpenCV's Gaussian (its own kernel and fixed-point arithmetic) and
+    the combine. From 10: the three box passes ours makes (windows d, d, d or d, d, d + 1
+    with d as ours works it out; OpenCV replicates the border where ours shrinks the window). */
 void gaussianSharpenOpenCV (benchmark::State& state)
 {
     useOneThread();
-    const auto source = photoMat (photoWidth, photoHeight);
-    cv::Mat blurred, target;
-    const double sigma = (double) state.range (0) + 1.0;
-    const int size = 2 * (int) std::ceil (2.0 * sigma - 0.5) + 1;
-    for (auto _ : state)
+    const auto source = pictureMat (photoWidth, photoHeight);
+    cv::Mat blurred, spare, target;
+    const double radius = (double) state.range (0);
+    const auto run = [&]
     {
-        cv::GaussianBlur (source, blurred, cv::Size (size, size), sigma);
+        if (radius < 10.0)
+        {
+            const double sigma = radius + 1.0;
+            const int size = 2 * (int) std::ceil (2.0 * sigma - 0.5) + 1;
+            cv::GaussianBlur (source, blurred, cv::Size (size, size), sigma);
+        }
+        else
+        {
+            const int d = (int) (std::sqrt (6.2831855f) * 3.0 * radius / 4.0 + 0.5);
+            const bool odd = d % 2 == 1;
+            cv::blur (source, blurred, cv::Size (d, d), odd ? cv::Point (-1, -1) : cv::Point (d / 2, d / 2));
+            cv::blur (blurred, spare, cv::Size (d, d), odd ? cv::Point (-1, -1) : cv::Point (d / 2 - 1, d / 2 - 1));
+            cv::blur (spare, blurred, odd ? cv::Size (d, d) : cv::Size (d + 1, d + 1));
+        }
         cv::addWeighted (source, 2.0, blurred, -1.0, 0.0, target);
-    }
+    };
+    run();
+    for (auto _ : state)
+        run();
 }
 BENCHMARK (gaussianSharpenOpenCV)->Arg (3)->Arg (20)->Unit (benchmark::kMillisecond);
 
 void downscaleOpenCV (benchmark::State& state)
 {
     useOneThread();
-    const auto source = photoMat (largeWidth, largeHeight);
+    const auto source = pictureMat (largeWidth, largeHeight);
     cv::Mat target;
+    const int w = downscaledWidthFor (state);
+    const auto run = [&] { cv::resize (source, target, cv::Size (w, largeHeight * w / largeWidth), 0, 0, cv::INTER_AREA); };
+    run();
     for (auto _ : state)
-        cv::resize (source, target, cv::Size (downscaledWidth, largeHeight * downscaledWidth / largeWidth), 0, 0, cv::INTER_AREA);
+        run();
 }
-BENCHMARK (downscaleOpenCV)->Unit (benchmark::kMillisecond);
+BENCHMARK (downscaleOpenCV)->Arg (0)->Arg (4)->Unit (benchmark::kMillisecond);
 
 void labOpenCV (benchmark::State& state)
 {
     useOneThread();
-    // The same float output: 8-bit RGB converted to float 0..1, then to Lab.
-    const auto source = photoMat (photoWidth, photoHeight);
-    cv::Mat rgb, rgbFloat, lab;
-    for (auto _ : state)
+    // The same float output from the same bytes: red, green, blue are bytes 1..3 of our
+    // pixels, taken out in that order, made float 0..1, then converted to Lab.
+    const auto source = pictureMat (photoWidth, photoHeight, (int) state.range (0));
+    cv::Mat rgb (photoHeight, photoWidth, CV_8UC3), rgbFloat, lab;
+    const int fromTo[] = { 1, 0, 2, 1, 3, 2 };
+    const auto run = [&]
     {
-        cv::cvtColor (source, rgb, cv::COLOR_RGBA2RGB);
+        cv::mixChannels (&source, 1, &rgb, 1, fromTo, 3);
         rgb.convertTo (rgbFloat, CV_32F, 1.0 / 255.0);
         cv::cvtColor (rgbFloat, lab, cv::COLOR_RGB2Lab);
-    }
+    };
+    run();
+    for (auto _ : state)
+        run();
 }
-BENCHMARK (labOpenCV)->Unit (benchmark::kMillisecond);
+BENCHMARK (labOpenCV)->Arg (photograph)->Arg (randomColours)->Unit (benchmark::kMillisecond);
 
 void maskCompositeOpenCV (benchmark::State& state)
 {
     useOneThread();
     // Coverage = mask * source alpha / 255 as float weights, then a weighted blend.
-    const auto source = photoMat (photoWidth, photoHeight);
-    const auto base = photoMat (photoWidth, photoHeight);
+    const auto source = pictureMat (photoWidth, photoHeight);
+    const auto base = pictureMat (photoWidth, photoHeight);
     cv::Mat mask (photoHeight, photoWidth, CV_8UC1);
     for (int y = 0; y < photoHeight; ++y)
         for (int x = 0; x < photoWidth; ++x)
             mask.at<unsigned char> (y, x) = (unsigned char) ((x + y) & 0xff);
     cv::Mat alpha, weights, inverse, target;
-    for (auto _ : state)
+    const auto run = [&]
     {
         cv::extractChannel (source, alpha, 0);
         cv::multiply (mask, alpha, weights, 1.0 / (255.0 * 255.0), CV_32F);
         cv::subtract (cv::Scalar (1.0), weights, inverse);
         cv::blendLinear (source, base, weights, inverse, target);
-    }
+    };
+    run();
+    for (auto _ : state)
+        run();
 }
 BENCHMARK (maskCompositeOpenCV)->Unit (benchmark::kMillisecond);
 #endif

@@ -1,6 +1,6 @@
 # Resource tables compiled into a static library at build time.
 #
-# corvella_add_resource_tables(<target>
+# corvella_add_resource_tables(<target> [OBJECT]
 #     TABLE <symbol> NAMING STEM|FILENAME (MANIFEST <file> | FOLDER <dir> | FILES <files...>)
 #     [TABLE ...])
 #
@@ -11,6 +11,8 @@
 # an entry by its file name without the extension, FILENAME by the whole name.
 # The header <symbol>.h (in the target's include folder) declares each
 # resource's bytes and size as named constants in namespace <symbol>Data.
+# OBJECT makes an object library: its tables are linked into every executable
+# that links it, wherever the code that reads them lies in the link order.
 set(CORVELLA_RESOURCE_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/../resources/GenerateResourceTable.cmake)
 
 function(corvella_read_resource_manifest out_var manifest)
@@ -37,6 +39,13 @@ function(corvella_add_resource_tables target)
     file(MAKE_DIRECTORY ${out_dir})
     set(sources "")
     set(args ${ARGN})
+    set(kind_of_library STATIC)
+    if(args)
+        list(GET args 0 first)
+        if(first STREQUAL "OBJECT")
+            list(POP_FRONT args kind_of_library)
+        endif()
+    endif()
     while(args)
         list(POP_FRONT args keyword table naming_keyword naming kind)
         if(NOT keyword STREQUAL "TABLE" OR NOT naming_keyword STREQUAL "NAMING")
@@ -77,7 +86,7 @@ function(corvella_add_resource_tables target)
         list(APPEND sources ${out_dir}/${table}.cpp)
     endwhile()
 
-    add_library(${target} STATIC ${sources})
+    add_library(${target} ${kind_of_library} ${sources})
     target_include_directories(${target} PUBLIC ${out_dir})
     # The generated tables need only the plain table struct of core.
     target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/include-roots/core)

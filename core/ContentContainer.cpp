@@ -1,6 +1,8 @@
 #include "core/ContentContainer.h"
 
 #include "core/AppServices.h"
+#include "core/SafeXml.h"
+#include "core/StrictUtf8.h"
 #include "core/SxImageCache.h"
 #include "core/SxPropertySet.h"
 #include "core/imageformats/ImageFormats.h"
@@ -68,7 +70,7 @@ juce::int64 offsetValue (const juce::String& text)
 ContentGroup readGroup (const juce::String& name, const juce::String& value, juce::int64 fileSize)
 {
     ContentGroup group { name, {}, {} };
-    auto xml = value.isNotEmpty() ? juce::parseXML (value) : nullptr;
+    auto xml = value.isNotEmpty() ? parseXmlText (value) : nullptr;
     if (xml == nullptr)
     {
         group.optionText = value;
@@ -101,7 +103,7 @@ bool holdsValidUtf8Strings (const char* data, size_t size)
     {
         const auto* zero = static_cast<const char*> (std::memchr (data, 0, (size_t) (end - data)));
         const auto* stop = zero != nullptr ? zero : end;
-        if (! juce::CharPointer_UTF8::isValidString (data, (int) (stop - data)))
+        if (! isStrictUtf8 (data, (size_t) (stop - data)))
             return false;
         data = stop + 1;
     }

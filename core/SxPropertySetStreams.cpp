@@ -1,6 +1,7 @@
 // The stream and file forms of SxPropertySet.
 
 #include "core/SxPropertySet.h"
+#include "core/StrictUtf8.h"
 
 #include <cstring>
 #include <string>
@@ -93,21 +94,11 @@ private:
     bool ended = false;
 };
 
-/** Decodes stored text. JUCE corrupts its heap on malformed UTF-8, so the bytes
-    are checked first; malformed text (a damaged file, or a string cut inside a
-    character) is kept byte for byte as Latin-1 and reported through valid. */
+/** Decodes stored text; malformed text (a damaged file, or a string cut inside
+    a character) is kept byte for byte as Latin-1 and reported through valid. */
 juce::String fromUtf8 (const std::string& bytes, bool& valid)
 {
-    const auto size = (int) juce::jmin<size_t> (bytes.size(), (size_t) std::numeric_limits<int>::max());
-    if (juce::CharPointer_UTF8::isValidString (bytes.data(), size))
-        return juce::String::fromUTF8 (bytes.data(), size);
-
-    valid = false;
-    juce::String text;
-    text.preallocateBytes ((size_t) size * 2);
-    for (int i = 0; i < size; ++i)
-        text += (juce::juce_wchar) (unsigned char) bytes[(size_t) i];
-    return text;
+    return stringFromUtf8OrLatin1 (bytes.data(), bytes.size(), &valid);
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "imaging/SxParallel.h"
 #include "imaging/SxUnsharpCombine.h"
 #include "imaging/SxPixelArea.h"
+#include "imaging/SxWindowSums.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,17 +22,6 @@ constexpr int rowsPerBand = 32;   // a band starts by summing its first window; 
 constexpr float largeBlurStart = 3.0f; // from this radius blurRgba makes two half-radius passes
 constexpr double sharpenBoxScale = 1.75;
 
-/** n / d with the remainder dropped, through a reciprocal and one correction step. */
-inline juce::uint32 divideDown (juce::uint32 n, juce::uint32 d, double reciprocal) noexcept
-{
-    auto q = (juce::uint32) ((double) n * reciprocal);
-    if ((juce::uint64) q * d > n)
-        --q;
-    else if ((juce::uint64) (q + 1) * d <= n)
-        ++q;
-    return q;
-}
-
 struct Plane
 {
     const juce::uint8* source;
@@ -41,6 +31,69 @@ struct Plane
     int width, height;
 };
 
+/** One output row from the column sums: a running sum along the row, divided by the
+    window's pixel count. Sum is 64-bit where a window can hold more than 2^31 / 255 pixels. */
+template <int C, typename Sum, typename ColumnSum>
+void blurRowFromColumns (const ColumnSum* columnSums, int w, int r, int rows, int x0, int x1, juce::uint8* out) noexcept
+{
+    Sum sum[C] = {};
+    for (int i = std::max (0, x0 - r); i <= std::min (w - 1, x0 + r); ++i)
+        for (int c = 0; c < C; ++c)
+            sum[c] += columnSums[(size_t) i * C + c];
+
+    // The window's size changes only near the edges: its reciprocal is worked out
+    // again only then, not once a pixel.
+    juce::uint64 lastCount = 0;
+    SxExactDivide divide (1);
+    for (int x = x0; x <= x1; ++x)
+    {
+        const auto count = (juce::uint64) (std::min (w - 1, x + r) - std::max (0, x - r) + 1) * (juce::uint64) rows;
+        if (count != lastCount)
+        {
+            lastCount = count;
+            divide = SxExactDivide (count);
+        }
+        for (int c = 0; c < C; ++c)
+            out[(size_t) x * C + c] = (juce::uint8) divide (sum[c]);
+
+        if (const int entering = x + r + 1; entering < w)
+            for (int c = 0; c < C; ++c)
+                sum[c] += columnSums[(size_t) entering * C + c];
+        if (const int leaving = x - r; leaving >= 0)
+            for (int c = 0; c < C; ++c)
+                sum[c] -= columnSums[(size_t) leaving * C + c];
+    }
+}
+
+#if defined(__SSE2__)
+/** The four-channel row with a pixel's four sums in one register; sums stay below 2^31. */
+void blurRowFromColumnsRgba (const juce::uint32* columnSums, int w, int r, int rows, int x0, int x1, juce::uint8* out) noexcept
+{
+    const auto column = [columnSums] (int i) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (columnSums + (size_t) i * 4)); };
+    auto sum = _mm_setzero_si128();
+    for (int i = std::max (0, x0 - r); i <= std::min (w - 1, x0 + r); ++i)
+        sum = _mm_add_epi32 (sum, column (i));
+
+    int lastCount = 0;
+    FourSumsDivider divide;
+    for (int x = x0; x <= x1; ++x)
+    {
+        const int count = (std::min (w - 1, x + r) - std::max (0, x - r) + 1) * rows;
+        if (count != lastCount)
+        {
+            lastCount = count;
+            divide = FourSumsDivider ((juce::uint32) count, 0);
+        }
+        storeFourQuotients (divide (sum), out + (size_t) x * 4);
+
+        if (const int entering = x + r + 1; entering < w)
+            sum = _mm_add_epi32 (sum, column (entering));
+        if (const int leaving = x - r; leaving >= 0)
+            sum = _mm_sub_epi32 (sum, column (leaving));
+    }
+}
+#endif
+
 /** The square-window mean of a plane of C interleaved channels, rows area.top..bottom
     and columns area.left..right written. Each band restarts its column sums, which
     are exact integers, so a band's rows do not depend on where it starts. */
@@ -48,65 +101,56 @@ template <int C>
 void boxBlurPlane (const Plane& p, int r, const SxPixelArea& area)
 {
     const int w = p.width, h = p.height;
+    // A window wider than the image holds no more pixels than the whole image.
+    r = std::min (r, std::max (w, h));
+    const auto largestWindow = (juce::uint64) std::min (w, 2 * r + 1) * (juce::uint64) std::min (h, 2 * r + 1);
+    const bool wideSums = largestWindow * 255 >= ((juce::uint64) 1 << 31);
+
     sxParallelRows (area.getHeight(), rowsPerBand, [&] (int first, int end)
     {
-        std::vector<juce::uint32> columnSums ((size_t) w * C, 0u);
+        const size_t rowValues = (size_t) w * C;
         const int yStart = area.top + first;
-        for (int j = std::max (0, yStart - r); j <= std::min (h - 1, yStart + r); ++j)
+        std::vector<juce::uint32> columnSums;
+        std::vector<juce::uint64> wideColumnSums;
+        if (wideSums)
+            wideColumnSums.assign (rowValues, 0u);
+        else
+            columnSums.assign (rowValues, 0u);
+
+        const auto addRows = [&] (const juce::uint8* entering, const juce::uint8* leaving)
         {
-            const auto* in = p.source + (size_t) j * p.sourceStride;
-            for (size_t i = 0; i < columnSums.size(); ++i)
-                columnSums[i] += in[i];
-        }
+            if (! wideSums)
+            {
+                addWindowRows (columnSums.data(), entering, leaving, rowValues);
+                return;
+            }
+            for (size_t i = 0; i < rowValues; ++i)
+                wideColumnSums[i] += (juce::uint64) (entering != nullptr ? entering[i] : 0) - (juce::uint64) (leaving != nullptr ? leaving[i] : 0);
+        };
+        const auto row = [&] (int j) { return p.source + (size_t) j * p.sourceStride; };
+
+        for (int j = std::max (0, yStart - r); j <= std::min (h - 1, yStart + r); ++j)
+            addRows (row (j), nullptr);
 
         for (int y = yStart; y < area.top + end; ++y)
         {
             if (y > yStart)
             {
-                if (const int entering = y + r; entering < h)
-                {
-                    const auto* in = p.source + (size_t) entering * p.sourceStride;
-                    for (size_t i = 0; i < columnSums.size(); ++i)
-                        columnSums[i] += in[i];
-                }
-                if (const int leaving = y - r - 1; leaving >= 0)
-                {
-                    const auto* in = p.source + (size_t) leaving * p.sourceStride;
-                    for (size_t i = 0; i < columnSums.size(); ++i)
-                        columnSums[i] -= in[i];
-                }
+                const int entering = y + r, leaving = y - r - 1;
+                if (entering < h || leaving >= 0)
+                    addRows (entering < h ? row (entering) : nullptr, leaving >= 0 ? row (leaving) : nullptr);
             }
 
             const int rows = std::min (h - 1, y + r) - std::max (0, y - r) + 1;
-            juce::uint32 sum[C] = {};
-            const int x0 = area.left;
-            for (int i = std::max (0, x0 - r); i <= std::min (w - 1, x0 + r); ++i)
-                for (int c = 0; c < C; ++c)
-                    sum[c] += columnSums[(size_t) i * C + c];
-
             auto* out = p.target + (size_t) y * p.targetStride;
-            // The window's size changes only near the edges: its reciprocal is
-            // worked out again only then, not once a pixel.
-            juce::uint32 lastCount = 0;
-            double reciprocal = 0.0;
-            for (int x = x0; x <= area.right; ++x)
-            {
-                const auto count = (juce::uint32) ((std::min (w - 1, x + r) - std::max (0, x - r) + 1) * rows);
-                if (count != lastCount)
-                {
-                    lastCount = count;
-                    reciprocal = 1.0 / (double) count;
-                }
-                for (int c = 0; c < C; ++c)
-                    out[(size_t) x * C + c] = (juce::uint8) divideDown (sum[c], count, reciprocal);
-
-                if (const int entering = x + r + 1; entering < w)
-                    for (int c = 0; c < C; ++c)
-                        sum[c] += columnSums[(size_t) entering * C + c];
-                if (const int leaving = x - r; leaving >= 0)
-                    for (int c = 0; c < C; ++c)
-                        sum[c] -= columnSums[(size_t) leaving * C + c];
-            }
+            if (wideSums)
+                blurRowFromColumns<C, juce::uint64> (wideColumnSums.data(), w, r, rows, area.left, area.right, out);
+#if defined(__SSE2__)
+            else if constexpr (C == 4)
+                blurRowFromColumnsRgba (columnSums.data(), w, r, rows, area.left, area.right, out);
+#endif
+            else
+                blurRowFromColumns<C, juce::uint32> (columnSums.data(), w, r, rows, area.left, area.right, out);
         }
     });
 }

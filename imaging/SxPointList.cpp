@@ -1,6 +1,7 @@
 #include "imaging/SxPointList.h"
 
 #include "core/SxNumeric.h"
+#include "core/SafeXml.h"
 #include "core/SxPropertySet.h"
 #include "imaging/SxBlockText.h"
 #include "imaging/SxCompositing.h"
@@ -238,7 +239,7 @@ void SxPointList::fromText (const juce::String& text)
     if (text.isEmpty())
         return;
 
-    if (auto xml = juce::parseXML (text))
+    if (auto xml = parseXmlText (text))
     {
         // The older form: an XML property list of "Count" and "Item=<i>ValueX/Y".
         SxPropertySet set;

@@ -1,5 +1,6 @@
 #include "imaging/SxSegment.h"
 
+#include "core/SafeXml.h"
 #include "core/SxPropertySet.h"
 
 #include <algorithm>
@@ -108,7 +109,7 @@ void SxSegment::saveToPropertySet (juce::PropertySet& target, const juce::String
 
 void SxSegment::loadFromPropertySet (const juce::PropertySet& source, const juce::String& key)
 {
-    auto xml = source.getXmlValue (key);
+    auto xml = parseXmlText (source.getValue (key));
     if (xml == nullptr)
         return;
     SxPropertySet nested;

@@ -2,6 +2,7 @@
 
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
+#include "core/SafeXml.h"
 #include "core/SxPropertySet.h"
 #include "imaging/SxGeometry.h"
 
@@ -51,7 +52,7 @@ float number (const juce::PropertySet& set, const juce::String& key, float fallb
 
 std::unique_ptr<SxPropertySet> nestedSet (const juce::PropertySet& parent, const juce::String& key)
 {
-    auto xml = parent.getXmlValue (key);
+    auto xml = parseXmlText (parent.getValue (key));
     if (xml == nullptr)
         return {};
     auto set = std::make_unique<SxPropertySet>();

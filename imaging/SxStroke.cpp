@@ -2,6 +2,7 @@
 
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
+#include "core/SafeXml.h"
 #include "core/SxPropertySet.h"
 #include "imaging/SxBlockText.h"
 #include "imaging/SxRandom.h"
@@ -30,7 +31,7 @@ juce::uint32 getColourBytes (const juce::PropertySet& set, const juce::String& k
 /** The record stored under the key, or false (leaving the stroke alone) when missing or not XML. */
 bool readRecord (const juce::PropertySet& parent, const juce::String& key, SxPropertySet& record)
 {
-    auto xml = parent.getXmlValue (key);
+    auto xml = parseXmlText (parent.getValue (key));
     if (xml == nullptr)
         return false;
     record.restoreFromXml (*xml);

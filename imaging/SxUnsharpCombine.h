@@ -1,12 +1,80 @@
 #pragma once
 
+#include "imaging/SxVectorPaths.h"
+
 #include <juce_core/juce_core.h>
 
+#if defined(__x86_64__)
+ #include <immintrin.h>
+#endif
+
+#if defined(__x86_64__)
+/** The combine eight doubles a lane group (AVX-512), the same arithmetic lane by lane;
+    returns how many bytes it did. */
+__attribute__ ((target ("avx512f"))) inline size_t combineUnsharpAvx512 (const juce::uint8* original, juce::uint8* blurred,
+                                                                        size_t count, double amount) noexcept
+{
+    const auto factor = _mm512_set1_pd (amount), top = _mm512_set1_pd (255.0), zero = _mm512_setzero_pd();
+    const auto combineEight = [&] (__m256i o, __m256i d) __attribute__ ((target ("avx512f")))
+    {
+        const auto v = _mm512_add_pd (_mm512_cvtepi32_pd (o), _mm512_mul_pd (_mm512_cvtepi32_pd (d), factor));
+        return _mm512_cvttpd_epi32 (_mm512_min_pd (_mm512_max_pd (v, zero), top)); // a NaN amount gives 0
+    };
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        const auto o = _mm512_cvtepu8_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (original + i)));
+        const auto d = _mm512_sub_epi32 (o, _mm512_cvtepu8_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (blurred + i))));
+        const auto lo = combineEight (_mm512_castsi512_si256 (o), _mm512_castsi512_si256 (d));
+        const auto hi = combineEight (_mm512_extracti64x4_epi64 (o, 1), _mm512_extracti64x4_epi64 (d, 1));
+        const auto all = _mm512_inserti64x4 (_mm512_castsi256_si512 (lo), hi, 1);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (blurred + i), _mm512_cvtepi32_epi8 (all)); // each lane within 0..255
+    }
+    return i;
+}
+#endif
+
 /** The unsharp mask's last step, shared by both sharpens: each byte becomes
-    clamp (trunc (o + (o - blurred) * amount)), written over the blurred bytes. */
+    clamp (trunc (o + (o - blurred) * amount)), written over the blurred bytes.
+    The vector loop does the same double arithmetic two lanes at a time. */
 inline void combineUnsharp (const juce::uint8* original, juce::uint8* blurred, size_t count, double amount) noexcept
 {
-    for (size_t i = 0; i < count; ++i)
+    size_t i = 0;
+#if defined(__x86_64__)
+    if (sxVectorWidth() == SxVectorWidth::avx512)
+        i = combineUnsharpAvx512 (original, blurred, count, amount);
+#endif
+#if defined(__SSE2__)
+    const auto zero = _mm_setzero_si128();
+    const auto factor = _mm_set1_pd (amount), top = _mm_set1_pd (255.0);
+    // Two 32-bit lanes (original, difference) -> two clamped, truncated results.
+    const auto combinePair = [&] (__m128i o, __m128i d)
+    {
+        const auto v = _mm_add_pd (_mm_cvtepi32_pd (o), _mm_mul_pd (_mm_cvtepi32_pd (d), factor));
+        return _mm_cvttpd_epi32 (_mm_min_pd (_mm_max_pd (v, _mm_setzero_pd()), top)); // a NaN amount gives 0
+    };
+    const auto combineFour = [&] (__m128i o, __m128i d) // four 32-bit lanes
+    {
+        return _mm_unpacklo_epi64 (combinePair (o, d), combinePair (_mm_shuffle_epi32 (o, 0xee), _mm_shuffle_epi32 (d, 0xee)));
+    };
+    const auto combineEight = [&] (__m128i o16, __m128i d16) // eight 16-bit lanes -> eight 16-bit results
+    {
+        const auto sign = _mm_srai_epi16 (d16, 15);
+        const auto a = combineFour (_mm_unpacklo_epi16 (o16, zero), _mm_unpacklo_epi16 (d16, sign));
+        const auto b = combineFour (_mm_unpackhi_epi16 (o16, zero), _mm_unpackhi_epi16 (d16, sign));
+        return _mm_packs_epi32 (a, b);
+    };
+    for (; i + 16 <= count; i += 16)
+    {
+        const auto o = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (original + i));
+        const auto b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (blurred + i));
+        const auto oLo = _mm_unpacklo_epi8 (o, zero), oHi = _mm_unpackhi_epi8 (o, zero);
+        const auto lo = combineEight (oLo, _mm_sub_epi16 (oLo, _mm_unpacklo_epi8 (b, zero)));
+        const auto hi = combineEight (oHi, _mm_sub_epi16 (oHi, _mm_unpackhi_epi8 (b, zero)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (blurred + i), _mm_packus_epi16 (lo, hi));
+    }
+#endif
+    for (; i < count; ++i)
     {
         const double v = (double) original[i] + (double) (original[i] - blurred[i]) * amount;
         blurred[i] = v <= 0.0 ? 0 : (v >= 255.0 ? 255 : (juce::uint8) (int) v);

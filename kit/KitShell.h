@@ -57,6 +57,9 @@ public:
     virtual bool getUseImageLocation() const = 0;
     virtual void setUseImageLocation (bool useIt) = 0;
 
+    /** The document view's zoom (1 is actual size), read by the brush-size preview. */
+    virtual float getDocumentZoom() const { return 1.0f; }
+
     /** The user settings; the kit saves them after each change it makes. */
     virtual juce::PropertiesFile& getUserSettings() = 0;
 

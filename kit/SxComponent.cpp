@@ -1,6 +1,6 @@
 #include "kit/SxComponent.h"
 
-#include "kit/SxBounds.h"
+#include "kit/layout/SxBounds.h"
 
 namespace
 {

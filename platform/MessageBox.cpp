@@ -30,4 +30,10 @@ void StderrMessageBox::show (Icon icon, const juce::String& title, const juce::S
     const char* kind = icon == Icon::error ? "error" : icon == Icon::warning ? "warning" : "info";
     std::fprintf (stderr, "[%s] %s: %s\n", kind, title.toRawUTF8(), message.toRawUTF8());
 }
+
+bool StderrMessageBox::askOkCancel (Icon icon, const juce::String& title, const juce::String& message)
+{
+    show (icon, title, message + " [Cancel]");
+    return false;
+}
 } // namespace platform

@@ -17,6 +17,9 @@ public:
     virtual ~MessageBox() = default;
     virtual void show (Icon icon, const juce::String& title, const juce::String& message) = 0;
 
+    /** A blocking question with OK and Cancel buttons; true for OK. */
+    virtual bool askOkCancel (Icon icon, const juce::String& title, const juce::String& message) = 0;
+
     /** The process-wide instance (never null). */
     static MessageBox& get();
 
@@ -24,10 +27,12 @@ public:
     static void install (MessageBox* instance);
 };
 
-/** Writes the message to standard error. */
+/** Writes the message to standard error; a question is answered Cancel,
+    so that nothing is replaced or deleted without a person agreeing. */
 class StderrMessageBox final : public MessageBox
 {
 public:
     void show (Icon icon, const juce::String& title, const juce::String& message) override;
+    bool askOkCancel (Icon icon, const juce::String& title, const juce::String& message) override;
 };
 } // namespace platform

@@ -200,6 +200,20 @@ struct EncodeInput
     size_t numMarkers;
 };
 
+bool setCompressionDefaults (jpeg_compress_struct& cinfo, ErrorManager& err, const juce::Image& source, float quality)
+{
+    if (setjmp (err.jump))
+        return false;
+    jpeg_set_defaults (&cinfo);
+    cinfo.density_unit = 1;
+    cinfo.X_density = (UINT16) imagemetadata::getResolutionX (source);
+    cinfo.Y_density = (UINT16) imagemetadata::getResolutionY (source);
+    cinfo.dct_method = JDCT_FLOAT;
+    cinfo.optimize_coding = TRUE;
+    jpeg_set_quality (&cinfo, juce::roundToInt (juce::jlimit (0.0f, 1.0f, quality) * 100.0f), TRUE);
+    return true;
+}
+
 bool compress (jpeg_compress_struct& cinfo, ErrorManager& err, const EncodeInput& in)
 {
     if (setjmp (err.jump))
@@ -407,20 +421,8 @@ bool JpegImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_EXT_BGR;
 
-    bool ok = false;
-    if (setjmp (err.jump) == 0)
-    {
-        jpeg_set_defaults (&cinfo);
-        cinfo.density_unit = 1;
-        cinfo.X_density = (UINT16) imagemetadata::getResolutionX (sourceImage);
-        cinfo.Y_density = (UINT16) imagemetadata::getResolutionY (sourceImage);
-        cinfo.dct_method = JDCT_FLOAT;
-        cinfo.optimize_coding = TRUE;
-        const float q = quality < 0.0f ? defaultQuality : quality;
-        jpeg_set_quality (&cinfo, juce::roundToInt (juce::jlimit (0.0f, 1.0f, q) * 100.0f), TRUE);
-        ok = true;
-    }
-
+    // The jump target lives in its own function, so no local here is live across setjmp.
+    bool ok = setCompressionDefaults (cinfo, err, sourceImage, quality < 0.0f ? defaultQuality : quality);
     if (ok)
     {
         EncodeInput in { bits.data, bits.lineStride, image.getFormat() == juce::Image::RGB,

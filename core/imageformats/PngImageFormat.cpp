@@ -97,7 +97,24 @@ struct WriteInput
     int lineStride;
     bool rowsAreReady;   // RGB rows can go out as they are; ARGB rows are un-premultiplied first
     uint8_t* rowBuffer;
+    int level;
+    int filters;
 };
+
+int filterFlags (PngImageFormat::Filter filter) noexcept
+{
+    switch (filter)
+    {
+        case PngImageFormat::Filter::none:     return PNG_FILTER_NONE;
+        case PngImageFormat::Filter::sub:      return PNG_FILTER_SUB;
+        case PngImageFormat::Filter::up:       return PNG_FILTER_UP;
+        case PngImageFormat::Filter::paeth:    return PNG_FILTER_PAETH;
+        case PngImageFormat::Filter::adaptive: return PNG_ALL_FILTERS;
+    }
+    return PNG_ALL_FILTERS;
+}
+
+constexpr size_t zlibBufferBytes = 1 << 16; // fewer, larger writes to the stream than libpng's 8 KB
 
 bool writePng (png_structp png, png_infop info, const WriteInput& in)
 {
@@ -112,6 +129,9 @@ bool writePng (png_structp png, png_infop info, const WriteInput& in)
     significant.alpha = in.withAlpha ? 8 : 0;
     png_set_sBIT (png, info, &significant);
     png_set_pHYs (png, info, in.physX, in.physY, PNG_RESOLUTION_METER);
+    png_set_compression_level (png, in.level);
+    png_set_filter (png, PNG_FILTER_TYPE_BASE, in.filters);
+    png_set_compression_buffer_size (png, zlibBufferBytes);
     png_write_info (png, info);
     png_set_bgr (png);
 
@@ -235,6 +255,8 @@ bool PngImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::O
     in.lineStride = bits.lineStride;
     in.rowsAreReady = ! withAlpha && bits.pixelStride == 3;
     in.rowBuffer = rowBuffer.data();
+    in.level = juce::jlimit (0, 9, compression.level);
+    in.filters = filterFlags (compression.filter);
 
     const bool ok = writePng (png, info, in);
     png_destroy_write_struct (&png, &info);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <emmintrin.h>
 
@@ -99,7 +100,8 @@ int bilinearAlpha (const SxImageAlphaByte& source, float x, float y) noexcept
 
 /** bilinearAlpha at four positions (x, y within the image's size, as the
     walks give them): the same truncations and 8-bit weights, the two weighted
-    sums of each step taken by madd on (value, value) and (weight, weight) pairs. */
+    sums of each step taken by madd on (value, value) and (weight, weight)
+    pairs. Needs a source at least two pixels wide. */
 __m128i bilinearAlphaBlock (const SxImageAlphaByte& source, __m128 x, __m128 y) noexcept
 {
     const auto lastColumn = _mm_set1_epi32 (source.width - 1), lastRow = _mm_set1_epi32 (source.height - 1);
@@ -112,39 +114,115 @@ __m128i bilinearAlphaBlock (const SxImageAlphaByte& source, __m128 x, __m128 y) 
         const auto beyond = _mm_cmpgt_epi32 (index, last);
         return _mm_or_si128 (_mm_and_si128 (beyond, last), _mm_andnot_si128 (beyond, index));
     };
-    const auto x0 = clampedIndex (x, lastColumn), y0 = clampedIndex (y, lastRow);
-    // x1 = x0 + 1 except in the last column: the compare mask is -1 where it applies.
-    const auto x1 = _mm_sub_epi32 (x0, _mm_cmplt_epi32 (x0, lastColumn));
-    const auto y1 = _mm_sub_epi32 (y0, _mm_cmplt_epi32 (y0, lastRow));
+    auto x0 = clampedIndex (x, lastColumn);
+    const auto y0 = clampedIndex (y, lastRow);
+    const auto y1 = _mm_sub_epi32 (y0, _mm_cmplt_epi32 (y0, lastRow)); // + 1 except in the last row
     const auto one = _mm_set1_ps (256.0f);
-    const auto fx = _mm_cvttps_epi32 (_mm_mul_ps (_mm_sub_ps (x, _mm_cvtepi32_ps (x0)), one));
+    auto fx = _mm_cvttps_epi32 (_mm_mul_ps (_mm_sub_ps (x, _mm_cvtepi32_ps (x0)), one));
     const auto fy = _mm_cvttps_epi32 (_mm_mul_ps (_mm_sub_ps (y, _mm_cvtepi32_ps (y0)), one));
     const auto oneInt = _mm_set1_epi32 (256), half = _mm_set1_epi32 (127);
 
-    alignas (16) int ix0[4], ix1[4], iy0[4], iy1[4];
+    // Each row pair is read as one 2-byte load from x0. In the last column,
+    // where bilinearAlpha weighs that one pixel fully whatever fx is, the pair
+    // starts one pixel earlier and the weights become (0, 256).
+    const auto atEnd = _mm_cmpeq_epi32 (x0, lastColumn);
+    x0 = _mm_add_epi32 (x0, atEnd);
+    fx = _mm_or_si128 (_mm_and_si128 (atEnd, oneInt), _mm_andnot_si128 (atEnd, fx));
+
+    alignas (16) int ix0[4], iy0[4], iy1[4];
     _mm_store_si128 (reinterpret_cast<__m128i*> (ix0), x0);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (ix1), x1);
     _mm_store_si128 (reinterpret_cast<__m128i*> (iy0), y0);
     _mm_store_si128 (reinterpret_cast<__m128i*> (iy1), y1);
-    alignas (16) short upper[8], lower[8];
-    for (int i = 0; i < 4; ++i)
+    // Straight into the lanes: four small stores read back as one load would
+    // miss store forwarding.
+    auto pair = [&source] (int row, int column)
     {
-        const auto* r0 = source.getLine (iy0[i]);
-        const auto* r1 = source.getLine (iy1[i]);
-        upper[2 * i] = r0[ix0[i]];
-        upper[2 * i + 1] = r0[ix1[i]];
-        lower[2 * i] = r1[ix0[i]];
-        lower[2 * i + 1] = r1[ix1[i]];
-    }
+        juce::uint16 both;
+        std::memcpy (&both, source.getLine (row) + column, 2);
+        return (short) both;
+    };
+    const auto zero = _mm_setzero_si128();
+    const auto upperPairs = _mm_unpacklo_epi8 (_mm_set_epi16 (0, 0, 0, 0, pair (iy0[3], ix0[3]), pair (iy0[2], ix0[2]),
+                                                              pair (iy0[1], ix0[1]), pair (iy0[0], ix0[0])), zero);
+    const auto lowerPairs = _mm_unpacklo_epi8 (_mm_set_epi16 (0, 0, 0, 0, pair (iy1[3], ix0[3]), pair (iy1[2], ix0[2]),
+                                                              pair (iy1[1], ix0[1]), pair (iy1[0], ix0[0])), zero);
 
     auto pairs = [] (__m128i first, __m128i second)
     {
         return _mm_unpacklo_epi16 (_mm_packs_epi32 (first, first), _mm_packs_epi32 (second, second));
     };
     const auto weightsX = pairs (_mm_sub_epi32 (oneInt, fx), fx);
-    const auto top = _mm_srai_epi32 (_mm_add_epi32 (_mm_madd_epi16 (_mm_load_si128 (reinterpret_cast<const __m128i*> (upper)), weightsX), half), 8);
-    const auto bottom = _mm_srai_epi32 (_mm_add_epi32 (_mm_madd_epi16 (_mm_load_si128 (reinterpret_cast<const __m128i*> (lower)), weightsX), half), 8);
+    const auto top = _mm_srai_epi32 (_mm_add_epi32 (_mm_madd_epi16 (upperPairs, weightsX), half), 8);
+    const auto bottom = _mm_srai_epi32 (_mm_add_epi32 (_mm_madd_epi16 (lowerPairs, weightsX), half), 8);
     return _mm_srai_epi32 (_mm_add_epi32 (_mm_madd_epi16 (pairs (bottom, top), pairs (fy, _mm_sub_epi32 (oneInt, fy))), half), 8);
+}
+
+/** bilinearRgba at four positions (x, y: the unclamped source positions of
+    the walk, any value in lanes outside the item), channel by channel across
+    the four pixels: the same clamps, truncations and single-precision products
+    and sums, so each lane gives bilinearRgba's word bit for bit. Needs a source
+    at least two pixels wide and high. */
+__m128i bilinearRgbaBlock (const SxImageRgbaBytes& source, __m128 x, __m128 y) noexcept
+{
+    const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+    // min then max sends NaN to 0 and keeps every index inside the image.
+    const auto lastX = _mm_set1_ps ((float) (source.width - 1)), lastY = _mm_set1_ps ((float) (source.height - 1));
+    x = _mm_max_ps (_mm_min_ps (x, lastX), zero);
+    y = _mm_max_ps (_mm_min_ps (y, lastY), zero);
+    auto x0 = _mm_cvttps_epi32 (x);
+    const auto y0 = _mm_cvttps_epi32 (y);
+    auto fx = _mm_sub_ps (x, _mm_cvtepi32_ps (x0));
+    const auto fy = _mm_sub_ps (y, _mm_cvtepi32_ps (y0));
+
+    // Each row pair is read as one 8-byte load from x0. In the last column
+    // (x = width - 1, so fx = 0) the pair starts one pixel earlier and the
+    // weights swap to (0, 1): the products and sums give that same pixel.
+    const auto lastColumn = _mm_set1_epi32 (source.width - 1);
+    const auto atEnd = _mm_cmpeq_epi32 (x0, lastColumn);
+    x0 = _mm_add_epi32 (x0, atEnd);
+    fx = _mm_or_ps (_mm_and_ps (_mm_castsi128_ps (atEnd), one), _mm_andnot_ps (_mm_castsi128_ps (atEnd), fx));
+    const auto keepX = _mm_sub_ps (one, fx), keepY = _mm_sub_ps (one, fy);
+
+    alignas (16) int columns[4], rows[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (columns), x0);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (rows), y0);
+    __m128i upperPairs[4], lowerPairs[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const int below = rows[i] < source.height - 1 ? rows[i] + 1 : rows[i];
+        upperPairs[i] = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (source.getLineWords (rows[i]) + columns[i]));
+        lowerPairs[i] = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (source.getLineWords (below) + columns[i]));
+    }
+    // (first0 second0) (first1 second1) ... -> first0..3 and second0..3
+    auto split = [] (const __m128i* pairs, __m128i& first, __m128i& second)
+    {
+        const auto low = _mm_unpacklo_epi32 (pairs[0], pairs[1]), high = _mm_unpacklo_epi32 (pairs[2], pairs[3]);
+        first = _mm_unpacklo_epi64 (low, high);
+        second = _mm_unpackhi_epi64 (low, high);
+    };
+    __m128i upperLeft, upperRight, lowerLeft, lowerRight;
+    split (upperPairs, upperLeft, upperRight);
+    split (lowerPairs, lowerLeft, lowerRight);
+
+    const auto byteMask = _mm_set1_epi32 (0xff);
+    auto channel = [&] (__m128i words, int shift)
+    {
+        return _mm_cvtepi32_ps (_mm_and_si128 (_mm_srl_epi32 (words, _mm_cvtsi32_si128 (shift)), byteMask));
+    };
+    // The sums stay within 0..255 (up to rounding below 256), so truncation
+    // alone gives what the saturating packs of bilinearRgba give.
+    auto lerp = [] (__m128 pixel, __m128 colour, __m128 f, __m128 keep)
+    {
+        return _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (colour, f), _mm_mul_ps (pixel, keep)));
+    };
+    auto result = _mm_setzero_si128();
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const auto upper = _mm_cvtepi32_ps (lerp (channel (upperLeft, shift), channel (upperRight, shift), fx, keepX));
+        const auto lower = _mm_cvtepi32_ps (lerp (channel (lowerLeft, shift), channel (lowerRight, shift), fx, keepX));
+        result = _mm_or_si128 (result, _mm_sll_epi32 (lerp (upper, lower, fy, keepY), _mm_cvtsi32_si128 (shift)));
+    }
+    return result;
 }
 
 juce::uint32 sampleRgba (const SxImageRgbaBytes& source, float u, float v, bool bilinear) noexcept
@@ -220,14 +298,15 @@ void SxTransform::walkRows (int targetWidth, int targetHeight, const SxRectF* re
     // Both starts are at least 0 here, so truncation is the floor.
     const int x0 = (int) left, x1 = (int) std::floor (right);
     const int y0 = (int) top, y1 = (int) std::floor (bottom);
-    // Square tiles: a turned item reads its source along slanted lines, and a
-    // tile keeps the source rows it crosses in the cache. Every pixel is still
+    // Tiles: a turned item reads its source along slanted lines, and a tile
+    // keeps the source rows it crosses in the cache; 256 wide, each tile row
+    // writes whole cache lines of a one-byte target. Every pixel is still
     // visited once and computed on its own, so the order changes no result.
-    constexpr int tileSide = 64;
-    for (int tileTop = y0; tileTop <= y1; tileTop += tileSide)
-        for (int tileLeft = x0; tileLeft <= x1; tileLeft += tileSide)
+    constexpr int tileWidth = 256, tileHeight = 64;
+    for (int tileTop = y0; tileTop <= y1; tileTop += tileHeight)
+        for (int tileLeft = x0; tileLeft <= x1; tileLeft += tileWidth)
         {
-            const int tileRight = std::min (x1, tileLeft + tileSide - 1), tileBottom = std::min (y1, tileTop + tileSide - 1);
+            const int tileRight = std::min (x1, tileLeft + tileWidth - 1), tileBottom = std::min (y1, tileTop + tileHeight - 1);
             for (int y = tileTop; y <= tileBottom; ++y)
                 function (y, tileLeft, tileRight);
         }
@@ -260,6 +339,7 @@ void SxTransform::walkMappedBlocks (int targetWidth, int targetHeight, const SxR
         const auto one = _mm_set1_ps (1.0f), perspectiveX = _mm_set1_ps (kxy), perspectiveY = _mm_set1_ps (ky);
         const auto py = _mm_set1_ps ((float) y - origin.y);
         const auto step = _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f);
+        const bool flat = kxy == 0.0f && ky == 0.0f;
 
         auto quotient = [] (__m128 numerator, __m128 denominator)
         {
@@ -278,8 +358,10 @@ void SxTransform::walkMappedBlocks (int targetWidth, int targetHeight, const SxR
             const auto along = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (dx, px), _mm_mul_ps (dy, py)), length);
             const auto across = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (dx, py), _mm_mul_ps (dy, px)), height);
             const auto t = _mm_add_ps (_mm_mul_ps (shear, across), along);
-            const auto u = quotient (t, _mm_add_ps (_mm_mul_ps (perspectiveX, across), one));
-            const auto v = quotient (across, _mm_add_ps (_mm_mul_ps (t, perspectiveY), one));
+            // A plain rectangle often has both perspective terms exactly 0:
+            // each quotient is then by 1 and gives its numerator unchanged.
+            const auto u = flat ? t : quotient (t, _mm_add_ps (_mm_mul_ps (perspectiveX, across), one));
+            const auto v = flat ? across : quotient (across, _mm_add_ps (_mm_mul_ps (t, perspectiveY), one));
 
             const auto zero = _mm_setzero_ps();
             const auto inside = _mm_and_ps (_mm_and_ps (_mm_cmpge_ps (u, zero), _mm_cmplt_ps (u, one)),
@@ -317,12 +399,39 @@ void SxTransform::drawImage (SxImageRgbaBytes& target, const SxImageRgbaBytes& s
                              bool soft, bool bilinear, float opacity)
 {
     opacity = clampedOpacity (opacity);
-    walkMapped (target.width, target.height, region, [&] (int x, int y, float u, float v)
+    auto drawPixel = [&] (int x, int y, juce::uint32 colour)
     {
-        const auto colour = sampleRgba (source, u, v, bilinear);
         const int a = shapedAlpha (sxAlpha (colour), *this, x, y, soft, opacity);
         blendPixel (target.getLine (y) + 4 * x, withAlpha (colour, a));
-    });
+    };
+    auto pixel = [&] (int x, int y, float u, float v) { drawPixel (x, y, sampleRgba (source, u, v, bilinear)); };
+
+    if (! bilinear || source.pixels == nullptr || source.width < 2 || source.height < 2)
+    {
+        walkMapped (target.width, target.height, region, pixel);
+        return;
+    }
+
+    // Four opaque samples over four covered pixels, unshaped, replace them as
+    // blendPixel would; anything else is shaped and blended one by one.
+    const bool plain = ! soft && opacity == 1.0f;
+    const auto width = _mm_set1_ps ((float) source.width), height = _mm_set1_ps ((float) source.height);
+    const auto alphaMask = _mm_set1_epi32 (0xff);
+    walkMappedBlocks (target.width, target.height, region, [&] (int x, int y, __m128 u, __m128 v, int mask)
+    {
+        const auto colours = bilinearRgbaBlock (source, _mm_mul_ps (u, width), _mm_mul_ps (v, height));
+        if (plain && mask == 0xf
+            && _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_and_si128 (colours, alphaMask), alphaMask)) == 0xffff)
+        {
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (target.getLine (y) + 4 * x), colours);
+            return;
+        }
+        alignas (16) juce::uint32 sampled[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (sampled), colours);
+        for (int i = 0; i < 4; ++i)
+            if ((mask & (1 << i)) != 0)
+                drawPixel (x + i, y, sampled[i]);
+    }, pixel);
 }
 
 void SxTransform::drawImageClipped (SxImageRgbaBytes& target, const SxImageRgbaBytes& source,
@@ -354,18 +463,39 @@ void SxTransform::drawAlphaImage (SxImageAlphaByte& target, const SxImageAlphaBy
     };
     auto pixel = [&] (int x, int y, float u, float v) { unitePixel (x, y, sampleAlpha (source, u, v, bilinear)); };
 
-    if (! bilinear || source.pixels == nullptr)
+    if (! bilinear || source.pixels == nullptr || source.width < 2)
     {
         walkMapped (target.width, target.height, region, pixel);
         return;
     }
 
+    const bool plain = ! soft && opacity == 1.0f;
     const auto width = _mm_set1_ps ((float) source.width), height = _mm_set1_ps ((float) source.height);
     walkMappedBlocks (target.width, target.height, region, [&] (int x, int y, __m128 u, __m128 v, int mask)
     {
+        const auto alpha = bilinearAlphaBlock (source, _mm_mul_ps (u, width), _mm_mul_ps (v, height));
+        // The next row of a tile lies a whole target row away, beyond what the
+        // hardware fetches ahead by itself.
+        if ((x & 63) < 4 && y + 1 < target.height)
+            _mm_prefetch (reinterpret_cast<const char*> (target.getLine (y + 1) + x), _MM_HINT_T0);
+        if (plain && mask == 0xf)
+        {
+            // unite on four bytes: (n + 1 + (n >> 8)) >> 8 is n / 255 for
+            // every n up to 255 * 255, and the product fits 16 bits.
+            auto* d = target.getLine (y) + x;
+            juce::uint32 word;
+            std::memcpy (&word, d, 4);
+            const auto zero = _mm_setzero_si128();
+            const auto old = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) word), zero), zero);
+            const auto n = _mm_mullo_epi16 (_mm_sub_epi32 (_mm_set1_epi32 (255), old), alpha);
+            const auto quotient = _mm_srli_epi32 (_mm_add_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (1)), _mm_srli_epi32 (n, 8)), 8);
+            const auto sum = _mm_add_epi32 (old, quotient);
+            word = (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (_mm_packs_epi32 (sum, sum), zero));
+            std::memcpy (d, &word, 4);
+            return;
+        }
         alignas (16) int sampled[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (sampled),
-                         bilinearAlphaBlock (source, _mm_mul_ps (u, width), _mm_mul_ps (v, height)));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (sampled), alpha);
         for (int i = 0; i < 4; ++i)
             if ((mask & (1 << i)) != 0)
                 unitePixel (x + i, y, sampled[i]);

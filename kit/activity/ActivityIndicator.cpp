@@ -1,6 +1,6 @@
 #include "kit/activity/ActivityIndicator.h"
 
-#include "kit/KitImages.h"
+#include "kit/looks/KitImages.h"
 
 ActivityIndicator::ActivityIndicator()
     : spinnerImage (kitimages::get (spinnerImageName)),

@@ -1,14 +1,14 @@
 #include "kit/alerts/AlertParts.h"
 
 #include "core/ImageFileLoading.h"
-#include "kit/EaseComponentAnimator.h"
-#include "kit/KitImages.h"
+#include "kit/animation/EaseComponentAnimator.h"
+#include "kit/looks/KitImages.h"
 #include "kit/KitShell.h"
-#include "kit/SxBounds.h"
-#include "kit/SxCaptionImageButton.h"
-#include "kit/SxImageComponent.h"
-#include "kit/SxKitLabels.h"
-#include "kit/SxPanelComponent.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/buttons/SxCaptionImageButton.h"
+#include "kit/buttons/SxImageComponent.h"
+#include "kit/looks/SxKitLabels.h"
+#include "kit/panels/SxPanelComponent.h"
 
 namespace
 {
@@ -89,5 +89,24 @@ void showAsOverlay (SxComponent& alert)
 {
     if (auto* shell = KitShell::get())
         shell->showOverlay (&alert, true);
+}
+
+bool runSharedTimer (SxComponent& alert, int timerId, bool closing)
+{
+    switch (timerId)
+    {
+        case pinTimer:
+            if (! closing)
+                SxBounds::set (alert, pinnedBounds);
+            return true;
+
+        case deleteTimer:
+            alert.setVisible (false);
+            alert.deleteLater();
+            return true;
+
+        default:
+            return false;
+    }
 }
 } // namespace alertparts

@@ -35,4 +35,12 @@ void slideOut (SxComponent& alert, EaseComponentAnimator& animator);
 
 /** Makes it the main component's modal overlay. */
 void showAsOverlay (SxComponent& alert);
+
+/** The timer steps every alert shares (its timer ids keep these values). */
+enum SharedTimers { pinTimer = 1, deleteTimer = 3 };
+
+/** Runs a shared step: the pin keeps a shown alert centred when the window is
+    resized (not once it is leaving), the delete hides it and deletes it later.
+    False for any other timer, which the alert handles itself. */
+bool runSharedTimer (SxComponent& alert, int timerId, bool closing);
 } // namespace alertparts

@@ -2,9 +2,9 @@
 
 #include "kit/alerts/AlertParts.h"
 #include "kit/KitShell.h"
-#include "kit/SxBounds.h"
-#include "kit/SxCaptionImageButton.h"
-#include "kit/SxKitLabels.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/buttons/SxCaptionImageButton.h"
+#include "kit/looks/SxKitLabels.h"
 
 namespace
 {
@@ -76,29 +76,11 @@ void SxAlertComponent::buttonClicked (juce::Button*)
 void SxAlertComponent::timerCallback (int timerId)
 {
     stopTimer (timerId);
+    if (alertparts::runSharedTimer (*this, timerId, closing) || timerId != reportTimer)
+        return;
 
-    switch (timerId)
-    {
-        case pinTimer:
-            // Keeps the shown alert centred when the window is resized; not once it is leaving.
-            if (! closing)
-                SxBounds::set (*this, alertparts::pinnedBounds);
-            break;
-
-        case reportTimer:
-            if (auto* shell = KitShell::get())
-                shell->hideOverlay (this);
-
-            if (callback != nullptr)
-                callback->controlChanged (this);
-            break;
-
-        case deleteTimer:
-            setVisible (false);
-            deleteLater();
-            break;
-
-        default:
-            break;
-    }
+    if (auto* shell = KitShell::get())
+        shell->hideOverlay (this);
+    if (callback != nullptr)
+        callback->controlChanged (this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "kit/EaseComponentAnimator.h"
+#include "kit/alerts/AlertParts.h"
+#include "kit/animation/EaseComponentAnimator.h"
 #include "kit/SxComponent.h"
 
 class SxCaptionImageButton;
@@ -44,7 +45,7 @@ public:
     SxCaptionImageButton* doneButton = nullptr;
 
     /** Timers: 1 pins the shown alert's bounds, 2 reports, 3 deletes. */
-    enum TimerIds { pinTimer = 1, reportTimer = 2, deleteTimer = 3 };
+    enum TimerIds { pinTimer = alertparts::pinTimer, reportTimer = 2, deleteTimer = alertparts::deleteTimer };
     static constexpr int slideMs = 300;
     static constexpr int deleteAfterMs = 600;
 

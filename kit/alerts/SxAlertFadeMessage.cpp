@@ -1,11 +1,11 @@
 #include "kit/alerts/SxAlertFadeMessage.h"
 
 #include "kit/alerts/AlertParts.h"
-#include "kit/KitImages.h"
+#include "kit/looks/KitImages.h"
 #include "kit/KitShell.h"
-#include "kit/SxBounds.h"
-#include "kit/SxImageComponent.h"
-#include "kit/SxKitLabels.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/buttons/SxImageComponent.h"
+#include "kit/looks/SxKitLabels.h"
 
 namespace
 {

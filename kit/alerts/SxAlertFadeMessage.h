@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/EaseComponentAnimator.h"
+#include "kit/animation/EaseComponentAnimator.h"
 #include "kit/SxComponent.h"
 
 /** A short confirmation over its parent (the main component when parent is

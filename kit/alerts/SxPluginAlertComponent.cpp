@@ -3,8 +3,8 @@
 #include "kit/alerts/AlertParts.h"
 #include "kit/alerts/SxAlertComponent.h"
 #include "kit/KitShell.h"
-#include "kit/SxBounds.h"
-#include "kit/SxCaptionImageButton.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/buttons/SxCaptionImageButton.h"
 
 SxPluginAlertComponent::SxPluginAlertComponent (const juce::String& name, const juce::String& title,
                                                 const juce::String& message, SxControlChangedCallback* cb)
@@ -85,30 +85,11 @@ void SxPluginAlertComponent::buttonClicked (juce::Button* button)
 void SxPluginAlertComponent::timerCallback (int timerId)
 {
     stopTimer (timerId);
+    if (alertparts::runSharedTimer (*this, timerId, closing) || callback == nullptr)
+        return;
 
-    switch (timerId)
-    {
-        case pinTimer:
-            if (! closing)
-                SxBounds::set (*this, alertparts::pinnedBounds);
-            break;
-
-        case cancelReportTimer:
-            if (callback != nullptr)
-                callback->controlChanged (this);
-            break;
-
-        case quitReportTimer:
-            if (callback != nullptr)
-                callback->controlChanged (quitButton);
-            break;
-
-        case deleteTimer:
-            setVisible (false);
-            deleteLater();
-            break;
-
-        default:
-            break;
-    }
+    if (timerId == cancelReportTimer)
+        callback->controlChanged (this);
+    else if (timerId == quitReportTimer)
+        callback->controlChanged (quitButton);
 }

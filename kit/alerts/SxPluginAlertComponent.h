@@ -1,6 +1,7 @@
 #pragma once
 
-#include "kit/EaseComponentAnimator.h"
+#include "kit/alerts/AlertParts.h"
+#include "kit/animation/EaseComponentAnimator.h"
 #include "kit/SxComponent.h"
 
 class SxCaptionImageButton;
@@ -30,7 +31,7 @@ public:
     SxControlChangedCallback* callback;
 
     /** Timers: 1 pins the bounds, 2 reports Cancel, 20 reports Quit, 3 deletes. */
-    enum TimerIds { pinTimer = 1, cancelReportTimer = 2, deleteTimer = 3, quitReportTimer = 20 };
+    enum TimerIds { pinTimer = alertparts::pinTimer, cancelReportTimer = 2, deleteTimer = alertparts::deleteTimer, quitReportTimer = 20 };
 
 private:
     bool closing = false;

@@ -2,9 +2,9 @@
 
 #include "core/ContentContainer.h"
 #include "kit/KitShell.h"
-#include "kit/SxBounds.h"
-#include "kit/SxCheckbox.h"
-#include "kit/SxPanelComponent.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/buttons/SxCheckbox.h"
+#include "kit/panels/SxPanelComponent.h"
 #include "kit/caches/KeyedImageCache.h"
 #include "kit/lists/ListImages.h"
 #include "kit/lists/SlidingPanelParts.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "kit/EaseComponentAnimator.h"
-#include "kit/SxCallOutBox.h"
+#include "kit/animation/EaseComponentAnimator.h"
+#include "kit/dialogs/SxCallOutBox.h"
 #include "kit/SxComponent.h"
-#include "kit/SxKitImageButton.h"
-#include "kit/SxScroller.h"
+#include "kit/buttons/SxKitImageButton.h"
+#include "kit/layout/SxScroller.h"
 #include "kit/lists/ImageListGrid.h"
 #include "kit/lists/SlidingPanelParts.h"
 

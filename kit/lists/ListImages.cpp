@@ -1,6 +1,6 @@
 #include "kit/lists/ListImages.h"
 
-#include "kit/KitImages.h"
+#include "kit/looks/KitImages.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,7 +1,7 @@
 #include "kit/lists/MultiSelectionImageList.h"
 
-#include "kit/SxCheckbox.h"
-#include "kit/SxKitImageButton.h"
+#include "kit/buttons/SxCheckbox.h"
+#include "kit/buttons/SxKitImageButton.h"
 
 MultiSelectionImageList::MultiSelectionImageList (bool isFullSize, bool callOut, const juce::String& panelBounds)
     : GenericImageList (isFullSize, callOut, panelBounds, false)

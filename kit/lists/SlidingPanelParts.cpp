@@ -1,11 +1,11 @@
 #include "kit/lists/SlidingPanelParts.h"
 
 #include "kit/KitShell.h"
-#include "kit/SimpleComponents.h"
-#include "kit/SxBounds.h"
-#include "kit/SxCheckbox.h"
-#include "kit/SxImageComponent.h"
-#include "kit/SxPanelComponent.h"
+#include "kit/looks/SxColorComponent.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/buttons/SxCheckbox.h"
+#include "kit/buttons/SxImageComponent.h"
+#include "kit/panels/SxPanelComponent.h"
 #include "kit/lists/ListImages.h"
 
 namespace slidingpanel

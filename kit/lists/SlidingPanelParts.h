@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/SxKitImageButton.h"
+#include "kit/buttons/SxKitImageButton.h"
 
 class SxCheckbox;
 class SxControlChangedCallback;

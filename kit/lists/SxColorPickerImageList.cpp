@@ -1,8 +1,8 @@
 #include "kit/lists/SxColorPickerImageList.h"
 
-#include "kit/SxBounds.h"
-#include "kit/SxLabelColorPicker.h"
-#include "kit/SxPanelComponent.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/pickers/SxLabelColorPicker.h"
+#include "kit/panels/SxPanelComponent.h"
 
 SxColorPickerImageList::SxColorPickerImageList (const juce::String& caption, juce::uint32* colourWord, bool isFullSize,
                                                 bool callOut, const juce::String& panelBounds)

@@ -1,9 +1,9 @@
 #include "kit/lists/SxGenericSlideLayoutComponent.h"
 
 #include "kit/KitShell.h"
-#include "kit/SxBounds.h"
-#include "kit/SxCheckbox.h"
-#include "kit/SxThreeImageButton.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/buttons/SxCheckbox.h"
+#include "kit/buttons/SxThreeImageButton.h"
 #include "kit/lists/ListImages.h"
 #include "kit/lists/SlidingPanelParts.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "kit/EaseComponentAnimator.h"
+#include "kit/animation/EaseComponentAnimator.h"
 #include "kit/KitClock.h"
 #include "kit/SxComponent.h"
-#include "kit/SxLayoutController.h"
-#include "kit/SxKitImageButton.h"
-#include "kit/SxScroller.h"
+#include "kit/layout/SxLayoutController.h"
+#include "kit/buttons/SxKitImageButton.h"
+#include "kit/layout/SxScroller.h"
 
 class SxCheckbox;
 class SxGenericSlideLayoutComponent;

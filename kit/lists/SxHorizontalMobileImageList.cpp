@@ -1,11 +1,11 @@
 #include "kit/lists/SxHorizontalMobileImageList.h"
 
-#include "kit/KitImages.h"
+#include "kit/looks/KitImages.h"
 #include "kit/KitShell.h"
-#include "kit/SxBounds.h"
-#include "kit/SxKitImageButton.h"
-#include "kit/SxPanelComponent.h"
-#include "kit/SxScroller.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/buttons/SxKitImageButton.h"
+#include "kit/panels/SxPanelComponent.h"
+#include "kit/layout/SxScroller.h"
 #include "kit/lists/ListImages.h"
 
 namespace

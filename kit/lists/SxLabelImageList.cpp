@@ -1,9 +1,10 @@
 #include "kit/lists/SxLabelImageList.h"
 
-#include "kit/SxBounds.h"
-#include "kit/SxKitLabels.h"
-#include "kit/SxLabel.h"
-#include "kit/SxLabelColorPicker.h"
+#include "core/StrictUtf8.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/looks/SxKitLabels.h"
+#include "kit/looks/SxLabel.h"
+#include "kit/pickers/SxLabelColorPicker.h"
 #include "kit/lists/SxColorPickerImageList.h"
 
 #include <cstring>
@@ -83,7 +84,7 @@ SxImageListItems SxImageListItems::fromTables (int count, const void* const* dat
     {
         // Text that is not valid UTF-8 would corrupt the framework's string: it becomes an empty name.
         const auto* text = names[i];
-        const bool valid = text != nullptr && juce::CharPointer_UTF8::isValidString (text, (int) std::strlen (text));
+        const bool valid = text != nullptr && isStrictUtf8 (text, std::strlen (text));
         items.names.add (valid ? juce::String (juce::CharPointer_UTF8 (text)) : juce::String());
         items.data.add (data[i]);
         items.sizes.add (sizes[i]);

@@ -1,6 +1,6 @@
 #include "kit/segments/SegmentController.h"
 
-#include "kit/SxBounds.h"
+#include "kit/layout/SxBounds.h"
 
 juce::Label* addSegmentCaption (juce::Component& button, const juce::String& text, int fontHeight, int width)
 {

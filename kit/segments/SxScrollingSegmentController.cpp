@@ -1,7 +1,7 @@
 #include "kit/segments/SxScrollingSegmentController.h"
 
-#include "kit/SxBounds.h"
-#include "kit/SxImageComponent.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/buttons/SxImageComponent.h"
 #include "kit/lists/ListImages.h"
 #include "kit/segments/SegmentController.h"
 

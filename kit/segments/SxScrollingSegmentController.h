@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/SxCallbacks.h"
-#include "kit/SxScroller.h"
+#include "kit/layout/SxScroller.h"
 #include "kit/segments/SxSegmentButton.h"
 
 /** Segments of a fixed width on a horizontally scrolling strip over a bar

@@ -1,6 +1,6 @@
 #include "kit/segments/SxSegmentButton.h"
 
-#include "kit/KitImages.h"
+#include "kit/looks/KitImages.h"
 
 SxSegmentButton::SxSegmentButton (const juce::String& name, Kind k)
     : juce::Button (name), kind (k)

@@ -1,8 +1,8 @@
 #include "kit/selectors/SxPopoverComboBox.h"
 
 #include "kit/KitShell.h"
-#include "kit/SxBounds.h"
-#include "kit/SxImageComponent.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/buttons/SxImageComponent.h"
 #include "kit/lists/ListImages.h"
 
 namespace

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kit/SxCallOutBox.h"
+#include "kit/dialogs/SxCallOutBox.h"
 #include "kit/SxComponent.h"
-#include "kit/SxScroller.h"
+#include "kit/layout/SxScroller.h"
 
 class SxPopoverComboBox;
 class SxKitImageButton;

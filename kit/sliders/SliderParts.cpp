@@ -1,7 +1,7 @@
 #include "kit/sliders/SliderParts.h"
 
-#include "kit/SxKitLabels.h"
-#include "kit/SxSlider.h"
+#include "kit/looks/SxKitLabels.h"
+#include "kit/sliders/SxSlider.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/SxColorPicker.h"
-#include "kit/SxSliderBase.h"
+#include "kit/pickers/SxColorPicker.h"
+#include "kit/sliders/SxSliderBase.h"
 
 /** Pieces shared by the kit's slider variants. */
 namespace sliderparts

@@ -1,6 +1,6 @@
 #include "kit/sliders/SxImageListSliders.h"
 
-#include "kit/SxBounds.h"
+#include "kit/layout/SxBounds.h"
 #include "kit/lists/MultiSelectionImageList.h"
 #include "kit/lists/SxColorPickerImageList.h"
 #include "kit/sliders/SliderParts.h"

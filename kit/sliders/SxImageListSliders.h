@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/SxColorPicker.h"
-#include "kit/SxSlider.h"
+#include "kit/pickers/SxColorPicker.h"
+#include "kit/sliders/SxSlider.h"
 #include "kit/lists/SxLabelImageList.h"
 
 class MultiSelectionImageList;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/SxColorPicker.h"
-#include "kit/SxSlider.h"
+#include "kit/pickers/SxColorPicker.h"
+#include "kit/sliders/SxSlider.h"
 
 class SxColorButton;
 class SxRoundRectangleButton;
@@ -44,53 +44,6 @@ public:
     juce::Label* caption = nullptr;
     juce::Label* secondCaption = nullptr;
     juce::Label* thirdCaption = nullptr;
-};
-
-/** A slider drawn as a hue strip, with its own look (owned, freed with it). */
-class SxHueSelectionSlider : public SxSlider,
-                             public juce::Button::Listener,
-                             public SxControlChangedCallback
-{
-public:
-    SxHueSelectionSlider (const juce::String& name, juce::Component* popupParent, const juce::String& caption);
-    ~SxHueSelectionSlider() override;
-
-    void buttonClicked (juce::Button* button) override;
-
-    SxControlChangedCallback* owner = nullptr;
-
-private:
-    std::unique_ptr<SxHueSelectSliderLookAndFeel> hueLook;
-};
-
-/** A slider with a white and a black colour button; a click tells owner with the button.
-    Without a caption only the bare slider exists. */
-class SxBlackAndWhiteButtonSlider : public SxSlider,
-                                    public juce::Button::Listener
-{
-public:
-    SxBlackAndWhiteButtonSlider (const juce::String& name, juce::Component* popupParent, const juce::String& caption);
-
-    void buttonClicked (juce::Button* button) override;
-
-    SxColorButton* whiteButton = nullptr;
-    SxColorButton* blackButton = nullptr;
-    SxControlChangedCallback* owner = nullptr;
-};
-
-/** A right-aligned caption, a slider and a small text button; a click tells owner with the button. */
-class SxLabelSliderButton : public SxSlider,
-                            public juce::Button::Listener
-{
-public:
-    SxLabelSliderButton (const juce::String& name, juce::Component* popupParent, const juce::String& caption,
-                         const juce::String& buttonText);
-
-    void buttonClicked (juce::Button* button) override;
-
-    SxLabel* caption = nullptr;
-    SxRoundRectangleButton* button = nullptr;
-    SxControlChangedCallback* owner = nullptr;
 };
 
 /** Two sliders and a colour chip bound to the owner's word; a pick writes the

@@ -1,7 +1,7 @@
 #include "kit/sliders/SxRoundSliders.h"
 
-#include "kit/SxBounds.h"
-#include "kit/SxOffsetControl.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/sliders/SxOffsetControl.h"
 #include "kit/sliders/SliderParts.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include "core/AppServices.h"
 #include "core/SxPropertyValues.h"
 #include "kit/SxComponent.h"
-#include "kit/SxMainTabController.h"
+#include "kit/tabs/SxMainTabController.h"
 #include "layers/stack/AddonCallback.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"

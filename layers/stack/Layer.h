@@ -4,9 +4,10 @@
 #include "core/SxPropertySet.h"
 #include "kit/KitClock.h"
 #include "kit/SxCallbacks.h"
-#include "kit/SxComboBox.h"
-#include "kit/SxToolInterfaces.h"
+#include "kit/selectors/SxComboBox.h"
+#include "kit/tabs/SxToolInterfaces.h"
 #include "kit/lists/GenericImageList.h"
+#include "workspace/tools/SxTool.h"
 #include "layers/stack/LayerSaveOptions.h"
 #include "layers/stack/RenderContext.h"
 
@@ -246,7 +247,14 @@ public:
     //==============================================================================
     // Tool bar and tab controller view (kit interfaces).
 
-    juce::Array<SxTool*> getTools() override { return tools; }
+    juce::Array<SxToolBarItem*> getTools() override
+    {
+        juce::Array<SxToolBarItem*> items;
+        for (auto* tool : tools)
+            items.add (tool);
+        return items;
+    }
+    const juce::Array<SxTool*>& getCanvasTools() const noexcept { return tools; }
 
     void setCurrentTabIndex (int index) override { currentTabIndex = index; }
 

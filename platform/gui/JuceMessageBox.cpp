@@ -4,11 +4,22 @@
 
 namespace platform
 {
+namespace
+{
+juce::MessageBoxIconType iconType (MessageBox::Icon icon)
+{
+    return icon == MessageBox::Icon::information ? juce::MessageBoxIconType::InfoIcon
+                                                 : juce::MessageBoxIconType::WarningIcon;
+}
+} // namespace
+
 void JuceMessageBox::show (Icon icon, const juce::String& title, const juce::String& message)
 {
-    const auto type = icon == Icon::error     ? juce::MessageBoxIconType::WarningIcon
-                      : icon == Icon::warning ? juce::MessageBoxIconType::WarningIcon
-                                              : juce::MessageBoxIconType::InfoIcon;
-    juce::AlertWindow::showMessageBox (type, title, message);
+    juce::AlertWindow::showMessageBox (iconType (icon), title, message);
+}
+
+bool JuceMessageBox::askOkCancel (Icon icon, const juce::String& title, const juce::String& message)
+{
+    return juce::AlertWindow::showOkCancelBox (iconType (icon), title, message, "OK", "Cancel", nullptr, nullptr);
 }
 } // namespace platform

@@ -9,5 +9,6 @@ class JuceMessageBox final : public MessageBox
 {
 public:
     void show (Icon icon, const juce::String& title, const juce::String& message) override;
+    bool askOkCancel (Icon icon, const juce::String& title, const juce::String& message) override;
 };
 } // namespace platform

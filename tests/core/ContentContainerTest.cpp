@@ -176,6 +176,52 @@ TEST_F (ContentContainerTest, TruncatedFileAndBadHeaderGiveNoIndex)
     EXPECT_FALSE (loadContentIndex());
 }
 
+// JUCE's XML parser never returns on a processing instruction after element
+// text; this 41-byte container once hung the index load while it held the lock.
+TEST_F (ContentContainerTest, AGroupValueThatWouldHangTheXmlParserIsOptionText)
+{
+    const char value[] = "<a><?p?>x</a>";
+    juce::MemoryOutputStream out;
+    out.writeInt64 (8);
+    out.writeInt64 (4 + 7 + (juce::int64) sizeof (value));
+    out.writeInt (1);
+    out.write ("Papers", 7);
+    out.write (value, sizeof (value));
+    ASSERT_EQ (out.getDataSize(), 41u);
+    ASSERT_TRUE (containerFile().replaceWithData (out.getData(), out.getDataSize()));
+
+    EXPECT_TRUE (loadContentIndex());
+    EXPECT_EQ (getContentItemCount ("Papers"), 0);
+    EXPECT_EQ (getContentOption ("Papers", "<a><?p?>x</a>"), "");
+}
+
+// Text that is not strict UTF-8 (here an overlong form) makes the index unreadable,
+// as any malformed text does, rather than reaching the framework's decoder.
+TEST_F (ContentContainerTest, IndexTextWithOverlongUtf8GivesNoItems)
+{
+    struct Case { const char* name; int items; };
+    for (const auto& c : { Case { "paper.png", 1 }, Case { "\xc1\xa9.png", 0 }, Case { "ok\xe0\x80\xaf", 0 } })
+    {
+        const auto list = std::string ("<plist><dict><key>Count</key><string>1</string><key>Name0</key><string>") + c.name
+                          + "</string><key>Location0</key><string>8</string><key>Size0</key><string>1</string></dict></plist>";
+        juce::MemoryOutputStream index;
+        index.writeInt (1);
+        index.write ("Papers", 7);
+        index.write (list.c_str(), list.size() + 1);
+
+        juce::MemoryOutputStream out;
+        out.writeInt64 (9);
+        out.writeByte ('x');
+        out.writeInt64 ((juce::int64) index.getDataSize());
+        out.write (index.getData(), index.getDataSize());
+        ASSERT_TRUE (containerFile().replaceWithData (out.getData(), out.getDataSize()));
+        setContentContainerFolder (services.root.path()); // forgets the previous index
+
+        loadContentIndex();
+        EXPECT_EQ (getContentItemCount ("Papers"), c.items) << c.name;
+    }
+}
+
 TEST_F (ContentContainerTest, ItemShorterThanItsIndexEntryIsAbsent)
 {
     ContentContainerWriter writer;
@@ -262,8 +308,8 @@ TEST (SxImageCache, FirstImageUnderAKeyStaysAndClearReleases)
 // Writes the seed corpus of fuzz/ContentIndexFuzz.
 TEST (FuzzSeeds, ContentIndexCorpus)
 {
-    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz-seeds/ContentIndexFuzz");
-    ASSERT_TRUE (folder.createDirectory());
+    const auto folder = testsupport::fuzzSeedFolder ("ContentIndexFuzz");
+    ASSERT_TRUE (folder.isDirectory());
     for (int version : { 0, 1 })
     {
         ContentContainerWriter writer;

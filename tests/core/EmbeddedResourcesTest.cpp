@@ -88,8 +88,11 @@ TEST (ResourceRegistry, HoldsInterfaceImagesThenWizardPagesThenGrain)
 TEST (ResourceRegistry, SharedRegistryIsFilledOnceFromTheProductTables)
 {
     const auto& registry = getResourceRegistry();
-    EXPECT_EQ (&registry, &getResourceRegistry());
-    EXPECT_EQ (registry.getNumEntries(), uiResourceTable.numEntries + wizardResourceTable.numEntries + grainResourceTable.numEntries);
+    ASSERT_EQ (registry.getNumEntries(), uiResourceTable.numEntries + wizardResourceTable.numEntries + grainResourceTable.numEntries);
+    // Interface images first, the grain texture last, each entry once.
+    EXPECT_EQ (registry.names[0], juce::String (uiResourceTable.entries[0].name));
+    EXPECT_EQ (registry.names[registry.getNumEntries() - 1], juce::String (grainResourceTable.entries[0].name));
+    EXPECT_EQ (getResourceRegistry().getNumEntries(), registry.getNumEntries()) << "asked again, it is not filled twice";
 }
 
 TEST (NamedResources, HashSelectsAndTheNameMustMatch)

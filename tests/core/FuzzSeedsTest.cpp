@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ImageFormatTestSupport.h"
 
 #include "core/imageformats/JpegImageFormat.h"
@@ -12,8 +13,8 @@ namespace
 {
 void writeSeed (const juce::String& target, const juce::String& name, const juce::MemoryBlock& data, int selector = -1)
 {
-    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz-seeds").getChildFile (target);
-    ASSERT_TRUE (folder.createDirectory());
+    const auto folder = testsupport::fuzzSeedFolder (target);
+    ASSERT_TRUE (folder.isDirectory());
     juce::MemoryBlock content;
     if (selector >= 0)
         content.append (&selector, 1);
@@ -23,7 +24,7 @@ void writeSeed (const juce::String& target, const juce::String& name, const juce
 } // namespace
 
 // Writes the seed corpora of fuzz/ExifReaderFuzz and fuzz/ImageLoadersFuzz
-// (into fuzz-seeds/ under the test's working folder).
+// (into the build tree's fuzz-seeds/).
 TEST (FuzzSeeds, WriteCorpora)
 {
     JpegImageFormat jpeg;

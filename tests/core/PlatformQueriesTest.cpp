@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+
+#include <unistd.h>
 
 TEST (PlatformQueries, CpuCountIsAskedOnceAndCached)
 {
@@ -17,15 +20,25 @@ TEST (PlatformQueries, CpuCountIsAskedOnceAndCached)
     EXPECT_EQ (getNumCpusCached(), juce::SystemStats::getNumCpus());
 }
 
-TEST (PlatformQueries, ConstantsAndMemory)
+TEST (PlatformQueries, TotalMemoryIsThePhysicalMemoryInMegabytes)
 {
-    EXPECT_GT (getTotalMemoryMegabytes(), 0);
-    EXPECT_FALSE (prefersSmallRenderSize());
-    EXPECT_FALSE (prefersMediumRenderSize());
-    EXPECT_FALSE (allowsAllOrientations());
-    EXPECT_EQ (absFloat (-2.5f), 2.5f);
-    EXPECT_EQ (absFloat (3.0f), 3.0f);
+    const auto pages = (std::int64_t) sysconf (_SC_PHYS_PAGES), pageSize = (std::int64_t) sysconf (_SC_PAGESIZE);
+    ASSERT_GT (pages, 0);
+    const auto megabytes = pages * pageSize / (1024 * 1024);
+    EXPECT_NEAR ((double) getTotalMemoryMegabytes(), (double) megabytes, 1.0 + 0.01 * (double) megabytes);
+}
+
+TEST (PlatformQueries, AbsFloatClearsOnlyTheSignBit)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case { float in, out; };
+    for (auto c : { Case { -2.5f, 2.5f }, Case { 3.0f, 3.0f }, Case { -infinity, infinity },
+                    Case { -std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::denorm_min() } })
+        EXPECT_EQ (absFloat (c.in), c.out) << c.in;
     EXPECT_FALSE (std::signbit (absFloat (-0.0f)));
+    const float negativeNan = -std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE (std::isnan (absFloat (negativeNan)));
+    EXPECT_FALSE (std::signbit (absFloat (negativeNan)));
 }
 
 namespace

@@ -48,7 +48,13 @@ bool hasContent (const SxImageRgbaBytes& image)
 TEST (ProductResources, EveryInterfaceImageOfTheManifestDecodesAtItsSizeInManifestOrder)
 {
     const auto manifest = readUiManifest();
-    ASSERT_GT (manifest.size(), 150u);
+    // The manifest is read whole: its first and last lines, with their sizes.
+    ASSERT_GE (manifest.size(), 2u);
+    EXPECT_EQ (manifest.front().name, "ui_arrow-right");
+    EXPECT_EQ (manifest.front().width, 82);
+    EXPECT_EQ (manifest.front().height, 60);
+    EXPECT_EQ (manifest.back().name, "BackgroundTile");
+    EXPECT_EQ (manifest.back().width, 64);
     // The manifest's images, then the application icon that the alerts show by name.
     ASSERT_EQ (uiResourceTable.numEntries, (int) manifest.size() + 1);
     EXPECT_STREQ (uiResourceTable.entries[0].name, "ui_arrow-right");

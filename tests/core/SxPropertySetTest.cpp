@@ -141,6 +141,52 @@ TEST (SxPropertySet, StreamReadingReportsShortfallsAndKeepsWhatItRead)
     EXPECT_TRUE (empty.readFromStream (none));
 }
 
+// Overlong UTF-8 once passed as text and was written back a byte short, so a
+// file read and saved again lost a terminator and no longer loaded.
+TEST (SxPropertySet, OverlongTextIsReadAsLatin1OrRefusedAndAcceptedFilesRoundTrip)
+{
+    testsupport::TempFolder folder;
+    struct Case { const char* what; juce::MemoryBlock file; bool loads; };
+    const Case cases[] = {
+        { "overlong key", bytes ({ 'P', 'R', 'O', 'P', 0x01, 0, 0, 0, 0xc1, 0xa9, 0, 0 }), false },
+        { "overlong value", bytes ({ 'P', 'R', 'O', 'P', 0x01, 0, 0, 0, 'k', 0, 0xe0, 0x80, 0xaf, 0 }), false },
+        { "surrogate value", bytes ({ 'P', 'R', 'O', 'P', 0x01, 0, 0, 0, 'k', 0, 0xed, 0xa0, 0x80, 0 }), false },
+        { "above U+10FFFF", bytes ({ 'P', 'R', 'O', 'P', 0x01, 0, 0, 0, 0xf4, 0x90, 0x80, 0x80, 0, 'v', 0 }), false },
+        { "well-formed", bytes ({ 'P', 'R', 'O', 'P', 0x02, 0, 0, 0, 0xc3, 0xa9, 0, 'v', 0, 'k', 0, 0xf4, 0x8f, 0xbf, 0xbf, 0 }), true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.file ("in.prop");
+        ASSERT_TRUE (file.replaceWithData (c.file.getData(), c.file.getSize()));
+        const auto loaded = SxPropertySet::loadFromFile (file);
+        ASSERT_EQ (loaded != nullptr, c.loads) << c.what;
+        if (loaded == nullptr)
+            continue;
+        const auto again = folder.file ("again.prop");
+        ASSERT_TRUE (loaded->saveToFile (again, false)) << c.what;
+        const auto reloaded = SxPropertySet::loadFromFile (again);
+        ASSERT_TRUE (reloaded != nullptr) << c.what;
+        EXPECT_EQ (reloaded->getAllProperties(), loaded->getAllProperties()) << c.what;
+    }
+
+    // The stream form keeps what it read as Latin-1, and that text writes out whole.
+    for (const auto& c : cases)
+    {
+        juce::MemoryInputStream in (static_cast<const char*> (c.file.getData()) + 4, c.file.getSize() - 4, false);
+        SxPropertySet read;
+        EXPECT_EQ (read.readFromStream (in), c.loads) << c.what;
+        juce::MemoryInputStream written (read.writeToMemory(), true);
+        SxPropertySet reread;
+        EXPECT_TRUE (reread.readFromStream (written)) << c.what;
+        EXPECT_EQ (reread.getAllProperties(), read.getAllProperties()) << c.what;
+    }
+
+    SxPropertySet overlongKey;
+    juce::MemoryInputStream in (bytes ({ 0x01, 0, 0, 0, 0xc1, 0xa9, 0, 'v', 0 }), true);
+    EXPECT_FALSE (overlongKey.readFromStream (in));
+    EXPECT_EQ (overlongKey.getValue (juce::String::charToString (0xc1) + juce::String::charToString (0xa9)), "v");
+}
+
 TEST (SxPropertySet, StreamReadingReplacesInPlaceSkipsEmptyKeysAndStopsRightAfterTheSet)
 {
     SxPropertySet set;
@@ -300,8 +346,8 @@ TEST (SxPropertySet, ChildSetsAreStoredAsOneLineOfXmlWithTheHeader)
 // (0 stream form, 1 XML property list, 2 image chunk, 3 compressed image text).
 TEST (SxPropertySet, WritesTheFuzzSeedCorpus)
 {
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz-seeds/PropertySetFuzz");
-    ASSERT_TRUE (folder.createDirectory());
+    const auto folder = testsupport::fuzzSeedFolder ("PropertySetFuzz");
+    ASSERT_TRUE (folder.isDirectory());
 
     auto image = makeSxRef<SxImageRgbaBytes> (2, 2);
     image->setPixel (makeSxColour (128, 1, 2, 3), 1, 1);
@@ -330,4 +376,10 @@ TEST (SxPropertySet, WritesTheFuzzSeedCorpus)
     ASSERT_TRUE (image->saveToPropertySet (holder, "p", false));
     const auto text = holder.getValue ("p_data");
     write ("record", 3, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+
+    // fuzz/PropertySetFileFuzz reads whole files, plain and compressed.
+    const auto fileSeeds = testsupport::fuzzSeedFolder ("PropertySetFileFuzz");
+    setStringProperty (set, juce::String::fromUTF8 ("gr\xc3\xbcn"), juce::String::fromUTF8 ("\xe2\x82\xac"));
+    EXPECT_TRUE (set.saveToFile (fileSeeds.getChildFile ("plain.prop"), false));
+    EXPECT_TRUE (set.saveToFile (fileSeeds.getChildFile ("compressed.prop"), true));
 }

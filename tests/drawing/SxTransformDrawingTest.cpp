@@ -201,26 +201,38 @@ TEST (SxTransformDrawing, WalksMatchThePlainRulePixelForPixel)
 {
     std::uint32_t state = 35;
     auto next = [&state] { state = state * 1664525u + 1013904223u; return state; };
-    auto source = rgba (37, 23);
+    // Partly transparent colours, and opaque ones, which whole blocks copy.
+    auto source = rgba (37, 23), opaqueSource = rgba (37, 23);
     SxImageAlphaByte alphaSource (37, 23);
     for (int y = 0; y < 23; ++y)
         for (int x = 0; x < 37; ++x)
         {
-            source->setPixel (next() | (x % 3 == 0 ? 0xffu : 0u), x, y);
+            const auto colour = next();
+            source->setPixel (colour | (x % 3 == 0 ? 0xffu : 0u), x, y);
+            opaqueSource->setPixel (colour | 0xffu, x, y);
             alphaSource.getLine (y)[x] = (juce::uint8) (next() >> 24);
         }
 
-    for (int variant = 0; variant < 8; ++variant)
+    for (int variant = 0; variant < 16; ++variant)
     {
         const bool soft = (variant & 1) != 0, bilinear = (variant & 2) != 0;
         const float opacity = (variant & 4) != 0 ? 0.6f : 1.0f;
-        SxTransform t ({ 31.3f, 24.7f }, 0.3 + variant * 0.7, { 41.5f, 27.25f });
+        const auto& colours = (variant & 8) != 0 ? *opaqueSource : *source;
+        // The upright ones have no perspective terms, which the walks skip.
+        SxTransform t ({ 31.3f, 24.7f }, (variant & 8) != 0 ? 0.0 : 0.3 + variant * 0.7, { 41.5f, 27.25f });
         t.updateCorners();
+        if ((variant & 8) != 0)
+        {
+            ASSERT_TRUE (t.kxy == 0.0f && t.ky == 0.0f);
+        }
 
         auto drawn = rgba (64, 48, makeSxColour (200, 10, 20, 30));
         auto expected = rgba (64, 48, makeSxColour (200, 10, 20, 30));
         SxImageAlphaByte drawnAlpha (64, 48), expectedAlpha (64, 48);
-        t.drawImage (*drawn, *source, nullptr, soft, bilinear, opacity);
+        for (int y = 0; y < 48; ++y) // coverage already there, so the union has work to do
+            for (int x = 0; x < 64; ++x)
+                drawnAlpha.getLine (y)[x] = expectedAlpha.getLine (y)[x] = (juce::uint8) (x * 7 + y * 13);
+        t.drawImage (*drawn, colours, nullptr, soft, bilinear, opacity);
         t.drawAlphaImage (drawnAlpha, alphaSource, nullptr, soft, bilinear, opacity);
 
         for (int y = 0; y < 48; ++y)
@@ -241,7 +253,7 @@ TEST (SxTransformDrawing, WalksMatchThePlainRulePixelForPixel)
                 };
 
                 const float sx = u * 37.0f, sy = v * 23.0f;
-                const auto colour = bilinear ? samplePixel (*source, sx, sy, 1) : source->getPixel ((int) sx, (int) sy);
+                const auto colour = bilinear ? samplePixel (colours, sx, sy, 1) : colours.getPixel ((int) sx, (int) sy);
                 blendPixel (expected->getLine (y) + 4 * x, (colour & 0xffffff00u) | (juce::uint32) shape (sxAlpha (colour)));
 
                 juce::uint8 sampled = 0;

@@ -36,7 +36,9 @@ TEST (FalloffShape, MaskAtCentreAndEdgeAndInverted)
     for (int y = 0; y < 101; ++y)
         for (int x = 0; x < 101; ++x)
             if (shape.normalizedDistance ({ (float) x, (float) y }) <= 0.5)
+            {
                 ASSERT_LE (mask.getLine (y)[x], 1);
+            }
 }
 
 TEST (FalloffShape, QuarterTurnEqualsSwappedRadii)

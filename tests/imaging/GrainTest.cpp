@@ -15,7 +15,9 @@ std::vector<juce::uint8> pixelsOf (const SxImageAlphaByte& image)
 }
 } // namespace
 
-TEST (NoiseGenerator, GrainSettingsGiveTheDocumentedOctaves)
+// The settings the grain uses: seven octaves whose weights fall by the
+// persistence and add up to one, so the noise keeps to its range.
+TEST (NoiseGenerator, GrainSettingsGiveSevenOctavesWhoseWeightsFallAndSumToOne)
 {
     NoiseGenerator noise (3.0f);
     noise.setLacunarity (5.0f);
@@ -25,15 +27,16 @@ TEST (NoiseGenerator, GrainSettingsGiveTheDocumentedOctaves)
 
     const int periods[] = { 4, 7, 13, 25, 49, 96, 189 };
     const float frequencies[] = { 0.2f, 0.35f, 0.65f, 1.25f, 2.45f, 4.8f, 9.45f };
+    const float weights[] = { 0.288512f, 0.216384f, 0.162288f, 0.121716f, 0.091287f, 0.068465f, 0.051349f };
     float sum = 0.0f;
-    for (int i = 0; i < 7; ++i)
-        sum += std::pow (0.75f, (float) i);
     for (int i = 0; i < 7; ++i)
     {
         EXPECT_EQ (noise.periods[i], periods[i]) << i;
         EXPECT_NEAR (noise.octaveFrequencies[i], frequencies[i], 1.0e-5f) << i;
-        EXPECT_NEAR (noise.amplitudes[i], std::pow (0.75f, (float) i) / sum, 1.0e-6f) << i;
+        EXPECT_NEAR (noise.amplitudes[i], weights[i], 2.0e-6f) << i;
+        sum += noise.amplitudes[i];
     }
+    EXPECT_NEAR (sum, 1.0f, 1.0e-6f);
 }
 
 TEST (NoiseGenerator, HashIsSymmetricAndIgnoresACommonXor)
@@ -62,7 +65,9 @@ TEST (Grain, TwoThreadFillEqualsOneFillAndSeedsRepeat)
         EXPECT_EQ (pixelsOf (split), pixelsOf (whole)) << "height " << height;
         EXPECT_EQ (pixelsOf (again), pixelsOf (split));
         if (height > 1)
+        {
             EXPECT_NE (pixelsOf (other), pixelsOf (split));
+        }
     }
 }
 

@@ -4,12 +4,22 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelHelpers.h"
+#include "imaging/SxPointList.h"
 
 #include <initializer_list>
 #include <vector>
 
 namespace imagingtest
 {
+/** A brush path through the given points. */
+inline SxPointList listOf (std::initializer_list<SxPoint> points)
+{
+    SxPointList list;
+    for (auto p : points)
+        list.add (p);
+    return list;
+}
+
 /** A w x h image whose pixels are given row by row. */
 inline SxRef<SxImageRgbaBytes> imageOf (int w, int h, std::initializer_list<juce::uint32> words)
 {

@@ -1,7 +1,6 @@
+#include "ImagingTestHelpers.h"
 #include "core/SxPropertySet.h"
-#include "imaging/SxBrightnessContrast.h"
 #include "imaging/SxStroke.h"
-#include "imaging/SxStrokeRendering.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +9,7 @@
 
 namespace
 {
-SxPointList listOf (std::initializer_list<SxPoint> points)
-{
-    SxPointList list;
-    for (auto p : points)
-        list.add (p);
-    return list;
-}
+using imagingtest::listOf;
 
 juce::String pointsText (const SxPointList& list)
 {
@@ -26,21 +19,6 @@ juce::String pointsText (const SxPointList& list)
     return parts.joinIntoString (" ");
 }
 } // namespace
-
-TEST (Size, ScaleToFitModes)
-{
-    SxPoint p (0.0f, 0.0f);
-    Size::scaleToFit (p, { 200.0f, 100.0f }, { 100.0f, 100.0f }, Size::fitAndCentre);
-    EXPECT_EQ (p, SxPoint (50.0f, 0.0f));
-
-    struct Case { int mode; SxPoint expected; };
-    for (auto c : { Case { 1, { 20.0f, 10.0f } }, Case { 2, { 20.0f, 20.0f } }, Case { 3, { 10.0f, 10.0f } }, Case { 7, { 10.0f, 10.0f } } })
-    {
-        SxPoint v (10.0f, 10.0f);
-        Size::scaleToFit (v, { 200.0f, 100.0f }, { 100.0f, 100.0f }, c.mode);
-        EXPECT_EQ (v, c.expected) << "mode " << c.mode;
-    }
-}
 
 TEST (SxPointList, ThinAndResampleExamples)
 {
@@ -220,69 +198,4 @@ TEST (SxStroke, MoveConstructorShuffleAndColourFromImage)
     shuffleStrokes (b, 9);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (a[i].mDiameter, b[i].mDiameter);
-}
-
-TEST (DrawStrokes, OpacityValuesErasingAndByteOpacities)
-{
-    SxImageAlphaByte mask (40, 40);
-    juce::Array<SxStroke> strokes;
-    SxStroke paint;
-    paint.mDiameter = 20.0f;
-    paint.mOpacity = 0.5f;
-    paint.mLine = listOf ({ { 20, 20 } });
-    strokes.add (paint);
-    drawStrokes (mask, strokes);
-    EXPECT_EQ (mask.getLine (20)[20], 127);
-
-    SxStroke byteValue = paint;
-    byteValue.mOpacity = 300.0f; // a byte value above 255 is kept to 255, not wrapped
-    SxImageAlphaByte second (40, 40);
-    drawStrokes (second, juce::Array<SxStroke> { byteValue });
-    EXPECT_EQ (second.getLine (20)[20], 255);
-
-    SxStroke erase = paint;
-    erase.strokeStyle = 1;
-    erase.mOpacity = 1.0f;
-    drawStrokes (second, juce::Array<SxStroke> { erase });
-    EXPECT_EQ (second.getLine (20)[20], 0);
-
-    SxStroke fractional = paint;
-    fractional.mDiameter = 20.5f;
-    fractional.mOpacity = 1.0f;
-    SxImageAlphaByte third (40, 40);
-    drawStrokes (third, juce::Array<SxStroke> { fractional, fractional });
-    EXPECT_EQ (third.getLine (20)[20], 255);
-    EXPECT_EQ (third.getLine (20)[10], 0) << "built at diameter 20: column 10 is on the radius";
-    drawStrokes (third, juce::Array<SxStroke>());
-}
-
-TEST (BrightnessContrast, CurveValues)
-{
-    EXPECT_FLOAT_EQ (brightnessContrastValue (0.4f, 0.0f, 0.0f), 0.4f);
-    EXPECT_FLOAT_EQ (brightnessContrastValue (0.4f, -0.5f, 0.0f), 0.2f);
-    EXPECT_FLOAT_EQ (brightnessContrastValue (0.4f, 0.5f, 0.0f), 0.7f);
-    EXPECT_FLOAT_EQ (brightnessContrastValue (0.25f, 0.0f, 0.5f), 0.125f);    // (0.5)^2 * 0.5
-    EXPECT_FLOAT_EQ (brightnessContrastValue (0.75f, 0.0f, 0.5f), 0.875f);
-    EXPECT_FLOAT_EQ (brightnessContrastValue (0.25f, 0.0f, -0.5f), std::sqrt (0.5f) * 0.5f);
-    EXPECT_NEAR (brightnessContrastValue (0.4f, 0.0f, 1.0f), 0.0f, 1.0e-6f) << "full contrast is a step";
-    EXPECT_NEAR (brightnessContrastValue (0.6f, 0.0f, 1.0f), 1.0f, 1.0e-6f);
-}
-
-TEST (Textures, AlphaTextureWithGainAndPencilThreshold)
-{
-    SxImageAlphaByte mask (4, 4), texture (2, 2);
-    std::fill_n (mask.pixels, 16, (juce::uint8) 200);
-    std::fill_n (texture.pixels, 4, (juce::uint8) 100);
-    applyTexture (mask, texture, 1.0f, 0.75f, true, 1.0f);
-    EXPECT_EQ (mask.getLine (3)[3], (int) (100.0f / 255.0f * 200.0f)) << "gain (0.75 + 0.25) * 100, tiled";
-
-    SxImageRgbaBytes image (4, 4), target (4, 4);
-    for (int i = 0; i < 16; ++i)
-        image.pixels[i] = 0x102030c8u;
-    std::fill_n (texture.pixels, 4, (juce::uint8) 255);
-    applyPencilTexture (image, target, texture, 1.0f, 1.0f, false);
-    EXPECT_EQ (target.getPixel (2, 2), 0x102030c8u);
-    std::fill_n (texture.pixels, 4, (juce::uint8) 10);
-    applyPencilTexture (image, target, texture, 1.0f, 0.5f, true);
-    EXPECT_EQ (target.getPixel (2, 2), 0x10203000u) << "below the threshold: transparent";
 }

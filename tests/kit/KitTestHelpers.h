@@ -1,9 +1,11 @@
 #pragma once
 
-#include "kit/SxToolInterfaces.h"
+#include "kit/tabs/SxToolInterfaces.h"
 #include "SyntheticMouse.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
 
 namespace kittest
 {
@@ -32,6 +34,21 @@ inline juce::Image solidImage (int w, int h, juce::Colour c)
 
 using testsupport::pumpMessages;
 
+/** True when some pixel of the image inside area has colour c (each channel within tolerance). */
+inline bool showsColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour c, int tolerance = 2)
+{
+    const auto near = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            if (near (p.getRed(), c.getRed()) && near (p.getGreen(), c.getGreen()) && near (p.getBlue(), c.getBlue()))
+                return true;
+        }
+    return false;
+}
+
 /** A mouse event on component at local position p (for handlers called directly). */
 inline juce::MouseEvent mouseEventOn (juce::Component& c, juce::Point<float> p = { 2.0f, 2.0f })
 {
@@ -59,7 +76,7 @@ inline void clickAt (juce::Component& component, juce::Point<float> where)
 }
 
 /** A canvas tool with a plain component as its button and another as its options panel. */
-struct FakeTool final : public SxTool
+struct FakeTool final : public SxToolBarItem
 {
     explicit FakeTool (const juce::String& name) : button (name), options ("toolUIComponent") {}
     bool isActive() const override { return active; }

@@ -2,7 +2,7 @@
 
 #include "SteppedKitClock.h"
 #include "TestSupport.h"
-#include "kit/SxToolInterfaces.h"
+#include "kit/tabs/SxToolInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace
 class FakeTool final : public SxTool
 {
 public:
-    explicit FakeTool (int* deletions = nullptr) : deleted (deletions) {}
+    explicit FakeTool (int* deletions = nullptr) : SxTool ("fakeTool", {}, {}, {}), deleted (deletions) {}
     ~FakeTool() override
     {
         if (deleted != nullptr)
@@ -152,7 +152,7 @@ TEST (Layer, ToolsFollowTheOrderAddedAndDeletedToolsAreForgottenByTheShell)
     layer->addTool (first);
     layer->addTool (second);
     EXPECT_EQ (layer->getCurrentTool(), first);
-    EXPECT_EQ (layer->getTools(), (juce::Array<SxTool*> { first, second }));
+    EXPECT_EQ (layer->getCanvasTools(), (juce::Array<SxTool*> { first, second }));
 
     layer->removeTool (first);
     EXPECT_EQ (layer->getCurrentTool(), second);

@@ -41,6 +41,7 @@ public:
     bool getUseImageLocation() const override { return useImageLocation; }
     void setUseImageLocation (bool useIt) override { useImageLocation = useIt; }
     juce::PropertiesFile& getUserSettings() override { return *settings; }
+    float getDocumentZoom() const override { return documentZoom; }
 
     /** Puts the main component into a window on the display and waits until it shows. */
     void showOnDesktop();
@@ -55,6 +56,7 @@ public:
     bool quitRequested = false;
     bool useImageLocation = true;
     bool alertSoundEnabled = true;
+    float documentZoom = 1.0f;
 
     juce::Component mainComponent, effectControlComponent, presetControlComponent, documentView;
     TempFolder settingsFolder;

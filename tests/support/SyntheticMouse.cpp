@@ -23,7 +23,9 @@ void SyntheticMouse::send (juce::Point<float> where, bool buttonDown)
     last = where;
     time += eventSpacingMs;
     const auto local = peer->globalToLocal (target.localPointToGlobal (where));
-    const auto mods = buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
+    const auto mods = buttonDown ? heldKeys.withFlags (juce::ModifierKeys::leftButtonModifier) : heldKeys;
+    // JUCE takes the keyboard part of an event's modifiers from the global state.
+    juce::ModifierKeys::currentModifiers = mods;
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, mods,
                             juce::MouseInputSource::defaultPressure, 0.0f, time);
 }
@@ -44,6 +46,14 @@ void SyntheticMouse::gesture (std::initializer_list<juce::Point<float>> points)
             dragTo (p);
         first = false;
     }
+    release();
+}
+
+void SyntheticMouse::doubleClick (juce::Point<float> where)
+{
+    press (where);
+    release();
+    press (where);
     release();
 }
 

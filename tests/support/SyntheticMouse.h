@@ -20,6 +20,10 @@ public:
 
     /** Press, drag through every point, release. */
     void gesture (std::initializer_list<juce::Point<float>> points);
+    /** Two clicks at one point, close enough in time to count as a double click. */
+    void doubleClick (juce::Point<float> where);
+    /** Keys held with every following event (Ctrl, Shift, …); none by default. */
+    void holdKeys (juce::ModifierKeys keys) { heldKeys = keys; }
 
 private:
     void send (juce::Point<float> where, bool buttonDown);
@@ -27,6 +31,7 @@ private:
     juce::Component& target;
     juce::Point<float> last;
     juce::int64 time;
+    juce::ModifierKeys heldKeys;
 };
 
 /** Runs the message loop for ms milliseconds so that posted messages arrive. */

@@ -17,6 +17,13 @@ TempFolder::TempFolder()
 
 TempFolder::~TempFolder() { folder.deleteRecursively(); }
 
+juce::File fuzzSeedFolder (const juce::String& target)
+{
+    auto folder = juce::File (CORVELLA_FUZZ_SEED_FOLDER).getChildFile (target);
+    folder.createDirectory();
+    return folder;
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();

@@ -27,6 +27,10 @@ private:
 /** Writes image as a PNG file, replacing what was there; true on success. */
 bool writePng (const juce::Image& image, const juce::File& file);
 
+/** The seed-corpus folder of the fuzz target (created), in the build tree:
+    <build>/fuzz-seeds/<target>. */
+juce::File fuzzSeedFolder (const juce::String& target);
+
 /** Sets an environment variable for the object's lifetime, then restores it. */
 class ScopedEnvironment
 {
@@ -53,7 +57,9 @@ public:
     TempFolder root;
 };
 
-/** Records message boxes instead of showing them; installed while it lives. */
+/** Records message boxes instead of showing them; installed while it lives.
+    Questions are recorded too and answered from answers, front first; when the
+    script runs out the answer is Cancel. */
 class RecordingMessageBox final : public platform::MessageBox
 {
 public:
@@ -64,6 +70,16 @@ public:
     {
         shown.push_back ({ icon, title, message });
     }
+    bool askOkCancel (Icon icon, const juce::String& title, const juce::String& message) override
+    {
+        shown.push_back ({ icon, title, message });
+        if (answers.empty())
+            return false;
+        const bool ok = answers.front();
+        answers.erase (answers.begin());
+        return ok;
+    }
     std::vector<Shown> shown;
+    std::vector<bool> answers;
 };
 } // namespace testsupport

@@ -1,8 +1,8 @@
 #include "../LayerTestSupport.h"
 
-#include "kit/SxComboBox.h"
+#include "kit/selectors/SxComboBox.h"
 #include "kit/SxComponent.h"
-#include "kit/SxMainTabController.h"
+#include "kit/tabs/SxMainTabController.h"
 
 #include <gtest/gtest.h>
 

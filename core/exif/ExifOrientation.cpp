@@ -1,0 +1,108 @@
+// Rewriting the orientation an EXIF section states, once the pixels have been
+// turned upright.
+
+#include "core/exif/ExifOrientation.h"
+
+#include "core/exif/ExifFormat.h"
+
+#include <cstring>
+#include <vector>
+
+using namespace exifformat;
+
+namespace
+{
+const char* const orientationNames[] = { "Undefined", "Normal", "flip horizontal", "rotate 180", "flip vertical",
+                                         "transpose", "rotate 90", "transverse", "rotate 270" };
+} // namespace
+
+juce::String ExifReader::resetOrientationTags()
+{
+    auto* exifSection = const_cast<Section*> (getSectionOfType (markerApp1));
+    if (exifSection == nullptr || orientationValues.empty())
+        return {};
+
+    const int old = juce::jlimit (0, 8, info.orientation);
+    for (auto& v : orientationValues)
+    {
+        auto& d = exifSection->data;
+        const auto width = (size_t) bytesPerFormat[juce::jlimit (0, numFormats, v.format)];
+        if (width == 0 || v.offset + width > d.size())
+            continue;
+        auto* p = d.data() + v.offset;
+        std::memset (p, 0, width);
+        switch (v.format)
+        {
+            case fmtByte: case fmtSByte: case fmtUndefined: p[0] = 1; break;
+            case fmtUShort: case fmtSShort: p[motorolaOrder ? 1 : 0] = 1; break;
+            case fmtULong: case fmtSLong: p[motorolaOrder ? 3 : 0] = 1; break;
+            case fmtURational: case fmtSRational:
+                p[motorolaOrder ? 3 : 0] = 1;
+                p[motorolaOrder ? 7 : 4] = 1;
+                break;
+            case fmtSingle: { const float one = 1.0f; std::memcpy (p, &one, sizeof (one)); break; }
+            case fmtDouble: { const double one = 1.0; std::memcpy (p, &one, sizeof (one)); break; }
+            default: break;
+        }
+    }
+    info.orientation = 1;
+    return orientationNames[old];
+}
+
+//==============================================================================
+bool resetExifOrientationInSegment (juce::MemoryBlock& app1Data)
+{
+    constexpr size_t maxSegmentData = 65533;
+    if (app1Data.getSize() < 6 || app1Data.getSize() > maxSegmentData || std::memcmp (app1Data.getData(), "Exif\0\0", 6) != 0)
+        return false;
+
+    // Parse it as the section it came from: with the two length bytes in front.
+    const auto length = app1Data.getSize() + 2;
+    const uint8_t head[2] = { (uint8_t) (length >> 8), (uint8_t) length };
+    std::vector<uint8_t> section (head, head + 2);
+    section.insert (section.end(), static_cast<const uint8_t*> (app1Data.getData()),
+                    static_cast<const uint8_t*> (app1Data.getData()) + app1Data.getSize());
+    const auto wrapped = juce::MemoryBlock (section.data(), section.size());
+
+    // Build a minimal JPEG around it so the reader holds the section itself.
+    juce::MemoryOutputStream jpeg;
+    const uint8_t soi[] = { 0xff, 0xd8, 0xff, 0xe1 };
+    jpeg.write (soi, sizeof (soi));
+    jpeg.write (wrapped.getData(), wrapped.getSize());
+    const uint8_t startOfScan[] = { 0xff, 0xda, 0x00, 0x02 };
+    jpeg.write (startOfScan, sizeof (startOfScan));
+
+    ExifReader reader;
+    reader.readJpegData (jpeg.getData(), jpeg.getDataSize(), ExifReader::readMetadata);
+    if (reader.getOrientationValues().empty())
+        return false;
+    reader.resetOrientationTags();
+    auto* s = reader.getSectionOfType (markerApp1);
+    if (s == nullptr || s->data.size() != section.size())
+        return false;
+    if (std::memcmp (s->data.data() + 2, app1Data.getData(), app1Data.getSize()) == 0)
+        return false;
+    app1Data.copyFrom (s->data.data() + 2, 0, app1Data.getSize());
+    return true;
+}
+
+bool resetExifOrientationInMarkers (juce::NamedValueSet& props)
+{
+    bool changed = false;
+    const int count = props.getWithDefault ("markerCount", 0);
+    for (int n = 0; n < count; ++n)
+    {
+        if ((int) props.getWithDefault ("Marker" + juce::String (n), 0) != markerApp1)
+            continue;
+        const juce::Identifier dataKey ("MarkerData" + juce::String (n));
+        juce::MemoryBlock data;
+        if (! data.fromBase64Encoding (props.getWithDefault (dataKey, {}).toString()))
+            continue;
+        if (resetExifOrientationInSegment (data))
+        {
+            props.set (dataKey, data.toBase64Encoding());
+            changed = true;
+        }
+    }
+    return changed;
+}

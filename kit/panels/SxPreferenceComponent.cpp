@@ -1,0 +1,177 @@
+#include "kit/panels/SxPreferenceComponent.h"
+
+#include "kit/looks/KitImages.h"
+#include "kit/KitShell.h"
+#include "kit/looks/SxColorComponent.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/buttons/SxCaptionImageButton.h"
+#include "kit/buttons/SxCheckbox.h"
+#include "kit/looks/SxKitLabels.h"
+#include "kit/pickers/SxLabelColorPicker.h"
+#include "kit/buttons/SxThreeImageButton.h"
+
+namespace
+{
+const char* const useImageLocationKey = "useImageLocation";
+const char* const showToolTipsKey = "showToolTips";
+const char* const backgroundKeys[] = { "backgroundColor.red", "backgroundColor.green", "backgroundColor.blue",
+                                       "backgroundColor.alpha" };
+constexpr int backgroundDefaults[] = { 255, 255, 255, 0 }; // transparent white: no background colour
+constexpr juce::uint8 outerGrey = 45, innerGrey = 65;
+constexpr int doneWidth = 92, doneHeight = 23;
+
+juce::PropertiesFile* settings()
+{
+    auto* shell = KitShell::get();
+    return shell != nullptr ? &shell->getUserSettings() : nullptr;
+}
+
+SxColorComponent* makeFill (juce::uint8 grey)
+{
+    auto* fill = new SxColorComponent();
+    fill->setColour (packedColour (grey, grey, grey));
+    return fill;
+}
+} // namespace
+
+SxPreferenceComponent::SxPreferenceComponent()
+{
+    auto* outer = makeFill (outerGrey);
+    addAndMakeVisible (outer, -1);
+    SxBounds::set (*outer, "0, 0, left + parent.width, top + parent.height");
+
+    auto* inner = makeFill (innerGrey);
+    addAndMakeVisible (inner, -1);
+    SxBounds::set (*inner, "4, 0, left + parent.width - 8, top + parent.height - 4");
+
+    auto* saveInfo = makeKitCaptionLabel ("SxPreferenceComponentLabel", "Save Info:", juce::Justification::left);
+    addAndMakeVisible (saveInfo, -1);
+    saveInfo->setSize (190, 23);
+    SxBounds::set (*saveInfo, "5, 30, left + 190, top + 23");
+
+    auto* store = settings();
+    const bool useImageLocation = store == nullptr || store->getBoolValue (useImageLocationKey, true);
+
+    useImageLocationBox = new SxCheckbox ("useImageLocationCheckbox", "Use Image Location", this);
+    addAndMakeVisible (useImageLocationBox, -1);
+    useImageLocationBox->setBounds (25, 55, 180, 15);
+
+    useSaveLocationBox = new SxCheckbox ("useSaveLocationCheckbox", "Last Saved Location", this);
+    addAndMakeVisible (useSaveLocationBox, -1);
+    useSaveLocationBox->setBounds (25, 73, 180, 15);
+
+    useImageLocationBox->setChecked (useImageLocation);
+    useSaveLocationBox->setChecked (! useImageLocation);
+
+    showTooltipsBox = new SxCheckbox ("showTooltips", "Show Tooltips", this);
+    addAndMakeVisible (showTooltipsBox, -1);
+    showTooltipsBox->setBounds (25, 100, 180, 15);
+    showTooltipsBox->setChecked (store == nullptr || store->getBoolValue (showToolTipsKey, true));
+
+    int channels[4];
+    for (int i = 0; i < 4; ++i)
+        channels[i] = juce::jlimit (0, 255, store != nullptr ? store->getIntValue (backgroundKeys[i], backgroundDefaults[i])
+                                                             : backgroundDefaults[i]);
+
+    backgroundColour = packedColour ((juce::uint8) channels[0], (juce::uint8) channels[1], (juce::uint8) channels[2],
+                                     (juce::uint8) channels[3]);
+
+    auto* chip = new SxLabelColorPicker ("backgroundColorChip", "Background Color", &backgroundColour, false, false);
+    addAndMakeVisible (chip, -1);
+    chip->getPicker()->setAlphaEnabled (true);
+    SxBounds::dropPositioner (*chip);
+    chip->setBounds (170, 52, 120, 35);
+    chip->owner = this;
+    chip->update();
+
+    const auto rebuildImage = kitimages::get ("butn_blk-dialog-long");
+    auto* rebuild = new SxCaptionImageButton ("rebuildButton", "rebuildLabel", "Rebuild Default Presets");
+    rebuild->setDialogImages (rebuildImage, rebuildImage, kitimages::get ("butn_blk-dialog-long-down"));
+    addAndMakeVisible (rebuild, -1);
+    SxBounds::set (*rebuild, "(parent.width / 2) - (width / 2), parent.height - 72, left + "
+                                 + juce::String (rebuildImage.getWidth() / 2) + ", top + "
+                                 + juce::String (rebuildImage.getHeight() / 2));
+    rebuild->setTooltip ("Click to rebuild the default presets, will not overwrite custom ones.");
+    rebuild->addListener (this);
+
+    auto* done = new SxThreeImageButton ("savePreferenceDoneButton", "Done", false);
+    addAndMakeVisible (done, -1);
+    done->setSize (doneWidth, doneHeight);
+    SxBounds::set (*done, "(parent.width / 2) - (width / 2), parent.height - 33, left + 92, top + 23");
+    done->addListener (this);
+}
+
+SxPreferenceComponent::~SxPreferenceComponent() = default;
+
+void SxPreferenceComponent::buttonClicked (juce::Button* button)
+{
+    auto* shell = KitShell::get();
+
+    if (shell == nullptr || button == nullptr)
+        return;
+
+    const auto name = button->getName();
+
+    if (name == "cancelPreferenceButton" || name == "savePreferenceDoneButton")
+        shell->getMainControlCallback().controlChanged (button);
+    else if (name == "rebuildButton")
+        shell->rebuildDefaultPresets();
+}
+
+void SxPreferenceComponent::chooseImageLocation (bool useImageLocation)
+{
+    // A click toggles the clicked box; the pair still shows exactly one choice.
+    useImageLocationBox->setChecked (useImageLocation);
+    useSaveLocationBox->setChecked (! useImageLocation);
+
+    if (auto* shell = KitShell::get())
+        shell->setUseImageLocation (useImageLocation);
+
+    if (auto* store = settings())
+        store->setValue (useImageLocationKey, useImageLocation);
+}
+
+void SxPreferenceComponent::controlChanged (juce::Component* control)
+{
+    auto* shell = KitShell::get();
+    auto* store = settings();
+
+    if (control == nullptr)
+        return;
+
+    if (control == showTooltipsBox)
+    {
+        if (store != nullptr)
+            store->setValue (showToolTipsKey, showTooltipsBox->isChecked());
+
+        if (shell != nullptr)
+        {
+            if (store == nullptr || store->getBoolValue (showToolTipsKey, true))
+                shell->showTooltipWindow();
+            else
+                shell->hideTooltipWindow();
+        }
+    }
+    else if (control == useImageLocationBox)
+    {
+        chooseImageLocation (true);
+    }
+    else if (control == useSaveLocationBox)
+    {
+        chooseImageLocation (false);
+    }
+    else if (control->getName() == "backgroundColorChip" && store != nullptr)
+    {
+        const auto word = backgroundColour;
+        store->setValue (backgroundKeys[0], (int) ((word >> 8) & 0xff));
+        store->setValue (backgroundKeys[2], (int) ((word >> 24) & 0xff));
+        store->setValue (backgroundKeys[1], (int) ((word >> 16) & 0xff));
+        store->setValue (backgroundKeys[3], (int) (word & 0xff));
+    }
+
+    if (store != nullptr)
+        store->saveIfNeeded();
+
+    if (shell != nullptr)
+        shell->getMainComponent().repaint();
+}

@@ -1,0 +1,394 @@
+// The vector loops of the blurs, the sharpens and Lab against the plain scalar
+// loops they replaced, byte for byte: odd sizes, edges, radii 0..200, photo-like
+// and random pictures, 1, 2 and 4 processors.
+#include "ImagingTestHelpers.h"
+
+#include "imaging/SxBlurs.h"
+#include "imaging/SxColourSpaces.h"
+#include "imaging/SxUnsharpCombine.h"
+#include "imaging/SxVectorPaths.h"
+#include "imaging/SxWindowSums.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+using namespace imagingtest;
+
+namespace reference
+{
+/** The box blur as running sums divided plainly, in 64-bit so no window overflows. */
+template <int C>
+void boxBlurPlane (const juce::uint8* source, juce::uint8* target, int w, int h, int r, int top, int bottom, int left, int right)
+{
+    std::vector<juce::uint64> columnSums ((size_t) w * C, 0u);
+    for (int j = std::max (0, top - r); j <= std::min (h - 1, top + r); ++j)
+        for (size_t i = 0; i < columnSums.size(); ++i)
+            columnSums[i] += source[(size_t) j * (size_t) w * C + i];
+
+    for (int y = top; y <= bottom; ++y)
+    {
+        if (y > top)
+        {
+            if (const int entering = y + r; entering < h)
+                for (size_t i = 0; i < columnSums.size(); ++i)
+                    columnSums[i] += source[(size_t) entering * (size_t) w * C + i];
+            if (const int leaving = y - r - 1; leaving >= 0)
+                for (size_t i = 0; i < columnSums.size(); ++i)
+                    columnSums[i] -= source[(size_t) leaving * (size_t) w * C + i];
+        }
+        const auto rows = (juce::uint64) (std::min (h - 1, y + r) - std::max (0, y - r) + 1);
+        juce::uint64 sum[C] = {};
+        for (int i = std::max (0, left - r); i <= std::min (w - 1, left + r); ++i)
+            for (int c = 0; c < C; ++c)
+                sum[c] += columnSums[(size_t) i * C + c];
+        for (int x = left; x <= right; ++x)
+        {
+            const auto count = (juce::uint64) (std::min (w - 1, x + r) - std::max (0, x - r) + 1) * rows;
+            for (int c = 0; c < C; ++c)
+                target[((size_t) y * (size_t) w + (size_t) x) * C + (size_t) c] = (juce::uint8) (sum[c] / count);
+            if (const int entering = x + r + 1; entering < w)
+                for (int c = 0; c < C; ++c)
+                    sum[c] += columnSums[(size_t) entering * C + c];
+            if (const int leaving = x - r; leaving >= 0)
+                for (int c = 0; c < C; ++c)
+                    sum[c] -= columnSums[(size_t) leaving * C + c];
+        }
+    }
+}
+
+inline juce::uint8 kernelResult (float sum, float weight) { return sxTruncateToByte (sum / weight + 0.5f); }
+
+/** One line through the kernel, every output its own sum over the taps inside. */
+void convolveLine (const std::vector<float>& kernel, const juce::uint8* in, juce::uint8* out, int count, int bpp, size_t step)
+{
+    const int n = (int) kernel.size(), centre = n / 2;
+    for (int x = 0; x < count; ++x)
+    {
+        const int first = std::max (0, centre - x), last = std::min (n - 1, count - 1 - x + centre);
+        for (int c = 0; c < bpp; ++c)
+        {
+            float sum = 0.0f, weight = 0.0f;
+            for (int k = first; k <= last; ++k)
+            {
+                sum += kernel[(size_t) k] * (float) in[(size_t) (x + k - centre) * step + (size_t) c];
+                weight += kernel[(size_t) k];
+            }
+            out[(size_t) x * step + (size_t) c] = kernelResult (sum, weight);
+        }
+    }
+}
+
+int windowEndOffset (int window, int alignment)
+{
+    if (window % 2 == 1)
+        return (window - 1) / 2;
+    return alignment < 0 ? window / 2 : window / 2 - 1;
+}
+
+/** One box pass along a line: the rounded mean of the window's pixels inside the line. */
+void boxLine (int window, int alignment, const juce::uint8* in, juce::uint8* out, int count, int bpp, size_t step)
+{
+    const int offset = windowEndOffset (window, alignment);
+    for (int o = 0; o < count; ++o)
+    {
+        const int lo = std::max (0, o + offset - window + 1), hi = std::min (count - 1, o + offset);
+        const auto d = (juce::uint32) std::max (1, hi - lo + 1);
+        for (int c = 0; c < bpp; ++c)
+        {
+            juce::uint32 sum = 0;
+            for (int j = lo; j <= hi; ++j)
+                sum += in[(size_t) j * step + (size_t) c];
+            out[(size_t) o * step + (size_t) c] = (juce::uint8) ((d / 2 + sum) / d);
+        }
+    }
+}
+
+void combineUnsharp (const juce::uint8* original, juce::uint8* blurred, size_t count, double amount)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double v = (double) original[i] + (double) (original[i] - blurred[i]) * amount;
+        blurred[i] = v <= 0.0 ? 0 : (v >= 255.0 ? 255 : (juce::uint8) (int) v);
+    }
+}
+
+/** The Gaussian unsharp mask: rows, then columns, then the combine. */
+SxRef<SxImageRgbaBytes> sharpenGaussian (const SxImageRgbaBytes& source, double radius, double amount)
+{
+    const int w = source.width, h = source.height;
+    const size_t stride = (size_t) w * 4;
+    std::vector<juce::uint8> rows (stride * (size_t) h), columns (stride * (size_t) h);
+    std::vector<juce::uint8> a (std::max (stride, (size_t) h * stride)), b (a.size());
+    if (radius < 10.0)
+    {
+        const auto kernel = buildGaussianKernel ((float) radius);
+        for (int y = 0; y < h; ++y)
+            convolveLine (kernel, source.getLine (y), rows.data() + (size_t) y * stride, w, 4, 4);
+        for (size_t x = 0; x < stride; ++x)
+            convolveLine (kernel, rows.data() + x, columns.data() + x, h, 1, stride);
+    }
+    else
+    {
+        const int d = sxTruncate (std::sqrt (6.2831855f) * 3.0 * radius / 4.0 + 0.5);
+        const std::array<std::pair<int, int>, 3> passes = d % 2 == 1
+            ? std::array<std::pair<int, int>, 3> { { { d, 0 }, { d, 0 }, { d, 0 } } }
+            : std::array<std::pair<int, int>, 3> { { { d, -1 }, { d, 1 }, { d + 1, 0 } } };
+        for (int y = 0; y < h; ++y)
+        {
+            boxLine (passes[0].first, passes[0].second, source.getLine (y), a.data(), w, 4, 4);
+            boxLine (passes[1].first, passes[1].second, a.data(), b.data(), w, 4, 4);
+            boxLine (passes[2].first, passes[2].second, b.data(), rows.data() + (size_t) y * stride, w, 4, 4);
+        }
+        for (size_t x = 0; x < stride; ++x)
+        {
+            boxLine (passes[0].first, passes[0].second, rows.data() + x, a.data() + x, h, 1, stride);
+            boxLine (passes[1].first, passes[1].second, a.data() + x, b.data() + x, h, 1, stride);
+            boxLine (passes[2].first, passes[2].second, b.data() + x, columns.data() + x, h, 1, stride);
+        }
+    }
+    combineUnsharp (source.getLine (0), columns.data(), columns.size(), amount);
+    auto out = makeSxRef<SxImageRgbaBytes> (w, h);
+    std::memcpy (out->getLine (0), columns.data(), columns.size());
+    return out;
+}
+} // namespace reference
+
+namespace
+{
+/** A photograph-like picture: soft gradients, hard-edged shapes, fine texture and noise. */
+SxRef<SxImageRgbaBytes> photoLike (int w, int h, juce::uint32 seed = 3)
+{
+    auto image = makeSxRef<SxImageRgbaBytes> (w, h);
+    juce::uint32 state = seed;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            state = state * 1664525u + 1013904223u;
+            const int noise = (int) (state >> 28) - 8;
+            const bool inside = ((x / 7 + y / 5) % 3 == 0) || (x - w / 2) * (x - w / 2) + (y - h / 3) * (y - h / 3) < w * h / 9;
+            const int texture = (int) (40.0 * std::sin (x * 0.7) * std::cos (y * 0.45));
+            const int base = inside ? 200 : 40;
+            const auto channel = [&] (int offset) { return (juce::uint32) std::clamp (base + offset + texture + noise, 0, 255); };
+            image->setPixel (0xffu | channel (x * 30 / std::max (1, w)) << 8 | channel (-20 + y * 25 / std::max (1, h)) << 16 | channel (10) << 24, x, y);
+        }
+    return image;
+}
+
+struct ScopedVectorWidth
+{
+    explicit ScopedVectorWidth (SxVectorWidth limit) { setVectorWidthLimitForTesting (limit); }
+    ~ScopedVectorWidth() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
+};
+
+/** Processor counts with the widest loops, then the narrower loops on one processor. */
+struct Setup
+{
+    int cpus;
+    SxVectorWidth width;
+};
+
+constexpr Setup setups[] = { { 1, SxVectorWidth::avx512 }, { 2, SxVectorWidth::avx512 }, { 4, SxVectorWidth::avx512 },
+                             { 1, SxVectorWidth::avx }, { 1, SxVectorWidth::baseline } };
+
+struct Size
+{
+    int w, h;
+};
+
+constexpr Size oddSizes[] = { { 1, 1 }, { 1, 37 }, { 41, 1 }, { 2, 3 }, { 17, 9 }, { 33, 64 }, { 101, 57 } };
+// 203 x 151 holds more pixels than the float division takes: larger windows divide in double.
+constexpr Size boxBlurSizes[] = { { 1, 1 }, { 1, 37 }, { 41, 1 }, { 2, 3 }, { 17, 9 }, { 33, 64 }, { 101, 57 }, { 203, 151 } };
+
+SxRef<SxImageRgbaBytes> picture (int kind, Size size)
+{
+    return kind == 0 ? photoLike (size.w, size.h) : noiseImage (size.w, size.h, (juce::uint32) (size.w * 31 + size.h));
+}
+
+std::vector<juce::uint8> bytesOf (const SxImageRgbaBytes& image)
+{
+    return { image.getLine (0), image.getLine (0) + (size_t) image.width * (size_t) image.height * 4 };
+}
+} // namespace
+
+TEST (SxFastPaths, BoxBlurGivesThePlainLoopsBytes)
+{
+    for (int cpus : { 1, 2, 4 })
+    {
+        ScopedCpuCount scope (cpus);
+        for (const auto size : boxBlurSizes)
+            for (int kind : { 0, 1 })
+            {
+                const auto source = picture (kind, size);
+                for (int r : { 0, 1, 2, 3, 5, 8, 16, 31, 50, 64, 100, 127, 128, 200 })
+                {
+                    SxImageRgbaBytes fast (size.w, size.h);
+                    boxBlurRgba (*source, fast, (float) r);
+                    std::vector<juce::uint8> expected = bytesOf (*source);
+                    if (r >= 1)
+                        reference::boxBlurPlane<4> (source->getLine (0), expected.data(), size.w, size.h, r, 0, size.h - 1, 0, size.w - 1);
+                    ASSERT_EQ (bytesOf (fast), expected) << size.w << "x" << size.h << " r " << r << " cpus " << cpus << " kind " << kind;
+                }
+            }
+    }
+}
+
+TEST (SxFastPaths, MaskBoxBlurGivesThePlainLoopsBytesInsideARegion)
+{
+    const auto mask = noiseMask (45, 31);
+    const SxRectF region { 3.0f, 2.0f, 40.0f, 29.0f };
+    for (int cpus : { 1, 4 })
+    {
+        ScopedCpuCount scope (cpus);
+        for (int r : { 1, 4, 13, 60, 200 })
+        {
+            SxImageAlphaByte fast (45, 31), expected (45, 31);
+            boxBlurAlpha (*mask, fast, (float) r, &region);
+            reference::boxBlurPlane<1> (mask->getLine (0), expected.getLine (0), 45, 31, r, 2, 29, 3, 40);
+            for (int y = 0; y < 31; ++y)
+                ASSERT_EQ (0, std::memcmp (fast.getLine (y), expected.getLine (y), 45)) << "r " << r << " row " << y;
+        }
+    }
+}
+
+TEST (SxFastPaths, PhotoSizedBoxBlurAndSharpenGiveThePlainLoopsBytes)
+{
+    ScopedCpuCount scope (2);
+    const auto source = photoLike (4000, 3000);
+    SxImageRgbaBytes fast (4000, 3000);
+    boxBlurRgba (*source, fast, 10.0f);
+    std::vector<juce::uint8> expected (bytesOf (*source).size());
+    reference::boxBlurPlane<4> (source->getLine (0), expected.data(), 4000, 3000, 10, 0, 2999, 0, 3999);
+    EXPECT_TRUE (bytesOf (fast) == expected);
+
+    // The plain sharpen walks columns across the whole image: a band of the width keeps it quick.
+    const auto band = photoLike (4000, 200);
+    SxImageRgbaBytes sharpened (4000, 200);
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    {
+        ScopedVectorWidth width (limit);
+        for (double radius : { 3.0, 20.0 })
+        {
+            sharpenImageGaussian (sharpened, *band, radius, 1.0);
+            EXPECT_TRUE (bytesOf (sharpened) == bytesOf (*reference::sharpenGaussian (*band, radius, 1.0)))
+                << "radius " << radius << " width " << (int) limit;
+        }
+    }
+}
+
+// A window over more than 2^32 / 255 pixels used to wrap its 32-bit sums: white came out grey.
+TEST (SxFastPaths, WindowsLargerThanSixteenMegapixelsKeepTheirMean)
+{
+    ScopedCpuCount scope (4);
+    const auto white = uniformImage (6000, 4000, 0xffffffffu);
+    SxImageRgbaBytes blurred (6000, 4000);
+    boxBlurRgba (*white, blurred, 100000.0f);
+    EXPECT_TRUE (bytesOf (blurred) == bytesOf (*white));
+
+    SxImageAlphaByte mask (4500, 3800), maskBlurred (4500, 3800);
+    std::memset (mask.getLine (0), 255, (size_t) 4500 * 3800);
+    boxBlurAlpha (mask, maskBlurred, 5000.0f);
+    EXPECT_EQ (0, std::memcmp (mask.getLine (0), maskBlurred.getLine (0), (size_t) 4500 * 3800));
+}
+
+TEST (SxFastPaths, GaussianSharpenGivesThePlainLoopsBytes)
+{
+    for (const auto setup : setups)
+    {
+        ScopedCpuCount scope (setup.cpus);
+        ScopedVectorWidth width (setup.width);
+        const int cpus = setup.cpus;
+        for (const auto size : oddSizes)
+            for (int kind : { 0, 1 })
+            {
+                const auto source = picture (kind, size);
+                for (double radius : { 0.0, 0.5, 1.0, 3.0, 7.5, 9.99, 10.0, 13.0, 20.0, 45.0, 120.0, 200.0 })
+                    for (double amount : { 1.0, 4.5 })
+                    {
+                        SxImageRgbaBytes fast (size.w, size.h);
+                        sharpenImageGaussian (fast, *source, radius, amount);
+                        ASSERT_EQ (bytesOf (fast), bytesOf (*reference::sharpenGaussian (*source, radius, amount)))
+                            << size.w << "x" << size.h << " radius " << radius << " amount " << amount << " cpus " << cpus << " width " << (int) setup.width;
+                    }
+            }
+    }
+}
+
+TEST (SxFastPaths, LineFiltersGiveThePlainLoopsBytes)
+{
+    const auto source = noiseImage (203, 1);
+    const auto* in = source->getLine (0);
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (int bpp : { 1, 3, 4 })
+    {
+        ScopedVectorWidth width (limit);
+        const int count = 203 * 4 / bpp;
+        for (float radius : { 0.0f, 1.0f, 2.5f, 9.0f, 40.0f })
+        {
+            const auto kernel = buildGaussianKernel (radius);
+            std::vector<juce::uint8> fast ((size_t) count * (size_t) bpp), expected (fast.size());
+            convolveLine (kernel.data(), (int) kernel.size(), in, fast.data(), count, bpp);
+            reference::convolveLine (kernel, in, expected.data(), count, bpp, (size_t) bpp);
+            EXPECT_EQ (fast, expected) << "bpp " << bpp << " radius " << radius << " width " << (int) limit;
+        }
+        for (int window : { 1, 2, 3, 8, 25, 400 })
+            for (int alignment : { -1, 0, 1 })
+            {
+                if (window % 2 == 0 && alignment == 0)
+                    continue;
+                std::vector<juce::uint8> fast ((size_t) count * (size_t) bpp), expected (fast.size());
+                boxFilterLine (window, alignment, in, fast.data(), count, bpp);
+                reference::boxLine (window, alignment, in, expected.data(), count, bpp, (size_t) bpp);
+                EXPECT_EQ (fast, expected) << "bpp " << bpp << " window " << window << " alignment " << alignment;
+            }
+    }
+}
+
+TEST (SxFastPaths, UnsharpCombineGivesThePlainLoopsBytesForEveryBytePair)
+{
+    // Every (original, blurred) pair, then a ragged tail the vector loop leaves to the scalar one.
+    std::vector<juce::uint8> original, blurred;
+    for (int o = 0; o < 256; ++o)
+        for (int b = 0; b < 256; ++b)
+        {
+            original.push_back ((juce::uint8) o);
+            blurred.push_back ((juce::uint8) b);
+        }
+    for (int i = 0; i < 13; ++i)
+    {
+        original.push_back ((juce::uint8) (i * 37));
+        blurred.push_back ((juce::uint8) (i * 91));
+    }
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (double amount : { 0.0, 1.0, 0.5, 1.0 / 3.0, 2.7, -1.0, -0.25, 1e6, -1e6 })
+    {
+        ScopedVectorWidth width (limit);
+        auto fast = blurred, expected = blurred;
+        combineUnsharp (original.data(), fast.data(), fast.size(), amount);
+        reference::combineUnsharp (original.data(), expected.data(), expected.size(), amount);
+        EXPECT_EQ (fast, expected) << "amount " << amount << " width " << (int) limit;
+    }
+}
+
+// The division by a multiply (float for small windows, double for large) against integer
+// division, over every sum a window of d bytes can hold plus the rounding bias.
+TEST (SxFastPaths, WindowDivisionIsExactForEveryWindowSum)
+{
+    for (juce::uint32 d : { 1u, 2u, 3u, 7u, 255u, 256u, 1001u, 4097u, 9999u, 15999u, 16000u, 16001u, 65537u, 1000003u })
+        for (juce::uint32 bias : { 0u, d / 2 })
+        {
+            const juce::uint64 most = 255ull * d, step = most > 4000000 ? 97 : 1;
+            std::vector<juce::uint32> sums;
+            for (juce::uint64 n = 0; n <= most; n += step)
+                sums.push_back ((juce::uint32) n);
+            sums.push_back ((juce::uint32) most);
+            std::vector<juce::uint8> out (sums.size());
+            const auto expected = sums;
+            addRowsAndDivide (sums.data(), nullptr, nullptr, bias, d, out.data(), sums.size());
+            for (size_t i = 0; i < sums.size(); ++i)
+                ASSERT_EQ (out[i], (juce::uint8) ((expected[i] + bias) / d)) << "d " << d << " n " << expected[i];
+        }
+}

@@ -1,0 +1,160 @@
+#include "KitTestHelpers.h"
+#include "RecordingKitShell.h"
+#include "kit/looks/KitImages.h"
+#include "kit/pickers/SxColorSelector.h"
+#include "kit/selectors/SxComboBox.h"
+#include "kit/looks/SxSliderLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+struct CountingListener final : public juce::ComboBox::Listener
+{
+    void comboBoxChanged (juce::ComboBox*) override { ++changes; }
+    int changes = 0;
+};
+} // namespace
+
+TEST (SxSliderLookAndFeel, AKitSliderOf200By34HasTheThumbRadiusAndTrackPlace)
+{
+    kitimages::setForTesting ("ui_slider_thumb_phone", kittest::solidImage (38, 38, juce::Colours::white));
+    juce::Slider slider;
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setBounds (0, 0, 200, 34);
+    auto& look = *getSliderLookAndFeel();
+
+    EXPECT_EQ (look.getSliderThumbRadius (slider), 9);
+    const auto t = look.getTrackGeometry (0, 0, 200, 34, 100.0f, slider);
+    EXPECT_EQ (t.radius, 7.0f);
+    EXPECT_EQ (t.filled.getY(), 15.0f);
+    EXPECT_EQ (t.filled.getBottom(), 17.0f);
+    EXPECT_EQ (t.filled.getX(), -3.5f);
+    EXPECT_EQ (t.empty.getX(), 103.5f);
+    EXPECT_EQ (t.thumb.getWidth(), 19);
+    EXPECT_EQ (t.thumb.getHeight(), 19);
+    EXPECT_NEAR (t.thumb.toFloat().getCentreY(), 17.0f, 0.5f);
+    EXPECT_EQ (t.filledColour, juce::Colour (79, 195, 212));
+    EXPECT_EQ (t.thumbOpacity, 1.0f);
+
+    slider.setEnabled (false);
+    const auto d = look.getTrackGeometry (0, 0, 200, 34, 100.0f, slider);
+    EXPECT_EQ (d.filledColour, juce::Colour (28, 112, 131));
+    EXPECT_EQ (d.emptyColour, juce::Colour (115, 120, 122));
+    EXPECT_EQ (d.thumbOpacity, 0.5f);
+
+    slider.setBounds (0, 0, 10, 34);
+    EXPECT_EQ (look.getSliderThumbRadius (slider), 7);
+    EXPECT_EQ (look.getSliderPopupPlacement (slider), 15);
+    kitimages::clearForTesting();
+}
+
+TEST (SxSliderLookAndFeel, ABarSliderFillsFromTheLeftEdgeToItsValue)
+{
+    juce::Slider slider;
+    slider.setSliderStyle (juce::Slider::LinearBar);
+    slider.setColour (juce::Slider::thumbColourId, juce::Colours::red);
+    slider.setColour (juce::Slider::backgroundColourId, juce::Colours::transparentBlack);
+    slider.setBounds (0, 0, 100, 10);
+
+    const auto render = [&slider] (float pos)
+    {
+        juce::Image image (juce::Image::ARGB, 100, 10, true);
+        juce::Graphics g (image);
+        getSliderLookAndFeel()->drawLinearSlider (g, 0, 0, 100, 10, pos, 0.0f, 100.0f, juce::Slider::LinearBar, slider);
+        return image;
+    };
+
+    EXPECT_EQ (render (0.0f).getPixelAt (1, 5).getAlpha(), 0);
+    const auto full = render (100.0f);
+    EXPECT_EQ (full.getPixelAt (0, 5).getAlpha(), 255);
+    EXPECT_EQ (full.getPixelAt (99, 5).getAlpha(), 255);
+}
+
+TEST (SxComboBox, SameIdDoesNotNotifyAgainAndAnUnknownIdClearsTheText)
+{
+    SxComboBox box ("paintComboBox", 120, false);
+    box.addItem ("Color", 1);
+    box.addItem ("Tint", 2);
+    CountingListener listener;
+    box.addListener (&listener);
+
+    box.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (box.getText(), "Tint");
+    EXPECT_EQ (listener.changes, 1);
+    EXPECT_EQ (box.getItemFont().getHeight(), SxComboBox::itemFontHeight);
+
+    box.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (listener.changes, 1);
+
+    box.setSelectedId (7, juce::sendNotificationSync);
+    EXPECT_EQ (box.getText(), "");
+    // JUCE reports 0 for an id without an item, but keeps the id itself.
+    EXPECT_EQ ((int) box.getSelectedIdAsValue().getValue(), 7);
+    EXPECT_EQ (listener.changes, 2);
+    box.setSelectedId (7, juce::sendNotificationSync);
+    EXPECT_EQ (listener.changes, 2);
+
+    // A layout keeps the item font (the framework would reset it).
+    box.setBounds (0, 0, 150, 24);
+    box.resized();
+    EXPECT_EQ (box.getItemFont().getHeight(), SxComboBox::itemFontHeight);
+    box.removeListener (&listener);
+}
+
+TEST (SxComboBoxLookAndFeel, BaseColourFollowsFocusHoverAndPress)
+{
+    const auto c = juce::Colour (40, 120, 200);
+    const auto plain = SxComboBoxLookAndFeel::createBaseColour (c, false, false, false);
+    const auto focused = SxComboBoxLookAndFeel::createBaseColour (c, true, false, false);
+    const auto hovered = SxComboBoxLookAndFeel::createBaseColour (c, false, true, false);
+    const auto pressed = SxComboBoxLookAndFeel::createBaseColour (c, false, false, true);
+
+    // Unfocused boxes are a little greyer than their colour, focused ones more vivid, both of its hue.
+    EXPECT_NEAR (plain.getHue(), c.getHue(), 0.01f);
+    EXPECT_LT (plain.getSaturation(), c.getSaturation());
+    EXPECT_GT (focused.getSaturation(), c.getSaturation());
+    // Hover and press stand out from the plain box, a press twice as far as hover.
+    const auto step = [&plain] (juce::Colour x)
+    { return std::abs (x.getFloatRed() - plain.getFloatRed()) + std::abs (x.getFloatGreen() - plain.getFloatGreen())
+             + std::abs (x.getFloatBlue() - plain.getFloatBlue()); };
+    EXPECT_GT (step (hovered), 0.05f);
+    EXPECT_NEAR (step (pressed), 2.0f * step (hovered), 0.05f);
+    EXPECT_EQ (SxComboBoxLookAndFeel::createBaseColour (c, false, true, true), pressed) << "a press wins over hover";
+}
+
+TEST (SxComboBoxLookAndFeel, ADisabledBoxShowsOnlyItsBackground)
+{
+    SxComboBox box ("b", -1, false);
+    box.setEnabled (false);
+    juce::Image image (juce::Image::ARGB, 100, 20, true);
+    juce::Graphics g (image);
+    box.getLookAndFeel().drawComboBox (g, 100, 20, false, 80, 0, 20, 20, box);
+
+    for (int x : { 5, 90 })
+        EXPECT_EQ (image.getPixelAt (x, 10), juce::Colour (65, 65, 65));
+}
+
+TEST (SxColorSelector, ChannelSlidersAreNamedAndSectionsCanBeRebuilt)
+{
+    const int sections = juce::ColourSelector::showColourAtTop | juce::ColourSelector::showSliders
+                       | juce::ColourSelector::showColourspace;
+    SxColorSelector selector (sections, 4, 7);
+    const char* names[] = { "Red", "Green", "Blue", "Alpha" };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* s = selector.getChannelSlider (i);
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (s->getName(), names[i]);
+        EXPECT_EQ (s->getTextBoxPosition(), juce::Slider::TextBoxLeft);
+    }
+
+    EXPECT_FALSE (selector.getChannelSlider (3)->isVisible());
+    selector.setCurrentColour (juce::Colour (0xff102030));
+    auto withAlpha = selector.withSections (sections | juce::ColourSelector::showAlphaChannel);
+    EXPECT_TRUE (withAlpha->getChannelSlider (3)->isVisible());
+    EXPECT_EQ (withAlpha->getCurrentColour(), juce::Colour (0xff102030));
+}

@@ -1,0 +1,125 @@
+#include "KitTestHelpers.h"
+#include "RecordingKitShell.h"
+#include "kit/looks/SxColorComponent.h"
+#include "kit/buttons/SxCheckbox.h"
+#include "kit/pickers/SxLabelColorPicker.h"
+#include "kit/panels/SxPreferenceComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct PreferencesFixture
+{
+    PreferencesFixture()
+    {
+        shell.mainComponent.addAndMakeVisible (*panel);
+        panel->setBounds (287, 0, 450, 235);
+    }
+
+    ~PreferencesFixture() { panel.reset(); }
+
+    /** The settings as the next start of the application reads them. */
+    std::unique_ptr<juce::PropertiesFile> reloadSettings() const
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        return std::make_unique<juce::PropertiesFile> (shell.settings->getFile(), options);
+    }
+
+    void click (SxCheckbox* box) { box->buttonClicked (box->button); }
+
+    testsupport::RecordingKitShell shell;
+    std::unique_ptr<SxPreferenceComponent> panel = std::make_unique<SxPreferenceComponent>();
+};
+} // namespace
+
+TEST (SxPreferenceComponent, WithoutSettingsShowsTheDefaults)
+{
+    PreferencesFixture f;
+    EXPECT_TRUE (f.panel->useImageLocationBox->isChecked());
+    EXPECT_FALSE (f.panel->useSaveLocationBox->isChecked());
+    EXPECT_TRUE (f.panel->showTooltipsBox->isChecked());
+    EXPECT_EQ (f.panel->backgroundColour, packedColour (255, 255, 255, 0));
+
+    auto* chip = dynamic_cast<SxLabelColorPicker*> (kittest::findNamed (*f.panel, "backgroundColorChip"));
+    ASSERT_NE (chip, nullptr);
+    EXPECT_EQ (chip->getBounds(), juce::Rectangle<int> (170, 52, 120, 35));
+    EXPECT_TRUE (chip->getPicker()->isAlphaEnabled());
+    EXPECT_EQ (chip->getPicker()->getColour(), packedColour (255, 255, 255, 0));
+
+    auto* rebuild = dynamic_cast<juce::Button*> (kittest::findNamed (*f.panel, "rebuildButton"));
+    ASSERT_NE (rebuild, nullptr);
+    EXPECT_EQ (rebuild->getBounds(), juce::Rectangle<int> (150, 163, 150, 31));
+    EXPECT_NE (kittest::findNamed (*rebuild, "rebuildLabel"), nullptr);
+    auto* done = kittest::findNamed (*f.panel, "savePreferenceDoneButton");
+    ASSERT_NE (done, nullptr);
+    EXPECT_EQ (done->getBounds(), juce::Rectangle<int> (179, 202, 92, 23));
+}
+
+TEST (SxPreferenceComponent, LastSavedLocationIsStoredAndSurvivesAReload)
+{
+    PreferencesFixture f;
+    f.click (f.panel->useSaveLocationBox);
+    EXPECT_FALSE (f.panel->useImageLocationBox->isChecked());
+    EXPECT_TRUE (f.panel->useSaveLocationBox->isChecked());
+    EXPECT_FALSE (f.shell.useImageLocation);
+
+    auto reloaded = f.reloadSettings();
+    EXPECT_TRUE (reloaded->containsKey ("useImageLocation")); // stored, not removed
+    EXPECT_FALSE (reloaded->getBoolValue ("useImageLocation", true));
+
+    f.panel = std::make_unique<SxPreferenceComponent>();
+    EXPECT_FALSE (f.panel->useImageLocationBox->isChecked());
+    EXPECT_TRUE (f.panel->useSaveLocationBox->isChecked());
+}
+
+TEST (SxPreferenceComponent, TheLocationBoxesAlwaysShowExactlyOneChoice)
+{
+    PreferencesFixture f;
+
+    // Clicking the checked box again keeps it checked instead of leaving none.
+    for (auto* box : { f.panel->useImageLocationBox, f.panel->useImageLocationBox, f.panel->useSaveLocationBox,
+                       f.panel->useSaveLocationBox, f.panel->useImageLocationBox })
+    {
+        f.click (box);
+        EXPECT_TRUE (box->isChecked());
+        EXPECT_NE (f.panel->useImageLocationBox->isChecked(), f.panel->useSaveLocationBox->isChecked());
+        EXPECT_EQ (f.reloadSettings()->getBoolValue ("useImageLocation", false), box == f.panel->useImageLocationBox);
+    }
+
+    EXPECT_TRUE (f.shell.useImageLocation);
+}
+
+TEST (SxPreferenceComponent, ColourPickStoresFourKeys)
+{
+    PreferencesFixture f;
+    auto* chip = dynamic_cast<SxLabelColorPicker*> (kittest::findNamed (*f.panel, "backgroundColorChip"));
+    ASSERT_NE (chip, nullptr);
+    chip->colourChosen (chip->getPicker(), packedColour (10, 20, 30, 128));
+
+    EXPECT_EQ (f.panel->backgroundColour, packedColour (10, 20, 30, 128));
+    auto reloaded = f.reloadSettings();
+    EXPECT_EQ (reloaded->getIntValue ("backgroundColor.red"), 10);
+    EXPECT_EQ (reloaded->getIntValue ("backgroundColor.green"), 20);
+    EXPECT_EQ (reloaded->getIntValue ("backgroundColor.blue"), 30);
+    EXPECT_EQ (reloaded->getIntValue ("backgroundColor.alpha"), 128);
+
+    f.panel = std::make_unique<SxPreferenceComponent>();
+    EXPECT_EQ (f.panel->backgroundColour, packedColour (10, 20, 30, 128));
+}
+
+TEST (SxPreferenceComponent, TooltipsAndButtonsReachTheShell)
+{
+    PreferencesFixture f;
+    f.click (f.panel->showTooltipsBox);
+    f.click (f.panel->showTooltipsBox);
+    EXPECT_EQ (f.shell.tooltipCalls, juce::StringArray ({ "hide", "show" }));
+    EXPECT_TRUE (f.reloadSettings()->getBoolValue ("showToolTips", false));
+
+    f.panel->buttonClicked (dynamic_cast<juce::Button*> (kittest::findNamed (*f.panel, "rebuildButton")));
+    EXPECT_EQ (f.shell.presetRebuilds, 1);
+    EXPECT_TRUE (f.shell.controlChanges.isEmpty());
+    f.panel->buttonClicked (dynamic_cast<juce::Button*> (kittest::findNamed (*f.panel, "savePreferenceDoneButton")));
+    EXPECT_EQ (f.shell.controlChanges, juce::StringArray ({ "savePreferenceDoneButton" }));
+}

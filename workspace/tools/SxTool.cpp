@@ -1,0 +1,156 @@
+#include "workspace/tools/SxTool.h"
+
+#include "kit/layout/SxBounds.h"
+#include "layers/stack/LayerShell.h"
+#include "workspace/view/GenericAppDocument.h"
+
+namespace
+{
+constexpr int firstTouchHostKind = 5, lastTouchHostKind = 6;
+constexpr float maximumPinchZoom = 3.0f;
+} // namespace
+
+SxTool::SxTool (const juce::String& name, const juce::Image& normal, const juce::Image& over, const juce::Image& down)
+    : SxKitImageButton (juce::String()), optionsComponent (std::make_unique<SxComponent> ("toolUIComponent")),
+      normalImage (normal), overImage (over), downImage (down)
+{
+    setName (name);
+    setStateImages (false);
+    addListener (this);
+}
+
+SxTool::~SxTool()
+{
+    removeListener (this);
+    deleteAllChildren();
+}
+
+void SxTool::setStateImages (bool down)
+{
+    const auto clear = juce::Colours::transparentBlack;
+
+    if (down)
+        setImages (false, true, true, downImage, 1.0f, clear, downImage, 1.0f, clear, downImage, 1.0f, clear, 0.0f);
+    else
+        setImages (false, true, true, normalImage, 1.0f, clear, overImage, 1.0f, clear, downImage, 1.0f, clear, 0.0f);
+}
+
+void SxTool::setActive (bool newActive)
+{
+    const bool wasActive = active;
+    active = newActive;
+
+    if (toolCallback != nullptr)
+        toolCallback->toolActivated (this, newActive);
+
+    if (ownerCallback != nullptr)
+        ownerCallback->toolActivated (this, newActive);
+
+    setStateImages (newActive);
+
+    if (document != nullptr && document->currentTool == this && wasActive && ! newActive)
+        document->currentTool = nullptr;
+
+    if (! newActive && document != nullptr)
+        document->setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+void SxTool::updateToolUI()
+{
+    for (auto* child : optionsComponent->getChildren())
+        if (auto* updatable = dynamic_cast<SxUpdateComponent*> (child))
+            updatable->update();
+}
+
+void SxTool::repaintDocument()
+{
+    if (document != nullptr)
+        document->repaint();
+}
+
+void SxTool::buttonClicked (juce::Button*)
+{
+    if (auto* shell = LayerShell::get())
+        shell->setActiveTool (active ? nullptr : this, false);
+}
+
+bool SxTool::gesturesAllowed() const
+{
+    const auto* shell = LayerShell::get();
+    return document != nullptr && shell != nullptr
+           && (shell->isHostMode (firstTouchHostKind) || shell->isHostMode (lastTouchHostKind));
+}
+
+bool SxTool::pressBelongsToGesture (const juce::MouseEvent& e, bool& gestureRunning)
+{
+    if (document == nullptr)
+        return true;
+
+    if (document->getActiveMouseEvents().size() == 2)
+    {
+        gestureRunning = true;
+        SxTool::toolMouseDown (e);
+        return true;
+    }
+
+    return gestureRunning;
+}
+
+void SxTool::toolMouseDown (const juce::MouseEvent&)
+{
+    if (! gesturesAllowed())
+        return;
+
+    gestureCentreX = gestureCentreY = 0.0f;
+    const auto& pointers = document->getActiveMouseEvents();
+
+    if (pointers.size() == 2)
+    {
+        gestureCentreX = (pointers[0].position.x + pointers[1].position.x) * 0.5f;
+        gestureCentreY = (pointers[0].position.y + pointers[1].position.y) * 0.5f;
+        gestureDistance = pointers[0].pressPosition.getDistanceFrom (pointers[1].pressPosition);
+    }
+}
+
+void SxTool::toolMouseDrag (const juce::MouseEvent& e)
+{
+    if (! gesturesAllowed())
+        return;
+
+    const auto& pointers = document->getActiveMouseEvents();
+
+    if (pointers.size() != 2 || e.source.getIndex() != 0 || gestureCentreX == 0.0f || gestureCentreY == 0.0f)
+        return;
+
+    const float d = pointers[0].position.getDistanceFrom (pointers[1].position);
+
+    if (gestureDistance > 0.0f)
+    {
+        const float newZoom = d / gestureDistance * document->getZoom();
+        const auto imageSize = document->getImageSize();
+        float minimum = 0.0f;
+
+        if (imageSize.x > 0.0f && imageSize.y > 0.0f)
+            minimum = juce::jmin ((float) document->getWidth() / imageSize.x, (float) document->getHeight() / imageSize.y) * 0.5f;
+
+        document->setZoom (newZoom > maximumPinchZoom ? maximumPinchZoom : juce::jmax (minimum, newZoom), false);
+    }
+
+    gestureDistance = d;
+
+    const float cx = (float) (((int) pointers[0].position.x + (int) pointers[1].position.x) / 2);
+    const float cy = (float) (((int) pointers[0].position.y + (int) pointers[1].position.y) / 2);
+    juce::Point<float> delta ((float) (int) (cx - gestureCentreX), (float) (int) (cy - gestureCentreY));
+    document->panBy (delta);
+    gestureCentreX = cx;
+    gestureCentreY = cy;
+}
+
+void SxTool::toolMouseUp (const juce::MouseEvent&)
+{
+    if (! gesturesAllowed())
+        return;
+
+    gestureCentreX = gestureCentreY = 0.0f;
+    gestureDistance = 0.0f;
+}

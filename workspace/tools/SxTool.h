@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/SxRectF.h"
+#include "kit/KitClock.h"
+#include "kit/SxComponent.h"
+#include "kit/buttons/SxKitImageButton.h"
+#include "kit/tabs/SxToolInterfaces.h"
+
+#include <memory>
+
+class GenericAppDocument;
+
+/** The base of every canvas tool: the tool's button on a tool strip, its
+    options panel, its activation, and the two-finger gestures (pinch zoom and
+    two-finger pan) that every tool inherits. While active and current, the
+    document view hands it its mouse events and paint hooks.
+
+    The key hooks are named toolKeyPressed and toolKeyStateChanged, so they
+    never stand in for the framework's own keyboard handling of the button. */
+class SxTool : public SxToolBarItem,
+               public SxKitImageButton,
+               public juce::Button::Listener,
+               public KitMultiTimer
+{
+public:
+    SxTool (const juce::String& name, const juce::Image& normalImage, const juce::Image& overImage,
+            const juce::Image& downImage);
+    ~SxTool() override;
+
+    //==============================================================================
+    /** The document's zoom or offsets changed. */
+    virtual void viewChanged() {}
+    void setActive (bool newActive) override;
+    virtual void updateToolUI();
+    virtual void repaintDocument();
+    virtual void paintUnderImage (juce::Graphics&) {}
+    virtual void paintOverImage (juce::Graphics&, const SxRectF& imageInView) {}
+    virtual bool toolKeyPressed (const juce::KeyPress&) { return false; }
+    virtual bool toolKeyStateChanged (bool isKeyDown) { return false; }
+    /** Drive a stroke from code, in view coordinates. */
+    virtual void beginStrokeAt (int x, int y) {}
+    virtual void continueStrokeAt (int x, int y) {}
+    virtual void endStrokeAt (int x, int y) {}
+    virtual void toolMouseUp (const juce::MouseEvent& e);
+    virtual void toolMouseMove (const juce::MouseEvent&) {}
+    virtual void toolMouseDown (const juce::MouseEvent& e);
+    virtual void toolMouseDrag (const juce::MouseEvent& e);
+    virtual void toolMouseEnter (const juce::MouseEvent&) {}
+    virtual void toolMouseExit (const juce::MouseEvent&) {}
+
+    /** Whether a stroke was pressed and not yet released. */
+    virtual bool hasOpenStroke() const { return false; }
+    /** Ends a stroke whose release never arrived (a modal overlay took it). */
+    virtual void closeOpenStroke() {}
+
+    //==============================================================================
+    bool isActive() const override { return active; }
+    juce::Component& getToolComponent() override { return *this; }
+    juce::Component* getToolUIComponent() override { return optionsComponent.get(); }
+    SxComponent& getOptionsComponent() noexcept { return *optionsComponent; }
+
+    void buttonClicked (juce::Button*) override;
+    void timerCallback (int) override {}
+
+    /** The view the tool works on; the view sets itself before every event. */
+    GenericAppDocument* document = nullptr;
+    /** The second activation listener, set by the owner. Not owned. */
+    SxToolCallback* ownerCallback = nullptr;
+
+protected:
+    void setStateImages (bool down);
+    /** The view's pointers are two and the host is a touch host. */
+    bool gesturesAllowed() const;
+    /** With two pointers down, marks the gesture running and starts it; true
+        when the press is not a tool press (also without a document). */
+    bool pressBelongsToGesture (const juce::MouseEvent& e, bool& gestureRunning);
+
+    std::unique_ptr<SxComponent> optionsComponent;
+    juce::Image normalImage, overImage, downImage;
+    float gestureCentreX = 0.0f, gestureCentreY = 0.0f;
+    float gestureDistance = 0.0f;
+    bool active = false;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxTool)
+};
