@@ -27,39 +27,6 @@ const Image* readable (const Image& source, Image& destination, SxRef<Image>& ho
 }
 
 //==============================================================================
-/** Triangle-weighted sums along lines with replicated ends, in O(1) per sample:
-    the weighted sum gains the entering samples (right of centre, plus the new one)
-    and loses the leaving ones (centre and left). Lines are read and written through
-    the strides; state is per line, so many lines can be stepped side by side. */
-struct StackLine
-{
-    long long sum = 0, sumIn = 0, sumOut = 0;
-};
-
-template <typename Read>
-StackLine startStack (int r, int last, Read&& read) noexcept
-{
-    StackLine s;
-    for (int j = -r; j <= r; ++j)
-    {
-        const long long v = read (clampIndex (j, last));
-        s.sum += (r + 1 - std::abs (j)) * v;
-        if (j <= 0)
-            s.sumOut += v;
-        else
-            s.sumIn += v;
-    }
-    return s;
-}
-
-template <typename Read>
-inline void stepStack (StackLine& s, int x, int r, int last, Read&& read) noexcept
-{
-    const long long entering = read (clampIndex (x + r + 1, last));
-    s.sum += s.sumIn + entering - s.sumOut;
-    s.sumOut += read (clampIndex (x + 1, last)) - read (clampIndex (x - r, last));
-    s.sumIn += entering - read (clampIndex (x + 1, last));
-}
 /** sum / total for sums of at most 255 * total: a table for the usual radii (the
     division is the costly step), otherwise a reciprocal corrected to the exact quotient. */
 class StackDivider
@@ -90,6 +57,91 @@ private:
 };
 } // namespace
 
+namespace
+{
+/** Rows first, into a ring of the rows the column sums still need (2r + 2 of them, or
+    every row for short images): the row pass of row k runs before any output row at or
+    after k is written, so the source may be the destination, and no image-sized
+    buffer has to be fetched fresh on every call. */
+template <typename Sum>
+void stackBlurPasses (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, int r, const StackDivider& divide)
+{
+    const int w = destination.width, h = destination.height;
+    const size_t lanes = (size_t) w * 4;
+    const int ringRows = std::min (2 * r + 2, h);
+    std::vector<juce::uint8> ring ((size_t) ringRows * lanes);
+    // Each row is first padded with r + 1 copies of its end pixels, so the running sums
+    // step without clamping, all four bytes together.
+    const int pad = r + 1;
+    std::vector<juce::uint8> padded (((size_t) w + 2 * (size_t) pad) * 4);
+    int done = 0;
+    auto rowOf = [&] (int y) -> const juce::uint8*
+    {
+        for (; done <= y; ++done)
+        {
+            const auto* in = source.getLine (done);
+            auto* out = ring.data() + (size_t) (done % ringRows) * lanes;
+            for (int i = 0; i < pad; ++i)
+            {
+                std::memcpy (padded.data() + 4 * (size_t) i, in, 4);
+                std::memcpy (padded.data() + 4 * ((size_t) (pad + w + i)), in + 4 * (w - 1), 4);
+            }
+            std::memcpy (padded.data() + 4 * (size_t) pad, in, lanes);
+            const juce::uint8* e = padded.data() + 4 * (size_t) pad; // e[4 x + c] for x in -pad .. w + pad - 1
+            Sum sum[4] = {}, sumIn[4] = {}, sumOut[4] = {};
+            for (int j = -r; j <= r; ++j)
+                for (int c = 0; c < 4; ++c)
+                {
+                    const Sum v = e[4 * j + c];
+                    sum[c] += (Sum) (r + 1 - std::abs (j)) * v;
+                    (j <= 0 ? sumOut : sumIn)[c] += v;
+                }
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                {
+                    out[4 * x + c] = divide ((long long) sum[c]);
+                    const Sum entering = e[4 * (x + r + 1) + c], next = e[4 * (x + 1) + c], leaving = e[4 * (x - r) + c];
+                    sum[c] += sumIn[c] + entering - sumOut[c];
+                    sumOut[c] += next - leaving;
+                    sumIn[c] += entering - next;
+                }
+        }
+        return ring.data() + (size_t) (y % ringRows) * lanes;
+    };
+
+    // Columns: every column's sums advance one row at a time, so rows stay in cache;
+    // the rows entering and leaving are found once per row.
+    std::vector<Sum> sum (lanes), sumIn (lanes), sumOut (lanes);
+    for (int j = -r; j <= r; ++j)
+    {
+        const auto* row = rowOf (clampIndex (j, h - 1));
+        const Sum weight = (Sum) (r + 1 - std::abs (j));
+        for (size_t lane = 0; lane < lanes; ++lane)
+        {
+            sum[lane] += weight * row[lane];
+            (j <= 0 ? sumOut : sumIn)[lane] += row[lane];
+        }
+    }
+    for (int y = 0; y < h; ++y)
+    {
+        const auto* entering = rowOf (clampIndex (y + r + 1, h - 1));
+        const auto* next = rowOf (clampIndex (y + 1, h - 1));
+        const auto* leaving = rowOf (clampIndex (y - r, h - 1));
+        auto* out = destination.getLine (y);
+        Sum* s = sum.data();
+        Sum* in = sumIn.data();
+        Sum* outSum = sumOut.data();
+        for (size_t lane = 0; lane < lanes; ++lane)
+        {
+            out[lane] = divide ((long long) s[lane]);
+            s[lane] += in[lane] + entering[lane] - outSum[lane];
+            outSum[lane] += next[lane] - leaving[lane];
+            in[lane] += entering[lane] - next[lane];
+        }
+    }
+}
+} // namespace
+
 void stackBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius) noexcept
 {
     const int w = destination.width, h = destination.height;
@@ -105,49 +157,10 @@ void stackBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinatio
     }
     const long long total = (long long) (r + 1) * (r + 1);
     const StackDivider divide (total);
-    std::vector<juce::uint8> rows ((size_t) w * (size_t) h * 4);
-
-    for (int y = 0; y < h; ++y)
-    {
-        const auto* in = source.getLine (y);
-        auto* out = rows.data() + (size_t) y * (size_t) w * 4;
-        for (int c = 0; c < 4; ++c)
-        {
-            auto read = [in, c] (int x) { return (long long) in[4 * x + c]; };
-            auto s = startStack (r, w - 1, read);
-            for (int x = 0; x < w; ++x)
-            {
-                out[4 * x + c] = divide (s.sum);
-                stepStack (s, x, r, w - 1, read);
-            }
-        }
-    }
-
-    // Columns: every column's sums advance one row at a time, so rows stay in cache;
-    // the rows entering and leaving are found once per row.
-    const size_t lanes = (size_t) w * 4;
-    std::vector<long long> sum (lanes), sumIn (lanes), sumOut (lanes);
-    for (size_t lane = 0; lane < lanes; ++lane)
-    {
-        const auto s = startStack (r, h - 1, [&] (int y) { return (long long) rows[(size_t) y * lanes + lane]; });
-        sum[lane] = s.sum;
-        sumIn[lane] = s.sumIn;
-        sumOut[lane] = s.sumOut;
-    }
-    for (int y = 0; y < h; ++y)
-    {
-        auto* out = destination.getLine (y);
-        const auto* entering = rows.data() + (size_t) clampIndex (y + r + 1, h - 1) * lanes;
-        const auto* next = rows.data() + (size_t) clampIndex (y + 1, h - 1) * lanes;
-        const auto* leaving = rows.data() + (size_t) clampIndex (y - r, h - 1) * lanes;
-        for (size_t lane = 0; lane < lanes; ++lane)
-        {
-            out[lane] = divide (sum[lane]);
-            sum[lane] += sumIn[lane] + entering[lane] - sumOut[lane];
-            sumOut[lane] += next[lane] - leaving[lane];
-            sumIn[lane] += entering[lane] - next[lane];
-        }
-    }
+    if (255 * total < (1LL << 31))
+        stackBlurPasses<int> (source, destination, r, divide);
+    else
+        stackBlurPasses<long long> (source, destination, r, divide);
 }
 
 //==============================================================================
@@ -246,10 +259,13 @@ void alphaWeightedBoxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes&
                    },
                    [&] (int x, int y, const long long* sums, long long count)
                    {
+                       // Double division truncates exactly here (whole sums far below 2^53,
+                       // quotients at most 255) and costs a fraction of a 64-bit divide.
                        auto* p = destination.getLine (y) + 4 * x;
-                       p[0] = (juce::uint8) (sums[0] / count);
+                       p[0] = (juce::uint8) (int) ((double) sums[0] / (double) count);
+                       const double alpha = (double) std::max (sums[0], 1LL);
                        for (int c = 1; c < 4; ++c)
-                           p[c] = sums[0] == 0 ? 0 : (juce::uint8) (sums[c] / sums[0]);
+                           p[c] = (juce::uint8) (int) ((double) sums[c] / alpha);
                    });
 }
 
@@ -358,67 +374,124 @@ std::vector<int> gaussianKernel (double sigma, int& halfWidth)
 
 namespace
 {
-/** One line of the Gaussian through runs of equal values: the line with f replicated
-    samples at each end, each position knowing how far its value runs on. */
-struct GaussianLine
+/** s[x] += a[x] wa + b[x] wb + c[x] wc + d[x] wd. The sums are whole numbers held
+    exactly, so every instruction set (AVX2 where the processor has it,
+    picked when the program loads) gives the same bits. */
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+ #define SX_VECTOR_CLONES [[gnu::target_clones ("avx2", "default")]]
+#else
+ #define SX_VECTOR_CLONES
+#endif
+template <typename Sum>
+SX_VECTOR_CLONES void addFourWeightedLines (Sum* __restrict s, const Sum* a, const Sum* b, const Sum* c, const Sum* d,
+                                            Sum wa, Sum wb, Sum wc, Sum wd, int n) noexcept
 {
-    std::vector<int> prefix;  // prefix[k] = weights of taps 0..k - 1 (taps -f..f - 1)
-    std::vector<int> weights; // the taps -f..f - 1
-    std::vector<juce::uint8> extended;
-    std::vector<int> run;
-    std::vector<juce::uint8> out;
-    int f = 0;
-    long long total = 0;
+    for (int x = 0; x < n; ++x)
+        s[x] += (a[x] * wa + b[x] * wb) + (c[x] * wc + d[x] * wd);
+}
 
-    void filter (const juce::uint8* in, size_t stride, int n, juce::uint8* dst) noexcept
+template <typename Sum>
+SX_VECTOR_CLONES void widenBytes (Sum* __restrict to, const juce::uint8* __restrict from, int n) noexcept
+{
+    for (int x = 0; x < n; ++x)
+        to[x] = (Sum) from[x];
+}
+
+/** trunc (s / divisor) for quotients known to lie in 0..255. */
+template <typename Sum>
+SX_VECTOR_CLONES void storeQuotients (juce::uint8* __restrict out, const Sum* __restrict s, Sum divisor, int n) noexcept
+{
+    for (int x = 0; x < n; ++x)
+        out[x] = (juce::uint8) (int) (s[x] / divisor);
+}
+
+/** The Gaussian's two passes over whole rows, so the inner loops run along memory and
+    vectorise. The sums are of byte products and stay below 2^24 (float) or 2^53
+    (double) for the totals each type is picked for, so they are exact; the one
+    rounded division then truncates to the same byte as the integer quotient. */
+template <typename Sum>
+class GaussianRows
+{
+public:
+    GaussianRows (const std::vector<int>& tapWeights, int halfWidth, long long total)
+        : f (halfWidth), divisor ((Sum) total)
     {
-        const int length = n + 2 * f;
-        for (int i = 0; i < length; ++i)
-            extended[(size_t) i] = in[(size_t) clampIndex (i - f, n - 1) * stride];
-        run[(size_t) length - 1] = 1;
-        int runs = 1;
-        for (int i = length - 2; i >= 0; --i)
-        {
-            const bool same = extended[(size_t) i] == extended[(size_t) i + 1];
-            run[(size_t) i] = same ? run[(size_t) i + 1] + 1 : 1;
-            runs += same ? 0 : 1;
-        }
-        // Noise has runs of one: the plain sum over the taps is then the cheaper way.
-        if (runs * 2 > length)
-            sumTaps (n);
-        else
-            sumRuns (n);
-        for (int x = 0; x < n; ++x)
-            dst[(size_t) x * stride] = out[(size_t) x];
+        for (int k = 0; k < 2 * f; ++k)
+            if (tapWeights[(size_t) k] != 0)
+                taps.push_back ({ k, (Sum) tapWeights[(size_t) k] });
     }
 
-    void sumTaps (int n) noexcept
+    void run (SxImageAlphaByte& image)
     {
-        const int taps = 2 * f;
-        for (int x = 0; x < n; ++x)
-        {
-            long long acc = 0;
-            const auto* e = extended.data() + x;
-            for (int k = 0; k < taps; ++k)
-                acc += (long long) weights[(size_t) k] * e[k];
-            out[(size_t) x] = (juce::uint8) (acc / total);
-        }
+        const int w = image.width, h = image.height;
+        sums.assign ((size_t) std::max (w, h), (Sum) 0);
+        columns (image, w, h);
+        line.resize ((size_t) w + 2 * (size_t) f);
+        for (int y = 0; y < h; ++y)
+            filterRow (image.getLine (y), w);
     }
 
-    void sumRuns (int n) noexcept
+private:
+    struct Tap
     {
-        const int taps = 2 * f;
-        for (int x = 0; x < n; ++x)
+        int offset;
+        Sum weight;
+    };
+
+    int f;
+    Sum divisor;
+    std::vector<Tap> taps;
+    std::vector<Sum> sums, line, ring;
+
+    /** Four taps a pass, so the sums go through memory a quarter as often. */
+    template <typename Source>
+    void addTaps (Source&& source, int n) noexcept
+    {
+        size_t k = 0;
+        for (; k + 4 <= taps.size(); k += 4)
+            addFourWeightedLines (sums.data(), source (taps[k].offset), source (taps[k + 1].offset), source (taps[k + 2].offset),
+                                  source (taps[k + 3].offset), taps[k].weight, taps[k + 1].weight, taps[k + 2].weight,
+                                  taps[k + 3].weight, n);
+        for (; k < taps.size(); ++k)
+            addFourWeightedLines (sums.data(), source (taps[k].offset), source (taps[k].offset), source (taps[k].offset),
+                                  source (taps[k].offset), taps[k].weight, (Sum) 0, (Sum) 0, (Sum) 0, n);
+    }
+
+    void store (juce::uint8* out, int n) noexcept { storeQuotients (out, sums.data(), divisor, n); }
+
+    /** Rows of the source live in a ring as they are read, so the image can take the
+        results in place: a row is copied in before any output row overwrites it. */
+    void columns (SxImageAlphaByte& image, int w, int h)
+    {
+        // Strips of columns keep the rows a set of taps reads inside the first-level cache.
+        constexpr int stripWidth = 256;
+        const int ringRows = std::min (2 * f, h);
+        ring.resize ((size_t) ringRows * (size_t) stripWidth);
+        auto ringRow = [&] (int y) { return ring.data() + (size_t) (y % ringRows) * (size_t) stripWidth; };
+        for (int left = 0; left < w; left += stripWidth)
         {
-            long long acc = 0;
-            for (int p = x; p < x + taps;)
+            const int n = std::min (stripWidth, w - left);
+            int loaded = 0;
+            for (int y = 0; y < h; ++y)
             {
-                const int len = std::min (run[(size_t) p], x + taps - p);
-                acc += (long long) (prefix[(size_t) (p - x + len)] - prefix[(size_t) (p - x)]) * extended[(size_t) p];
-                p += len;
+                for (; loaded <= std::min (h - 1, y + f - 1); ++loaded)
+                    widenBytes (ringRow (loaded), image.getLine (loaded) + left, n);
+                std::fill (sums.begin(), sums.begin() + n, (Sum) 0);
+                addTaps ([&] (int offset) { return ringRow (clampIndex (y + offset - f, h - 1)); }, n);
+                store (image.getLine (y) + left, n);
             }
-            out[(size_t) x] = (juce::uint8) (acc / total);
         }
+    }
+
+    void filterRow (juce::uint8* row, int n) noexcept
+    {
+        Sum* e = line.data();
+        std::fill (e, e + f, (Sum) row[0]);
+        widenBytes (e + f, row, n);
+        std::fill (e + f + n, e + n + 2 * f, (Sum) row[n - 1]);
+        std::fill (sums.begin(), sums.begin() + n, (Sum) 0);
+        addTaps ([e] (int offset) { return e + offset; }, n);
+        store (row, n);
     }
 };
 } // namespace
@@ -431,27 +504,270 @@ void gaussianBlurAlpha (SxImageAlphaByte& image, double radius) noexcept
     const double spread = std::min (std::abs ((double) 1.35f * radius) + 1.0, (double) std::max (w, h) + 1.0);
     const double sigma = std::sqrt (spread * spread / (2.0 * std::log (255.0)));
 
-    GaussianLine line;
-    const auto weights = gaussianKernel (sigma, line.f);
-    line.weights.assign (weights.begin(), weights.end() - 1);
-    line.prefix.assign ((size_t) (2 * line.f + 1), 0);
-    for (int k = 0; k < 2 * line.f; ++k)
-        line.prefix[(size_t) k + 1] = line.prefix[(size_t) k] + weights[(size_t) k];
-    line.total = line.prefix.back();
-    if (line.total <= 0)
+    int f = 0;
+    const auto weights = gaussianKernel (sigma, f);
+    long long total = 0;
+    for (int k = 0; k < 2 * f; ++k)
+        total += weights[(size_t) k];
+    if (total <= 0)
         return;
-    const size_t longest = (size_t) std::max (w, h);
-    line.extended.resize (longest + 2 * (size_t) line.f);
-    line.run.resize (longest + 2 * (size_t) line.f);
-    line.out.resize (longest);
-
-    for (int x = 0; x < w; ++x)
-        line.filter (image.pixels + x, (size_t) w, h, image.pixels + x);
-    for (int y = 0; y < h; ++y)
-        line.filter (image.getLine (y), 1, w, image.getLine (y));
+    // float holds every sum exactly, and tells quotients just below a whole number from
+    // it, while 255 * total stays under 2^23.
+    if (255 * total < (1LL << 23))
+        GaussianRows<float> (weights, f, total).run (image);
+    else
+        GaussianRows<double> (weights, f, total).run (image);
 }
 
 //==============================================================================
+namespace
+{
+/** The Bresenham walk every pixel of a motion blur takes, as offsets from the pixel,
+    and for each column and row how many steps stay inside the source (the offsets
+    move one way on each axis, so the steps inside are always a leading run). */
+struct MotionWalk
+{
+    std::vector<int> ox, oy;
+    std::vector<int> insideX, insideY;
+    int stepX;
+
+    MotionWalk (int n, int stepX_, int stepY, bool xMajor, int major, int m, int o, int sourceW, int sourceH, int w, int h)
+        : stepX (stepX_)
+    {
+        int px = 0, py = 0, error = o - major;
+        for (int i = 0; i < n; ++i)
+        {
+            ox.push_back (px);
+            oy.push_back (py);
+            while (error >= 0 && m != 0)
+            {
+                if (xMajor)
+                    py += stepY;
+                else
+                    px += stepX;
+                error -= m;
+            }
+            if (xMajor)
+                px += stepX;
+            else
+                py += stepY;
+            error += o;
+        }
+        insideX = leadingRuns (ox, w, sourceW);
+        insideY = leadingRuns (oy, h, sourceH);
+    }
+
+    static std::vector<int> leadingRuns (const std::vector<int>& offsets, int count, int limit)
+    {
+        std::vector<int> runs ((size_t) count);
+        const int n = (int) offsets.size();
+        int i = n;
+        if (n > 0 && offsets.back() > 0)
+        {
+            for (int x = 0; x < count; ++x) // the run shrinks as x nears the limit
+            {
+                while (i > 0 && x + offsets[(size_t) i - 1] >= limit)
+                    --i;
+                runs[(size_t) x] = i;
+            }
+        }
+        else
+        {
+            for (int x = count - 1; x >= 0; --x) // the run shrinks as x nears 0
+            {
+                while (i > 0 && x + offsets[(size_t) i - 1] < 0)
+                    --i;
+                runs[(size_t) x] = i;
+            }
+        }
+        return runs;
+    }
+
+    /** The walk's stretches along one row: steps [first, end) sit on row oy from ox. */
+    struct Stretch
+    {
+        int first, end, ox, oy;
+    };
+
+    std::vector<Stretch> stretches() const
+    {
+        std::vector<Stretch> out;
+        for (int i = 0; i < (int) oy.size(); ++i)
+            if (out.empty() || oy[(size_t) i] != out.back().oy)
+                out.push_back ({ i, i + 1, ox[(size_t) i], oy[(size_t) i] });
+            else
+                out.back().end = i + 1;
+        return out;
+    }
+};
+
+struct MotionSums
+{
+    long long count = 0, alpha = 0, colour[3] = {};
+};
+
+/** Writes alpha = sum / count and, unless that is 0, colour = sum / alpha sum, truncated.
+    Up to 128 samples the quotients come from multiplying by ceil (2^40 / d), which is
+    exact while n d < 2^40 (n at most 255 d here, d at most 255 * 128); longer walks
+    divide in double, also exact for sums this size. */
+class MotionDivider
+{
+public:
+    explicit MotionDivider (long long maxCount)
+    {
+        if (maxCount <= 128)
+        {
+            reciprocals.resize ((size_t) (255 * maxCount + 1));
+            for (size_t d = 1; d < reciprocals.size(); ++d)
+                reciprocals[d] = ((1ULL << 40) + d - 1) / d;
+        }
+    }
+
+    void store (juce::uint8* p, const MotionSums& s) const noexcept
+    {
+        if (! reciprocals.empty())
+        {
+            const int alpha = (int) (((unsigned long long) s.alpha * reciprocals[(size_t) s.count]) >> 40);
+            p[0] = (juce::uint8) alpha;
+            if (alpha != 0)
+            {
+                const auto m = reciprocals[(size_t) s.alpha];
+                for (int c = 0; c < 3; ++c)
+                    p[c + 1] = (juce::uint8) (((unsigned long long) s.colour[c] * m) >> 40);
+            }
+            return;
+        }
+        p[0] = (juce::uint8) (int) ((double) s.alpha / (double) s.count);
+        if (p[0] != 0)
+            for (int c = 0; c < 3; ++c)
+                p[c + 1] = (juce::uint8) (int) ((double) s.colour[c] / (double) s.alpha);
+    }
+
+private:
+    std::vector<unsigned long long> reciprocals;
+};
+
+/** Mostly-horizontal walks: each stretch along a row is a difference of that row's
+    prefix sums (alpha and alpha-weighted colour), kept for the rows the walks reach. */
+void motionBlurAlongRows (const SxImageRgbaBytes& in, SxImageRgbaBytes& destination, const std::vector<MotionWalk>& walks,
+                          const MotionDivider& divide)
+{
+    const int w = destination.width, h = destination.height, sourceW = in.width, sourceH = in.height;
+    std::vector<std::vector<MotionWalk::Stretch>> stretches;
+    int reach = 0;
+    for (const auto& walk : walks)
+    {
+        stretches.push_back (walk.stretches());
+        for (int v : walk.oy)
+            reach = std::max (reach, std::abs (v));
+    }
+    const int ringRows = std::min (2 * reach + 1, sourceH);
+    const size_t rowLength = ((size_t) sourceW + 1) * 4;
+    std::vector<long long> prefix ((size_t) ringRows * rowLength);
+    auto prefixRow = [&] (int y) { return prefix.data() + (size_t) (y % ringRows) * rowLength; };
+    int loaded = 0;
+    struct RowStretch
+    {
+        MotionWalk::Stretch stretch;
+        const long long* prefix;
+        int walk;
+    };
+    std::vector<RowStretch> rowStretches;
+
+    for (int y = 0; y < h; ++y)
+    {
+        for (; loaded <= std::min (sourceH - 1, y + reach); ++loaded)
+        {
+            const auto* p = in.getLine (loaded);
+            long long* q = prefixRow (loaded);
+            q[0] = q[1] = q[2] = q[3] = 0;
+            for (int x = 0; x < sourceW; ++x, p += 4, q += 4)
+            {
+                const long long a = p[0];
+                q[4] = q[0] + a;
+                q[5] = q[1] + a * p[1];
+                q[6] = q[2] + a * p[2];
+                q[7] = q[3] + a * p[3];
+            }
+        }
+        // This row's stretches with their prefix rows found once (the ring's modulo is slow).
+        rowStretches.clear();
+        for (size_t d = 0; d < walks.size(); ++d)
+            for (const auto& stretch : stretches[d])
+                if (stretch.first < walks[d].insideY[(size_t) y])
+                    rowStretches.push_back ({ stretch, prefixRow (y + stretch.oy), (int) d });
+        auto* out = destination.getLine (y);
+        for (int x = 0; x < w; ++x)
+        {
+            MotionSums s;
+            int inside[2] = {};
+            for (size_t d = 0; d < walks.size(); ++d)
+            {
+                inside[d] = std::min (walks[d].insideX[(size_t) x], walks[d].insideY[(size_t) y]);
+                s.count += inside[d];
+            }
+            for (const auto& row : rowStretches)
+            {
+                const auto& stretch = row.stretch;
+                const int stepX = walks[(size_t) row.walk].stepX;
+                const int steps = std::min (stretch.end, inside[row.walk]) - stretch.first;
+                if (steps <= 0)
+                    continue;
+                // A still walk (length under one step) samples its pixel every time.
+                const int a = x + stretch.ox, b = a + stepX * (steps - 1);
+                const int lo = 4 * std::min (a, b), hi = 4 * (std::max (a, b) + 1);
+                const long long times = stepX == 0 ? steps : 1;
+                const long long* q = row.prefix;
+                s.alpha += times * (q[hi] - q[lo]);
+                s.colour[0] += times * (q[hi + 1] - q[lo + 1]);
+                s.colour[1] += times * (q[hi + 2] - q[lo + 2]);
+                s.colour[2] += times * (q[hi + 3] - q[lo + 3]);
+            }
+            divide.store (out + 4 * x, s);
+        }
+    }
+}
+
+/** Mostly-vertical walks: sample by sample along the offsets. */
+void motionBlurBySteps (const SxImageRgbaBytes& in, SxImageRgbaBytes& destination, const std::vector<MotionWalk>& walks,
+                        const MotionDivider& divide)
+{
+    const int w = destination.width, h = destination.height;
+    const ptrdiff_t stride = in.getLineStride();
+    std::vector<std::vector<ptrdiff_t>> steps;
+    for (const auto& walk : walks)
+    {
+        steps.emplace_back();
+        for (size_t i = 0; i < walk.ox.size(); ++i)
+            steps.back().push_back ((ptrdiff_t) walk.oy[i] * stride + 4 * (ptrdiff_t) walk.ox[i]);
+    }
+    for (int y = 0; y < h; ++y)
+    {
+        auto* out = destination.getLine (y);
+        const auto* row = in.getLine (y);
+        for (int x = 0; x < w; ++x)
+        {
+            MotionSums s;
+            const auto* centre = row + 4 * x;
+            for (size_t d = 0; d < walks.size(); ++d)
+            {
+                const int inside = std::min (walks[d].insideX[(size_t) x], walks[d].insideY[(size_t) y]);
+                s.count += inside;
+                const ptrdiff_t* offsets = steps[d].data();
+                for (int i = 0; i < inside; ++i)
+                {
+                    const auto* p = centre + offsets[i];
+                    s.alpha += p[0];
+                    for (int c = 0; c < 3; ++c)
+                        s.colour[c] += p[c + 1] * p[0];
+                }
+            }
+            divide.store (out + 4 * x, s);
+        }
+    }
+}
+} // namespace
+
 void motionBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float length, float angle, bool bothWays) noexcept
 {
     const int w = destination.width, h = destination.height;
@@ -470,45 +786,12 @@ void motionBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinati
     const int major = std::max (adx, ady), m = 2 * major, o = 2 * std::min (adx, ady);
     const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
 
-    for (int y = 0; y < h; ++y)
-    {
-        auto* out = destination.getLine (y);
-        for (int x = 0; x < w; ++x)
-        {
-            long long count = 0, alphaSum = 0, colour[3] = {};
-            for (int direction = 0; direction < (bothWays ? 2 : 1); ++direction)
-            {
-                const int stepX = direction == 0 ? sx : -sx, stepY = direction == 0 ? sy : -sy;
-                int px = x, py = y, error = o - major;
-                for (int i = 0; i < n; ++i)
-                {
-                    if (px < 0 || py < 0 || px >= in->width || py >= in->height)
-                        break;
-                    const auto* p = in->getLine (py) + 4 * px;
-                    ++count;
-                    alphaSum += p[0];
-                    for (int c = 0; c < 3; ++c)
-                        colour[c] += p[c + 1] * p[0];
-                    while (error >= 0 && m != 0)
-                    {
-                        if (xMajor)
-                            py += stepY;
-                        else
-                            px += stepX;
-                        error -= m;
-                    }
-                    if (xMajor)
-                        px += stepX;
-                    else
-                        py += stepY;
-                    error += o;
-                }
-            }
-            auto* p = out + 4 * x;
-            p[0] = (juce::uint8) (alphaSum / count);
-            if (p[0] != 0)
-                for (int c = 0; c < 3; ++c)
-                    p[c + 1] = (juce::uint8) (colour[c] / alphaSum);
-        }
-    }
+    std::vector<MotionWalk> walks;
+    for (int direction = 0; direction < (bothWays ? 2 : 1); ++direction)
+        walks.emplace_back (n, direction == 0 ? sx : -sx, direction == 0 ? sy : -sy, xMajor, major, m, o, in->width, in->height, w, h);
+    const MotionDivider divide ((long long) n * (long long) walks.size());
+    if (xMajor)
+        motionBlurAlongRows (*in, destination, walks, divide);
+    else
+        motionBlurBySteps (*in, destination, walks, divide);
 }

@@ -44,7 +44,7 @@ std::vector<int> gaussianKernel (double sigma, int& halfWidth);
 
 /** Gaussian of a mask in place: the weights fall to 1/255 at |1.35 radius| + 1; taps
     -f .. f - 1 (the +f weight takes no part), ends replicated, columns then rows,
-    trunc (sum w v / sum w). Runs of equal values cost one step. Radius not above 0: nothing. */
+    trunc (sum w v / sum w). Radius not above 0: nothing. */
 void gaussianBlurAlpha (SxImageAlphaByte& image, double radius) noexcept;
 
 /** Directional blur: trunc (length) samples along the Bresenham line toward

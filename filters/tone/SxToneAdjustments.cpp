@@ -1,6 +1,6 @@
 #include "filters/tone/SxToneAdjustments.h"
 
-#include "filters/blur/SxFractionalBlurs.h"
+#include "imaging/SxFractionalBlurs.h"
 #include "filters/tone/SxBrightnessContrastTables.h"
 #include "imaging/SxAliasedSource.h"
 #include "imaging/SxBlurs.h"

@@ -202,39 +202,181 @@ TEST (BlurVariants, AwkwardSizesAndRadiiAreSafe)
     }
 }
 
-TEST (GaussianBlurAlpha, RunsAndPlainTapsGiveTheSameBytes)
+TEST (GaussianBlurAlpha, RowPassesEqualThePlainTapSums)
 {
-    // A mask that is half flat (the run path) and half noise (the plain sums), by lines.
-    auto mixed = photoMask (64, 48);
-    auto noise = noiseMask (64, 48);
-    for (int y = 0; y < 48; y += 2)
-        std::copy (noise->getLine (y), noise->getLine (y) + 64, mixed->getLine (y));
-    SxImageAlphaByte expected (*mixed);
-    // The plain Gaussian over taps -f .. f - 1, columns then rows.
-    const double d = std::abs ((double) 1.35f * 4.0) + 1.0;
-    int f = 0;
-    const auto w = gaussianKernel (std::sqrt (d * d / (2.0 * std::log (255.0))), f);
-    long long total = 0;
-    for (int k = 0; k < 2 * f; ++k)
-        total += w[(size_t) k];
-    auto pass = [&] (bool columns)
+    // The plain Gaussian over taps -f .. f - 1, columns then rows, in integers.
+    auto plain = [] (SxImageAlphaByte& image, double radius)
     {
-        SxImageAlphaByte in (expected);
-        const int lines = columns ? 64 : 48, n = columns ? 48 : 64;
-        for (int l = 0; l < lines; ++l)
-            for (int i = 0; i < n; ++i)
-            {
-                long long acc = 0;
-                for (int k = -f; k < f; ++k)
+        const int width = image.width, height = image.height;
+        const double d = std::min (std::abs ((double) 1.35f * radius) + 1.0, (double) std::max (width, height) + 1.0);
+        int f = 0;
+        const auto w = gaussianKernel (std::sqrt (d * d / (2.0 * std::log (255.0))), f);
+        long long total = 0;
+        for (int k = 0; k < 2 * f; ++k)
+            total += w[(size_t) k];
+        auto pass = [&] (bool columns)
+        {
+            SxImageAlphaByte in (image);
+            const int lines = columns ? width : height, n = columns ? height : width;
+            for (int l = 0; l < lines; ++l)
+                for (int i = 0; i < n; ++i)
                 {
-                    const int j = std::clamp (i + k, 0, n - 1);
-                    acc += w[(size_t) (k + f)] * (columns ? in.getLine (j)[l] : in.getLine (l)[j]);
+                    long long acc = 0;
+                    for (int k = -f; k < f; ++k)
+                    {
+                        const int j = std::clamp (i + k, 0, n - 1);
+                        acc += w[(size_t) (k + f)] * (columns ? in.getLine (j)[l] : in.getLine (l)[j]);
+                    }
+                    (columns ? image.getLine (i)[l] : image.getLine (l)[i]) = (juce::uint8) (acc / total);
                 }
-                (columns ? expected.getLine (i)[l] : expected.getLine (l)[i]) = (juce::uint8) (acc / total);
+        };
+        pass (true);
+        pass (false);
+    };
+    // Random sizes, flat and noisy lines mixed; radius 150 sums in double, the rest in float.
+    juce::Random random (27);
+    for (double radius : { 0.4, 1.0, 4.0, 9.5, 150.0 })
+        for (int trial = 0; trial < 4; ++trial)
+        {
+            const int w = 1 + random.nextInt (90), h = radius > 100.0 ? 180 + random.nextInt (30) : 1 + random.nextInt (70);
+            auto mask = photoMask (w, h, (juce::uint32) trial);
+            auto noise = noiseMask (w, h);
+            for (int y = trial % 2; y < h; y += 2)
+                std::copy (noise->getLine (y), noise->getLine (y) + w, mask->getLine (y));
+            SxImageAlphaByte expected (*mask);
+            plain (expected, radius);
+            gaussianBlurAlpha (*mask, radius);
+            EXPECT_EQ (bytesOf (*mask), bytesOf (expected)) << w << " x " << h << " radius " << radius;
+        }
+}
+
+TEST (MotionBlur, PrefixSumsAndOffsetWalksEqualTheStepByStepWalk)
+{
+    // The blur as written down: walk the Bresenham line from every pixel, stopping at the edge.
+    auto plain = [] (const SxImageRgbaBytes& in, SxImageRgbaBytes& out, float length, float angle, bool bothWays)
+    {
+        const int n = (int) std::clamp (length, 0.0f, 2.0f * (float) std::max (out.width, out.height));
+        if (n <= 0)
+            return;
+        const int dx = (int) (std::cos (angle) * (float) n), dy = (int) (std::sin (angle) * (float) n);
+        const int adx = std::abs (dx), ady = std::abs (dy);
+        const bool xMajor = adx >= ady;
+        const int major = std::max (adx, ady), m = 2 * major, o = 2 * std::min (adx, ady);
+        const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x)
+            {
+                long long count = 0, alphaSum = 0, colour[3] = {};
+                for (int direction = 0; direction < (bothWays ? 2 : 1); ++direction)
+                {
+                    const int stepX = direction == 0 ? sx : -sx, stepY = direction == 0 ? sy : -sy;
+                    int px = x, py = y, error = o - major;
+                    for (int i = 0; i < n && px >= 0 && py >= 0 && px < in.width && py < in.height; ++i)
+                    {
+                        const auto* p = in.getLine (py) + 4 * px;
+                        ++count;
+                        alphaSum += p[0];
+                        for (int c = 0; c < 3; ++c)
+                            colour[c] += p[c + 1] * p[0];
+                        for (; error >= 0 && m != 0; error -= m)
+                            (xMajor ? py : px) += xMajor ? stepY : stepX;
+                        (xMajor ? px : py) += xMajor ? stepX : stepY;
+                        error += o;
+                    }
+                }
+                auto* p = out.getLine (y) + 4 * x;
+                p[0] = (juce::uint8) (alphaSum / count);
+                if (p[0] != 0)
+                    for (int c = 0; c < 3; ++c)
+                        p[c + 1] = (juce::uint8) (colour[c] / alphaSum);
             }
     };
-    pass (true);
-    pass (false);
-    gaussianBlurAlpha (*mixed, 4.0);
-    EXPECT_EQ (bytesOf (*mixed), bytesOf (expected));
+    juce::Random random (31);
+    for (int trial = 0; trial < 40; ++trial)
+    {
+        const int w = 1 + random.nextInt (60), h = 1 + random.nextInt (50);
+        auto image = noiseImage (w + random.nextInt (3), h + random.nextInt (3)); // sources may be larger
+        for (int i = 0; i < w * h; i += 3)
+            image->getLine (0)[4 * i] = (juce::uint8) (i % 5 == 0 ? 0 : image->getLine (0)[4 * i]); // some transparency
+        // Trial 0 is a still walk: one step, too short to move either way.
+        float length = trial == 0 ? 1.3f : random.nextFloat() * 30.0f, angle = trial == 0 ? 0.8f : random.nextFloat() * 7.0f - 3.5f;
+        const bool bothWays = trial == 1 || random.nextBool();
+        if (trial == 1)
+            length = 100.0f; // 200 samples: past the multiply-by-reciprocal divisions
+        SxImageRgbaBytes expected (w, h), out (w, h);
+        plain (*image, expected, length, angle, bothWays);
+        motionBlurRgba (*image, out, length, angle, bothWays);
+        EXPECT_EQ (wordsOf (out), wordsOf (expected)) << w << " x " << h << " length " << length << " angle " << angle;
+    }
+}
+
+TEST (StackBlur, RunningSumsEqualThePlainWeightedSums)
+{
+    // Rows then columns, each trunc (sum (r + 1 - |j|) v / (r + 1)^2) with ends replicated.
+    auto plain = [] (const SxImageRgbaBytes& in, SxImageRgbaBytes& out, int r)
+    {
+        const int w = out.width, h = out.height;
+        SxImageRgbaBytes rows (w, h);
+        const long long total = (long long) (r + 1) * (r + 1);
+        for (int pass = 0; pass < 2; ++pass)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < 4; ++c)
+                    {
+                        long long acc = 0;
+                        for (int j = -r; j <= r; ++j)
+                            acc += (r + 1 - std::abs (j)) * (pass == 0 ? in.getLine (y)[4 * std::clamp (x + j, 0, w - 1) + c]
+                                                                       : rows.getLine (std::clamp (y + j, 0, h - 1))[4 * x + c]);
+                        (pass == 0 ? rows : out).getLine (y)[4 * x + c] = (juce::uint8) (acc / total);
+                    }
+    };
+    juce::Random random (41);
+    for (int trial = 0; trial < 12; ++trial)
+    {
+        const int w = 1 + random.nextInt (50), h = 1 + random.nextInt (50);
+        const int r = 1 + random.nextInt (trial < 10 ? 12 : 60);
+        auto image = noiseImage (w, h, (juce::uint32) trial);
+        SxImageRgbaBytes expected (w, h), out (w, h);
+        plain (*image, expected, std::min (r, std::max (w, h)));
+        stackBlurRgba (*image, out, (float) r);
+        EXPECT_EQ (wordsOf (out), wordsOf (expected)) << w << " x " << h << " r " << r;
+    }
+}
+
+TEST (AlphaWeightedBoxBlur, RunningSumsEqualThePlainWindow)
+{
+    // Over the clipped window: alpha trunc (sum a / n), colour trunc (sum c a / sum a) or 0.
+    auto plain = [] (const SxImageRgbaBytes& in, SxImageRgbaBytes& out, int r)
+    {
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x)
+            {
+                long long n = 0, a = 0, c[3] = {};
+                for (int v = std::max (0, y - r); v <= std::min (out.height - 1, y + r); ++v)
+                    for (int u = std::max (0, x - r); u <= std::min (out.width - 1, x + r); ++u)
+                    {
+                        const auto* p = in.getLine (v) + 4 * u;
+                        ++n;
+                        a += p[0];
+                        for (int k = 0; k < 3; ++k)
+                            c[k] += p[k + 1] * p[0];
+                    }
+                auto* p = out.getLine (y) + 4 * x;
+                p[0] = (juce::uint8) (a / n);
+                for (int k = 0; k < 3; ++k)
+                    p[k + 1] = a == 0 ? 0 : (juce::uint8) (c[k] / a);
+            }
+    };
+    juce::Random random (43);
+    for (int trial = 0; trial < 10; ++trial)
+    {
+        const int w = 1 + random.nextInt (40), h = 1 + random.nextInt (40), r = 1 + random.nextInt (15);
+        auto image = noiseImage (w, h, (juce::uint32) trial);
+        for (int i = 0; i < w * h; i += 2)
+            image->getLine (0)[4 * i] = (juce::uint8) (i % 3 == 0 ? 0 : 1); // thin and empty alpha
+        SxImageRgbaBytes expected (w, h), out (w, h);
+        plain (*image, expected, std::min (r, std::max (w, h)));
+        alphaWeightedBoxBlurRgba (*image, out, (float) r);
+        EXPECT_EQ (wordsOf (out), wordsOf (expected)) << w << " x " << h << " r " << r;
+    }
 }

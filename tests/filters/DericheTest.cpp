@@ -149,9 +149,18 @@ TEST (Photocopy, AwkwardSizesAndParametersAreSafe)
     for (auto [w, h] : awkwardSizes())
     {
         auto image = noiseImage (w, h);
+        auto mask = noiseMask (w, h);
+        SxImageAlphaByte maskOut (w, h);
         SxImageRgbaBytes out (w, h);
         for (float radius : { 0.0f, 3.0f, 1e30f, std::nanf ("") })
+        {
             dericheBlurRgba (*image, out, radius, std::nanf (""), 7.0f);
+            dericheBlurAlpha (*mask, maskOut, radius, 0.5f, 0.3f);
+            dericheBlurRgbaMasked (*image, maskOut, radius, 0.5f, 0.3f);
+            photocopyRgba (*image, out, radius, 0.5f, 0.2f);
+            photocopyRgbaToAlpha (*image, maskOut, radius, std::nanf (""), 0.2f);
+            photocopyAlpha (*mask, *mask, radius, 0.5f, 0.2f);
+        }
     }
 }
 

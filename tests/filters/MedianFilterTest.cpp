@@ -174,3 +174,22 @@ TEST (MedianFilter, SmallShapesVanishAndWideOnesStay)
         EXPECT_EQ (out.getLine (y)[10], 255);
     }
 }
+
+TEST (MedianFilter, AwkwardSizesEqualThePlainMedianOnEveryPath)
+{
+    for (auto [w, h] : awkwardSizes())
+        for (int r : { 1, 2, 5 })
+        {
+            auto image = noiseImage (w, h);
+            SxImageRgbaBytes out (w, h);
+            medianFilterRgba (*image, out, r);
+            EXPECT_EQ (rgbaBytes (out), plainMedian (image->getLine (0), w, h, 4, r)) << w << "x" << h << " r " << r;
+            medianFilterThreaded (*image, r);
+            EXPECT_EQ (rgbaBytes (*image), rgbaBytes (out)) << w << "x" << h << " r " << r;
+
+            auto mask = noiseMask (w, h);
+            const auto expected = plainMedian (mask->pixels, w, h, 1, r);
+            medianFilterThreaded (*mask, r);
+            EXPECT_EQ (bytesOf (*mask), expected) << w << "x" << h << " r " << r;
+        }
+}

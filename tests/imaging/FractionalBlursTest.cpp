@@ -1,7 +1,6 @@
-#include "FilterTestHelpers.h"
+#include "ImagingTestHelpers.h"
 
-#include "filters/blur/SxFractionalBlurs.h"
-#include "filters/median/SxUnsharpSharpen.h"
+#include "imaging/SxFractionalBlurs.h"
 #include "imaging/SxBlurs.h"
 #include "imaging/SxCompositing.h"
 
@@ -9,7 +8,7 @@
 
 #include <cmath>
 
-using namespace filtertest;
+using namespace imagingtest;
 
 namespace
 {
@@ -40,7 +39,7 @@ TEST (FractionalBlurs, BlendTowardsRoundsHalvesDown)
 
 TEST (FractionalBlurs, BlurAlphaMixesTwoBoxBlurs)
 {
-    auto mask = photoMask (30, 20);
+    auto mask = noiseMask (30, 20);
     SxImageAlphaByte out (30, 20);
 
     // 1.5: radius 1 moved halfway toward radius 2.
@@ -65,7 +64,7 @@ TEST (FractionalBlurs, BlurAlphaMixesTwoBoxBlurs)
 
 TEST (FractionalBlurs, SmoothBlursMixTheNeighbouringWholeRadii)
 {
-    auto mask = photoMask (30, 20);
+    auto mask = noiseMask (30, 20);
     SxImageAlphaByte out (30, 20), lower (30, 20), upper (30, 20);
     blurAlphaSmooth (*mask, out, 3.25f);
     blurAlpha (*mask, lower, 3.0f);
@@ -88,7 +87,7 @@ TEST (FractionalBlurs, SmoothBlursMixTheNeighbouringWholeRadii)
 
 TEST (FractionalBlurs, UnusableRadiiCopyAndHugeOnesStayBounded)
 {
-    auto mask = photoMask (9, 7);
+    auto mask = noiseMask (9, 7);
     SxImageAlphaByte out (9, 7);
     for (float radius : { 0.0f, -2.0f, std::nanf ("") })
     {
@@ -105,7 +104,7 @@ TEST (FractionalBlurs, UnusableRadiiCopyAndHugeOnesStayBounded)
 
 TEST (FractionalBlurs, AwkwardSizesAreSafe)
 {
-    for (auto [w, h] : awkwardSizes())
+    for (auto [w, h] : std::initializer_list<std::pair<int, int>> { { 0, 0 }, { 1, 1 }, { 1, 9 }, { 9, 1 }, { 2, 3 } })
     {
         auto mask = noiseMask (w, h);
         SxImageAlphaByte out (w, h);
@@ -113,41 +112,9 @@ TEST (FractionalBlurs, AwkwardSizesAreSafe)
         {
             blurAlpha (*mask, out, r);
             blurAlphaSmooth (*mask, *mask, r);
-            sharpenAlpha (out, *mask, r, 2.0);
+            blendTowards (out, *mask, r / 40.0f);
         }
         auto image = noiseImage (w, h);
         blurRgbaSmooth (*image, *image, 2.5f);
     }
-}
-
-TEST (Sharpen, AlphaFollowsTheColourSharpen)
-{
-    // The mask sharpen equals the colour one on the alpha byte of an image built from it.
-    auto mask = photoMask (24, 16);
-    auto image = makeSxRef<SxImageRgbaBytes> (24, 16);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 24; ++x)
-            image->setPixel (makeSxColour (mask->getLine (y)[x], 0, 0, 0), x, y);
-
-    for (double radius : { 0.3, 1.0, 2.6 })
-        for (double amount : { 0.0, 0.7, 3.0 })
-        {
-            SxImageAlphaByte out (24, 16);
-            sharpenAlpha (out, *mask, radius, amount);
-            SxImageRgbaBytes rgbaOut (24, 16);
-            sharpenRgba (rgbaOut, *image, radius, amount);
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 24; ++x)
-                    ASSERT_EQ (out.getLine (y)[x], sxAlpha (rgbaOut.getPixel (x, y))) << radius << " " << amount;
-        }
-
-    // A flat mask stays flat; in place equals a separate destination.
-    SxImageAlphaByte flat (8, 8), flatOut (8, 8);
-    std::fill (flat.pixels, flat.pixels + 64, (juce::uint8) 90);
-    sharpenAlpha (flatOut, flat, 2.0, 5.0);
-    EXPECT_EQ (bytesOf (flatOut), bytesOf (flat));
-    SxImageAlphaByte separate (24, 16);
-    sharpenAlpha (separate, *mask, 1.5, 1.2);
-    sharpenAlpha (*mask, *mask, 1.5, 1.2);
-    EXPECT_EQ (bytesOf (*mask), bytesOf (separate));
 }

@@ -1,4 +1,4 @@
-#include "filters/median/SxUnsharpSharpen.h"
+#include "imaging/SxUnsharpSharpen.h"
 
 #include "imaging/SxAliasedSource.h"
 #include "imaging/SxUnsharpCombine.h"

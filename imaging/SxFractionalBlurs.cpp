@@ -1,4 +1,4 @@
-#include "filters/blur/SxFractionalBlurs.h"
+#include "imaging/SxFractionalBlurs.h"
 
 #include "imaging/SxAliasedSource.h"
 #include "imaging/SxBlurs.h"
