@@ -8,7 +8,7 @@
 #include "core/PlatformQueries.h"
 #include "core/SxPixelHelpers.h"
 #include "drawing/quantise/SxColourQuantiser.h"
-#include "filters/median/SxUnsharpSharpen.h"
+#include "imaging/SxUnsharpSharpen.h"
 #include "filters/tone/SxPosteriseRefined.h"
 #include "filters/tone/SxToneEffects.h"
 

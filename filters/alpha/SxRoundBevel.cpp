@@ -3,7 +3,7 @@
 
 #include "core/SxNumeric.h"
 #include "filters/alpha/SxAlphaHelpers.h"
-#include "filters/blur/SxFractionalBlurs.h"
+#include "imaging/SxFractionalBlurs.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxParallel.h"
 

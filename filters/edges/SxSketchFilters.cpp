@@ -4,7 +4,7 @@
 #include "core/SxNumeric.h"
 #include "filters/alpha/SxAlphaHelpers.h"
 #include "filters/blur/SxBlurVariants.h"
-#include "filters/blur/SxFractionalBlurs.h"
+#include "imaging/SxFractionalBlurs.h"
 #include "filters/colour/SxDeriche.h"
 #include "filters/edges/SxSobelEdges.h"
 #include "filters/median/SxMedianFilter.h"

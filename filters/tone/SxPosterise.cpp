@@ -3,7 +3,7 @@
 
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
-#include "filters/median/SxUnsharpSharpen.h"
+#include "imaging/SxUnsharpSharpen.h"
 #include "imaging/SxParallel.h"
 #include "imaging/SxToneBlend.h"
 

@@ -7,7 +7,7 @@
 #include "SxToneSteps.h"
 
 #include "filters/alpha/SxAlphaHelpers.h"
-#include "filters/blur/SxFractionalBlurs.h"
+#include "imaging/SxFractionalBlurs.h"
 #include "imaging/SxBlurs.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxImageGeometry.h"

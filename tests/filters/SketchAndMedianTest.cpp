@@ -3,7 +3,7 @@
 #include "filters/alpha/SxAlphaHelpers.h"
 #include "filters/alpha/SxRoundBevel.h"
 #include "filters/blur/SxDifferenceOfBlurs.h"
-#include "filters/blur/SxFractionalBlurs.h"
+#include "imaging/SxFractionalBlurs.h"
 #include "filters/colour/SxDeriche.h"
 #include "filters/edges/SxSketchFilters.h"
 #include "filters/edges/SxSobelEdges.h"

@@ -2,7 +2,7 @@
 #include "FilterTestImages.h"
 #include "core/SxPixelHelpers.h"
 #include "ToneTestImages.h"
-#include "filters/median/SxUnsharpSharpen.h"
+#include "imaging/SxUnsharpSharpen.h"
 #include "filters/tone/SxBlendKernels.h"
 #include "filters/tone/SxMaskBlends.h"
 #include "filters/tone/SxToneEffects.h"
