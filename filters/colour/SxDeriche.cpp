@@ -236,9 +236,10 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
     constexpr int binsPerUnit = 1000, binCount = 2000;
     constexpr double darkShare = 0.25; // share of the darkening pixels below the ramp's end
     const size_t count = a.size();
-    std::vector<int> bins (binCount);
+    std::vector<int> bins (binCount), lightBins (binCount);
 
-    long long darkCount = 0;
+    // One pass counts both ratio histograms: the darkening ratios and the lightening ones.
+    long long darkCount = 0, lightCount = 0;
     for (size_t i = 0; i < count; ++i)
         if (b[i] != 0)
         {
@@ -247,6 +248,11 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
             {
                 ++bins[(size_t) (int) (q * binsPerUnit)];
                 ++darkCount;
+            }
+            else if (q < 2.0)
+            {
+                ++lightBins[(size_t) (int) (q * binsPerUnit)];
+                ++lightCount;
             }
         }
     double rampDown = 1.0;
@@ -265,18 +271,7 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
         }
     }
 
-    std::fill (bins.begin(), bins.end(), 0);
-    long long lightCount = 0;
-    for (size_t i = 0; i < count; ++i)
-        if (b[i] != 0)
-        {
-            const double q = (double) a[i] / (double) b[i];
-            if (q >= knee && q < 2.0)
-            {
-                ++bins[(size_t) (int) (q * binsPerUnit)];
-                ++lightCount;
-            }
-        }
+    bins = lightBins;
     const double limit = 1.0 - (double) lightFraction;
     double rampUp = 0.0;
     if (limit != 0.0 && lightCount > 0)

@@ -140,10 +140,33 @@ TEST (ColourConversions, LabBytesOfBlackWhiteAndAlpha)
     EXPECT_EQ (filterstest::wordsOf (image), filterstest::wordsOf (lab));
 }
 
+/** Six random images of random sizes, then a lattice with every value of the first
+    colour byte and every third of the other two. */
+template <typename Check>
+void forRandomImagesAndALattice (int seed, Check&& check)
+{
+    juce::Random random (seed);
+    for (int round = 0; round < 6; ++round)
+    {
+        SxImageRgbaBytes image (1 + random.nextInt (300), 1 + random.nextInt (200));
+        for (int i = 0; i < image.width * image.height; ++i)
+            image.pixels[i] = (juce::uint32) random.nextInt();
+        check (image);
+    }
+
+    SxImageRgbaBytes lattice (256, 86 * 86);
+    for (int second = 0; second < 86; ++second)
+        for (int third = 0; third < 86; ++third)
+            for (int first = 0; first < 256; ++first)
+                lattice.setPixel (makeSxColour (255, (juce::uint8) first, (juce::uint8) (second * 3), (juce::uint8) (third * 3)),
+                                  first, second * 86 + third);
+    check (lattice);
+}
+
 TEST (ColourConversions, LabBytesEqualThePlainPerPixelConversion)
 {
     // The fast loop against rgbToXyz and the Lab formulas pixel by pixel: random images
-    // of random sizes, every grey, and a lattice through the whole colour cube.
+    // of random sizes, a lattice through the whole colour cube, and every grey.
     const auto f = [] (float t) { return t >= 0.008856451679035631f ? std::pow (t, 0.33333334f) : t * 7.787037037037037f + 0.13793103448275862f; };
     const auto expectPlain = [&f] (const SxImageRgbaBytes& image)
     {
@@ -161,21 +184,7 @@ TEST (ColourConversions, LabBytesEqualThePlainPerPixelConversion)
         }
     };
 
-    juce::Random random (17);
-    for (int round = 0; round < 6; ++round)
-    {
-        SxImageRgbaBytes image (1 + random.nextInt (300), 1 + random.nextInt (200));
-        for (int i = 0; i < image.width * image.height; ++i)
-            image.pixels[i] = (juce::uint32) random.nextInt();
-        expectPlain (image);
-    }
-
-    SxImageRgbaBytes cube (256, 86 * 86);
-    for (int g = 0; g < 86; ++g)
-        for (int b = 0; b < 86; ++b)
-            for (int r = 0; r < 256; ++r)
-                cube.setPixel (makeSxColour (255, (juce::uint8) r, (juce::uint8) (g * 3), (juce::uint8) (b * 3)), r, g * 86 + b);
-    expectPlain (cube);
+    forRandomImagesAndALattice (17, expectPlain);
 
     SxImageRgbaBytes greys (256, 1);
     for (int v = 0; v < 256; ++v)
@@ -203,21 +212,7 @@ TEST (ColourConversions, RgbFromLabBytesEqualsThePlainPerPixelConversion)
         }
     };
 
-    juce::Random random (19);
-    for (int round = 0; round < 6; ++round)
-    {
-        SxImageRgbaBytes lab (1 + random.nextInt (300), 1 + random.nextInt (200));
-        for (int i = 0; i < lab.width * lab.height; ++i)
-            lab.pixels[i] = (juce::uint32) random.nextInt();
-        expectPlain (lab);
-    }
-
-    SxImageRgbaBytes lattice (256, 86 * 86);
-    for (int a = 0; a < 86; ++a)
-        for (int b = 0; b < 86; ++b)
-            for (int l = 0; l < 256; ++l)
-                lattice.setPixel (makeSxColour (255, (juce::uint8) l, (juce::uint8) (a * 3), (juce::uint8) (b * 3)), l, a * 86 + b);
-    expectPlain (lattice);
+    forRandomImagesAndALattice (19, expectPlain);
 }
 
 TEST (ColourConversions, LabBytesRoundTripAndSameOnAnyCpuCount)
