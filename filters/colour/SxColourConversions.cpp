@@ -108,16 +108,69 @@ void fromSector (float h, float top, float chroma, float bottom, float& r, float
     }
 }
 
-/** Lab (floats) back to RGB bytes, each channel clamped. */
-void labToRgbBytes (float l, float a, float b, juce::uint8* rgb) noexcept
+constexpr double srgbLinearLimit = 0.0031306684425005883;
+
+/** Linear sRGB of an XYZ colour; a negative component lifts all three to make it 0. */
+void liftedLinearRgb (float x, float y, float z, float* c) noexcept
 {
-    float x, y, z, r, g, bl;
-    labToXyz (l, a, b, x, y, z);
-    xyzToRgb (x, y, z, r, g, bl);
-    rgb[0] = sxTruncateToByte (r * 255.0f);
-    rgb[1] = sxTruncateToByte (g * 255.0f);
-    rgb[2] = sxTruncateToByte (bl * 255.0f);
+    srgbMatrix.apply (x, y, z, c[0], c[1], c[2]);
+    const float lowest = std::min ({ c[0], c[1], c[2] });
+    if (lowest < 0.0f)
+        for (int i = 0; i < 3; ++i)
+            c[i] -= lowest;
 }
+
+float srgbEncode (float v) noexcept
+{
+    return (double) v <= srgbLinearLimit ? (float) (12.92 * v) : (float) (1.055 * std::pow (v, 0.41666666f) - 0.055);
+}
+
+/** trunc (srgbEncode (v) x 255) kept to a byte, the power read from a table with linear
+    steps (under 3e-4 of a level off the formula); values that close to a whole level go
+    to the formula, so every byte is the formula's. */
+class SrgbEncodeToByte
+{
+public:
+    SrgbEncodeToByte() noexcept
+    {
+        for (int i = 0; i <= steps + 1; ++i)
+            level[(size_t) i] = (float) (255.0 * (1.055 * std::pow ((double) i * top / steps, 1.0 / 2.4) - 0.055));
+    }
+
+    juce::uint8 operator() (float v) const noexcept
+    {
+        if ((double) v <= srgbLinearLimit)
+            return sxTruncateToByte ((float) (12.92 * v) * 255.0f);
+        if (v > (float) top)
+            return 255; // already a level past white
+        const double position = (double) v * (steps / top);
+        const auto i = (size_t) position;
+        const double value = (double) level[i] + ((double) level[i + 1] - (double) level[i]) * (position - (double) i);
+        constexpr double margin = 3.0e-3;
+        const double fraction = value - (double) (long long) value;
+        if (fraction > margin && fraction < 1.0 - margin)
+            return value >= 255.0 ? (juce::uint8) 255 : (juce::uint8) value;
+        return sxTruncateToByte (srgbEncode (v) * 255.0f);
+    }
+
+private:
+    static constexpr int steps = 16384;
+    static constexpr double top = 1.01;
+    std::array<float, steps + 2> level {};
+};
+
+/** Lab (floats) back to RGB bytes, each channel clamped: xyzToRgb's bytes. */
+inline void labToRgbBytes (float l, float a, float b, juce::uint8* rgb) noexcept
+{
+    static const SrgbEncodeToByte encode;
+    float x, y, z, c[3];
+    labToXyz (l, a, b, x, y, z);
+    liftedLinearRgb (x, y, z, c);
+    rgb[0] = encode (c[0]);
+    rgb[1] = encode (c[1]);
+    rgb[2] = encode (c[2]);
+}
+
 
 /** A small direct-mapped memo of 24-bit colour -> 24-bit result: photographs repeat
     colours (greys above all), and the cube roots dominate the cost. */
@@ -271,19 +324,11 @@ void hsiToRgb (float h, float s, float i, float& r, float& g, float& b) noexcept
 //==============================================================================
 void xyzToRgb (float x, float y, float z, float& r, float& g, float& b) noexcept
 {
-    constexpr double linearLimit = 0.0031306684425005883;
     float c[3];
-    srgbMatrix.apply (x, y, z, c[0], c[1], c[2]);
-    const float lowest = std::min ({ c[0], c[1], c[2] });
-    for (auto& v : c)
-    {
-        if (lowest < 0.0f)
-            v -= lowest;
-        v = (double) v <= linearLimit ? (float) (12.92 * v) : (float) (1.055 * std::pow (v, 0.41666666f) - 0.055);
-    }
-    r = c[0];
-    g = c[1];
-    b = c[2];
+    liftedLinearRgb (x, y, z, c);
+    r = srgbEncode (c[0]);
+    g = srgbEncode (c[1]);
+    b = srgbEncode (c[2]);
 }
 
 void labToXyz (float l, float a, float b, float& x, float& y, float& z) noexcept
@@ -365,6 +410,7 @@ void rgbToLms (float r, float g, float b, float& l, float& m, float& s) noexcept
 void lmsToRgb (float l, float m, float s, float& r, float& g, float& b) noexcept { fromXyz (l, m, s, r, g, b, lmsToXyz); }
 
 //==============================================================================
+
 namespace
 {
 /** Every pixel's colour bytes of the area both images share through compute
@@ -426,17 +472,112 @@ struct ByteToXyz
 };
 } // namespace
 
+namespace
+{
+/** The Lab curve from a table of cube roots with linear steps between entries: off
+    the float formula by under 3e-7, so each byte before truncation lands within 3e-4
+    of the formula's. A value that close to a whole level is redone with the formula,
+    which keeps every byte of the plain conversion. */
+struct FastLabCurve
+{
+    static constexpr int steps = 16384;
+    static constexpr double top = 1.001; // x / white X and z / white Z reach a hair over 1
+
+    FastLabCurve() noexcept
+    {
+        for (int i = 0; i <= steps + 1; ++i)
+            root[(size_t) i] = (float) std::cbrt ((double) i * top / steps);
+    }
+
+    double operator() (float t) const noexcept
+    {
+        if (! (t >= labEpsilon))
+            return (double) t * labSlope + labOffset;
+        const double position = std::min ((double) t, top) * (steps / top);
+        const auto i = (size_t) position;
+        const double fraction = position - (double) i;
+        return (double) root[i] + ((double) root[i + 1] - (double) root[i]) * fraction;
+    }
+
+    std::array<float, steps + 2> root {};
+};
+
+/** True when the float formula, computed exactly, truncates to the same level as value
+    (a value below 0 goes to the formula too: none of L, a + 128, b + 128 gets there). */
+bool clearOfLevelStep (double value) noexcept
+{
+    constexpr double margin = 3.0e-3;
+    const double fraction = value - (double) (long long) value;
+    return fraction > margin && fraction < 1.0 - margin;
+}
+
+juce::uint8 truncatedByte (double value) noexcept
+{
+    return value > 0.0 ? (value >= 255.0 ? (juce::uint8) 255 : (juce::uint8) value) : (juce::uint8) 0;
+}
+} // namespace
+
 void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexcept
 {
     static const ByteToXyz toXyz;
-    mapColourBytes (image, target, [] (const juce::uint8* rgb, juce::uint8* lab)
+    static const FastLabCurve curve;
+    static const auto greys = []
     {
-        float cx, cy, cz;
-        toXyz (rgb, cx, cy, cz);
-        const float fx = labCurve (cx / whiteX), fy = labCurve (cy), fz = labCurve (cz / whiteZ);
-        lab[0] = sxTruncateToByte ((116.0f * fy - 16.0f) * labLightnessToByte);
-        lab[1] = sxTruncateToByte ((fx - fy) * 500.0f + 128.0f);
-        lab[2] = sxTruncateToByte ((fy - fz) * 200.0f + 128.0f);
+        // Greys sit on a = b = 128, right on a level step: kept whole from the formula.
+        std::array<std::array<juce::uint8, 3>, 256> table {};
+        for (int v = 0; v < 256; ++v)
+        {
+            const juce::uint8 rgb[3] { (juce::uint8) v, (juce::uint8) v, (juce::uint8) v };
+            float cx, cy, cz;
+            toXyz (rgb, cx, cy, cz);
+            const float fx = labCurve (cx / whiteX), fy = labCurve (cy), fz = labCurve (cz / whiteZ);
+            table[(size_t) v] = { sxTruncateToByte ((116.0f * fy - 16.0f) * labLightnessToByte),
+                                  sxTruncateToByte ((fx - fy) * 500.0f + 128.0f), sxTruncateToByte ((fy - fz) * 200.0f + 128.0f) };
+        }
+        return table;
+    }();
+    const int width = std::min (image.width, target.width), height = std::min (image.height, target.height);
+    if (image.pixels == nullptr || target.pixels == nullptr || width <= 0 || height <= 0)
+        return;
+
+    sxParallelRows (height, rowsPerBand, [&] (int first, int end)
+    {
+        for (int y = first; y < end; ++y)
+        {
+            const auto* in = image.getLine (y);
+            auto* out = target.getLine (y);
+            for (int x = 0; x < width; ++x, in += 4, out += 4)
+            {
+                if (in[1] == in[2] && in[2] == in[3])
+                {
+                    const auto& grey = greys[in[1]];
+                    out[0] = in[0];
+                    out[1] = grey[0];
+                    out[2] = grey[1];
+                    out[3] = grey[2];
+                    continue;
+                }
+                float cx, cy, cz;
+                toXyz (in + 1, cx, cy, cz);
+                const double fx = curve (cx / whiteX), fy = curve (cy), fz = curve (cz / whiteZ);
+                const double l = (116.0 * fy - 16.0) * labLightnessToByte, a = (fx - fy) * 500.0 + 128.0,
+                             b = (fy - fz) * 200.0 + 128.0;
+                out[0] = in[0]; // the source may be the target: alpha is read before the colour is written
+                if (clearOfLevelStep (l) && clearOfLevelStep (a) && clearOfLevelStep (b))
+                {
+                    out[1] = truncatedByte (l);
+                    out[2] = truncatedByte (a);
+                    out[3] = truncatedByte (b);
+                }
+                else
+                {
+                    const float exactX = labCurve (cx / whiteX), exactY = labCurve (cy), exactZ = labCurve (cz / whiteZ);
+                    out[1] = sxTruncateToByte ((116.0f * exactY - 16.0f) * labLightnessToByte);
+                    out[2] = sxTruncateToByte ((exactX - exactY) * 500.0f + 128.0f);
+                    out[3] = sxTruncateToByte ((exactY - exactZ) * 200.0f + 128.0f);
+                }
+            }
+        }
     });
 }
 

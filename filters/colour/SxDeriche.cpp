@@ -73,31 +73,92 @@ void dericheStoreSum (const double* causal, const double* anticausal, juce::uint
     }
 }
 
+namespace
+{
+/** One causal output from the t earlier samples and outputs the line has (the rest from
+    its first value), terms summed in one fixed order so every caller gets the same bits.
+    Samples and outputs lie step apart. */
+template <int t>
+double causalStep (const SxDericheCoefficients& c, const double* x, const double* causal, ptrdiff_t step, double first) noexcept
+{
+    double y = 0.0;
+    for (int i = 0; i <= t; ++i)
+        y += c.n[i] * x[-i * step] - (i == 0 ? 0.0 : c.d[i] * causal[-i * step]);
+    for (int j = t + 1; j < 5; ++j)
+        y += (c.n[j] - c.borderCausal[j]) * first;
+    return y;
+}
+
+template <int t>
+double anticausalStep (const SxDericheCoefficients& c, const double* x, const double* anticausal, ptrdiff_t step, double last) noexcept
+{
+    double y = 0.0;
+    for (int i = 1; i <= t; ++i)
+        y += c.m[i] * x[i * step] - c.dCopy[i] * anticausal[i * step];
+    for (int j = t + 1; j < 5; ++j)
+        y += (c.m[j] - c.borderAnticausal[j]) * last;
+    return y;
+}
+
+/** Both passes over lanes interleaved lines of count samples each (sample k of lane j
+    at x[k * lanes + j]): lane j gets exactly what dericheFilterLine gives it alone. */
+void filterLanes (const SxDericheCoefficients& c, const double* x, double* causal, double* anticausal, int count, int lanes) noexcept
+{
+    const ptrdiff_t step = lanes;
+    const auto causalAt = [&] (int k, int j, double first)
+    {
+        const size_t at = (size_t) k * (size_t) lanes + (size_t) j;
+        switch (std::min (k, 4))
+        {
+            case 0:  return causalStep<0> (c, x + at, causal + at, step, first);
+            case 1:  return causalStep<1> (c, x + at, causal + at, step, first);
+            case 2:  return causalStep<2> (c, x + at, causal + at, step, first);
+            case 3:  return causalStep<3> (c, x + at, causal + at, step, first);
+            default: return causalStep<4> (c, x + at, causal + at, step, first);
+        }
+    };
+    const auto anticausalAt = [&] (int k, int j, double last)
+    {
+        const size_t at = (size_t) k * (size_t) lanes + (size_t) j;
+        switch (std::min (count - 1 - k, 4))
+        {
+            case 0:  return anticausalStep<0> (c, x + at, anticausal + at, step, last);
+            case 1:  return anticausalStep<1> (c, x + at, anticausal + at, step, last);
+            case 2:  return anticausalStep<2> (c, x + at, anticausal + at, step, last);
+            case 3:  return anticausalStep<3> (c, x + at, anticausal + at, step, last);
+            default: return anticausalStep<4> (c, x + at, anticausal + at, step, last);
+        }
+    };
+    const double* lastRow = x + (size_t) (count - 1) * (size_t) lanes;
+
+    const int head = std::min (count, 4);
+    for (int k = 0; k < head; ++k)
+        for (int j = 0; j < lanes; ++j)
+            causal[(size_t) k * (size_t) lanes + (size_t) j] = causalAt (k, j, x[j]);
+    for (int k = head; k < count; ++k)
+    {
+        const size_t row = (size_t) k * (size_t) lanes;
+        for (int j = 0; j < lanes; ++j)
+            causal[row + (size_t) j] = causalStep<4> (c, x + row + (size_t) j, causal + row + (size_t) j, step, 0.0);
+    }
+
+    const int tail = std::max (count - 4, 0);
+    for (int k = count - 1; k >= tail; --k)
+        for (int j = 0; j < lanes; ++j)
+            anticausal[(size_t) k * (size_t) lanes + (size_t) j] = anticausalAt (k, j, lastRow[j]);
+    for (int k = tail - 1; k >= 0; --k)
+    {
+        const size_t row = (size_t) k * (size_t) lanes;
+        for (int j = 0; j < lanes; ++j)
+            anticausal[row + (size_t) j] = anticausalStep<4> (c, x + row + (size_t) j, anticausal + row + (size_t) j, step, 0.0);
+    }
+}
+} // namespace
+
 void dericheFilterLine (const SxDericheCoefficients& c, const double* x, double* causal, double* anticausal, int count) noexcept
 {
-    if (count <= 0)
-        return;
-    const double first = x[0], last = x[count - 1];
-    for (int k = 0; k < count; ++k)
-    {
-        const int t = std::min (k, 4);
-        double y = 0.0;
-        for (int i = 0; i <= t; ++i)
-            y += c.n[i] * x[k - i] - (i == 0 ? 0.0 : c.d[i] * causal[k - i]);
-        for (int j = t + 1; j < 5; ++j)
-            y += (c.n[j] - c.borderCausal[j]) * first;
-        causal[k] = y;
-    }
-    for (int k = count - 1; k >= 0; --k)
-    {
-        const int t = std::min (count - 1 - k, 4);
-        double y = 0.0;
-        for (int i = 1; i <= t; ++i)
-            y += c.m[i] * x[k + i] - c.dCopy[i] * anticausal[k + i];
-        for (int j = t + 1; j < 5; ++j)
-            y += (c.m[j] - c.borderAnticausal[j]) * last;
-        anticausal[k] = y;
-    }
+    if (count > 0)
+        filterLanes (c, x, causal, anticausal, count, 1);
 }
 
 namespace
@@ -117,35 +178,68 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
     const auto fine = dericheCoefficients (std::sqrt (fineRadius * fineRadius / fallOff));
     const auto coarse = dericheCoefficients (std::sqrt (coarseRadius * coarseRadius / fallOff));
 
-    const size_t longest = (size_t) std::max (width, height);
     std::vector<juce::uint8> b ((size_t) width * (size_t) height);
-    std::vector<double> line (longest), causal (longest), anticausal (longest);
 
-    for (int x = 0; x < width; ++x)
+    // Columns in narrow groups read row by row: the same sums per column as one at a
+    // time, without a cache miss for every sample.
+    constexpr int lanes = 8;
+    std::vector<double> block ((size_t) height * lanes), blockCausal (block.size()), blockAnticausal (block.size());
+    const auto storeBlock = [&] (juce::uint8* plane, int x0, int used)
     {
         for (int y = 0; y < height; ++y)
-            line[(size_t) y] = a[(size_t) y * (size_t) width + (size_t) x];
-        dericheFilterLine (coarse, line.data(), causal.data(), anticausal.data(), height);
-        dericheStoreSum (causal.data(), anticausal.data(), b.data() + x, width, height);
-        dericheFilterLine (fine, line.data(), causal.data(), anticausal.data(), height);
-        dericheStoreSum (causal.data(), anticausal.data(), a.data() + x, width, height);
+        {
+            const size_t row = (size_t) y * lanes;
+            dericheStoreSum (blockCausal.data() + row, blockAnticausal.data() + row, plane + (size_t) y * (size_t) width + (size_t) x0, 1, used);
+        }
+    };
+    for (int x0 = 0; x0 < width; x0 += lanes)
+    {
+        const int used = std::min (lanes, width - x0);
+        for (int y = 0; y < height; ++y)
+        {
+            const auto* in = a.data() + (size_t) y * (size_t) width + (size_t) x0;
+            for (int j = 0; j < lanes; ++j)
+                block[(size_t) y * lanes + (size_t) j] = in[std::min (j, used - 1)];
+        }
+        filterLanes (coarse, block.data(), blockCausal.data(), blockAnticausal.data(), height, lanes);
+        storeBlock (b.data(), x0, used);
+        filterLanes (fine, block.data(), blockCausal.data(), blockAnticausal.data(), height, lanes);
+        storeBlock (a.data(), x0, used);
     }
-    for (int y = 0; y < height; ++y)
+    // Rows likewise in groups, interleaved so that each step's lanes are independent.
+    std::vector<double> rows ((size_t) width * lanes), rowsCausal (rows.size()), rowsAnticausal (rows.size());
+    for (int y0 = 0; y0 < height; y0 += lanes)
+    {
+        const int used = std::min (lanes, height - y0);
         for (auto* plane : { &a, &b })
         {
-            auto* row = plane->data() + (size_t) y * (size_t) width;
-            std::copy (row, row + width, line.begin());
-            dericheFilterLine (plane == &a ? fine : coarse, line.data(), causal.data(), anticausal.data(), width);
-            dericheStoreSum (causal.data(), anticausal.data(), row, 1, width);
+            for (int j = 0; j < lanes; ++j)
+            {
+                const auto* in = plane->data() + (size_t) (y0 + std::min (j, used - 1)) * (size_t) width;
+                for (int x = 0; x < width; ++x)
+                    rows[(size_t) x * lanes + (size_t) j] = in[x];
+            }
+            filterLanes (plane == &a ? fine : coarse, rows.data(), rowsCausal.data(), rowsAnticausal.data(), width, lanes);
+            for (int j = 0; j < used; ++j)
+            {
+                auto* out = plane->data() + (size_t) (y0 + j) * (size_t) width;
+                for (int x = 0; x < width; ++x)
+                {
+                    const size_t at = (size_t) x * lanes + (size_t) j;
+                    dericheStoreSum (rowsCausal.data() + at, rowsAnticausal.data() + at, out + x, 1, 1);
+                }
+            }
         }
+    }
 
     constexpr double knee = 0.75;       // ratios below darken, from here to 2 lighten
     constexpr int binsPerUnit = 1000, binCount = 2000;
     constexpr double darkShare = 0.25; // share of the darkening pixels below the ramp's end
     const size_t count = a.size();
-    std::vector<int> bins (binCount);
+    std::vector<int> bins (binCount), lightBins (binCount);
 
-    long long darkCount = 0;
+    // One pass counts both ratio histograms: the darkening ratios and the lightening ones.
+    long long darkCount = 0, lightCount = 0;
     for (size_t i = 0; i < count; ++i)
         if (b[i] != 0)
         {
@@ -154,6 +248,11 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
             {
                 ++bins[(size_t) (int) (q * binsPerUnit)];
                 ++darkCount;
+            }
+            else if (q < 2.0)
+            {
+                ++lightBins[(size_t) (int) (q * binsPerUnit)];
+                ++lightCount;
             }
         }
     double rampDown = 1.0;
@@ -172,18 +271,7 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
         }
     }
 
-    std::fill (bins.begin(), bins.end(), 0);
-    long long lightCount = 0;
-    for (size_t i = 0; i < count; ++i)
-        if (b[i] != 0)
-        {
-            const double q = (double) a[i] / (double) b[i];
-            if (q >= knee && q < 2.0)
-            {
-                ++bins[(size_t) (int) (q * binsPerUnit)];
-                ++lightCount;
-            }
-        }
+    bins = lightBins;
     const double limit = 1.0 - (double) lightFraction;
     double rampUp = 0.0;
     if (limit != 0.0 && lightCount > 0)

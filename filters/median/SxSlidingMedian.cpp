@@ -6,6 +6,7 @@
 #include "imaging/SxImageGeometry.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -31,24 +32,36 @@ void slidingMedian (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinatio
     // The same rank and the same replicated border as the constant-time median, so
     // its values are this filter's; only alpha is chosen afterwards.
     const int r = (int) std::round (radius);
-    SxImageRgbaBytes filtered (source.width, source.height);
-    if (filtered.pixels == nullptr)
-        return;
-    medianFilterBytes (reinterpret_cast<const juce::uint8*> (source.pixels), reinterpret_cast<juce::uint8*> (filtered.pixels),
-                       source.width, source.height, source.getLineStride(), filtered.getLineStride(), r, 4, medianStripeBudget);
+    // Only the colour is filtered: packed to three bytes a pixel, the median's per-channel
+    // work (its whole cost) drops by a quarter.
+    const size_t packedStride = (size_t) source.width * 3;
+    std::vector<juce::uint8> colour (packedStride * (size_t) source.height), median (colour.size());
+    for (int y = 0; y < source.height; ++y)
+    {
+        const auto* in = source.getLine (y);
+        auto* packed = colour.data() + (size_t) y * packedStride;
+        for (int x = 0; x < source.width; ++x, in += 4, packed += 3)
+        {
+            packed[0] = in[1];
+            packed[1] = in[2];
+            packed[2] = in[3];
+        }
+    }
+    medianFilterBytes (colour.data(), median.data(), source.width, source.height, (int) packedStride, (int) packedStride, r, 3,
+                       medianStripeBudget);
 
     for (int y = 0; y < source.height; ++y)
     {
         const auto* in = source.getLine (y);
-        const auto* median = filtered.getLine (y);
+        const auto* filtered = median.data() + (size_t) y * packedStride;
         auto* out = destination.getLine (y);
-        for (int x = 0; x < source.width; ++x, in += 4, median += 4, out += 4)
+        for (int x = 0; x < source.width; ++x, in += 4, filtered += 3, out += 4)
         {
             if (alpha == AlphaFrom::source)
                 out[0] = in[0];
-            out[1] = median[1];
-            out[2] = median[2];
-            out[3] = median[3];
+            out[1] = filtered[0];
+            out[2] = filtered[1];
+            out[3] = filtered[2];
         }
     }
 }

@@ -140,25 +140,79 @@ TEST (ColourConversions, LabBytesOfBlackWhiteAndAlpha)
     EXPECT_EQ (filterstest::wordsOf (image), filterstest::wordsOf (lab));
 }
 
+/** Six random images of random sizes, then a lattice with every value of the first
+    colour byte and every third of the other two. */
+template <typename Check>
+void forRandomImagesAndALattice (int seed, Check&& check)
+{
+    juce::Random random (seed);
+    for (int round = 0; round < 6; ++round)
+    {
+        SxImageRgbaBytes image (1 + random.nextInt (300), 1 + random.nextInt (200));
+        for (int i = 0; i < image.width * image.height; ++i)
+            image.pixels[i] = (juce::uint32) random.nextInt();
+        check (image);
+    }
+
+    SxImageRgbaBytes lattice (256, 86 * 86);
+    for (int second = 0; second < 86; ++second)
+        for (int third = 0; third < 86; ++third)
+            for (int first = 0; first < 256; ++first)
+                lattice.setPixel (makeSxColour (255, (juce::uint8) first, (juce::uint8) (second * 3), (juce::uint8) (third * 3)),
+                                  first, second * 86 + third);
+    check (lattice);
+}
+
 TEST (ColourConversions, LabBytesEqualThePlainPerPixelConversion)
 {
-    // The fast loop against rgbToXyz and the Lab formulas pixel by pixel.
-    SxImageRgbaBytes image (64, 64), lab (64, 64);
-    juce::Random random (17);
-    for (int i = 0; i < 64 * 64; ++i)
-        image.pixels[i] = (juce::uint32) random.nextInt();
-    toLabBytes (image, lab);
+    // The fast loop against rgbToXyz and the Lab formulas pixel by pixel: random images
+    // of random sizes, a lattice through the whole colour cube, and every grey.
     const auto f = [] (float t) { return t >= 0.008856451679035631f ? std::pow (t, 0.33333334f) : t * 7.787037037037037f + 0.13793103448275862f; };
-    for (int i = 0; i < 64 * 64; ++i)
+    const auto expectPlain = [&f] (const SxImageRgbaBytes& image)
     {
-        const auto p = image.pixels[i];
-        float x, y, z;
-        rgbToXyz ((float) sxRed (p) / 255.0f, (float) sxGreen (p) / 255.0f, (float) sxBlue (p) / 255.0f, x, y, z);
-        const float fx = f (x / 0.950456f), fy = f (y), fz = f (z / 1.088754f);
-        const auto expected = makeSxColour (sxAlpha (p), sxTruncateToByte ((116.0f * fy - 16.0f) * 2.55f),
-                                            sxTruncateToByte ((fx - fy) * 500.0f + 128.0f), sxTruncateToByte ((fy - fz) * 200.0f + 128.0f));
-        ASSERT_EQ (lab.pixels[i], expected) << i;
-    }
+        SxImageRgbaBytes lab (image.width, image.height);
+        toLabBytes (image, lab);
+        for (int i = 0; i < image.width * image.height; ++i)
+        {
+            const auto p = image.pixels[i];
+            float x, y, z;
+            rgbToXyz ((float) sxRed (p) / 255.0f, (float) sxGreen (p) / 255.0f, (float) sxBlue (p) / 255.0f, x, y, z);
+            const float fx = f (x / 0.950456f), fy = f (y), fz = f (z / 1.088754f);
+            const auto expected = makeSxColour (sxAlpha (p), sxTruncateToByte ((116.0f * fy - 16.0f) * 2.55f),
+                                                sxTruncateToByte ((fx - fy) * 500.0f + 128.0f), sxTruncateToByte ((fy - fz) * 200.0f + 128.0f));
+            ASSERT_EQ (lab.pixels[i], expected) << i << " of " << image.width << " x " << image.height;
+        }
+    };
+
+    forRandomImagesAndALattice (17, expectPlain);
+
+    SxImageRgbaBytes greys (256, 1);
+    for (int v = 0; v < 256; ++v)
+        greys.setPixel (makeSxColour ((juce::uint8) (255 - v), (juce::uint8) v, (juce::uint8) v, (juce::uint8) v), v, 0);
+    expectPlain (greys);
+}
+
+TEST (ColourConversions, RgbFromLabBytesEqualsThePlainPerPixelConversion)
+{
+    // labToXyz then xyzToRgb, times 255 and truncated: on random images of random sizes
+    // and a lattice through every L.
+    const auto expectPlain = [] (const SxImageRgbaBytes& lab)
+    {
+        SxImageRgbaBytes rgb (lab.width, lab.height);
+        labBytesToRgba (rgb, lab);
+        for (int i = 0; i < lab.width * lab.height; ++i)
+        {
+            const auto p = lab.pixels[i];
+            float x, y, z, r, g, b;
+            labToXyz ((float) sxRed (p) / 2.55f, (float) sxGreen (p) - 128.0f, (float) sxBlue (p) - 128.0f, x, y, z);
+            xyzToRgb (x, y, z, r, g, b);
+            const auto expected = makeSxColour (sxAlpha (p), sxTruncateToByte (r * 255.0f), sxTruncateToByte (g * 255.0f),
+                                                sxTruncateToByte (b * 255.0f));
+            ASSERT_EQ (rgb.pixels[i], expected) << i << " of " << lab.width << " x " << lab.height;
+        }
+    };
+
+    forRandomImagesAndALattice (19, expectPlain);
 }
 
 TEST (ColourConversions, LabBytesRoundTripAndSameOnAnyCpuCount)

@@ -163,3 +163,59 @@ TEST (Photocopy, AwkwardSizesAndParametersAreSafe)
         }
     }
 }
+
+TEST (Deriche, LineEqualsTheTextbookRecursionBitForBit)
+{
+    // The passes written out plainly: border terms from the line's first and last values.
+    juce::Random random (41);
+    for (int round = 0; round < 20; ++round)
+    {
+        const int count = round < 6 ? round : 1 + random.nextInt (300);
+        const auto c = dericheCoefficients (0.5 + 20.0 * random.nextDouble());
+        std::vector<double> x ((size_t) count), causal (x.size()), anticausal (x.size()), plainCausal (x.size()), plainAnticausal (x.size());
+        for (auto& v : x)
+            v = (double) random.nextInt (256);
+        dericheFilterLine (c, x.data(), causal.data(), anticausal.data(), count);
+        for (int k = 0; k < count; ++k)
+        {
+            double y = 0.0;
+            for (int i = 0; i <= std::min (k, 4); ++i)
+                y += c.n[i] * x[(size_t) (k - i)] - (i == 0 ? 0.0 : c.d[i] * plainCausal[(size_t) (k - i)]);
+            for (int j = std::min (k, 4) + 1; j < 5; ++j)
+                y += (c.n[j] - c.borderCausal[j]) * x[0];
+            plainCausal[(size_t) k] = y;
+        }
+        for (int k = count - 1; k >= 0; --k)
+        {
+            double y = 0.0;
+            for (int i = 1; i <= std::min (count - 1 - k, 4); ++i)
+                y += c.m[i] * x[(size_t) (k + i)] - c.dCopy[i] * plainAnticausal[(size_t) (k + i)];
+            for (int j = std::min (count - 1 - k, 4) + 1; j < 5; ++j)
+                y += (c.m[j] - c.borderAnticausal[j]) * x[(size_t) count - 1];
+            plainAnticausal[(size_t) k] = y;
+        }
+        EXPECT_EQ (causal, plainCausal) << count;
+        EXPECT_EQ (anticausal, plainAnticausal) << count;
+    }
+}
+
+TEST (Photocopy, ColumnsInGroupsKeepTheOneColumnAtATimeBytes)
+{
+    // Hashes of the sketch as made when each column ran through the blur on its own.
+    const juce::uint64 expected[] = { 0xe463aab1ece1f1fdull, 0x890c5d28efa79b32ull, 0x684d43256f14109full, 0x7b00852c10f82892ull };
+    juce::Random random (29);
+    for (const auto hashOfOneColumnAtATime : expected)
+    {
+        const int w = 1 + random.nextInt (90), h = 1 + random.nextInt (70);
+        SxImageAlphaByte source (w, h), out (w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                source.getLine (y)[x] = (juce::uint8) ((x * 5 + y * 3) % 200 + random.nextInt (56));
+        photocopyAlpha (source, out, 1.0f + 9.0f * random.nextFloat(), random.nextFloat(), random.nextFloat());
+        juce::uint64 hash = 14695981039346656037ull;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                hash = (hash ^ out.getLine (y)[x]) * 1099511628211ull;
+        EXPECT_EQ (hash, hashOfOneColumnAtATime) << w << " x " << h;
+    }
+}

@@ -53,21 +53,26 @@ SxImageRgbaBytes plainMedian (const SxImageRgbaBytes& source, int r)
 
 TEST (SlidingMedian, EqualsTheWindowedMedianWithEitherAlphaRule)
 {
-    SxImageRgbaBytes source (41, 29), fromSource (41, 29), kept (41, 29);
-    filterstest::fillPhotoLike (source, 21);
-    for (int i = 0; i < kept.width * kept.height; ++i)
-        kept.pixels[i] = makeSxColour ((juce::uint8) i, 0, 0, 0);
-    const auto keptAlpha = filterstest::wordsOf (kept);
-
-    for (float radius : { 1.0f, 2.6f, 4.0f })
+    juce::Random random (23);
+    for (int round = 0; round < 4; ++round)
     {
-        const auto expected = plainMedian (source, (int) std::round (radius));
-        slidingMedianFilterRgba (source, fromSource, radius);
-        medianFilterSliding (source, kept, radius);
-        for (int i = 0; i < source.width * source.height; ++i)
+        const int w = round == 0 ? 41 : 13 + random.nextInt (50), h = round == 0 ? 29 : 13 + random.nextInt (40);
+        SxImageRgbaBytes source (w, h), fromSource (w, h), kept (w, h);
+        filterstest::fillPhotoLike (source, 21 + round);
+        for (int i = 0; i < kept.width * kept.height; ++i)
+            kept.pixels[i] = makeSxColour ((juce::uint8) i, 0, 0, 0);
+        const auto keptAlpha = filterstest::wordsOf (kept);
+
+        for (float radius : { 1.0f, 2.6f, 4.0f })
         {
-            EXPECT_EQ (fromSource.pixels[i], (expected.pixels[i] & 0xffffff00u) | sxAlpha (source.pixels[i])) << i;
-            EXPECT_EQ (kept.pixels[i], (expected.pixels[i] & 0xffffff00u) | sxAlpha (keptAlpha[(size_t) i])) << i;
+            const auto expected = plainMedian (source, (int) std::round (radius));
+            slidingMedianFilterRgba (source, fromSource, radius);
+            medianFilterSliding (source, kept, radius);
+            for (int i = 0; i < source.width * source.height; ++i)
+            {
+                ASSERT_EQ (fromSource.pixels[i], (expected.pixels[i] & 0xffffff00u) | sxAlpha (source.pixels[i])) << i << " " << w << " x " << h;
+                ASSERT_EQ (kept.pixels[i], (expected.pixels[i] & 0xffffff00u) | sxAlpha (keptAlpha[(size_t) i])) << i;
+            }
         }
     }
 }
