@@ -137,11 +137,11 @@ TEST_F (PaletteFiles, ListingSkipsMalformedNamesAndOtherFiles)
     EXPECT_EQ (files[0].getFileName(), "One.cvz");
 }
 
-// Writes the seed corpus of fuzz/PaletteFuzz (into fuzz-seeds/ under the test's working folder).
+// Writes the seed corpus of fuzz/PaletteFuzz.
 TEST_F (PaletteFiles, WriteFuzzSeeds)
 {
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz-seeds").getChildFile ("PaletteFuzz");
-    ASSERT_TRUE (folder.createDirectory());
+    const auto folder = testsupport::fuzzSeedFolder ("PaletteFuzz");
+    ASSERT_TRUE (folder.isDirectory());
     const auto seed = [&folder] (const juce::String& name, char selector, const juce::String& text)
     {
         juce::MemoryBlock content (&selector, 1);
