@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "core/ImageFileLoading.h"
 #include "core/SxPixelHelpers.h"
+#include "core/SxPropertySet.h"
 #include "platform/FolderListing.h"
 #include "workspace/colours/ColourFiles.h"
 
@@ -149,12 +150,13 @@ TEST_F (PaletteFiles, WriteFuzzSeeds)
         EXPECT_TRUE (folder.getChildFile (name).replaceWithData (content.getData(), content.getSize()));
     };
 
+    // The project form and the history file hold the list as written by the history itself.
+    SxPropertySet project;
+    writeColourList (project, palette (40));
+    juce::PropertySet history;
+    writeColourList (history, palette (27));
+
     seed ("palette.cvz", 0, pf::paletteText (palette (27)));
-    seed ("project.xml", 1, pf::paletteText (palette (40)));
-    seed ("history.plist", 2, writePropertiesXml ([] {
-              juce::StringPairArray values;
-              values.set ("red0", "12");
-              values.set ("alpha0", "255");
-              return values;
-          }()));
+    seed ("project.xml", 1, project.createXml()->toString());
+    seed ("history.plist", 2, writePropertiesXml (history.getAllProperties()));
 }
