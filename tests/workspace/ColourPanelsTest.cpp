@@ -107,6 +107,10 @@ TEST_F (ColourPanels, DeleteRemovesTheClickedEntryEvenAfterTheFolderChanged)
         if (b->getName().getIntValue() == goneIndex)
             bin = b;
     ASSERT_NE (bin, nullptr);
+    // The bin sits on its own thumbnail's corner.
+    ASSERT_NE (bin->getParentComponent(), nullptr);
+    EXPECT_EQ (bin->getParentComponent()->getName(), bin->getName());
+    EXPECT_EQ (bin->getBounds(), juce::Rectangle<int> (0, 0, 23, 23));
 
     // Another palette appears meanwhile, which may change the listing order.
     ASSERT_EQ (pf::savePalette ("Newcomer", palette (4, 2), nullptr), pf::SaveResult::saved);
