@@ -23,6 +23,13 @@ SxColorButton::SxColorButton (const juce::String& name, juce::Colour c, juce::Co
     repaint();
 }
 
+void SxColorButton::setColours (juce::Colour newColour, juce::Colour newFrameColour)
+{
+    colour = newColour;
+    frameColour = newFrameColour;
+    repaint();
+}
+
 juce::Colour SxColorButton::highlightFill (juce::Colour c, bool isDown)
 {
     const int drop = isDown ? pressedDrop : hoverDrop;

@@ -2,7 +2,7 @@
 
 #include "kit/SxCallbacks.h"
 
-/** A swatch button of one fixed colour, with a darker pressed look and a
+/** A swatch button of one colour, with a darker pressed look and a
     lighter hover look. A fully transparent frame colour makes the hover and
     pressed looks paint nothing, so the parent shows through. */
 class SxColorButton : public juce::Button,
@@ -19,10 +19,14 @@ public:
     static juce::Colour highlightFill (juce::Colour colour, bool isDown);
 
     juce::Colour getColour() const noexcept { return colour; }
+    juce::Colour getFrameColour() const noexcept { return frameColour; }
+
+    /** Shows another colour and frame colour (a list of swatches reused for new entries). */
+    void setColours (juce::Colour newColour, juce::Colour newFrameColour);
 
 private:
-    const juce::Colour colour;
-    const juce::Colour frameColour;
+    juce::Colour colour;
+    juce::Colour frameColour;
     const bool drawFrame;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxColorButton)

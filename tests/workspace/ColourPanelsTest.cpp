@@ -5,6 +5,7 @@
 #include "core/SxPixelHelpers.h"
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/looks/SxLabel.h"
+#include "kit/pickers/SxColorButton.h"
 #include "workspace/colours/ColourFiles.h"
 #include "workspace/colours/SxColorPaletteList.h"
 #include "workspace/colours/SxLabelColorPickerWithColorHistory.h"
@@ -106,6 +107,10 @@ TEST_F (ColourPanels, DeleteRemovesTheClickedEntryEvenAfterTheFolderChanged)
         if (b->getName().getIntValue() == goneIndex)
             bin = b;
     ASSERT_NE (bin, nullptr);
+    // The bin sits on its own thumbnail's corner.
+    ASSERT_NE (bin->getParentComponent(), nullptr);
+    EXPECT_EQ (bin->getParentComponent()->getName(), bin->getName());
+    EXPECT_EQ (bin->getBounds(), juce::Rectangle<int> (0, 0, 23, 23));
 
     // Another palette appears meanwhile, which may change the listing order.
     ASSERT_EQ (pf::savePalette ("Newcomer", palette (4, 2), nullptr), pf::SaveResult::saved);
@@ -169,9 +174,16 @@ TEST_F (ColourPanels, PickerSavesWithConfirmationAndResetsTheHistory)
     // A slot click takes its colour; an empty slot does nothing.
     history.setColours (palette (27, 4));
     picker->update();
+    const auto* slot = dynamic_cast<SxColorButton*> (picker->getSlot (2));
+    ASSERT_NE (slot, nullptr);
+    EXPECT_EQ (slot->getColour().getARGB(), juce::Colour (sxRed (palette (27, 4)[2]), sxGreen (palette (27, 4)[2]),
+                                                          sxBlue (palette (27, 4)[2]), sxAlpha (palette (27, 4)[2])).getARGB());
+    EXPECT_EQ (slot->getFrameColour(), juce::Colours::black);
     picker->buttonClicked (picker->getSlot (2));
     EXPECT_EQ (colour, palette (27, 4)[2]);
     history.setColours (std::vector<juce::uint32> (27, 0u));
+    picker->update();
+    EXPECT_EQ (slot->getFrameColour().getAlpha(), 0); // an empty slot shows no outline or highlight
     picker->buttonClicked (picker->getSlot (3));
     EXPECT_EQ (colour, palette (27, 4)[2]);
 

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "core/ImageFileLoading.h"
 #include "core/SxPixelHelpers.h"
+#include "core/SxPropertySet.h"
 #include "platform/FolderListing.h"
 #include "workspace/colours/ColourFiles.h"
 
@@ -137,11 +138,11 @@ TEST_F (PaletteFiles, ListingSkipsMalformedNamesAndOtherFiles)
     EXPECT_EQ (files[0].getFileName(), "One.cvz");
 }
 
-// Writes the seed corpus of fuzz/PaletteFuzz (into fuzz-seeds/ under the test's working folder).
+// Writes the seed corpus of fuzz/PaletteFuzz.
 TEST_F (PaletteFiles, WriteFuzzSeeds)
 {
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz-seeds").getChildFile ("PaletteFuzz");
-    ASSERT_TRUE (folder.createDirectory());
+    const auto folder = testsupport::fuzzSeedFolder ("PaletteFuzz");
+    ASSERT_TRUE (folder.isDirectory());
     const auto seed = [&folder] (const juce::String& name, char selector, const juce::String& text)
     {
         juce::MemoryBlock content (&selector, 1);
@@ -149,12 +150,13 @@ TEST_F (PaletteFiles, WriteFuzzSeeds)
         EXPECT_TRUE (folder.getChildFile (name).replaceWithData (content.getData(), content.getSize()));
     };
 
+    // The project form and the history file hold the list as written by the history itself.
+    SxPropertySet project;
+    writeColourList (project, palette (40));
+    juce::PropertySet history;
+    writeColourList (history, palette (27));
+
     seed ("palette.cvz", 0, pf::paletteText (palette (27)));
-    seed ("project.xml", 1, pf::paletteText (palette (40)));
-    seed ("history.plist", 2, writePropertiesXml ([] {
-              juce::StringPairArray values;
-              values.set ("red0", "12");
-              values.set ("alpha0", "255");
-              return values;
-          }()));
+    seed ("project.xml", 1, project.createXml()->toString());
+    seed ("history.plist", 2, writePropertiesXml (history.getAllProperties()));
 }

@@ -101,6 +101,7 @@ void SxColorPaletteList::refresh()
     grid.reset();
     thumbnailButtons.clear();
     deleteButtons.clear();
+    ownedDeleteButtons.clear();
     loadPalettes();
     buildList();
 }
@@ -150,10 +151,11 @@ void SxColorPaletteList::buildList()
         auto* remove = new SxKitImageButton (juce::String (i));
         const auto bin = kitimages::get ("tool_delete-preset"), binDown = kitimages::get ("tool_delete-preset-down");
         remove->setImages (false, true, true, bin, 0.8f, {}, bin, 0.9f, {}, binDown, 1.0f, {});
-        // On the thumbnail's corner, held by the grid (a button does not delete its children).
-        remove->setBounds (x, y, deleteButtonSide, deleteButtonSide);
+        // On the thumbnail's corner; the thumbnail owns it (a button does not delete its children).
+        remove->setBounds (0, 0, deleteButtonSide, deleteButtonSide);
         remove->addListener (this);
-        grid->addAndMakeVisible (remove);
+        button->addAndMakeVisible (remove);
+        ownedDeleteButtons.emplace_back (remove);
         deleteButtons.add (remove);
 
         auto* label = new juce::Label ("textLabel", names[i]);

@@ -72,6 +72,8 @@ private:
     int rememberedScroll = 0;
     std::vector<juce::Button*> thumbnailButtons;
     juce::Array<juce::Button*> deleteButtons;
+    // The delete buttons sit inside their thumbnails, which do not delete children.
+    std::vector<std::unique_ptr<juce::Button>> ownedDeleteButtons;
     bool closing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxColorPaletteList)

@@ -8,6 +8,7 @@
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/looks/SxLabel.h"
 #include "kit/buttons/SxThreeImageButton.h"
+#include "kit/pickers/SxColorButton.h"
 #include "platform/MessageBox.h"
 #include "workspace/colours/ColourFiles.h"
 
@@ -23,32 +24,12 @@ juce::Colour colourOf (juce::uint32 word)
     return juce::Colour (sxRed (word), sxGreen (word), sxBlue (word), sxAlpha (word));
 }
 
-/** One history slot: filled with the entry, outlined in black, empty when the entry's alpha is 0. */
-class HistorySlot final : public juce::Button
+/** Shows a history entry on its slot: outlined in black, without outline (and without
+    hover or pressed look) when the entry's alpha is 0. */
+void showEntry (SxColorButton& slot, juce::uint32 entry)
 {
-public:
-    explicit HistorySlot (const juce::String& name) : juce::Button (name) {}
-
-    void setEntry (juce::uint32 word)
-    {
-        entry = word;
-        repaint();
-    }
-
-    void paintButton (juce::Graphics& g, bool, bool) override
-    {
-        if (sxAlpha (entry) == 0)
-            return;
-
-        g.setColour (colourOf (entry));
-        g.fillRect (getLocalBounds());
-        g.setColour (juce::Colours::black);
-        g.drawRect (getLocalBounds());
-    }
-
-private:
-    juce::uint32 entry = 0;
-};
+    slot.setColours (colourOf (entry), sxAlpha (entry) == 0 ? juce::Colours::transparentBlack : juce::Colours::black);
+}
 
 SxLabel* makeLabel (const juce::String& name, const juce::String& text)
 {
@@ -105,8 +86,8 @@ SxLabelColorPickerWithColorHistory::SxLabelColorPickerWithColorHistory (const ju
 
     for (int i = 0; i < slotCount; ++i)
     {
-        auto* slot = new HistorySlot ("colorButton" + juce::String (i));
-        slot->setEntry (i < (int) entries.size() ? entries[(size_t) i] : 0u);
+        auto* slot = new SxColorButton ("colorButton" + juce::String (i), {}, {}, true);
+        showEntry (*slot, i < (int) entries.size() ? entries[(size_t) i] : 0u);
         slotContainer->addAndMakeVisible (slot);
         SxBounds::set (*slot, juce::String (slotLeft + (i % slotsPerRow) * slotStep) + ", "
                                   + juce::String (slotTop + (i / slotsPerRow) * slotRowStep) + ", left + 20, top + 20");
@@ -216,7 +197,7 @@ void SxLabelColorPickerWithColorHistory::update()
     for (size_t i = 0; i < slots.size(); ++i)
     {
         const auto entry = i < entries.size() ? entries[i] : 0u;
-        static_cast<HistorySlot*> (slots[i])->setEntry (entry);
+        showEntry (*static_cast<SxColorButton*> (slots[i]), entry);
         anyColour = anyColour || sxAlpha (entry) != 0;
     }
 

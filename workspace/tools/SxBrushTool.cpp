@@ -216,7 +216,7 @@ void SxBrushTool::toolMouseDown (const juce::MouseEvent& e)
     lastX = p.x;
     lastY = p.y;
     stamp (p);
-    const float h = (float) (int) (dabWidth() / 2.0f) + 1.0f;
+    const float h = (float) (int) (dabWidth() / 2.0f) + renderMargin();
     renderArea ({ p.x - h, p.y - h, p.x + h, p.y + h });
 }
 
@@ -243,7 +243,7 @@ void SxBrushTool::toolMouseDrag (const juce::MouseEvent& e)
     const float width = dabWidth();
     const float spacing = brushCallback != nullptr ? brushCallback->getDabSpacing (width) : defaultSpacing (width);
     SxRectF area;
-    const int steps = stepTowards (cur, spacing, (float) (int) (width / 2.0f) + 1.0f, area,
+    const int steps = stepTowards (cur, spacing, (float) (int) (width / 2.0f) + renderMargin(), area,
                                    [this] (juce::Point<float> p) { stamp (p); });
 
     if (steps > 0)
@@ -276,7 +276,7 @@ void SxBrushTool::toolMouseUp (const juce::MouseEvent& e)
                 p = brushCallback->mapPoint (p);
 
             stamp (p);
-            const float h = (float) (int) (dabWidth() / 2.0f) + 1.0f;
+            const float h = (float) (int) (dabWidth() / 2.0f) + renderMargin();
             renderArea ({ p.x - h, p.y - h, p.x + h, p.y + h });
         }
 

@@ -62,7 +62,10 @@ protected:
     template <class Step>
     int stepTowards (juce::Point<float> cur, float spacing, float h, SxRectF& area, Step&& step);
 
-    void stamp (juce::Point<float> p);
+    /** Puts one dab at p into the owner's target. */
+    virtual void stamp (juce::Point<float> p);
+    /** What a dab's render box adds to half the dab's width. */
+    virtual float renderMargin() const { return 1.0f; }
     void renderArea (const SxRectF& area);
 
     std::unique_ptr<SxBrush> brush;
