@@ -79,6 +79,12 @@ inline std::vector<juce::uint8> bytesOf (const SxImageAlphaByte& image)
     return { image.pixels, image.pixels + (size_t) image.width * (size_t) image.height };
 }
 
+/** The colour image's bytes in memory order, four a pixel. */
+inline std::vector<juce::uint8> bytesOf (const SxImageRgbaBytes& image)
+{
+    return { image.getLine (0), image.getLine (0) + (size_t) image.width * (size_t) image.height * 4 };
+}
+
 /** Pretends the machine has the given number of processors while it lives. */
 struct ScopedCpuCount
 {

@@ -207,11 +207,6 @@ SxRef<SxImageRgbaBytes> picture (int kind, Size size)
 {
     return kind == 0 ? photoLike (size.w, size.h) : noiseImage (size.w, size.h, (juce::uint32) (size.w * 31 + size.h));
 }
-
-std::vector<juce::uint8> bytesOf (const SxImageRgbaBytes& image)
-{
-    return { image.getLine (0), image.getLine (0) + (size_t) image.width * (size_t) image.height * 4 };
-}
 } // namespace
 
 TEST (SxFastPaths, BoxBlurGivesThePlainLoopsBytes)
