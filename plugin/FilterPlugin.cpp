@@ -238,10 +238,17 @@ std::vector<std::uint8_t> selectionOf (const FilterRecord& record, const platfor
     const int maskWidth = bounds.right - bounds.left;
     if (record.haveMask != 0 && (record.maskData == nullptr || record.maskRowBytes < maskWidth))
         return selected;
+    if (x1 <= x0)
+        return selected;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            selected[(size_t) ((y - r.top) * width + (x - r.left))] = record.haveMask == 0 ? 255
-                : static_cast<const std::uint8_t*> (record.maskData)[(std::int64_t) (y - bounds.top) * record.maskRowBytes + (x - bounds.left)];
+    {
+        auto* row = selected.data() + (size_t) ((y - r.top) * width + (x0 - r.left));
+        if (record.haveMask == 0)
+            std::memset (row, 255, (size_t) (x1 - x0));
+        else
+            std::memcpy (row, static_cast<const std::uint8_t*> (record.maskData) + (std::int64_t) (y - bounds.top) * record.maskRowBytes + (x0 - bounds.left),
+                         (size_t) (x1 - x0));
+    }
     return selected;
 }
 
