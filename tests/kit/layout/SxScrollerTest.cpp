@@ -39,6 +39,14 @@ struct Strip
     void drag (int x, juce::int64 t) { scroller.mouseDrag (event (x, t, downX)); }
     void release (int x, juce::int64 t) { scroller.mouseUp (event (x, t, downX)); }
 
+    /** 40 pixels in 10 ms, fast enough to leave the scroller coasting. */
+    void fling()
+    {
+        press (150, 1000);
+        drag (110, 1010);
+        release (110, 1010);
+    }
+
     testsupport::SteppedKitClock clock;
     AreaLog log;
     SxScroller scroller { "strip" };
@@ -130,9 +138,7 @@ TEST (SxScroller, AReleaseAtCoastingSpeedOrBelowDoesNotCoast)
 TEST (SxScroller, APressStopsACoast)
 {
     Strip s;
-    s.press (150, 1000);
-    s.drag (110, 1010);
-    s.release (110, 1010);
+    s.fling();
     ASSERT_TRUE (s.scroller.isCoasting());
     s.press (100, 1050);
     EXPECT_FALSE (s.scroller.isCoasting());
@@ -181,24 +187,25 @@ TEST (SxScroller, WithoutDragScrollingDragsDoNotScroll)
 TEST (SxScroller, APressThatStartedASliderDragIsNotTheScrollers)
 {
     Strip s;
-    s.press (150, 1000);
-    s.drag (110, 1010);
-    s.release (110, 1010);
+    s.fling();
     ASSERT_TRUE (s.scroller.isCoasting());
 
     // The slider marks its own press; the scroller hears it as a nested listener.
     juce::Component slider;
     s.scroller.getViewedComponent()->addAndMakeVisible (slider);
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const juce::MouseEvent press (source, { 5.0f, 5.0f }, juce::ModifierKeys(), 1.0f, 0, 0, 0, 0, &slider, &slider,
-                                  juce::Time (2000), { 5.0f, 5.0f }, juce::Time (2000), 1, false);
+    auto pressOnSlider = [&slider] (juce::int64 timeMs)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, juce::ModifierKeys(),
+                                 1.0f, 0, 0, 0, 0, &slider, &slider, juce::Time (timeMs), { 5.0f, 5.0f },
+                                 juce::Time (timeMs), 1, false);
+    };
+    const juce::MouseEvent press = pressOnSlider (2000);
     SxPressConsumed::mark (press);
     s.scroller.mouseDown (press);
     EXPECT_TRUE (s.scroller.isCoasting());
 
     // A later press on the same slider is an ordinary one.
-    const juce::MouseEvent later (source, { 5.0f, 5.0f }, juce::ModifierKeys(), 1.0f, 0, 0, 0, 0, &slider, &slider,
-                                  juce::Time (3000), { 5.0f, 5.0f }, juce::Time (3000), 1, false);
+    const juce::MouseEvent later = pressOnSlider (3000);
     EXPECT_FALSE (SxPressConsumed::isConsumed (later));
     s.scroller.mouseDown (later);
     EXPECT_FALSE (s.scroller.isCoasting());
