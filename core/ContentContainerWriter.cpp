@@ -1,4 +1,5 @@
 #include "core/ContentContainerWriter.h"
+#include "platform/FileReplace.h"
 
 #include "core/ContentContainer.h"
 #include "core/SxPropertySet.h"
@@ -100,10 +101,5 @@ juce::Result ContentContainerWriter::writeTo (const juce::File& target) const
     if (bytes.isEmpty())
         return juce::Result::fail ("The content would reach 2 GiB, more than a container can address");
 
-    juce::TemporaryFile temp (target);
-    if (! temp.getFile().replaceWithData (bytes.getData(), bytes.getSize()))
-        return juce::Result::fail ("Could not write " + temp.getFile().getFullPathName());
-    if (! temp.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Could not replace " + target.getFullPathName());
-    return juce::Result::ok();
+    return platform::replaceFileWithData (target, bytes.getData(), bytes.getSize());
 }

@@ -1,4 +1,5 @@
 #include "platform/HandOverCodec.h"
+#include "platform/FileReplace.h"
 
 #include "platform/SpecialFolders.h"
 
@@ -425,18 +426,7 @@ juce::Result HandOverCodec::copyReply (const HandOverImageRecord& r, const std::
 
 juce::Result HandOverCodec::replaceFileAtomically (const juce::File& target, const juce::MemoryBlock& bytes)
 {
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (out.failedToOpen() || ! out.write (bytes.getData(), bytes.getSize()))
-            return juce::Result::fail ("Could not write " + temp.getFile().getFullPathName());
-        out.flush();
-        if (out.getStatus().failed())
-            return out.getStatus();
-    }
-    if (! temp.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Could not replace " + target.getFullPathName());
-    return juce::Result::ok();
+    return replaceFileWithData (target, bytes.getData(), bytes.getSize());
 }
 
 bool HandOverCodec::writeFlagFile (const juce::File& file)
