@@ -19,13 +19,6 @@ int roundedRadius (float radius, int limit) noexcept
     return std::clamp (sxTruncate ((double) radius + 0.5), 0, std::max (0, limit));
 }
 
-/** Copy of an image when source and destination are one, else the source. */
-template <typename Image>
-const Image* readable (const Image& source, Image& destination, SxRef<Image>& holder) noexcept
-{
-    return readableSource (source, destination, holder);
-}
-
 //==============================================================================
 /** sum / total for sums of at most 255 * total: a table for the usual radii (the
     division is the costly step), otherwise a reciprocal corrected to the exact quotient. */
@@ -237,7 +230,7 @@ void alphaWeightedBoxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes&
         return;
     const int w = std::min (source.width, destination.width), h = std::min (source.height, destination.height);
     SxRef<SxImageRgbaBytes> copy;
-    const auto* in = readable (source, destination, copy);
+    const auto* in = readableSource (source, destination, copy);
     if (in == nullptr)
         return;
     if (! (radius >= 1.0f))
@@ -774,7 +767,7 @@ void motionBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinati
     if (! destination.hasPixels() || ! source.hasPixels() || source.width < w || source.height < h)
         return;
     SxRef<SxImageRgbaBytes> copy;
-    const auto* in = readable (source, destination, copy);
+    const auto* in = readableSource (source, destination, copy);
     if (in == nullptr)
         return;
     const int n = std::isfinite (length) ? (int) std::clamp (length, 0.0f, 2.0f * (float) std::max (w, h)) : 0;

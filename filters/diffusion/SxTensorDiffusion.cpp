@@ -1,5 +1,6 @@
 #include "filters/diffusion/SxTensorDiffusion.h"
 
+#include "core/SxNumeric.h"
 #include "core/SxRectF.h"
 #include "filters/cimg/SxCImgOperations.h"
 #include "imaging/SxParallel.h"
@@ -15,14 +16,6 @@ using cimg_library::CImg;
 namespace
 {
 float imageScale (int width, int height) noexcept { return (float) std::max (width, height) / 1024.0f; }
-
-/** Truncation toward zero kept inside int (NaN gives 0). */
-int truncToInt (double v) noexcept
-{
-    if (! (v > -2147483648.0))
-        return std::isnan (v) ? 0 : -2147483647 - 1;
-    return v >= 2147483647.0 ? 2147483647 : (int) v;
-}
 
 CImg<float> rawGrey (const SxImageAlphaByte& image)
 {
@@ -58,7 +51,7 @@ void sweep (SxImage16& g, const CImg<float>& d)
             const float iyy = (float) down[x] + (float) up[x] - 2.0f * centre;
             const float ixy = ((float) down[xr] + (float) up[xl] - (float) up[xr] - (float) down[xl]) * 0.25f;
             const float v = centre + (a[x] * ixx + 2.0f * b[x] * ixy + c[x] * iyy) * 0.3f;
-            row[x] = (juce::uint16) std::clamp (truncToInt (v), 0, 65535);
+            row[x] = (juce::uint16) std::clamp (sxTruncate (v), 0, 65535);
         }
     }
 }
@@ -214,8 +207,8 @@ bool strokeSmooth (CImg<unsigned char>& image, const CImg<float>& tensors, float
                 const float u = a[i] * cs + b[i] * sn, v = b[i] * cs + c[i] * sn;
                 const float len = (float) std::sqrt ((double) (u * u + 0.00001f + v * v));
                 const float k = 1.1f / len;
-                directions[i] = (juce::uint16) ((juce::uint8) truncToInt (k * u * 64.0f + 128.0f)
-                                                | ((juce::uint8) truncToInt (k * v * 64.0f + 128.0f) << 8));
+                directions[i] = (juce::uint16) ((juce::uint8) sxTruncate (k * u * 64.0f + 128.0f)
+                                                | ((juce::uint8) sxTruncate (k * v * 64.0f + 128.0f) << 8));
             }
         });
 
@@ -259,7 +252,7 @@ bool strokeSmooth (CImg<unsigned char>& image, const CImg<float>& tensors, float
                     {
                         auto& out = image.data()[at + (size_t) ch * plane];
                         out = count == 0 ? (unsigned char) 0
-                                         : (unsigned char) std::clamp (truncToInt ((float) sums[ch] / (float) count / directionCount + (float) out), 0, 255);
+                                         : (unsigned char) std::clamp (sxTruncate ((float) sums[ch] / (float) count / directionCount + (float) out), 0, 255);
                     }
                 }
         });

@@ -1,5 +1,6 @@
 #include "filters/equalise/SxFourierEqualisation.h"
 
+#include "core/SxNumeric.h"
 #include "imaging/SxParallel.h"
 
 #include <algorithm>
@@ -14,16 +15,6 @@ namespace
 constexpr double piSingle = 3.1415927410125732; // pi as the single-precision value
 constexpr double epsilon = 2.220446049250313e-15;
 constexpr int maxTerms = 200;
-
-/** Truncation toward zero that keeps values outside int's range (and NaN) defined. */
-int truncToInt (double v) noexcept
-{
-    if (! (v > -2147483648.0))
-        return std::isnan (v) ? 0 : std::numeric_limits<int>::min();
-    if (v >= 2147483647.0)
-        return std::numeric_limits<int>::max();
-    return (int) v;
-}
 
 int clampByte (int v) noexcept { return std::clamp (v, 0, 255); }
 
@@ -149,13 +140,13 @@ void scalePhase (PhaseScaling& ph, const FourierEqSeries& series, const FourierE
         const double theta = (double) ((float) i - options.inputOffset) * omega;
         if (cosinePhase)
         {
-            ph.boxTable[i] = truncToInt (std::cos (theta) * amp + 0.5);
-            ph.modulationTable[i] = truncToInt (std::sin (theta) * cScale + 0.5);
+            ph.boxTable[i] = sxTruncate (std::cos (theta) * amp + 0.5);
+            ph.modulationTable[i] = sxTruncate (std::sin (theta) * cScale + 0.5);
         }
         else
         {
-            ph.boxTable[i] = truncToInt (std::sin (theta) * amp + 0.5);
-            ph.modulationTable[i] = truncToInt (0.5 - (std::cos (theta) * cScale - aScale));
+            ph.boxTable[i] = sxTruncate (std::sin (theta) * amp + 0.5);
+            ph.modulationTable[i] = sxTruncate (0.5 - (std::cos (theta) * cScale - aScale));
         }
     }
 }
@@ -332,10 +323,10 @@ bool fourierEqLuminanceLevels (const juce::uint8* luminance, int width, int heig
         return false;
 
     const auto series = fourierEqSetupSeries (options);
-    const int base = truncToInt (64.0 * (-(double) options.passThrough * 255.0));
+    const int base = sxTruncate (64.0 * (-(double) options.passThrough * 255.0));
     const float slope = options.passThrough / 2.0f;
     for (size_t i = 0; i < count; ++i)
-        acc[i] = truncToInt ((double) ((float) (256 * luminance[i]) * slope + (float) base));
+        acc[i] = sxTruncate ((double) ((float) (256 * luminance[i]) * slope + (float) base));
 
     for (int k = 1; k <= series.terms; ++k)
         for (bool cosinePhase : { true, false })
@@ -373,11 +364,11 @@ int fitChromaticityToGamut (float& x, float& y, int& luminance, bool allowDesatu
     const double xy = xd / yd, zy = (1.0 - xd - yd) / yd;
     int limit = 0;
     if (sector == red)
-        limit = truncToInt (255.0 / (3.240479 * xy - 1.53715 - 0.498535 * zy));
+        limit = sxTruncate (255.0 / (3.240479 * xy - 1.53715 - 0.498535 * zy));
     else if (sector == green)
-        limit = truncToInt (255.0 / (1.876992 - 0.969256 * xy + 0.041556 * zy));
+        limit = sxTruncate (255.0 / (1.876992 - 0.969256 * xy + 0.041556 * zy));
     else
-        limit = truncToInt (255.0 / ((0.055648 * xy - 0.204043) + 1.057311 * zy));
+        limit = sxTruncate (255.0 / ((0.055648 * xy - 0.204043) + 1.057311 * zy));
 
     if (luminance <= limit)
         return 0;
@@ -439,8 +430,8 @@ void fourierEqColourPixel (int r, int g, int b, int e, int colourMode, juce::uin
             float x = (float) xs / sum, y = (float) ys / sum;
             if (fitChromaticityToGamut (x, y, e, colourMode != 2 && colourMode != 3) != 0)
             {
-                bigX = truncToInt ((double) ((float) e * x / y));
-                bigZ = truncToInt ((1.0 - x - y) * e / y);
+                bigX = sxTruncate ((double) ((float) e * x / y));
+                bigZ = sxTruncate ((1.0 - x - y) * e / y);
             }
             else
             {
@@ -454,9 +445,9 @@ void fourierEqColourPixel (int r, int g, int b, int e, int colourMode, juce::uin
             bigX = xs * e / ys;
             bigZ = zs * e / ys;
         }
-        rgb[0] = clampByte (truncToInt (3.240479 * bigX - 1.53715 * e - 0.498535 * bigZ + 0.5));
-        rgb[1] = clampByte (truncToInt (1.876992 * e - 0.969256 * bigX + 0.041556 * bigZ + 0.5));
-        rgb[2] = clampByte (truncToInt (0.055648 * bigX - 0.204043 * e + 1.057311 * bigZ + 0.5));
+        rgb[0] = clampByte (sxTruncate (3.240479 * bigX - 1.53715 * e - 0.498535 * bigZ + 0.5));
+        rgb[1] = clampByte (sxTruncate (1.876992 * e - 0.969256 * bigX + 0.041556 * bigZ + 0.5));
+        rgb[2] = clampByte (sxTruncate (0.055648 * bigX - 0.204043 * e + 1.057311 * bigZ + 0.5));
     }
     else
     {
@@ -466,12 +457,12 @@ void fourierEqColourPixel (int r, int g, int b, int e, int colourMode, juce::uin
         const int mn = std::abs (std::min ({ offsets[0], offsets[1], offsets[2] }));
         const double d = (double) std::min (mx * gv, (255 - gv) * mn) / (std::min (mx * yi, (255 - yi) * mn) + 1);
         for (int c = 0; c < 3; ++c)
-            rgb[c] = truncToInt (offsets[c] * d + gv);
+            rgb[c] = sxTruncate (offsets[c] * d + gv);
         if (colourMode == 7 || colourMode == 8)
         {
             const float h = (float) std::pow ((r + g + b) / 765.0, 8.0);
             for (auto& c : rgb)
-                c = truncToInt (c * (1.0 - h) + (double) ((float) gv * h));
+                c = sxTruncate (c * (1.0 - h) + (double) ((float) gv * h));
         }
     }
 
@@ -482,7 +473,7 @@ void fourierEqColourPixel (int r, int g, int b, int e, int colourMode, juce::uin
         {
             const float u = (float) std::pow ((255.0 - mx) / 255.0, 3.0);
             for (auto& c : rgb)
-                c = truncToInt (c * (1.0 - (double) u) + (double) ((float) gv * u));
+                c = sxTruncate (c * (1.0 - (double) u) + (double) ((float) gv * u));
         }
     }
     for (int c = 0; c < 3; ++c)
