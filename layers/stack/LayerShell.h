@@ -48,6 +48,10 @@ public:
         list's "Reset Layers"); nothing while no application is installed. */
     virtual void resetProjectForNewImage (bool keepImage) {}
 
+    /** The next full render needs no "Rendering..." indicator (a visibility
+        change that only recomposes); the shell may ignore it. */
+    virtual void suppressRenderIndicatorOnce() {}
+
     /** The installed shell, or null. */
     static LayerShell* get();
 

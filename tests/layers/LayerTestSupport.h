@@ -25,8 +25,10 @@ public:
     void setActiveTool (SxTool* tool, bool) override { activeTools.push_back (tool); }
     void forgetTool (SxTool* tool) override { forgottenTools.push_back (tool); }
     bool isHostMode (int) const override { return false; }
+    void suppressRenderIndicatorOnce() override { ++quietRenders; }
 
     int maxLayerCount = 10;
+    int quietRenders = 0;
     bool indicator = false;
     std::vector<std::optional<SxRectF>> regions;
     std::vector<SxTool*> activeTools, forgottenTools;

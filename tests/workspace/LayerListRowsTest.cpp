@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "LayerListTestSupport.h"
 #include "kit/buttons/SxImageComponent.h"
+#include "kit/looks/KitImages.h"
 #include "kit/looks/SxLabel.h"
 #include "kit/selectors/SxComboBox.h"
 #include "kit/sliders/SxSliderBase.h"
@@ -13,56 +14,6 @@
 
 using namespace layertest;
 
-namespace
-{
-/** A sub-layer that counts the list's reports. */
-struct CountingSubLayer final : SubLayer
-{
-    std::unique_ptr<Layer> createInstance() const override { return std::make_unique<CountingSubLayer>(); }
-    void subLayerChanged() override { ++changes; }
-    int changes = 0;
-};
-
-/** A stack of stand-ins shown by a list 260 pixels wide, with a limit of 10 rows. */
-struct ListFixture : ::testing::Test
-{
-    StandInPrototypes prototypes;
-    FakeLayerShell shell;
-    Stack stack;
-    ListMainCallback main;
-    LayerController list { &stack.manager };
-
-    ListFixture()
-    {
-        list.setSize (260, 600);
-        list.layerCallback = &main;
-    }
-
-    Layer* newLayer (const juce::String& className)
-    {
-        auto layer = makeStandIn (className);
-        layer->layerCallback = &stack.layerCallback;
-        return layer.release();
-    }
-
-    LayerItem* addRow (const juce::String& className)
-    {
-        return list.addLayerItem (newLayer (className), -1);
-    }
-
-    void click (juce::Button* button) { list.buttonClicked (button); }
-
-    juce::MouseEvent releaseOn (juce::Component& c, juce::ModifierKeys mods = {})
-    {
-        auto& source = *juce::Desktop::getInstance().getMouseSource (0);
-        return juce::MouseEvent (source, {}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                                 juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
-    }
-
-    juce::Array<Layer*> selected() const { return stack.manager.getSelectedLayers(); }
-};
-} // namespace
-
 TEST_F (ListFixture, RowsHaveTheHeightAndControlsOfTheirLayerType)
 {
     auto* effectRow = addRow ("CorvellaBaseEffect");
@@ -71,22 +22,14 @@ TEST_F (ListFixture, RowsHaveTheHeightAndControlsOfTheirLayerType)
     EXPECT_EQ (effectRow->opacitySlider, nullptr);
     EXPECT_EQ (effectRow->findChildWithID ("paintComboBox"), nullptr);
 
-    auto* paint = stack.add ("CorvellaPaintLayer");
-    int blend = 0;
-    auto* paintRow = new CorvellaLayerItem (paint, &blend);
-    for (auto [text, id] : { std::pair { "Color", 1 }, { "Tint", 2 }, { "Tone", 3 }, { "Multiply", 6 }, { "Soft Paint", 4 } })
-        paintRow->addBlendItem (text, id);
-    paintRow->controller = &list;
-    list.addAndMakeVisible (paintRow);
-    paintRow->setBounds (0, 0, 260, 61);
-    paintRow->buildItem();
-    list.items.add (paintRow);
-
+    auto* paintRow = list.addLayerItem (new BlendStandIn ("CorvellaPaintLayer", "Paint", 0xff2040c0u), -1);
     EXPECT_EQ (paintRow->getItemHeight(), 61);
-    ASSERT_NE (paintRow->blendBox, nullptr);
-    EXPECT_EQ (paintRow->blendBox->getName(), "paintComboBox");
-    EXPECT_EQ (paintRow->blendBox->getText(), "Color");
-    EXPECT_EQ (paintRow->blendBox->getNumItems(), 5);
+    auto* blendBox = dynamic_cast<CorvellaLayerItem*> (paintRow)->blendBox;
+    ASSERT_NE (blendBox, nullptr);
+    EXPECT_EQ (blendBox->getName(), "paintComboBox");
+    EXPECT_EQ (blendBox->getText(), "Color");
+    EXPECT_EQ (blendBox->getNumItems(), 5);
+    EXPECT_EQ (paintRow->opacitySlider, nullptr);
 
     auto* layerWithSlider = newLayer ("CorvellaAutoLayer");
     layerWithSlider->hasOpacitySliderFlag = true;
@@ -129,10 +72,13 @@ TEST_F (ListFixture, ThreeSubLayersAddTheirRowsWithTheLastOnTop)
     EXPECT_EQ (stack.callback.requests.size(), requests);
     EXPECT_EQ (stack.layerCallback.undoPoints, 0);
 
-    // Removing a sub-layer row deletes the sub-layer once and selects its neighbour.
+    // Removing a sub-layer row deletes the sub-layer once, selects its neighbour and rebuilds the rows.
     list.removeItem (row->subItems[1]);
     EXPECT_EQ (layer->getNumSubLayers(), 2);
+    ASSERT_EQ (list.items.size(), 1);
+    row = list.items[0];
     EXPECT_EQ (row->subItems.size(), 2);
+    EXPECT_EQ (row->getItemHeight(), 41 + 52);
     EXPECT_TRUE (row->subItems[1]->getLayer()->isSelected());
 }
 
@@ -172,11 +118,13 @@ TEST_F (ListFixture, DeletingTheSelectedRowSelectsTheRowBelow)
     auto* middle = addRow ("CorvellaColorizeLayer");
     addRow ("CorvellaAutoLayer");
 
+    auto* bottomLayer = bottom->getLayer();
     list.setSelection (middle, false, false);
     list.removeItem (list.getSelectedItem());
-    EXPECT_EQ (list.items.size(), 2);
+    ASSERT_EQ (list.items.size(), 2);
     EXPECT_EQ (stack.manager.getNumLayers(), 3);
-    EXPECT_EQ (list.getSelectedItem(), bottom);
+    EXPECT_EQ (list.getSelectedItem(), list.items[0]);
+    EXPECT_EQ (list.items[0]->getLayer(), bottomLayer);
 
     list.removeItem (list.items[1]);
     list.removeItem (list.items[0]);
@@ -194,11 +142,35 @@ TEST_F (ListFixture, TheEyeButtonTogglesVisibilityRendersAndRecordsOneUndoPoint)
     EXPECT_FALSE (layer->isVisible());
     EXPECT_EQ (stack.callback.requests.size(), 1u);
     EXPECT_EQ (stack.layerCallback.undoPoints, 1);
+    EXPECT_TRUE (row->visibilityButton->getNormalImage() == kitimages::get ("layer_hide"));
 
     row->buttonClicked (row->visibilityButton);
     EXPECT_TRUE (layer->isVisible());
     EXPECT_EQ (stack.callback.requests.size(), 2u);
     EXPECT_EQ (stack.layerCallback.undoPoints, 2);
+}
+
+TEST_F (ListFixture, TheEyeButtonAsksForAQuietRenderOnlyWhenNothingNeedsRendering)
+{
+    auto* lower = addRow ("CorvellaPaintLayer");
+    auto* upper = addRow ("CorvellaColorizeLayer");
+    struct Case { LayerItem* row; bool rendered; bool upperDependsOnBelow; bool quiet; const char* what; };
+
+    for (auto c : { Case { upper, false, true, true, "hiding the top layer" },
+                    Case { upper, false, true, false, "showing a layer that still has to render" },
+                    Case { upper, true, true, true, "hiding the top layer again" },
+                    Case { upper, true, true, true, "showing a rendered layer" },
+                    Case { lower, true, true, false, "hiding a layer under one that depends on it" },
+                    Case { lower, true, false, true, "showing a layer under an independent one" } })
+    {
+        SCOPED_TRACE (c.what);
+        c.row->getLayer()->needsRenderFlag = ! c.rendered;
+        upper->getLayer()->needsRenderFlag = ! c.rendered;
+        upper->getLayer()->dependsOnBelow = c.upperDependsOnBelow;
+        const int quiet = shell.quietRenders;
+        c.row->buttonClicked (c.row->visibilityButton);
+        EXPECT_EQ (shell.quietRenders - quiet, c.quiet ? 1 : 0);
+    }
 }
 
 TEST_F (ListFixture, ARowWhoseLayerWasReplacedIsPaintedAndClickedSafely)
@@ -256,10 +228,12 @@ TEST_F (ListFixture, DeletingTwoSelectedLayersSelectsTheTopRowLeft)
     list.setSelection (middle, false, false);
     list.setSelection (top, true, false);
 
+    const juce::Array<Layer*> kept { bottom->getLayer(), keptTop->getLayer() };
     click (list.removeLayerButton);
-    EXPECT_EQ (list.items, (juce::Array<LayerItem*> { bottom, keptTop }));
+    ASSERT_EQ (list.items.size(), 2);
+    EXPECT_EQ ((juce::Array<Layer*> { list.items[0]->getLayer(), list.items[1]->getLayer() }), kept);
     EXPECT_EQ (classNamesOf (stack.manager).size(), 3);
-    EXPECT_EQ (list.getSelectedItem(), keptTop);
+    EXPECT_EQ (list.getSelectedItem(), list.items[1]);
 }
 
 TEST_F (ListFixture, DuplicatingOneLayerPutsItsCopyDirectlyAboveAndSelectsIt)

@@ -1,33 +1,56 @@
 #include "workspace/layerlist/LayerController.h"
 
+#include "kit/KitShell.h"
+#include "kit/buttons/SxImageComponent.h"
+#include "kit/dialogs/SxCallOutBox.h"
 #include "kit/layout/SxBounds.h"
+#include "kit/layout/SxScroller.h"
+#include "kit/looks/KitImages.h"
+#include "kit/looks/SxLabel.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
+#include "layers/stack/SubLayer.h"
 #include "platform/MessageBox.h"
 #include "workspace/layerlist/LayerItem.h"
 
 namespace
 {
-constexpr int fadeInTimer = 150, armTimer = 100, rerenderTimer = 1000;
 constexpr int noChangedRow = 1000;
+constexpr int armDelayMs = 400, fadeInDelayMs = 175, rerenderDelayMs = 160;
+constexpr int dragThreshold = 8;
+constexpr int shadowHeight = 15;
+constexpr int autoScrollBorder = 15, autoScrollStep = 30, dragRepeatMs = 50;
+const juce::String registryPrefix ("gSubLayerEffectRegistry");
+
+/** A press held here arms the drag at once, without the 400 ms hold. */
+bool insideQuickArmArea (juce::Point<int> p)
+{
+    return p.x >= 88 && p.x <= 163 && p.y >= 2 && p.y <= 10;
+}
+
+void setButtonImages (SxKitImageButton& button, bool keepProportions, const juce::String& image)
+{
+    const auto normal = kitimages::get (image);
+    setPlainImages (button, keepProportions, normal, normal, kitimages::get (image + "_down"));
+}
+} // namespace
+
+std::vector<Layer*>& LayerController::subLayerEffectRegistry()
+{
+    static std::vector<Layer*> registry;
+    return registry;
 }
 
 LayerController::LayerController (LayerManager* managerToUse)
-    : SxComponent ("layerContainer"), manager (managerToUse),
-      maxLayerCount (LayerShell::get() != nullptr ? LayerShell::get()->getMaxLayerCount() : -1)
+    : maxLayerCount (LayerShell::get() != nullptr ? LayerShell::get()->getMaxLayerCount() : -1),
+      manager (managerToUse)
 {
     setComponentID ("layerContainer");
-
-    for (auto* name : { "addLayerButton", "removeLayerButton", "duplicateLayerButton" })
-    {
-        auto* button = new juce::ImageButton (name);
-        addAndMakeVisible (button);
-        button->addListener (this);
-        (juce::String (name) == "addLayerButton" ? addLayerButton
-            : juce::String (name) == "removeLayerButton" ? removeLayerButton : duplicateLayerButton) = button;
-    }
+    setColour (packedColour (65, 65, 65));
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
 }
 
 LayerController::~LayerController()
@@ -35,13 +58,178 @@ LayerController::~LayerController()
     stopTimer (fadeInTimer);
     stopTimer (armTimer);
     stopTimer (rerenderTimer);
+    closeSubLayerEffects();
     animator.cancelAllAnimations (false);
 }
 
-LayerItem* LayerController::addLayerItem (Layer* layer, int index)
+//==============================================================================
+void LayerController::buildPanel()
+{
+    if (scroller != nullptr)
+        return;
+
+    auto* titleBar = new SxColorComponent();
+    titleBar->setComponentID ("titleBar");
+    titleBar->setColour (packedColour (65, 65, 65));
+    addAndMakeVisible (titleBar);
+    SxBounds::set (*titleBar, "0,0,parent.width," + juce::String (titleBarHeight));
+
+    auto* caption = new SxLabel ({}, "LAYERS");
+    caption->setFont (juce::Font (15.0f));
+    caption->setJustificationType (juce::Justification::centredLeft);
+    caption->setColour (juce::Label::textColourId, juce::Colour (255, 255, 255));
+    addAndMakeVisible (caption);
+    SxBounds::set (*caption, "4, 1, 95, top + 30");
+
+    // Made for the sub-layer effects, which no layer type of the application offers: never shown.
+    auto subButton = std::make_unique<SxKitImageButton> ("addSubLayerButton");
+    setButtonImages (*subButton, true, "tool_M_layer_fx");
+    subButton->setBounds (getWidth() - 150, -6, 35, 44);
+    subButton->addListener (this);
+    addSubLayerButton = std::move (subButton);
+
+    addLayerButton = makeTitleButton ("addLayerButton", "tool_M_add", false, "parent.width - 115, -6, left + 35, top + 44",
+                                      "Add a layer using one of the included layer styles");
+    removeLayerButton = makeTitleButton ("removeLayerButton", "tool_M_delete", true, "parent.width - 80, -6, left + 35, top + 44",
+                                         "Delete the selected layer");
+    duplicateLayerButton = makeTitleButton ("duplicateLayerButton", "tool_M_layer_duplicate", true,
+                                            "parent.width - 45, -6, left + 35, top + 44",
+                                            "Duplicate the chosen layer or reset layers to default");
+
+    auto* listBackground = new SxColorComponent();
+    listBackground->setName ("layerColorComponent");
+    listBackground->setColour (packedColour (77, 77, 77));
+    addAndMakeVisible (listBackground);
+    SxBounds::set (*listBackground, "1, titleBar.bottom, parent.width-1, parent.height-1");
+
+    rowsContainer = new SxComponent ("layerContainer");
+    rowsContainer->setComponentID ("layerContainer");
+    rowsContainer->setSize (getWidth(), 1000);
+
+    scroller = new SxScroller ("ImageListScroller");
+    scroller->setHorizontal (false);
+    scroller->addMouseListener (this, true);
+    scroller->setComponentID ("scrollerComponent");
+    scroller->setInterceptsMouseClicks (true, true);
+    addAndMakeVisible (scroller);
+    SxBounds::set (*scroller, "1, titleBar.bottom, parent.width-1, parent.height-1");
+    scroller->setScrollBarsShown (true, false);
+    scroller->setScrollBarThickness (10);
+    scroller->setViewedComponent (rowsContainer, true);
+}
+
+juce::ImageButton* LayerController::makeTitleButton (const juce::String& name, const juce::String& image, bool keepProportions,
+                                                     const juce::String& bounds, const juce::String& tooltip)
+{
+    auto* button = new SxKitImageButton (name);
+    setButtonImages (*button, keepProportions, image);
+    addAndMakeVisible (button);
+    SxBounds::set (*button, bounds);
+    button->setTooltip (tooltip);
+    button->addListener (this);
+    return button;
+}
+
+void LayerController::update()
+{
+    if (scroller == nullptr)
+        buildPanel();
+
+    rebuildItems();
+}
+
+void LayerController::rebuildItems()
+{
+    if (rowsContainer == nullptr)
+        return;
+
+    animator.cancelAllAnimations (false);
+    rowsContainer->deleteAllChildren();
+    items.clearQuick();
+
+    if (manager == nullptr)
+        return;
+
+    int y = 0;
+
+    for (int index = manager->getNumLayers(); --index >= 1;)
+    {
+        auto* layer = manager->getLayer (index);
+        auto* row = layer->createLayerItem();
+
+        if (row == nullptr)
+            row = new LayerItem (layer);
+
+        const int height = row->getItemHeight();
+        row->controller = this;
+        row->setName (juce::String::formatted ("Layer%d", index - 1));
+        rowsContainer->addAndMakeVisible (row);
+        SxBounds::set (*row, "0, " + juce::String (y) + ", left + parent.width, top + " + juce::String (height));
+        row->buildItem();
+        row->update();
+        y += height + 1;
+        items.insert (0, row);
+    }
+
+    fitRowsContainer (y, scroller->getMaximumVisibleWidth());
+
+    bool anySelected = false, onlyEffectSelected = true;
+
+    for (auto* row : items)
+        if (auto* layer = row->getLayer(); layer != nullptr && layer->isSelected())
+        {
+            anySelected = true;
+            onlyEffectSelected = onlyEffectSelected && row->backgroundEffectRow;
+        }
+
+    if (removeLayerButton != nullptr)
+        removeLayerButton->setEnabled (! (anySelected && onlyEffectSelected));
+
+    if (manager->getNumLayers() > 1)
+        scrollToSelectedItem();
+    else
+        scroller->setViewPosition (0, 0);
+}
+
+void LayerController::fitRowsContainer (int rowsHeight, int width)
+{
+    if (rowsContainer == nullptr || scroller == nullptr)
+        return;
+
+    if (rowsHeight < scroller->getHeight())
+    {
+        SxBounds::set (*rowsContainer, "0, 0, left + parent.width, top + parent.height");
+    }
+    else
+    {
+        SxBounds::dropPositioner (*rowsContainer);
+        rowsContainer->setSize (width, rowsHeight);
+    }
+}
+
+void LayerController::resized()
+{
+    if (scroller == nullptr)
+        return;
+
+    // The scroller follows its expression only after this call, so take its coming size from ours.
+    scroller->setBounds (1, titleBarHeight, juce::jmax (0, getWidth() - 2), juce::jmax (0, getHeight() - 1 - titleBarHeight));
+
+    int rowsHeight = 0;
+    for (auto* row : items)
+        rowsHeight += row->getItemHeight() + 1;
+
+    fitRowsContainer (rowsHeight, scroller->getMaximumVisibleWidth());
+}
+
+//==============================================================================
+LayerItem* LayerController::addLayerItem (Layer* layer, int where)
 {
     if (layer == nullptr)
         return nullptr;
+
+    if (scroller == nullptr)
+        buildPanel();
 
     LayerItem* item = layer->createLayerItem();
 
@@ -52,7 +240,7 @@ LayerItem* LayerController::addLayerItem (Layer* layer, int index)
 
     int rowIndex = items.size();
 
-    if (manager != nullptr && index == -1)
+    if (manager != nullptr && where == -1)
     {
         manager->addLayer (layer);
 
@@ -60,6 +248,7 @@ LayerItem* LayerController::addLayerItem (Layer* layer, int index)
             if (auto* rowLayer = items[i]->getLayer(); rowLayer != nullptr && rowLayer->isSelected())
             {
                 rowIndex = i + 1;
+                SxBounds::replaceTerm (*item, 1, juce::String (items[i]->getY()));
                 break;
             }
     }
@@ -69,25 +258,27 @@ LayerItem* LayerController::addLayerItem (Layer* layer, int index)
     }
 
     items.insert (rowIndex, item);
+
+    for (int i = items.size(); --i >= 0;)
+        items[i]->toFront (false);
+
     layoutItems();
     setSelection (item, false, false);
-    enableAddButton();
-
-    if (layerCallback != nullptr)
-        layerCallback->addUndoPoint (0, 0);
-
+    resized();
+    tellObservers (layer);
+    updateAddButton();
+    addUndoPoint();
     return item;
 }
 
 void LayerController::placeNewRow (LayerItem* item)
 {
     item->controller = this;
-    item->setName (juce::String::formatted ("Layer%d", items.size()));
-    addAndMakeVisible (item);
+    item->setName (juce::String::formatted ("Layer%d", items.size() - 1));
+    rowsContainer->addAndMakeVisible (item);
     SxBounds::set (*item, "0, 1, left + parent.width, top + " + juce::String (item->getRowHeight()));
     item->buildItem();
     item->setAlpha (0.0f);
-    item->addMouseListener (this, true);
 }
 
 LayerItem* LayerController::getSelectedItem() const
@@ -105,13 +296,72 @@ LayerItem* LayerController::getSelectedItem() const
     return nullptr;
 }
 
-void LayerController::update()
+LayerItem* LayerController::findItemForLayer (Layer* layer) const
+{
+    if (layer == nullptr)
+        return nullptr;
+
+    for (auto* item : items)
+        if (item->getLayer() == layer)
+            return item;
+
+    return nullptr;
+}
+
+void LayerController::updateRows()
 {
     for (auto* item : items)
         item->update();
 }
 
-void LayerController::setSelection (LayerItem* item, bool addToSelection, bool)
+void LayerController::tellObservers (Layer* layer)
+{
+    // An observer may take itself out while it is told.
+    for (auto* observer : juce::Array<LayerControllerObserver*> (observers))
+        if (observers.contains (observer))
+            observer->layerChosen (layer);
+}
+
+void LayerController::addObserver (LayerControllerObserver* observer)
+{
+    observers.removeFirstMatchingValue (observer);
+    observers.add (observer);
+}
+
+void LayerController::removeObserver (LayerControllerObserver* observer)
+{
+    observers.removeFirstMatchingValue (observer);
+}
+
+void LayerController::selectAllItems()
+{
+    if (manager == nullptr)
+        return;
+
+    for (auto* item : items)
+    {
+        if (auto* layer = item->getLayer())
+            manager->selectLayer (layer, false);
+
+        if (delegate != nullptr)
+            delegate->layerSelected (nullptr);
+
+        item->update();
+    }
+
+    tellObservers (items.isEmpty() ? nullptr : items.getFirst()->getLayer());
+}
+
+void LayerController::selectLayer (Layer* layer, bool addToSelection)
+{
+    if (layer == nullptr)
+        setSelection (nullptr, addToSelection, false);
+
+    if (auto* item = findItemForLayer (layer))
+        setSelection (item, addToSelection, false);
+}
+
+void LayerController::setSelection (LayerItem* item, bool addToSelection, bool keepScrollPosition)
 {
     if (manager == nullptr)
         return;
@@ -119,7 +369,11 @@ void LayerController::setSelection (LayerItem* item, bool addToSelection, bool)
     if (item == nullptr)
     {
         manager->selectLayer (nullptr, true);
-        update();
+
+        if (delegate != nullptr)
+            delegate->layerSelected (nullptr);
+
+        updateRows();
         return;
     }
 
@@ -135,6 +389,14 @@ void LayerController::setSelection (LayerItem* item, bool addToSelection, bool)
             manager->setLayerSelected (layer, false);
         else
             manager->selectLayer (layer, false);
+
+        // The adjustment panel shows one layer only; with several chosen it hides.
+        const auto selected = manager->getSelectedLayers();
+
+        if (delegate != nullptr)
+            delegate->layerSelected (selected.size() == 1 ? selected.getFirst() : nullptr);
+
+        updateRows();
     }
     else
     {
@@ -144,11 +406,50 @@ void LayerController::setSelection (LayerItem* item, bool addToSelection, bool)
             return;
 
         manager->selectLayer (layer, true);
+
+        if (delegate != nullptr)
+            delegate->layerSelected (layer);
+
+        updateRows();
+
+        if (removeLayerButton != nullptr)
+            removeLayerButton->setEnabled (! item->backgroundEffectRow);
     }
 
-    update();
+    tellObservers (layer);
+
+    if (! keepScrollPosition)
+        scrollToSelectedItem();
 }
 
+void LayerController::scrollToSelectedItem()
+{
+    if (scroller == nullptr)
+        return;
+
+    int height = 0, centre = 0;
+
+    for (auto* item : items)
+        if (auto* layer = item->getLayer(); layer != nullptr && layer->isSelected())
+        {
+            height = item->getHeight();
+            centre = item->getY() + height / 2;
+            break;
+        }
+
+    const auto visible = scroller->getViewArea();
+
+    if (centre < visible.getY() || centre > visible.getBottom())
+        scroller->setViewPosition (0, centre + height / 2 - getHeight() / 2);
+}
+
+void LayerController::updateAddButton()
+{
+    if (maxLayerCount >= 0 && addLayerButton != nullptr && removeLayerButton != nullptr && duplicateLayerButton != nullptr)
+        addLayerButton->setEnabled (belowLimit());
+}
+
+//==============================================================================
 void LayerController::removeItem (LayerItem* item)
 {
     if (item == nullptr || manager == nullptr)
@@ -174,26 +475,40 @@ void LayerController::removeItem (LayerItem* item)
 
         if (parentLayer != nullptr)
             manager->invalidateFrom (parentLayer, true);
-
-        return;
     }
-
-    const int k = items.indexOf (item);
-
-    if (k < 0)
-        return;
-
-    if (auto* layer = item->getLayer())
+    else
     {
-        layer->removeControls();
-        manager->deleteLayer (layer);
+        const int k = items.indexOf (item);
+
+        if (k < 0)
+            return;
+
+        if (auto* layer = item->getLayer())
+        {
+            layer->removeControls();
+            manager->deleteLayer (layer);
+        }
+
+        items.remove (k);
+        delete item;
+
+        setSelection (items.isEmpty() ? nullptr : items[juce::jlimit (0, items.size() - 1, k - 1)], false, false);
+        manager->requestRender (nullptr);
     }
 
-    items.remove (k);
-    delete item;
+    update();
+    tellObservers (nullptr);
+}
 
-    setSelection (items.isEmpty() ? nullptr : items[juce::jlimit (0, items.size() - 1, k - 1)], false, false);
-    manager->requestRender (nullptr);
+void LayerController::removeItemAt (int index)
+{
+    if (juce::isPositiveAndBelow (index, items.size()))
+        removeItem (items[index]);
+}
+
+void LayerController::removeLayerItem (Layer* layer)
+{
+    removeItem (findItemForLayer (layer));
 }
 
 void LayerController::layoutItems()
@@ -205,12 +520,12 @@ void LayerController::layoutItems()
         auto* item = items[i];
         item->layoutSubItems();
         SxBounds::dropPositioner (*item);
-        animator.animateComponent (item, { 0, y, getWidth(), item->getItemHeight() },
+        animator.animateComponent (item, { 0, y, rowWidth(), item->getItemHeight() },
                                    item->getAlpha(), 150, false, 0.5, 0.5, 0);
         y += item->getItemHeight() + 1;
     }
 
-    startTimer (fadeInTimer, 175);
+    startTimer (fadeInTimer, fadeInDelayMs);
 }
 
 void LayerController::timerCallback (int timerId)
@@ -237,8 +552,7 @@ void LayerController::timerCallback (int timerId)
                 manager->invalidateFrom (layer, true);
         }
 
-        if (layerCallback != nullptr)
-            layerCallback->addUndoPoint (0, 0);
+        addUndoPoint();
     }
 }
 
@@ -300,7 +614,7 @@ void LayerController::moveItems (int index, LayerItem* dragged)
         if (item != dragged)
         {
             SxBounds::dropPositioner (*item);
-            animator.animateComponent (item, { 0, y, getWidth(), item->getItemHeight() },
+            animator.animateComponent (item, { 0, y, rowWidth(), item->getItemHeight() },
                                        item->getAlpha(), 150, false, 0.5, 0.5, 0);
         }
 
@@ -311,20 +625,57 @@ void LayerController::moveItems (int index, LayerItem* dragged)
 LayerItem* LayerController::rowOf (juce::Component* component) const
 {
     for (auto* c = component; c != nullptr && c != this; c = c->getParentComponent())
+    {
+        // Sub-layer rows are not dragged by the panel.
+        if (dynamic_cast<SubLayerItem*> (c) != nullptr)
+            return nullptr;
+
         if (auto* row = dynamic_cast<LayerItem*> (c); row != nullptr && items.contains (row))
             return row;
+    }
 
     return nullptr;
 }
 
+void LayerController::showDragShadow (LayerItem& dragged)
+{
+    deleteDragShadow();
+
+    auto* shadow = new SxComponent();
+    shadow->setSize (dragged.getWidth(), dragged.getHeight() + shadowHeight);
+    shadow->setInterceptsMouseClicks (false, false);
+    rowsContainer->addAndMakeVisible (shadow);
+
+    auto* image = new SxImageComponent ({});
+    image->setComponentID ("topBarShadow");
+    image->setImage (kitimages::get ("bar_top-shadow"), juce::RectanglePlacement::stretchToFit);
+    image->setInterceptsMouseClicks (false, false);
+    shadow->addAndMakeVisible (image);
+    SxBounds::set (*image, "0, parent.height - 15, left + parent.width, top + 15");
+
+    dragShadow = shadow;
+}
+
+void LayerController::deleteDragShadow()
+{
+    delete dragShadow.getComponent();
+    dragShadow = nullptr;
+}
+
 void LayerController::mouseDown (const juce::MouseEvent& e)
 {
+    deleteDragShadow();
     draggedItem = nullptr;
 
-    if (! hasWorkingImage())
+    if (! hasWorkingImage() || scroller == nullptr)
         return;
 
     lowestChangedRow = noChangedRow;
+
+    // A press that starts a slider drag belongs to the slider.
+    if (SxPressConsumed::isConsumed (e))
+        return;
+
     auto* row = rowOf (e.eventComponent);
 
     if (row == nullptr || row->getLayer() == nullptr || row->backgroundEffectRow)
@@ -333,8 +684,9 @@ void LayerController::mouseDown (const juce::MouseEvent& e)
     draggedItem = row;
     row->dragging = false;
     dragInProgress = dragArmed = false;
-    pressY = e.getEventRelativeTo (this).getPosition().y;
-    startTimer (armTimer, 400);
+    pressPosition = e.getEventRelativeTo (rowsContainer).getPosition();
+    startTimer (armTimer, armDelayMs);
+    scroller->mouseDown (e);
 }
 
 void LayerController::mouseDrag (const juce::MouseEvent& e)
@@ -345,65 +697,77 @@ void LayerController::mouseDrag (const juce::MouseEvent& e)
     if (! hasWorkingImage() || dragged == nullptr || dragged->getLayer() == nullptr)
         return;
 
-    const auto here = e.getEventRelativeTo (this);
+    const auto inRows = e.getEventRelativeTo (rowsContainer).getPosition();
+    bool justArmed = false;
 
-    if (here.getDistanceFromDragStart() <= 8 && ! dragInProgress)
+    if (! dragInProgress && ! dragArmed && insideQuickArmArea (inRows))
+        dragArmed = justArmed = true;
+
+    if (e.getEventRelativeTo (this).getDistanceFromDragStart() <= dragThreshold && ! dragInProgress && ! justArmed)
         return;
 
-    startTimer (armTimer, 400);
+    startTimer (armTimer, armDelayMs);
+    dragged->dragging = true;
 
     if (! dragArmed)
     {
-        dragged->dragging = true;
+        scroller->mouseDrag (e);
         return;
     }
 
-    dragged->dragging = true;
+    if (! dragInProgress)
+        showDragShadow (*dragged);
+
     dragInProgress = true;
 
-    const int y = here.getPosition().y;
+    auto* draggedLayer = dragged->getLayer();
+    juce::Array<LayerItem*> moving;
+
+    if (draggedLayer->isSelected())
+    {
+        for (int i = items.size(); --i >= 0;)
+            if (auto* layer = items[i]->getLayer(); layer != nullptr && layer->isSelected())
+            {
+                items[i]->dragging = true;
+                items[i]->toFront (false);
+                moving.add (items[i]);
+            }
+    }
+    else
+    {
+        moving.add (dragged);
+    }
+
     SxBounds::dropPositioner (*dragged);
     animator.cancelAnimation (dragged, false);
-    dragged->setTopLeftPosition (dragged->getX(), dragged->getY() + y - pressY);
+    dragged->setTopLeftPosition (dragged->getX(), dragged->getY() + inRows.y - pressPosition.y);
     dragged->toFront (false);
-    pressY = y;
 
-    auto* draggedLayer = dragged->getLayer();
-
-    if (! draggedLayer->isSelected())
+    if (auto* shadow = dragShadow.getComponent())
     {
-        const int current = items.indexOf (dragged);
-        const int drop = getDropIndex (dragged);
+        shadow->toFront (false);
+        shadow->setTopLeftPosition (dragged->getPosition());
+    }
 
-        if (drop != current)
-            lowestChangedRow = juce::jmin (lowestChangedRow, current, drop);
+    auto* lowest = moving.getLast();
+    const int current = items.indexOf (lowest);
+    const int drop = getDropIndex (lowest);
 
+    if (drop != current)
+        lowestChangedRow = juce::jmin (lowestChangedRow, current, drop);
+
+    pressPosition.y = inRows.y;
+
+    if (moving.size() == 1)
         moveItems (drop, dragged);
-        return;
-    }
+    else
+        reorderSelectedBlock (dragged);
 
-    LayerItem* lowest = nullptr;
+    // Near the scroller's edge the list scrolls, and the drag repeats while it does.
+    const auto inScroller = e.getEventRelativeTo (scroller).getPosition();
 
-    for (auto* item : items)
-        if (auto* layer = item->getLayer(); layer != nullptr && layer->isSelected())
-        {
-            item->dragging = true;
-            item->toFront (false);
-            lowest = lowest == nullptr ? item : lowest;
-        }
-
-    dragged->toFront (false);
-
-    if (lowest != nullptr)
-    {
-        const int current = items.indexOf (lowest);
-        const int drop = getDropIndex (lowest);
-
-        if (drop != current)
-            lowestChangedRow = juce::jmin (lowestChangedRow, current, drop);
-    }
-
-    reorderSelectedBlock (dragged);
+    if (scroller->autoScroll (inScroller.x, inScroller.y, autoScrollBorder, autoScrollStep))
+        juce::Desktop::getInstance().beginDragAutoRepeat (dragRepeatMs);
 }
 
 void LayerController::reorderSelectedBlock (LayerItem* dragged)
@@ -465,7 +829,7 @@ void LayerController::reorderSelectedBlock (LayerItem* dragged)
     {
         if (item != dragged)
         {
-            juce::Rectangle<int> slot { 0, y, getWidth(), item->getItemHeight() };
+            juce::Rectangle<int> slot { 0, y, rowWidth(), item->getItemHeight() };
 
             if (isChosen (item))
                 slot.setY (dragged->getY() + blockOffset);
@@ -496,40 +860,62 @@ void LayerController::rebuildStackFromRows()
             manager->addLayerOnTop (owned.release());
 }
 
-void LayerController::mouseUp (const juce::MouseEvent&)
+void LayerController::mouseUp (const juce::MouseEvent& e)
 {
+    deleteDragShadow();
     stopTimer (armTimer);
 
-    if (! hasWorkingImage() || manager == nullptr)
+    if (scroller == nullptr || ! hasWorkingImage() || manager == nullptr)
         return;
 
     for (auto* item : items)
         item->dragging = false;
 
+    scroller->mouseUp (e);
+
     auto* dragged = draggedItem.getComponent();
     draggedItem = nullptr;
+    auto* released = e.eventComponent;
 
-    if (! dragInProgress || dragged == nullptr)
-        return;
-
-    dragInProgress = false;
-    rebuildStackFromRows();
-
-    if (auto* effect = manager->getBackgroundEffect(); effect != nullptr && effect != manager->getFirstUserLayer())
+    auto* subRow = [released]() -> SubLayerItem*
     {
-        manager->keepBackgroundEffectFirst();
+        for (auto* c = released; c != nullptr; c = c->getParentComponent())
+            if (auto* sub = dynamic_cast<SubLayerItem*> (c))
+                return sub;
+        return nullptr;
+    }();
 
-        for (int i = 0; i < items.size(); ++i)
-            if (items[i]->getLayer() == effect)
-                items.move (i, 0);
+    if (dragInProgress && dragged != nullptr)
+    {
+        dragInProgress = false;
+        rebuildStackFromRows();
 
-        lowestChangedRow = 1;
+        if (auto* effect = manager->getBackgroundEffect(); effect != nullptr && effect != manager->getFirstUserLayer())
+        {
+            manager->keepBackgroundEffectFirst();
+
+            for (int i = 0; i < items.size(); ++i)
+                if (items[i]->getLayer() == effect)
+                    items.move (i, 0);
+
+            lowestChangedRow = 1;
+        }
+
+        if (lowestChangedRow < noChangedRow)
+            startTimer (rerenderTimer, rerenderDelayMs);
+
+        if (subRow != nullptr && subRow->parentItem != nullptr)
+            subRow->parentItem->layoutSubItems();
+        else
+            layoutItems();
     }
 
-    if (lowestChangedRow < noChangedRow)
-        startTimer (rerenderTimer, 160);
+    dragInProgress = false;
 
-    layoutItems();
+    // A sub-layer row's background takes the clicks itself, so its release is passed on here.
+    if (subRow != nullptr && dynamic_cast<juce::ImageComponent*> (released) != nullptr
+        && released->getParentComponent() == subRow)
+        subRow->mouseUp (e);
 }
 
 //==============================================================================
@@ -538,14 +924,24 @@ bool LayerController::hasWorkingImage() const
     return layerCallback != nullptr && layerCallback->getWorkingImage() != nullptr;
 }
 
-void LayerController::enableAddButton()
+void LayerController::addUndoPoint()
 {
-    addLayerButton->setEnabled (belowLimit());
+    if (layerCallback != nullptr)
+        layerCallback->addUndoPoint (0, 0);
 }
 
 void LayerController::controlChanged (juce::Component* control)
 {
-    if (control == nullptr || manager == nullptr || ! hasWorkingImage())
+    if (control == nullptr)
+        return;
+
+    if (subLayerCallout != nullptr && control == subLayerCallout.get())
+    {
+        closeSubLayerEffects();
+        return;
+    }
+
+    if (manager == nullptr || ! hasWorkingImage())
         return;
 
     const auto name = control->getName();
@@ -576,12 +972,23 @@ void LayerController::controlChanged (juce::Component* control)
         }
 
         menu->showPopover (control);
-        return;
     }
+    else if (name == "removeLayerButton")
+    {
+        removeSelectedLayers();
+    }
+    else if (name.contains (registryPrefix))
+    {
+        addSubLayerEffect (name.replace (registryPrefix, {}).getIntValue());
+    }
+    else if (name == "addSubLayerButton")
+    {
+        showSubLayerEffects();
+    }
+}
 
-    if (name != "removeLayerButton")
-        return;
-
+void LayerController::removeSelectedLayers()
+{
     for (auto* item : items)
         for (auto* sub : item->subItems)
             if (auto* subLayer = sub->getLayer(); subLayer != nullptr && subLayer->isSelected())
@@ -601,7 +1008,10 @@ void LayerController::controlChanged (juce::Component* control)
         for (auto* item : chosen)
         {
             if (auto* layer = item->getLayer())
+            {
+                layer->removeControls();
                 manager->deleteLayer (layer);
+            }
 
             items.removeFirstMatchingValue (item);
             delete item;
@@ -610,15 +1020,16 @@ void LayerController::controlChanged (juce::Component* control)
         setSelection (items.isEmpty() ? nullptr : items.getLast(), false, false);
         manager->requestRender (nullptr);
         update();
+        tellObservers (nullptr);
     }
     else if (chosen.size() == 1)
     {
         removeItem (chosen.getFirst());
     }
 
-    layoutItems();
-    enableAddButton();
-    layerCallback->addUndoPoint (0, 0);
+    resized();
+    updateAddButton();
+    addUndoPoint();
 }
 
 void LayerController::popoverItemChosen (SxPopoverComboBox* box, int index)
@@ -662,51 +1073,173 @@ void LayerController::duplicateSelectedLayers()
     if (manager == nullptr || ! hasWorkingImage())
         return;
 
-    juce::Array<LayerItem*> sources;
-
-    for (auto* item : items)
-        if (auto* layer = item->getLayer(); layer != nullptr && layer->isSelected() && ! layer->isBackgroundEffect())
-            sources.add (item);
-
-    if (sources.isEmpty() || ! belowLimit())
-        return;
-
-    if (sources.size() == 1)
+    if (manager->getSelectedLayers().size() < 2)
     {
-        auto* source = sources.getFirst()->getLayer();
-        const int k = items.indexOf (sources.getFirst());
-        auto copy = makeCopy (*source);
+        auto* chosen = getSelectedItem();
+
+        if (chosen == nullptr || chosen->backgroundEffectRow || ! belowLimit())
+            return;
+
+        LayerItem* sourceRow = nullptr;
+
+        for (auto* item : items)
+            if (auto* layer = item->getLayer(); layer != nullptr && layer->isSelected())
+            {
+                sourceRow = item;
+                break;
+            }
+
+        if (sourceRow == nullptr)
+            return;
+
+        const int k = items.indexOf (sourceRow);
+        auto copy = makeCopy (*sourceRow->getLayer());
         auto* copied = copy.get();
         manager->insertLayerAt (copy.release(), k + 1);
 
         auto* row = copied->createLayerItem();
+
+        if (row == nullptr)
+            row = new LayerItem (copied);
+
         placeNewRow (row);
         items.insert (k + 1, row);
+
+        for (int i = items.size(); --i >= 0;)
+            items[i]->toFront (false);
+
         layoutItems();
         setSelection (row, false, false);
+        resized();
         copied->renderAndRequest (nullptr);
     }
     else
     {
-        auto* firstSource = sources.getFirst()->getLayer();
+        juce::Array<Layer*> sources;
 
-        for (auto* item : sources)
-            manager->setLayerSelected (item->getLayer(), false);
+        for (auto* item : items)
+            if (auto* layer = item->getLayer(); layer != nullptr && layer->isSelected() && ! layer->isBackgroundEffect())
+                sources.add (layer);
+
+        for (auto* layer : sources)
+            manager->setLayerSelected (layer, false);
 
         // Several copies go on top one by one; the limit stops them rather than being passed.
-        for (auto* item : sources)
+        for (auto* source : sources)
         {
             if (! belowLimit())
                 break;
 
-            if (auto* source = item->getLayer())
-                addLayerItem (makeCopy (*source).release(), -1);
+            addLayerItem (makeCopy (*source).release(), -1);
         }
 
-        manager->invalidateAbove (firstSource, true);
+        if (! sources.isEmpty())
+            manager->invalidateAbove (sources.getFirst(), true);
+
         layoutItems();
+        resized();
     }
 
-    enableAddButton();
-    layerCallback->addUndoPoint (0, 0);
+    updateAddButton();
+    addUndoPoint();
+
+    if (auto* shell = KitShell::get())
+        shell->focusDocumentView();
+}
+
+//==============================================================================
+void LayerController::showSubLayerEffects()
+{
+    auto* shell = KitShell::get();
+
+    if (shell == nullptr || addSubLayerButton == nullptr)
+        return;
+
+    closeSubLayerEffects();
+
+    const auto& registry = subLayerEffectRegistry();
+    constexpr int width = 150, entryPitch = 37, buttonHeight = 32, minimumHeight = 50;
+    auto list = std::make_unique<SxComponent>();
+    list->setSize (width, juce::jmax (35 * (int) registry.size(), minimumHeight));
+
+    const auto highlight = kitimages::get ("ShareTableButton_Down");
+    const auto divider = kitimages::get ("breaker-bar_share");
+
+    for (int entry = 0; entry < (int) registry.size(); ++entry)
+    {
+        const int y = entryPitch * entry;
+
+        auto* button = new SxKitImageButton (registryPrefix + juce::String (entry));
+        button->setImages (false, true, false, highlight, 0.0f, {}, highlight, 0.9f, {}, highlight, 1.0f, {});
+        button->setBounds (0, y, width, buttonHeight);
+        button->addListener (this);
+        list->addAndMakeVisible (button);
+
+        // The caption lies over the button rather than in it: a framework button does not own children.
+        auto* label = new SxLabel (registryPrefix + "Label" + juce::String (entry), registry[(size_t) entry]->getTypeName());
+        label->setFont (juce::Font (14.0f));
+        label->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
+        label->setJustificationType (juce::Justification::centred);
+        label->setInterceptsMouseClicks (false, false);
+        label->setBounds (button->getBounds());
+        list->addAndMakeVisible (label);
+
+        auto* line = new SxImageComponent ({});
+        line->setImage (divider, juce::RectanglePlacement::stretchToFit);
+        line->setInterceptsMouseClicks (false, false);
+        line->setBounds (3, y + entryPitch, width, divider.getHeight() / 2);
+        list->addAndMakeVisible (line);
+    }
+
+    auto& window = shell->getMainWindow();
+    const auto area = window.getLocalArea (this, addSubLayerButton->getBounds());
+    subLayerList = std::move (list);
+    subLayerCallout = std::make_unique<SxCallOutBox> (*subLayerList, area, &window, false);
+    subLayerCallout->owner = this;
+    shell->showOverlay (subLayerCallout.get(), false);
+    resized();
+}
+
+void LayerController::closeSubLayerEffects()
+{
+    if (subLayerCallout != nullptr)
+        if (auto* shell = KitShell::get())
+            shell->hideOverlay (subLayerCallout.get());
+
+    subLayerCallout.reset();
+    subLayerList.reset();
+}
+
+void LayerController::addSubLayerEffect (int entry)
+{
+    closeSubLayerEffects();
+
+    const auto& registry = subLayerEffectRegistry();
+
+    if (items.isEmpty() || ! juce::isPositiveAndBelow (entry, (int) registry.size()))
+        return;
+
+    std::unique_ptr<Layer> instance = registry[(size_t) entry]->createInstance();
+    auto* subLayer = dynamic_cast<SubLayer*> (instance.get());
+
+    if (subLayer == nullptr)
+        return;
+
+    for (auto* item : items)
+    {
+        auto* layer = item->getLayer();
+
+        if (layer == nullptr || ! (layer->isSelected() || item->hasSelectedSubItem()))
+            continue;
+
+        // The row's layer owns the sub-layer from here on.
+        auto* subRow = item->addSubLayerItem (instance.release(), -1);
+        setSelection (subRow, false, false);
+        subLayer->subLayerChanged();
+        resized();
+        addUndoPoint();
+        return;
+    }
+
+    // With no chosen row the new sub-layer has nowhere to go and is dropped here.
 }

@@ -9,6 +9,7 @@
 #include "layers/stack/Layer.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
+#include "layers/stack/LayerShell.h"
 #include "layers/stack/SubLayer.h"
 #include "workspace/layerlist/LayerController.h"
 
@@ -205,8 +206,12 @@ void LayerItem::controlChanged (juce::Component* control)
 
         if (auto* stack = controller != nullptr ? controller->manager : shown->manager)
         {
-            if (shown->manager != nullptr)
-                shown->manager->invalidateAbove (shown, false);
+            // Nothing above to redo and nothing of this layer to render: the render
+            // that follows only recomposes, so the shell may leave its indicator off.
+            if (shown->manager != nullptr && ! shown->manager->invalidateAbove (shown, false)
+                && (! shown->isVisible() || ! shown->needsRender()))
+                if (auto* shell = LayerShell::get())
+                    shell->suppressRenderIndicatorOnce();
 
             stack->requestRender (nullptr);
         }

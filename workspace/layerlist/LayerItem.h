@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/KitClock.h"
 #include "kit/SxComponent.h"
 #include "kit/animation/EaseComponentAnimator.h"
 #include "workspace/layerlist/LayerCenterItem.h"
@@ -22,7 +23,7 @@ class SxComboBox;
 class LayerItem : public SxComponent,
                   public juce::Button::Listener,
                   public SxControlChangedCallback,
-                  public juce::MultiTimer,
+                  public KitMultiTimer,
                   public LayerCenterItemCallback,
                   public juce::Slider::Listener,
                   public juce::ComboBox::Listener
