@@ -1,11 +1,14 @@
 #include "RecordingKitShell.h"
 #include "TestSupport.h"
 #include "LayerListTestSupport.h"
+#include "kit/buttons/SxImageComponent.h"
 #include "kit/dialogs/SxCallOutBox.h"
 #include "kit/layout/SxScroller.h"
 #include "kit/looks/SxLabel.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace layertest;
 
@@ -270,4 +273,65 @@ TEST_F (PanelFixture, TheSubLayerEffectsListAddsASubLayerToTheChosenRow)
     click (dynamic_cast<juce::Button*> (childNamed (*list.subLayerList, "gSubLayerEffectRegistry0")));
     EXPECT_EQ (row->getLayer()->getNumSubLayers(), 1);
     EXPECT_EQ (main.undoPoints, undo + 1);
+}
+
+TEST_F (PanelFixture, AReleaseOnASubLayerRowsBackgroundSelectsTheSubLayerAndDragsNothing)
+{
+    auto* layer = newLayer ("CorvellaPaintLayer");
+    layer->addSubLayer (new CountingSubLayer());
+    auto* row = list.addLayerItem (layer, -1);
+    auto* sub = row->subItems[0];
+
+    list.mouseDown (releaseOn (*sub->backgroundImage));
+    EXPECT_EQ (list.draggedItem.getComponent(), nullptr);
+    list.mouseUp (releaseOn (*sub->backgroundImage));
+    EXPECT_TRUE (sub->getLayer()->isSelected());
+    EXPECT_EQ (list.getSelectedItem(), sub);
+}
+
+namespace
+{
+/** The enabled state of each item of the menu the list has open, by text. */
+std::map<juce::String, bool> openMenuItems (testsupport::RecordingKitShell& shell)
+{
+    std::map<juce::String, bool> enabled;
+    if (shell.overlayCalls.empty())
+        return enabled;
+
+    auto* callOut = shell.overlayCalls.back().overlay.getComponent();
+    auto* scroller = callOut != nullptr ? dynamic_cast<juce::Viewport*> (callOut->getChildComponent (0)) : nullptr;
+    if (scroller == nullptr || scroller->getViewedComponent() == nullptr)
+        return enabled;
+
+    for (auto* child : scroller->getViewedComponent()->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            if (auto* label = dynamic_cast<juce::Label*> (button->getChildComponent (0)))
+                enabled[label->getText()] = button->isEnabled();
+    return enabled;
+}
+} // namespace
+
+TEST_F (PanelFixture, TheDuplicateMenuOffersOnlyWhatTheSelectionAllows)
+{
+    auto* effect = addRow ("CorvellaBaseEffect");
+    auto* paint = addRow ("CorvellaPaintLayer");
+
+    struct Case { int extraRows; LayerItem* chosen; bool duplicate; bool save; const char* what; };
+    for (auto c : { Case { 0, paint, true, true, "a paint layer" },
+                    Case { 0, effect, false, false, "only the background effect" },
+                    Case { 8, paint, false, true, "a paint layer with all ten rows used" } })
+    {
+        SCOPED_TRACE (c.what);
+        for (int i = 0; i < c.extraRows; ++i)
+            addRow ("CorvellaColorizeLayer");
+        list.setSelection (c.chosen, false, false);
+
+        click (list.duplicateLayerButton);
+        const auto items = openMenuItems (kitShell);
+        ASSERT_EQ (items.size(), 3u);
+        EXPECT_EQ (items.at ("Duplicate Layer"), c.duplicate);
+        EXPECT_TRUE (items.at ("Reset Layers"));
+        EXPECT_EQ (items.at ("Save Layer Preset"), c.save);
+        kitShell.hideOverlay (kitShell.overlayCalls.back().overlay);
+    }
 }

@@ -333,3 +333,29 @@ TEST_F (ListFixture, ResetLayersAsksAndCancelChangesNothing)
     list.popoverItemChosen (&menu, 1);
     EXPECT_EQ (resetting.resets, 1);
 }
+
+TEST_F (ListFixture, TheDropIndexIsTheSlotWhoseCentreLiesNearestTheRowsCentre)
+{
+    // From the top: a 41-pixel row, a 61-pixel paint row, a 41-pixel row; slot centres 21, 73 and 125.
+    addRow ("CorvellaColorizeLayer");
+    list.addLayerItem (new BlendStandIn ("CorvellaPaintLayer", "Paint", 0xff2040c0u), -1);
+    addRow ("CorvellaAutoLayer");
+    list.animator.cancelAllAnimations (true);
+    ASSERT_EQ (list.items[1]->getBounds(), juce::Rectangle<int> (0, 42, list.rowsContainer->getWidth(), 61));
+
+    struct Case { int row; int top; int expected; const char* what; };
+    for (auto c : { Case { 2, 0, 2, "in its own slot" },
+                    Case { 2, 27, 2, "halfway between two slots: the upper one" },
+                    Case { 2, 28, 1, "just past halfway" },
+                    Case { 2, 90, 0, "over the bottom slot" },
+                    Case { 0, -40, 2, "above the top slot" },
+                    Case { 1, 20000, 1, "too far from every slot: where it is" } })
+    {
+        SCOPED_TRACE (c.what);
+        auto* row = list.items[c.row];
+        const auto kept = row->getPosition();
+        row->setTopLeftPosition (0, c.top);
+        EXPECT_EQ (list.getDropIndex (row), c.expected);
+        row->setTopLeftPosition (kept);
+    }
+}
