@@ -3,8 +3,10 @@
 #include "LayerListTestSupport.h"
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/dialogs/SxCallOutBox.h"
+#include "kit/layout/SxBounds.h"
 #include "kit/layout/SxScroller.h"
 #include "kit/looks/SxLabel.h"
+#include "kit/sliders/SxSliderBase.h"
 
 #include <gtest/gtest.h>
 
@@ -333,5 +335,24 @@ TEST_F (PanelFixture, TheDuplicateMenuOffersOnlyWhatTheSelectionAllows)
         EXPECT_TRUE (items.at ("Reset Layers"));
         EXPECT_EQ (items.at ("Save Layer Preset"), c.save);
         kitShell.hideOverlay (kitShell.overlayCalls.back().overlay);
+    }
+}
+
+TEST_F (PanelFixture, APressThatStartsTheOpacitySlidersDragDoesNotPickUpTheRow)
+{
+    auto* layer = newLayer ("CorvellaPaintLayer");
+    layer->hasOpacitySliderFlag = true;
+    auto* row = list.addLayerItem (layer, -1);
+    ASSERT_NE (row->opacitySlider, nullptr);
+
+    for (bool sliderTookIt : { false, true })
+    {
+        SCOPED_TRACE (sliderTookIt ? "the slider took the press" : "a plain press");
+        const auto press = releaseOn (*row->opacitySlider);
+        if (sliderTookIt)
+            SxPressConsumed::mark (press);
+        list.mouseDown (press);
+        EXPECT_EQ (list.draggedItem.getComponent(), sliderTookIt ? nullptr : row);
+        list.mouseUp (press);
     }
 }
