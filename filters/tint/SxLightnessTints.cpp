@@ -81,7 +81,7 @@ void tintPixelByLightnessScaled (juce::uint8* pixel, juce::uint32 colour, float 
     initBlendTablesFloat();
     if (sxAlpha (colour) == 0)
         return;
-    const int alpha = sxTruncate ((double) sxAlpha (colour) * finiteOrZero (amount)) & 255;
+    const int alpha = sxTruncate ((float) sxAlpha (colour) * finiteOrZero (amount)) & 255;
     tintThroughTables (pixel, colour, alpha);
 }
 
