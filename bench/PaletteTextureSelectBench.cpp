@@ -317,7 +317,7 @@ void highlightGlowOurs (benchmark::State& state)
     run();
     for (auto _ : state)
         run();
-    state.SetLabel ("includes a 48 MB copy-in");
+    state.SetLabel ("includes a 48 MB copy-in; two fresh scratch images");
 }
 BENCHMARK (highlightGlowOurs)->Unit (benchmark::kMillisecond);
 
@@ -329,6 +329,9 @@ void highlightGlowOpenCV (benchmark::State& state)
     const int k = 2 * (int) (glowRadius * 0.5f + 1.0f + 0.5f) + 1;
     const auto run = [&]
     {
+        // Arg 0: fresh intermediates per call, as ours allocates its own; arg 1: reused.
+        if (state.range (0) == 0)
+            a = b = c = out = cv::Mat();
         source.copyTo (image);
         cv::blur (image, a, cv::Size (k, k));
         cv::blur (a, b, cv::Size (k, k));
@@ -338,9 +341,9 @@ void highlightGlowOpenCV (benchmark::State& state)
     run();
     for (auto _ : state)
         run();
-    state.SetLabel ("copy-in + three box blurs + addWeighted");
+    state.SetLabel (state.range (0) == 0 ? "copy-in + three box blurs + addWeighted, fresh buffers" : "the same, buffers reused");
 }
-BENCHMARK (highlightGlowOpenCV)->Unit (benchmark::kMillisecond);
+BENCHMARK (highlightGlowOpenCV)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 #endif
 
 //==============================================================================

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -140,52 +141,60 @@ void softFloodSelect (const SxImageRgbaBytes& image, SxImageAlphaByte& mask, flo
         for (int v = 0; v < 256; ++v)
             table[c][v] = square (((float) v - (float) seed[c]) / divisor);
     }
+    juce::uint32 seedWord;
+    std::memcpy (&seedWord, seed, 4);
     const auto level = [&] (const juce::uint8* p) noexcept
     {
-        const float dist = std::sqrt (table[2][p[2]] + table[1][p[1]] + table[3][p[3]] + table[0][p[0]]);
-        return dist >= 1.0f ? 0 : sxTruncate (255.0f - dist * 255.0f); // far pixels are never taken
+        juce::uint32 word;
+        std::memcpy (&word, p, 4);
+        if (word == seedWord)
+            return 255; // the seed's own colour is at distance 0
+        const float sum = table[2][p[2]] + table[1][p[1]] + table[3][p[3]] + table[0][p[0]];
+        if (sum >= 1.0f)
+            return 0; // dist >= 1: far pixels are never taken (and need no square root)
+        const float dist = std::sqrt (sum);
+        return dist >= 1.0f ? 0 : sxTruncate (255.0f - dist * 255.0f);
     };
-    const auto wanted = [&] (int x, int y) noexcept { return mask.getLine (y)[x] < level (image.getLine (y) + 4 * x); };
 
     // Each pixel is raised at most once (to its level) and pushes at most two points, so
     // the work list empties after about twice the pixel count: no cap is needed.
     struct Point { int x, y; };
     std::vector<Point> work { { sx, sy } };
-    const auto scan = [&] (int x, int y, int step, int& pushedAbove, int& pushedBelow)
+    const auto scan = [&] (int x, int y, int step)
     {
+        const auto* pixels = image.getLine (y);
+        auto* m = mask.getLine (y);
+        // Neighbour rows; a missing one is never tested.
+        const juce::uint8* pixelsAbove = y > 0 ? image.getLine (y - 1) : nullptr;
+        const juce::uint8* pixelsBelow = y < image.height - 1 ? image.getLine (y + 1) : nullptr;
+        const juce::uint8* maskAbove = y > 0 ? mask.getLine (y - 1) : nullptr;
+        const juce::uint8* maskBelow = y < image.height - 1 ? mask.getLine (y + 1) : nullptr;
+        bool pushedAbove = false, pushedBelow = false;
+        const auto neighbour = [&] (const juce::uint8* maskRow, const juce::uint8* pixelRow, int nx, int ny, bool& pushed)
+        {
+            const bool wanted = maskRow[nx] != 255 && maskRow[nx] < level (pixelRow + 4 * nx);
+            if (wanted && ! pushed)
+                work.push_back ({ nx, ny });
+            pushed = wanted;
+        };
         for (; x >= 0 && x < image.width; x += step)
         {
-            auto* m = mask.getLine (y) + x;
-            const int l = level (image.getLine (y) + 4 * x);
-            if (*m >= l)
+            const int l = level (pixels + 4 * x);
+            if (m[x] >= l)
                 break;
-            *m = (juce::uint8) l;
-            if (y > 0)
-            {
-                const bool w = wanted (x, y - 1);
-                if (w && ! pushedAbove)
-                    work.push_back ({ x, y - 1 });
-                pushedAbove = w;
-            }
-            if (y < image.height - 1)
-            {
-                const bool w = wanted (x, y + 1);
-                if (w && ! pushedBelow)
-                    work.push_back ({ x, y + 1 });
-                pushedBelow = w;
-            }
+            m[x] = (juce::uint8) l;
+            if (maskAbove != nullptr)
+                neighbour (maskAbove, pixelsAbove, x, y - 1, pushedAbove);
+            if (maskBelow != nullptr)
+                neighbour (maskBelow, pixelsBelow, x, y + 1, pushedBelow);
         }
     };
     while (! work.empty())
     {
         const auto p = work.back();
         work.pop_back();
-        int above = 0, below = 0;
-        scan (p.x, p.y, 1, above, below);
+        scan (p.x, p.y, 1);
         if (p.x > 0)
-        {
-            above = below = 0;
-            scan (p.x - 1, p.y, -1, above, below);
-        }
+            scan (p.x - 1, p.y, -1); // fresh run flags
     }
 }

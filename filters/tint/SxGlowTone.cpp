@@ -103,18 +103,29 @@ void addHighlightGlow (SxImageRgbaBytes& image, juce::uint32 colour, float range
     if (! glow.hasPixels() || ! held.hasPixels())
         return;
 
-    const float colourAlpha = (float) sxAlpha (colour);
-    for (int y = 0; y < image.height; ++y)
+    // The weight depends on the channel mean alone and the scaled alpha on the pixel's
+    // alpha alone: two small tables carry the per-pixel work.
+    float weight[256];
+    int scaledAlpha[256];
+    for (int v = 0; v < 256; ++v)
     {
-        const auto* p = image.getLine (y);
-        auto* g = glow.getLineWords (y);
-        for (int x = 0; x < image.width; ++x, p += 4)
-        {
-            const float e = lightnessStep (wordOf (p), 1.0f - range, range);
-            const int alpha = sxTruncate ((float) sxTruncate ((float) p[0] / 255.0f * colourAlpha) * e);
-            g[x] = (colour & ~0xffu) | (juce::uint32) (alpha & 255);
-        }
+        weight[v] = lightnessStep (makeSxColour (255, (juce::uint8) v, (juce::uint8) v, (juce::uint8) v), 1.0f - range, range);
+        scaledAlpha[v] = sxTruncate ((float) v / 255.0f * (float) sxAlpha (colour));
     }
+    const juce::uint32 colourBits = colour & ~0xffu;
+    sxParallelRows (image.height, 64, [&] (int first, int end)
+    {
+        for (int y = first; y < end; ++y)
+        {
+            const auto* p = image.getLine (y);
+            auto* g = glow.getLineWords (y);
+            for (int x = 0; x < image.width; ++x, p += 4)
+            {
+                const int alpha = sxTruncate ((float) scaledAlpha[p[0]] * weight[(p[1] + p[2] + p[3]) / 3]);
+                g[x] = colourBits | (juce::uint32) (alpha & 255);
+            }
+        }
+    });
 
     const float r = finiteOrZero (radius) * 0.5f + 1.0f;
     boxBlurRgba (glow, held, r);   // held = one blur

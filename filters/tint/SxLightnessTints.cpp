@@ -106,6 +106,19 @@ void Pixel::tintByLightness (juce::uint8* pixel, juce::uint32 colour, float amou
 void tintShadows (SxImageRgbaBytes& image, juce::uint32 colour, float amount) noexcept
 {
     amount = finiteOrZero (amount);
+    const float keep = 1.0f - amount;
+    // The target depends on trunc (S / 3) alone; the lerp toward it is a sum of two
+    // products, each rounded to float as lerpPixel rounds it, so tables give its bytes.
+    float target[3][256], kept[256];
+    for (int v = 0; v < 256; ++v)
+    {
+        const float g = (float) v * inverse255;
+        const auto t = tintedBase (opaqueWhite, colour, 1.0f - g, 0);
+        target[0][v] = (float) sxRed (t) * amount;
+        target[1][v] = (float) sxGreen (t) * amount;
+        target[2][v] = (float) sxBlue (t) * amount;
+        kept[v] = (float) v * keep;
+    }
     sxParallelRows (image.height, 64, [&] (int first, int end)
     {
         for (int y = first; y < end; ++y)
@@ -113,8 +126,11 @@ void tintShadows (SxImageRgbaBytes& image, juce::uint32 colour, float amount) no
             auto* p = image.getLine (y);
             for (int x = 0; x < image.width; ++x, p += 4)
             {
-                const float g = (float) ((p[1] + p[2] + p[3]) / 3) * inverse255;
-                lerpPixel (p, tintedBase (opaqueWhite, colour, 1.0f - g, p[0]), amount);
+                const int mean = (p[1] + p[2] + p[3]) / 3;
+                p[0] = sxTruncateToByte ((float) p[0] * amount + kept[p[0]]);
+                p[1] = sxTruncateToByte (target[0][mean] + kept[p[1]]);
+                p[2] = sxTruncateToByte (target[1][mean] + kept[p[2]]);
+                p[3] = sxTruncateToByte (target[2][mean] + kept[p[3]]);
             }
         }
     });

@@ -77,6 +77,28 @@ TEST (LightnessTints, FloatTintAndShadowTintKeepAlphaAndEnds)
     EXPECT_EQ (image.getPixel (1, 0), makeSxColour (41, 255, 255, 255)) << "lights go white";
 }
 
+TEST (LightnessTints, ShadowTintTablesEqualThePlainLerps)
+{
+    SxImageRgbaBytes image (53, 31);
+    fillPhotoLike (image, 6);
+    for (float amount : { 0.0f, 0.37f, 1.0f })
+    {
+        auto fast = image.clone();
+        tintShadows (*fast, makeSxColour (200, 90, 160, 30), amount);
+        for (int i = 0; i < image.width * image.height; ++i)
+        {
+            juce::uint8 p[4];
+            std::memcpy (p, image.pixels + i, 4);
+            juce::uint8 tinted[4] = { 255, 255, 255, 255 };
+            const float g = (float) ((p[1] + p[2] + p[3]) / 3) * 0.00392156886f;
+            lerpPixel (tinted, makeSxColour (200, 90, 160, 30), 1.0f - g);
+            tinted[0] = p[0];
+            lerpPixel (p, wordOf (tinted), amount);
+            ASSERT_EQ (fast->pixels[i], wordOf (p)) << amount << " " << i;
+        }
+    }
+}
+
 TEST (LightnessTints, TableBlendWeightsByColourAlpha)
 {
     const juce::uint8 colour[4] = { 255, 200, 100, 0 };
