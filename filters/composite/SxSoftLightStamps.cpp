@@ -49,6 +49,16 @@ void forPlacedRectangle (SxImageRgbaBytes& destination, int width, int height, f
             visit (row + 4 * c, sxTruncate ((float) c - x), sxTruncate ((float) r - y));
     }
 }
+/** The image itself when it has the size, else a box-averaged copy held by holder. */
+template <class Image>
+const Image& atSize (const Image& image, int width, int height, SxRef<Image>& holder)
+{
+    if (image.width == width && image.height == height)
+        return image;
+    holder = makeSxRef<Image> (image);
+    resize (*holder, width, height, 3);
+    return *holder;
+}
 } // namespace
 
 int softLight (int a, int c) noexcept
@@ -156,16 +166,10 @@ void drawImageAt (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
 {
     width = std::max (width, 0);
     height = std::max (height, 0);
-    SxRef<SxImageRgbaBytes> scaled;
-    const SxImageRgbaBytes* placed = &source;
-    if (source.width != width || source.height != height)
-    {
-        scaled = makeSxRef<SxImageRgbaBytes> (source);
-        resize (*scaled, width, height, 3);
-        placed = scaled.get();
-    }
+    SxRef<SxImageRgbaBytes> holder;
+    const auto& placed = atSize (source, width, height, holder);
     forPlacedRectangle (destination, width, height, x, y,
-                        [&] (juce::uint8* pixel, int sx, int sy) { blendPixel (pixel, placed->getPixel (sx, sy)); });
+                        [&] (juce::uint8* pixel, int sx, int sy) { blendPixel (pixel, placed.getPixel (sx, sy)); });
 }
 
 void stampColourAt (SxImageRgbaBytes& destination, const SxImageAlphaByte& stamp, juce::uint32 colour, int width, int height,
@@ -173,18 +177,12 @@ void stampColourAt (SxImageRgbaBytes& destination, const SxImageAlphaByte& stamp
 {
     width = std::max (width, 0);
     height = std::max (height, 0);
-    SxRef<SxImageAlphaByte> scaled;
-    const SxImageAlphaByte* placed = &stamp;
-    if (stamp.width != width || stamp.height != height)
-    {
-        scaled = makeSxRef<SxImageAlphaByte> (stamp);
-        resize (*scaled, width, height, 3);
-        placed = scaled.get();
-    }
+    SxRef<SxImageAlphaByte> holder;
+    const auto& placed = atSize (stamp, width, height, holder);
     const float colourAlpha = (float) sxAlpha (colour) / 255.0f;
     forPlacedRectangle (destination, width, height, x, y, [&] (juce::uint8* pixel, int sx, int sy)
     {
-        const int value = placed->isInside (sx, sy) ? placed->getLine (sy)[sx] : 0;
+        const int value = placed.isInside (sx, sy) ? placed.getLine (sy)[sx] : 0;
         blendPixel (pixel, (colour & ~0xffu) | (juce::uint32) (sxTruncate (colourAlpha * (float) value) & 255));
     });
 }

@@ -1,6 +1,6 @@
 #include "FilterTestHelpers.h"
 #include "FilterTestImages.h"
-#include "TestSupport.h"
+#include "../kit/ListTestContent.h"
 #include "core/ContentContainer.h"
 #include "core/ContentContainerWriter.h"
 #include "filters/median/SxMedianFilter.h"
@@ -31,22 +31,24 @@ juce::MemoryBlock greyPng (int w, int h, Value&& value)
     return out.getMemoryBlock();
 }
 
-/** A content container with a canvas and a fibre texture, read while this lives. */
-struct ScopedTextures
+/** The canvas and fibre textures a content container of the tests holds. */
+ContentContainerWriter& textureWriter()
 {
-    ScopedTextures()
+    static ContentContainerWriter writer;
+    static const bool filled = []
     {
-        ContentContainerWriter writer;
         writer.addItem ("Oil_Effect_General", "Canvas.png", greyPng (16, 16, [] (int x, int y) { return (x * 37 + y * 91) % 256; }));
         writer.addItem ("Paper", "Fibers.png", greyPng (8, 8, [] (int x, int y) { return 128 + (x + y) * 8; }));
-        const auto file = services.getAppDataFolder().getChildFile (services.getAppNameCopy() + ".bin");
-        ok = writer.writeTo (file).wasOk();
-        setContentContainerFolder (file.getParentDirectory());
-    }
-    ~ScopedTextures() { setContentContainerFolder ({}); }
+        return true;
+    }();
+    juce::ignoreUnused (filled);
+    return writer;
+}
 
-    testsupport::FakeAppServices services;
-    bool ok = false;
+/** The textures' container, read while this lives. */
+struct ScopedTextures : kittest::ScopedContent
+{
+    ScopedTextures() : kittest::ScopedContent (textureWriter()) {}
 };
 
 TEST (TextureEffects, FibreCurveShape)
