@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 namespace
 {
@@ -107,18 +108,23 @@ void tintShadows (SxImageRgbaBytes& image, juce::uint32 colour, float amount) no
 {
     amount = finiteOrZero (amount);
     const float keep = 1.0f - amount;
-    // The target depends on trunc (S / 3) alone; the lerp toward it is a sum of two
-    // products, each rounded to float as lerpPixel rounds it, so tables give its bytes.
-    float target[3][256], kept[256];
+    // The target depends on trunc (S / 3) alone, so every result byte is a function of
+    // (channel mean, channel value): one 256 x 256 table per colour channel, filled by
+    // the same float lerp as lerpPixel.
+    std::vector<juce::uint8> tables ((size_t) 3 * 256 * 256);
+    juce::uint8 alphaTable[256];
     for (int v = 0; v < 256; ++v)
     {
-        const float g = (float) v * inverse255;
-        const auto t = tintedBase (opaqueWhite, colour, 1.0f - g, 0);
-        target[0][v] = (float) sxRed (t) * amount;
-        target[1][v] = (float) sxGreen (t) * amount;
-        target[2][v] = (float) sxBlue (t) * amount;
-        kept[v] = (float) v * keep;
+        const auto t = tintedBase (opaqueWhite, colour, 1.0f - (float) v * inverse255, 0);
+        const float target[3] = { (float) sxRed (t) * amount, (float) sxGreen (t) * amount, (float) sxBlue (t) * amount };
+        for (int k = 0; k < 3; ++k)
+            for (int p = 0; p < 256; ++p)
+                tables[((size_t) k * 256 + (size_t) v) * 256 + (size_t) p] = sxTruncateToByte (target[k] + (float) p * keep);
+        alphaTable[v] = sxTruncateToByte ((float) v * amount + (float) v * keep);
     }
+    const auto* red = tables.data();
+    const auto* green = red + 256 * 256;
+    const auto* blue = green + 256 * 256;
     sxParallelRows (image.height, 64, [&] (int first, int end)
     {
         for (int y = first; y < end; ++y)
@@ -126,11 +132,11 @@ void tintShadows (SxImageRgbaBytes& image, juce::uint32 colour, float amount) no
             auto* p = image.getLine (y);
             for (int x = 0; x < image.width; ++x, p += 4)
             {
-                const int mean = (p[1] + p[2] + p[3]) / 3;
-                p[0] = sxTruncateToByte ((float) p[0] * amount + kept[p[0]]);
-                p[1] = sxTruncateToByte (target[0][mean] + kept[p[1]]);
-                p[2] = sxTruncateToByte (target[1][mean] + kept[p[2]]);
-                p[3] = sxTruncateToByte (target[2][mean] + kept[p[3]]);
+                const int row = ((p[1] + p[2] + p[3]) / 3) * 256;
+                p[0] = alphaTable[p[0]];
+                p[1] = red[row + p[1]];
+                p[2] = green[row + p[2]];
+                p[3] = blue[row + p[3]];
             }
         }
     });
