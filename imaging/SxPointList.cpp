@@ -6,6 +6,7 @@
 #include "imaging/SxBlockText.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxImageGeometry.h"
+#include "imaging/SxPolygonFill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,42 +164,15 @@ void SxPointList::fillPolygon (SxImageAlphaByte& mask, juce::uint8 value)
     if (points.getLast() != points[0])
         points.add (points[0]);
 
-    float top = points[0].y, bottom = points[0].y;
+    std::vector<SxIntPoint> outline;
+    outline.reserve ((size_t) points.size());
     for (auto& p : points)
     {
         if (! isImagePoint (p))
             return; // not a polygon of this image
-        top = std::min (top, p.y);
-        bottom = std::max (bottom, p.y);
+        outline.push_back ({ sxTruncate (p.x), sxTruncate (p.y) });
     }
-
-    const int y0 = std::max (sxTruncate (top), 0), y1 = std::min (sxTruncate (bottom), mask.height - 1);
-    std::vector<int> crossings;
-    for (int y = y0; y <= y1; ++y)
-    {
-        crossings.clear();
-        for (int i = 1; i < points.size(); ++i)
-        {
-            auto a = points[i - 1], b = points[i];
-            const int ya = sxTruncate (a.y), yb = sxTruncate (b.y);
-            if (ya == yb)
-                continue; // horizontal edges add no crossing
-            if (ya > yb)
-                std::swap (a, b);
-            const int lo = std::min (ya, yb), hi = std::max (ya, yb);
-            if (y < lo || y >= hi)
-                continue;
-            crossings.push_back (sxTruncate (a.x + (b.x - a.x) * (float) (y - lo) / (float) (hi - lo)));
-        }
-        std::sort (crossings.begin(), crossings.end());
-        auto* line = mask.getLine (y);
-        for (size_t k = 0; k + 1 < crossings.size(); k += 2)
-        {
-            const int from = std::max (crossings[k] + 1, 0), to = std::min (crossings[k + 1] - 1, mask.width - 1);
-            for (int x = from; x <= to; ++x)
-                line[x] = value;
-        }
-    }
+    fillPolygonEdgeTable (mask, outline, value);
 }
 
 namespace

@@ -43,7 +43,8 @@ public:
     void assign (const juce::Array<SxPoint>& newPoints) { points = newPoints; }
     void removeKinks();
 
-    /** Fills the closed polygon with the value, clipped to the mask. */
+    /** Fills the closed polygon with the value, clipped to the mask, through the
+        integer edge table (fillPolygonEdgeTable). */
     void fillPolygon (SxImageAlphaByte& mask, juce::uint8 value);
     /** Draws the path (from its second segment on) in white / 255. */
     void drawIntoImage (SxImageRgbaBytes& image) const;

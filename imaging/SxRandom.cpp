@@ -66,3 +66,40 @@ float threadRandomFloat()
     }();
     return generator.nextFloat();
 }
+
+namespace
+{
+struct DitherSource
+{
+    std::mutex lock;
+    SxRandomSource source;
+};
+
+DitherSource& ditherSource()
+{
+    static DitherSource instance;
+    return instance;
+}
+} // namespace
+
+SxRandomSource getDitherRandomSource()
+{
+    auto& d = ditherSource();
+    std::lock_guard<std::mutex> guard (d.lock);
+    if (d.source)
+        return d.source;
+    return [] { return randomFloat(); };
+}
+
+void setDitherRandomSource (SxRandomSource source)
+{
+    auto& d = ditherSource();
+    std::lock_guard<std::mutex> guard (d.lock);
+    d.source = std::move (source);
+}
+
+void seedDitherRandom (int seed)
+{
+    auto generator = std::make_shared<juce::Random> (seed);
+    setDitherRandomSource ([generator] { return generator->nextFloat(); });
+}

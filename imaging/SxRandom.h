@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /* The program's random sources.
 
    - The shared generator is one process-wide juce::Random. Tests seed it with
@@ -27,3 +29,13 @@ float randomFloat();
 /** The next float of this thread's own generator (seeded randomly per thread):
     for dithers and other draws made on rendering threads. */
 float threadRandomFloat();
+
+/** The source of the draws of dithered tone mappings: randomFloat unless a caller
+    (a test, a repeatable batch) installs another. Fetch it once per operation and
+    call the copy: swapping the source while an operation runs does not affect it. */
+using SxRandomSource = std::function<float()>;
+SxRandomSource getDitherRandomSource();
+/** Installs a source; null restores randomFloat. */
+void setDitherRandomSource (SxRandomSource source);
+/** Installs a private generator seeded with seed: the dithers repeat for a seed. */
+void seedDitherRandom (int seed);
