@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "kit/SxCallbacks.h"
 #include "layers/stack/Layer.h"
 #include "workspace/browser/StyleBrowserServices.h"
 #include "core/imageformats/JpegImageFormat.h"
@@ -117,4 +118,23 @@ inline void writeFile (const juce::File& file, const juce::MemoryBlock& data)
     else
         file.replaceWithData (data.getData(), data.getSize());
 }
+} // namespace browsertest
+
+namespace browsertest
+{
+/** A mouse event on component c at pos, for a press that began at down. */
+inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> pos, juce::Point<float> down, bool dragged = false)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, juce::ModifierKeys(),
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, down, now, 1,
+                             dragged);
+}
+
+/** Records the controls reported to the main component. */
+struct RecordingControlOwner final : SxControlChangedCallback
+{
+    void controlChanged (juce::Component* control) override { names.add (control->getName()); }
+    juce::StringArray names;
+};
 } // namespace browsertest
