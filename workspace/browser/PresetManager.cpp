@@ -308,7 +308,11 @@ void PresetManager::showPanel()
 void PresetManager::timerCallback (int timerId)
 {
     stopTimer (timerId);
-    const auto height = juce::String (getHeight());
+    // The animation may round the height; the anchor uses the panel's own.
+    const auto height = juce::String (getPanelHeight());
+    // The slide and its timer end together; the anchor must not be undone by a last animation step.
+    if (timerId == hiddenTimer || timerId == shownTimer)
+        animator.cancelAnimation (this, true);
     switch (timerId)
     {
         case hiddenTimer:

@@ -14,10 +14,8 @@ PresetSegmentController::PresetSegmentController (bool isCentred) : centred (isC
 
 PresetSegmentController::~PresetSegmentController()
 {
-    // Tabs not yet laid out are still the row's own children.
-    for (auto* tab : buttons)
-        if (tab->getParentComponent() == nullptr)
-            delete tab;
+    // Laid-out tabs belong to the container; a scroller that views the row may
+    // already have deleted it, so the tabs are not touched here.
     deleteAllChildren();
 }
 
@@ -31,7 +29,7 @@ void PresetSegmentController::showImages (SxImageButton& tab, const juce::Image&
 void PresetSegmentController::addButton (const juce::Image& normalImage, const juce::Image& overImage,
                                          const juce::Image& downImage, const juce::String& caption)
 {
-    auto* tab = new SxImageButton ("newButton");
+    auto* tab = unplacedTabs.add (new SxImageButton ("newButton"));
     showImages (*tab, normalImage, overImage, downImage);
     buttons.add (tab);
     labels.add (caption);
@@ -53,6 +51,7 @@ void PresetSegmentController::layoutButtons()
 {
     const auto contentWidth = juce::String (buttonWidth * buttons.size());
 
+    unplacedTabs.clearQuick (false);
     container = new ColorComponent();
     addAndMakeVisible (container);
     SxBounds::set (*container, "0, 0, left + " + contentWidth + ", top + parent.height");

@@ -59,7 +59,8 @@ public:
 private:
     void showImages (SxImageButton& tab, const juce::Image& normal, const juce::Image& over, const juce::Image& down);
 
-    juce::Array<SxImageButton*> buttons;   // owned: children of the container, or of the row before layout
+    juce::Array<SxImageButton*> buttons;   // owned by the container once laid out
+    juce::OwnedArray<SxImageButton> unplacedTabs;   // added but not yet laid out
     juce::StringArray labels;
     SxImageButton* selectedButton = nullptr;
     juce::Image savedNormalImage, savedOverImage, savedDownImage;
