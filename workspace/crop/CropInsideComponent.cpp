@@ -143,7 +143,7 @@ void CropInsideComponent::mouseDown (const juce::MouseEvent& e)
                                            { cropRect.left, bottom }, { right, bottom } };
     dragMode = 0;
     for (int i = 0; i < 4 && dragMode == 0; ++i)
-        if (corners[i].getDistanceFrom ({ x, y }) <= cornerReach)
+        if (corners[i].getDistanceFrom ({ x, y }) < cornerReach)
             dragMode = i + 1;
     if (dragMode == 0 && x >= cropRect.left && x <= right && y >= cropRect.top && y <= bottom)
         dragMode = 5;
