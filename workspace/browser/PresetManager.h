@@ -126,7 +126,8 @@ public:
 private:
     void timerCallback (int timerId) override;
     void buildFirstTime();
-    void addLayerTypeTabs();
+    /** A new layer-type row with one tab per layer type of the current category. */
+    void addLayerTypeBar();
     void addCategoryRow (juce::Component& background);
     void addToolButtons (bool withCategories);
     void placeUpArrow();

@@ -97,12 +97,7 @@ void PresetManager::buildFirstTime()
     SxBounds::set (*imageList, "0, " + row + ", left + parent.width, top + 113");
     imageList->rebuild();
 
-    layerTypeBar = new PresetSegmentController (true);
-    layerTypeBar->setName ("presetSegmentController");
-    layerTypeContent->addAndMakeVisible (layerTypeBar);
-    SxBounds::set (*layerTypeBar, "0, 0, left + parent.width, top + parent.height");
-    layerTypeBar->callback = this;
-    addLayerTypeTabs();
+    addLayerTypeBar();
 
     presetScroller->setViewedComponent (layerTypeContent, true);
     placeRowScroller (*presetScroller, *layerTypeContent, *scrollerParent);
@@ -218,8 +213,14 @@ void PresetManager::addCategoryRow (juce::Component& background)
     categoryBar->addMouseListener (categoryScroller, true);
 }
 
-void PresetManager::addLayerTypeTabs()
+void PresetManager::addLayerTypeBar()
 {
+    layerTypeBar = new PresetSegmentController (true);
+    layerTypeBar->setName ("presetSegmentController");
+    layerTypeContent->addAndMakeVisible (layerTypeBar);
+    SxBounds::set (*layerTypeBar, "0, 0, left + parent.width, top + parent.height");
+    layerTypeBar->callback = this;
+
     const bool withCategories = showsCategoryBar();
     const auto middle = kitimages::get (withCategories ? "butn-style-bar-l_mac_multi" : "butn-style-bar-l_mac");
     const auto middleDown = kitimages::get (withCategories ? "butn-style-bar-l-active_mac_multi" : "butn-style-bar-l-active_mac");
@@ -248,12 +249,7 @@ void PresetManager::rebuildLayerTypeBar()
         layerTypeContent->removeChildComponent (layerTypeBar);
         delete layerTypeBar;
     }
-    layerTypeBar = new PresetSegmentController (true);
-    layerTypeBar->setName ("presetSegmentController");
-    layerTypeContent->addAndMakeVisible (layerTypeBar);
-    SxBounds::set (*layerTypeBar, "0, 0, left + parent.width, top + parent.height");
-    layerTypeBar->callback = this;
-    addLayerTypeTabs();
+    addLayerTypeBar();
     layerTypeBar->setEnabled (enabled);
     placeRowScroller (*presetScroller, *layerTypeContent, *scrollerParent);
     buildPanel();
