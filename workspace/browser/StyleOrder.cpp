@@ -32,11 +32,10 @@ int compareDigitRuns (juce::String::CharPointerType& a, juce::String::CharPointe
         return lengthA < lengthB ? -1 : 1;
     return firstDifference < 0 ? -1 : (firstDifference > 0 ? 1 : 0);
 }
-} // namespace
 
-int compareNames (const juce::String& nameA, const juce::String& nameB)
+// Both names already in lower case.
+int compareLowered (const juce::String& lowerA, const juce::String& lowerB)
 {
-    const auto lowerA = nameA.toLowerCase(), lowerB = nameB.toLowerCase();
     auto a = lowerA.getCharPointer(), b = lowerB.getCharPointer();
 
     for (;;)
@@ -59,11 +58,25 @@ int compareNames (const juce::String& nameA, const juce::String& nameB)
         ++b;
     }
 }
+} // namespace
+
+int compareNames (const juce::String& a, const juce::String& b)
+{
+    return compareLowered (a.toLowerCase(), b.toLowerCase());
+}
 
 void sortFiles (juce::Array<juce::File>& files)
 {
-    std::stable_sort (files.begin(), files.end(), [] (const juce::File& x, const juce::File& y)
-                      { return compareNames (x.getFileName(), y.getFileName()) < 0; });
+    // Each name is lowered once, not once per comparison.
+    std::vector<std::pair<juce::String, juce::File>> keyed;
+    keyed.reserve ((size_t) files.size());
+    for (const auto& file : files)
+        keyed.emplace_back (file.getFileName().toLowerCase(), file);
+    std::stable_sort (keyed.begin(), keyed.end(), [] (const auto& x, const auto& y)
+                      { return compareLowered (x.first, y.first) < 0; });
+    files.clearQuick();
+    for (const auto& entry : keyed)
+        files.add (entry.second);
 }
 
 juce::StringArray parseFavourites (const juce::String& text)
