@@ -204,3 +204,20 @@ TEST_F (PresetManagerTest, FoldersFollowTheMode)
     services.layered = false;
     EXPECT_EQ (browser->getEffectPresetFolder(), root.getChildFile ("Sketch"));
 }
+
+TEST_F (PresetManagerTest, SelectingACategoryTitlesThePanelAndRebuildsTheLayerTypeRow)
+{
+    services.setLayerTypes ({ "Colourise", "Paint" });
+    makeBrowser ({ "Photo", "Paint", "Sketch" });
+    auto* oldRow = browser->getLayerTypeBar();
+    browser->getLayerTypeBar()->setSelected (1);
+
+    services.setLayerTypes ({ "Pencil" });
+    browser->selectCategory (2);
+    EXPECT_EQ (browser->getCategoryBar()->getSelectedIndex(), 2);
+    EXPECT_EQ (browser->getPanelTitle(), "Sketch");
+    EXPECT_NE (browser->getLayerTypeBar(), oldRow);
+    EXPECT_EQ (browser->getLayerTypeBar()->getCaptions(), juce::StringArray ({ "Pencil" }));
+    EXPECT_EQ (browser->getLayerTypeBar()->getSelectedIndex(), 0);
+    EXPECT_TRUE (callback.calls.isEmpty());   // selecting from the main component reports nothing back
+}
