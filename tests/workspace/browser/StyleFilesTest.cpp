@@ -1,0 +1,227 @@
+#include "StyleBrowserTestSupport.h"
+#include "workspace/browser/StyleOrder.h"
+#include "workspace/browser/StyleThumbnails.h"
+
+#include <gtest/gtest.h>
+
+using namespace browsertest;
+namespace sf = stylefiles;
+
+namespace
+{
+juce::MemoryBlock bytes (const char* text)
+{
+    return juce::MemoryBlock (text, strlen (text));
+}
+
+juce::MemoryBlock xmlStyle()
+{
+    SxPropertySet set;
+    set.setValue ("layerCount", "1");
+    return bytes (set.createXml()->toString().toRawUTF8());
+}
+
+juce::MemoryBlock cut (const juce::MemoryBlock& data, size_t size)
+{
+    return juce::MemoryBlock (data.getData(), juce::jmin (size, data.getSize()));
+}
+
+// A JPEG whose frame header claims the given size (the data stays that of a tiny picture).
+juce::MemoryBlock jpegClaiming (int width, int height)
+{
+    auto jpeg = jpegBytes (8, 8);
+    auto* d = static_cast<juce::uint8*> (jpeg.getData());
+    for (size_t i = 2; i + 9 < jpeg.getSize(); ++i)
+        if (d[i] == 0xff && (d[i + 1] == 0xc0 || d[i + 1] == 0xc2))
+        {
+            d[i + 5] = (juce::uint8) (height >> 8); d[i + 6] = (juce::uint8) height;
+            d[i + 7] = (juce::uint8) (width >> 8);  d[i + 8] = (juce::uint8) width;
+            break;
+        }
+    return jpeg;
+}
+
+void writeSeed (const juce::String& name, const juce::MemoryBlock& data, int selector)
+{
+    juce::MemoryOutputStream out;
+    out.writeByte ((char) selector);
+    out << data;
+    const auto folder = testsupport::fuzzSeedFolder ("StyleFileFuzz");
+    folder.createDirectory();
+    folder.getChildFile (name).replaceWithData (out.getData(), out.getDataSize());
+}
+
+class StyleFiles : public ::testing::Test
+{
+protected:
+    testsupport::TempFolder folder;
+};
+} // namespace
+
+TEST (StyleFileTag, OneMaskedComparisonAcceptsBothBinaryFormsOnly)
+{
+    EXPECT_TRUE (sf::isBinaryTag (sf::ver2Tag));
+    EXPECT_TRUE (sf::isBinaryTag (sf::ver3Tag));
+    for (const auto word : { 0x31524556u, 0x34524556u, 0x3352455au, 0x33524557u, 0x0u, 0x6d783f3cu /* "<?xm" */ })
+        EXPECT_FALSE (sf::isBinaryTag (word)) << std::hex << word;
+}
+
+TEST_F (StyleFiles, KindComesFromExtensionOrFolder)
+{
+    EXPECT_FALSE (sf::isLayerStyleFile (folder.file ("X.pre")));
+    EXPECT_TRUE (sf::isLayerStyleFile (folder.file ("X.prel")));
+    EXPECT_TRUE (sf::isLayerStyleFile (folder.file ("X.PREL")));
+    EXPECT_TRUE (sf::isLayerStyleFile (folder.file ("Layer_Presets").getChildFile ("X.pre")));
+}
+
+TEST_F (StyleFiles, ReadsEveryFormItAccepts)
+{
+    const auto pairs = samplePairs();
+    struct Case { const char* name; juce::MemoryBlock data; sf::StyleKind kind; };
+    const Case cases[] = {
+        { "Current.pre", ver3Style (pairs, jpegBytes (16, 16)), sf::StyleKind::effect },
+        { "Older.pre", ver2Style (pairs), sf::StyleKind::effect },
+        { "Layers.prel", ver3Style (pairs, jpegBytes (16, 16)), sf::StyleKind::layer },
+        { "Layer_Presets/InFolder.pre", ver2Style (pairs), sf::StyleKind::layer },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.path().getChildFile (c.name);
+        writeFile (file, c.data);
+        auto result = sf::readStyleFile (file);
+        ASSERT_TRUE (result.ok) << c.name << ": " << result.error;
+        EXPECT_EQ (result.kind, c.kind) << c.name;
+        // VER3 skips exactly its two header words: the first key reads whole.
+        EXPECT_EQ (result.set.getValue ("layerType0"), "Colourise") << c.name;
+        EXPECT_EQ (result.set.getAllProperties().size(), 2) << c.name;
+    }
+
+    writeFile (folder.file ("Builtin.pre"), xmlStyle());
+    auto xml = sf::readStyleFile (folder.file ("Builtin.pre"));
+    ASSERT_TRUE (xml.ok) << xml.error;
+    EXPECT_EQ (xml.set.getValue ("layerCount"), "1");
+}
+
+TEST_F (StyleFiles, DamagedOrForeignFilesGiveNothingAndSayWhy)
+{
+    const auto pairs = samplePairs();
+    const auto ver3 = ver3Style (pairs, jpegBytes (8, 8));
+    const auto ver2 = ver2Style (pairs);
+    juce::MemoryOutputStream hugeCount;
+    hugeCount.writeInt ((int) sf::ver2Tag);
+    hugeCount.writeInt (0x7fffffff);
+    hugeCount << "key" << juce::String::charToString (0) << "value";
+
+    struct Case { const char* name; juce::MemoryBlock data; const char* says; };
+    const Case cases[] = {
+        { "empty.pre", {}, "empty" },
+        { "short.pre", bytes ("VE"), "empty" },
+        { "header-only.pre", cut (ver3, 10), "cut short" },
+        { "cut-in-set.pre", cut (ver2, ver2.getSize() - 3), "cut short" },
+        { "huge-count.pre", hugeCount.getMemoryBlock(), "cut short" },
+        { "no-pairs.pre", ver2Style ({}), "no settings" },
+        { "newer.pre", bytes ("VER4\x0c\0\0\0"), "newer version" },
+        { "foreign.pre", bytes ("GIF89a not a style"), "not a style" },
+        { "layer-as-xml.prel", xmlStyle(), "not in a form" },
+        { "empty-plist.pre", bytes ("<plist><dict></dict></plist>"), "no settings" },
+    };
+    for (const auto& c : cases)
+    {
+        writeFile (folder.file (c.name), c.data);
+        auto result = sf::readStyleFile (folder.file (c.name));
+        EXPECT_FALSE (result.ok) << c.name;
+        EXPECT_EQ (result.set.getAllProperties().size(), 0) << c.name << ": no partial set is handed on";
+        EXPECT_TRUE (result.error.contains (c.says)) << c.name << ": " << result.error;
+    }
+    EXPECT_FALSE (sf::readStyleFile (folder.file ("missing.pre")).ok);
+}
+
+TEST_F (StyleFiles, ThumbnailPrecedenceAndBadPictures)
+{
+    const auto pairs = samplePairs();
+    const auto styleFile = folder.file ("Warm.pre");
+    writeFile (styleFile, ver3Style (pairs, jpegBytes (40, 20)));
+
+    // The embedded picture, reduced to the requested size.
+    auto embedded = stylethumbnails::load (styleFile, {}, 10);
+    ASSERT_TRUE (embedded.isValid());
+    EXPECT_EQ (embedded.getWidth(), 10);
+    EXPECT_EQ (embedded.getHeight(), 5);
+
+    // A same-named picture beside it wins (exact letters only).
+    writeFile (folder.file ("Warm.jpg"), jpegBytes (12, 12));
+    writeFile (folder.file ("warm2.jpg"), jpegBytes (30, 12));
+    const juce::Array<juce::File> pictures { folder.file ("warm2.jpg"), folder.file ("Warm.jpg") };
+    EXPECT_EQ (stylethumbnails::load (styleFile, pictures, 100).getWidth(), 12);
+    EXPECT_EQ (stylethumbnails::load (styleFile, { folder.file ("warm2.jpg") }, 100).getWidth(), 40);
+
+    // Headers that point into themselves or past the end, a cut-off picture, a picture too large to decode.
+    const auto set = streamForm (pairs);
+    const auto withOffset = [&] (int offset)
+    {
+        auto data = ver3Style (pairs, jpegBytes (8, 8));
+        static_cast<juce::int32*> (data.getData())[1] = juce::ByteOrder::swapIfBigEndian (offset);
+        return data;
+    };
+    struct Case { const char* name; juce::MemoryBlock data; };
+    const Case bad[] = {
+        { "offset-in-header.pre", withOffset (4) },
+        { "offset-past-end.pre", withOffset (1 << 30) },
+        { "negative-offset.pre", withOffset (-5) },
+        { "cut-picture.pre", cut (ver3Style (pairs, jpegBytes (64, 64)), 12 + set.getSize() + 40) },
+        { "huge-picture.pre", ver3Style (pairs, jpegClaiming (20000, 20000)) },
+        { "old-form.pre", ver2Style (pairs) },
+    };
+    for (const auto& c : bad)
+    {
+        writeFile (folder.file (c.name), c.data);
+        const auto picture = stylethumbnails::load (folder.file (c.name), {}, 100);
+        EXPECT_TRUE (! picture.isValid() || (picture.getWidth() <= 100 && picture.getHeight() <= 100)) << c.name;
+    }
+    for (const char* name : { "offset-in-header.pre", "offset-past-end.pre", "negative-offset.pre", "huge-picture.pre", "old-form.pre" })
+        EXPECT_FALSE (stylethumbnails::load (folder.file (name), {}, 100).isValid()) << name;
+
+    writeFile (folder.file ("Huge.pre"), ver2Style (pairs));
+    writeFile (folder.file ("Huge.jpg"), jpegClaiming (20000, 20000));
+    EXPECT_FALSE (stylethumbnails::load (folder.file ("Huge.pre"), { folder.file ("Huge.jpg") }, 100).isValid());
+}
+
+TEST (StyleOrder, NaturalOrderIgnoringCase)
+{
+    struct Case { const char* a; const char* b; int sign; };
+    const Case cases[] = {
+        { "x2", "x10", -1 }, { "a1", "ab", -1 }, { "File7", "file007", 0 }, { "b", "A", 1 },
+        { "abc", "abcd", -1 }, { "x99999999999999999999", "x100000000000000000000", -1 },
+        { "v2.pre", "v2.prel", -1 }, { "10", "9", 1 }, { "", "a", -1 }, { "a0b", "a00c", -1 },
+    };
+    for (const auto& c : cases)
+    {
+        const int order = styleorder::compareNames (c.a, c.b);
+        EXPECT_EQ ((order > 0) - (order < 0), c.sign) << c.a << " vs " << c.b;
+        const int reverse = styleorder::compareNames (c.b, c.a);
+        EXPECT_EQ ((reverse > 0) - (reverse < 0), -c.sign) << c.b << " vs " << c.a;
+    }
+}
+
+TEST (StyleOrder, FavouritesSplitOnSemicolons)
+{
+    // "Warm Sepia" contains the earlier favourite "Warm" and survives whole.
+    EXPECT_EQ (styleorder::parseFavourites ("  Warm;Warm Sepia;;Cool; trailing"),
+               juce::StringArray ({ "Warm", "Warm Sepia", "Cool" }));
+    EXPECT_TRUE (styleorder::parseFavourites ("no separator").isEmpty());
+    const juce::StringArray names { "a", "b", "c" };
+    EXPECT_EQ (styleorder::formatFavourites (names), "a;b;c;");
+    EXPECT_EQ (styleorder::parseFavourites (styleorder::formatFavourites (names)), names);
+}
+
+// Writes the seed corpus of fuzz/StyleFileFuzz (first byte: the file's name, see there).
+TEST (FuzzSeeds, StyleFileCorpus)
+{
+    const auto pairs = samplePairs();
+    writeSeed ("ver3.bin", ver3Style (pairs, jpegBytes (8, 8)), 0);
+    writeSeed ("ver2.bin", ver2Style (pairs), 0);
+    writeSeed ("layer-ver3.bin", ver3Style (pairs, jpegBytes (8, 8)), 1);
+    writeSeed ("layer-folder-ver2.bin", ver2Style (pairs), 2);
+    writeSeed ("xml.bin", xmlStyle(), 0);
+    SUCCEED();
+}

@@ -1,0 +1,16 @@
+#include "workspace/browser/StyleBrowserServices.h"
+
+namespace
+{
+StyleBrowserServices* installedServices = nullptr;
+} // namespace
+
+StyleBrowserServices* StyleBrowserServices::get()
+{
+    return installedServices;
+}
+
+void StyleBrowserServices::install (StyleBrowserServices* services)
+{
+    installedServices = services;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The order in which the style browser lists styles, and the favourites text
+    kept in the settings. */
+namespace styleorder
+{
+/** Natural order of two names, ignoring letter case: digit runs compare by
+    their value (so "x2" before "x10", "7" equal to "007"), a digit sorts before
+    any other character, other characters by code, and a name that ends first
+    sorts first. Negative, zero or positive like a comparator. */
+int compareNames (const juce::String& a, const juce::String& b);
+
+/** Sorts by file name with extension, without folder, in natural order. */
+void sortFiles (juce::Array<juce::File>& files);
+
+/** The favourites of the settings text "a;b;c;": the trimmed text split at each
+    ";", empty pieces and the text after the last ";" left out. */
+juce::StringArray parseFavourites (const juce::String& text);
+
+/** The settings text: every name followed by ";". */
+juce::String formatFavourites (const juce::StringArray& names);
+} // namespace styleorder
