@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class ColorHistoryAddon;
 class SxTool;
 
 /** The main component's services that layers and the layer manager reach
@@ -47,6 +48,19 @@ public:
     /** Clears the layers and sets the defaults for the working image (the layer
         list's "Reset Layers"); nothing while no application is installed. */
     virtual void resetProjectForNewImage (bool keepImage) {}
+
+    /** The main component's colour history, which the brush panels' colour
+        picker shows; null without one. */
+    virtual ColorHistoryAddon* getColourHistory() { return nullptr; }
+
+    /** Shows the text in the panel's title label. */
+    virtual void setPanelTitle (const juce::String& title) {}
+
+    /** Shows or hides the main component's "randomizeEffectButton". */
+    virtual void setRandomizeButtonVisible (bool shouldBeVisible) {}
+
+    /** Whether the view shows the unedited photograph while the compare button is held. */
+    virtual bool isShowingOriginal() const { return false; }
 
     /** The installed shell, or null. */
     static LayerShell* get();
