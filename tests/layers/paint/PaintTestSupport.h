@@ -36,6 +36,52 @@ struct SharedBrushGuard
     }
 };
 
+/** The real paint and colourise layers registered with stand-ins for the
+    others, in the application's order; the registry is emptied afterwards. */
+struct PaintPrototypes
+{
+    PaintPrototypes()
+    {
+        LayerManager::clearLayerPrototypes();
+        for (Layer* prototype : { (Layer*) &effect, (Layer*) &paint, (Layer*) &colorize, (Layer*) &autoPaint })
+            LayerManager::registerLayerPrototype (prototype);
+    }
+    ~PaintPrototypes() { LayerManager::clearLayerPrototypes(); }
+
+    layertest::StandInLayer effect { "CorvellaBaseEffect", "Background Effect", 0xff406080u, true };
+    CorvellaPaintLayer paint;
+    CorvellaColorizeLayer colorize;
+    layertest::StandInLayer autoPaint { "CorvellaAutoLayer", "Auto Paint", 0xff20c040u };
+};
+
+/** A stack over a photograph whose layers get the working-image callback. */
+struct PaintStack
+{
+    explicit PaintStack (SxRef<SxImageRgbaBytes> photo) : stack (photo.get())
+    {
+        host.working = std::move (photo);
+    }
+
+    template <class LayerType = CorvellaPaintLayer>
+    LayerType* add()
+    {
+        auto layer = std::make_unique<LayerType>();
+        auto* raw = layer.get();
+        raw->layerCallback = &host;
+        stack.manager.addLayerOnTop (layer.release());
+        return raw;
+    }
+
+    /** A whole render of the stack, as the shell's render thread makes it. */
+    SxRef<SxImageRgbaBytes> render() { return stack.manager.render (nullptr, false, true); }
+
+    void save (SxPropertySet& document) { stack.manager.saveDocument (document, nullptr); }
+    void restore (const SxPropertySet& document) { stack.manager.restoreDocument (document, &host, nullptr); }
+
+    WorkingImageCallback host;
+    layertest::Stack stack;
+};
+
 /** Left half green, right half blue: a colour selection of green keeps strokes to the left. */
 inline SxRef<SxImageRgbaBytes> makeTwoColourPhoto (int width, int height)
 {
