@@ -1,6 +1,7 @@
 // The paint and colourise layers in a stack: stored strokes, blend-mode
 // choice, the colour selection across save and load, and damaged values.
 #include "PaintTestSupport.h"
+#include "TestSupport.h"
 
 #include "kit/selectors/SxComboBox.h"
 #include "layers/paint/PaintBlend.h"
@@ -139,7 +140,11 @@ TEST (PaintLayer, ColouriseRoundTripsAsAColouriseLayerWithPaintMode)
         layer->brushStyle = 4;
         layer->getAddon()->strokes.push_back (strokeAt ({ { 25, 25 } }, 20));
         layer->getAddon()->strokes.back().strokeStyle = 2;
+        stack.add()->getAddon()->strokes.push_back (strokeAt ({ { 5, 5 }, { 40, 9 } }, 12));
         stack.save (document);
+        const auto bytes = document.writeToMemory();
+        ASSERT_TRUE (testsupport::fuzzSeedFolder ("LayerDocumentFuzz").getChildFile ("paint-strokes.set")
+                         .replaceWithData (bytes.getData(), bytes.getSize()));
 
         std::unique_ptr<LayerItem> row (layer->createLayerItem());
         auto* item = dynamic_cast<CorvellaLayerItem*> (row.get());
@@ -151,6 +156,8 @@ TEST (PaintLayer, ColouriseRoundTripsAsAColouriseLayerWithPaintMode)
 
     PaintStack again (makePhotograph (50, 50));
     again.restore (document);
+    ASSERT_EQ (again.stack.manager.getNumLayers(), 3);
+    EXPECT_EQ (again.stack.manager.getLayers()[2]->getClassName(), "CorvellaPaintLayer");
     auto* loaded = dynamic_cast<CorvellaColorizeLayer*> (again.stack.manager.getLayers()[1]);
     ASSERT_NE (loaded, nullptr);
     EXPECT_EQ (loaded->getClassName(), "CorvellaColorizeLayer");
