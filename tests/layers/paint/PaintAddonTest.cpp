@@ -207,3 +207,30 @@ TEST (PaintAddon, ColourAddonColourComesFromSettingsButColouriseStartsPink)
     paint.getAddon()->controlChanged (&control);
     EXPECT_EQ (kitShell.settings->getIntValue ("BrushAddonColor.green"), 50);
 }
+
+TEST (PaintAddon, RenderStrokesStampsTheChosenStrokesIntoAMask)
+{
+    AddonFixture f;
+    CorvellaBrushPointListAddon::brushSize = 20.0f;
+    f.addon.createTools();
+    drag (f.addon, f.addon.getPaintTool(), { { 20, 20 }, { 60, 20 } });
+    drag (f.addon, f.addon.getEraseTool(), { { 60, 20 } });
+
+    SxImageAlphaByte all (100, 50);
+    f.addon.renderStrokes (all, 0);
+    EXPECT_GT (all.getLine (20)[30], 0);
+    EXPECT_EQ (all.getLine (20)[60], 0); // erased again by the later stroke
+    EXPECT_EQ (all.getLine (45)[90], 0);
+
+    // While a drag runs, 1 draws only the points not drawn yet, and takes them.
+    f.addon.brushMoved (f.addon.getPaintTool(), { 80, 40 }, { 80, 40 }, nullptr, 0);
+    SxImageAlphaByte increment (100, 50);
+    f.addon.renderStrokes (increment, 1);
+    EXPECT_GT (increment.getLine (40)[80], 0);
+    EXPECT_EQ (increment.getLine (20)[30], 0);
+    EXPECT_TRUE (f.addon.takeNewPoints().isEmpty());
+
+    SxImageAlphaByte nothing (100, 50);
+    f.addon.renderStrokes (nothing, 7);
+    EXPECT_EQ (nothing.getLine (40)[80], 0);
+}
