@@ -1,15 +1,18 @@
 #include "BenchPictures.h"
 #include "StandInLayers.h"
 
+#include "core/PlatformQueries.h"
 #include "core/SxImageMemory.h"
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxCompositing.h"
+#include "imaging/SxImageGeometry.h"
 #include "layers/paint/CorvellaColorizeLayer.h"
 #include "layers/paint/CorvellaPaintLayer.h"
 #include "layers/paint/PaintBlend.h"
 #include "layers/paint/StrokeReplay.h"
 #include "layers/stack/LayerShell.h"
 #include "layers/stack/StaticImageLayer.h"
+#include "workspace/tools/SxBrushLineTool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +30,8 @@
 //   BM_ReplayStrokes24MP: 100 strokes of 200 points replayed into a 6000 x 4000
 //     stroke image, as saving at full resolution does.
 //   BM_BlendKernel: each blend mode over a whole 1350 x 900 picture, beside the
-//     plain straight-alpha over of the same stroke image (items = pixels).
+//     plain straight-alpha over of the same stroke image (items = pixels), on
+//     one thread and on all.
 // No other library offers these blend modes or a paint-layer stack, so there is
 // no peer in the same run; the over-blend loop is the yardstick.
 namespace
@@ -214,6 +218,9 @@ static void BM_BlendKernel (benchmark::State& state)
 {
     constexpr int width = 1350, height = 900;
     const int mode = (int) state.range (0);
+    // Second argument 1: one thread, the cost per pixel; 0: as many threads as processors.
+    if (state.range (1) == 1)
+        setCpuCountSourceForTesting ([] { return 1; });
     const auto photo = makePhotograph (width, height);
     // The stroke image of 60 strokes: soft edges, random colours, much of it empty.
     SxImageRgbaBytes strokes (width, height);
@@ -231,7 +238,8 @@ static void BM_BlendKernel (benchmark::State& state)
         else
             blendStrokes (target, strokes, mode, 0.8f);
     }
+    setCpuCountSourceForTesting (nullptr);
     state.SetItemsProcessed ((int64_t) state.iterations() * width * height);
     state.SetLabel (mode < 0 ? "over" : juce::StringArray ({ "Color", "Tint", "Tone", "Soft Paint", "Paint", "Multiply" })[mode].toStdString());
 }
-BENCHMARK (BM_BlendKernel)->DenseRange (-1, 5)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (BM_BlendKernel)->ArgsProduct ({ { -1, 0, 1, 2, 3, 4, 5 }, { 1, 0 } })->Unit (benchmark::kMillisecond)->UseRealTime()->Repetitions (5)->ReportAggregatesOnly (true);

@@ -40,9 +40,10 @@ float usableOpacity (float opacity) noexcept
     return opacity == opacity ? std::clamp (opacity, 0.0f, 1.0f) : 0.0f;
 }
 
-/** Rows of a few hundred pixels are what one mouse move touches; bands this tall
-    keep those on the calling thread and split whole-image renders. */
-constexpr int minimumRowsPerBand = 96;
+/** A mouse move touches at most the box of a 250-pixel brush (253 rows): bands this
+    tall keep such a box on the calling thread, where handing it to other threads
+    costs more than it saves, and split whole-image renders. */
+constexpr int minimumRowsPerBand = 130;
 
 /** Applies kernel (d, s) to every pixel of the box whose stroke alpha is not 0. */
 template <typename Kernel>

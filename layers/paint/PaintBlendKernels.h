@@ -4,6 +4,11 @@
 #include "core/SxPixelHelpers.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 /* The per-pixel formulas of the paint layers' blend modes, kept apart from the
    loops that walk images (PaintBlend.cpp) so that each can be checked on its
@@ -49,8 +54,28 @@ inline void mixPixel (Byte* out, const Byte* a, const Byte* b, float k) noexcept
 {
     const float f = 1.0f - k;
     const float keep = 1.0f - f;
+   #if defined(__SSE2__)
+    // The same single-precision products, sum, clamp and truncation, four lanes at once
+    // (k is a number from 0 to 1 here, so no sum is NaN and a clamp truncates as
+    // sxTruncateToByte does). out may be a: both inputs are read first.
+    juce::int32 aWord, bWord;
+    std::memcpy (&aWord, a, 4);
+    std::memcpy (&bWord, b, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const auto widen = [zero] (juce::int32 word)
+    {
+        return _mm_cvtepi32_ps (_mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (word), zero), zero));
+    };
+    auto sum = _mm_add_ps (_mm_mul_ps (widen (aWord), _mm_set1_ps (f)), _mm_mul_ps (widen (bWord), _mm_set1_ps (keep)));
+    sum = _mm_min_ps (_mm_max_ps (sum, _mm_setzero_ps()), _mm_set1_ps (255.0f));
+    auto bytes = _mm_cvttps_epi32 (sum);
+    bytes = _mm_packus_epi16 (_mm_packs_epi32 (bytes, bytes), bytes);
+    const juce::int32 result = _mm_cvtsi128_si32 (bytes);
+    std::memcpy (out, &result, 4);
+   #else
     for (int c = 0; c < 4; ++c)
         out[c] = sxTruncateToByte ((float) a[c] * f + (float) b[c] * keep);
+   #endif
 }
 
 /** Soft light of base under the stroke's colours; the base's alpha is kept. */

@@ -235,6 +235,24 @@ TEST (PaintBlendTest, ColorKernelIsTintByLuminanceThroughTheTables)
     }
 }
 
+TEST (PaintBlendTest, MixIsLerpPixelWithTheWeightsSwapped)
+{
+    std::mt19937 random (11);
+    std::uniform_int_distribution<int> byte (0, 255);
+    for (int i = 0; i < 50000; ++i)
+    {
+        Pixel a, b;
+        for (auto& v : a) v = (juce::uint8) byte (random);
+        for (auto& v : b) v = (juce::uint8) byte (random);
+        const float k = i % 7 == 0 ? (float) (i % 3) * 0.5f : (float) byte (random) / 255.0f * (float) byte (random) / 255.0f;
+        Pixel fast;
+        paintblend::mixPixel (fast.data(), a.data(), b.data(), k);
+        ASSERT_EQ (fast, mix (a, b, k)) << k;
+        paintblend::mixPixel (a.data(), a.data(), b.data(), k); // in place, as the kernels use it
+        ASSERT_EQ (a, fast);
+    }
+}
+
 TEST (PaintBlendTest, SubtractAlphaLowersAlphaOnlyAndClamps)
 {
     struct Case { int destinationAlpha, strokeAlpha; float strength; int expected; };
