@@ -1,5 +1,7 @@
 #include "StandInLayers.h"
 
+#include "layers/paint/CorvellaColorizeLayer.h"
+#include "layers/paint/CorvellaPaintLayer.h"
 #include "layers/stack/StaticImageLayer.h"
 
 #include <cstddef>
@@ -13,6 +15,21 @@
 // exist; until then stand-ins carry the product's class names.
 namespace
 {
+/** The stand-ins, with the real paint and colourise layers in their places. */
+struct FuzzPrototypes
+{
+    FuzzPrototypes()
+    {
+        LayerManager::clearLayerPrototypes();
+        for (Layer* prototype : { (Layer*) &standIns.effect, (Layer*) &paint, (Layer*) &colorize, (Layer*) &standIns.autoPaint })
+            LayerManager::registerLayerPrototype (prototype);
+    }
+
+    layertest::StandInPrototypes standIns;
+    CorvellaPaintLayer paint;
+    CorvellaColorizeLayer colorize;
+};
+
 SxRef<SxImageRgbaBytes> makePhotograph()
 {
     auto photo = makeSxRef<SxImageRgbaBytes> (8, 6);
@@ -33,7 +50,7 @@ LayerManager& makeStack (LayerManager& manager, SxImageRgbaBytes* photo)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static layertest::StandInPrototypes prototypes;
+    static FuzzPrototypes prototypes;
     static auto photo = makePhotograph();
 
     juce::MemoryInputStream in (data, size, false);

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class ColorHistoryAddon;
 class SxTool;
 
 /** The main component's services that layers and the layer manager reach
@@ -51,6 +52,19 @@ public:
     /** The next full render needs no "Rendering..." indicator (a visibility
         change that only recomposes); the shell may ignore it. */
     virtual void suppressRenderIndicatorOnce() {}
+
+    /** The main component's colour history, which the brush panels' colour
+        picker shows; null without one. */
+    virtual ColorHistoryAddon* getColourHistory() { return nullptr; }
+
+    /** Shows the text in the panel's title label. */
+    virtual void setPanelTitle (const juce::String& title) {}
+
+    /** Shows or hides the main component's "randomizeEffectButton". */
+    virtual void setRandomizeButtonVisible (bool shouldBeVisible) {}
+
+    /** Whether the view shows the unedited photograph while the compare button is held. */
+    virtual bool isShowingOriginal() const { return false; }
 
     /** The installed shell, or null. */
     static LayerShell* get();

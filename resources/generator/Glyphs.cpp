@@ -237,6 +237,19 @@ const std::map<juce::String, Builder>& builders()
               line (s.stroke, 6.0f, 12.0f, 18.0f, 18.5f); } },
         { "close", [] (Shape& s) { line (s.stroke, 7.0f, 7.0f, 17.0f, 17.0f); line (s.stroke, 17.0f, 7.0f, 7.0f, 17.0f); } },
         { "star", [] (Shape& s) { s.fill.addStar ({ 12.0f, 12.5f }, 5, 4.2f, 9.5f); } },
+        { "brush", [] (Shape& s) {
+              // A round brush leaning right: handle, ferrule, then the bristle tip at the lower left.
+              s.stroke.startNewSubPath (21.0f, 3.0f); s.stroke.lineTo (12.5f, 11.5f);
+              s.fill.startNewSubPath (10.5f, 10.5f); s.fill.lineTo (13.5f, 13.5f);
+              s.fill.cubicTo (12.0f, 19.0f, 7.0f, 21.5f, 3.0f, 21.0f);
+              s.fill.cubicTo (3.5f, 17.0f, 5.0f, 12.0f, 10.5f, 10.5f); s.fill.closeSubPath(); } },
+        { "brushPhoto", [] (Shape& s) {
+              // The brush with a small sun beside it: it paints the photograph's own colours back.
+              s.stroke.startNewSubPath (21.0f, 3.0f); s.stroke.lineTo (12.5f, 11.5f);
+              s.fill.startNewSubPath (10.5f, 10.5f); s.fill.lineTo (13.5f, 13.5f);
+              s.fill.cubicTo (12.0f, 19.0f, 7.0f, 21.5f, 3.0f, 21.0f);
+              s.fill.cubicTo (3.5f, 17.0f, 5.0f, 12.0f, 10.5f, 10.5f); s.fill.closeSubPath();
+              s.stroke.addEllipse (15.0f, 15.0f, 6.0f, 6.0f); } },
     };
     return table;
 }

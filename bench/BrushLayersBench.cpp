@@ -1,0 +1,245 @@
+#include "BenchPictures.h"
+#include "StandInLayers.h"
+
+#include "core/PlatformQueries.h"
+#include "core/SxImageMemory.h"
+#include "core/SxPixelHelpers.h"
+#include "imaging/SxCompositing.h"
+#include "imaging/SxImageGeometry.h"
+#include "layers/paint/CorvellaColorizeLayer.h"
+#include "layers/paint/CorvellaPaintLayer.h"
+#include "layers/paint/PaintBlend.h"
+#include "layers/paint/StrokeReplay.h"
+#include "layers/stack/LayerShell.h"
+#include "layers/stack/StaticImageLayer.h"
+#include "workspace/tools/SxBrushLineTool.h"
+
+#include <benchmark/benchmark.h>
+
+// The brush layers as the user meets them. The stack: a photograph-like base,
+// a background effect and an auto-paint layer (stand-ins that re-composite a
+// tint, until those layer types are on the main line), a colourise layer, a
+// paint layer in Tone and a paint layer in Multiply, each paint-type layer
+// holding 50 strokes across the picture.
+//   BM_PaintMouseMove: one mouse move of a drag on the top layer: the live dab
+//     and the render of the touched box through the whole stack, at the working
+//     size 1350 x 900 and a 3000 x 2000 photograph, with 250- and 120-pixel
+//     brushes. Counter: pixel blocks allocated per move (target 0).
+//   BM_PaintStackSliderRender: a setting of the auto-paint layer changed: the
+//     whole working image renders again through the layers above it.
+//   BM_ReplayStrokes24MP: 100 strokes of 200 points replayed into a 6000 x 4000
+//     stroke image, as saving at full resolution does.
+//   BM_BlendKernel: each blend mode over a whole 1350 x 900 picture, beside the
+//     plain straight-alpha over of the same stroke image (items = pixels), on
+//     one thread and on all.
+// No other library offers these blend modes or a paint-layer stack, so there is
+// no peer in the same run; the over-blend loop is the yardstick.
+namespace
+{
+SxRef<SxImageRgbaBytes> makePhotograph (int width, int height)
+{
+    auto photo = makeSxRef<SxImageRgbaBytes> (width, height);
+    for (int y = 0; y < height; ++y)
+    {
+        auto* row = photo->getLineWords (y);
+        for (int x = 0; x < width; ++x)
+        {
+            const auto c = benchpictures::photoLikePixel (x, y, width, height);
+            row[x] = makeSxColour (255, c[0], c[1], c[2]);
+        }
+    }
+    return photo;
+}
+
+/** Strokes wandering across the picture, in random colours and sizes. */
+std::vector<SxCorvellaStroke> makeStrokes (int count, int points, int width, int height, float diameter, int seed)
+{
+    juce::Random random (seed);
+    std::vector<SxCorvellaStroke> strokes;
+    for (int i = 0; i < count; ++i)
+    {
+        SxCorvellaStroke stroke;
+        float x = random.nextFloat() * (float) width, y = random.nextFloat() * (float) height;
+        const float step = diameter / 5.0f;
+        float angle = random.nextFloat() * juce::MathConstants<float>::twoPi;
+        for (int j = 0; j < points; ++j)
+        {
+            angle += (random.nextFloat() - 0.5f) * 0.4f;
+            x = juce::jlimit (0.0f, (float) width - 1.0f, x + step * std::cos (angle));
+            y = juce::jlimit (0.0f, (float) height - 1.0f, y + step * std::sin (angle));
+            stroke.mLine.add ({ x, y });
+            stroke.brushDiameterList.add (diameter);
+        }
+        stroke.mDiameter = diameter;
+        stroke.mColor = makeSxColour (255, (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
+                                      (juce::uint8) random.nextInt (256));
+        stroke.mOpacity = 0.6f + 0.4f * random.nextFloat();
+        stroke.strokeStyle = i % 9 == 8 ? 1 : 0;
+        strokes.push_back (std::move (stroke));
+    }
+    return strokes;
+}
+
+/** The main component's part in a brush move: the touched box renders through the stack at once. */
+struct RenderingShell final : LayerShell, LayerCallback
+{
+    RenderingShell() { LayerShell::install (this); }
+    ~RenderingShell() override { LayerShell::install (nullptr); }
+    int getMaxLayerCount() const override { return -1; }
+    bool showsRenderIndicator() const override { return false; }
+    juce::Component* getControlContainer() override { return nullptr; }
+    void setActiveTool (SxTool*, bool) override {}
+    void forgetTool (SxTool*) override {}
+    bool isHostMode (int) const override { return false; }
+    void renderRegion (const SxRectF* box, bool) override { benchmark::DoNotOptimize (manager->render (box, false, false)); }
+
+    SxImageRgbaBytes* getWorkingImage() override { return photo.get(); }
+    SxImageRgbaBytes* getOriginalImage() override { return photo.get(); }
+    void repaintDocument() override {}
+    void addUndoPoint (int, int) override {}
+
+    LayerManager* manager = nullptr;
+    SxRef<SxImageRgbaBytes> photo;
+};
+
+class ScaleOne final : public LayerManagerCallback
+{
+public:
+    void requestRender (bool, const SxRectF*) override {}
+    void requestAutoRender (bool, const SxRectF*) override {}
+    float getImageScale() override { return 1.0f; }
+};
+
+/** The benchmark stack; the top layer is the Multiply paint layer. */
+struct BrushStack
+{
+    BrushStack (int width, int height)
+    {
+        shell.photo = makePhotograph (width, height);
+        shell.manager = &manager;
+        manager.callback = &scale;
+        auto base = std::make_unique<StaticImageLayer>();
+        base->setPhotograph (shell.photo.get());
+        manager.addLayerOnTop (base.release());
+
+        manager.addLayerOnTop (new layertest::StandInLayer ("CorvellaBaseEffect", "Background Effect", 0xff406080u, true));
+        autoPaint = new layertest::StandInLayer ("CorvellaAutoLayer", "Auto Paint", 0xff20c040u);
+        manager.addLayerOnTop (autoPaint);
+
+        const float diameter = 120.0f * (float) width / 1350.0f;
+        int seed = 1;
+        for (int style : { (int) PaintBlendMode::tint, (int) PaintBlendMode::tone, (int) PaintBlendMode::multiply })
+        {
+            auto* layer = style == (int) PaintBlendMode::tint ? new CorvellaColorizeLayer() : new CorvellaPaintLayer();
+            layer->layerCallback = &shell;
+            layer->brushStyle = style;
+            layer->getAddon()->strokes = makeStrokes (50, 60, width, height, diameter, seed++);
+            if (style == (int) PaintBlendMode::tint)
+                for (auto& stroke : layer->getAddon()->strokes)
+                    stroke.strokeStyle = stroke.strokeStyle == 1 ? 1 : 2;
+            layer->strokesDirty = true;
+            manager.addLayerOnTop (layer);
+            top = layer;
+        }
+        manager.render (nullptr, false, false);
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui; // the brush tools are components
+    RenderingShell shell;
+    ScaleOne scale;
+    LayerManager manager;
+    layertest::StandInLayer* autoPaint = nullptr;
+    CorvellaPaintLayer* top = nullptr;
+};
+} // namespace
+
+static void BM_PaintMouseMove (benchmark::State& state)
+{
+    const int width = (int) state.range (0), height = (int) state.range (1);
+    const auto savedSize = CorvellaBrushPointListAddon::brushSize;
+    CorvellaBrushPointListAddon::brushSize = (float) state.range (2);
+    BrushStack stack (width, height);
+    auto& addon = *stack.top->getAddon();
+    addon.createTools();
+    CorvellaBrushPointListAddon::selectedTool = 0;
+
+    // A drag sweeping back and forth across the middle of the picture.
+    float x = 100.0f, dx = CorvellaBrushPointListAddon::brushSize / 5.0f;
+    const float y = (float) height * 0.5f;
+    const auto move = [&]
+    {
+        const juce::Point<float> p (x, y);
+        addon.brushMoved (addon.getPaintTool(), p, p, nullptr, 0);
+        if (x + dx > (float) width - 100.0f || x + dx < 100.0f)
+            dx = -dx;
+        x += dx;
+    };
+    move(); // the first move makes the live images
+
+    const auto allocationsBefore = sximage::getPixelAllocationCount();
+    for (auto _ : state)
+        move();
+    state.counters["allocationsPerMove"] = benchmark::Counter (
+        (double) (sximage::getPixelAllocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
+
+    addon.brushReleased (addon.getPaintTool(), {});
+    addon.removeControls();
+    CorvellaBrushPointListAddon::brushSize = savedSize;
+}
+BENCHMARK (BM_PaintMouseMove)->Args ({ 1350, 900, 250 })->Args ({ 1350, 900, 120 })->Args ({ 3000, 2000, 250 })
+    ->Args ({ 3000, 2000, 120 })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+static void BM_PaintStackSliderRender (benchmark::State& state)
+{
+    BrushStack stack (1350, 900);
+    for (auto _ : state)
+    {
+        stack.autoPaint->amount = stack.autoPaint->amount > 0.5f ? 0.3f : 0.7f;
+        stack.manager.invalidateFrom (stack.autoPaint, false);
+        benchmark::DoNotOptimize (stack.manager.render (nullptr, false, false));
+    }
+}
+BENCHMARK (BM_PaintStackSliderRender)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+static void BM_ReplayStrokes24MP (benchmark::State& state)
+{
+    constexpr int width = 6000, height = 4000;
+    // A 120-pixel brush at the working size is 533 pixels at full resolution.
+    const auto strokes = makeStrokes (100, 200, width, height, 120.0f * width / 1350.0f, 7);
+    SxImageRgbaBytes target (width, height);
+    ColourSelectionBuilder selection;
+    replayStrokes (target, strokes, nullptr, selection); // untimed: first touch of the pages
+    for (auto _ : state)
+        replayStrokes (target, strokes, nullptr, selection);
+}
+BENCHMARK (BM_ReplayStrokes24MP)->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (3)->ReportAggregatesOnly (true);
+
+static void BM_BlendKernel (benchmark::State& state)
+{
+    constexpr int width = 1350, height = 900;
+    const int mode = (int) state.range (0);
+    // Second argument 1: one thread, the cost per pixel; 0: as many threads as processors.
+    if (state.range (1) == 1)
+        setCpuCountSourceForTesting ([] { return 1; });
+    const auto photo = makePhotograph (width, height);
+    // The stroke image of 60 strokes: soft edges, random colours, much of it empty.
+    SxImageRgbaBytes strokes (width, height);
+    ColourSelectionBuilder selection;
+    replayStrokes (strokes, makeStrokes (60, 60, width, height, 120.0f, 11), nullptr, selection);
+    SxImageRgbaBytes target (width, height);
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        copyFrom (target, *photo);
+        state.ResumeTiming();
+        if (mode < 0)
+            compositeOver (target, strokes); // the plain over-blend loop
+        else
+            blendStrokes (target, strokes, mode, 0.8f);
+    }
+    setCpuCountSourceForTesting (nullptr);
+    state.SetItemsProcessed ((int64_t) state.iterations() * width * height);
+    state.SetLabel (mode < 0 ? "over" : juce::StringArray ({ "Color", "Tint", "Tone", "Soft Paint", "Paint", "Multiply" })[mode].toStdString());
+}
+BENCHMARK (BM_BlendKernel)->ArgsProduct ({ { -1, 0, 1, 2, 3, 4, 5 }, { 1, 0 } })->Unit (benchmark::kMillisecond)->UseRealTime()->Repetitions (5)->ReportAggregatesOnly (true);

@@ -1,0 +1,673 @@
+#include "layers/paint/CorvellaBrushPointListAddon.h"
+
+#include "core/SxNumeric.h"
+#include "core/SxPixelHelpers.h"
+#include "core/SxPropertyValues.h"
+#include "imaging/SxBrush.h"
+#include "imaging/SxBrushStamps.h"
+#include "kit/KitShell.h"
+#include "kit/buttons/SxImageComponent.h"
+#include "kit/buttons/SxThreeImageButton.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/layout/SxLayoutComponent.h"
+#include "kit/looks/KitImages.h"
+#include "kit/looks/SxLabel.h"
+#include "kit/sliders/SxLabelSliderPro.h"
+#include "kit/tabs/SxTabController.h"
+#include "layers/stack/Layer.h"
+#include "layers/stack/LayerCallbacks.h"
+#include "layers/stack/LayerShell.h"
+#include "workspace/colours/SxLabelColorPickerWithColorHistory.h"
+#include "workspace/tools/SxBrushLineTool.h"
+#include "workspace/tools/SxEyeDropperTool.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int paintToolIndex = 0, eraseToolIndex = 1, eyeDropperIndex = 2;
+constexpr int eraseStyle = 1;
+/** Below this size the bracket keys step by 6 pixels, from it on by 12. */
+constexpr float smallBrushLimit = 50.0f;
+constexpr float smallStep = 6.0f, largeStep = 12.0f;
+/** The mask brush of renderStrokes: soft and a little translucent. */
+constexpr float maskBrushSoftness = 0.2f, maskBrushStrength = 0.75f;
+const juce::String sizeTooltip ("Increase the size of the brush strokes : keyboard ( ] )");
+const juce::String opacityTooltip ("Adjust the strength of the brush strokes");
+const juce::String colourSelectionTooltip (
+    "Color Selection Tool is a quick way to isolate areas for fast and accurate painting. Example: If you choose a "
+    "green color a mask is created for all the green areas found in the image, to add more colors to the mask hold "
+    "the SHIFT key and click on the new color. You can also select this tool with keyboard ( I ).");
+
+juce::uint8 storedByte (const juce::PropertySet& set, const char* key, double fallback)
+{
+    const double value = set.getDoubleValue (key, fallback);
+    return (juce::uint8) (value == value ? std::clamp (value, 0.0, 255.0) : fallback);
+}
+
+/** A stored float kept in range; not a number gives the fallback. */
+float storedFloat (const juce::PropertySet& set, const char* key, float fallback, float low, float high)
+{
+    const double value = set.getDoubleValue (key, fallback);
+    return value == value ? (float) std::clamp (value, (double) low, (double) high) : fallback;
+}
+
+void setToolImages (SxTool& tool, const juce::String& image)
+{
+    setPlainImages (tool, false, kitimages::get (image), kitimages::get (image + "-hover"), kitimages::get (image + "-down"));
+}
+
+SxLabelSliderPro* addSlider (SxLayoutComponent& page, SxLabelSliderPro* slider, float* value, double low, double high,
+                             const juce::String& tooltip, juce::Slider::Listener* listener)
+{
+    slider->bindValue (value);
+    slider->setRange (low, high, 0.0);
+    slider->getSlider()->setTooltip (tooltip);
+    slider->addListener (listener);
+    page.addRow (slider, false);
+    return slider;
+}
+} // namespace
+
+//==============================================================================
+CorvellaBrushPointListAddon::CorvellaBrushPointListAddon (Layer* ownerLayer, int mode)
+    : AddonCallback (ownerLayer), maskMode (mode != 0), paletteCaption (SxLabelColorPickerWithColorHistory::paletteCaption)
+{
+    int red = 255, green = 128, blue = 128, alpha = 255;
+    if (auto* shell = KitShell::get())
+    {
+        auto& settings = shell->getUserSettings();
+        red = settings.getIntValue ("BrushAddonColor.red", red);
+        green = settings.getIntValue ("BrushAddonColor.green", green);
+        blue = settings.getIntValue ("BrushAddonColor.blue", blue);
+        alpha = settings.getIntValue ("BrushAddonColor.alpha", alpha);
+    }
+    const auto byte = [] (int v) { return (juce::uint8) std::clamp (v, 0, 255); };
+    brushColour = makeSxColour (byte (alpha), byte (red), byte (green), byte (blue));
+}
+
+CorvellaBrushPointListAddon::~CorvellaBrushPointListAddon()
+{
+    // The tools leave the layer's list before they go, so the layer never deletes them again.
+    removeControls();
+}
+
+void CorvellaBrushPointListAddon::forgetColourHistory()
+{
+    // Only our own picker is unhooked: another layer's panel may have taken the history since.
+    auto* shell = LayerShell::get();
+    if (auto* history = shell != nullptr ? shell->getColourHistory() : nullptr)
+        if (auto* picker = colourPicker.getComponent())
+            history->clearCallback (picker);
+}
+
+//==============================================================================
+SxTabController* CorvellaBrushPointListAddon::getTabController() const noexcept { return tabController.getComponent(); }
+
+SxThreeImageButton* CorvellaBrushPointListAddon::getClearSelectionButton() const noexcept
+{
+    return clearSelectionButton.getComponent();
+}
+
+SxLabelColorPickerWithColorHistory* CorvellaBrushPointListAddon::getColourPicker() const noexcept
+{
+    return colourPicker.getComponent();
+}
+
+SxImageRgbaBytes* CorvellaBrushPointListAddon::getWorkingImage() const
+{
+    if (owner->layerCallback != nullptr)
+        if (auto* working = owner->layerCallback->getWorkingImage(); working != nullptr && working->hasPixels())
+            return working;
+    return owner->image != nullptr && owner->image->hasPixels() ? owner->image.get() : nullptr;
+}
+
+SxRectF CorvellaBrushPointListAddon::touchedBox (juce::Point<float> point) const
+{
+    const float h = (float) (int) (brushSize * 0.5f + 1.0f);
+    SxRectF box (point.x - h, point.y - h, point.x + h, point.y + h);
+    if (const auto* working = getWorkingImage())
+        box.clipTo (SxRectF::wholeImage (working->width, working->height));
+    return box;
+}
+
+int CorvellaBrushPointListAddon::styleForTool (SxTool* tool, int current) const
+{
+    if (tool != nullptr && tool == eraseTool.get())
+        return eraseStyle;
+    if (tool != nullptr && tool == paintTool.get())
+        return getPaintStrokeStyle();
+    return current;
+}
+
+void CorvellaBrushPointListAddon::brushMoved (SxTool* tool, juce::Point<float> point, juce::Point<float> previous,
+                                              SxBrush* brush, int mode)
+{
+    strokeActive = true;
+    currentStroke.mDiameter = brushSize;
+    currentStroke.strokeStyle = styleForTool (tool, currentStroke.strokeStyle);
+    const auto box = touchedBox (point);
+
+    currentStroke.mLine.add (point);
+    newPoints.add (point);
+    currentStroke.brushDiameterList.add (brushSize);
+
+    if (ownerCallback != nullptr)
+        ownerCallback->brushMoved (tool, point, previous, brush, mode);
+
+    if (auto* shell = LayerShell::get())
+        shell->renderRegion (&box, false);
+}
+
+void CorvellaBrushPointListAddon::brushReleased (SxTool* tool, const std::vector<juce::Point<float>>&)
+{
+    strokeActive = false;
+    newPoints.clear();
+
+    currentStroke.mColor = brushColour;
+    currentStroke.mOpacity = brushOpacity;
+    currentStroke.mDiameter = brushSize;
+    currentStroke.mSoftness = 1.0f;
+    currentStroke.hueVariance = colourVariance;
+    currentStroke.strokeStyle = styleForTool (tool, currentStroke.strokeStyle);
+    strokes.push_back (currentStroke);
+
+    currentStroke.mLine.clear();
+    currentStroke.brushDiameterList.clearQuick();
+
+    if (ownerCallback != nullptr)
+        ownerCallback->brushReleased (tool, {});
+}
+
+//==============================================================================
+SxPointList CorvellaBrushPointListAddon::takeNewPoints()
+{
+    auto taken = newPoints;
+    newPoints.clear();
+    return taken;
+}
+
+void CorvellaBrushPointListAddon::invertMask()
+{
+    maskMode = ! maskMode;
+    for (auto& stroke : strokes)
+        stroke.strokeStyle = stroke.strokeStyle == eraseStyle ? getPaintStrokeStyle() : eraseStyle;
+}
+
+bool CorvellaBrushPointListAddon::isPaintToolSelected() const
+{
+    return paintTool != nullptr && selectedTool == paintToolIndex;
+}
+
+bool CorvellaBrushPointListAddon::isEraseToolSelected() const
+{
+    return eraseTool != nullptr && selectedTool == eraseToolIndex;
+}
+
+void CorvellaBrushPointListAddon::renderStrokes (SxImageAlphaByte& mask, int which)
+{
+    std::vector<const SxCorvellaStroke*> toDraw;
+    SxCorvellaStroke incremental;
+
+    if (which == 0 || which == 3)
+        for (const auto& stroke : strokes)
+            toDraw.push_back (&stroke);
+
+    if ((which == 3 || which == 2) && strokeActive)
+        toDraw.push_back (&currentStroke);
+
+    if (which == 1 && strokeActive)
+    {
+        incremental = currentStroke;
+        incremental.mLine = newPoints;
+        toDraw.push_back (&incremental);
+    }
+
+    if (which == 1 || which == 2)
+        newPoints.clear();
+
+    for (const auto* stroke : toDraw)
+    {
+        const int size = (int) std::clamp (stroke->mDiameter, 0.0f, SxBrush::maximumDiameter);
+        if (size < 1)
+            continue;
+        auto line = stroke->mLine;
+        const auto path = line.resampled ((float) size / 5.0f);
+        SxBrush brush ((float) size, maskBrushSoftness, maskBrushStrength);
+        brush.buildDab();
+        for (const auto& p : path.points)
+        {
+            if (stroke->strokeStyle == eraseStyle)
+                eraseBrushDab (mask, nullptr, p, brush, 1.0f);
+            else
+                stampBrushDab (mask, nullptr, p, 255, brush);
+        }
+    }
+}
+
+//==============================================================================
+void CorvellaBrushPointListAddon::activateTool (SxTool* tool, bool flag)
+{
+    if (owner->layerCallback != nullptr)
+        owner->layerCallback->setActiveTool (tool, flag);
+    else if (auto* shell = LayerShell::get())
+        shell->setActiveTool (tool, flag);
+}
+
+void CorvellaBrushPointListAddon::applyBrushToTools()
+{
+    for (auto* tool : { paintTool.get(), eraseTool.get() })
+    {
+        if (tool == nullptr)
+            continue;
+        tool->setBrushSize (brushSize);
+        tool->setBrushOpacity (brushOpacity);
+        tool->viewChanged();
+    }
+}
+
+void CorvellaBrushPointListAddon::stepBrushSize (bool larger)
+{
+    const float step = brushSize < smallBrushLimit ? smallStep : largeStep;
+    brushSize = larger ? std::min (brushSize + step, maximumBrushSize) : std::max (brushSize - step, minimumBrushSize);
+
+    for (auto* tool : { paintTool.get(), eraseTool.get() })
+        if (tool != nullptr)
+            tool->setBrushSize (brushSize);
+
+    updateControls();
+}
+
+bool CorvellaBrushPointListAddon::keyPressed (const juce::KeyPress& key, bool flag)
+{
+    const auto code = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
+    SxTool* chosen = nullptr;
+
+    switch (code)
+    {
+        case 'B':
+        case 'O': chosen = paintTool.get(); break;
+        case 'E': chosen = eraseTool.get(); break;
+        case 'I': chosen = eyeDropper.get(); break;
+        case '[':
+            if (brushSize == 0.0f)
+                return false;
+            stepBrushSize (false);
+            return true;
+        case ']':
+            if (brushSize == maximumBrushSize)
+                return false;
+            stepBrushSize (true);
+            return true;
+        default: return false;
+    }
+
+    if (chosen != nullptr && ! chosen->isActive())
+        activateTool (chosen, flag);
+    return false;
+}
+
+void CorvellaBrushPointListAddon::selectLastTool (bool flag)
+{
+    SxTool* tool = nullptr;
+    switch (selectedTool)
+    {
+        case paintToolIndex: tool = paintTool.get(); break;
+        case eraseToolIndex: tool = eraseTool.get(); break;
+        case eyeDropperIndex: tool = eyeDropper.get(); break;
+        case -1: break;
+        default: return;
+    }
+
+    activateTool (tool, flag);
+    owner->currentTool = tool;
+}
+
+void CorvellaBrushPointListAddon::refreshActiveTool()
+{
+    if (paintTool != nullptr && paintTool->isActive())
+        paintTool->viewChanged();
+    else if (eraseTool != nullptr && eraseTool->isActive())
+        eraseTool->viewChanged();
+}
+
+//==============================================================================
+void CorvellaBrushPointListAddon::createTools()
+{
+    createToolsWith ("tool_paint-brush", "Paint using a custom color : keyboard ( B )");
+}
+
+void CorvellaBrushPointListAddon::createToolsWith (const juce::String& paintImage, const juce::String& paintTooltip)
+{
+    if (paintTool != nullptr)
+        return;
+
+    const auto makeBrush = [this] (const char* name, const juce::String& image, int mode, const juce::String& bounds,
+                                   const juce::String& tooltip)
+    {
+        auto tool = std::make_unique<SxBrushLineTool> (name, juce::Image(), juce::Image(), juce::Image(), mode);
+        setToolImages (*tool, image);
+        tool->setBrushHardness (brushHardness);
+        SxBounds::set (*tool, bounds);
+        tool->setTooltip (tooltip);
+        tool->lineCallback = this;
+        tool->hideMaskPreview = true;
+        tool->ownerCallback = this;
+        return tool;
+    };
+
+    paintTool = makeBrush ("brushOnTool", paintImage, 0, "0, 0, left + 50, top + 27", paintTooltip);
+    eraseTool = makeBrush ("brushOffTool", "tool_erase-brush", 1, "48, 0, left + 50, top + 27", "Erase the paint : keyboard ( E )");
+
+    eyeDropper = std::make_unique<SxEyeDropperTool> ("eyeDropperTool", juce::Image(), juce::Image(), juce::Image(), this);
+    setToolImages (*eyeDropper, "tool_colour-select");
+    SxBounds::set (*eyeDropper, "0, 0, left + 50, top + 27");
+    eyeDropper->setTooltip (colourSelectionTooltip);
+    eyeDropper->ownerCallback = this;
+}
+
+void CorvellaBrushPointListAddon::createControls (Layer* layer)
+{
+    createTools();
+    layer->addTool (paintTool.get());
+    layer->addTool (eraseTool.get());
+    layer->addTool (eyeDropper.get());
+
+    for (auto* tool : { paintTool.get(), eraseTool.get() })
+    {
+        tool->setBrushSize (brushSize);
+        tool->viewChanged();
+    }
+}
+
+void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container)
+{
+    createTools();
+    panelContainer = container;
+    controlsReady = false;
+
+    if (container == nullptr)
+        return;
+
+    resetButton = std::make_unique<SxImageButton> ("resetToolButton");
+    const auto resetImage = kitimages::get ("tool_brush-reset");
+    setPlainImages (*resetButton, false, resetImage, resetImage, resetImage);
+    if (auto* ownerListener = dynamic_cast<juce::Button::Listener*> (owner))
+        resetButton->addListener (ownerListener);
+    resetButton->setTooltip ("Resets all paint strokes");
+
+    auto* caption = new juce::Label ("toolsLabel", "Brushes");
+    caption->setFont (juce::Font (12.0f));
+    caption->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
+    caption->setSize (190, 23);
+    caption->setJustificationType (juce::Justification::centredLeft);
+    container->addRow (caption, false);
+    container->setSpaceAfter (caption, -22);
+
+    auto* strip = new SxImageComponent ({});
+    strip->setImage (kitimages::get ("tool_divider_2or4"), juce::RectanglePlacement::stretchToFit);
+    SxBounds::set (*strip, "-3, 15, left + 251, top + 47");
+    const std::pair<juce::Component*, const char*> placed[] = {
+        { paintTool.get(), "33, 3, left + 24, top + 24" }, { eraseTool.get(), "86, 3, left + 24, top + 24" },
+        { eyeDropper.get(), "140, 3, left + 24, top + 24" }, { resetButton.get(), "194, 3, left + 24, top + 24" },
+    };
+    for (const auto& [component, bounds] : placed)
+    {
+        strip->addAndMakeVisible (component);
+        SxBounds::set (*component, bounds);
+    }
+    container->addRow (strip, true);
+    container->setSpaceBefore (strip, 14);
+
+    auto* controller = new SxTabController (&selectedTool, "toolEffectTabController");
+    tabController = controller;
+    SxBounds::set (*controller, "0, 0, left + 230, top + 200");
+    container->addRow (controller, false);
+    controller->createTabs (3, 0, 0);
+
+    auto* ownerSliderListener = dynamic_cast<juce::Slider::Listener*> (owner);
+
+    auto& paintPage = *controller->getPage (paintToolIndex);
+    addSlider (paintPage, new SxBrushSizeSlider ("manualBrushSizeSlider01", nullptr, "Brush Size"), &brushSize,
+               minimumBrushSize, maximumBrushSize, sizeTooltip, this);
+    addSlider (paintPage, new SxLabelSliderPro ("manualBrushOpacitySlider01", nullptr, "Brush Opacity"), &brushOpacity,
+               0.0, 1.0, opacityTooltip, this);
+
+    auto* shell = LayerShell::get();
+    auto* history = shell != nullptr ? shell->getColourHistory() : nullptr;
+    if (getPaintStrokeStyle() == 0 && history != nullptr)
+    {
+        auto* picker = new SxLabelColorPickerWithColorHistory ("CorvellaBrushColorPicker", "Brush Color", *history,
+                                                               &brushColour, 0, true);
+        colourPicker = picker;
+        picker->owner = &pickerReports;
+        if (auto* label = picker->getPaletteLabel())
+            label->setText (paletteCaption, juce::dontSendNotification);
+        if (auto* chip = picker->getChip())
+            chip->setTooltip ("Click to choose a color to paint on your image");
+        paintPage.addRow (picker, false);
+    }
+    paintPage.layoutRows();
+
+    auto& erasePage = *controller->getPage (eraseToolIndex);
+    addSlider (erasePage, new SxLabelSliderPro ("manualBrushSizeSlider02", nullptr, "Brush Size"), &brushSize,
+               minimumBrushSize, maximumBrushSize, sizeTooltip, this);
+    addSlider (erasePage, new SxLabelSliderPro ("manualBrushOpacitySlider02", nullptr, "Brush Opacity"), &brushOpacity,
+               0.0, 1.0, opacityTooltip, this);
+    erasePage.layoutRows();
+
+    auto& selectionPage = *controller->getPage (eyeDropperIndex);
+    addSlider (selectionPage, new SxLabelSliderPro ("hueVarianceSlider", nullptr, "Color Variance"), &colourVariance, 0.0, 1.0,
+               "Move the slider right to add similar colors to the mask or move left to reduce the amount",
+               ownerSliderListener != nullptr ? ownerSliderListener : this);
+    auto* clearButton = new SxThreeImageButton ("clearSelectionButton", "Clear Selection", false);
+    clearSelectionButton = clearButton;
+    SxBounds::set (*clearButton, "15, 0, left + 214, top + 23");
+    if (auto* ownerListener = dynamic_cast<juce::Button::Listener*> (owner))
+        clearButton->addListener (ownerListener);
+    clearButton->setEnabled (false);
+    clearButton->setTooltip ("Remove the Color Selection mask (You can also press X in the top left corner of your image)");
+    selectionPage.addRow (clearButton, false);
+    selectionPage.layoutRows();
+
+    controller->update();
+    for (auto* tool : { paintTool.get(), eraseTool.get() })
+    {
+        tool->setBrushSize (brushSize);
+        tool->viewChanged();
+    }
+    selectLastTool (false);
+    controlsReady = true;
+}
+
+//==============================================================================
+void CorvellaBrushPointListAddon::updateControls()
+{
+    for (SxTool* tool : { (SxTool*) paintTool.get(), (SxTool*) eraseTool.get(), (SxTool*) eyeDropper.get() })
+        if (tool != nullptr)
+            tool->updateToolUI();
+
+    if (auto* controller = tabController.getComponent())
+        controller->update();
+}
+
+void CorvellaBrushPointListAddon::writeColourSettings()
+{
+    auto* shell = KitShell::get();
+    if (shell == nullptr)
+        return;
+    auto& settings = shell->getUserSettings();
+    settings.setValue ("BrushAddonColor.red", (int) sxRed (brushColour));
+    settings.setValue ("BrushAddonColor.green", (int) sxGreen (brushColour));
+    settings.setValue ("BrushAddonColor.blue", (int) sxBlue (brushColour));
+    settings.setValue ("BrushAddonColor.alpha", (int) sxAlpha (brushColour));
+    settings.saveIfNeeded();
+}
+
+bool CorvellaBrushPointListAddon::controlChanged (juce::Component* control)
+{
+    writeColourSettings();
+    applyBrushToTools();
+
+    const auto name = control != nullptr ? control->getName() : juce::String();
+
+    if (name.startsWith ("manualBrushSizeSlider0") || name.startsWith ("manualBrushOpacitySlider0"))
+    {
+        owner->addUndoPoint();
+    }
+    else if (name == "brushOnTool" || name == "brushOffTool")
+    {
+        if (auto* controller = tabController.getComponent())
+            controller->update();
+        if (auto* container = panelContainer.getComponent())
+            container->relayout();
+    }
+    else if (name == "fillButton1" || name == "fillButton2")
+    {
+        maskMode = true;
+        strokes.clear();
+    }
+    else if (name == "invertButton1" || name == "invertButton2")
+    {
+        invertMask();
+    }
+    else if (name == "clearButton1" || name == "clearButton2")
+    {
+        maskMode = false;
+        strokes.clear();
+    }
+    else if (name == "resetToolButton")
+    {
+        // The owner layer deletes the strokes; the paint tool starts its own line
+        // afresh at every press, so no recorded point of it outlives the reset.
+    }
+    else if (name == "CorvellaBrushColorPicker")
+    {
+        if (auto* picker = colourPicker.getComponent())
+            if (auto* label = picker->getPaletteLabel())
+                paletteCaption = label->getText();
+        owner->addUndoPoint();
+        return true;
+    }
+
+    updateControls();
+    return false;
+}
+
+void CorvellaBrushPointListAddon::colourChosen (SxColorPicker* picker, juce::uint32 colour)
+{
+    brushColour = colour;
+    owner->controlChanged (picker);
+}
+
+void CorvellaBrushPointListAddon::toolActivated (SxToolBarItem* tool, bool active)
+{
+    if (! controlsReady || ! active || tool == nullptr)
+        return;
+
+    auto& component = tool->getToolComponent();
+    const auto name = component.getName();
+    if (name == "brushOnTool")
+        selectedTool = paintToolIndex;
+    else if (name == "brushOffTool")
+        selectedTool = eraseToolIndex;
+    else if (name == "eyeDropperTool")
+        selectedTool = eyeDropperIndex;
+
+    owner->controlChanged (&component);
+}
+
+void CorvellaBrushPointListAddon::colourPicked (SxTool* tool, juce::Point<float> imagePoint, bool append)
+{
+    if (ownerCallback != nullptr)
+        ownerCallback->colourPicked (tool, imagePoint, append);
+}
+
+juce::uint32 CorvellaBrushPointListAddon::getColourAt (SxTool*, juce::Point<float>& imagePoint)
+{
+    const auto* working = getWorkingImage();
+    if (working == nullptr)
+        return 0;
+    imagePoint.x = juce::jlimit (0.0f, (float) working->width - 1.0f, imagePoint.x);
+    imagePoint.y = juce::jlimit (0.0f, (float) working->height - 1.0f, imagePoint.y);
+    return working->getPixel ((int) imagePoint.x, (int) imagePoint.y);
+}
+
+//==============================================================================
+void CorvellaBrushPointListAddon::saveToPropertySet (SxPropertySet& set, const LayerSaveOptions*)
+{
+    setFloatProperty (set, "CorvellaBrushBrushSize", brushSize);
+    setFloatProperty (set, "CorvellaBrushBrushOpacity", brushOpacity);
+    setIntProperty (set, "CorvellaBrushSelectedTool", selectedTool);
+    setFloatProperty (set, "brushColor.red", (float) sxRed (brushColour));
+    setFloatProperty (set, "brushColor.green", (float) sxGreen (brushColour));
+    setFloatProperty (set, "brushColor.blue", (float) sxBlue (brushColour));
+    setStringProperty (set, "SxLabelColorPickerWithColorHistoryPaletteName", paletteCaption);
+}
+
+void CorvellaBrushPointListAddon::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions*)
+{
+    // Stored values come from files: each is kept to the range its widget offers.
+    brushSize = storedFloat (set, "CorvellaBrushBrushSize", 120.0f, minimumBrushSize, maximumBrushSize);
+    brushOpacity = storedFloat (set, "CorvellaBrushBrushOpacity", 1.0f, 0.0f, 1.0f);
+    selectedTool = std::clamp (set.getIntValue ("CorvellaBrushSelectedTool", 0), -1, eyeDropperIndex);
+    brushColour = makeSxColour (sxAlpha (brushColour), storedByte (set, "brushColor.red", 120),
+                                storedByte (set, "brushColor.green", 120), storedByte (set, "brushColor.blue", 120));
+    paletteCaption = set.getValue ("SxLabelColorPickerWithColorHistoryPaletteName", {});
+    if (paletteCaption.isEmpty())
+        paletteCaption = SxLabelColorPickerWithColorHistory::paletteCaption;
+}
+
+void CorvellaBrushPointListAddon::sourceImageChanged (SxImageRgbaBytes*, bool)
+{
+    refreshActiveTool();
+}
+
+void CorvellaBrushPointListAddon::removeControls()
+{
+    if (paintTool != nullptr && paintTool->isActive())
+        selectedTool = paintToolIndex;
+    else if (eraseTool != nullptr && eraseTool->isActive())
+        selectedTool = eraseToolIndex;
+    else if (eyeDropper != nullptr && eyeDropper->isActive())
+        selectedTool = eyeDropperIndex;
+
+    forgetColourHistory();
+
+    const auto drop = [this] (auto& tool)
+    {
+        if (tool == nullptr)
+            return;
+        owner->removeTool (tool.get());
+        if (auto* shell = LayerShell::get())
+            shell->forgetTool (tool.get());
+        activateTool (nullptr, false);
+        tool.reset();
+    };
+    drop (paintTool);
+    drop (eraseTool);
+    drop (eyeDropper);
+
+    resetButton.reset();
+    clearSelectionButton = nullptr;
+    tabController = nullptr;
+    colourPicker = nullptr;
+    controlsReady = false;
+}
+
+void CorvellaBrushPointListAddon::documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
+{
+    strokesBeforeResize = strokes;
+    if (oldImage == nullptr || newImage == nullptr)
+        return;
+    const SxPoint oldSize ((float) oldImage->width, (float) oldImage->height);
+    const SxPoint newSize ((float) newImage->width, (float) newImage->height);
+    for (auto& stroke : strokes)
+        stroke.rescale (newSize, oldSize);
+}
+
+void CorvellaBrushPointListAddon::revertDocumentResize (SxImageRgbaBytes*, SxImageRgbaBytes*)
+{
+    strokes = std::move (strokesBeforeResize);
+    strokesBeforeResize.clear();
+}

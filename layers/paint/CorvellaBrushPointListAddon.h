@@ -1,0 +1,177 @@
+#pragma once
+
+#include "imaging/SxPointList.h"
+#include "imaging/SxStroke.h"
+#include "kit/SxCallbacks.h"
+#include "kit/pickers/SxColorPicker.h"
+#include "kit/tabs/SxToolInterfaces.h"
+#include "layers/stack/AddonCallback.h"
+#include "workspace/tools/SxToolCallbacks.h"
+
+#include <memory>
+#include <vector>
+
+class SxBrushLineTool;
+class SxEyeDropperTool;
+class SxImageAlphaByte;
+class SxImageButton;
+class SxLabelColorPickerWithColorHistory;
+class SxLayoutComponent;
+class SxTabController;
+class SxThreeImageButton;
+class SxTool;
+
+/** How a brush add-on reports to the layer that owns it: every recorded point
+    (brushMoved), each finished stroke (brushReleased, after it was appended),
+    and colour picks of the colour-selection eye dropper. */
+class CorvellaBrushPointListAddonCallback : public SxBrushLineToolCallback
+{
+public:
+    virtual void colourPicked (SxTool* tool, juce::Point<float> imagePoint, bool append) = 0;
+    /** Hands a changed control to the owner's control handling; the add-on never calls it. */
+    virtual void controlChanged (juce::Component* component) = 0;
+
+protected:
+    ~CorvellaBrushPointListAddonCallback() = default;
+};
+
+/** The brush panel and stroke recorder of a paint layer: a paint brush, an
+    erase brush and a colour-selection eye dropper; a three-page panel of size,
+    opacity, colour and colour-variance controls; and every brush drag recorded
+    as a stroke, which the layer replays when it renders. While a drag runs it
+    asks the shell to render only the box the brush touched.
+
+    The brush size, opacity, hardness, colour variance and selected tool are
+    shared by every paint and colourise layer of the process, so a new layer
+    starts with the brush last used.
+
+    The add-on owns its three tools (made by createTools, deleted by
+    removeControls); the panel's widgets belong to the container they are
+    added to, except the reset button on the tool strip, which the add-on owns.
+    Message thread only. */
+class CorvellaBrushPointListAddon : public SxBrushLineToolCallback,
+                                    public AddonCallback,
+                                    public SxColorPickerCallback,
+                                    public SxToolCallback,
+                                    public juce::Button::Listener,
+                                    public juce::Slider::Listener,
+                                    public SxEyeDropperToolCallback
+{
+public:
+    CorvellaBrushPointListAddon (Layer* owner, int maskMode);
+    ~CorvellaBrushPointListAddon() override;
+
+    //==============================================================================
+    // The brush tools' callbacks.
+    SxImageAlphaByte* getTargetMask() override { return nullptr; }
+    float getDabSpacing (float dabWidth) override { return dabWidth / 5.0f; }
+    void brushMoved (SxTool* tool, juce::Point<float> point, juce::Point<float> previous, SxBrush* brush, int mode) override;
+    void brushReleased (SxTool* tool, const std::vector<juce::Point<float>>& points) override;
+    bool wantsToolRender() override { return false; }
+
+    //==============================================================================
+    /** A copy of the points recorded since they were last taken; the list is emptied. */
+    virtual SxPointList takeNewPoints();
+    /** Flips the mask mode; paint strokes become erase strokes and erase strokes paint. */
+    virtual void invertMask();
+    virtual bool isPaintToolSelected() const;
+    virtual bool isEraseToolSelected() const;
+    /** Stamps recorded strokes into the mask. which: 0 all; 3 all and the stroke being
+        drawn; 2 the stroke being drawn; 1 the points of the drag not yet rendered. */
+    virtual void renderStrokes (SxImageAlphaByte& mask, int which);
+    /** The style of paint-tool strokes: 0 a colour. */
+    virtual int getPaintStrokeStyle() const { return 0; }
+    /** B or O, E, I choose a tool; [ and ] step the brush size (true when consumed). */
+    virtual bool keyPressed (const juce::KeyPress& key, bool flag);
+    /** Activates the tool of selectedTool (-1: none). */
+    virtual void selectLastTool (bool flag);
+    virtual void refreshActiveTool();
+    virtual void createBrushPanel (SxLayoutComponent* container);
+
+    //==============================================================================
+    void updateControls() override;
+    bool controlChanged (juce::Component* control) override;
+    void createTools() override;
+    void createControls (Layer* layer) override;
+    void loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions* options) override;
+    void saveToPropertySet (SxPropertySet& set, const LayerSaveOptions* options) override;
+    void sourceImageChanged (SxImageRgbaBytes* image, bool flag) override;
+    void removeControls() override;
+    void documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage) override;
+    void revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage) override;
+
+    void colourChosen (SxColorPicker* picker, juce::uint32 colour) override;
+    void toolControlChanged (juce::Component* control) override { controlChanged (control); }
+    void toolActivated (SxToolBarItem* tool, bool active) override;
+    void buttonClicked (juce::Button* button) override { controlChanged (button); }
+    void sliderValueChanged (juce::Slider* slider) override { controlChanged (slider); }
+    void colourPicked (SxTool* tool, juce::Point<float> imagePoint, bool append) override;
+    /** The working image's pixel at the point, clamped to the last column and row. */
+    juce::uint32 getColourAt (SxTool* tool, juce::Point<float>& imagePoint) override;
+
+    //==============================================================================
+    SxBrushLineTool* getPaintTool() const noexcept { return paintTool.get(); }
+    SxBrushLineTool* getEraseTool() const noexcept { return eraseTool.get(); }
+    SxEyeDropperTool* getEyeDropper() const noexcept { return eyeDropper.get(); }
+    SxTabController* getTabController() const noexcept;
+    SxThreeImageButton* getClearSelectionButton() const noexcept;
+    SxLabelColorPickerWithColorHistory* getColourPicker() const noexcept;
+    bool isStrokeActive() const noexcept { return strokeActive; }
+
+    /** The box a dab at the point touches: half-size trunc (size / 2 + 1), clipped to the working image. */
+    SxRectF touchedBox (juce::Point<float> point) const;
+
+    //==============================================================================
+    static inline float brushSize = 120.0f;
+    static inline float brushOpacity = 1.0f;
+    static inline float brushHardness = 1.0f;
+    static inline float colourVariance = 0.5f;
+    static inline int selectedTool = 0; // 0 paint, 1 erase, 2 eye dropper
+
+    static constexpr float minimumBrushSize = 5.0f, maximumBrushSize = 250.0f;
+
+    bool maskMode = true;
+    bool strokeActive = false;
+    juce::uint32 brushColour = 0;
+    juce::String paletteCaption;
+    std::vector<SxCorvellaStroke> strokes;
+    SxCorvellaStroke currentStroke;
+    CorvellaBrushPointListAddonCallback* ownerCallback = nullptr;
+    bool controlsReady = false;
+    std::vector<SxCorvellaStroke> strokesBeforeResize;
+    SxPointList newPoints;
+
+protected:
+    /** Makes the three tools with the paint tool's images and tooltip given. */
+    void createToolsWith (const juce::String& paintImage, const juce::String& paintTooltip);
+    /** The working image (the layer's own image while there is none); null without either. */
+    SxImageRgbaBytes* getWorkingImage() const;
+
+private:
+    /** The colour picker reports through SxControlChangedCallback, whose controlChanged
+        returns nothing while the add-on's answers: this passes the report on. */
+    struct PickerReports final : SxControlChangedCallback
+    {
+        explicit PickerReports (CorvellaBrushPointListAddon& a) : addon (a) {}
+        void controlChanged (juce::Component* control) override { addon.controlChanged (control); }
+        CorvellaBrushPointListAddon& addon;
+    };
+
+    int styleForTool (SxTool* tool, int current) const;
+    void activateTool (SxTool* tool, bool flag);
+    void applyBrushToTools();
+    void stepBrushSize (bool larger);
+    void writeColourSettings();
+    void forgetColourHistory();
+
+    std::unique_ptr<SxBrushLineTool> paintTool, eraseTool;
+    std::unique_ptr<SxEyeDropperTool> eyeDropper;
+    std::unique_ptr<SxImageButton> resetButton;
+    juce::Component::SafePointer<SxThreeImageButton> clearSelectionButton;
+    juce::Component::SafePointer<SxLabelColorPickerWithColorHistory> colourPicker;
+    juce::Component::SafePointer<SxLayoutComponent> panelContainer;
+    juce::Component::SafePointer<SxTabController> tabController;
+    PickerReports pickerReports { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvellaBrushPointListAddon)
+};

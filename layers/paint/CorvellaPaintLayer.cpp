@@ -1,0 +1,601 @@
+#include "layers/paint/CorvellaPaintLayer.h"
+
+#include "core/SxPixelHelpers.h"
+#include "core/SxPropertyValues.h"
+#include "imaging/SxBrushStamps.h"
+#include "imaging/SxCompositing.h"
+#include "imaging/SxImageGeometry.h"
+#include "imaging/SxToneBlend.h"
+#include "kit/KitShell.h"
+#include "kit/buttons/SxImageComponent.h"
+#include "kit/buttons/SxThreeImageButton.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/looks/KitImages.h"
+#include "kit/looks/SxLabel.h"
+#include "kit/tabs/SxMainTabController.h"
+#include "layers/paint/PaintBlend.h"
+#include "layers/stack/LayerCallbacks.h"
+#include "layers/stack/LayerShell.h"
+#include "workspace/layerlist/LayerItem.h"
+#include "workspace/tools/SxBrushLineTool.h"
+#include "workspace/tools/SxEyeDropperTool.h"
+#include "workspace/view/GenericAppDocument.h"
+
+#include <algorithm>
+
+namespace
+{
+/** The live brush: every dab is this brush scaled to the brush size. */
+constexpr float liveBrushDiameter = 250.0f;
+constexpr int eraseStyle = 1, photographStyle = 2;
+const juce::uint32 selectionRed = makeSxColour (153, 255, 0, 0);
+const juce::Colour selectionFrame ((juce::uint8) 255, (juce::uint8) 0, (juce::uint8) 0, (juce::uint8) 128);
+constexpr float selectionFrameThickness = 3.0f;
+/** Loaded per-point diameters are kept to what a stroke's own diameter may be. */
+constexpr float largestDiameter = SxStroke::maximumDiameter;
+
+bool sameSize (const SxImageRgbaBytes* a, const SxImageRgbaBytes* b) noexcept
+{
+    return a != nullptr && b != nullptr && a->hasPixels() && a->width == b->width && a->height == b->height;
+}
+
+/** A stored float within range, not a number giving the fallback. */
+float keptInRange (float value, float low, float high, float fallback) noexcept
+{
+    return value == value ? std::clamp (value, low, high) : fallback;
+}
+
+/** Stored strokes come from files: every value is kept to what the widgets could have made. */
+void clampLoadedStroke (SxCorvellaStroke& stroke)
+{
+    stroke.mOpacity = keptInRange (stroke.mOpacity, 0.0f, 1.0f, 1.0f);
+    stroke.mDiameter = keptInRange (stroke.mDiameter, 0.0f, largestDiameter, SxStroke::defaultStoredDiameter);
+    stroke.hueVariance = keptInRange (stroke.hueVariance, 0.0f, 1.0f, CorvellaBrushPointListAddon::colourVariance);
+    for (auto& d : stroke.brushDiameterList)
+        d = keptInRange (d, 0.0f, largestDiameter, stroke.mDiameter);
+}
+} // namespace
+
+//==============================================================================
+CorvellaPaintLayer::CorvellaPaintLayer()
+{
+    addon = new CorvellaBrushPointListAddon (this, 1);
+    addon->ownerCallback = this;
+    opacity = 1.0f;
+    hasOpacitySliderFlag = true;
+    dependsOnBelow = false;
+    CorvellaBrushPointListAddon::brushHardness = 1.0f;
+    initBlendTables();
+    randomize();
+}
+
+CorvellaPaintLayer::~CorvellaPaintLayer() = default;
+
+void CorvellaPaintLayer::replaceAddon (CorvellaBrushPointListAddon* newAddon)
+{
+    if (addon != nullptr)
+    {
+        addon->removeControls();
+        delete addon; // unregisters itself from this layer
+    }
+    addon = newAddon;
+    addon->ownerCallback = this;
+}
+
+std::unique_ptr<Layer> CorvellaPaintLayer::createInstance() const
+{
+    auto layer = std::make_unique<CorvellaPaintLayer>();
+    layer->name = getTypeName();
+    return layer;
+}
+
+void CorvellaPaintLayer::addBlendItems (CorvellaLayerItem& row)
+{
+    row.addBlendItem ("Color", 1);
+    row.addBlendItem ("Tint", 2);
+    row.addBlendItem ("Tone", 3);
+    row.addBlendItem ("Multiply", 6);
+    row.addBlendItem ("Soft Paint", 4);
+}
+
+LayerItem* CorvellaPaintLayer::createLayerItem()
+{
+    auto* row = new CorvellaLayerItem (this, &brushStyle);
+    addBlendItems (*row);
+    return row;
+}
+
+void CorvellaPaintLayer::removeControls()
+{
+    Layer::removeControls();
+    clearSelectionButton.reset();
+    clearSelectionLabel.reset();
+}
+
+void CorvellaPaintLayer::resetPaintLayer()
+{
+    opacity = 1.0f;
+    brushStyle = 1;
+    Layer::randomize();
+    updateControls();
+}
+
+void CorvellaPaintLayer::reset()
+{
+    resetPaintLayer();
+}
+
+juce::Component* CorvellaPaintLayer::createAddonControls()
+{
+    Layer::createAddonControls();
+    addon->refreshActiveTool();
+    return getAddonContainer();
+}
+
+SxImageRgbaBytes* CorvellaPaintLayer::getWorkingImage() const
+{
+    if (layerCallback != nullptr)
+        if (auto* working = layerCallback->getWorkingImage(); working != nullptr && working->hasPixels())
+            return working;
+    return image != nullptr && image->hasPixels() ? image.get() : nullptr;
+}
+
+//==============================================================================
+void CorvellaPaintLayer::createControls()
+{
+    Layer::createControls();
+
+    if (auto* shell = LayerShell::get())
+    {
+        shell->setPanelTitle ("BRUSH : " + getTypeName() + " Layer");
+        shell->setRandomizeButtonVisible (false);
+    }
+
+    if (auto* tab = tabs.getFirst())
+    {
+        tab->buildScroller (5, 3);
+        tab->setName ("Adjust");
+        tab->buildHomeTab (kitimages::get ("icon_Mtab_adjust"), kitimages::get ("icon_Mtab_adjust_active"),
+                           kitimages::get ("icon_Mtab_adjust_active"));
+        addon->createBrushPanel (tab);
+        if (auto* dropper = addon->getEyeDropper())
+            dropper->colourCallback = this;
+        tab->layoutRows();
+    }
+
+    auto* view = KitShell::get() != nullptr ? KitShell::get()->getDocumentView() : nullptr;
+
+    clearSelectionButton = std::make_unique<SxImageButton> ("clearSelectionDocumentButton");
+    const auto clearImage = kitimages::get ("tool_clear-selection");
+    clearSelectionButton->setImages (false, true, true, clearImage, 0.8f, {}, clearImage, 0.9f, {}, clearImage, 1.0f, {});
+    clearSelectionButton->addListener (this);
+    clearSelectionButton->setTooltip ("Remove the Color Selection mask");
+    clearSelectionButton->setVisible (false);
+
+    clearSelectionLabel = std::make_unique<SxLabel> ("clearSelectionDocumentLabel", " - Remove Selection");
+    clearSelectionLabel->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
+    clearSelectionLabel->setJustificationType (juce::Justification::centredLeft);
+    clearSelectionLabel->setVisible (false);
+
+    if (view != nullptr)
+    {
+        view->addChildComponent (clearSelectionButton.get());
+        view->addChildComponent (clearSelectionLabel.get());
+        clearSelectionButton->toFront (false);
+        clearSelectionLabel->toFront (false);
+    }
+    SxBounds::set (*clearSelectionButton, "10, 10, left + 23, top + 23");
+    SxBounds::set (*clearSelectionLabel, "30, 10, left + 150, top + 23");
+
+    updateColourSelection();
+    if (layerCallback != nullptr)
+        layerCallback->repaintDocument();
+    updateControls();
+}
+
+void CorvellaPaintLayer::updateControls()
+{
+    Layer::updateControls();
+    if (auto* button = addon->getClearSelectionButton())
+        button->setEnabled (! selectionColours.empty());
+}
+
+//==============================================================================
+void CorvellaPaintLayer::renderWholeNow()
+{
+    if (image != nullptr && image->hasPixels())
+        renderRegion (SxRectF::wholeImage (image->width, image->height), false);
+    else if (auto* working = getWorkingImage())
+        renderRegion (SxRectF::wholeImage (working->width, working->height), false);
+}
+
+void CorvellaPaintLayer::controlChanged (juce::Component* control)
+{
+    updateControls();
+    Layer::controlChanged (control);
+
+    const auto controlName = control != nullptr ? control->getName() : juce::String();
+
+    if (controlName == "resetButton" || controlName == "brushOnTool" || controlName == "brushOffTool"
+        || controlName == "eyeDropperTool")
+        return;
+
+    if (controlName == "clearSelectionDocumentButton" || controlName == "clearSelectionButton")
+    {
+        clearColourSelection();
+        addUndoPoint();
+        renderAndRequest (nullptr);
+        return;
+    }
+
+    if (controlName == "layerOpacitySlider")
+    {
+        renderWholeNow();
+        addUndoPoint();
+        return;
+    }
+
+    if (controlName == "resetToolButton")
+    {
+        cacheImage.reset();
+        addon->strokes.clear();
+        addUndoPoint();
+        renderAndRequest (nullptr);
+        return;
+    }
+
+    if (controlName == "paintComboBox")
+    {
+        auto* box = dynamic_cast<juce::ComboBox*> (control);
+        const int chosen = box != nullptr ? box->getSelectedId() : brushStyle + 1;
+        if (chosen != brushStyle + 1 && chosen > 0)
+        {
+            brushStyle = chosen - 1;
+            markNeedsRender();
+            renderWholeNow();
+            addUndoPoint();
+            return;
+        }
+        addUndoPoint();
+        renderAndRequest (nullptr);
+        return;
+    }
+
+    if (controlName == "hueVarianceSlider")
+    {
+        updateColourSelection();
+        if (layerCallback != nullptr)
+            layerCallback->repaintDocument();
+        addUndoPoint();
+        return;
+    }
+
+    // The fill, invert and clear buttons (the add-on changed the strokes) and anything else.
+    if (controlName.startsWith ("fillButton") || controlName.startsWith ("invertButton")
+        || controlName.startsWith ("clearButton"))
+        strokesDirty = true;
+    addUndoPoint();
+    renderAndRequest (nullptr);
+}
+
+bool CorvellaPaintLayer::keyPressed (const juce::KeyPress& key)
+{
+    return addon->keyPressed (key, false);
+}
+
+//==============================================================================
+// Colour selection
+
+SxRef<SxImageAlphaByte> CorvellaPaintLayer::getSelectionMask() const
+{
+    const std::lock_guard<std::mutex> guard (selectionLock);
+    return selectionMask;
+}
+
+void CorvellaPaintLayer::setSelectionMask (SxRef<SxImageAlphaByte> mask)
+{
+    const std::lock_guard<std::mutex> guard (selectionLock);
+    selectionMask = std::move (mask);
+}
+
+void CorvellaPaintLayer::showSelectionWidgets (bool shown)
+{
+    if (clearSelectionButton != nullptr)
+        clearSelectionButton->setVisible (shown);
+    if (clearSelectionLabel != nullptr)
+        clearSelectionLabel->setVisible (shown);
+}
+
+void CorvellaPaintLayer::colourPicked (SxTool*, juce::Point<float> imagePoint, bool append)
+{
+    const auto* working = getWorkingImage();
+    if (working == nullptr || ! (imagePoint.x >= 0.0f && imagePoint.y >= 0.0f)
+        || ! (imagePoint.x < (float) working->width && imagePoint.y < (float) working->height))
+        return; // a pick beside the picture selects nothing
+
+    if (! append)
+        selectionColours.clear();
+    selectionColours.push_back (working->getPixel ((int) imagePoint.x, (int) imagePoint.y));
+
+    showSelectionWidgets (true);
+    if (auto* button = addon->getClearSelectionButton())
+        button->setEnabled (true);
+    updateColourSelection();
+    if (layerCallback != nullptr)
+        layerCallback->repaintDocument();
+    addUndoPoint();
+}
+
+juce::uint32 CorvellaPaintLayer::getColourAt (SxTool* tool, juce::Point<float>& imagePoint)
+{
+    return addon->getColourAt (tool, imagePoint);
+}
+
+void CorvellaPaintLayer::clearColourSelection()
+{
+    selectionColours.clear();
+    showSelectionWidgets (false);
+    if (auto* button = addon->getClearSelectionButton())
+        button->setEnabled (false);
+    updateColourSelection();
+    if (layerCallback != nullptr)
+        layerCallback->repaintDocument();
+}
+
+void CorvellaPaintLayer::updateColourSelection()
+{
+    const auto* working = getWorkingImage();
+    if (selectionColours.empty() || working == nullptr)
+    {
+        setSelectionMask (nullptr);
+        selectionOverlay.reset();
+        selectionOverlayImage = {};
+        showSelectionWidgets (false);
+        return;
+    }
+
+    SxRef<SxImageAlphaByte> mask;
+    selection.buildSelectionMask (mask, *working, selectionColours,
+                                  ColourSelectionBuilder::toleranceForVariance (CorvellaBrushPointListAddon::colourVariance));
+    if (mask == nullptr)
+        return;
+
+    selectionOverlay = makeSxRef<SxImageRgbaBytes> (mask->width, mask->height);
+    fillColourThroughMask (*selectionOverlay, selectionRed, *mask);
+    selectionOverlayImage = selectionOverlay->toJuceImage();
+    setSelectionMask (std::move (mask));
+    showSelectionWidgets (true);
+}
+
+void CorvellaPaintLayer::paintPreview (SxTool*, juce::Graphics& g, GenericAppDocument* view, const SxRectF&)
+{
+    auto* shell = LayerShell::get();
+    if (view == nullptr || ! selectionOverlayImage.isValid() || (shell != nullptr && shell->isShowingOriginal()))
+        return;
+    const auto bounds = view->getImageBoundsInView();
+    g.drawImage (selectionOverlayImage, juce::Rectangle<float> (bounds.left, bounds.top, bounds.right - bounds.left,
+                                                                bounds.bottom - bounds.top));
+}
+
+void CorvellaPaintLayer::paintOverlay (juce::Graphics& g, GenericAppDocument&, juce::Rectangle<float>,
+                                       juce::Rectangle<int> viewArea)
+{
+    if (selectionOverlay == nullptr)
+        return;
+    g.setColour (selectionFrame);
+    g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, (float) viewArea.getWidth(), (float) viewArea.getHeight()),
+                selectionFrameThickness);
+}
+
+//==============================================================================
+// The live stroke
+
+void CorvellaPaintLayer::prepareLiveImages (const SxImageRgbaBytes& working)
+{
+    for (auto* live : { &liveStrokeImage, &liveCompositeImage })
+        if (! sameSize (live->get(), &working))
+            *live = makeSxRef<SxImageRgbaBytes> (working.width, working.height);
+
+    if (liveBrush == nullptr)
+    {
+        liveBrush = std::make_unique<SxBrush> (liveBrushDiameter, 1.0f, 1.0f);
+        liveBrush->buildDab();
+    }
+}
+
+void CorvellaPaintLayer::brushMoved (SxTool*, juce::Point<float> point, juce::Point<float>, SxBrush*, int)
+{
+    auto* working = getWorkingImage();
+    if (working == nullptr)
+        return;
+    prepareLiveImages (*working);
+    if (! liveStrokeImage->hasPixels())
+        return;
+
+    const auto mask = getSelectionMask();
+    const float scale = CorvellaBrushPointListAddon::brushSize / liveBrushDiameter;
+
+    if (addon->isEraseToolSelected())
+        stampBrushDabColour (*liveStrokeImage, mask.get(), point, 0xffffffffu, *liveBrush, scale);
+    else if (addon->isPaintToolSelected() && addon->getPaintStrokeStyle() == 0)
+        stampBrushDabColour (*liveStrokeImage, mask.get(), point, addon->brushColour, *liveBrush, scale);
+    else if (addon->isPaintToolSelected() && addon->getPaintStrokeStyle() == photographStyle)
+        stampBrushDabFromImage (*liveStrokeImage, *working, mask.get(), point, *liveBrush, nullptr, scale);
+}
+
+void CorvellaPaintLayer::brushReleased (SxTool*, const std::vector<juce::Point<float>>&)
+{
+    if (! addon->strokes.empty())
+        addon->strokes.back().colorMaskColors.clearQuick();
+    if (! addon->strokes.empty())
+        for (auto colour : selectionColours)
+            addon->strokes.back().colorMaskColors.add (colour);
+
+    if (liveStrokeImage != nullptr && sameSize (liveStrokeImage.get(), cacheImage.get()))
+    {
+        fadeAlpha (*liveStrokeImage, 1.0f - CorvellaBrushPointListAddon::brushOpacity);
+        if (addon->isEraseToolSelected())
+            subtractAlpha (*cacheImage, *liveStrokeImage, 1.0f);
+        else
+            compositeOver (*cacheImage, *liveStrokeImage);
+    }
+
+    for (auto* live : { liveStrokeImage.get(), liveCompositeImage.get() })
+        if (live != nullptr)
+            live->clear();
+
+    addUndoPoint();
+}
+
+//==============================================================================
+// Rendering
+
+void CorvellaPaintLayer::replayStrokes (SxImageRgbaBytes& target, const std::vector<SxCorvellaStroke>& strokes,
+                                        const SxImageRgbaBytes* photograph)
+{
+    ::replayStrokes (target, strokes, photograph, selection);
+}
+
+void CorvellaPaintLayer::render (RenderContext& context)
+{
+    Layer::render (context);
+    if (image == nullptr || ! image->hasPixels())
+        return;
+
+    if (! context.finalRender)
+    {
+        // A new stroke image holds nothing yet: the strokes must be replayed into it.
+        const auto* before = cacheImage.get();
+        prepareCacheImage (context);
+        if (cacheImage.get() != before)
+            strokesDirty = true;
+    }
+
+    image->clear();
+
+    const auto strokes = addon->strokes; // the message thread may record more while this runs
+    if (context.finalRender)
+    {
+        liveStrokeImage.reset();
+        liveCompositeImage.reset();
+        liveBrush.reset();
+        if (context.previous != nullptr)
+            copyFrom (*image, *context.previous);
+        SxImageRgbaBytes replayed (image->width, image->height);
+        replayStrokes (replayed, strokes, context.base);
+        blendStrokes (*image, replayed, brushStyle, opacity);
+    }
+    else
+    {
+        // A new photograph dropped the selection mask: it is made again from a copy of
+        // the colours; the overlay picture and the widgets wait for the message thread.
+        const auto colours = selectionColours;
+        if (! colours.empty() && getSelectionMask() == nullptr && context.base != nullptr)
+        {
+            SxRef<SxImageAlphaByte> mask;
+            selection.buildSelectionMask (mask, *context.base, colours,
+                                          ColourSelectionBuilder::toleranceForVariance (CorvellaBrushPointListAddon::colourVariance));
+            setSelectionMask (std::move (mask));
+        }
+
+        if (strokesDirty && cacheImage != nullptr)
+            replayStrokes (*cacheImage, strokes, context.base);
+    }
+
+    strokesDirty = false;
+}
+
+SxImageRgbaBytes* CorvellaPaintLayer::renderCached (RenderContext& context)
+{
+    const auto* previous = context.previous;
+    if (needsRenderFlag || ! sameSize (image.get(), previous))
+        render (context);
+    needsRenderFlag = false;
+
+    if (context.finalRender || ! sameSize (image.get(), previous))
+        return image.get();
+
+    auto box = context.box;
+    box.clipTo (SxRectF::wholeImage (image->width, image->height));
+    box = { (float) (int) box.left, (float) (int) box.top, (float) (int) box.right, (float) (int) box.bottom };
+    copyRect (*image, *previous, box, { box.left, box.top });
+
+    if (addon->isStrokeActive() && sameSize (liveStrokeImage.get(), image.get()) && sameSize (cacheImage.get(), image.get())
+        && sameSize (liveCompositeImage.get(), image.get()))
+    {
+        copyRect (*liveCompositeImage, *cacheImage, box, { box.left, box.top });
+        if (addon->isEraseToolSelected())
+            subtractAlpha (*liveCompositeImage, *liveStrokeImage, CorvellaBrushPointListAddon::brushOpacity, &box);
+        else
+            compositeOverWithOpacity (*liveCompositeImage, *liveStrokeImage, CorvellaBrushPointListAddon::brushOpacity, &box);
+        blendStrokes (*image, *liveCompositeImage, brushStyle, opacity, &box);
+    }
+    else if (sameSize (cacheImage.get(), image.get()))
+    {
+        blendStrokes (*image, *cacheImage, brushStyle, opacity, &box);
+    }
+
+    return image.get();
+}
+
+//==============================================================================
+// Settings
+
+void CorvellaPaintLayer::saveToPropertySet (SxPropertySet& set, const LayerSaveOptions* options)
+{
+    Layer::saveToPropertySet (set, options);
+    setFloatProperty (set, "layerOpacity", opacity);
+    setIntProperty (set, "brushStyle", brushStyle);
+    const auto* working = getWorkingImage();
+    setFloatProperty (set, "docSize.x", working != nullptr ? (float) working->width : 0.0f);
+    setFloatProperty (set, "docSize.y", working != nullptr ? (float) working->height : 0.0f);
+
+    if (addon->strokes.empty())
+        return;
+    setIntProperty (set, "strokeCount", (int) addon->strokes.size());
+    for (size_t i = 0; i < addon->strokes.size(); ++i)
+        addon->strokes[i].save (set, "stroke" + juce::String ((int) i));
+}
+
+void CorvellaPaintLayer::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions* options)
+{
+    brushStyle = set.getIntValue ("brushStyle", 0);
+    const float storedWidth = (float) set.getDoubleValue ("docSize.x", 0.0);
+    const float storedHeight = (float) set.getDoubleValue ("docSize.y", 0.0);
+    const int count = set.getIntValue ("strokeCount", 0);
+    addon->strokes.clear();
+
+    const auto* working = getWorkingImage();
+    const SxPoint storedSize (storedWidth, storedHeight);
+    const SxPoint currentSize (working != nullptr ? (float) working->width : 0.0f,
+                               working != nullptr ? (float) working->height : 0.0f);
+
+    // The count is only believed as far as the keys go: a damaged count cannot make empty strokes.
+    for (int i = 0; i < count && set.containsKey ("stroke" + juce::String (i)); ++i)
+    {
+        SxCorvellaStroke stroke;
+        stroke.load (set, "stroke" + juce::String (i));
+        clampLoadedStroke (stroke);
+        // rescale scales the points, the diameter and every per-point diameter once; a
+        // stored size of 0 (or no working image) leaves the stroke as it was recorded.
+        if (working != nullptr && storedSize != currentSize)
+        {
+            stroke.rescale (currentSize, storedSize);
+            clampLoadedStroke (stroke);
+        }
+        addon->strokes.push_back (std::move (stroke));
+    }
+
+    strokesDirty = true;
+    Layer::loadFromPropertySet (set, options);
+    opacity = keptInRange (opacity, 0.0f, 1.0f, 1.0f);
+    updateControls();
+}
+
+void CorvellaPaintLayer::setSourceImage (SxImageRgbaBytes* newImage, bool flag)
+{
+    Layer::setSourceImage (newImage, flag);
+    invalidateImages();
+    setSelectionMask (nullptr);
+    selection.dropLabImage();
+}

@@ -1,0 +1,253 @@
+// A real brush stroke in a window: the document view and the paint layer's own
+// line tool over a base photograph and a paint layer in a real stack, driven by
+// a synthetic mouse, with region renders run by the shell stand-in as the main
+// component runs them.
+#include "../paint/PaintTestSupport.h"
+
+#include "RecordingKitShell.h"
+#include "SyntheticMouse.h"
+#include "TestSupport.h"
+#include "imaging/SxImageGeometry.h"
+#include "kit/tabs/SxMainTabController.h"
+#include "kit/tabs/SxTabController.h"
+#include "layers/paint/PaintBlend.h"
+#include "workspace/colours/ColorHistoryAddon.h"
+#include "workspace/colours/SxLabelColorPickerWithColorHistory.h"
+#include "workspace/tools/SxBrushLineTool.h"
+#include "workspace/view/GenericAppDocument.h"
+
+#include <gtest/gtest.h>
+
+using namespace layertest;
+using namespace painttest;
+
+namespace
+{
+/** The main component as the layers and the view see it: it renders the asked
+    box through the stack into the shown image, activates tools on the view and
+    holds the colour history. */
+struct PaintingShell final : LayerShell, LayerCallback
+{
+    PaintingShell() { LayerShell::install (this); }
+    ~PaintingShell() override { LayerShell::install (nullptr); }
+
+    int getMaxLayerCount() const override { return -1; }
+    bool showsRenderIndicator() const override { return false; }
+    juce::Component* getControlContainer() override { return &controls; }
+    void forgetTool (SxTool* tool) override
+    {
+        if (view != nullptr && view->currentTool == tool)
+            view->currentTool = nullptr;
+    }
+    bool isHostMode (int) const override { return false; }
+    ColorHistoryAddon* getColourHistory() override { return &history; }
+    void setPanelTitle (const juce::String& title) override { panelTitle = title; }
+
+    void renderRegion (const SxRectF* box, bool) override
+    {
+        ++regionRenders;
+        const auto result = manager->render (box, false, false);
+        if (result == nullptr || box == nullptr)
+            return;
+        copyRect (*shown, *result, *box, { box->left, box->top });
+        view->repaintImageRegion (*box);
+    }
+
+    SxImageRgbaBytes* getWorkingImage() override { return photo.get(); }
+    SxImageRgbaBytes* getOriginalImage() override { return photo.get(); }
+    void repaintDocument() override {}
+    void addUndoPoint (int, int) override { ++undoPoints; }
+    void setActiveTool (SxTool* tool, bool) override
+    {
+        if (view->currentTool != nullptr && view->currentTool != tool)
+            view->currentTool->setActive (false);
+        view->currentTool = tool;
+        if (tool != nullptr)
+        {
+            tool->document = view;
+            tool->setActive (true);
+        }
+    }
+
+    SxRef<SxImageRgbaBytes> photo, shown;
+    LayerManager* manager = nullptr;
+    GenericAppDocument* view = nullptr;
+    ColorHistoryAddon history;
+    juce::Component controls;
+    juce::String panelTitle;
+    int regionRenders = 0, undoPoints = 0;
+};
+
+/** A photograph-like picture: gradients with some texture. */
+SxRef<SxImageRgbaBytes> makePicture (int width, int height)
+{
+    auto photo = makeSxRef<SxImageRgbaBytes> (width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            photo->setPixel (makeSxColour (255, (juce::uint8) (60 + x * 150 / width), (juce::uint8) (80 + y * 120 / height),
+                                           (juce::uint8) (100 + ((x * 7 + y * 13) % 40))), x, y);
+    return photo;
+}
+
+float distanceToPath (juce::Point<float> p, const std::vector<juce::Point<float>>& path)
+{
+    float best = std::numeric_limits<float>::max();
+    for (size_t i = 0; i + 1 < path.size(); ++i)
+    {
+        const juce::Line<float> segment (path[i], path[i + 1]);
+        juce::Point<float> nearest;
+        best = std::min (best, segment.getDistanceFromPoint (p, nearest));
+    }
+    return best;
+}
+
+/** The names of the brush panel's widgets under a page, in tree order. */
+juce::StringArray namesUnder (juce::Component& page)
+{
+    juce::StringArray names;
+    for (auto* child : page.getChildren())
+    {
+        const auto name = child->getName();
+        if (name.startsWith ("manual") || name.startsWith ("Corvella") || name.startsWith ("hue") || name.startsWith ("clear"))
+            names.add (name);
+        else
+            names.addArray (namesUnder (*child));
+    }
+    return names;
+}
+
+struct WindowStack
+{
+    WindowStack()
+    {
+        host.photo = makePicture (300, 200);
+        host.shown = host.photo->clone();
+        host.view = &view;
+        host.manager = &stack.manager;
+        view.layerCallback = &host;
+
+        stack.manager.callback = &managerCallback;
+        auto base = std::make_unique<StaticImageLayer>();
+        base->setPhotograph (host.photo.get());
+        stack.manager.addLayerOnTop (base.release());
+        auto layer = std::make_unique<CorvellaPaintLayer>();
+        paint = layer.get();
+        paint->layerCallback = &host;
+        stack.manager.addLayerOnTop (layer.release());
+        stack.manager.render (nullptr, false, false);
+
+        kit.documentView.addAndMakeVisible (view);
+        view.setBounds (kit.documentView.getLocalBounds());
+        view.setImage (host.shown.get());
+        view.actualSize();
+        kit.showOnDesktop();
+        testsupport::pumpMessages (100);
+    }
+
+    /** The layer's panel as the main component shows it. */
+    void showPanel()
+    {
+        paint->createControls();
+        for (auto* tab : paint->getTabs())
+            host.controls.addAndMakeVisible (tab);
+        host.controls.addAndMakeVisible (paint->createAddonControls());
+    }
+
+    SharedBrushGuard guard;
+    PaintPrototypes prototypes;
+    testsupport::RecordingKitShell kit;
+    PaintingShell host;
+    RecordingManagerCallback managerCallback;
+    GenericAppDocument view;
+    struct { LayerManager manager; } stack;
+    CorvellaPaintLayer* paint = nullptr;
+};
+} // namespace
+
+TEST (PaintStrokeWindow, DragPaintsAlongItsPathOnlyRecordsOneStrokeAndReplaysTheSamePixels)
+{
+    WindowStack w;
+    CorvellaBrushPointListAddon::brushSize = 30.0f;
+    w.paint->brushStyle = (int) PaintBlendMode::paint;
+    w.paint->getAddon()->brushColour = makeSxColour (255, 230, 30, 40);
+    w.showPanel();
+    EXPECT_EQ (w.host.panelTitle, "BRUSH : Paint Layer");
+    ASSERT_EQ (w.view.currentTool, w.paint->getAddon()->getPaintTool());
+
+    const std::vector<juce::Point<float>> path { { 40, 60 }, { 200, 60 }, { 200, 150 } };
+    testsupport::SyntheticMouse mouse (w.view);
+    mouse.press (w.view.imageToView (path[0]));
+    for (size_t i = 1; i < path.size(); ++i)
+        for (int step = 1; step <= 8; ++step)
+            mouse.dragTo (w.view.imageToView (path[i - 1] + (path[i] - path[i - 1]) * ((float) step / 8.0f)));
+    mouse.release();
+    testsupport::pumpMessages (50);
+
+    ASSERT_EQ (w.paint->getAddon()->strokes.size(), 1u);
+    EXPECT_GT (w.paint->getAddon()->strokes[0].mLine.size(), 20);
+    EXPECT_GT (w.host.regionRenders, 20);
+
+    // Along the path the stroke shows, on screen and in the stack's result; away from it nothing changed.
+    const auto painted = w.stack.manager.render (nullptr, false, true);
+    ASSERT_NE (painted, nullptr);
+    const float reach = CorvellaBrushPointListAddon::brushSize * 0.5f + 2.0f;
+    int changed = 0;
+    for (int y = 0; y < painted->height; ++y)
+        for (int x = 0; x < painted->width; ++x)
+            if (painted->getPixel (x, y) != w.host.photo->getPixel (x, y))
+            {
+                ++changed;
+                ASSERT_LE (distanceToPath ({ (float) x, (float) y }, path), reach) << x << "," << y;
+            }
+    EXPECT_GT (changed, 3000);
+    for (auto p : { juce::Point<int> (60, 60), juce::Point<int> (150, 60), juce::Point<int> (200, 120) })
+    {
+        EXPECT_NE (painted->getPixel (p.x, p.y), w.host.photo->getPixel (p.x, p.y)) << p.toString();
+        EXPECT_NE (w.host.shown->getPixel (p.x, p.y), w.host.photo->getPixel (p.x, p.y)) << p.toString();
+    }
+
+    const auto shot = w.kit.getMainComponent().createComponentSnapshot (w.kit.getMainComponent().getLocalBounds());
+    EXPECT_TRUE (testsupport::writePng (shot, juce::File::getCurrentWorkingDirectory().getChildFile ("paint-stroke-window.png")));
+
+    // Saved and restored, the stroke replays to the very same pixels.
+    SxPropertySet document;
+    w.stack.manager.saveDocument (document, nullptr);
+    LayerManager restored;
+    auto base = std::make_unique<StaticImageLayer>();
+    base->setPhotograph (w.host.photo.get());
+    restored.addLayerOnTop (base.release());
+    restored.restoreDocument (document, &w.host, nullptr);
+    ASSERT_EQ (restored.getNumLayers(), 2);
+    const auto replayed = restored.render (nullptr, false, true);
+    ASSERT_NE (replayed, nullptr);
+    EXPECT_EQ (0, std::memcmp (replayed->pixels, painted->pixels, (size_t) painted->width * (size_t) painted->height * 4));
+
+    w.paint->removeControls();
+}
+
+TEST (PaintStrokeWindow, ColourisePanelHasNoPickerAndLeavesThePaintPickerHooked)
+{
+    WindowStack w;
+    w.showPanel();
+    auto* picker = w.paint->getAddon()->getColourPicker();
+    ASSERT_NE (picker, nullptr);
+    ASSERT_EQ (w.host.history.getCallback(), picker);
+
+    // Making a colourise layer deletes a fresh paint add-on: that must not unhook the shown picker.
+    CorvellaColorizeLayer colorize;
+    colorize.layerCallback = &w.host;
+    EXPECT_EQ (w.host.history.getCallback(), picker);
+
+    colorize.createControls();
+    auto* controller = colorize.getAddon()->getTabController();
+    ASSERT_NE (controller, nullptr);
+    ASSERT_EQ (controller->getNumPages(), 3);
+    EXPECT_EQ (colorize.getAddon()->getColourPicker(), nullptr);
+    EXPECT_EQ (namesUnder (*controller->getPage (0)), juce::StringArray ({ "manualBrushSizeSlider01", "manualBrushOpacitySlider01" }));
+    EXPECT_TRUE (namesUnder (*w.paint->getAddon()->getTabController()->getPage (0)).contains ("CorvellaBrushColorPicker"));
+    EXPECT_EQ (w.host.history.getCallback(), picker);
+    EXPECT_EQ (w.host.panelTitle, "BRUSH : Colorize Layer");
+    colorize.removeControls();
+    w.paint->removeControls();
+    EXPECT_EQ (w.host.history.getCallback(), nullptr);
+}

@@ -1,0 +1,311 @@
+// The paint and colourise layers in a stack: stored strokes, blend-mode
+// choice, the colour selection across save and load, and damaged values.
+#include "PaintTestSupport.h"
+#include "TestSupport.h"
+
+#include "kit/selectors/SxComboBox.h"
+#include "layers/paint/PaintBlend.h"
+#include "workspace/layerlist/LayerItem.h"
+#include "workspace/tools/SxBrushLineTool.h"
+
+#include <gtest/gtest.h>
+
+using namespace layertest;
+using namespace painttest;
+
+namespace
+{
+SxCorvellaStroke strokeAt (std::initializer_list<juce::Point<float>> points, float diameter)
+{
+    SxCorvellaStroke stroke;
+    for (auto p : points)
+    {
+        stroke.mLine.add (p);
+        stroke.brushDiameterList.add (diameter);
+    }
+    stroke.mDiameter = diameter;
+    stroke.mColor = makeSxColour (255, 220, 30, 30);
+    return stroke;
+}
+
+int alphaAt (const SxImageRgbaBytes& image, int x, int y) { return sxAlpha (image.getPixel (x, y)); }
+
+bool samePixels (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
+{
+    return a.width == b.width && a.height == b.height
+        && std::memcmp (a.pixels, b.pixels, (size_t) a.width * (size_t) a.height * 4) == 0;
+}
+} // namespace
+
+TEST (PaintLayer, WithoutStrokesNoCountIsStoredAndNoneLoad)
+{
+    SharedBrushGuard guard;
+    PaintPrototypes prototypes;
+    PaintStack stack (makePhotograph (40, 30));
+    auto* layer = stack.add();
+    SxPropertySet set;
+    layer->saveToPropertySet (set, nullptr);
+    EXPECT_FALSE (set.containsKey ("strokeCount"));
+    EXPECT_EQ (set.getIntValue ("brushStyle"), 1);
+    EXPECT_EQ (set.getDoubleValue ("docSize.x"), 40.0);
+
+    layer->getAddon()->strokes.push_back (strokeAt ({ { 1, 1 } }, 10));
+    layer->loadFromPropertySet (set, nullptr);
+    EXPECT_TRUE (layer->getAddon()->strokes.empty());
+}
+
+TEST (PaintLayer, LoadingOnADoubledImageDoublesPointsAndDiametersOnce)
+{
+    SharedBrushGuard guard;
+    PaintPrototypes prototypes;
+    SxPropertySet document;
+    {
+        PaintStack small (makePhotograph (1000, 800));
+        auto* layer = small.add();
+        layer->getAddon()->strokes.push_back (strokeAt ({ { 100, 200 }, { 300, 400 } }, 60));
+        layer->getAddon()->strokes.back().brushDiameterList.set (1, 90);
+        small.save (document);
+    }
+
+    PaintStack large (makePhotograph (2000, 1600));
+    large.restore (document);
+    ASSERT_EQ (large.stack.manager.getNumLayers(), 2);
+    auto* loaded = dynamic_cast<CorvellaPaintLayer*> (large.stack.manager.getLayers()[1]);
+    ASSERT_NE (loaded, nullptr);
+    ASSERT_EQ (loaded->getAddon()->strokes.size(), 1u);
+    const auto& stroke = loaded->getAddon()->strokes[0];
+    EXPECT_EQ (stroke.mLine.points[0], juce::Point<float> (200, 400));
+    EXPECT_EQ (stroke.mLine.points[1], juce::Point<float> (600, 800));
+    EXPECT_EQ (stroke.mDiameter, 120.0f);
+    EXPECT_EQ (stroke.brushDiameterList[0], 120.0f);
+    EXPECT_EQ (stroke.brushDiameterList[1], 180.0f);
+
+    // A stored size of 0 leaves the strokes as recorded.
+    SxPropertySet layerSet;
+    loaded->saveToPropertySet (layerSet, nullptr);
+    layerSet.setValue ("docSize.x", 0);
+    layerSet.setValue ("docSize.y", 0);
+    loaded->loadFromPropertySet (layerSet, nullptr);
+    EXPECT_EQ (loaded->getAddon()->strokes[0].mLine.points[1], juce::Point<float> (600, 800));
+}
+
+TEST (PaintLayer, ChoosingToneInTheRowSetsTheStyleAndRendersAtOnce)
+{
+    SharedBrushGuard guard;
+    FakeLayerShell shell;
+    PaintPrototypes prototypes;
+    PaintStack stack (makePhotograph (60, 40));
+    auto* layer = stack.add();
+    layer->getAddon()->strokes.push_back (strokeAt ({ { 30, 20 } }, 30));
+    layer->markNeedsRender();
+    const auto tint = stack.render();
+
+    std::unique_ptr<LayerItem> row (layer->createLayerItem());
+    auto* item = dynamic_cast<CorvellaLayerItem*> (row.get());
+    ASSERT_NE (item, nullptr);
+    EXPECT_EQ (item->blendNames, juce::StringArray ({ "Color", "Tint", "Tone", "Multiply", "Soft Paint" }));
+    EXPECT_EQ (item->blendIds, juce::Array<int> ({ 1, 2, 3, 6, 4 }));
+
+    juce::ComboBox combo ("paintComboBox");
+    for (int i = 0; i < item->blendNames.size(); ++i)
+        combo.addItem (item->blendNames[i], item->blendIds[i]);
+    combo.setSelectedId (3, juce::dontSendNotification);
+    shell.regions.clear();
+    layer->controlChanged (&combo);
+    EXPECT_EQ (layer->brushStyle, 2);
+    ASSERT_EQ (shell.regions.size(), 1u);
+    EXPECT_EQ (*shell.regions[0], SxRectF (0, 0, 59, 39));
+    EXPECT_EQ (stack.host.undoPoints, 1);
+
+    const auto tone = stack.render();
+    EXPECT_FALSE (samePixels (*tint, *tone));
+
+    // Choosing the current mode again only adds an undo point and asks for a render.
+    shell.regions.clear();
+    stack.stack.callback.requests.clear();
+    layer->controlChanged (&combo);
+    EXPECT_TRUE (shell.regions.empty());
+    EXPECT_EQ (stack.host.undoPoints, 2);
+    EXPECT_FALSE (stack.stack.callback.requests.empty());
+}
+
+TEST (PaintLayer, ColouriseRoundTripsAsAColouriseLayerWithPaintMode)
+{
+    SharedBrushGuard guard;
+    PaintPrototypes prototypes;
+    SxPropertySet document;
+    {
+        PaintStack stack (makePhotograph (50, 50));
+        auto* layer = stack.add<CorvellaColorizeLayer>();
+        layer->brushStyle = 4;
+        layer->getAddon()->strokes.push_back (strokeAt ({ { 25, 25 } }, 20));
+        layer->getAddon()->strokes.back().strokeStyle = 2;
+        stack.add()->getAddon()->strokes.push_back (strokeAt ({ { 5, 5 }, { 40, 9 } }, 12));
+        stack.save (document);
+        const auto bytes = document.writeToMemory();
+        ASSERT_TRUE (testsupport::fuzzSeedFolder ("LayerDocumentFuzz").getChildFile ("paint-strokes.set")
+                         .replaceWithData (bytes.getData(), bytes.getSize()));
+
+        std::unique_ptr<LayerItem> row (layer->createLayerItem());
+        auto* item = dynamic_cast<CorvellaLayerItem*> (row.get());
+        ASSERT_NE (item, nullptr);
+        EXPECT_EQ (item->blendNames.strings.getLast(), "Paint");
+        EXPECT_EQ (item->blendIds.getLast(), 5);
+        EXPECT_EQ (layer->createInstance()->getName(), "Colorize");
+    }
+
+    PaintStack again (makePhotograph (50, 50));
+    again.restore (document);
+    ASSERT_EQ (again.stack.manager.getNumLayers(), 3);
+    EXPECT_EQ (again.stack.manager.getLayers()[2]->getClassName(), "CorvellaPaintLayer");
+    auto* loaded = dynamic_cast<CorvellaColorizeLayer*> (again.stack.manager.getLayers()[1]);
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_EQ (loaded->getClassName(), "CorvellaColorizeLayer");
+    EXPECT_EQ (loaded->brushStyle, 4);
+    ASSERT_EQ (loaded->getAddon()->strokes.size(), 1u);
+    EXPECT_EQ (loaded->getAddon()->strokes[0].strokeStyle, 2);
+
+    // Paint mode lays the photograph's own colours over it at full opacity.
+    const auto result = again.render();
+    ASSERT_NE (result, nullptr);
+    EXPECT_EQ (result->getPixel (25, 25) & 0xffffff00u, again.host.working->getPixel (25, 25) & 0xffffff00u);
+}
+
+TEST (PaintLayer, DamagedStoredValuesLoadClamped)
+{
+    SharedBrushGuard guard;
+    PaintPrototypes prototypes;
+    PaintStack stack (makePhotograph (100, 100));
+    auto* layer = stack.add();
+    auto stroke = strokeAt ({ { 10, 10 } }, 30);
+    stroke.brushDiameterList.set (0, 1.0e30f);
+    stroke.hueVariance = 1.0e30f;
+    stroke.mOpacity = 200.0f;
+    layer->getAddon()->strokes.push_back (stroke);
+
+    SxPropertySet set;
+    layer->saveToPropertySet (set, nullptr);
+    set.setValue ("strokeCount", 1000000000);
+    set.setValue ("layerOpacity", "nan");
+    set.setValue ("CorvellaBrushBrushSize", 1.0e30);
+    layer->loadFromPropertySet (set, nullptr);
+
+    ASSERT_EQ (layer->getAddon()->strokes.size(), 1u); // the count is bounded by the keys present
+    const auto& loaded = layer->getAddon()->strokes[0];
+    EXPECT_EQ (loaded.brushDiameterList[0], SxStroke::maximumDiameter);
+    EXPECT_EQ (loaded.hueVariance, 1.0f);
+    EXPECT_EQ (loaded.mOpacity, 1.0f);
+    EXPECT_EQ (layer->opacity, 1.0f);
+    EXPECT_EQ (CorvellaBrushPointListAddon::brushSize, 250.0f);
+}
+
+TEST (PaintLayer, StrokesReappearAfterTheSourceImageChanges)
+{
+    SharedBrushGuard guard;
+    PaintPrototypes prototypes;
+    PaintStack stack (makePhotograph (80, 60));
+    auto* layer = stack.add();
+    layer->brushStyle = 4;
+    layer->getAddon()->strokes.push_back (strokeAt ({ { 40, 30 } }, 30));
+    layer->strokesDirty = true;
+    const auto before = stack.render();
+    ASSERT_GT (alphaAt (*before, 40, 30), 0);
+    EXPECT_NE (before->getPixel (40, 30), stack.host.working->getPixel (40, 30));
+
+    layer->setSourceImage (stack.host.working.get(), false);
+    layer->markNeedsRender();
+    const auto after = stack.render();
+    EXPECT_TRUE (samePixels (*before, *after));
+}
+
+TEST (PaintLayer, SelectionHoldsForStrokesPaintedBeforeAndAfterALoad)
+{
+    SharedBrushGuard guard;
+    PaintPrototypes prototypes;
+    const auto green = makeSxColour (255, 0, 200, 0);
+    SxPropertySet document;
+    {
+        PaintStack stack (makeTwoColourPhoto (200, 100));
+        auto* layer = stack.add();
+        layer->brushStyle = 4;
+        auto& addon = *layer->getAddon();
+        addon.createTools();
+        stack.render();
+        layer->colourPicked (nullptr, { 20, 20 }, false);
+        ASSERT_EQ (layer->selectionColours, std::vector<juce::uint32> { green });
+        CorvellaBrushPointListAddon::brushSize = 40.0f;
+        drag (addon, addon.getPaintTool(), { { 60, 30 }, { 80, 30 }, { 100, 30 }, { 120, 30 }, { 140, 30 } });
+        ASSERT_EQ (addon.strokes.back().colorMaskColors.size(), 1);
+        stack.save (document);
+    }
+
+    PaintStack stack (makeTwoColourPhoto (200, 100));
+    stack.restore (document);
+    auto* layer = dynamic_cast<CorvellaPaintLayer*> (stack.stack.manager.getLayers()[1]);
+    ASSERT_NE (layer, nullptr);
+    auto& addon = *layer->getAddon();
+    addon.createTools();
+    stack.render(); // the stored stroke is replayed through its own mask
+    layer->colourPicked (nullptr, { 20, 20 }, false);
+    layer->markNeedsRender();
+    layer->strokesDirty = true;
+    stack.render(); // a replay after the pick must not take the live selection away
+    ASSERT_NE (layer->getSelectionMask(), nullptr);
+
+    CorvellaBrushPointListAddon::brushSize = 40.0f;
+    drag (addon, addon.getPaintTool(), { { 60, 70 }, { 80, 70 }, { 100, 70 }, { 120, 70 }, { 140, 70 } });
+    const auto live = stack.render();
+    layer->markNeedsRender();
+    layer->strokesDirty = true;
+    const auto replayed = stack.render();
+    ASSERT_NE (live, nullptr);
+
+    for (const auto* image : { live.get(), replayed.get() })
+        for (int y : { 30, 70 })
+        {
+            EXPECT_NE (image->getPixel (70, y), stack.host.working->getPixel (70, y)) << y;
+            EXPECT_EQ (image->getPixel (135, y), stack.host.working->getPixel (135, y)) << y;
+        }
+    EXPECT_TRUE (samePixels (*live, *replayed));
+}
+
+TEST (PaintLayer, WithoutAPickedColourStrokesPaintEverywhere)
+{
+    SharedBrushGuard guard;
+    PaintPrototypes prototypes;
+    PaintStack stack (makeTwoColourPhoto (200, 100));
+    auto* layer = stack.add();
+    layer->brushStyle = 4;
+    auto& addon = *layer->getAddon();
+    addon.createTools();
+    stack.render();
+    EXPECT_EQ (layer->getSelectionMask(), nullptr);
+    drag (addon, addon.getPaintTool(), { { 60, 50 }, { 80, 50 }, { 100, 50 }, { 120, 50 }, { 140, 50 } });
+    const auto result = stack.render();
+    EXPECT_NE (result->getPixel (135, 50), stack.host.working->getPixel (135, 50));
+}
+
+TEST (PaintLayer, PicksOutsideThePictureSelectNothingAndLookUpsClamp)
+{
+    SharedBrushGuard guard;
+    PaintPrototypes prototypes;
+    PaintStack stack (makeTwoColourPhoto (200, 100));
+    auto* layer = stack.add();
+    layer->colourPicked (nullptr, { 250, 20 }, false);
+    layer->colourPicked (nullptr, { -1, 20 }, false);
+    EXPECT_TRUE (layer->selectionColours.empty());
+
+    layer->colourPicked (nullptr, { 20, 20 }, false);
+    layer->colourPicked (nullptr, { 150, 20 }, true);
+    EXPECT_EQ (layer->selectionColours.size(), 2u);
+    layer->colourPicked (nullptr, { 150, 20 }, false);
+    EXPECT_EQ (layer->selectionColours.size(), 1u);
+
+    juce::Point<float> corner (200, 100);
+    EXPECT_EQ (layer->getColourAt (nullptr, corner), stack.host.working->getPixel (199, 99));
+    EXPECT_EQ (corner, juce::Point<float> (199, 99));
+
+    layer->clearColourSelection();
+    EXPECT_TRUE (layer->selectionColours.empty());
+    EXPECT_EQ (layer->getSelectionMask(), nullptr);
+}
