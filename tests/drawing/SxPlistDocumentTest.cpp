@@ -8,7 +8,7 @@ namespace
 {
 void writeSeed (const juce::String& target, const juce::String& name, const juce::String& text)
 {
-    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz-seeds").getChildFile (target);
+    auto folder = testsupport::fuzzSeedFolder (target);
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (folder.getChildFile (name).replaceWithText (text));
 }

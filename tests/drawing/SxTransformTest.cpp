@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "drawing/transform/SxTransform.h"
 #include "drawing/transform/SxTransformStorage.h"
 
@@ -195,7 +196,7 @@ TEST (SxTransform, SavedAndLoadedInBothModes)
     expectNear (loaded.scale, { 100, 50 });
 
     // Seeds of fuzz/TransformLoadFuzz: the mode byte ("1" is odd, "0" even), then the stored text.
-    auto seeds = juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz-seeds/TransformLoadFuzz");
+    auto seeds = testsupport::fuzzSeedFolder ("TransformLoadFuzz");
     ASSERT_TRUE (seeds.createDirectory());
     ASSERT_TRUE (seeds.getChildFile ("relative").replaceWithText ("1" + relative.getValue ("t")));
     ASSERT_TRUE (seeds.getChildFile ("pixels").replaceWithText ("0" + pixels.getValue ("t")));

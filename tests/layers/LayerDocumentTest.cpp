@@ -1,4 +1,5 @@
 #include "LayerTestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ struct DocumentTest : public ::testing::Test
 
 void writeFuzzSeed (const juce::String& name, const SxPropertySet& set)
 {
-    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz-seeds").getChildFile ("LayerDocumentFuzz");
+    auto folder = testsupport::fuzzSeedFolder ("LayerDocumentFuzz");
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (folder.getChildFile (name).replaceWithData (set.writeToMemory().getData(), set.writeToMemory().getSize()));
 }

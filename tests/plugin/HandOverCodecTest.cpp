@@ -1,4 +1,5 @@
 #include "platform/HandOverCodec.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ juce::Result readBack (const juce::MemoryBlock& bytes, HandOverRequest& request)
 
 void writeSeed (const juce::String& name, const juce::MemoryBlock& bytes)
 {
-    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz-seeds/HandOverFuzz");
+    auto folder = testsupport::fuzzSeedFolder ("HandOverFuzz");
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize()));
 }
