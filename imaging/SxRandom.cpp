@@ -56,7 +56,9 @@ float randomFloat()
     return juce::Random::getSystemRandom().nextFloat();
 }
 
-float threadRandomFloat()
+namespace
+{
+juce::Random& threadGenerator()
 {
     thread_local juce::Random generator = []
     {
@@ -64,5 +66,16 @@ float threadRandomFloat()
         r.setSeedRandomly();
         return r;
     }();
-    return generator.nextFloat();
+    return generator;
+}
+} // namespace
+
+void seedThreadRandom (int seed)
+{
+    threadGenerator().setSeed (seed);
+}
+
+float threadRandomFloat()
+{
+    return threadGenerator().nextFloat();
 }

@@ -27,3 +27,7 @@ float randomFloat();
 /** The next float of this thread's own generator (seeded randomly per thread):
     for dithers and other draws made on rendering threads. */
 float threadRandomFloat();
+
+/** Seeds the calling thread's own generator, so that a render on that thread
+    (its grain seed, its dithers) repeats exactly; other threads are unaffected. */
+void seedThreadRandom (int seed);

@@ -48,6 +48,15 @@ public:
         list's "Reset Layers"); nothing while no application is installed. */
     virtual void resetProjectForNewImage (bool keepImage) {}
 
+    /** Sets the main component's panel title label (for example "ADJUST : Vintage"). */
+    virtual void setPanelTitle (const juce::String& title) {}
+
+    /** Shows the main component's "randomizeEffectButton" with the panel being built. */
+    virtual void showRandomizeEffectButton() {}
+
+    /** The layer rebuilt its panel while it is shown: put its new pages in place of the old. */
+    virtual void showLayerPanel (class Layer* layer) {}
+
     /** The installed shell, or null. */
     static LayerShell* get();
 
