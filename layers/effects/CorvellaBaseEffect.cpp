@@ -234,11 +234,11 @@ void CorvellaBaseEffect::addOwnRows (SxMainTabComponent& page)
     auto* segment = new SxLabelSegmentController ("canvasStyleSegment", "Paper Surface", &paperStyle, false, false);
     segment->setSegmentTooltip ("Change the paper by choosing between six different styles");
     segment->addSegments ({}, backgroundoverlay::paperSurfaceCount);
-    segment->layoutSegments();
     segment->setSegmentTooltip ("Choose Paper Surface.");
     segment->callback = this;
     const int layoutWidth = page.getController() != nullptr ? page.getController()->getWidth() : page.getWidth();
     segment->setSize (layoutWidth, segmentRowHeight);
+    segment->layoutSegments();
     page.addRow (segment);
     page.setSpaceBefore (segment, 0);
     page.setSpaceAfter (segment, 2);
