@@ -1,5 +1,6 @@
 #include "StandInLayers.h"
 
+#include "layers/effects/CorvellaBaseEffect.h"
 #include "layers/stack/StaticImageLayer.h"
 
 #include <cstddef>
@@ -29,11 +30,26 @@ LayerManager& makeStack (LayerManager& manager, SxImageRgbaBytes* photo)
     manager.addLayerOnTop (base.release());
     return manager;
 }
+
+/** The real background effect in place of its stand-in, the application's registration order kept. */
+struct Prototypes
+{
+    Prototypes()
+    {
+        LayerManager::clearLayerPrototypes();
+        for (auto* prototype : { (Layer*) &effect, (Layer*) &standIns.paint, (Layer*) &standIns.colorize,
+                                 (Layer*) &standIns.autoPaint })
+            LayerManager::registerLayerPrototype (prototype);
+    }
+
+    layertest::StandInPrototypes standIns;
+    CorvellaBaseEffect effect;
+};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static layertest::StandInPrototypes prototypes;
+    static Prototypes prototypes;
     static auto photo = makePhotograph();
 
     juce::MemoryInputStream in (data, size, false);

@@ -247,3 +247,38 @@ TEST (BackgroundEffect, RandomizeDrawsItsValuesFromTheSharedGenerator)
         EXPECT_EQ (twin.paperStrength, effect.paperStrength);
     }
 }
+
+TEST (BackgroundEffect, DocumentWithTheEffectRestoresIntoANewStack)
+{
+    ContentFolder content;
+    seedGenerators (7);
+    CorvellaBaseEffect prototype;
+    LayerManager::clearLayerPrototypes();
+    LayerManager::registerLayerPrototype (&prototype);
+
+    EffectStack saved;
+    saved.effect->switchEffect (2);
+    saved.effect->paperStyle = 3;
+    dynamic_cast<Vintage&> (saved.effect->getCurrentEffect()).mergeStyle = 0;
+    SxPropertySet document;
+    ASSERT_TRUE (saved.stack.manager.saveDocument (document, nullptr));
+
+    // The fuzz target's seed corpus starts from this document.
+    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz-seeds").getChildFile ("LayerDocumentFuzz");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto bytes = document.writeToMemory();
+    ASSERT_TRUE (folder.getChildFile ("background-effect-vintage").replaceWithData (bytes.getData(), bytes.getSize()));
+
+    auto photo = makePhotograph (96, 64);
+    Stack restored (photo.get());
+    restored.manager.restoreDocument (document, nullptr, nullptr);
+    LayerManager::clearLayerPrototypes();
+
+    ASSERT_EQ (restored.manager.getNumLayers(), 2);
+    auto* effect = dynamic_cast<CorvellaBaseEffect*> (restored.manager.getLayers()[1]);
+    ASSERT_NE (effect, nullptr);
+    EXPECT_EQ (effect->currentEffectIndex, 2);
+    EXPECT_EQ (effect->paperStyle, 3);
+    EXPECT_EQ (dynamic_cast<Vintage&> (effect->getCurrentEffect()).mergeStyle, 0);
+    EXPECT_TRUE (restored.manager.render (nullptr, false, true));
+}
