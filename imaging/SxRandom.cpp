@@ -79,3 +79,10 @@ float threadRandomFloat()
 {
     return threadGenerator().nextFloat();
 }
+
+void threadRandomFloats (float* out, int count)
+{
+    auto& generator = threadGenerator();
+    for (int i = 0; i < count; ++i)
+        out[i] = generator.nextFloat();
+}

@@ -28,6 +28,10 @@ float randomFloat();
     for dithers and other draws made on rendering threads. */
 float threadRandomFloat();
 
+/** The next count floats of this thread's generator, in order (as count calls
+    of threadRandomFloat would give them). */
+void threadRandomFloats (float* out, int count);
+
 /** Seeds the calling thread's own generator, so that a render on that thread
     (its grain seed, its dithers) repeats exactly; other threads are unaffected. */
 void seedThreadRandom (int seed);
