@@ -32,25 +32,49 @@ inline int truncateValue (float v) noexcept
         return (int) v;
 }
 
+/** The lattice cell and the smoothed position within it of every column of
+    one octave: the same for every row, so worked out once per fill. */
+struct OctaveColumns
+{
+    std::vector<int> cell;
+    std::vector<float> weight;
+    bool checked = true;
+};
+
+template <bool checked>
+void fillOctaveColumns (OctaveColumns& columns, int width, float offsetX, float frequency, float cellSize)
+{
+    columns.cell.resize ((size_t) width);
+    columns.weight.resize ((size_t) width);
+    for (int k = 0; k < width; ++k)
+    {
+        const float fx = ((float) k + offsetX) * frequency / cellSize;
+        const int n = truncateValue<checked> (fx);
+        columns.cell[(size_t) k] = n;
+        columns.weight[(size_t) k] = smoothStep (fx - (float) n);
+    }
+}
+
 /** One octave of one row added into the accumulator. The unchecked form is for
     rows whose lattice positions all fit an int: its results are the same. */
 template <bool checked>
 void accumulateOctave (const NoiseGenerator& noise, int* accumulator, int width, float rowPosition,
-                       float offsetX, float frequency, float weight, float cellSize)
+                       const OctaveColumns& columns, float frequency, float weight, float cellSize)
 {
     const float fy = rowPosition * frequency / cellSize;
     const int m = sxTruncate (fy);
     const float sy = smoothStep (fy - (float) m);
     const auto keyTop = noise.rowKey ((juce::uint32) m);
     const auto keyBottom = noise.rowKey ((juce::uint32) m + 1);
+    const int* cells = columns.cell.data();
+    const float* weights = columns.weight.data();
 
     int cell = std::numeric_limits<int>::min();
     int topLeft = 0, topRight = 0, bottomLeft = 0, bottomRight = 0;
 
     for (int k = 0; k < width; ++k)
     {
-        const float fx = ((float) k + offsetX) * frequency / cellSize;
-        const int n = truncateValue<checked> (fx);
+        const int n = cells[k];
         if (n != cell)
         {
             // Corners are reused while the column stays in the same lattice cell.
@@ -60,7 +84,7 @@ void accumulateOctave (const NoiseGenerator& noise, int* accumulator, int width,
             bottomLeft = noiseHash ((juce::uint32) n, keyBottom);
             bottomRight = noiseHash ((juce::uint32) n + 1, keyBottom);
         }
-        const float sx = smoothStep (fx - (float) n);
+        const float sx = weights[k];
         const int top = truncateValue<checked> ((float) topLeft + (float) (topRight - topLeft) * sx);
         const int bottom = truncateValue<checked> ((float) bottomLeft + (float) (bottomRight - bottomLeft) * sx);
         const int value = truncateValue<checked> ((float) top + (float) (bottom - top) * sy);
@@ -101,6 +125,17 @@ void fillGrain (SxImageAlphaByte& mask, float size, float scale, int seed,
     noise.setOctaves (grainOctaves);
     noise.setPersistence (grainPersistence);
 
+    OctaveColumns columns[NoiseGenerator::maxOctaves];
+    for (int j = 0; j < noise.octaves; ++j)
+    {
+        const float frequency = noise.octaveFrequencies[j];
+        columns[j].checked = ! columnsFitInt (mask.width, offsetX, frequency, cellSize);
+        if (columns[j].checked)
+            fillOctaveColumns<true> (columns[j], mask.width, offsetX, frequency, cellSize);
+        else
+            fillOctaveColumns<false> (columns[j], mask.width, offsetX, frequency, cellSize);
+    }
+
     std::vector<int> accumulator ((size_t) mask.width);
     for (int r = 0; r < rowCount; ++r)
     {
@@ -109,12 +144,12 @@ void fillGrain (SxImageAlphaByte& mask, float size, float scale, int seed,
         for (int j = 0; j < noise.octaves; ++j)
         {
             const float frequency = noise.octaveFrequencies[j];
-            if (columnsFitInt (mask.width, offsetX, frequency, cellSize))
-                accumulateOctave<false> (noise, accumulator.data(), mask.width, rowPosition, offsetX, frequency,
-                                         noise.amplitudes[j], cellSize);
-            else
-                accumulateOctave<true> (noise, accumulator.data(), mask.width, rowPosition, offsetX, frequency,
+            if (columns[j].checked)
+                accumulateOctave<true> (noise, accumulator.data(), mask.width, rowPosition, columns[j], frequency,
                                         noise.amplitudes[j], cellSize);
+            else
+                accumulateOctave<false> (noise, accumulator.data(), mask.width, rowPosition, columns[j], frequency,
+                                         noise.amplitudes[j], cellSize);
         }
 
         auto* line = mask.getLine (firstRow + r);

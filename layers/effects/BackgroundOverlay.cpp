@@ -143,23 +143,59 @@ SxRef<SxImageAlphaByte> makePaperRelief (int width, int height, int style, float
     return relief;
 }
 
+namespace
+{
+/** Steps 1 to 3 of the composite for one pixel: darkened by the texture value a,
+    80 % of the original kept, then overlaid with a. */
+void textureTarget (juce::uint8* t, const juce::uint8* pixel, int a) noexcept
+{
+    const auto original = makeSxColour (pixel[0], pixel[1], pixel[2], pixel[3]);
+    t[0] = pixel[0];
+    for (int c = 1; c < 4; ++c)
+        t[c] = (juce::uint8) sxDivide255Rounded (pixel[c] * a);
+
+    lerpPixel (t, original, keepOriginal);
+
+    for (int c = 1; c < 4; ++c)
+        t[c] = (juce::uint8) overlayChannel (t[c], a);
+}
+
+/** textureTarget for every texture value and channel value: it depends on no setting. */
+struct TextureTargets
+{
+    juce::uint8 colour[256][256];   // [texture value][channel value]
+    juce::uint8 alpha[256];         // [alpha]
+
+    TextureTargets() noexcept
+    {
+        for (int a = 0; a < 256; ++a)
+            for (int v = 0; v < 256; ++v)
+            {
+                const juce::uint8 pixel[4] = { (juce::uint8) v, (juce::uint8) v, (juce::uint8) v, (juce::uint8) v };
+                juce::uint8 t[4];
+                textureTarget (t, pixel, a);
+                colour[a][v] = t[1];
+                if (a == 1)
+                    alpha[v] = t[0];
+            }
+    }
+};
+
+const TextureTargets& textureTargets()
+{
+    static const TextureTargets targets; // built once, thread-safe
+    return targets;
+}
+} // namespace
+
 void compositePixel (juce::uint8* pixel, int a, int vignetteValue, int grainValue, int reliefValue,
                      Strengths strengths) noexcept
 {
     if (a == 0)
         return;
 
-    const auto original = makeSxColour (pixel[0], pixel[1], pixel[2], pixel[3]);
-
-    juce::uint8 t[4] = { pixel[0],
-                         (juce::uint8) sxDivide255Rounded (pixel[1] * a),
-                         (juce::uint8) sxDivide255Rounded (pixel[2] * a),
-                         (juce::uint8) sxDivide255Rounded (pixel[3] * a) };
-    lerpPixel (t, original, keepOriginal);
-
-    for (int c = 1; c < 4; ++c)
-        t[c] = (juce::uint8) overlayChannel (t[c], a);
-
+    juce::uint8 t[4];
+    textureTarget (t, pixel, a);
     lerpPixel (pixel, makeSxColour (t[0], t[1], t[2], t[3]), (float) vignetteValue / 255.0f * strengths.texture);
 
     const float grainOffset = (float) (grainValue - neutral) * strengths.grain * grainShare;
@@ -182,6 +218,18 @@ void composite (SxImageRgbaBytes& image, const SxRectF& region, const SxImageAlp
     const int x0 = std::max (0, sxTruncate (box.left)), x1 = std::min (image.width - 1, sxTruncate (box.right));
     const int y0 = std::max (0, sxTruncate (box.top)), y1 = std::min (image.height - 1, sxTruncate (box.bottom));
 
+    // Everything that depends on a mask value alone is worked out once per call,
+    // with the very expressions of compositePixel, so the bytes are the same.
+    const auto& targets = textureTargets();
+    float toward[256], keep[256], grainOffsets[256], paperOffsets[256];
+    for (int v = 0; v < 256; ++v)
+    {
+        toward[v] = (float) v / 255.0f * strengths.texture;
+        keep[v] = 1.0f - toward[v];
+        grainOffsets[v] = (float) (v - neutral) * strengths.grain * grainShare;
+        paperOffsets[v] = (float) (v - neutral) * strengths.paper;
+    }
+
     for (int y = y0; y <= y1; ++y)
     {
         auto* line = image.getLine (y);
@@ -191,8 +239,22 @@ void composite (SxImageRgbaBytes& image, const SxRectF& region, const SxImageAlp
         const auto* reliefLine = relief.getLine (y);
 
         for (int x = x0; x <= x1; ++x)
-            if (textureLine[x] != 0)
-                compositePixel (line + 4 * x, textureLine[x], vignetteLine[x], grainLine[x], reliefLine[x], strengths);
+        {
+            const int a = textureLine[x];
+            if (a == 0)
+                continue;
+
+            auto* pixel = line + 4 * x;
+            const auto* target = targets.colour[a];
+            const float f = toward[vignetteLine[x]], k = keep[vignetteLine[x]];
+            const float grainOffset = grainOffsets[grainLine[x]], paperOffset = paperOffsets[reliefLine[x]];
+            const juce::uint8 t[4] = { targets.alpha[pixel[0]], target[pixel[1]], target[pixel[2]], target[pixel[3]] };
+
+            for (int c = 1; c < 4; ++c)
+                pixel[c] = offsetChannel (offsetChannel (sxTruncateToByte ((float) t[c] * f + (float) pixel[c] * k),
+                                                         grainOffset), paperOffset);
+            pixel[0] = sxTruncateToByte ((float) t[0] * f + (float) pixel[0] * k);
+        }
     }
 }
 } // namespace backgroundoverlay

@@ -134,3 +134,37 @@ TEST (BackgroundOverlay, PaperStylesOutsideTheTableUseNoPaper)
     EXPECT_GT (spread (*paper), 20);
     EXPECT_EQ (spread (*plain), 0);
 }
+
+TEST (BackgroundOverlay, WholeImageCompositeMatchesThePlainPixelFormula)
+{
+    const int w = 97, h = 61;
+    juce::Random random (19);
+    auto photo = makeSxRef<SxImageRgbaBytes> (w, h);
+    SxRef<SxImageAlphaByte> masks[4];
+    for (auto& m : masks)
+        m = makeSxRef<SxImageAlphaByte> (w, h);
+
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            photo->setPixel ((juce::uint32) random.nextInt(), x, y);
+            for (auto& m : masks)
+                m->getLine (y)[x] = (juce::uint8) random.nextInt (256);
+        }
+
+    for (auto strengths : { bo::Strengths { 0.37f, 0.81f, 0.23f }, bo::Strengths { 1.0f, 1.0f, 1.0f } })
+    {
+        auto fast = photo->clone();
+        bo::composite (*fast, {}, *masks[0], *masks[1], *masks[2], *masks[3], strengths);
+
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                auto plain = photo->getPixel (x, y);
+                auto* bytes = reinterpret_cast<juce::uint8*> (&plain);
+                bo::compositePixel (bytes, masks[0]->getLine (y)[x], masks[1]->getLine (y)[x], masks[2]->getLine (y)[x],
+                                    masks[3]->getLine (y)[x], strengths);
+                ASSERT_EQ (fast->getPixel (x, y), plain) << x << "," << y;
+            }
+    }
+}
