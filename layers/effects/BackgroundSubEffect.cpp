@@ -32,6 +32,17 @@ juce::uint32 effecttone::pick (int k, juce::uint32 current) noexcept
     return makeSxColour (255, row.red, row.green, row.blue);
 }
 
+void setUpAdjustPage (SxMainTabComponent& page, int rowSpacing, int topMargin)
+{
+    page.buildScroller (rowSpacing, topMargin);
+    page.buildHomeTab (kitimages::get ("icon_Mtab_adjust"), kitimages::get ("icon_Mtab_adjust_active"),
+                       kitimages::get ("icon_Mtab_adjust_active"));
+    page.setName ("Adjust");
+
+    if (auto* shell = KitShell::get())
+        page.owner = &shell->getMainComponent();
+}
+
 float readEffectFloat (const juce::PropertySet& set, const juce::String& key, float fallback)
 {
     if (! set.containsKey (key))
@@ -48,19 +59,6 @@ juce::uint8 readEffectByte (const juce::PropertySet& set, const juce::String& ke
 }
 
 //==============================================================================
-SxImageRgbaBytes* BackgroundSubEffect::renderCached (RenderContext& context)
-{
-    const auto* previous = context.previous;
-    const bool sizeDiffers = previous == nullptr || image == nullptr
-                             || image->width != previous->width || image->height != previous->height;
-
-    if (needsRenderFlag || sizeDiffers)
-        render (context);
-
-    needsRenderFlag = false;
-    return image.get();
-}
-
 void BackgroundSubEffect::controlChanged (juce::Component* control)
 {
     Layer::controlChanged (control);
@@ -93,14 +91,7 @@ SxMainTabComponent* BackgroundSubEffect::createAdjustPage()
     Layer::createControls();
 
     auto* page = tabs.getFirst();
-    page->buildScroller (pageRowSpacing, pageTopMargin);
-    page->buildHomeTab (kitimages::get ("icon_Mtab_adjust"), kitimages::get ("icon_Mtab_adjust_active"),
-                        kitimages::get ("icon_Mtab_adjust_active"));
-    page->setName ("Adjust");
-
-    if (auto* shell = KitShell::get())
-        page->owner = &shell->getMainComponent();
-
+    setUpAdjustPage (*page, pageRowSpacing, pageTopMargin);
     return page;
 }
 

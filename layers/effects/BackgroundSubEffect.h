@@ -16,10 +16,6 @@ class BackgroundSubEffect : public Layer
 public:
     BackgroundSubEffect() = default;
 
-    /** Renders when flagged, without an image or with an image of another size,
-        then clears the flag; answers the image. */
-    SxImageRgbaBytes* renderCached (RenderContext& context) override;
-
     /** Effects keep nothing tied to the document's size. */
     void documentResized (SxImageRgbaBytes*, SxImageRgbaBytes*) override {}
     void revertDocumentResize (SxImageRgbaBytes*, SxImageRgbaBytes*) override {}
@@ -51,6 +47,10 @@ protected:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundSubEffect)
 };
+
+/** Makes the page an "Adjust" page with its tab button: rows spaced rowSpacing
+    apart from topMargin down, owned by the main component when one is installed. */
+void setUpAdjustPage (SxMainTabComponent& page, int rowSpacing, int topMargin);
 
 /** The stored float, or fallback when the key is missing or its text is not a
     finite number (a damaged file must not feed NaN into the pixel loops). */

@@ -5,7 +5,6 @@
 #include "imaging/SxImageGeometry.h"
 #include "imaging/SxRandom.h"
 #include "kit/buttons/SxImageComponent.h"
-#include "kit/KitShell.h"
 #include "kit/layout/SxBounds.h"
 #include "kit/looks/KitImages.h"
 #include "kit/segments/SxLabelSegmentController.h"
@@ -262,12 +261,7 @@ void CorvellaBaseEffect::createControls()
     }
 
     auto* page = tabs.getFirst();
-    page->buildScroller (setupRowSpacing, topMargin);
-    page->buildHomeTab (kitimages::get ("icon_Mtab_adjust"), kitimages::get ("icon_Mtab_adjust_active"),
-                        kitimages::get ("icon_Mtab_adjust_active"));
-    page->setName ("Adjust");
-    if (auto* kit = KitShell::get())
-        page->owner = &kit->getMainComponent();
+    setUpAdjustPage (*page, setupRowSpacing, topMargin);
     page->buildScroller (rowSpacing, topMargin);
 
     addEffectSelector (*page);

@@ -1,3 +1,4 @@
+#include "ImagingTestHelpers.h"
 #include "core/SxPropertySet.h"
 #include "imaging/FalloffShape.h"
 #include "imaging/SxRandom.h"
@@ -127,15 +128,6 @@ TEST (SxSegment, UpdateDerivedRectangleEdgesAndRecord)
 // thread's generator seeded, the falloff and its dither keep their bytes.
 TEST (FalloffShape, MaskBytesStayTheSameForASeededThread)
 {
-    auto fnv = [] (const SxImageAlphaByte& mask)
-    {
-        juce::uint64 h = 1469598103934665603ull;
-        for (int y = 0; y < mask.height; ++y)
-            for (int x = 0; x < mask.width; ++x)
-                h = (h ^ mask.getLine (y)[x]) * 1099511628211ull;
-        return h;
-    };
-
     struct Case { SxPoint centre, radius; double orientation, inner; bool invert, boxOnly; juce::uint64 expected; };
     const Case cases[] = {
         { { 160.0f, 100.0f }, { 208.0f, 130.0f }, 0.0, 0.0, false, false, 12694904780252970418ull },
@@ -154,6 +146,6 @@ TEST (FalloffShape, MaskBytesStayTheSameForASeededThread)
         SxImageAlphaByte mask (320, 200);
         seedThreadRandom (77);
         shape.renderMask (mask, c.invert, c.boxOnly);
-        EXPECT_EQ (fnv (mask), c.expected) << c.radius.x;
+        EXPECT_EQ (imagingtest::checksumOf (mask), c.expected) << c.radius.x;
     }
 }

@@ -1,3 +1,4 @@
+#include "ImagingTestHelpers.h"
 #include "core/PlatformQueries.h"
 #include "imaging/NoiseGenerator.h"
 #include "imaging/SxGrain.h"
@@ -116,14 +117,6 @@ TEST (RandomHelpers, SeededSharedGeneratorRepeatsAndCoordinatesArePure)
 // whatever the processor count.
 TEST (Grain, BytesStayThoseOfTheTwoThreadFillOnAnyProcessorCount)
 {
-    auto fnv = [] (const SxImageAlphaByte& mask)
-    {
-        juce::uint64 h = 1469598103934665603ull;
-        for (auto v : pixelsOf (mask))
-            h = (h ^ v) * 1099511628211ull;
-        return h;
-    };
-
     struct Case { int width, height; float scale; int seed; juce::uint64 expected; };
     const Case cases[] = {
         { 1350, 900, 1350.0f / 1024.0f, 1, 6435487621666079401ull },
@@ -138,7 +131,7 @@ TEST (Grain, BytesStayThoseOfTheTwoThreadFillOnAnyProcessorCount)
         {
             SxImageAlphaByte mask (c.width, c.height);
             generateGrain (mask, 1.8f, c.scale, c.seed);
-            EXPECT_EQ (fnv (mask), c.expected) << c.width << " x " << c.height << " on " << cpus;
+            EXPECT_EQ (imagingtest::checksumOf (mask), c.expected) << c.width << " x " << c.height << " on " << cpus;
         }
     }
     setCpuCountSourceForTesting (nullptr);

@@ -1,3 +1,4 @@
+#include "ImagingTestHelpers.h"
 #include "core/PlatformQueries.h"
 #include "imaging/SxShading.h"
 
@@ -110,15 +111,6 @@ TEST (SxMaterial, TiledTextureRepeatsAndDisplacementZeroKeepsPoints)
 // and each height sampled once: the bytes stay, whatever the processor count.
 TEST (SxShading, ShadedReliefKeepsItsBytesOnAnyProcessorCount)
 {
-    auto fnv = [] (const SxImageAlphaByte& mask)
-    {
-        juce::uint64 h = 1469598103934665603ull;
-        for (int y = 0; y < mask.height; ++y)
-            for (int x = 0; x < mask.width; ++x)
-                h = (h ^ mask.getLine (y)[x]) * 1099511628211ull;
-        return h;
-    };
-
     SxImageAlphaByte paper (61, 47);
     for (int y = 0; y < paper.height; ++y)
         for (int x = 0; x < paper.width; ++x)
@@ -146,7 +138,7 @@ TEST (SxShading, ShadedReliefKeepsItsBytesOnAnyProcessorCount)
             shading.prepare (200, 120, true);
             SxImageAlphaByte relief (200, 120);
             shading.shadeAlpha (relief, &field, material, &c.region);
-            EXPECT_EQ (fnv (relief), c.expected) << c.depth << " on " << cpus;
+            EXPECT_EQ (imagingtest::checksumOf (relief), c.expected) << c.depth << " on " << cpus;
         }
     }
     setCpuCountSourceForTesting (nullptr);
