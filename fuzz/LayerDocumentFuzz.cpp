@@ -1,5 +1,6 @@
 #include "StandInLayers.h"
 
+#include "layers/effects/CorvellaBaseEffect.h"
 #include "layers/paint/CorvellaColorizeLayer.h"
 #include "layers/paint/CorvellaPaintLayer.h"
 #include "layers/stack/StaticImageLayer.h"
@@ -15,17 +16,18 @@
 // exist; until then stand-ins carry the product's class names.
 namespace
 {
-/** The stand-ins, with the real paint and colourise layers in their places. */
+/** The real layers where they exist, stand-ins for the rest, in the application's registration order. */
 struct FuzzPrototypes
 {
     FuzzPrototypes()
     {
         LayerManager::clearLayerPrototypes();
-        for (Layer* prototype : { (Layer*) &standIns.effect, (Layer*) &paint, (Layer*) &colorize, (Layer*) &standIns.autoPaint })
+        for (Layer* prototype : { (Layer*) &effect, (Layer*) &paint, (Layer*) &colorize, (Layer*) &standIns.autoPaint })
             LayerManager::registerLayerPrototype (prototype);
     }
 
     layertest::StandInPrototypes standIns;
+    CorvellaBaseEffect effect;
     CorvellaPaintLayer paint;
     CorvellaColorizeLayer colorize;
 };
@@ -46,6 +48,7 @@ LayerManager& makeStack (LayerManager& manager, SxImageRgbaBytes* photo)
     manager.addLayerOnTop (base.release());
     return manager;
 }
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)

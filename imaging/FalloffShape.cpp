@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -39,9 +40,8 @@ double FalloffShape::normalizedDistance (SxPoint p) const noexcept
     return std::sqrt (std::pow (dy / (double) radius.y, 2.0) + std::pow (dx / (double) radius.x, 2.0));
 }
 
-float FalloffShape::falloffAt (float x, float y, bool invert) const noexcept
+float FalloffShape::falloffFromDistance (double d, bool invert) const noexcept
 {
-    const double d = normalizedDistance ({ x, y });
     const double in = (double) (float) inner;
     auto t = (float) ((d - in) / (1.0 - in));
     t = std::min (1.0f, std::max (t, 0.0f)); // a NaN quotient gives 0
@@ -49,6 +49,11 @@ float FalloffShape::falloffAt (float x, float y, bool invert) const noexcept
         t = 0.0f;
     float s = (3.0f - 2.0f * t) * t * t;
     return invert ? 1.0f - s : s;
+}
+
+float FalloffShape::falloffAt (float x, float y, bool invert) const noexcept
+{
+    return falloffFromDistance (normalizedDistance ({ x, y }), invert);
 }
 
 bool FalloffShape::isInside (SxPoint p) const noexcept
@@ -75,13 +80,39 @@ void FalloffShape::renderMask (SxImageAlphaByte& mask, bool invert, bool boxOnly
         y1 = std::min (sxTruncate (box.bottom), mask.height - 1);
     }
 
+    x0 = std::max (x0, 0);
+    if (x1 < x0)
+        return;
+
+    // Each thread dithers from its own generator (renders run on several
+    // threads), drawn a row at a time in pixel order.
+    std::vector<float> dither ((size_t) (x1 - x0 + 1));
+    const bool upright = mOrientation == 0.0;
+
     for (int y = std::max (y0, 0); y <= y1; ++y)
     {
         auto* line = mask.getLine (y);
-        for (int x = std::max (x0, 0); x <= x1; ++x)
+        threadRandomFloats (dither.data(), (int) dither.size());
+
+        // Upright shapes square the row's term once; the sum and root are
+        // those of normalizedDistance, so the bytes are the same.
+        const double rowTerm = (double) ((float) y - centre.y) / (double) radius.y;
+        const double rowSquare = rowTerm * rowTerm;
+
+        for (int x = x0; x <= x1; ++x)
         {
-            // Each thread dithers from its own generator: renders run on several threads.
-            const float v = (threadRandomFloat() - 0.5f) * ditherSpread + falloffAt ((float) x, (float) y, invert) * 255.0f;
+            float s;
+            if (upright)
+            {
+                const double columnTerm = (double) ((float) x - centre.x) / (double) radius.x;
+                s = falloffFromDistance (std::sqrt (rowSquare + columnTerm * columnTerm), invert);
+            }
+            else
+            {
+                s = falloffAt ((float) x, (float) y, invert);
+            }
+
+            const float v = (dither[(size_t) (x - x0)] - 0.5f) * ditherSpread + s * 255.0f;
             line[x] = sxTruncateToByte (v);
         }
     }

@@ -55,6 +55,8 @@ struct FalloffShape
 private:
     /** The falloff value s at a pixel, before dither. */
     float falloffAt (float x, float y, bool invert) const noexcept;
+    /** The falloff value for an elliptical distance d (1 on the outline). */
+    float falloffFromDistance (double d, bool invert) const noexcept;
     template <class DrawLine>
     void drawOutlineWith (double step, DrawLine&& drawLine);
 };

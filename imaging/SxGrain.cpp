@@ -2,6 +2,7 @@
 
 #include "core/SxNumeric.h"
 #include "imaging/NoiseGenerator.h"
+#include "imaging/SxParallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,26 +18,63 @@ constexpr int grainOctaves = 7;
 constexpr float grainPersistence = 0.75f;
 constexpr float cellSizeDivisor = 15.0f;   // size 15 gives one lattice cell per pixel at scale 1
 constexpr int accumulatorToByte = 257;      // 65535 / 255: lattice values back to bytes
+constexpr int minRowsPerBand = 16;          // below this a thread costs more than it saves
 
 inline float smoothStep (float t) noexcept { return t * t * (3.0f - 2.0f * t); }
 
-/** One octave of one row added into the accumulator. */
+/** Truncation toward zero; the checked form also saturates and maps NaN to 0. */
+template <bool checked>
+inline int truncateValue (float v) noexcept
+{
+    if constexpr (checked)
+        return sxTruncate (v);
+    else
+        return (int) v;
+}
+
+/** The lattice cell and the smoothed position within it of every column of
+    one octave: the same for every row, so worked out once per fill. */
+struct OctaveColumns
+{
+    std::vector<int> cell;
+    std::vector<float> weight;
+    bool checked = true;
+};
+
+template <bool checked>
+void fillOctaveColumns (OctaveColumns& columns, int width, float offsetX, float frequency, float cellSize)
+{
+    columns.cell.resize ((size_t) width);
+    columns.weight.resize ((size_t) width);
+    for (int k = 0; k < width; ++k)
+    {
+        const float fx = ((float) k + offsetX) * frequency / cellSize;
+        const int n = truncateValue<checked> (fx);
+        columns.cell[(size_t) k] = n;
+        columns.weight[(size_t) k] = smoothStep (fx - (float) n);
+    }
+}
+
+/** One octave of one row added into the accumulator. The unchecked form is for
+    rows whose lattice positions all fit an int: its results are the same. */
+template <bool checked>
 void accumulateOctave (const NoiseGenerator& noise, int* accumulator, int width, float rowPosition,
-                       float offsetX, float frequency, float weight, float cellSize)
+                       const OctaveColumns& columns, float frequency, float weight, float cellSize)
 {
     const float fy = rowPosition * frequency / cellSize;
     const int m = sxTruncate (fy);
     const float sy = smoothStep (fy - (float) m);
     const auto keyTop = noise.rowKey ((juce::uint32) m);
     const auto keyBottom = noise.rowKey ((juce::uint32) m + 1);
+    const int* cells = columns.cell.data();
+    const float* weights = columns.weight.data();
 
     int cell = std::numeric_limits<int>::min();
     int topLeft = 0, topRight = 0, bottomLeft = 0, bottomRight = 0;
 
     for (int k = 0; k < width; ++k)
     {
-        const float fx = ((float) k + offsetX) * frequency / cellSize;
-        const int n = sxTruncate (fx);
+        const int n = cells[k];
         if (n != cell)
         {
             // Corners are reused while the column stays in the same lattice cell.
@@ -46,30 +84,22 @@ void accumulateOctave (const NoiseGenerator& noise, int* accumulator, int width,
             bottomLeft = noiseHash ((juce::uint32) n, keyBottom);
             bottomRight = noiseHash ((juce::uint32) n + 1, keyBottom);
         }
-        const float sx = smoothStep (fx - (float) n);
-        const int top = sxTruncate ((float) topLeft + (float) (topRight - topLeft) * sx);
-        const int bottom = sxTruncate ((float) bottomLeft + (float) (bottomRight - bottomLeft) * sx);
-        const int value = sxTruncate ((float) top + (float) (bottom - top) * sy);
-        accumulator[k] = sxTruncate ((float) value * weight + (float) accumulator[k]);
+        const float sx = weights[k];
+        const int top = truncateValue<checked> ((float) topLeft + (float) (topRight - topLeft) * sx);
+        const int bottom = truncateValue<checked> ((float) bottomLeft + (float) (bottomRight - bottomLeft) * sx);
+        const int value = truncateValue<checked> ((float) top + (float) (bottom - top) * sy);
+        accumulator[k] = truncateValue<checked> ((float) value * weight + (float) accumulator[k]);
     }
 }
 
-class GenerateGrainThread final : public juce::Thread
+/** Whether every lattice position of the row's columns fits an int (then the unchecked loop gives the same values). */
+bool columnsFitInt (int width, float offsetX, float frequency, float cellSize) noexcept
 {
-public:
-    GenerateGrainThread (SxImageAlphaByte& maskToFill, float sizeValue, float scaleValue, int seedValue, int rows)
-        : juce::Thread ("GenerateGrainThread"), mask (maskToFill), size (sizeValue), scale (scaleValue),
-          seed (seedValue), rowCount (rows)
-    {
-    }
-
-    void run() override { fillGrain (mask, size, scale, seed, 0.0f, 0.0f, 0, rowCount); }
-
-private:
-    SxImageAlphaByte& mask;
-    float size, scale;
-    int seed, rowCount;
-};
+    constexpr float limit = 2.0e9f;
+    const float first = offsetX * frequency / cellSize;
+    const float last = ((float) width + offsetX) * frequency / cellSize;
+    return std::abs (first) < limit && std::abs (last) < limit;
+}
 } // namespace
 
 void fillGrain (SxImageAlphaByte& mask, float size, float scale, int seed,
@@ -95,14 +125,32 @@ void fillGrain (SxImageAlphaByte& mask, float size, float scale, int seed,
     noise.setOctaves (grainOctaves);
     noise.setPersistence (grainPersistence);
 
+    OctaveColumns columns[NoiseGenerator::maxOctaves];
+    for (int j = 0; j < noise.octaves; ++j)
+    {
+        const float frequency = noise.octaveFrequencies[j];
+        columns[j].checked = ! columnsFitInt (mask.width, offsetX, frequency, cellSize);
+        if (columns[j].checked)
+            fillOctaveColumns<true> (columns[j], mask.width, offsetX, frequency, cellSize);
+        else
+            fillOctaveColumns<false> (columns[j], mask.width, offsetX, frequency, cellSize);
+    }
+
     std::vector<int> accumulator ((size_t) mask.width);
     for (int r = 0; r < rowCount; ++r)
     {
         std::fill (accumulator.begin(), accumulator.end(), 0);
         const float rowPosition = (float) r + offsetY;
         for (int j = 0; j < noise.octaves; ++j)
-            accumulateOctave (noise, accumulator.data(), mask.width, rowPosition, offsetX,
-                              noise.octaveFrequencies[j], noise.amplitudes[j], cellSize);
+        {
+            const float frequency = noise.octaveFrequencies[j];
+            if (columns[j].checked)
+                accumulateOctave<true> (noise, accumulator.data(), mask.width, rowPosition, columns[j], frequency,
+                                        noise.amplitudes[j], cellSize);
+            else
+                accumulateOctave<false> (noise, accumulator.data(), mask.width, rowPosition, columns[j], frequency,
+                                         noise.amplitudes[j], cellSize);
+        }
 
         auto* line = mask.getLine (firstRow + r);
         for (int k = 0; k < mask.width; ++k)
@@ -115,14 +163,10 @@ void generateGrain (SxImageAlphaByte& mask, float size, float scale, int seed)
     if (! mask.hasPixels())
         return;
 
-    const int upperRows = mask.height / 2;
-    GenerateGrainThread worker (mask, size, scale, seed, upperRows);
-    const bool started = upperRows > 0 && worker.startThread();
-
-    fillGrain (mask, size, scale, seed, 0.0f, (float) upperRows, upperRows, mask.height - upperRows);
-
-    if (started)
-        worker.waitForThreadToExit (-1); // the worker writes into the mask: never leave before it ends
-    else if (upperRows > 0)
-        worker.run(); // no thread could be started: fill the upper half here
+    // Every row depends on its absolute position alone, so bands of rows on
+    // as many threads as there are processors give the bytes of one pass.
+    sxParallelRows (mask.height, minRowsPerBand, [&] (int firstRow, int endRow)
+    {
+        fillGrain (mask, size, scale, seed, 0.0f, (float) firstRow, firstRow, endRow - firstRow);
+    });
 }

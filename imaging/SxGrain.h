@@ -6,8 +6,9 @@
    depends only on absolute coordinates, so a mask filled in pieces (each with
    its row offset) equals the mask filled whole. */
 
-/** Fills the whole mask: the upper half on a worker thread while the calling
-    thread fills the lower half; returns once both are done. */
+/** Fills the whole mask, bands of rows on the processors' threads; returns
+    once all are done. The bytes depend on the seed alone, never on the
+    number of threads. */
 void generateGrain (SxImageAlphaByte& mask, float size, float scale, int seed);
 
 /** Fills rows [firstRow, firstRow + rowCount) of the mask as rows

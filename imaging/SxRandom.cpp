@@ -56,7 +56,9 @@ float randomFloat()
     return juce::Random::getSystemRandom().nextFloat();
 }
 
-float threadRandomFloat()
+namespace
+{
+juce::Random& threadGenerator()
 {
     thread_local juce::Random generator = []
     {
@@ -64,7 +66,25 @@ float threadRandomFloat()
         r.setSeedRandomly();
         return r;
     }();
-    return generator.nextFloat();
+    return generator;
+}
+} // namespace
+
+void seedThreadRandom (int seed)
+{
+    threadGenerator().setSeed (seed);
+}
+
+float threadRandomFloat()
+{
+    return threadGenerator().nextFloat();
+}
+
+void threadRandomFloats (float* out, int count)
+{
+    auto& generator = threadGenerator();
+    for (int i = 0; i < count; ++i)
+        out[i] = generator.nextFloat();
 }
 
 namespace

@@ -39,3 +39,11 @@ SxRandomSource getDitherRandomSource();
 void setDitherRandomSource (SxRandomSource source);
 /** Installs a private generator seeded with seed: the dithers repeat for a seed. */
 void seedDitherRandom (int seed);
+
+/** The next count floats of this thread's generator, in order (as count calls
+    of threadRandomFloat would give them). */
+void threadRandomFloats (float* out, int count);
+
+/** Seeds the calling thread's own generator, so that a render on that thread
+    (its grain seed, its dithers) repeats exactly; other threads are unaffected. */
+void seedThreadRandom (int seed);

@@ -5,9 +5,11 @@
 #include "core/SafeXml.h"
 #include "core/SxPropertySet.h"
 #include "imaging/SxGeometry.h"
+#include "imaging/SxParallel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -22,6 +24,7 @@ constexpr float otherTypeAlpha = 0.7f;
 constexpr int testGrey = 64;                      // the grey whose shading sets the brightness norm
 constexpr float normalBase = 0.2f;
 constexpr float flatShade = 0.125f;
+constexpr int minShadeRowsPerBand = 16;           // below this a thread costs more than it saves
 
 void setColourNumbers (juce::PropertySet& set, const juce::String& key, juce::uint32 colour, bool asDoubles)
 {
@@ -320,25 +323,46 @@ void SxShading::shadeAlpha (SxImageAlphaByte& mask, const SxFloatGrid* field, co
         return v;
     };
 
-    for (int y = sxTruncate (box.top); (float) y <= box.bottom; ++y)
-    {
-        auto* line = mask.getLine (y);
-        for (int x = sxTruncate (box.left); (float) x <= box.right; ++x)
-        {
-            const int left = std::max (x - 1, 0), right = std::min (x + 1, w - 1);
-            const int up = std::max (y - 1, 0), down = std::min (y + 1, h - 1);
-            float n[3] = { heightAt (left, y) - heightAt (right, y), heightAt (x, up) - heightAt (x, down), normalZ * 0.5f };
-            normalise3 (n);
-            const float d = n[0] * l[0] + n[1] * l[1] + n[2] * l[2];
+    const int x0 = sxTruncate (box.left), y0 = sxTruncate (box.top);
+    const int x1 = sxTruncate (std::floor (box.right)), y1 = sxTruncate (std::floor (box.bottom));
+    if (x1 < x0 || y1 < y0)
+        return;
 
-            float b = flatShade;
-            if (d > 0.0f)
-                b = 0.5f * d + flatShade + std::pow (d, material.sharpness) * material.highlightWeight * material.highlight;
-            else if (d < 0.0f)
-                b = 0.0f;
-            line[x] = sxTruncateToByte (b * brightnessNorm * 255.0f);
+    // Each height is sampled once into a band's own table (rows and columns one
+    // beyond the band, clamped as the neighbours are); bands of rows run on the
+    // processors' threads and write only their own rows.
+    const int cx0 = std::max (x0 - 1, 0), cx1 = std::min (x1 + 1, w - 1), columns = cx1 - cx0 + 1;
+
+    sxParallelRows (y1 - y0 + 1, minShadeRowsPerBand, [&] (int firstRow, int endRow)
+    {
+        const int top = std::max (y0 + firstRow - 1, 0), bottom = std::min (y0 + endRow, h - 1);
+        std::vector<float> heights ((size_t) (bottom - top + 1) * (size_t) columns);
+        for (int r = top; r <= bottom; ++r)
+            for (int c = cx0; c <= cx1; ++c)
+                heights[(size_t) (r - top) * (size_t) columns + (size_t) (c - cx0)] = heightAt (c, r);
+
+        auto cached = [&] (int x, int y) { return heights[(size_t) (y - top) * (size_t) columns + (size_t) (x - cx0)]; };
+
+        for (int y = y0 + firstRow; y < y0 + endRow; ++y)
+        {
+            auto* line = mask.getLine (y);
+            const int up = std::max (y - 1, 0), down = std::min (y + 1, h - 1);
+            for (int x = x0; x <= x1; ++x)
+            {
+                const int left = std::max (x - 1, 0), right = std::min (x + 1, w - 1);
+                float n[3] = { cached (left, y) - cached (right, y), cached (x, up) - cached (x, down), normalZ * 0.5f };
+                normalise3 (n);
+                const float d = n[0] * l[0] + n[1] * l[1] + n[2] * l[2];
+
+                float b = flatShade;
+                if (d > 0.0f)
+                    b = 0.5f * d + flatShade + std::pow (d, material.sharpness) * material.highlightWeight * material.highlight;
+                else if (d < 0.0f)
+                    b = 0.0f;
+                line[x] = sxTruncateToByte (b * brightnessNorm * 255.0f);
+            }
         }
-    }
+    });
 }
 
 void SxShading::save (juce::PropertySet& parent, const juce::String& key) const

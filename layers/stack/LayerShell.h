@@ -66,6 +66,9 @@ public:
     /** Whether the view shows the unedited photograph while the compare button is held. */
     virtual bool isShowingOriginal() const { return false; }
 
+    /** The layer rebuilt its panel while it is shown: put its new pages in place of the old. */
+    virtual void showLayerPanel (class Layer* layer) {}
+
     /** The installed shell, or null. */
     static LayerShell* get();
 

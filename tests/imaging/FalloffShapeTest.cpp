@@ -1,5 +1,7 @@
+#include "ImagingTestHelpers.h"
 #include "core/SxPropertySet.h"
 #include "imaging/FalloffShape.h"
+#include "imaging/SxRandom.h"
 #include "imaging/SxSegment.h"
 
 #include <gtest/gtest.h>
@@ -120,4 +122,30 @@ TEST (SxSegment, UpdateDerivedRectangleEdgesAndRecord)
     back.loadFromPropertySet (set, "seg");
     EXPECT_EQ (back.mPt1, SxPoint (1.5f, 2.0f));
     EXPECT_EQ (back.mPt2, SxPoint (3.0f, -4.0f));
+}
+
+// Checksums of masks drawn before the row-wise mask loop: with the render
+// thread's generator seeded, the falloff and its dither keep their bytes.
+TEST (FalloffShape, MaskBytesStayTheSameForASeededThread)
+{
+    struct Case { SxPoint centre, radius; double orientation, inner; bool invert, boxOnly; juce::uint64 expected; };
+    const Case cases[] = {
+        { { 160.0f, 100.0f }, { 208.0f, 130.0f }, 0.0, 0.0, false, false, 12694904780252970418ull },
+        { { 160.0f, 100.0f }, { 56.0f, 35.0f }, 0.0, 0.0, true, false, 721712885009431480ull },
+        { { 90.5f, 70.25f }, { 40.0f, 25.0f }, 0.0, 0.3, false, true, 11719810895540120655ull },
+        { { 150.0f, 90.0f }, { 70.0f, 30.0f }, 0.6, 0.2, true, false, 17457770027083436277ull },
+    };
+
+    for (auto& c : cases)
+    {
+        FalloffShape shape;
+        shape.centre = c.centre;
+        shape.radius = c.radius;
+        shape.mOrientation = c.orientation;
+        shape.inner = c.inner;
+        SxImageAlphaByte mask (320, 200);
+        seedThreadRandom (77);
+        shape.renderMask (mask, c.invert, c.boxOnly);
+        EXPECT_EQ (imagingtest::checksumOf (mask), c.expected) << c.radius.x;
+    }
 }

@@ -1,3 +1,4 @@
+#include "ImagingTestHelpers.h"
 #include "core/PlatformQueries.h"
 #include "imaging/NoiseGenerator.h"
 #include "imaging/SxGrain.h"
@@ -109,4 +110,29 @@ TEST (RandomHelpers, SeededSharedGeneratorRepeatsAndCoordinatesArePure)
         ASSERT_GE (r, 0.0f);
         ASSERT_LT (r, 1.0f);
     }
+}
+
+// Checksums of grain made before the fill was spread over all processors and
+// its inner loop tightened: the same seed must keep giving the same bytes,
+// whatever the processor count.
+TEST (Grain, BytesStayThoseOfTheTwoThreadFillOnAnyProcessorCount)
+{
+    struct Case { int width, height; float scale; int seed; juce::uint64 expected; };
+    const Case cases[] = {
+        { 1350, 900, 1350.0f / 1024.0f, 1, 6435487621666079401ull },
+        { 301, 203, 0.3f, 999, 18237337170909532399ull },
+        { 64, 48, 4.0f, 0, 13720311218781748111ull },
+    };
+
+    for (int cpus : { 1, 2, 3, 8 })
+    {
+        setCpuCountSourceForTesting ([cpus] { return cpus; });
+        for (auto& c : cases)
+        {
+            SxImageAlphaByte mask (c.width, c.height);
+            generateGrain (mask, 1.8f, c.scale, c.seed);
+            EXPECT_EQ (imagingtest::checksumOf (mask), c.expected) << c.width << " x " << c.height << " on " << cpus;
+        }
+    }
+    setCpuCountSourceForTesting (nullptr);
 }

@@ -11,6 +11,17 @@
 
 namespace imagingtest
 {
+/** A 64-bit FNV-1a checksum of the mask's values, row by row: a short record of
+    a mask's exact bytes for tests that pin them. */
+inline juce::uint64 checksumOf (const SxImageAlphaByte& mask)
+{
+    juce::uint64 h = 1469598103934665603ull;
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            h = (h ^ mask.getLine (y)[x]) * 1099511628211ull;
+    return h;
+}
+
 /** A brush path through the given points. */
 inline SxPointList listOf (std::initializer_list<SxPoint> points)
 {

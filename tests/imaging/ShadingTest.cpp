@@ -1,3 +1,5 @@
+#include "ImagingTestHelpers.h"
+#include "core/PlatformQueries.h"
 #include "imaging/SxShading.h"
 
 #include <gtest/gtest.h>
@@ -103,4 +105,41 @@ TEST (SxMaterial, TiledTextureRepeatsAndDisplacementZeroKeepsPoints)
     displacePointByHeight (x, y, field, 1.0f);
     EXPECT_EQ (x, 2.0f);
     EXPECT_EQ (y, 7.0f);
+}
+
+// Checksums of relief shaded before the rows were spread over the processors
+// and each height sampled once: the bytes stay, whatever the processor count.
+TEST (SxShading, ShadedReliefKeepsItsBytesOnAnyProcessorCount)
+{
+    SxImageAlphaByte paper (61, 47);
+    for (int y = 0; y < paper.height; ++y)
+        for (int x = 0; x < paper.width; ++x)
+            paper.getLine (y)[x] = (juce::uint8) ((x * 37 + y * 91 + (x * y) % 13 * 17) & 0xff);
+
+    struct Case { bool tile; float depth; SxRectF region; juce::uint64 expected; };
+    const Case cases[] = {
+        { true, 0.3f, {}, 17160568121253362394ull },
+        { false, 0.12f, {}, 13436012319460578276ull },
+        { true, 0.5f, { 20, 10, 150, 77 }, 16190630055609425694ull },
+    };
+
+    for (int cpus : { 1, 3, 8 })
+    {
+        setCpuCountSourceForTesting ([cpus] { return cpus; });
+        for (auto& c : cases)
+        {
+            SxFloatGrid field (200, 120);
+            SxMaterial material;
+            material.texture = &paper;
+            material.tile = c.tile;
+            material.strength = c.depth;
+            material.prepare (&field, 0);
+            SxShading shading;
+            shading.prepare (200, 120, true);
+            SxImageAlphaByte relief (200, 120);
+            shading.shadeAlpha (relief, &field, material, &c.region);
+            EXPECT_EQ (imagingtest::checksumOf (relief), c.expected) << c.depth << " on " << cpus;
+        }
+    }
+    setCpuCountSourceForTesting (nullptr);
 }

@@ -1,0 +1,260 @@
+#include "layers/effects/BackgroundOverlay.h"
+
+#include "core/ContentContainer.h"
+#include "core/SxPixelHelpers.h"
+#include "imaging/FalloffShape.h"
+#include "imaging/SxFloatGrid.h"
+#include "imaging/SxGrain.h"
+#include "imaging/SxImageGeometry.h"
+#include "imaging/SxShading.h"
+
+#include <algorithm>
+#include <array>
+
+namespace backgroundoverlay
+{
+namespace
+{
+constexpr std::array<PaperSurface, paperSurfaceCount> paperSurfaces { {
+    { "SketchPaper_t", 0.6f, 1.0f, true },
+    { "Grain", 0.3f, 1.0f, true },
+    { "limestone_t", 0.75f, 1.0f, true },
+    { "Canvas_Large_t", 0.1f, 0.65f, true },
+    { "paper", 0.75f, 1.0f, false },
+    { "WaterColor_Fine_t", 0.25f, 1.0f, true },
+} };
+
+constexpr float grainSize = 1.8f;
+constexpr int neutral = 127;
+constexpr float grainShare = 0.75f;        // grain moves a channel by at most 3/4 of its deviation
+constexpr float keepOriginal = 0.8f;       // the darkened texture pixel keeps 80 % of the original
+constexpr int bilinearMode = 1;
+
+// How the paper and grain strengths become the material's relief and highlight.
+constexpr float paperDepthShare = 0.35f, grainDepthShare = 0.1f;
+constexpr float paperHighlightShare = 0.05f, baseHighlight = 0.1f;
+constexpr float textureScaleShare = 0.5f;
+
+/** Overlay of the channel b with the texture value a, rounded as the blends round. */
+inline int overlayChannel (int b, int a) noexcept
+{
+    auto divide = [] (int product)
+    {
+        const int c = product + 128;
+        return (c + (c >> 8)) >> 8;
+    };
+
+    const int v = b < 128 ? divide (2 * b * a) : 255 - divide (2 * (255 - b) * (255 - a));
+    return std::clamp (v, 0, 255);
+}
+
+inline juce::uint8 offsetChannel (juce::uint8 value, float offset) noexcept
+{
+    return sxTruncateToByte ((float) value + offset);
+}
+
+bool sameSize (const SxImageAlphaByte& mask, const SxImageRgbaBytes& image) noexcept
+{
+    return mask.hasPixels() && mask.width == image.width && mask.height == image.height;
+}
+} // namespace
+
+const PaperSurface* paperSurfaceFor (int style) noexcept
+{
+    if (style < 0 || style >= paperSurfaceCount)
+        return nullptr;
+
+    return &paperSurfaces[(size_t) style];
+}
+
+SxRef<SxImageAlphaByte> makeVignette (int width, int height, float factor, bool inside)
+{
+    auto mask = makeSxRef<SxImageAlphaByte> (width, height);
+
+    if (! mask->hasPixels())
+        return {};
+
+    FalloffShape shape;
+    shape.centre = { (float) (width / 2), (float) (height / 2) };
+    shape.radius = { (float) width * factor, (float) height * factor };
+    shape.renderMask (*mask, inside, false);
+    return mask;
+}
+
+SxRef<SxImageAlphaByte> makeGrain (int width, int height, float scale, int seed)
+{
+    auto mask = makeSxRef<SxImageAlphaByte> (width, height);
+
+    if (! mask->hasPixels())
+        return {};
+
+    generateGrain (*mask, grainSize, scale, seed);
+    return mask;
+}
+
+SxRef<SxImageAlphaByte> loadTexture (const juce::String& name, int width, int height)
+{
+    auto texture = loadContentAlphaImage ("Overlays", name);
+
+    if (texture == nullptr || ! texture->hasPixels())
+        return {};
+
+    if (texture->width != width || texture->height != height)
+        resize (*texture, width, height, bilinearMode);
+
+    if (! texture->hasPixels())
+        return {};
+
+    return texture;
+}
+
+SxRef<SxImageAlphaByte> makePaperRelief (int width, int height, int style, float paperStrength,
+                                         float grainStrength, bool finalRender)
+{
+    auto relief = makeSxRef<SxImageAlphaByte> (width, height);
+
+    if (! relief->hasPixels())
+        return {};
+
+    const auto* surface = paperSurfaceFor (style);
+    SxRef<SxImageAlphaByte> paper;
+
+    if (surface != nullptr)
+        paper = loadContentAlphaImage ("Papers", surface->item);
+
+    const float factor = surface != nullptr ? surface->factor : 0.0f;
+    const float extent = surface != nullptr ? surface->extent : 1.0f;
+
+    SxFloatGrid heightMap (width, height);
+    SxMaterial material;
+    material.texture = paper != nullptr && paper->hasPixels() ? paper.get() : nullptr;
+    material.tile = surface != nullptr && surface->tiled;
+    material.textureScale = textureScaleShare * extent;
+    material.strength = paperStrength * paperDepthShare * factor + grainStrength * grainDepthShare;
+    material.highlight = paperStrength * paperHighlightShare + baseHighlight;
+    material.displacement = 0.0f;
+    material.reserved = 0.0f;
+    material.textureOffsetX = 0.0f;
+    material.prepare (&heightMap, finalRender ? 1 : 0);
+
+    SxShading shading;
+    shading.prepare (width, height, true);
+    shading.shadeAlpha (*relief, &heightMap, material, nullptr);
+    return relief;
+}
+
+namespace
+{
+/** Steps 1 to 3 of the composite for one pixel: darkened by the texture value a,
+    80 % of the original kept, then overlaid with a. */
+void textureTarget (juce::uint8* t, const juce::uint8* pixel, int a) noexcept
+{
+    const auto original = makeSxColour (pixel[0], pixel[1], pixel[2], pixel[3]);
+    t[0] = pixel[0];
+    for (int c = 1; c < 4; ++c)
+        t[c] = (juce::uint8) sxDivide255Rounded (pixel[c] * a);
+
+    lerpPixel (t, original, keepOriginal);
+
+    for (int c = 1; c < 4; ++c)
+        t[c] = (juce::uint8) overlayChannel (t[c], a);
+}
+
+/** textureTarget for every texture value and channel value: it depends on no setting. */
+struct TextureTargets
+{
+    juce::uint8 colour[256][256];   // [texture value][channel value]
+    juce::uint8 alpha[256];         // [alpha]
+
+    TextureTargets() noexcept
+    {
+        for (int a = 0; a < 256; ++a)
+            for (int v = 0; v < 256; ++v)
+            {
+                const juce::uint8 pixel[4] = { (juce::uint8) v, (juce::uint8) v, (juce::uint8) v, (juce::uint8) v };
+                juce::uint8 t[4];
+                textureTarget (t, pixel, a);
+                colour[a][v] = t[1];
+                if (a == 1)
+                    alpha[v] = t[0];
+            }
+    }
+};
+
+const TextureTargets& textureTargets()
+{
+    static const TextureTargets targets; // built once, thread-safe
+    return targets;
+}
+} // namespace
+
+void compositePixel (juce::uint8* pixel, int a, int vignetteValue, int grainValue, int reliefValue,
+                     Strengths strengths) noexcept
+{
+    if (a == 0)
+        return;
+
+    juce::uint8 t[4];
+    textureTarget (t, pixel, a);
+    lerpPixel (pixel, makeSxColour (t[0], t[1], t[2], t[3]), (float) vignetteValue / 255.0f * strengths.texture);
+
+    const float grainOffset = (float) (grainValue - neutral) * strengths.grain * grainShare;
+    const float paperOffset = (float) (reliefValue - neutral) * strengths.paper;
+
+    for (int c = 1; c < 4; ++c)
+        pixel[c] = offsetChannel (offsetChannel (pixel[c], grainOffset), paperOffset);
+}
+
+void composite (SxImageRgbaBytes& image, const SxRectF& region, const SxImageAlphaByte& texture,
+                const SxImageAlphaByte& vignette, const SxImageAlphaByte& grain, const SxImageAlphaByte& relief,
+                Strengths strengths) noexcept
+{
+    if (! image.hasPixels() || ! sameSize (texture, image) || ! sameSize (vignette, image)
+        || ! sameSize (grain, image) || ! sameSize (relief, image))
+        return;
+
+    auto box = region;
+    box.clipTo (SxRectF::wholeImage (image.width, image.height));
+    const int x0 = std::max (0, sxTruncate (box.left)), x1 = std::min (image.width - 1, sxTruncate (box.right));
+    const int y0 = std::max (0, sxTruncate (box.top)), y1 = std::min (image.height - 1, sxTruncate (box.bottom));
+
+    // Everything that depends on a mask value alone is worked out once per call,
+    // with the very expressions of compositePixel, so the bytes are the same.
+    const auto& targets = textureTargets();
+    float toward[256], keep[256], grainOffsets[256], paperOffsets[256];
+    for (int v = 0; v < 256; ++v)
+    {
+        toward[v] = (float) v / 255.0f * strengths.texture;
+        keep[v] = 1.0f - toward[v];
+        grainOffsets[v] = (float) (v - neutral) * strengths.grain * grainShare;
+        paperOffsets[v] = (float) (v - neutral) * strengths.paper;
+    }
+
+    for (int y = y0; y <= y1; ++y)
+    {
+        auto* line = image.getLine (y);
+        const auto* textureLine = texture.getLine (y);
+        const auto* vignetteLine = vignette.getLine (y);
+        const auto* grainLine = grain.getLine (y);
+        const auto* reliefLine = relief.getLine (y);
+
+        for (int x = x0; x <= x1; ++x)
+        {
+            const int a = textureLine[x];
+            if (a == 0)
+                continue;
+
+            auto* pixel = line + 4 * x;
+            const auto* target = targets.colour[a];
+            const float f = toward[vignetteLine[x]], k = keep[vignetteLine[x]];
+            const float grainOffset = grainOffsets[grainLine[x]], paperOffset = paperOffsets[reliefLine[x]];
+            const juce::uint8 t[4] = { targets.alpha[pixel[0]], target[pixel[1]], target[pixel[2]], target[pixel[3]] };
+
+            for (int c = 1; c < 4; ++c)
+                pixel[c] = offsetChannel (offsetChannel (sxTruncateToByte ((float) t[c] * f + (float) pixel[c] * k),
+                                                         grainOffset), paperOffset);
+            pixel[0] = sxTruncateToByte ((float) t[0] * f + (float) pixel[0] * k);
+        }
+    }
+}
+} // namespace backgroundoverlay

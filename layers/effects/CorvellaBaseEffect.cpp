@@ -1,0 +1,508 @@
+#include "layers/effects/CorvellaBaseEffect.h"
+
+#include "core/ContentContainer.h"
+#include "core/SxPropertyValues.h"
+#include "imaging/SxImageGeometry.h"
+#include "imaging/SxRandom.h"
+#include "kit/buttons/SxImageComponent.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/looks/KitImages.h"
+#include "kit/segments/SxLabelSegmentController.h"
+#include "kit/sliders/SxLabelImageListSlider.h"
+#include "kit/sliders/SxLabelSlider.h"
+#include "kit/sliders/SxSliderBase.h"
+#include "kit/lists/GenericImageList.h"
+#include "kit/tabs/SxMainTabController.h"
+#include "layers/effects/BackgroundOverlay.h"
+#include "layers/effects/MonochromeEffect.h"
+#include "layers/effects/Vintage.h"
+#include "layers/stack/LayerShell.h"
+
+namespace
+{
+const juce::String thumbnailGroup = "Thumbnail_Overlays";
+
+struct EffectButtonLook { const char* name; const char* tooltip; const char* image; const char* bounds; };
+constexpr EffectButtonLook buttonLooks[CorvellaBaseEffect::effectCount] = {
+    { "blackWhiteButton", "Black & White", "icon_Mtab_effect_blackwhite", "54, 3, left + 24, top + 24" },
+    { "lumButton", "Luminescent", "icon_Mtab_effect_luminescent", "105, 3, left + 24, top + 24" },
+    { "vintageButton", "Vintage", "icon_Mtab_effect_vintage", "158, 3, left + 24, top + 24" },
+};
+
+// The page's spacing: rows 5 apart from 3 down while the tab is set up, then
+// drawn together (-4) so the effect selector sits close under the caption.
+constexpr int setupRowSpacing = 5, rowSpacing = -4, topMargin = 3;
+constexpr int captionFontHeight = 12;
+constexpr int segmentRowHeight = 53;
+constexpr int stretchToFit = juce::RectanglePlacement::stretchToFit;
+
+juce::String withoutImageExtension (const juce::String& name)
+{
+    if (name.endsWithIgnoreCase (".jpg") || name.endsWithIgnoreCase (".png"))
+        return name.dropLastCharacters (4);
+
+    return name;
+}
+
+juce::String panelTitleFor (const Layer& effect)
+{
+    return "ADJUST : " + effect.getTypeName();
+}
+} // namespace
+
+CorvellaBaseEffect::CorvellaBaseEffect()
+{
+    effects[0] = std::make_unique<BlackWhite>();
+    effects[1] = std::make_unique<Luminescent>();
+    effects[2] = std::make_unique<Vintage>();
+
+    for (auto& effect : effects)
+        effect->parent = this;
+
+    reset();
+}
+
+CorvellaBaseEffect::~CorvellaBaseEffect()
+{
+    // The page's rows listen to the effects: take the panel down while they live.
+    removeControls();
+}
+
+Layer& CorvellaBaseEffect::getEffect (int index) const
+{
+    return *effects[(size_t) juce::jlimit (0, effectCount - 1, index)];
+}
+
+void CorvellaBaseEffect::dropOverlayImages()
+{
+    texture.reset();
+    vignette.reset();
+    grain.reset();
+    paperRelief.reset();
+}
+
+//==============================================================================
+void CorvellaBaseEffect::reset()
+{
+    updateEffectButtons();
+    getCurrentEffect().reset();
+    textureFileName = defaultTextureName;
+    textureStrength = 0.5f;
+    textureFade = 0.5f;
+    grainStrength = 0.5f;
+    paperStyle = 0;
+    paperStrength = 0.15f;
+    randomize();
+}
+
+void CorvellaBaseEffect::randomize()
+{
+    getCurrentEffect().randomize();
+    paperRelief.reset();
+    grain.reset();
+    texture.reset();
+
+    // An empty or missing container keeps the name it has (the default after a reset).
+    const float pick = sharedRandomFloat();
+    const auto names = getContentItemNames (thumbnailGroup, false);
+    const int n = getContentItemCount (thumbnailGroup);
+    const int index = (int) (pick * (float) n);
+
+    if (index >= 0 && index < names.size())
+        textureFileName = names[index];
+
+    textureStrength = 0.25f * sharedRandomFloat();
+    textureFade = 0.25f + 0.5f * sharedRandomFloat();
+
+    if (currentEffectIndex == 0)
+    {
+        grainStrength = 0.45f * sharedRandomFloat();
+        if (! (sharedRandomFloat() > 0.5f))
+            grainStrength = 0.0f;
+    }
+    else
+    {
+        grainStrength = 0.65f * sharedRandomFloat();
+    }
+
+    paperStyle = (int) (6.0f * sharedRandomFloat());
+    paperStrength = 0.25f + 0.45f * sharedRandomFloat();
+
+    if (! tabs.isEmpty())
+        updateControls();
+}
+
+void CorvellaBaseEffect::updateEffectButtons()
+{
+    SxImageButton* buttons[effectCount] = { blackWhiteButton, lumButton, vintageButton };
+
+    for (int i = 0; i < effectCount; ++i)
+    {
+        if (buttons[i] == nullptr)
+            continue;
+
+        const auto plain = kitimages::get (buttonLooks[i].image);
+        const auto active = kitimages::get (juce::String (buttonLooks[i].image) + "_active");
+        const auto& normal = i == currentEffectIndex ? active : plain;
+        buttons[i]->setImages (false, false, true, normal, 1.0f, {}, normal, 1.0f, {}, active, 1.0f, {});
+    }
+}
+
+//==============================================================================
+void CorvellaBaseEffect::addEffectSelector (SxMainTabComponent& page)
+{
+    auto* caption = new juce::Label ("effectsLabel", "Background Effect");
+    caption->setFont (juce::Font ((float) captionFontHeight, juce::Font::plain));
+    caption->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
+    caption->setJustificationType (juce::Justification::centredLeft);
+    caption->setBounds (2, 0, 190, 23);
+    page.addRow (caption);
+    page.setSpaceAfter (caption, -18);
+
+    auto* divider = new SxImageComponent ("effectDivider");
+    divider->setImage (kitimages::get ("tool_divider_3"), juce::RectanglePlacement (stretchToFit));
+    SxBounds::set (*divider, "5, 15, left + 251, top + 47");
+
+    SxImageButton** fields[effectCount] = { &blackWhiteButton, &lumButton, &vintageButton };
+
+    for (int i = 0; i < effectCount; ++i)
+    {
+        auto* button = effectButtons.add (new SxImageButton (buttonLooks[i].name));
+        button->setTooltip (buttonLooks[i].tooltip);
+        button->addListener (this);
+        divider->addAndMakeVisible (button);
+        SxBounds::set (*button, buttonLooks[i].bounds);
+        *fields[i] = button;
+    }
+
+    page.addRow (divider);
+    page.setSpaceBefore (divider, 18);
+}
+
+void CorvellaBaseEffect::moveEffectRowsInto (SxMainTabComponent& page)
+{
+    auto& effect = getCurrentEffect();
+    auto* sub = dynamic_cast<BackgroundSubEffect*> (&effect);
+
+    if (sub == nullptr)
+        return;
+
+    auto* effectPage = sub->getTabs().getFirst();
+
+    // One owner per row: out of the effect's page first, so that the effect's
+    // removeControls can never delete a row that now belongs to this page.
+    for (auto* row : sub->getFirstTabRows())
+    {
+        if (effectPage != nullptr)
+            effectPage->removeRow (row);
+
+        if (auto* holder = row->getParentComponent())
+            holder->removeChildComponent (row);
+
+        page.addRow (row);
+    }
+}
+
+void CorvellaBaseEffect::addOwnRows (SxMainTabComponent& page)
+{
+    auto* grainRow = new SxLabelSlider ("grainStrengthSlider", nullptr, "Grain Strength", false);
+    grainRow->bindValue (&grainStrength);
+    grainRow->addListener (this);
+    grainRow->getSlider()->setTooltip ("Move slider right to add interest to the image by adding a darkroom-style grain. ");
+    page.addRow (grainRow);
+
+    textureList = new SxLabelImageListSlider ("textureStrengthSliderImageList", nullptr, "Texture Strength", thumbnailGroup,
+                                              "Texture", 0, false, "0, 0, left + parent.width, top + parent.height",
+                                              false, true, false);
+    textureList->bindValue (&textureStrength);
+    textureList->addListener (this);
+    textureList->getSlider()->setTooltip ("Move the slider right to darken the texture.");
+    if (auto* list = textureList->getImageList())
+        list->callback = this;
+    page.addRow (textureList);
+    page.setSpaceAfter (textureList, 10);
+
+    auto* fadeRow = new SxLabelSlider ("textureFadeSlider", nullptr, "Texture Fade", false);
+    fadeRow->bindValue (&textureFade);
+    fadeRow->addListener (this);
+    fadeRow->getSlider()->setTooltip ("Blend the texture in a vignette fashion around your photo. Moving the slider right "
+                                      "decreases the vignette amount to allow more of the photo to be seen.");
+    page.addRow (fadeRow);
+    page.setSpaceBefore (fadeRow, -15);
+
+    auto* segment = new SxLabelSegmentController ("canvasStyleSegment", "Paper Surface", &paperStyle, false, false);
+    segment->setSegmentTooltip ("Change the paper by choosing between six different styles");
+    segment->addSegments ({}, backgroundoverlay::paperSurfaceCount);
+    segment->setSegmentTooltip ("Choose Paper Surface.");
+    segment->callback = this;
+    const int layoutWidth = page.getController() != nullptr ? page.getController()->getWidth() : page.getWidth();
+    segment->setSize (layoutWidth, segmentRowHeight);
+    segment->layoutSegments();
+    page.addRow (segment);
+    page.setSpaceBefore (segment, 0);
+    page.setSpaceAfter (segment, 2);
+
+    auto* paperRow = new SxLabelSlider ("paperStrengthSlider", nullptr, "Surface Strength", false);
+    paperRow->bindValue (&paperStrength);
+    paperRow->addListener (this);
+    paperRow->getSlider()->setTooltip ("Adjust the strength of the paper texture.");
+    page.addRow (paperRow);
+}
+
+void CorvellaBaseEffect::createControls()
+{
+    Layer::createControls();
+    auto* shell = LayerShell::get();
+
+    if (shell != nullptr)
+    {
+        shell->setRandomizeButtonVisible (true);
+        shell->setPanelTitle (panelTitleFor (getCurrentEffect()));
+    }
+
+    auto* page = tabs.getFirst();
+    setUpAdjustPage (*page, setupRowSpacing, topMargin);
+    page->buildScroller (rowSpacing, topMargin);
+
+    addEffectSelector (*page);
+    updateEffectButtons();
+
+    auto& effect = getCurrentEffect();
+    effect.layerCallback = layerCallback;
+    effect.manager = manager;
+    effect.createControls();
+    moveEffectRowsInto (*page);
+
+    addOwnRows (*page);
+    page->layoutRows();
+    updateControls();
+}
+
+juce::Component* CorvellaBaseEffect::createAddonControls()
+{
+    return getCurrentEffect().createAddonControls();
+}
+
+void CorvellaBaseEffect::removeControls()
+{
+    getCurrentEffect().removeControls();
+
+    // The buttons are children of a row of the page: they go before the page.
+    blackWhiteButton = lumButton = vintageButton = nullptr;
+    effectButtons.clear();
+    textureList = nullptr;
+    Layer::removeControls();
+}
+
+void CorvellaBaseEffect::updateControls()
+{
+    Layer::updateControls();
+    getCurrentEffect().updateControls();
+
+    if (textureList != nullptr)
+        textureList->selectItem (textureFileName);
+}
+
+//==============================================================================
+void CorvellaBaseEffect::controlChanged (juce::Component* control)
+{
+    if (control != nullptr)
+    {
+        for (int i = 0; i < effectCount; ++i)
+        {
+            if (control->getName() != buttonLooks[i].name)
+                continue;
+
+            if (i == currentEffectIndex)
+                return;
+
+            // Posted: the switch deletes the very button that is reporting.
+            juce::WeakReference<Layer> self (this);
+            juce::MessageManager::callAsync ([self, i]
+            {
+                if (auto* layer = dynamic_cast<CorvellaBaseEffect*> (self.get()))
+                    layer->switchEffect (i);
+            });
+            return;
+        }
+    }
+
+    Layer::controlChanged (control);
+    updateControls();
+    addUndoPoint();
+    renderAndRequest (nullptr);
+}
+
+void CorvellaBaseEffect::switchEffect (int index)
+{
+    index = juce::jlimit (0, effectCount - 1, index);
+
+    if (index == currentEffectIndex)
+        return;
+
+    const bool panelShown = ! tabs.isEmpty();
+
+    if (panelShown)
+        removeControls();
+
+    currentEffectIndex = index;
+    invalidateImages();
+
+    if (panelShown)
+        createControls();
+
+    auto* shell = LayerShell::get();
+
+    if (shell != nullptr)
+        shell->setPanelTitle (panelTitleFor (getCurrentEffect()));
+
+    updateControls();
+    addUndoPoint();
+    renderAndRequest (nullptr);
+
+    if (shell != nullptr && panelShown)
+        shell->showLayerPanel (this);
+}
+
+void CorvellaBaseEffect::imageListItemChosen (GenericImageList* list, int index)
+{
+    if (textureList != nullptr && list == textureList->getImageList())
+    {
+        texture.reset();
+        const auto names = getContentItemNames (thumbnailGroup, false);
+
+        if (index >= 0 && index < names.size())
+            textureFileName = names[index];
+    }
+
+    addUndoPoint();
+    renderAndRequest (nullptr);
+}
+
+//==============================================================================
+void CorvellaBaseEffect::saveToPropertySet (SxPropertySet& set, const LayerSaveOptions* options)
+{
+    Layer::saveToPropertySet (set, options);
+    setIntProperty (set, "currentEffectIndex", currentEffectIndex);
+    setFloatProperty (set, "textureFade", textureFade);
+    setStringProperty (set, "textureFileName", textureFileName);
+    setFloatProperty (set, "textureStrength", textureStrength);
+    setFloatProperty (set, "grainStrength", grainStrength);
+    setFloatProperty (set, "paperStrength", paperStrength);
+    setIntProperty (set, "paperStyle", paperStyle);
+    getCurrentEffect().saveToPropertySet (set, options);
+}
+
+void CorvellaBaseEffect::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions* options)
+{
+    currentEffectIndex = juce::jlimit (0, effectCount - 1, set.getIntValue ("currentEffectIndex", 0));
+    getCurrentEffect().loadFromPropertySet (set, options);
+    textureFade = readEffectFloat (set, "textureFade", 0.0f);
+    textureStrength = readEffectFloat (set, "textureStrength", 0.0f);
+    textureFileName = withoutImageExtension (set.getValue ("textureFileName", {}));
+    grainStrength = readEffectFloat (set, "grainStrength", 0.0f);
+    paperStrength = readEffectFloat (set, "paperStrength", 0.0f);
+    // A style outside 0..5 is kept as stored and renders without a paper.
+    paperStyle = set.getIntValue ("paperStyle", 0);
+    updateControls();
+    Layer::loadFromPropertySet (set, options);
+}
+
+void CorvellaBaseEffect::setSourceImage (SxImageRgbaBytes* newImage, bool flag)
+{
+    Layer::setSourceImage (newImage, flag);
+    invalidateImages();
+
+    for (auto& effect : effects)
+        effect->setSourceImage (newImage, flag);
+}
+
+void CorvellaBaseEffect::invalidateImages()
+{
+    Layer::invalidateImages();
+
+    for (auto& effect : effects)
+        effect->invalidateImages();
+
+    dropOverlayImages();
+}
+
+void CorvellaBaseEffect::documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
+{
+    getCurrentEffect().documentResized (oldImage, newImage);
+    dropOverlayImages();
+}
+
+void CorvellaBaseEffect::revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
+{
+    getCurrentEffect().revertDocumentResize (oldImage, newImage);
+    dropOverlayImages();
+}
+
+//==============================================================================
+SxImageRgbaBytes* CorvellaBaseEffect::renderCached (RenderContext& context)
+{
+    auto& effect = getCurrentEffect();
+    const auto* previous = context.previous;
+    const bool effectCurrent = ! needsRenderFlag && ! effect.needsRender() && effect.image != nullptr
+                               && previous != nullptr && effect.image->width == previous->width
+                               && effect.image->height == previous->height;
+
+    if (effectCurrent)
+        return effect.image.get();
+
+    needsRenderFlag = false;
+    render (context);
+    effect.render (context);
+    effect.setNeedsRender (false);
+    return effect.image.get();
+}
+
+void CorvellaBaseEffect::render (RenderContext& context)
+{
+    Layer::render (context);
+    const auto* previous = context.previous;
+
+    if (previous == nullptr || ! previous->hasPixels())
+        return;
+
+    const int w = previous->width, h = previous->height;
+
+    if (textureFileName.isEmpty())
+        textureFileName = defaultTextureName;
+
+    if (texture == nullptr || texture->width != w || texture->height != h)
+    {
+        texture = backgroundoverlay::loadTexture (textureFileName, w, h);
+
+        if (texture == nullptr)
+        {
+            textureFileName = defaultTextureName;
+            texture = backgroundoverlay::loadTexture (textureFileName, w, h);
+        }
+    }
+
+    vignette = backgroundoverlay::makeVignette (w, h, backgroundoverlay::textureVignetteFactor (textureFade), false);
+    grain = backgroundoverlay::makeGrain (w, h, context.scale, (int) (1000.0f * threadRandomFloat()));
+    paperRelief = backgroundoverlay::makePaperRelief (w, h, paperStyle, paperStrength, grainStrength, context.finalRender);
+}
+
+SxImageRgbaBytes* CorvellaBaseEffect::renderOverlay (RenderContext& context)
+{
+    prepareWorkImage (context);
+    const auto* previous = context.previous;
+
+    if (workImage == nullptr || previous == nullptr || ! workImage->hasPixels())
+        return nullptr;
+
+    auto box = context.box;
+    box.clipTo (SxRectF::wholeImage (previous->width, previous->height));
+    copyRect (*workImage, *previous, box, { box.left, box.top });
+
+    // Without a texture (not even the fallback) there is nothing to lay over.
+    if (texture != nullptr && vignette != nullptr && grain != nullptr && paperRelief != nullptr)
+        backgroundoverlay::composite (*workImage, box, *texture, *vignette, *grain, *paperRelief,
+                                      { textureStrength, grainStrength, paperStrength });
+
+    return workImage.get();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "layers/effects/BackgroundSubEffect.h"
+#include "workspace/tools/SxToolCallbacks.h"
+
+/** The aged print: the photograph, softened, toned with the age colour and
+    faded, laid inside a soft elliptical vignette over a plain background of the
+    age colour, and with merge style 1 also multiplied onto it. */
+class Vintage final : public BackgroundSubEffect,
+                      public SxBrushToolCallback
+{
+public:
+    Vintage();
+
+    std::unique_ptr<Layer> createInstance() const override { return std::make_unique<Vintage>(); }
+    juce::String getTypeName() const override { return "Vintage"; }
+    juce::String getClassName() const override { return "Vintage"; }
+    juce::String getPresetFolderName() const override { return "Patinor"; }
+
+    void reset() override;
+    void randomize() override;
+    void saveToPropertySet (SxPropertySet& set, const LayerSaveOptions* options) override;
+    void loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions* options) override;
+    void setSourceImage (SxImageRgbaBytes* image, bool flag) override;
+    void imageListItemChosen (GenericImageList* list, int index) override;
+    void createControls() override;
+    void render (RenderContext& context) override;
+
+    /** Steps of the render left to subclasses: the first runs right after the base render. */
+    virtual void beforeRender() {}
+    virtual void afterRender() {}
+
+    /** The vignette's radius factor: 35 % of the picture at fade out 0, 130 % at 1. */
+    static float vignetteFactor (float fadeOut) noexcept { return 0.95f * fadeOut + 0.35f; }
+
+    /** The photograph as it is laid over the age colour (steps before the fill):
+        sharpened, softened, toned, faded and cut to the vignette; the source's size. */
+    SxRef<SxImageRgbaBytes> preparePhotograph (const SxImageRgbaBytes& source, float scale) const;
+
+    juce::uint32 ageColour;
+    float strength = 0.5f;
+    float fadeOut = 0.5f;
+    float outlineStrength = 0.25f;
+    float imageFade = 0.75f;
+    int mergeStyle = 1;
+    float contrast = 0.0f;
+    float softness = 0.0f;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Vintage)
+};

@@ -1,0 +1,284 @@
+#include "EffectTestSupport.h"
+
+#include "core/SxPixelHelpers.h"
+#include "core/SxPropertyValues.h"
+#include "TestSupport.h"
+#include "layers/effects/CorvellaBaseEffect.h"
+#include "layers/effects/MonochromeEffect.h"
+#include "layers/effects/Vintage.h"
+
+#include <gtest/gtest.h>
+
+using namespace effecttest;
+using namespace layertest;
+
+namespace
+{
+const juce::StringArray monochromeKeys { "redColorOutsideStrength", "greenColorOutsideStrength", "blueColorOutsideStrength",
+                                         "saturationOutsideStrength", "contrastOutsideStrength", "blurOutsideStrength",
+                                         "toneColorStrength", "toneColorRed", "toneColorGreen", "toneColorBlue", "toneColorAlpha" };
+const juce::StringArray ownKeys { "layerName", "layerOpacity", "visible", "currentEffectIndex", "textureFade",
+                                  "textureFileName", "textureStrength", "grainStrength", "paperStrength", "paperStyle" };
+
+/** The base layer with the photograph, then the background effect, as the application stacks them. */
+struct EffectStack
+{
+    explicit EffectStack (int width = 96, int height = 64) : photo (makePhotograph (width, height)), stack (photo.get())
+    {
+        auto layer = std::make_unique<CorvellaBaseEffect>();
+        effect = layer.get();
+        effect->layerCallback = &stack.layerCallback;
+        stack.manager.addLayerOnTop (layer.release());
+    }
+
+    SxRef<SxImageRgbaBytes> render() { return stack.manager.render (nullptr, false, true); }
+
+    SxRef<SxImageRgbaBytes> photo;
+    Stack stack;
+    CorvellaBaseEffect* effect = nullptr;
+};
+
+juce::StringArray keysOf (SxPropertySet& set)
+{
+    auto keys = set.getAllProperties().getAllKeys();
+    keys.sort (false);
+    return keys;
+}
+} // namespace
+
+TEST (BackgroundEffect, SavedBlackAndWhiteHoldsItsOwnKeysAndExactlyTheElevenEffectKeys)
+{
+    ContentFolder content;
+    seedGenerators (1);
+    CorvellaBaseEffect effect;
+    ASSERT_EQ (effect.currentEffectIndex, 0);
+
+    SxPropertySet set;
+    effect.saveToPropertySet (set, nullptr);
+
+    juce::StringArray expected (ownKeys);
+    expected.addArray (monochromeKeys);
+    expected.sort (false);
+    EXPECT_EQ (keysOf (set), expected);
+}
+
+TEST (BackgroundEffect, SettingsRoundTripWithOnlyTheCurrentEffectsKeys)
+{
+    ContentFolder content;
+    seedGenerators (2);
+    CorvellaBaseEffect saved;
+    saved.currentEffectIndex = 2;
+    auto& vintage = dynamic_cast<Vintage&> (saved.getCurrentEffect());
+    vintage.outlineStrength = 0.33f;
+    vintage.ageColour = makeSxColour (255, 1, 2, 3);
+    saved.textureFileName = "grunge-02";
+    saved.paperStyle = 4;
+    saved.grainStrength = 0.125f;
+
+    SxPropertySet set;
+    saved.saveToPropertySet (set, nullptr);
+    EXPECT_FALSE (set.containsKey ("toneColorRed"));
+    EXPECT_EQ (set.getValue ("ageColor.blue"), "3");
+
+    CorvellaBaseEffect loaded;
+    loaded.loadFromPropertySet (set, nullptr);
+    EXPECT_EQ (loaded.currentEffectIndex, 2);
+    auto& restored = dynamic_cast<Vintage&> (loaded.getCurrentEffect());
+    EXPECT_FLOAT_EQ (restored.outlineStrength, 0.33f);
+    EXPECT_EQ (restored.ageColour, makeSxColour (255, 1, 2, 3));
+    EXPECT_EQ (loaded.paperStyle, 4);
+    EXPECT_FLOAT_EQ (loaded.grainStrength, 0.125f);
+
+    SxPropertySet again;
+    loaded.saveToPropertySet (again, nullptr);
+    EXPECT_EQ (keysOf (again), keysOf (set));
+    for (auto& key : keysOf (set))
+        EXPECT_EQ (again.getValue (key), set.getValue (key)) << key;
+}
+
+TEST (BackgroundEffect, LoadingMendsIndexAndTextureNameAndKeepsAStrayPaperStyle)
+{
+    ContentFolder content;
+    struct Case { const char* index; int expectedIndex; const char* name; const char* expectedName; const char* paper; int expectedPaper; };
+    const Case cases[] = {
+        { "7", 2, "grunge-02.png", "grunge-02", "9", 9 },
+        { "-3", 0, "grunge-02.jpg", "grunge-02", "-1", -1 },
+        { "1", 1, "grunge-02", "grunge-02", "5", 5 },
+    };
+
+    for (auto& c : cases)
+    {
+        SxPropertySet set;
+        set.setValue ("currentEffectIndex", c.index);
+        set.setValue ("textureFileName", c.name);
+        set.setValue ("paperStyle", c.paper);
+        set.setValue ("textureFade", "nan");
+        CorvellaBaseEffect effect;
+        effect.loadFromPropertySet (set, nullptr);
+        EXPECT_EQ (effect.currentEffectIndex, c.expectedIndex) << c.index;
+        EXPECT_EQ (effect.textureFileName, c.expectedName);
+        EXPECT_EQ (effect.paperStyle, c.expectedPaper);
+        EXPECT_FLOAT_EQ (effect.textureFade, 0.0f); // not a number reads as the default
+    }
+
+    // A set without the effect keys gives a black, transparent tone and zero weights.
+    SxPropertySet empty;
+    CorvellaBaseEffect effect;
+    effect.loadFromPropertySet (empty, nullptr);
+    auto& mono = dynamic_cast<MonochromeEffect&> (effect.getCurrentEffect());
+    EXPECT_EQ (mono.toneColour, 0u);
+    EXPECT_EQ (mono.redWeight + mono.greenWeight + mono.blueWeight, 0.0f);
+}
+
+TEST (BackgroundEffect, RendersTheSameBytesWithBothGeneratorsSeeded)
+{
+    ContentFolder content;
+
+    auto renderOnce = [] (int seed)
+    {
+        seedGenerators (seed);
+        EffectStack s;
+        s.effect->paperStyle = 1;
+        s.effect->grainStrength = 0.6f;
+        s.effect->textureStrength = 0.8f;
+        return s.render();
+    };
+
+    auto a = renderOnce (11), b = renderOnce (11), c = renderOnce (12);
+    ASSERT_TRUE (a && b && c);
+    EXPECT_TRUE (sameBytes (*a, *b));
+    EXPECT_FALSE (sameBytes (*a, *c));
+}
+
+TEST (BackgroundEffect, EveryFullRenderDrawsANewGrain)
+{
+    ContentFolder content;
+    seedGenerators (3);
+    EffectStack s;
+    ASSERT_TRUE (s.render());
+    ASSERT_TRUE (s.effect->grain);
+    auto first = makeSxRef<SxImageAlphaByte> (*s.effect->grain);
+
+    s.effect->renderAndRequest (nullptr);
+    ASSERT_TRUE (s.render());
+    EXPECT_FALSE (sameBytes (*first, *s.effect->grain));
+}
+
+TEST (BackgroundEffect, MissingTextureFallsBackAndAnEmptyContainerRendersWithoutOverlay)
+{
+    {
+        ContentFolder content;
+        seedGenerators (4);
+        EffectStack s;
+        s.effect->textureFileName = "no such texture";
+        ASSERT_TRUE (s.render());
+        EXPECT_EQ (s.effect->textureFileName, "grunge-02");
+        EXPECT_TRUE (s.effect->texture);
+    }
+
+    testsupport::TempFolder nothing;
+    ContentFolder content (nothing.path());
+    seedGenerators (4);
+    EffectStack s;
+    EXPECT_EQ (s.effect->textureFileName, "grunge-02");
+
+    // The stack's result is the effect's picture, unchanged by the overlay pass.
+    auto result = s.render();
+    ASSERT_TRUE (result);
+    EXPECT_FALSE (s.effect->texture);
+    EXPECT_TRUE (sameBytes (*result, *s.effect->getCurrentEffect().image));
+}
+
+TEST (BackgroundEffect, ChangesOfTheEffectReachTheLayersAbove)
+{
+    ContentFolder content;
+    seedGenerators (5);
+    StandInPrototypes prototypes;
+    EffectStack s;
+    auto* above = s.stack.add ("CorvellaPaintLayer");
+    ASSERT_TRUE (s.render());
+    EXPECT_FALSE (above->needsRender());
+
+    auto& mono = dynamic_cast<MonochromeEffect&> (s.effect->getCurrentEffect());
+    mono.layerCallback = &s.stack.layerCallback;
+    mono.controlChanged (nullptr);
+
+    EXPECT_TRUE (s.effect->needsRender());
+    EXPECT_TRUE (above->needsRender());
+    EXPECT_EQ (s.stack.layerCallback.undoPoints, 1);
+    EXPECT_FALSE (s.stack.callback.requests.empty());
+}
+
+TEST (BackgroundEffect, SwitchingWithoutAPanelChangesTheEffectOnce)
+{
+    ContentFolder content;
+    seedGenerators (6);
+    EffectStack s;
+
+    s.effect->switchEffect (0);
+    EXPECT_EQ (s.stack.layerCallback.undoPoints, 0);
+    EXPECT_TRUE (s.stack.callback.requests.empty());
+
+    s.effect->switchEffect (1);
+    EXPECT_EQ (s.effect->currentEffectIndex, 1);
+    EXPECT_EQ (s.effect->getCurrentEffect().getTypeName(), "Luminescent");
+    EXPECT_EQ (s.stack.layerCallback.undoPoints, 1);
+    EXPECT_EQ (s.stack.callback.requests.size(), 1u);
+}
+
+TEST (BackgroundEffect, RandomizeDrawsItsValuesFromTheSharedGenerator)
+{
+    ContentFolder content;
+    for (int seed : { 1, 2, 3, 4, 5, 6, 7, 8 })
+    {
+        seedGenerators (seed);
+        CorvellaBaseEffect effect;
+        EXPECT_GE (effect.paperStyle, 0);
+        EXPECT_LT (effect.paperStyle, 6);
+        EXPECT_LE (effect.textureStrength, 0.25f);
+        EXPECT_GE (effect.textureFade, 0.25f);
+        EXPECT_LE (effect.textureFade, 0.75f);
+        EXPECT_LE (effect.grainStrength, 0.45f);  // black and white: at most 0.45
+        EXPECT_TRUE (getContentItemNames ("Thumbnail_Overlays", false).contains (effect.textureFileName));
+
+        seedSharedRandom (seed);
+        CorvellaBaseEffect twin;
+        EXPECT_EQ (twin.textureFileName, effect.textureFileName);
+        EXPECT_EQ (twin.paperStrength, effect.paperStrength);
+    }
+}
+
+TEST (BackgroundEffect, DocumentWithTheEffectRestoresIntoANewStack)
+{
+    ContentFolder content;
+    seedGenerators (7);
+    CorvellaBaseEffect prototype;
+    LayerManager::clearLayerPrototypes();
+    LayerManager::registerLayerPrototype (&prototype);
+
+    EffectStack saved;
+    saved.effect->switchEffect (2);
+    saved.effect->paperStyle = 3;
+    dynamic_cast<Vintage&> (saved.effect->getCurrentEffect()).mergeStyle = 0;
+    SxPropertySet document;
+    ASSERT_TRUE (saved.stack.manager.saveDocument (document, nullptr));
+
+    // The fuzz target's seed corpus starts from this document.
+    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz-seeds").getChildFile ("LayerDocumentFuzz");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto bytes = document.writeToMemory();
+    ASSERT_TRUE (folder.getChildFile ("background-effect-vintage").replaceWithData (bytes.getData(), bytes.getSize()));
+
+    auto photo = makePhotograph (96, 64);
+    Stack restored (photo.get());
+    restored.manager.restoreDocument (document, nullptr, nullptr);
+    LayerManager::clearLayerPrototypes();
+
+    ASSERT_EQ (restored.manager.getNumLayers(), 2);
+    auto* effect = dynamic_cast<CorvellaBaseEffect*> (restored.manager.getLayers()[1]);
+    ASSERT_NE (effect, nullptr);
+    EXPECT_EQ (effect->currentEffectIndex, 2);
+    EXPECT_EQ (effect->paperStyle, 3);
+    EXPECT_EQ (dynamic_cast<Vintage&> (effect->getCurrentEffect()).mergeStyle, 0);
+    EXPECT_TRUE (restored.manager.render (nullptr, false, true));
+}

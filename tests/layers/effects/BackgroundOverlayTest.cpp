@@ -1,0 +1,170 @@
+#include "EffectTestSupport.h"
+
+#include "core/SxPixelHelpers.h"
+#include "imaging/SxImageGeometry.h"
+#include "layers/effects/BackgroundOverlay.h"
+
+#include <gtest/gtest.h>
+
+using namespace effecttest;
+namespace bo = backgroundoverlay;
+
+namespace
+{
+SxRef<SxImageAlphaByte> filledMask (int width, int height, juce::uint8 value)
+{
+    auto mask = makeSxRef<SxImageAlphaByte> (width, height);
+    for (int y = 0; y < height; ++y)
+        std::fill_n (mask->getLine (y), width, value);
+    return mask;
+}
+} // namespace
+
+TEST (BackgroundOverlay, PixelsWithoutTextureKeepEverythingGrainAndPaperIncluded)
+{
+    auto photo = makeSxRef<SxImageRgbaBytes> (16, 8);
+    auto original = layertest::makePhotograph (16, 8);
+    copyFrom (*photo, *original);
+    auto none = filledMask (16, 8, 0), full = filledMask (16, 8, 255), strongGrain = filledMask (16, 8, 250);
+
+    bo::composite (*photo, {}, *none, *full, *strongGrain, *full, { 1.0f, 1.0f, 1.0f });
+    EXPECT_TRUE (sameBytes (*photo, *original));
+}
+
+TEST (BackgroundOverlay, CompositeFollowsTheTextureGrainAndPaperFormulas)
+{
+    // Worked by hand from the steps: darken by the texture (rounded), keep 80 % of
+    // the original, overlay with the texture, move fully toward it (vignette 255,
+    // strength 1), then grain (227 - 127) x 0.5 x 0.75 = +37.5 and paper (137 - 127) x 0.5 = +5.
+    juce::uint8 pixel[4] = { 200, 100, 200, 30 };
+    bo::compositePixel (pixel, 128, 255, 227, 137, { 1.0f, 0.5f, 0.5f });
+    EXPECT_EQ (pixel[1], 132);
+    EXPECT_EQ (pixel[2], 222);
+    EXPECT_EQ (pixel[3], 69);
+
+    // Strength 0 and a centre vignette leave the texture step out; neutral grain and paper add nothing.
+    struct Case { int vignette; float textureStrength; };
+    for (auto c : { Case { 0, 1.0f }, Case { 255, 0.0f } })
+    {
+        juce::uint8 p[4] = { 255, 10, 128, 250 };
+        bo::compositePixel (p, 200, c.vignette, 127, 127, { c.textureStrength, 1.0f, 1.0f });
+        EXPECT_EQ (makeSxColour (p[0], p[1], p[2], p[3]), makeSxColour (255, 10, 128, 250)) << c.vignette;
+    }
+
+    // Channels are clamped, never wrapped.
+    juce::uint8 bright[4] = { 255, 250, 5, 128 };
+    bo::compositePixel (bright, 255, 0, 255, 0, { 0.0f, 1.0f, 1.0f });
+    EXPECT_EQ (bright[1], 128);  // 250 + 96 -> 255, then - 127
+    EXPECT_EQ (bright[2], 0);    // 5 + 96 = 101, - 127 -> 0
+}
+
+TEST (BackgroundOverlay, CompositeStaysInsideTheBox)
+{
+    auto photo = layertest::makePhotograph (20, 10);
+    auto before = photo->clone();
+    auto texture = filledMask (20, 10, 255), vignette = filledMask (20, 10, 255);
+    auto grain = filledMask (20, 10, 200), relief = filledMask (20, 10, 127);
+
+    bo::composite (*photo, { 5, 2, 9, 4 }, *texture, *vignette, *grain, *relief, { 0.5f, 1.0f, 0.0f });
+
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+        {
+            const bool inside = x >= 5 && x <= 9 && y >= 2 && y <= 4;
+            EXPECT_EQ (photo->getPixel (x, y) != before->getPixel (x, y), inside) << x << "," << y;
+        }
+}
+
+TEST (BackgroundOverlay, VignetteRadiusRunsFromFivePercentAtFadeZeroToOneThirtyAtOne)
+{
+    EXPECT_FLOAT_EQ (bo::textureVignetteFactor (0.0f), 0.05f);
+    EXPECT_FLOAT_EQ (bo::textureVignetteFactor (1.0f), 1.3f);
+
+    seedThreadRandom (5);
+    const int w = 400, h = 200;
+    auto tight = bo::makeVignette (w, h, bo::textureVignetteFactor (0.0f), false);
+    auto wide = bo::makeVignette (w, h, bo::textureVignetteFactor (1.0f), false);
+    ASSERT_TRUE (tight && wide);
+
+    const auto* row = tight->getLine (h / 2);
+    EXPECT_LE (row[w / 2], 1);
+    EXPECT_GE (row[w / 2 + 20], 253);             // on the ellipse: 5 % of the width
+    EXPECT_NEAR (row[w / 2 + 10], 127, 2);        // half way: the smoothstep's middle
+    EXPECT_GE (tight->getLine (0)[0], 253);
+
+    // At 130 % even the corners are inside the ellipse: the texture fades out toward them only.
+    const float cornerDistance = std::hypot (0.5f / 1.3f, 0.5f / 1.3f);
+    const float s = cornerDistance * cornerDistance * (3.0f - 2.0f * cornerDistance);
+    EXPECT_NEAR (wide->getLine (0)[0], s * 255.0f, 2.0f);
+    EXPECT_LE (wide->getLine (h / 2)[w / 2], 1);
+}
+
+TEST (BackgroundOverlay, GrainRepeatsForItsSeedAndChangesWithIt)
+{
+    auto a = bo::makeGrain (300, 200, 0.3f, 17), b = bo::makeGrain (300, 200, 0.3f, 17), c = bo::makeGrain (300, 200, 0.3f, 18);
+    ASSERT_TRUE (a && b && c);
+    EXPECT_TRUE (sameBytes (*a, *b));
+    EXPECT_FALSE (sameBytes (*a, *c));
+}
+
+TEST (BackgroundOverlay, PaperStylesOutsideTheTableUseNoPaper)
+{
+    ContentFolder content;
+
+    for (int style = 0; style < bo::paperSurfaceCount; ++style)
+        ASSERT_NE (bo::paperSurfaceFor (style), nullptr);
+    EXPECT_EQ (bo::paperSurfaceFor (-1), nullptr);
+    EXPECT_EQ (bo::paperSurfaceFor (6), nullptr);
+    EXPECT_STREQ (bo::paperSurfaceFor (3)->item, "Canvas_Large_t");
+    EXPECT_FLOAT_EQ (bo::paperSurfaceFor (3)->extent, 0.65f);
+    EXPECT_FALSE (bo::paperSurfaceFor (4)->tiled);
+
+    auto spread = [] (const SxImageAlphaByte& mask)
+    {
+        int lo = 255, hi = 0;
+        for (int y = 0; y < mask.height; ++y)
+            for (int x = 0; x < mask.width; ++x)
+                lo = std::min (lo, (int) mask.getLine (y)[x]), hi = std::max (hi, (int) mask.getLine (y)[x]);
+        return hi - lo;
+    };
+
+    auto paper = bo::makePaperRelief (320, 240, 0, 0.7f, 0.0f, false);
+    auto plain = bo::makePaperRelief (320, 240, 9, 0.7f, 0.0f, false);
+    ASSERT_TRUE (paper && plain);
+    EXPECT_GT (spread (*paper), 20);
+    EXPECT_EQ (spread (*plain), 0);
+}
+
+TEST (BackgroundOverlay, WholeImageCompositeMatchesThePlainPixelFormula)
+{
+    const int w = 97, h = 61;
+    juce::Random random (19);
+    auto photo = makeSxRef<SxImageRgbaBytes> (w, h);
+    SxRef<SxImageAlphaByte> masks[4];
+    for (auto& m : masks)
+        m = makeSxRef<SxImageAlphaByte> (w, h);
+
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            photo->setPixel ((juce::uint32) random.nextInt(), x, y);
+            for (auto& m : masks)
+                m->getLine (y)[x] = (juce::uint8) random.nextInt (256);
+        }
+
+    for (auto strengths : { bo::Strengths { 0.37f, 0.81f, 0.23f }, bo::Strengths { 1.0f, 1.0f, 1.0f } })
+    {
+        auto fast = photo->clone();
+        bo::composite (*fast, {}, *masks[0], *masks[1], *masks[2], *masks[3], strengths);
+
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                auto plain = photo->getPixel (x, y);
+                auto* bytes = reinterpret_cast<juce::uint8*> (&plain);
+                bo::compositePixel (bytes, masks[0]->getLine (y)[x], masks[1]->getLine (y)[x], masks[2]->getLine (y)[x],
+                                    masks[3]->getLine (y)[x], strengths);
+                ASSERT_EQ (fast->getPixel (x, y), plain) << x << "," << y;
+            }
+    }
+}

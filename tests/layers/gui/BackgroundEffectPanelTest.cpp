@@ -1,0 +1,195 @@
+#include "../LayerTestSupport.h"
+#include "SyntheticMouse.h"
+#include "TestSupport.h"
+
+#include "core/ContentContainer.h"
+#include "imaging/SxRandom.h"
+#include "kit/buttons/SxImageComponent.h"
+#include "kit/tabs/SxMainTabController.h"
+#include "layers/effects/CorvellaBaseEffect.h"
+
+#include <gtest/gtest.h>
+
+using namespace layertest;
+
+namespace
+{
+/** The shell as the background effect's panel uses it: a control container
+    that shows the layer's pages, the panel title and the re-show requests. */
+class PanelShell final : public LayerShell
+{
+public:
+    PanelShell() { install (this); container.setSize (270, 900); }
+    ~PanelShell() override { install (nullptr); }
+
+    int getMaxLayerCount() const override { return -1; }
+    bool showsRenderIndicator() const override { return false; }
+    void renderRegion (const SxRectF*, bool) override {}
+    juce::Component* getControlContainer() override { return &container; }
+    void setActiveTool (SxTool*, bool) override {}
+    void forgetTool (SxTool*) override {}
+    bool isHostMode (int) const override { return false; }
+    void setPanelTitle (const juce::String& text) override { title = text; }
+    void setRandomizeButtonVisible (bool shouldBeVisible) override { randomizeButtonShown += shouldBeVisible ? 1 : 0; }
+
+    void showLayerPanel (Layer* layer) override
+    {
+        ++reshown;
+        show (*layer);
+    }
+
+    /** What the main component does when a layer is selected. */
+    void show (Layer& layer)
+    {
+        for (auto* tab : layer.getTabs())
+        {
+            container.addAndMakeVisible (tab);
+            tab->setBounds (container.getLocalBounds());
+            tab->layoutRows();
+        }
+    }
+
+    struct Backdrop final : public juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff2b2b2b)); }
+    };
+
+    Backdrop container;
+    juce::String title;
+    int randomizeButtonShown = 0, reshown = 0;
+};
+
+struct Fixture
+{
+    Fixture()
+    {
+        setContentContainerFolder (juce::File (CORVELLA_CONTENT_FOLDER));
+        seedSharedRandom (20);
+        seedThreadRandom (20);
+        effect.layerCallback = &layerCallback;
+        effect.manager = &manager;
+        manager.callback = &managerCallback;
+        effect.createControls();
+        shell.show (effect);
+    }
+
+    ~Fixture()
+    {
+        effect.removeControls();
+        setContentContainerFolder ({});
+    }
+
+    juce::StringArray rowNames() const
+    {
+        juce::StringArray names;
+        if (auto* page = effect.getTabs().getFirst())
+            for (auto* row : page->getController()->getRows())
+                names.add (row->getName());
+        return names;
+    }
+
+    PanelShell shell;
+    RecordingLayerCallback layerCallback;
+    RecordingManagerCallback managerCallback;
+    LayerManager manager;
+    CorvellaBaseEffect effect;
+};
+
+const juce::StringArray ownRows { "grainStrengthSlider", "textureStrengthSliderImageList", "textureFadeSlider",
+                                  "canvasStyleSegment", "paperStrengthSlider" };
+} // namespace
+
+TEST (BackgroundEffectPanel, PageHoldsTheSelectorTheEffectsRowsAndItsOwn)
+{
+    Fixture f;
+    EXPECT_EQ (f.shell.title, "ADJUST : Black & White");
+    EXPECT_EQ (f.shell.randomizeButtonShown, 1);
+    ASSERT_EQ (f.effect.getTabs().size(), 1);
+    EXPECT_EQ (f.effect.getTabs()[0]->getName(), "Adjust");
+
+    juce::StringArray expected { "effectsLabel", "effectDivider", "redGreenBlueSlider", "saturationOutsideSlider",
+                                 "toneStrengthSlider", "contrastOutsideSlider", "softenSlider" };
+    expected.addArray (ownRows);
+    EXPECT_EQ (f.rowNames(), expected);
+
+    // The effect's own page no longer lists the rows it handed over.
+    auto& sub = dynamic_cast<BackgroundSubEffect&> (f.effect.getCurrentEffect());
+    EXPECT_TRUE (sub.getFirstTabRows().isEmpty());
+}
+
+TEST (BackgroundEffectPanel, ClickingTheCurrentEffectDoesNothing)
+{
+    Fixture f;
+    const auto rowsBefore = f.effect.getTabs()[0]->getController()->getRows();
+
+    f.effect.controlChanged (f.effect.blackWhiteButton);
+    testsupport::pumpMessages (50);
+
+    EXPECT_EQ (f.layerCallback.undoPoints, 0);
+    EXPECT_TRUE (f.managerCallback.requests.empty());
+    EXPECT_EQ (f.effect.currentEffectIndex, 0);
+    EXPECT_EQ (f.effect.getTabs()[0]->getController()->getRows(), rowsBefore);
+}
+
+TEST (BackgroundEffectPanel, ClickingLuminescentSwitchesAfterThePostedMessage)
+{
+    Fixture f;
+    juce::DocumentWindow window ("Background effect", juce::Colour (0xff303030), 0);
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (&f.shell.container, true);
+    window.setVisible (true);
+    for (int i = 0; i < 20 && ! window.isOnDesktop(); ++i)
+        testsupport::pumpMessages (20);
+    testsupport::pumpMessages (100);
+    ASSERT_TRUE (window.isOnDesktop());
+
+    juce::Array<juce::Component::SafePointer<juce::Component>> oldRows;
+    for (auto* row : f.effect.getTabs()[0]->getController()->getRows())
+        oldRows.add (row);
+
+    auto* button = f.effect.lumButton;
+    ASSERT_NE (button, nullptr);
+    ASSERT_TRUE (button->isShowing());
+    testsupport::SyntheticMouse mouse (*button);
+    mouse.press (button->getLocalBounds().getCentre().toFloat());
+    mouse.release();
+
+    // The switch is posted: the click itself leaves the panel alone.
+    EXPECT_EQ (f.effect.currentEffectIndex, 0);
+    EXPECT_EQ (f.shell.title, "ADJUST : Black & White");
+
+    testsupport::pumpMessages (100);
+    EXPECT_EQ (f.effect.currentEffectIndex, 1);
+    EXPECT_EQ (f.shell.title, "ADJUST : Luminescent");
+    EXPECT_EQ (f.shell.reshown, 1);
+    EXPECT_EQ (f.layerCallback.undoPoints, 1);
+    EXPECT_EQ (f.managerCallback.requests.size(), 1u);
+
+    for (auto& row : oldRows)
+        EXPECT_EQ (row.getComponent(), nullptr) << "an old row outlived the switch";
+
+    juce::StringArray expected { "effectsLabel", "effectDivider", "redGreenBlueSlider", "saturationOutsideSlider",
+                                 "toneStrengthSlider", "contrastOutsideSlider", "softenSlider" };
+    expected.addArray (ownRows);
+    EXPECT_EQ (f.rowNames(), expected);
+    ASSERT_EQ (f.shell.container.getNumChildComponents(), 1);
+    EXPECT_EQ (f.shell.container.getChildComponent (0), f.effect.getTabs()[0]);
+
+    // Over to vintage: its five rows replace the monochrome ones.
+    // Far enough from the first click that the two do not make a double click.
+    testsupport::pumpMessages (400);
+    ASSERT_TRUE (f.effect.vintageButton->isShowing());
+    testsupport::SyntheticMouse vintageMouse (*f.effect.vintageButton);
+    vintageMouse.press (f.effect.vintageButton->getLocalBounds().getCentre().toFloat());
+    vintageMouse.release();
+    testsupport::pumpMessages (100);
+    EXPECT_EQ (f.shell.title, "ADJUST : Vintage");
+    juce::StringArray vintageRows { "effectsLabel", "effectDivider", "imageAgeSlider", "fadeOutSlider",
+                                    "imageStrengthSlider", "imageEnhanceSlider", "softnessSlider" };
+    vintageRows.addArray (ownRows);
+    EXPECT_EQ (f.rowNames(), vintageRows);
+
+    const auto shot = f.shell.container.createComponentSnapshot (f.shell.container.getLocalBounds());
+    testsupport::writePng (shot, juce::File::getCurrentWorkingDirectory().getChildFile ("background-effect-panel.png"));
+    window.clearContentComponent();
+}
