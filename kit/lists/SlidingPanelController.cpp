@@ -20,25 +20,24 @@ SlidingPanelController::~SlidingPanelController()
 
 bool SlidingPanelController::slideIn (juce::Component& panel, juce::Rectangle<int> target, int durationMs)
 {
-    if (animator.isAnimating (&panel))
-        return false;
-
-    animator.animateComponent (&panel, target, 1.0f, durationMs, false, slideSpeed, slideSpeed, easeBackOut);
-    startTimer (slideInTimer, juce::jmax (1, durationMs));
-    stopTimer (slideOutTimer);
-    open = true;
-    return true;
+    return slide (panel, target, durationMs, true);
 }
 
 bool SlidingPanelController::slideOut (juce::Component& panel, juce::Rectangle<int> target, int durationMs)
 {
+    return slide (panel, target, durationMs, false);
+}
+
+bool SlidingPanelController::slide (juce::Component& panel, juce::Rectangle<int> target, int durationMs, bool in)
+{
     if (animator.isAnimating (&panel))
         return false;
 
-    animator.animateComponent (&panel, target, 1.0f, durationMs, false, slideSpeed, slideSpeed, easeBackIn);
-    startTimer (slideOutTimer, juce::jmax (1, durationMs));
-    stopTimer (slideInTimer);
-    open = false;
+    animator.animateComponent (&panel, target, 1.0f, durationMs, false, slideSpeed, slideSpeed, in ? easeBackOut : easeBackIn);
+    // Each slide cancels the other direction's follow-up, so only the last one's arrives.
+    startTimer (in ? slideInTimer : slideOutTimer, juce::jmax (1, durationMs));
+    stopTimer (in ? slideOutTimer : slideInTimer);
+    open = in;
     return true;
 }
 

@@ -73,6 +73,7 @@ public:
     static constexpr int slideInTimer = 100, slideOutTimer = 101, reportTimer = 102;
 
 private:
+    bool slide (juce::Component& panel, juce::Rectangle<int> target, int durationMs, bool in);
     void timerCallback (int timerId) override;
     void handleAsyncUpdate() override { owner.reportChoice(); }
 
