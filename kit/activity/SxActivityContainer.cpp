@@ -26,16 +26,16 @@ SxActivityContainer::SxActivityContainer() : SxComponent (juce::String())
     addAndMakeVisible (picture);
     SxBounds::set (*picture, "0, 0, left + parent.width, top + parent.height");
 
-    titleLabel = new juce::Label ("SxActivityContainerTitleLabel", {});
+    titleLabel.reset (new juce::Label ("SxActivityContainerTitleLabel", {}));
     titleLabel->setColour (juce::Label::textColourId, captionColour);
     titleLabel->setJustificationType (juce::Justification::centred);
     titleLabel->setSize (titleWidth, titleHeight);
     titleLabel->setCentrePosition (getWidth() / 2, juce::roundToInt ((float) getHeight() * titleCentreShare));
-    addAndMakeVisible (titleLabel);
+    addAndMakeVisible (titleLabel.get());
 
-    indicator = new ActivityIndicator();
+    indicator = std::make_unique<ActivityIndicator> ();
     indicator->setBounds (indicatorX, indicatorY, indicatorSide, indicatorSide);
-    addAndMakeVisible (indicator);
+    addAndMakeVisible (indicator.get());
 }
 
 void SxActivityContainer::setTitle (const juce::String& text)

@@ -16,8 +16,8 @@ public:
     void showSpinner() { indicator->setVisible (true); }
     void setStill (bool still) { indicator->setStill (still); }
 
-    juce::Label* titleLabel = nullptr;
-    ActivityIndicator* indicator = nullptr;
+    std::unique_ptr<juce::Label> titleLabel;
+    std::unique_ptr<ActivityIndicator> indicator;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxActivityContainer)

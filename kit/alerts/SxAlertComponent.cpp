@@ -49,8 +49,8 @@ SxAlertComponent::SxAlertComponent (const juce::String& name, const juce::String
     addAndMakeVisible (body);
     SxBounds::set (*body, "150, 55, left + parent.width - 150 - 15, top + 90");
 
-    doneButton = alertparts::makeButton ("sxAlertDoneButton", "doneLabel", "OK", true);
-    addAndMakeVisible (doneButton);
+    doneButton.reset (alertparts::makeButton ("sxAlertDoneButton", "doneLabel", "OK", true));
+    addAndMakeVisible (doneButton.get());
     doneButton->addListener (this);
     SxBounds::set (*doneButton, "(parent.width / 2) - (97 / 2), parent.height - 31 - 20, left + 97, top + 31");
 

@@ -42,7 +42,7 @@ public:
 
     EaseComponentAnimator animator;
     SxControlChangedCallback* callback;
-    SxCaptionImageButton* doneButton = nullptr;
+    std::unique_ptr<SxCaptionImageButton> doneButton;
 
     /** Timers: 1 pins the shown alert's bounds, 2 reports, 3 deletes. */
     enum TimerIds { pinTimer = alertparts::pinTimer, reportTimer = 2, deleteTimer = alertparts::deleteTimer };

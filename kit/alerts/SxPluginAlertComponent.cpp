@@ -36,12 +36,12 @@ SxPluginAlertComponent::SxPluginAlertComponent (const juce::String& name, const 
 
     // The Quit and Cancel offsets use the full pixel width of the button image (194).
     const auto imageWidth = juce::String (2 * alertparts::buttonWidth);
-    applyButton = alertparts::makeButton ("pluginQuitAlertApplyButton", "doneLabel", "Apply", true);
-    place (applyButton, "parent.width - " + w + " - 30, ");
-    quitButton = alertparts::makeButton ("pluginQuitAlertQuitButton", "quitLabel", "Quit", false);
-    place (quitButton, "parent.width - " + imageWidth + " - 40, ");
-    cancelButton = alertparts::makeButton ("pluginQuitAlertCancelButton", "cancelLabel", "Cancel", false);
-    place (cancelButton, "0 + " + imageWidth + ", ");
+    applyButton.reset (alertparts::makeButton ("pluginQuitAlertApplyButton", "doneLabel", "Apply", true));
+    place (applyButton.get(), "parent.width - " + w + " - 30, ");
+    quitButton.reset (alertparts::makeButton ("pluginQuitAlertQuitButton", "quitLabel", "Quit", false));
+    place (quitButton.get(), "parent.width - " + imageWidth + " - 40, ");
+    cancelButton.reset (alertparts::makeButton ("pluginQuitAlertCancelButton", "cancelLabel", "Cancel", false));
+    place (cancelButton.get(), "0 + " + imageWidth + ", ");
 
     alertparts::slideIn (*this, animator);
     startTimer (pinTimer, SxAlertComponent::slideMs);
@@ -55,7 +55,7 @@ void SxPluginAlertComponent::buttonClicked (juce::Button* button)
     if (closing || animator.isAnimating (this))
         return;
 
-    if (button != applyButton && button != quitButton && button != cancelButton)
+    if (button != applyButton.get() && button != quitButton.get() && button != cancelButton.get())
         return;
 
     closing = true;
@@ -67,12 +67,12 @@ void SxPluginAlertComponent::buttonClicked (juce::Button* button)
     // Whatever the choice, the alert frees itself once it is out of view.
     startTimer (deleteTimer, SxAlertComponent::deleteAfterMs);
 
-    if (button == applyButton)
+    if (button == applyButton.get())
     {
         if (callback != nullptr)
-            callback->controlChanged (applyButton);
+            callback->controlChanged (applyButton.get());
     }
-    else if (button == cancelButton)
+    else if (button == cancelButton.get())
     {
         startTimer (cancelReportTimer, SxAlertComponent::slideMs);
     }
@@ -91,5 +91,5 @@ void SxPluginAlertComponent::timerCallback (int timerId)
     if (timerId == cancelReportTimer)
         callback->controlChanged (this);
     else if (timerId == quitReportTimer)
-        callback->controlChanged (quitButton);
+        callback->controlChanged (quitButton.get());
 }

@@ -25,9 +25,9 @@ public:
     void timerCallback (int timerId) override;
 
     EaseComponentAnimator animator;
-    SxCaptionImageButton* applyButton = nullptr;
-    SxCaptionImageButton* quitButton = nullptr;
-    SxCaptionImageButton* cancelButton = nullptr;
+    std::unique_ptr<SxCaptionImageButton> applyButton;
+    std::unique_ptr<SxCaptionImageButton> quitButton;
+    std::unique_ptr<SxCaptionImageButton> cancelButton;
     SxControlChangedCallback* callback;
 
     /** Timers: 1 pins the bounds, 2 reports Cancel, 20 reports Quit, 3 deletes. */

@@ -54,16 +54,16 @@ SxCheckbox::SxCheckbox (const juce::String& name, const juce::String& caption, S
     uncheckedImage = kitimages::get ("check_box_square_inactive");
     checkedImage = kitimages::get ("check_box_square_active");
 
-    button = new SxCheckboxImageButton (name);
-    addAndMakeVisible (button);
+    button = std::make_unique<SxCheckboxImageButton> (name);
+    addAndMakeVisible (button.get());
     SxBounds::set (*button, "0,0, parent.width, parent.height");
     setPlainImages (*button, true, uncheckedImage, uncheckedImage, checkedImage);
     button->addListener (this);
 
-    label = new juce::Label ("SxPanelComponentTitleLabel", caption);
+    label = std::make_unique<juce::Label> ("SxPanelComponentTitleLabel", caption);
     label->setColour (juce::Label::textColourId, juce::Colour (240, 240, 240));
     label->setFont (juce::Font (captionFontHeight));
-    addAndMakeVisible (label);
+    addAndMakeVisible (label.get());
     label->setSize (getWidth(), labelHeight);
     SxBounds::set (*label, "parent.height +1, (parent.height/2-1) - (parent.height - " + juce::String ((int) captionFontHeight / 2)
                                + ")/2 , parent.width - " + juce::String (uncheckedImage.getWidth()) + ", parent.height");

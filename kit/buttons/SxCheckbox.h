@@ -31,9 +31,9 @@ public:
     void buttonClicked (juce::Button*) override;
 
     juce::Image uncheckedImage, checkedImage;
-    SxCheckboxImageButton* button = nullptr;
+    std::unique_ptr<SxCheckboxImageButton> button;
     SxControlChangedCallback* owner;
-    juce::Label* label = nullptr;
+    std::unique_ptr<juce::Label> label;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxCheckbox)

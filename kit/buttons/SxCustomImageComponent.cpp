@@ -37,19 +37,19 @@ SxCustomImageComponent::SxCustomImageComponent (const juce::String& name, const 
     SxBounds::set (*this, "0, 0, left + parent.width, top + " + juce::String (rowHeight));
     setSize (getWidth(), rowHeight);
 
-    label = makeKitCaptionLabel ("SxLabelColorPickerLabel", caption, juce::Justification::right);
-    addAndMakeVisible (label);
+    label.reset (makeKitCaptionLabel ("SxLabelColorPickerLabel", caption, juce::Justification::right));
+    addAndMakeVisible (label.get());
     SxBounds::set (*label, "parent.width - 50 - 20 - 150, (parent.height / 2) - 5, left + 150, top + 23");
 
-    imageButton = new SxImageButton ("SxCustomImageComponentButton");
+    imageButton = std::make_unique<SxImageButton> ("SxCustomImageComponentButton");
     setPicture (*imageButton, kitimages::get ("box_big_drag_here"), placeholderOpacity);
-    addAndMakeVisible (imageButton);
+    addAndMakeVisible (imageButton.get());
     SxBounds::set (*imageButton, "parent.width - 50 - 5, 10, left + 50, top + 50");
     imageButton->addListener (this);
 
-    closeButton = new SxImageButton ("SxCustomImageComponentCloseButton");
+    closeButton = std::make_unique<SxImageButton> ("SxCustomImageComponentCloseButton");
     setPicture (*closeButton, kitimages::get ("butn_close"), 1.0f);
-    addChildComponent (closeButton);
+    addChildComponent (closeButton.get());
     SxBounds::set (*closeButton, "0, 0, left + 23, top + 23");
     closeButton->addListener (this);
 
@@ -166,12 +166,12 @@ bool SxCustomImageComponent::loadImage (const juce::File& file, bool notify)
 
 void SxCustomImageComponent::buttonClicked (juce::Button* button)
 {
-    if (button == closeButton)
+    if (button == closeButton.get())
     {
         listeners.call ([] (Listener& l) { l.imageClosed(); });
         clearImage();
     }
-    else if (button == imageButton)
+    else if (button == imageButton.get())
     {
         chooseImage();
     }

@@ -62,9 +62,9 @@ public:
 
     juce::ListenerList<Listener> listeners;
     bool hasImage = false;
-    SxImageButton* closeButton = nullptr;
-    juce::Label* label = nullptr;
-    SxImageButton* imageButton = nullptr;
+    std::unique_ptr<SxImageButton> closeButton;
+    std::unique_ptr<juce::Label> label;
+    std::unique_ptr<SxImageButton> imageButton;
 
     static constexpr int thumbnailSize = 200;
     static constexpr int loadedImageLimit = 300;

@@ -17,16 +17,16 @@ SxNamingDialog::SxNamingDialog (const juce::String& name, SxNamingDialogCallback
     sxdialog::attachAboveMainComponent (*this, 400, 150, "(parent.width / 2) - (width / 2), -151, left+400, top+150");
     sxdialog::addPromptLabel (*this, promptText);
 
-    nameEditor = new juce::TextEditor ("presetNameBox");
-    addAndMakeVisible (nameEditor);
+    nameEditor = std::make_unique<juce::TextEditor> ("presetNameBox");
+    addAndMakeVisible (nameEditor.get());
     nameEditor->setSize (150, 25);
     SxBounds::set (*nameEditor, "parent.width / 2 - (width / 2), 60, left+150, top+25");
     nameEditor->setEscapeAndReturnKeysConsumed (false);
     nameEditor->setInputRestrictions (maxNameLength, allowedCharacters);
 
     const auto buttons = sxdialog::addOkCancelButtons (*this, *this, okName, "cancelPresetDoneButton", nameEditor->getBottom());
-    okButton = buttons.ok;
-    cancelButton = buttons.cancel;
+    okButton.reset (buttons.ok);
+    cancelButton.reset (buttons.cancel);
 
     if (nameEditor->isShowing())
         nameEditor->grabKeyboardFocus();
@@ -41,7 +41,7 @@ SxNamingDialog::~SxNamingDialog()
 
 bool SxNamingDialog::keyPressed (const juce::KeyPress& key)
 {
-    return sxdialog::handleKey (key, *this, okButton, cancelButton);
+    return sxdialog::handleKey (key, *this, okButton.get(), cancelButton.get());
 }
 
 void SxNamingDialog::buttonClicked (juce::Button* button)
@@ -70,7 +70,8 @@ void SxNamingDialog::changeListenerCallback (juce::ChangeBroadcaster*)
         juce::String text = nameEditor != nullptr ? nameEditor->getText() : juce::String();
         (new SxNameDialogPassMessage (this, text))->post();
         nameEditor = nullptr;
-        okButton = cancelButton = nullptr;
+        okButton = nullptr;
+        cancelButton = nullptr;
         clickedButton = nullptr;
         titleLabel = nullptr;
         deleteAllChildren();

@@ -47,10 +47,10 @@ public:
 
     SxNamingDialogCallback* callback;
     EaseComponentAnimator animator;
-    juce::TextEditor* nameEditor = nullptr;
-    SxRoundRectangleButton* okButton = nullptr;
-    SxRoundRectangleButton* cancelButton = nullptr;
-    juce::Button* clickedButton = nullptr;
+    std::unique_ptr<juce::TextEditor> nameEditor;
+    std::unique_ptr<SxRoundRectangleButton> okButton;
+    std::unique_ptr<SxRoundRectangleButton> cancelButton;
+    juce::Component::SafePointer<juce::Button> clickedButton;
 
 private:
     bool closeHandled = false;

@@ -35,22 +35,22 @@ void SxSlideInComponent::show (const juce::String& title, juce::Component* conte
     area->addAndMakeVisible (this);
     SxBounds::set (*this, "parent.width, 0, left + parent.width, top+parent.height");
 
-    backdrop = new SxPanelComponent (false, true);
-    addAndMakeVisible (backdrop);
+    backdrop = std::make_unique<SxPanelComponent> (false, true);
+    addAndMakeVisible (backdrop.get());
     SxBounds::set (*backdrop, "0, 0, left + parent.width, top + parent.height");
     backdrop->setTitle (title);
     backdrop->buildPanel();
 
-    insideComponent = new SxComponent ("PanelInsideComponent");
-    addAndMakeVisible (insideComponent);
+    insideComponent = std::make_unique<SxComponent> ("PanelInsideComponent");
+    addAndMakeVisible (insideComponent.get());
     SxBounds::set (*insideComponent, "0, 33, parent.width, parent.height - 33");
 
     if (content != nullptr)
         insideComponent->addAndMakeVisible (content);
 
-    closeButton = new SxThreeImageButton ("closeButton", closeCaption, false);
+    closeButton = std::make_unique<SxThreeImageButton> ("closeButton", closeCaption, false);
     closeButton->addListener (this);
-    addAndMakeVisible (closeButton);
+    addAndMakeVisible (closeButton.get());
     SxBounds::set (*closeButton, "(parent.width / 2) - (100 / 2), parent.height - 30, left + 100, top + 23");
 
     startTimer (slideInTimer, slideInDelayMs);
@@ -59,7 +59,7 @@ void SxSlideInComponent::show (const juce::String& title, juce::Component* conte
 
 void SxSlideInComponent::buttonClicked (juce::Button* button)
 {
-    if (button == closeButton)
+    if (button == closeButton.get())
         close();
 }
 

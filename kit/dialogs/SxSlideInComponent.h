@@ -54,9 +54,9 @@ public:
 
     SxSlideInComponentOwner* owner;
     EaseComponentAnimator animator;
-    SxPanelComponent* backdrop = nullptr;
-    SxComponent* insideComponent = nullptr;
-    SxThreeImageButton* closeButton = nullptr;
+    std::unique_ptr<SxPanelComponent> backdrop;
+    std::unique_ptr<SxComponent> insideComponent;
+    std::unique_ptr<SxThreeImageButton> closeButton;
 
     /** Timer identifiers and their delays. */
     static constexpr int slideInTimer = 50, pinTimer = 51, deleteTimer = 200;

@@ -18,8 +18,8 @@ SxTextEditSimpleDialog::SxTextEditSimpleDialog (const juce::String& name, SxText
     sxdialog::attachAboveMainComponent (*this, 400, 200, "(parent.width / 2) - (width / 2), -201, left+400, top+200");
     sxdialog::addPromptLabel (*this, "Edit Text");
 
-    textEditor = new juce::TextEditor ("SxRipTextItemTextEditor");
-    addAndMakeVisible (textEditor);
+    textEditor = std::make_unique<juce::TextEditor> ("SxRipTextItemTextEditor");
+    addAndMakeVisible (textEditor.get());
     SxBounds::set (*textEditor, "parent.width / 2 - (370 / 2), 50, left+370, top+86");
     textEditor->setLookAndFeel (&scrollLook);
     textEditor->setScrollBarThickness (scrollBarThickness);
@@ -35,8 +35,8 @@ SxTextEditSimpleDialog::SxTextEditSimpleDialog (const juce::String& name, SxText
 
     const auto buttons = sxdialog::addOkCancelButtons (*this, *this, okName, "cancelSxTextEditSimpleDialogDoneButton",
                                                        textEditor->getBottom());
-    okButton = buttons.ok;
-    cancelButton = buttons.cancel;
+    okButton.reset (buttons.ok);
+    cancelButton.reset (buttons.cancel);
 
     if (textEditor->isShowing())
         textEditor->grabKeyboardFocus();
@@ -52,7 +52,7 @@ SxTextEditSimpleDialog::~SxTextEditSimpleDialog()
 
 bool SxTextEditSimpleDialog::keyPressed (const juce::KeyPress& key)
 {
-    return sxdialog::handleKey (key, *this, okButton, cancelButton);
+    return sxdialog::handleKey (key, *this, okButton.get(), cancelButton.get());
 }
 
 void SxTextEditSimpleDialog::buttonClicked (juce::Button* button)
@@ -80,7 +80,8 @@ void SxTextEditSimpleDialog::changeListenerCallback (juce::ChangeBroadcaster*)
         shell->hideOverlay (this);
 
     textEditor = nullptr;
-    okButton = cancelButton = nullptr;
+    okButton = nullptr;
+    cancelButton = nullptr;
     clickedButton = nullptr;
     titleLabel = nullptr;
     deleteAllChildren();

@@ -41,10 +41,10 @@ public:
 
     SxTextEditSimpleDialogCallback* callback;
     EaseComponentAnimator animator;
-    juce::TextEditor* textEditor = nullptr;
-    SxRoundRectangleButton* okButton = nullptr;
-    SxRoundRectangleButton* cancelButton = nullptr;
-    juce::Button* clickedButton = nullptr;
+    std::unique_ptr<juce::TextEditor> textEditor;
+    std::unique_ptr<SxRoundRectangleButton> okButton;
+    std::unique_ptr<SxRoundRectangleButton> cancelButton;
+    juce::Component::SafePointer<juce::Button> clickedButton;
 
 private:
     SxScrollerLookAndFeel scrollLook;

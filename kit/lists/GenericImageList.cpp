@@ -53,19 +53,8 @@ juce::String fileStem (const juce::String& path)
 
 //==============================================================================
 ImageListModalContainer::ImageListModalContainer (const juce::String& name, GenericImageList* l)
-    : juce::Component (name), list (l)
+    : SlidingPanelContainer (name, l != nullptr ? &l->panelController() : nullptr), list (l)
 {
-}
-
-ImageListModalContainer::~ImageListModalContainer()
-{
-    deleteAllChildren();
-}
-
-void ImageListModalContainer::handleCommandMessage (int)
-{
-    if (list != nullptr)
-        list->dismiss();
 }
 
 void WhiteTurquoiseBorderComponent::paint (juce::Graphics& g)
@@ -88,10 +77,7 @@ GenericImageList::GenericImageList (bool isFullSize, bool callOut, const juce::S
 
 GenericImageList::~GenericImageList()
 {
-    for (int id : { openTimer, closedTimer, reportTimer, overlayTimer })
-        stopTimer (id);
-    cancelPendingUpdate();
-    animator.cancelAllAnimations (false);
+    panelControl.stop();
 
     if (auto* shell = KitShell::get())
     {
@@ -239,7 +225,7 @@ void GenericImageList::buildPanelFrame()
     }
     else
     {
-        panel = std::make_unique<ImageListModalContainer> ("slideComponent", this);
+        makePanel();
         // Built inside the adjustment panel so the expressions resolve to its size.
         if (auto* host = adjustmentPanel() != nullptr ? adjustmentPanel() : mainComponent())
             host->addAndMakeVisible (panel.get());
@@ -277,14 +263,9 @@ void GenericImageList::buildItems()
             shadow->setBounds (cell.x, cell.y, itemSize + shadowExtra, itemSize + shadowExtra);
         }
 
-        auto* button = new SxCaptionImageButton (juce::String (i));
-        const auto image = getItemImage (i);
-        setButtonImage (*button, image, 1.0f, 1.0f, itemDownOpacity, true);
         const int offset = framedItems ? ImageListGrid::framedOffset : 0;
-        button->setBounds (cell.x + offset, cell.y + offset, itemSize, itemSize);
-        button->addListener (this);
-        itemButtons.add (button);
-        insideComponent->addAndMakeVisible (button);
+        auto* button = &addItemButton (i, getItemImage (i), 1.0f, itemDownOpacity,
+                                       { cell.x + offset, cell.y + offset, itemSize, itemSize });
 
         if (showNumbers)
         {
@@ -299,13 +280,66 @@ void GenericImageList::buildItems()
         }
 
         if (i == 0)
-        {
-            selectionMarker = addImage (*insideComponent, {}, "ImageListBorder", {});
-            selectionMarker->setBounds (cell.x - markerInset, cell.y - markerInset,
-                                        itemSize + 2 * markerInset, itemSize + 2 * markerInset);
-            selectionMarker->setVisible (showSelectionMarker);
-        }
+            addSelectionMarker (cell);
     }
+}
+
+SxScroller& GenericImageList::makeScroller()
+{
+    setInterceptsMouseClicks (false, true);
+    scroller = new SxScroller ("ImageListScroller");
+    scroller->setComponentID ("scrollerComponent");
+    return *scroller;
+}
+
+juce::Component& GenericImageList::makeInsideComponent (int width, int height)
+{
+    insideComponent = new SxDeleteChildrenComponent ("insideComponent");
+    insideComponent->setSize (width, height);
+    insideComponent->setVisible (true);
+    return *insideComponent;
+}
+
+juce::Component& GenericImageList::makePanel()
+{
+    panel.reset();
+    panel = std::make_unique<ImageListModalContainer> ("slideComponent", this);
+    return *panel;
+}
+
+SxKitImageButton& GenericImageList::addClosedButton()
+{
+    closedButton = new SxKitImageButton ("ImageButtonClosed");
+    addAndMakeVisible (closedButton);
+    setButtonImage (*closedButton, getClosedImage(), closedNormalOpacity, closedOverOpacity, 1.0f, false);
+    closedButton->addListener (this);
+    return *closedButton;
+}
+
+SxKitImageButton& GenericImageList::addItemButton (int index, const juce::Image& image, float overOpacity,
+                                                   float downOpacity, juce::Rectangle<int> bounds)
+{
+    // A caption button deletes the number badges attached to it.
+    auto* button = new SxCaptionImageButton (juce::String (index));
+    setButtonImage (*button, image, 1.0f, overOpacity, downOpacity, true);
+    button->setBounds (bounds);
+    button->addListener (this);
+    itemButtons.add (button);
+    insideComponent->addAndMakeVisible (button);
+    return *button;
+}
+
+void GenericImageList::addSelectionMarker (juce::Point<int> cell)
+{
+    selectionMarker = addImage (*insideComponent, {}, "ImageListBorder", {});
+    selectionMarker->setBounds (cell.x - markerInset, cell.y - markerInset,
+                                itemSize + 2 * markerInset, itemSize + 2 * markerInset);
+    selectionMarker->setVisible (showSelectionMarker);
+}
+
+void GenericImageList::removeAutoCloseCheckbox()
+{
+    delete std::exchange (autoCloseCheckbox, nullptr);
 }
 
 void GenericImageList::buildBottomControls()
@@ -329,12 +363,9 @@ void GenericImageList::buildBottomControls()
 
 void GenericImageList::buildList (bool framesOnly)
 {
-    if (scroller == nullptr && itemButtons.isEmpty())
+    if (! isBuilt())
     {
-        setInterceptsMouseClicks (false, true);
-        scroller = new SxScroller ("ImageListScroller");
-        scroller->setComponentID ("scrollerComponent");
-        scroller->setInterceptsMouseClicks (true, true);
+        makeScroller().setInterceptsMouseClicks (true, true);
 
         if (ownsPanel)
         {
@@ -345,11 +376,7 @@ void GenericImageList::buildList (bool framesOnly)
                 border->setInterceptsMouseClicks (false, false);
                 addAndMakeVisible (border);
                 SxBounds::set (*border, "0, 0, left + parent.width, top + parent.height");
-                closedButton = new SxKitImageButton ("ImageButtonClosed");
-                addAndMakeVisible (closedButton);
-                SxBounds::set (*closedButton, "2, 2, left + parent.width - 4, top + parent.height - 4");
-                setButtonImage (*closedButton, getClosedImage(), closedNormalOpacity, closedOverOpacity, 1.0f, false);
-                closedButton->addListener (this);
+                SxBounds::set (addClosedButton(), "2, 2, left + parent.width - 4, top + parent.height - 4");
             }
             if (panel != nullptr)
                 panel->deleteAllChildren();
@@ -385,9 +412,7 @@ void GenericImageList::buildList (bool framesOnly)
         columns = grid.columns;
         itemSize = grid.itemSize;
 
-        insideComponent = new SxDeleteChildrenComponent ("insideComponent");
-        insideComponent->setSize (scroller->getWidth(), 2 * itemCount * itemSize);
-        insideComponent->setVisible (true);
+        makeInsideComponent (scroller->getWidth(), 2 * itemCount * itemSize);
 
         if (! framesOnly)
         {
@@ -421,7 +446,7 @@ void GenericImageList::buildList (bool framesOnly)
 
 void GenericImageList::clearList()
 {
-    animator.cancelAllAnimations (false);
+    panelControl.cancelSlide();
     if (ownsPanel)
     {
         if (panel != nullptr)
@@ -504,11 +529,11 @@ void GenericImageList::open_()
         callOutBox = std::make_unique<SxCallOutBox> (*callOutPanel, area, &main, false);
         callOutBox->owner = this;
         shell->showOverlay (callOutBox.get(), false);
-        open = true;
+        panelControl.setOpen (true);
         return;
     }
 
-    if (panel == nullptr || animator.isAnimating (panel.get()))
+    if (panel == nullptr || isSliding())
         return;
 
     auto& main = shell->getMainComponent();
@@ -517,7 +542,7 @@ void GenericImageList::open_()
     SxBounds::set (*panel, juce::String (start.getX() - 1) + " + 1, " + juce::String (start.getY()) + ", left + "
                              + juce::String (fullSize ? main.getWidth() : panelWidth) + " + " + juce::String (fullSize ? 0 : panelExtra)
                              + ", top + " + juce::String (start.getHeight()));
-    panel->addKeyListener (this);
+    panelControl.listenForEscape (*panel);
     panel->setWantsKeyboardFocus (true);
     if (panel->isShowing())
         panel->grabKeyboardFocus();
@@ -525,38 +550,27 @@ void GenericImageList::open_()
 
     const int duration = fullSize ? 0 : slideMs;
     const int extra = fullSize ? 0 : panelExtra;
-    const auto target = panel->getBounds().withX (panel->getX() + extra - panel->getWidth() - 1);
-    animator.animateComponent (panel.get(), target, 1.0f, duration, false, 0.5, 0.5, 10);
-
+    panelControl.slideIn (*panel, panel->getBounds().withX (panel->getX() + extra - panel->getWidth() - 1), duration);
     scroller->setViewPosition (savedViewPosition);
-    startTimer (openTimer, juce::jmax (1, duration));
-    stopTimer (closedTimer);
 
     closedButton->setName ("ImageButtonOpened");
     if (! fullSize)
         shell->showOverlay (panel.get(), false);
     if (autoCloseCheckbox != nullptr)
         autoCloseCheckbox->setChecked (autoCloseWanted());
-    open = true;
 }
 
 void GenericImageList::close()
 {
-    if (panel == nullptr || animator.isAnimating (panel.get()))
+    if (panel == nullptr || isSliding())
         return;
 
     auto* main = mainComponent();
     SxBounds::dropPositioner (*panel);
     const int distance = fullSize ? (main != nullptr ? main->getWidth() : 0) + 1 : panelWidth + 1;
-    const int duration = fullSize ? 0 : slideMs;
-    animator.animateComponent (panel.get(), panel->getBounds().withX (panel->getX() + distance), 1.0f, duration,
-                               false, 0.5, 0.5, 9);
-    startTimer (closedTimer, juce::jmax (1, duration));
-    startTimer (overlayTimer, juce::jmax (1, duration));
-    stopTimer (openTimer);
+    panelControl.slideOut (*panel, panel->getBounds().withX (panel->getX() + distance), fullSize ? 0 : slideMs);
     if (closedButton != nullptr)
         closedButton->setName ("ImageButtonClosed");
-    open = false;
 }
 
 void GenericImageList::dismiss()
@@ -564,43 +578,28 @@ void GenericImageList::dismiss()
     close();
 }
 
-void GenericImageList::timerCallback (int timerId)
+void GenericImageList::slideInEnded()
 {
-    stopTimer (timerId);
-    switch (timerId)
-    {
-        case openTimer:
-            if (panel != nullptr)
-                SxBounds::set (*panel, fullSize ? juce::String ("0, 0, left + parent.width, top + parent.height")
-                                                : "parent.width - 256, 33, left + 256 + 50, top + effectControlComponent.height");
-            break;
-
-        case closedTimer:
-            if (panel != nullptr)
-            {
-                panel->setBounds (closedPanelBounds());
-                if (auto* parent = panel->getParentComponent())
-                    parent->removeChildComponent (panel.get());
-            }
-            break;
-
-        case reportTimer:
-            triggerAsyncUpdate();
-            break;
-
-        case overlayTimer:
-            if (auto* shell = KitShell::get(); shell != nullptr && panel != nullptr)
-                shell->hideOverlay (panel.get());
-            if (buildItemsOnOpen)
-                clearList();
-            break;
-
-        default:
-            break;
-    }
+    if (panel != nullptr)
+        SxBounds::set (*panel, fullSize ? juce::String ("0, 0, left + parent.width, top + parent.height")
+                                        : "parent.width - 256, 33, left + 256 + 50, top + effectControlComponent.height");
 }
 
-void GenericImageList::handleAsyncUpdate()
+void GenericImageList::slideOutEnded()
+{
+    if (panel != nullptr)
+    {
+        panel->setBounds (closedPanelBounds());
+        if (auto* parent = panel->getParentComponent())
+            parent->removeChildComponent (panel.get());
+        if (auto* shell = KitShell::get())
+            shell->hideOverlay (panel.get());
+    }
+    if (buildItemsOnOpen)
+        clearList();
+}
+
+void GenericImageList::reportChoice()
 {
     if (callback != nullptr)
         callback->imageListItemChosen (this, selectedIndex);
@@ -617,8 +616,8 @@ void GenericImageList::chooseItem (juce::Button* button)
 
     if (useCallOut)
     {
-        open = false;
-        triggerAsyncUpdate();
+        panelControl.setOpen (false);
+        reportSoon();
         if (callOutBox != nullptr)
             callOutBox->dismiss();
         return;
@@ -626,7 +625,7 @@ void GenericImageList::chooseItem (juce::Button* button)
 
     if (closedButton == nullptr)
     {
-        triggerAsyncUpdate();
+        reportSoon();
         return;
     }
 
@@ -634,12 +633,12 @@ void GenericImageList::chooseItem (juce::Button* button)
     {
         close();
         // The one report comes once the panel has left.
-        startTimer (reportTimer, reportDelayMs);
-        open = false;
+        reportAfterSlide();
+        panelControl.setOpen (false);
     }
     else
     {
-        triggerAsyncUpdate();
+        reportSoon();
     }
 }
 
@@ -670,15 +669,17 @@ void GenericImageList::buttonClicked (juce::Button* button)
         chooseItem (button);
 }
 
-bool GenericImageList::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool GenericImageList::keyPressed (const juce::KeyPress& key, juce::Component* origin)
 {
-    if (key != juce::KeyPress::escapeKey)
-        return false;
+    return panelControl.keyPressed (key, origin);
+}
+
+void GenericImageList::escapePressed()
+{
     if (cancelButton != nullptr)
         buttonClicked (cancelButton);
     else
         close();
-    return true;
 }
 
 void GenericImageList::controlChanged (juce::Component* control)
@@ -694,7 +695,7 @@ void GenericImageList::controlChanged (juce::Component* control)
         // The call-out closed itself; it touches nothing after telling us.
         if (auto* shell = KitShell::get())
             shell->hideOverlay (callOutBox.get());
-        open = false;
+        panelControl.setOpen (false);
         callOutBox.reset();
     }
 }

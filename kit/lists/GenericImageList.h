@@ -6,6 +6,7 @@
 #include "kit/buttons/SxKitImageButton.h"
 #include "kit/layout/SxScroller.h"
 #include "kit/lists/ImageListGrid.h"
+#include "kit/lists/SlidingPanelController.h"
 #include "kit/lists/SlidingPanelParts.h"
 
 class GenericImageList;
@@ -21,15 +22,13 @@ public:
     virtual void imageListItemChosen (GenericImageList* list, int index) {}
 };
 
-/** The sliding panel of a list that owns its panel: a command message closes the list. */
-class ImageListModalContainer : public juce::Component
+/** The sliding panel of a list that owns its panel: a command message dismisses the list. */
+class ImageListModalContainer : public SlidingPanelContainer
 {
 public:
     ImageListModalContainer (const juce::String& name, GenericImageList* list);
-    ~ImageListModalContainer() override;
-    void handleCommandMessage (int commandId) override;
 
-    GenericImageList* list;
+    GenericImageList* const list;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImageListModalContainer)
@@ -64,10 +63,9 @@ public:
 */
 class GenericImageList : public SxComponent,
                          public juce::Button::Listener,
-                         private KitMultiTimer,
-                         private juce::AsyncUpdater,
                          public SxControlChangedCallback,
-                         public juce::KeyListener
+                         public juce::KeyListener,
+                         private SlidingPanelOwner
 {
 public:
     GenericImageList (bool fullSize, bool useCallOut, const juce::String& callOutPanelBounds, bool cancelGoesToHandler);
@@ -95,7 +93,7 @@ public:
     GenericImageListCallback* callback = nullptr;
     juce::Button::Listener* cancelHandler = nullptr;
 
-    virtual bool isOpen() const { return open; }
+    virtual bool isOpen() const { return panelControl.isOpen(); }
     /** Acts as a click on the closed thumbnail. */
     virtual void toggle();
     virtual void refresh();
@@ -130,7 +128,7 @@ public:
     SxCheckbox* getAutoCloseCheckbox() const noexcept { return autoCloseCheckbox; }
     SxCallOutBox* getCallOutBox() const noexcept { return callOutBox.get(); }
     juce::Point<int> getSavedViewPosition() const noexcept { return savedViewPosition; }
-    bool isSliding() const { return animator.isAnimating (panel.get()); }
+    bool isSliding() const { return panelControl.isSliding (panel.get()); }
 
     /** The picture of item index (null when there is none). */
     juce::Image getItemImage (int index) const;
@@ -146,28 +144,43 @@ public:
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     void controlChanged (juce::Component* control) override;
 
-    static constexpr int openTimer = 100, closedTimer = 101, reportTimer = 102, overlayTimer = 103;
-    static constexpr int slideMs = 300, reportDelayMs = 350;
+    static constexpr int slideMs = SlidingPanelController::slideMs, reportDelayMs = SlidingPanelController::reportDelayMs;
     static constexpr int panelWidth = 256, panelTop = 33, panelExtra = 50;
     static constexpr const char* autoCloseSetting = slidingpanel::autoCloseSetting;
 
 protected:
-    void timerCallback (int timerId) override;
-    void handleAsyncUpdate() override;
+    /** The panel's open, slide and report cycle. */
+    SlidingPanelController& panelController() noexcept { return panelControl; }
+    /** The owner's report of the current index: once the panel has slid away, or as soon as messages run. */
+    void reportAfterSlide() { panelControl.reportAfterSlide(); }
+    void reportSoon() { panelControl.reportSoon(); }
+
+    /** Whether the scroller or the items exist (a rebuild only re-marks the selection). */
+    bool isBuilt() const noexcept { return scroller != nullptr || ! itemButtons.isEmpty(); }
+    /** Makes the scroller that shows the grid; the caller gives it a parent, which owns it. */
+    SxScroller& makeScroller();
+    /** Makes the grid's content of the given size; the scroller views and owns it. */
+    juce::Component& makeInsideComponent (int width, int height);
+    juce::Component* getInsideComponent() const noexcept { return insideComponent; }
+    /** Makes a fresh, parentless panel for the list (replacing any earlier one). */
+    juce::Component& makePanel();
+    /** The framed panel a call-out shows (null unless the list opens in a call-out). */
+    SxPanelComponent* getCallOutPanel() const noexcept { return callOutPanel.get(); }
+    /** The closed thumbnail, listened to, showing the current selection; the caller places it. */
+    SxKitImageButton& addClosedButton();
+    /** An item's button in the grid's content, listened to, at bounds. */
+    SxKitImageButton& addItemButton (int index, const juce::Image& image, float overOpacity, float downOpacity,
+                                     juce::Rectangle<int> bounds);
+    /** The selection frame around the first item's cell (shown when showSelectionMarker). */
+    void addSelectionMarker (juce::Point<int> cell);
+    void removeAutoCloseCheckbox();
 
     void open_();
     void chooseItem (juce::Button* button);
     bool autoCloseWanted() const;
     void setClosedImage (const juce::Image& image);
     void moveSelectionMarkerTo (juce::Component* button);
-    void buildPanelFrame();
-    void buildEmbeddedFrame();
-    void buildBottomControls();
-    void buildItems();
     juce::Rectangle<int> closedPanelBounds() const;
-    /** The owner's report of the current index: once the panel has slid away, or as soon as messages run. */
-    void reportAfterSlide() { startTimer (reportTimer, reportDelayMs); }
-    void reportSoon() { triggerAsyncUpdate(); }
 
     // The frame pieces every list panel is made of, for variants that lay out a panel of their own.
     static juce::Component* addFrameImage (juce::Component& parent, const juce::String& name,
@@ -177,26 +190,38 @@ protected:
     static juce::Label* addFrameCaption (juce::Component& parent, const juce::String& name, const juce::String& text,
                                          float fontHeight);
 
+private:
+    friend class ImageListModalContainer;
+
+    void slideInEnded() override;
+    void slideOutEnded() override;
+    void reportChoice() override;
+    void escapePressed() override;
+    void panelDismissed() override { dismiss(); }
+
+    void buildPanelFrame();
+    void buildEmbeddedFrame();
+    void buildBottomControls();
+    void buildItems();
+
     juce::StringArray itemNames;
     juce::String contentGroup;
     int selectedIndex = 0;
-    bool open = false;
     bool singleRow = false;
     ImageListGrid grid;
 
-    SxScroller* scroller = nullptr;       // owned: child of the list, the panel or the call-out panel
-    juce::Array<SxKitImageButton*> itemButtons;
+    SxScroller* scroller = nullptr;               // child of the list, the panel or the call-out panel
+    juce::Component* insideComponent = nullptr;   // viewed and owned by the scroller
+    juce::Array<SxKitImageButton*> itemButtons;   // children of insideComponent
     std::unique_ptr<juce::Component> panel;
     std::unique_ptr<SxPanelComponent> callOutPanel;
     std::unique_ptr<SxCallOutBox> callOutBox;
-    SxKitImageButton* cancelButton = nullptr;
-    juce::Component* selectionMarker = nullptr;
-    SxKitImageButton* closedButton = nullptr;
-    SxCheckbox* autoCloseCheckbox = nullptr;
-    juce::Component* insideComponent = nullptr;
+    SxKitImageButton* cancelButton = nullptr;     // child of the panel or the list
+    juce::Component* selectionMarker = nullptr;   // child of insideComponent
+    SxKitImageButton* closedButton = nullptr;     // child of the list
+    SxCheckbox* autoCloseCheckbox = nullptr;      // child of the panel
     juce::Point<int> savedViewPosition;
-    EaseComponentAnimator animator;
+    SlidingPanelController panelControl { *this };
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericImageList)
 };

@@ -10,13 +10,13 @@ MultiSelectionImageList::MultiSelectionImageList (bool isFullSize, bool callOut,
 
 void MultiSelectionImageList::buttonClicked (juce::Button* button)
 {
-    if (button == nullptr || ! itemButtons.contains (static_cast<SxKitImageButton*> (button)))
+    if (button == nullptr || ! getItemButtons().contains (static_cast<SxKitImageButton*> (button)))
     {
         GenericImageList::buttonClicked (button);
         return;
     }
 
-    const auto name = itemNames[button->getName().getIntValue()];
+    const auto name = getItemNames()[button->getName().getIntValue()];
     if (const int at = selectedNames.indexOf (name); at >= 0)
         selectedNames.remove (at);
     else
@@ -27,6 +27,5 @@ void MultiSelectionImageList::buildList (bool framesOnly)
 {
     GenericImageList::buildList (framesOnly);
 
-    if (auto* box = std::exchange (autoCloseCheckbox, nullptr))
-        delete box;
+    removeAutoCloseCheckbox();
 }

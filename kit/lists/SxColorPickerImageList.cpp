@@ -18,19 +18,17 @@ void SxColorPickerImageList::buildList (bool framesOnly)
     buildItemsOnOpen = false;
     GenericImageList::buildList (framesOnly);
 
-    if (colourPicker == nullptr && scroller != nullptr)
+    if (auto* scroller = getScroller(); colourPicker == nullptr && scroller != nullptr)
     {
         SxBounds::dropPositioner (*scroller);
         juce::Component* host = nullptr;
         juce::String pickerBounds;
 
-        if (useCallOut && callOutPanel != nullptr)
+        if (useCallOut && getCallOutPanel() != nullptr)
         {
             SxBounds::set (*scroller, "0, 62, left + parent.width, top + parent.height - 76");
-            host = callOutPanel.get();
+            host = getCallOutPanel();
             pickerBounds = "10, 35, left + parent.width-25, top + 35";
-            if (callOutBox != nullptr)
-                callOutBox->owner = this;
         }
         else
         {
@@ -82,10 +80,10 @@ void SxColorPickerImageList::buttonClicked (juce::Button* button)
     if (button == nullptr)
         return;
 
-    if (button == closedButton && colourPicker != nullptr)
+    if (button == getClosedButton() && colourPicker != nullptr)
         colourPicker->update();
 
-    const bool cancelled = button == cancelButton;
+    const bool cancelled = button == getCancelButton();
     GenericImageList::buttonClicked (button);
 
     if (cancelled)
@@ -94,7 +92,7 @@ void SxColorPickerImageList::buttonClicked (juce::Button* button)
 
 void SxColorPickerImageList::controlChanged (juce::Component* control)
 {
-    const bool callOutClosed = control != nullptr && control == callOutBox.get();
+    const bool callOutClosed = control != nullptr && control == getCallOutBox();
     GenericImageList::controlChanged (control);
 
     if (callOutClosed)

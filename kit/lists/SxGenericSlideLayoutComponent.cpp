@@ -15,8 +15,6 @@ constexpr int insideHeight = 10000;      // room for any rows until they are lai
 constexpr int scrollBarThickness = 10;
 constexpr float captionFontHeight = 12.0f, titleFontHeight = 14.0f;
 constexpr float cancelHitAlpha = 0.5f;   // the button's rounded corners take no clicks
-constexpr int easeBackIn = 9, easeBackOut = 10;
-constexpr double slideSpeed = 0.5;
 
 // Just outside the window's right edge, down to the top of the style browser.
 const char* const closedPlaceExpression = "parent.width + 1, 34, left + 256 + 50, top + presetControlComponent.top - top + 1";
@@ -25,19 +23,8 @@ const char* const detachedPlaceExpression = "parent.width + 1, 0, left + parent.
 } // namespace
 
 SxGenericSlideLayoutComponentModalContainer::SxGenericSlideLayoutComponentModalContainer (SxGenericSlideLayoutComponent* owner)
-    : juce::Component ("slideComponent"), slideLayout (owner)
+    : SlidingPanelContainer ("slideComponent", owner != nullptr ? &owner->panelControl : nullptr), slideLayout (owner)
 {
-}
-
-SxGenericSlideLayoutComponentModalContainer::~SxGenericSlideLayoutComponentModalContainer()
-{
-    deleteAllChildren();
-}
-
-void SxGenericSlideLayoutComponentModalContainer::handleCommandMessage (int)
-{
-    if (slideLayout != nullptr)
-        slideLayout->close();
 }
 
 //==============================================================================
@@ -51,10 +38,7 @@ SxGenericSlideLayoutComponent::SxGenericSlideLayoutComponent (const juce::String
 
 SxGenericSlideLayoutComponent::~SxGenericSlideLayoutComponent()
 {
-    for (int id : { openTimer, closedTimer, updateTimer, overlayTimer })
-        stopTimer (id);
-    cancelPendingUpdate();
-    animator.cancelAllAnimations (false);
+    panelControl.stop();
 
     if (auto* shell = KitShell::get(); shell != nullptr && panel != nullptr && panel->isCurrentlyModal (false))
         shell->hideOverlay (panel.get());
@@ -143,69 +127,46 @@ void SxGenericSlideLayoutComponent::toggle()
 void SxGenericSlideLayoutComponent::open_()
 {
     auto* shell = KitShell::get();
-    if (shell == nullptr || panel == nullptr || animator.isAnimating (panel.get()))
+    if (shell == nullptr || panel == nullptr || isSliding())
         return;
 
     shell->getMainComponent().addAndMakeVisible (panel.get());
     SxBounds::set (*panel, closedPlaceExpression);
     SxBounds::dropPositioner (*panel);
-    animator.animateComponent (panel.get(), panel->getBounds().translated (-(panelWidth + 1), 0), 1.0f, slideMs,
-                               false, slideSpeed, slideSpeed, easeBackOut);
+    panelControl.slideIn (*panel, panel->getBounds().translated (-(panelWidth + 1), 0), slideMs);
     scroller->setViewPosition (savedViewPosition);
-    startTimer (openTimer, slideMs);
-    stopTimer (closedTimer);
 
     closedButton->setName ("ImageButtonOpened");
     shell->showOverlay (panel.get(), false);
     autoCloseCheckbox->setChecked (slidingpanel::autoCloseWanted());
-    open = true;
 }
 
 void SxGenericSlideLayoutComponent::close()
 {
-    if (panel == nullptr || animator.isAnimating (panel.get()))
+    if (panel == nullptr || isSliding())
         return;
 
     SxBounds::dropPositioner (*panel);
-    animator.animateComponent (panel.get(), panel->getBounds().translated (panelWidth, 0), 1.0f, slideMs,
-                               false, slideSpeed, slideSpeed, easeBackIn);
-    startTimer (closedTimer, slideMs);
-    startTimer (overlayTimer, slideMs);
-    stopTimer (openTimer);
+    panelControl.slideOut (*panel, panel->getBounds().translated (panelWidth, 0), slideMs);
     if (closedButton != nullptr)
         closedButton->setName ("ImageButtonClosed");
-    open = false;
 }
 
-void SxGenericSlideLayoutComponent::timerCallback (int timerId)
+void SxGenericSlideLayoutComponent::slideInEnded()
 {
-    stopTimer (timerId);
+    if (panel != nullptr)
+        SxBounds::set (*panel, openPlaceExpression);
+}
+
+void SxGenericSlideLayoutComponent::slideOutEnded()
+{
     if (panel == nullptr)
         return;
 
-    switch (timerId)
-    {
-        case openTimer:
-            SxBounds::set (*panel, openPlaceExpression);
-            break;
-
-        case closedTimer:
-            SxBounds::set (*panel, detachedPlaceExpression);
-            detachPanel();
-            break;
-
-        case updateTimer:
-            triggerAsyncUpdate();
-            break;
-
-        case overlayTimer:
-            if (auto* shell = KitShell::get())
-                shell->hideOverlay (panel.get());
-            break;
-
-        default:
-            break;
-    }
+    SxBounds::set (*panel, detachedPlaceExpression);
+    detachPanel();
+    if (auto* shell = KitShell::get())
+        shell->hideOverlay (panel.get());
 }
 
 void SxGenericSlideLayoutComponent::buttonClicked (juce::Button* button)
@@ -234,12 +195,12 @@ void SxGenericSlideLayoutComponent::buttonClicked (juce::Button* button)
     if (autoCloseCheckbox != nullptr && slidingpanel::autoCloseWanted())
     {
         close();
-        startTimer (updateTimer, updateDelayMs);
-        open = false;
+        panelControl.reportAfterSlide();
+        panelControl.setOpen (false);
     }
     else
     {
-        triggerAsyncUpdate();
+        panelControl.reportSoon();
     }
 }
 

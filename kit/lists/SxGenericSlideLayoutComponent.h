@@ -1,11 +1,10 @@
 #pragma once
 
-#include "kit/animation/EaseComponentAnimator.h"
-#include "kit/KitClock.h"
 #include "kit/SxComponent.h"
 #include "kit/layout/SxLayoutController.h"
 #include "kit/buttons/SxKitImageButton.h"
 #include "kit/layout/SxScroller.h"
+#include "kit/lists/SlidingPanelController.h"
 
 class SxCheckbox;
 class SxGenericSlideLayoutComponent;
@@ -13,12 +12,10 @@ class SxThreeImageButton;
 
 /** The sliding panel of a slide layout; a command message closes the layout.
     It deletes what it holds, so nothing built into it outlives it. */
-class SxGenericSlideLayoutComponentModalContainer : public juce::Component
+class SxGenericSlideLayoutComponentModalContainer : public SlidingPanelContainer
 {
 public:
     explicit SxGenericSlideLayoutComponentModalContainer (SxGenericSlideLayoutComponent* slideLayout);
-    ~SxGenericSlideLayoutComponentModalContainer() override;
-    void handleCommandMessage (int commandId) override;
 
     SxGenericSlideLayoutComponent* const slideLayout;
 
@@ -36,9 +33,8 @@ private:
 */
 class SxGenericSlideLayoutComponent : public SxComponent,
                                       public juce::Button::Listener,
-                                      private KitMultiTimer,
-                                      private juce::AsyncUpdater,
-                                      public SxControlChangedCallback
+                                      public SxControlChangedCallback,
+                                      private SlidingPanelOwner
 {
 public:
     SxGenericSlideLayoutComponent (const juce::String& name, const juce::String& caption);
@@ -53,7 +49,7 @@ public:
 
     /** Builds the closed button and the detached panel around the rows (once). */
     void build();
-    bool isOpen() const noexcept { return open; }
+    bool isOpen() const noexcept { return panelControl.isOpen(); }
     /** Acts as a click on the closed button. */
     void toggle();
     void close();
@@ -72,28 +68,30 @@ public:
     juce::Button* getCancelButton() const noexcept { return cancelButton; }
     SxCheckbox* getAutoCloseCheckbox() const noexcept { return autoCloseCheckbox; }
     juce::Point<int> getSavedViewPosition() const noexcept { return savedViewPosition; }
-    bool isSliding() const { return animator.isAnimating (panel.get()); }
+    bool isSliding() const { return panelControl.isSliding (panel.get()); }
 
-    static constexpr int openTimer = 100, closedTimer = 101, updateTimer = 102, overlayTimer = 103;
-    static constexpr int slideMs = 300, updateDelayMs = 350;
+    static constexpr int slideMs = SlidingPanelController::slideMs, updateDelayMs = SlidingPanelController::reportDelayMs;
     static constexpr int panelWidth = 256, panelTop = 34, panelExtra = 50;
 
 private:
-    void timerCallback (int timerId) override;
-    void handleAsyncUpdate() override {}
+    friend class SxGenericSlideLayoutComponentModalContainer;
+
+    // A row's report has nobody to go to: the owner listens on its rows itself.
+    void slideInEnded() override;
+    void slideOutEnded() override;
+    void panelDismissed() override { close(); }
     void open_();
     void detachPanel();
 
     SxScroller* scroller = nullptr;               // owned by the panel
     juce::Component* insideComponent = nullptr;   // owned by the scroller
     std::unique_ptr<SxGenericSlideLayoutComponentModalContainer> panel;
-    bool open = false;
     SxThreeImageButton* closedButton = nullptr;   // owned as a child
     std::unique_ptr<juce::Label> closedCaption;   // carried by closedButton
     SxKitImageButton* cancelButton = nullptr;     // owned by the panel
     SxCheckbox* autoCloseCheckbox = nullptr;      // owned by the panel
     juce::Point<int> savedViewPosition;
-    EaseComponentAnimator animator;
+    SlidingPanelController panelControl { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxGenericSlideLayoutComponent)
 };

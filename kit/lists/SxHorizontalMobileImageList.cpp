@@ -75,16 +75,11 @@ juce::Image SxHorizontalMobileImageList::flattenItem (int index, int side) const
 //==============================================================================
 void SxHorizontalMobileImageList::buildClosedThumbnail()
 {
-    if (closedButton != nullptr)
+    if (getClosedButton() != nullptr)
         return;
 
     const auto inside = getLocalBounds().reduced (closedInset);
-    closedButton = new SxKitImageButton ("ImageButtonClosed");
-    addAndMakeVisible (closedButton);
-    closedButton->setBounds (inside);
-    const auto image = getClosedImage();
-    closedButton->setImages (false, true, false, image, closedNormalOpacity, {}, image, closedOverOpacity, {}, image, 1.0f, {});
-    closedButton->addListener (this);
+    addClosedButton().setBounds (inside);
 
     addFrameImage (*this, {}, "shadow-image-list", {})->setBounds (inside);
     addFrameImage (*this, "TempImageComp", "ImageListBorder", "0, 0, left + parent.width, top + parent.height");
@@ -92,8 +87,7 @@ void SxHorizontalMobileImageList::buildClosedThumbnail()
 
 void SxHorizontalMobileImageList::buildDockedPanel()
 {
-    panel.reset();
-    panel = std::make_unique<ImageListModalContainer> ("slideComponent", this);
+    auto& panel = makePanel();
 
     // Built inside the adjustment panel so the expressions resolve against a real parent.
     auto* shell = KitShell::get();
@@ -101,26 +95,26 @@ void SxHorizontalMobileImageList::buildDockedPanel()
                  : shell->getEffectControlComponent() != nullptr ? shell->getEffectControlComponent()
                                                                  : &shell->getMainComponent();
     if (host != nullptr)
-        host->addAndMakeVisible (panel.get());
-    panel->toFront (false);
-    SxBounds::set (*panel, "parent.width + 1, 0, left + parent.width, top+" + juce::String (panelHeight));
+        host->addAndMakeVisible (panel);
+    panel.toFront (false);
+    SxBounds::set (panel, "parent.width + 1, 0, left + parent.width, top+" + juce::String (panelHeight));
 
     const auto e = juce::String (frameEdge);
-    panel->addAndMakeVisible (SxPanelComponent::makeTile ("ui_rpanel-top-left", "ui_rpanel-top-center", "ui_rpanel-top-right"));
-    SxBounds::set (*panel->getChildComponent (panel->getNumChildComponents() - 1), "0, 0, left+parent.width, top+" + e);
-    panel->addAndMakeVisible (SxPanelComponent::makeTile ("ui_bpanel-left", "ui_bpanel-center", "ui_bpanel-right"));
-    SxBounds::set (*panel->getChildComponent (panel->getNumChildComponents() - 1),
+    panel.addAndMakeVisible (SxPanelComponent::makeTile ("ui_rpanel-top-left", "ui_rpanel-top-center", "ui_rpanel-top-right"));
+    SxBounds::set (*panel.getChildComponent (panel.getNumChildComponents() - 1), "0, 0, left+parent.width, top+" + e);
+    panel.addAndMakeVisible (SxPanelComponent::makeTile ("ui_bpanel-left", "ui_bpanel-center", "ui_bpanel-right"));
+    SxBounds::set (*panel.getChildComponent (panel.getNumChildComponents() - 1),
                    "0, " + e + ", left + parent.width, top + parent.height - " + e + " - " + e);
-    panel->addAndMakeVisible (SxPanelComponent::makeTile ("ui_rpanel-bottom-left", "ui_rpanel-bottom-center", "ui_rpanel-bottom-right"));
-    SxBounds::set (*panel->getChildComponent (panel->getNumChildComponents() - 1), "0, parent.height - " + e + ", left + parent.width, top+" + e);
+    panel.addAndMakeVisible (SxPanelComponent::makeTile ("ui_rpanel-bottom-left", "ui_rpanel-bottom-center", "ui_rpanel-bottom-right"));
+    SxBounds::set (*panel.getChildComponent (panel.getNumChildComponents() - 1), "0, parent.height - " + e + ", left + parent.width, top+" + e);
 
-    addFrameImage (*panel, "topInsetImgComp", "ui_inset-rpanel-top", "3, 30, left+parent.width - 6, top+27")->setOpaque (true);
-    addFrameFill (*panel, {}, juce::Colour (32, 32, 32), "3, 27, left+parent.width - 6, top + parent.height - 5")->setOpaque (true);
-    auto* label = addFrameCaption (*panel, "presetEffectTitleLabel", title, titleFontHeight);
+    addFrameImage (panel, "topInsetImgComp", "ui_inset-rpanel-top", "3, 30, left+parent.width - 6, top+27")->setOpaque (true);
+    addFrameFill (panel, {}, juce::Colour (32, 32, 32), "3, 27, left+parent.width - 6, top + parent.height - 5")->setOpaque (true);
+    auto* label = addFrameCaption (panel, "presetEffectTitleLabel", title, titleFontHeight);
     SxBounds::set (*label, "0, 3, left + parent.width-5, top + 23");
 
-    panel->addAndMakeVisible (scroller);
-    SxBounds::set (*scroller, "3, 27, left+parent.width - 6, top + parent.height - 27 - 5");
+    panel.addAndMakeVisible (getScroller());
+    SxBounds::set (*getScroller(), "3, 27, left+parent.width - 6, top + parent.height - 27 - 5");
 }
 
 void SxHorizontalMobileImageList::buildStripItems (const Strip& strip)
@@ -128,36 +122,23 @@ void SxHorizontalMobileImageList::buildStripItems (const Strip& strip)
     for (int i = 0; i < itemCount; ++i)
     {
         const auto cell = strip.cells[(size_t) i];
-        auto* button = new SxKitImageButton (juce::String (i));
-        const auto flat = flattenItem (i, itemSize);
-        button->setImages (false, true, true, flat, 1.0f, {}, flat, itemOverOpacity, {}, flat, itemDownOpacity, {});
-        insideComponent->addAndMakeVisible (button);
-        button->setBounds (cell.x, cell.y, itemSize + thumbMargin, itemSize + thumbMargin);
-        button->addListener (this);
-        itemButtons.add (button);
-
+        addItemButton (i, flattenItem (i, itemSize), itemOverOpacity, itemDownOpacity,
+                       { cell.x, cell.y, itemSize + thumbMargin, itemSize + thumbMargin });
         if (i == 0)
-        {
-            selectionMarker = addFrameImage (*insideComponent, {}, "ImageListBorder", {});
-            selectionMarker->setBounds (cell.x - markerInset, cell.y - markerInset,
-                                        itemSize + 2 * markerInset, itemSize + 2 * markerInset);
-            selectionMarker->setVisible (showSelectionMarker);
-        }
+            addSelectionMarker (cell);
     }
 }
 
 void SxHorizontalMobileImageList::buildList (bool framesOnly)
 {
-    if (scroller != nullptr || ! itemButtons.isEmpty())
+    if (isBuilt())
     {
         // Already built: the base only re-marks the selection.
         GenericImageList::buildList (framesOnly);
         return;
     }
 
-    setInterceptsMouseClicks (false, true);
-    scroller = new SxScroller ("ImageListScroller");
-    scroller->setComponentID ("scrollerComponent");
+    auto& scroller = makeScroller();
 
     if (ownsPanel)
     {
@@ -167,22 +148,20 @@ void SxHorizontalMobileImageList::buildList (bool framesOnly)
     else
     {
         addAndMakeVisible (scroller);
-        SxBounds::set (*scroller, "0,0, parent.width, parent.height");
+        SxBounds::set (scroller, "0,0, parent.width, parent.height");
         rows = 1;
     }
 
     if (columns == 0)
         columns = 1;
 
-    const auto strip = computeStrip (scroller->getHeight(), itemCount, rows);
+    const auto strip = computeStrip (scroller.getHeight(), itemCount, rows);
     itemSize = strip.itemSize;
 
-    insideComponent = new SxDeleteChildrenComponent ("insideComponent");
-    insideComponent->setSize (strip.contentWidth, strip.contentHeight);
-    scroller->setViewedComponent (insideComponent, true);
-    scroller->setScrollBarsShown (false, true);
-    scroller->setScrollBarThickness (scrollBarThickness);
-    scroller->setHorizontal (true);
+    scroller.setViewedComponent (&makeInsideComponent (strip.contentWidth, strip.contentHeight), true);
+    scroller.setScrollBarsShown (false, true);
+    scroller.setScrollBarThickness (scrollBarThickness);
+    scroller.setHorizontal (true);
 
     if (! framesOnly)
         buildStripItems (strip);
@@ -190,49 +169,52 @@ void SxHorizontalMobileImageList::buildList (bool framesOnly)
     // The cancel button is never shown here (Escape closes), so none is built.
     if (ownsPanel)
     {
-        scroller->setSize (scroller->getWidth(), (itemSize + gap) * juce::jmax (1, rows) + stripExtraHeight);
-        SxBounds::dropPositioner (*panel);
-        panel->toFront (false);
-        if (auto* parent = panel->getParentComponent())
-            parent->removeChildComponent (panel.get());
+        scroller.setSize (scroller.getWidth(), (itemSize + gap) * juce::jmax (1, rows) + stripExtraHeight);
+        auto& panel = *getPanel();
+        SxBounds::dropPositioner (panel);
+        panel.toFront (false);
+        if (auto* parent = panel.getParentComponent())
+            parent->removeChildComponent (&panel);
     }
-    setSelectedIndex (selectedIndex);
+    setSelectedIndex (getSelectedIndex());
 }
 
 //==============================================================================
 void SxHorizontalMobileImageList::openDocked()
 {
     auto* shell = KitShell::get();
-    if (shell == nullptr || panel == nullptr || animator.isAnimating (panel.get()))
+    auto* panel = getPanel();
+    if (shell == nullptr || panel == nullptr || isSliding())
         return;
 
     auto& main = shell->getMainComponent();
-    scroller->setViewPosition (savedViewPosition);
-    main.addAndMakeVisible (panel.get());
+    getScroller()->setViewPosition (getSavedViewPosition());
+    main.addAndMakeVisible (panel);
     const int height = panel->getHeight();
     SxBounds::set (*panel, juce::String::formatted ("0, %d, left + %d, top + %d",
                                                     main.getHeight() - height - dockMargin, main.getWidth(), height));
-    panel->addKeyListener (this);
-    shell->showOverlay (panel.get(), false);
-    open = true;
+    panelController().listenForEscape (*panel);
+    shell->showOverlay (panel, false);
+    panelController().setOpen (true);
 }
 
 void SxHorizontalMobileImageList::close()
 {
+    auto* panel = getPanel();
     if (panel == nullptr)
         return;
 
     if (auto* shell = KitShell::get(); shell != nullptr && panel->isCurrentlyModal (false))
-        shell->hideOverlay (panel.get());
+        shell->hideOverlay (panel);
     if (auto* parent = panel->getParentComponent())
-        parent->removeChildComponent (panel.get());
+        parent->removeChildComponent (panel);
     // The base would leave open set here; the list is closed once its panel is gone.
-    open = false;
+    panelController().setOpen (false);
 }
 
 void SxHorizontalMobileImageList::buttonClicked (juce::Button* button)
 {
-    if (button != nullptr && button == closedButton)
+    if (button != nullptr && button == getClosedButton())
         openDocked();
     else
         GenericImageList::buttonClicked (button);

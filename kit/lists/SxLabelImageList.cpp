@@ -153,10 +153,10 @@ SxLabelImageList::SxLabelImageList (const juce::String& name, const juce::String
 {
     layOutSingleRow (*this, caption);
 
-    imageList = makeList (listStyle, listFlag, listBounds);
+    imageList.reset (makeList (listStyle, listFlag, listBounds));
     imageList->showNumbers = showNumbers;
     imageList->showSelectionMarker = showSelectionMark;
-    addAndMakeVisible (imageList);
+    addAndMakeVisible (imageList.get());
     configureLabelledImageList (*imageList, name, items, title, "parent.width - 50 - 5, 10, left + 50, top + 50");
 }
 
@@ -179,8 +179,8 @@ SxLabelImageListWithColorPickerInImageList::SxLabelImageListWithColorPickerInIma
 {
     layOutSingleRow (*this, caption);
 
-    imageList = makePickerList (pickerCaption, boundColour, listStyle, listFlag, listBounds);
-    addAndMakeVisible (imageList);
+    imageList.reset (makePickerList (pickerCaption, boundColour, listStyle, listFlag, listBounds));
+    addAndMakeVisible (imageList.get());
     configureLabelledImageList (*imageList, {}, items, title, "parent.width - 50 - 5, 10, left + 50, top + 50");
 }
 
@@ -207,8 +207,8 @@ SxLabelDualImageList::SxLabelDualImageList (const juce::String& name, const juce
                                             int listStyle, bool listFlag, const juce::String& listBounds)
     : SxComponent (name)
 {
-    imageList = makeList (listStyle, listFlag, listBounds);
-    secondImageList = makeList (listStyle, listFlag, listBounds);
+    imageList.reset (makeList (listStyle, listFlag, listBounds));
+    secondImageList.reset (makeList (listStyle, listFlag, listBounds));
     layOutDualRow (*this, *imageList, caption, items, title, *secondImageList, secondName, secondCaption, secondItems,
                    secondTitle, "parent.width - 50 - 1, 10, left + 50, top + 50");
 }
@@ -231,8 +231,8 @@ SxMobileLabelDualImageListColorPicker::SxMobileLabelDualImageListColorPicker (
     bool listFlag, const juce::String& listBounds)
     : SxComponent (name)
 {
-    imageList = makeList (listStyle, listFlag, listBounds);
-    secondImageList = makePickerList (pickerCaption, boundColour, listStyle, listFlag, listBounds);
+    imageList.reset (makeList (listStyle, listFlag, listBounds));
+    secondImageList.reset (makePickerList (pickerCaption, boundColour, listStyle, listFlag, listBounds));
     layOutDualRow (*this, *imageList, caption, items, title, *secondImageList, secondName, secondCaption, secondItems,
                    secondTitle, "parent.width - 50 - 5, 10, left + 50, top + 50");
 }

@@ -43,7 +43,7 @@ public:
     virtual void selectItem (int index);
     virtual void selectItemByName (const juce::String& name);
 
-    GenericImageList* imageList = nullptr;
+    std::unique_ptr<GenericImageList> imageList;
 
 private:
     SxLabelImageList (const juce::String& name, const juce::String& caption, const SxImageListItems& items,
@@ -68,7 +68,7 @@ public:
     virtual void selectItem (int index);
     virtual void selectItemByName (const juce::String& name);
 
-    SxColorPickerImageList* imageList = nullptr;
+    std::unique_ptr<SxColorPickerImageList> imageList;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxLabelImageListWithColorPickerInImageList)
@@ -88,8 +88,8 @@ public:
     virtual void selectItemByName (const juce::String& name);
     virtual void selectSecondItemByName (const juce::String& name);
 
-    GenericImageList* imageList = nullptr;
-    GenericImageList* secondImageList = nullptr;
+    std::unique_ptr<GenericImageList> imageList;
+    std::unique_ptr<GenericImageList> secondImageList;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxLabelDualImageList)
@@ -113,8 +113,8 @@ public:
     /** The picker re-reads the bound word. */
     void update() override;
 
-    GenericImageList* imageList = nullptr;
-    SxColorPickerImageList* secondImageList = nullptr;
+    std::unique_ptr<GenericImageList> imageList;
+    std::unique_ptr<SxColorPickerImageList> secondImageList;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxMobileLabelDualImageListColorPicker)

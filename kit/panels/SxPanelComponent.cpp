@@ -83,16 +83,14 @@ void SxPanelComponent::buildTitleBar (juce::Component* container)
         SxBounds::set (*bar, "0, 0, left+parent.width, top+27");
     }
 
-    titleLabel = new juce::Label ("SxPanelComponentTitleLabel", title);
+    titleLabel = std::make_unique<juce::Label> ("SxPanelComponentTitleLabel", title);
     titleLabel->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
     titleLabel->setJustificationType (juce::Justification::centred);
 
-    // Shown, it is a child and goes with the panel's children; hidden, the panel holds it.
-    if (noTitleBar)
-        titleLabelHolder.reset (titleLabel);
-    else
+    // Only a shown title bar takes it as a child.
+    if (! noTitleBar)
     {
-        addAndMakeVisible (titleLabel);
+        addAndMakeVisible (titleLabel.get());
         titleLabel->setSize (titleLabelWidth, titleLabelHeight);
         SxBounds::set (*titleLabel, "(parent.width / 2) - (width / 2), 3, left + 190, top + 23");
     }

@@ -9,9 +9,8 @@
     owner calls once after giving the panel its bounds.
 
     The title label always exists after buildPanel and follows setTitle; it is a
-    child of the panel only when the title bar is shown. The panel owns it in
-    both cases (deleted exactly once, with the panel; a subclass that deletes its
-    children early sets titleLabel to null).
+    child of the panel only when the title bar is shown; titleLabel owns it in
+    both cases.
 */
 class SxPanelComponent : public SxComponent
 {
@@ -27,13 +26,12 @@ public:
     const bool noTitleBar;
     const bool extendedBottom;
     juce::String title;
-    juce::Label* titleLabel = nullptr;
+    std::unique_ptr<juce::Label> titleLabel;
 
     /** A three-image tile of the named interface images. */
     static HorizontalTileComponent* makeTile (const juce::String& left, const juce::String& centre, const juce::String& right);
 
 private:
-    std::unique_ptr<juce::Label> titleLabelHolder;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxPanelComponent)
 };
 

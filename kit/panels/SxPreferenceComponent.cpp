@@ -52,19 +52,19 @@ SxPreferenceComponent::SxPreferenceComponent()
     auto* store = settings();
     const bool useImageLocation = store == nullptr || store->getBoolValue (useImageLocationKey, true);
 
-    useImageLocationBox = new SxCheckbox ("useImageLocationCheckbox", "Use Image Location", this);
-    addAndMakeVisible (useImageLocationBox, -1);
+    useImageLocationBox = std::make_unique<SxCheckbox> ("useImageLocationCheckbox", "Use Image Location", this);
+    addAndMakeVisible (useImageLocationBox.get(), -1);
     useImageLocationBox->setBounds (25, 55, 180, 15);
 
-    useSaveLocationBox = new SxCheckbox ("useSaveLocationCheckbox", "Last Saved Location", this);
-    addAndMakeVisible (useSaveLocationBox, -1);
+    useSaveLocationBox = std::make_unique<SxCheckbox> ("useSaveLocationCheckbox", "Last Saved Location", this);
+    addAndMakeVisible (useSaveLocationBox.get(), -1);
     useSaveLocationBox->setBounds (25, 73, 180, 15);
 
     useImageLocationBox->setChecked (useImageLocation);
     useSaveLocationBox->setChecked (! useImageLocation);
 
-    showTooltipsBox = new SxCheckbox ("showTooltips", "Show Tooltips", this);
-    addAndMakeVisible (showTooltipsBox, -1);
+    showTooltipsBox = std::make_unique<SxCheckbox> ("showTooltips", "Show Tooltips", this);
+    addAndMakeVisible (showTooltipsBox.get(), -1);
     showTooltipsBox->setBounds (25, 100, 180, 15);
     showTooltipsBox->setChecked (store == nullptr || store->getBoolValue (showToolTipsKey, true));
 
@@ -139,7 +139,7 @@ void SxPreferenceComponent::controlChanged (juce::Component* control)
     if (control == nullptr)
         return;
 
-    if (control == showTooltipsBox)
+    if (control == showTooltipsBox.get())
     {
         if (store != nullptr)
             store->setValue (showToolTipsKey, showTooltipsBox->isChecked());
@@ -152,11 +152,11 @@ void SxPreferenceComponent::controlChanged (juce::Component* control)
                 shell->hideTooltipWindow();
         }
     }
-    else if (control == useImageLocationBox)
+    else if (control == useImageLocationBox.get())
     {
         chooseImageLocation (true);
     }
-    else if (control == useSaveLocationBox)
+    else if (control == useSaveLocationBox.get())
     {
         chooseImageLocation (false);
     }

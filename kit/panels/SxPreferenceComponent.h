@@ -27,9 +27,9 @@ public:
 
     /** Packed colour word bound to the colour picker. */
     juce::uint32 backgroundColour = 0;
-    SxCheckbox* useImageLocationBox = nullptr;
-    SxCheckbox* useSaveLocationBox = nullptr;
-    SxCheckbox* showTooltipsBox = nullptr;
+    std::unique_ptr<SxCheckbox> useImageLocationBox;
+    std::unique_ptr<SxCheckbox> useSaveLocationBox;
+    std::unique_ptr<SxCheckbox> showTooltipsBox;
 
 private:
     void chooseImageLocation (bool useImageLocation);

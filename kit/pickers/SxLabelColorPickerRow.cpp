@@ -25,11 +25,11 @@ SxColorPickerStandAlone::SxColorPickerStandAlone (const juce::String& name, cons
     : boundColour (bound)
 {
     SxBounds::set (*this, fillParent);
-    picker = new SxColorPicker (name + "Color", juce::Colours::white, juce::Colours::white, fullWindow);
-    addAndMakeVisible (picker);
+    picker = std::make_unique<SxColorPicker> (name + "Color", juce::Colours::white, juce::Colours::white, fullWindow);
+    addAndMakeVisible (picker.get());
     SxBounds::set (*picker, fillParent);
     picker->callback = this;
-    sliderparts::showWord (picker, boundColour);
+    sliderparts::showWord (picker.get(), boundColour);
 }
 
 void SxColorPickerStandAlone::colourChosen (SxColorPicker*, juce::uint32 word)
@@ -40,7 +40,7 @@ void SxColorPickerStandAlone::colourChosen (SxColorPicker*, juce::uint32 word)
 
 void SxColorPickerStandAlone::update()
 {
-    sliderparts::showWord (picker, boundColour);
+    sliderparts::showWord (picker.get(), boundColour);
 }
 
 void SxColorPickerStandAlone::buttonClicked (juce::Button*)

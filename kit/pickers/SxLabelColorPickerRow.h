@@ -23,7 +23,7 @@ public:
     void update() override;
     void buttonClicked (juce::Button*) override;
 
-    SxColorPicker* picker = nullptr;
+    std::unique_ptr<SxColorPicker> picker;
     SxControlChangedCallback* owner = nullptr;
     juce::uint32* boundColour = nullptr;
 

@@ -19,18 +19,18 @@ SxLabelSegmentController::SxLabelSegmentController (const juce::String& name, co
 {
     setName (name);
 
-    label = new SxLabel ("SxLabelSegmentControllerLabel", caption);
+    label = std::make_unique<SxLabel> ("SxLabelSegmentControllerLabel", caption);
     label->setFont (juce::Font (captionFontHeight));
     label->setColour (juce::Label::textColourId, captionColour);
     label->setBounds (0, 0, captionWidth, 20);
     label->setJustificationType (juce::Justification::centredLeft);
     label->setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (label);
+    addAndMakeVisible (label.get());
 
-    segments = new SegmentController (true);
+    segments = std::make_unique<SegmentController> (true);
     segments->setName ("presetSegmentController");
     segments->callback = this;
-    addAndMakeVisible (segments);
+    addAndMakeVisible (segments.get());
     const juce::String bottom = compact ? "22" : "27";
     if (captionBeside)
     {

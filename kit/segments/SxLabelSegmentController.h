@@ -3,7 +3,7 @@
 #include "kit/SxComponent.h"
 #include "kit/segments/SegmentController.h"
 
-class SxLabel;
+#include "kit/looks/SxLabel.h"
 
 /** A caption above (or beside) a segment control, bound to an int of its owner:
     a user pick writes the bound value and reports the control to callback. */
@@ -15,8 +15,8 @@ public:
                               bool captionBeside, bool compact);
 
     SxControlChangedCallback* callback = nullptr;
-    SegmentController* segments = nullptr;
-    SxLabel* label = nullptr;
+    std::unique_ptr<SegmentController> segments;
+    std::unique_ptr<SxLabel> label;
     int selectedIndex = 0;
 
     void setSegmentTooltip (const juce::String& text) { segments->defaultTooltip = text; }

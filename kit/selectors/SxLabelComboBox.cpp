@@ -18,18 +18,18 @@ SxLabelComboBox::SxLabelComboBox (const juce::String& name, const juce::String& 
 {
     SxBounds::set (*this, "0, 0, left + parent.width, top + 20");
 
-    label = new SxLabel ("SxLabelSliderLabel", caption);
+    label = std::make_unique<SxLabel> ("SxLabelSliderLabel", caption);
     label->setFont (juce::Font (captionFontHeight));
     label->setColour (juce::Label::textColourId, captionColour);
     label->setBounds (0, 1, captionWidth, 23);
     label->setJustificationType (juce::Justification::centredLeft);
     label->setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (label);
+    addAndMakeVisible (label.get());
 
     constexpr int listArgument = 120;
-    comboBox = new SxComboBox (name, listArgument, false);
+    comboBox = std::make_unique<SxComboBox> (name, listArgument, false);
     comboBox->setColour (juce::ComboBox::backgroundColourId, juce::Colour (65, 65, 65));
-    addAndMakeVisible (comboBox);
+    addAndMakeVisible (comboBox.get());
     SxBounds::set (*comboBox, "0, 0, left + parent.width, top + 24");
     comboBox->addListener (this);
     SxBounds::set (*comboBox, juce::String (label->getTextWidth()) + " + 5, 0, left + parent.width - left, top + parent.height");

@@ -18,9 +18,9 @@ public:
 
     void comboBoxChanged (juce::ComboBox* box) override;
 
-    SxComboBox* comboBox = nullptr;
+    std::unique_ptr<SxComboBox> comboBox;
     juce::ComboBox::Listener* owner;
-    SxLabel* label = nullptr;
+    std::unique_ptr<SxLabel> label;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxLabelComboBox)

@@ -29,27 +29,27 @@ EditableNumber::EditableNumber (const juce::String& text, EditableNumberCallback
 {
     setRange (defaultMinimum, defaultMaximum);
 
-    background = new SxColorComponent();
+    background = std::make_unique<SxColorComponent> ();
     background->setColour (packedColour (boxGrey, boxGrey, boxGrey));
-    addAndMakeVisible (background);
+    addAndMakeVisible (background.get());
     SxBounds::set (*background, fillParent);
 
-    editBackground = new SxColorComponent();
+    editBackground = std::make_unique<SxColorComponent> ();
     editBackground->setColour (packedColour (255, 255, 255));
-    addChildComponent (editBackground);
+    addChildComponent (editBackground.get());
     SxBounds::set (*editBackground, fillParent);
 
-    label = new SxLabel ({}, {});
+    label.reset (new SxLabel ({}, {}));
     label->setText (initialText, juce::dontSendNotification);
-    addAndMakeVisible (label);
+    addAndMakeVisible (label.get());
     SxBounds::set (*label, fillParent);
     label->setFont (juce::Font (textHeight));
     label->setJustificationType (juce::Justification::centredRight);
     label->setColour (juce::Label::textColourId, juce::Colours::white);
     label->addMouseListener (this, true);
 
-    editor = new juce::TextEditor ("EditableNumberTextEditor", 0);
-    addChildComponent (editor);
+    editor = std::make_unique<juce::TextEditor> ("EditableNumberTextEditor", 0);
+    addChildComponent (editor.get());
     SxBounds::set (*editor, fillParent);
     editor->setMultiLine (false);
     editor->addListener (this);

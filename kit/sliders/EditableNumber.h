@@ -53,10 +53,10 @@ public:
 
     bool isEditing() const noexcept { return editing; }
 
-    SxLabel* label = nullptr;
-    juce::TextEditor* editor = nullptr;
-    SxColorComponent* background = nullptr;
-    SxColorComponent* editBackground = nullptr;
+    std::unique_ptr<SxLabel> label;
+    std::unique_ptr<juce::TextEditor> editor;
+    std::unique_ptr<SxColorComponent> background;
+    std::unique_ptr<SxColorComponent> editBackground;
 
 private:
     enum class EndedBy { returnKey, focusLoss };

@@ -44,13 +44,13 @@ SxBlackAndWhiteButtonSlider::SxBlackAndWhiteButtonSlider (const juce::String& na
     setBounds ("0, 0, left + parent.width, top + 44");
     sliderparts::addCaption (*this, "SxLabelSliderLabel", captionText);
 
-    whiteButton = new SxColorButton (name + "white", juce::Colours::white, juce::Colours::black, true);
-    addAndMakeVisible (whiteButton);
+    whiteButton = std::make_unique<SxColorButton> (name + "white", juce::Colours::white, juce::Colours::black, true);
+    addAndMakeVisible (whiteButton.get());
     SxBounds::set (*whiteButton, "parent.width - 94, 12, left + 44, top + 23");
     whiteButton->addListener (this);
 
-    blackButton = new SxColorButton (name + "black", juce::Colours::black, juce::Colours::white, true);
-    addAndMakeVisible (blackButton);
+    blackButton = std::make_unique<SxColorButton> (name + "black", juce::Colours::black, juce::Colours::white, true);
+    addAndMakeVisible (blackButton.get());
     SxBounds::set (*blackButton, "parent.width - 45, 12, left + 44, top + 23");
     blackButton->addListener (this);
 
@@ -71,18 +71,18 @@ SxLabelSliderButton::SxLabelSliderButton (const juce::String& name, juce::Compon
     constexpr int captionWidth = 80, captionHeight = 23, cornerSize = 3;
     setBounds ("0, 0, left + parent.width, top + 23");
 
-    caption = new SxLabel ("SxLabelSliderButton", captionText);
+    caption = std::make_unique<SxLabel> ("SxLabelSliderButton", captionText);
     caption->setFont (juce::Font (12.0f));
     caption->setColour (juce::Label::textColourId, kitCaptionTextColour());
     caption->setJustificationType (juce::Justification::right);
     caption->setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (caption);
+    addAndMakeVisible (caption.get());
     caption->setBounds (0, 0, captionWidth, captionHeight);
 
-    button = new SxRoundRectangleButton (name + "Button", buttonText, {}, cornerSize, packedColour (69, 69, 69),
+    button.reset (new SxRoundRectangleButton (name + "Button", buttonText, {}, cornerSize, packedColour (69, 69, 69),
                                          packedColour (129, 129, 129), packedColour (79, 195, 212),
-                                         packedColour (59, 59, 59));
-    addAndMakeVisible (button);
+                                         packedColour (59, 59, 59)));
+    addAndMakeVisible (button.get());
     SxBounds::set (*button, "parent.width - 55, 2, left + 50, top + 21");
     button->addListener (this);
 

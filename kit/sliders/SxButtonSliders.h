@@ -5,7 +5,7 @@
 class SxColorButton;
 class SxRoundRectangleButton;
 class SxHueSelectSliderLookAndFeel;
-class SxLabel;
+#include "kit/looks/SxLabel.h"
 
 /** Sliders that carry a button or a look of their own beside the slider. */
 
@@ -36,8 +36,8 @@ public:
 
     void buttonClicked (juce::Button* button) override;
 
-    SxColorButton* whiteButton = nullptr;
-    SxColorButton* blackButton = nullptr;
+    std::unique_ptr<SxColorButton> whiteButton;
+    std::unique_ptr<SxColorButton> blackButton;
     SxControlChangedCallback* owner = nullptr;
 };
 
@@ -51,7 +51,7 @@ public:
 
     void buttonClicked (juce::Button* button) override;
 
-    SxLabel* caption = nullptr;
-    SxRoundRectangleButton* button = nullptr;
+    std::unique_ptr<SxLabel> caption;
+    std::unique_ptr<SxRoundRectangleButton> button;
     SxControlChangedCallback* owner = nullptr;
 };

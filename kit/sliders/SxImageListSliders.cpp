@@ -28,9 +28,9 @@ SxColorChipImageListSlider::SxColorChipImageListSlider (const juce::String& name
     constexpr int captionTop = 10;
     setBounds ("0, 0, left + parent.width, top + 60");
     sliderparts::addCaption (*this, "SxLabelSliderLabel", caption, captionTop);
-    chip = sliderparts::addChip (*this, name + "Color", flag, this);
+    chip.reset (sliderparts::addChip (*this, name + "Color", flag, this));
     SxBounds::set (*chip, "parent.width - 50 - 55, 25, left + 44, top + 23");
-    imageList = addList (*this, flag ? 1 : 0, {}, items, title, "parent.width - 50 - 5, 10, left + 50, top + 50");
+    imageList.reset (addList (*this, flag ? 1 : 0, {}, items, title, "parent.width - 50 - 5, 10, left + 50, top + 50"));
     SxBounds::set (*slider, "5, 20, left + parent.width - 10 - 50 - 60 - 2, top + 34");
 }
 
@@ -41,14 +41,14 @@ void SxColorChipImageListSlider::selectItem (const juce::String& name)
 
 void SxColorChipImageListSlider::colourChosen (SxColorPicker*, juce::uint32 word)
 {
-    sliderparts::storePick (boundColour, word, owner, chip);
+    sliderparts::storePick (boundColour, word, owner, chip.get());
     update();
 }
 
 void SxColorChipImageListSlider::update()
 {
     SxSlider::update();
-    sliderparts::showWord (chip, boundColour);
+    sliderparts::showWord (chip.get(), boundColour);
 }
 
 //==============================================================================
@@ -60,9 +60,9 @@ SxLabelDualImageListSlider::SxLabelDualImageListSlider (const juce::String& name
 {
     constexpr int captionTop = 10;
     setBounds ("0, 0, left + parent.width, top + 60");
-    caption = sliderparts::addCaption (*this, "SxLabelSliderLabel", captionText, captionTop);
-    imageList = addList (*this, listStyle, {}, items, title, "parent.width - 50 - 65, 10, left + 50, top + 50");
-    secondImageList = addList (*this, listStyle, {}, secondItems, secondTitle, "parent.width - 50 - 5, 10, left + 50, top + 50");
+    caption.reset (sliderparts::addCaption (*this, "SxLabelSliderLabel", captionText, captionTop));
+    imageList.reset (addList (*this, listStyle, {}, items, title, "parent.width - 50 - 65, 10, left + 50, top + 50"));
+    secondImageList.reset (addList (*this, listStyle, {}, secondItems, secondTitle, "parent.width - 50 - 5, 10, left + 50, top + 50"));
     SxBounds::set (*slider, "5, 20, left + parent.width - 10 - 60 - 60 - 2, top + 34");
 }
 
@@ -85,9 +85,9 @@ SxLabelImageListTwoSliders::SxLabelImageListTwoSliders (const juce::String& name
     sliderparts::addCaption (*this, "SxLabelImageListTwoSlidersLabel", caption, captionTop);
     auto* second = sliderparts::addCaption (*this, "SxLabelImageListTwoSlidersLabelSecondary", secondCaption, captionTop);
     SxBounds::set (*second, "(parent.width / 2) - 30 - 5, 5, left + 190, top + 23");
-    secondSlider = sliderparts::addSlider (*this, name, popupParent);
+    secondSlider.reset (sliderparts::addSlider (*this, name, popupParent));
     SxBounds::set (*secondSlider, "(parent.width / 2) - 26, 22, left + (parent.width/2) - 26, top + 30");
-    imageList = addList (*this, listStyle, name, items, title, "parent.width - 50 - 1, 7, left + 50, top + 50");
+    imageList.reset (addList (*this, listStyle, name, items, title, "parent.width - 50 - 1, 7, left + 50, top + 50"));
     SxBounds::set (*slider, "5, 22, left + (parent.width / 2) - 26 - 5, top + 30");
 }
 
@@ -140,12 +140,12 @@ SxLabelMultiSelectionImageListSlider::SxLabelMultiSelectionImageListSlider (
 
     constexpr int captionTop = 5;
     setBounds ("0, 0, left + parent.width, top + 60");
-    caption = sliderparts::addCaption (*this, "SxLabelImageListSliderLabel", captionText, captionTop);
+    caption.reset (sliderparts::addCaption (*this, "SxLabelImageListSliderLabel", captionText, captionTop));
 
-    imageList = new MultiSelectionImageList (listStyle != 0, listFlag, listBounds);
+    imageList = std::make_unique<MultiSelectionImageList> (listStyle != 0, listFlag, listBounds);
     imageList->showNumbers = showNumbers;
     imageList->showSelectionMarker = showSelectionMark;
-    addAndMakeVisible (imageList);
+    addAndMakeVisible (imageList.get());
     configureLabelledImageList (*imageList, name, items, title, "parent.width - 50 - 1, 10, left + 50, top + 50");
     SxBounds::set (*slider, "5, 18, left + parent.width - 50 - 10, top + 34");
 }
@@ -177,10 +177,10 @@ SxLabelImageListSliderWithColorPickerInImageList::SxLabelImageListSliderWithColo
         return;
 
     setBounds ("0, 0, left + parent.width-5, top + 60");
-    caption = sliderparts::addCaption (*this, "SxLabelImageListSliderWithColorPickerInImageListLabel", captionText);
+    caption.reset (sliderparts::addCaption (*this, "SxLabelImageListSliderWithColorPickerInImageListLabel", captionText));
 
-    imageList = new SxColorPickerImageList (pickerCaption, boundColour, listStyle != 0, listFlag, listBounds);
-    addAndMakeVisible (imageList);
+    imageList = std::make_unique<SxColorPickerImageList> (pickerCaption, boundColour, listStyle != 0, listFlag, listBounds);
+    addAndMakeVisible (imageList.get());
     configureLabelledImageList (*imageList, name, items, title, "parent.width - 50 - 5, 10, left + 50, top + 50");
     SxBounds::set (*slider, "5, 18, left + parent.width - 50 - 15, top + 34");
 }

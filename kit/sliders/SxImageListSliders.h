@@ -23,8 +23,8 @@ public:
     void colourChosen (SxColorPicker* picker, juce::uint32 word) override;
     void update() override;
 
-    GenericImageList* imageList = nullptr;
-    SxColorPicker* chip = nullptr;
+    std::unique_ptr<GenericImageList> imageList;
+    std::unique_ptr<SxColorPicker> chip;
     SxControlChangedCallback* owner = nullptr;
     juce::uint32* boundColour = nullptr;
 };
@@ -43,9 +43,9 @@ public:
     /** It has no chip: nothing happens. */
     void colourChosen (SxColorPicker*, juce::uint32) override {}
 
-    GenericImageList* imageList = nullptr;
-    GenericImageList* secondImageList = nullptr;
-    juce::Label* caption = nullptr;
+    std::unique_ptr<GenericImageList> imageList;
+    std::unique_ptr<GenericImageList> secondImageList;
+    std::unique_ptr<juce::Label> caption;
 };
 
 /** Two sliders and an image list. Without a caption only the bare slider exists,
@@ -63,8 +63,8 @@ public:
     void setSliderEnabled (bool enabled) override;
     void update() override;
 
-    GenericImageList* imageList = nullptr;
-    SxSliderBase* secondSlider = nullptr;
+    std::unique_ptr<GenericImageList> imageList;
+    std::unique_ptr<SxSliderBase> secondSlider;
 };
 
 /** A slider and a list whose items are ticked several at a time. Without a
@@ -81,8 +81,8 @@ public:
     virtual void selectItem (const juce::String& name);
     void update() override;
 
-    MultiSelectionImageList* imageList = nullptr;
-    juce::Label* caption = nullptr;
+    std::unique_ptr<MultiSelectionImageList> imageList;
+    std::unique_ptr<juce::Label> caption;
 };
 
 /** A slider and an image list whose opened panel also holds a colour picker
@@ -103,6 +103,6 @@ public:
     virtual void selectItemByName (const juce::String& name);
     void update() override;
 
-    SxColorPickerImageList* imageList = nullptr;
-    juce::Label* caption = nullptr;
+    std::unique_ptr<SxColorPickerImageList> imageList;
+    std::unique_ptr<juce::Label> caption;
 };

@@ -71,7 +71,7 @@ public:
     SxControlChangedCallback* owner = nullptr;
     bool showPopup = false;
     std::unique_ptr<OffsetControlPopupDisplayComponent> popup;
-    juce::Component* popupParent = nullptr;
+    juce::Component::SafePointer<juce::Component> popupParent;
 
 private:
     juce::Point<float> centre() const;

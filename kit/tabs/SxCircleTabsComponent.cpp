@@ -19,8 +19,8 @@ void SxCircleTabsComponent::build()
     const int dotW = activeDot.getWidth() / 2, dotH = activeDot.getHeight() / 2;
     const int w = tabCount * (dotW + dotSpacing), h = dotH + holderExtraHeight;
 
-    holder = new SxComponent ("circleTabHolderComponent");
-    addAndMakeVisible (holder);
+    holder = std::make_unique<SxComponent> ("circleTabHolderComponent");
+    addAndMakeVisible (holder.get());
     SxBounds::set (*holder, "(parent.width / 2) - " + juce::String (w / 2) + ", (parent.height / 2) - " + juce::String (h / 2)
                                 + ", left + " + juce::String (w) + ", top + " + juce::String (h));
 
@@ -50,7 +50,7 @@ void SxCircleTabsComponent::setTabCount (int count)
 {
     tabs.clear();
     tabCount = count;
-    deleteAllChildren();
     holder = nullptr;
+    deleteAllChildren();
     build();
 }

@@ -17,7 +17,7 @@ public:
     virtual void setTabCount (int count);
 
     int tabCount;
-    SxComponent* holder = nullptr;
+    std::unique_ptr<SxComponent> holder;
     juce::Array<SxImageComponent*> tabs;
 
     static constexpr int dotSpacing = 5, holderExtraHeight = 3;

@@ -75,7 +75,7 @@ public:
     SxMainTabComponent* getTab (int index) const { return tabs[index].getComponent(); }
 
     SxTabIndexStore* layer = nullptr;
-    SxTabSegmentController* tabBar = nullptr;
+    juce::Component::SafePointer<SxTabSegmentController> tabBar;
     int selectedIndex = -1;
 
 private:

@@ -63,8 +63,7 @@ void SxTabSegmentController::clearButtons()
 
     if (buttonRow != nullptr)
     {
-        removeChildComponent (buttonRow);
-        delete buttonRow;
+        removeChildComponent (buttonRow.get());
         buttonRow = nullptr;
     }
 }
@@ -78,8 +77,8 @@ void SxTabSegmentController::layoutButtons()
     const int w = buttons[0]->selectedImage.getWidth();
     const int d = n * (w / 2) + n * spacing;
 
-    buttonRow = new SxComponent();
-    addChildComponent (buttonRow, -1);
+    buttonRow = std::make_unique<SxComponent> ();
+    addChildComponent (buttonRow.get(), -1);
     SxBounds::set (*buttonRow, centred ? "(parent.width / 2) - (" + juce::String (d / 2) + "), 0, left + " + juce::String (d)
                                              + ", top + parent.height"
                                        : "0, 0, left + " + juce::String (d) + ", top + parent.height");
@@ -152,12 +151,12 @@ SxTabTextAnimationComponent::SxTabTextAnimationComponent()
     bg->setInterceptsMouseClicks (false, false);
     background = bg;
 
-    label = new SxLabel ("SxTabControllerMessageLabel", {});
+    label.reset (new SxLabel ("SxTabControllerMessageLabel", {}));
     label->setFont (juce::Font (captionFontHeight));
     label->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
     label->setJustificationType (juce::Justification::centred);
     label->setSize (labelWidth, labelHeight);
-    bg->addAndMakeVisible (label);
+    bg->addAndMakeVisible (label.get());
     label->setCentreRelative (0.5f, 0.5f);
 
     if (auto* shell = KitShell::get())
@@ -172,11 +171,8 @@ SxTabTextAnimationComponent::~SxTabTextAnimationComponent()
     animator.cancelAllAnimations (false);
 
     // The backdrop and its label live in the main component but belong to the caption.
-    if (auto* bg = background.getComponent())
-    {
-        delete label;
-        delete bg;
-    }
+    label.reset();
+    delete background.getComponent();
 }
 
 void SxTabTextAnimationComponent::setText (const juce::String& text)

@@ -47,9 +47,9 @@ public:
     int spacing = 14;
     juce::Colour highlightColour { 52, 52, 52 };
     juce::Colour backgroundColour { juce::Colours::white.withAlpha (0.0f) };
-    SxMainTabController* tabController = nullptr;
-    SxComponent* buttonRow = nullptr;
-    SxTabSegmentButton* selectedButton = nullptr;
+    juce::Component::SafePointer<SxMainTabController> tabController;
+    std::unique_ptr<SxComponent> buttonRow;
+    juce::Component::SafePointer<SxTabSegmentButton> selectedButton;
 
 private:
     juce::OwnedArray<SxTabSegmentButton> buttons;
@@ -72,7 +72,7 @@ public:
     virtual void placeAbove (juce::Component* target, int yOffset);
 
     juce::Component::SafePointer<SxImageComponent> background;
-    SxLabel* label = nullptr;
+    std::unique_ptr<SxLabel> label;
     int holdMs = 1000;
     EaseComponentAnimator animator;
 

@@ -17,19 +17,19 @@ SxToolHoldingComponent::SxToolHoldingComponent (const juce::String& name, const 
     if (firstTool != nullptr)
         SxBounds::set (*this, "0, 0, left + parent.width, top + 50");
 
-    captionLabel = new juce::Label ("SxLabelSliderLabel", caption);
+    captionLabel = std::make_unique<juce::Label> ("SxLabelSliderLabel", caption);
     captionLabel->setFont (juce::Font (captionFontHeight));
     captionLabel->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
     captionLabel->setJustificationType (juce::Justification::centredLeft);
     captionLabel->setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (captionLabel);
+    addAndMakeVisible (captionLabel.get());
     captionLabel->setBounds (0, 0, captionWidth, captionHeight);
 
     const bool twoTools = firstTool != nullptr && secondTool != nullptr;
-    backdrop = new SxImageComponent ({});
+    backdrop.reset (new SxImageComponent ({}));
     backdrop->setImage (kitimages::get (twoTools ? "tool_divider_2or4" : "tool_divider_1"),
                         juce::RectanglePlacement::stretchToFit);
-    addAndMakeVisible (backdrop);
+    addAndMakeVisible (backdrop.get());
     SxBounds::set (*backdrop, "5, 15, left + 251, top + 47");
 
     if (twoTools)
@@ -47,7 +47,7 @@ SxToolHoldingComponent::~SxToolHoldingComponent()
 {
     for (auto& component : placed)
         if (auto* c = component.getComponent())
-            if (c->getParentComponent() == backdrop)
+            if (c->getParentComponent() == backdrop.get())
                 backdrop->removeChildComponent (c);
 }
 

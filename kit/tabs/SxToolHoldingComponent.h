@@ -20,8 +20,8 @@ public:
 
     const juce::Array<SxToolBarItem*>& getTools() const noexcept { return tools; }
 
-    juce::Label* captionLabel = nullptr;
-    SxImageComponent* backdrop = nullptr;
+    std::unique_ptr<juce::Label> captionLabel;
+    std::unique_ptr<SxImageComponent> backdrop;
 
 private:
     void place (SxToolBarItem& tool, const juce::String& expression);

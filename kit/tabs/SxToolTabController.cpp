@@ -39,12 +39,12 @@ void SxToolTabController::buildTabs (bool includeLayerTools, bool showOptions)
         auto* child = getChildComponent (i);
         removeChildComponent (child);
 
-        if (child != optionsArea && child != blockingComponent)
+        if (child != optionsArea.get() && child != blockingComponent.get())
             delete child;
     }
 
     if (blockingComponent != nullptr)
-        addAndMakeVisible (blockingComponent, -1);
+        addAndMakeVisible (blockingComponent.get(), -1);
 
     if (layerManager == nullptr)
         return;
@@ -55,7 +55,6 @@ void SxToolTabController::buildTabs (bool includeLayerTools, bool showOptions)
 
     if (documentTools.isEmpty() && layerTools.isEmpty())
     {
-        delete optionsArea;
         optionsArea = nullptr;
         return;
     }
@@ -97,9 +96,8 @@ void SxToolTabController::buildTabs (bool includeLayerTools, bool showOptions)
     addAndMakeVisible (divider);
     SxBounds::set (*divider, juce::String (x) + ", 3, left + 2, top + 23");
 
-    delete optionsArea;
-    optionsArea = new SxComponent ("toolInsideUIComponent");
-    addChildComponent (optionsArea);
+    optionsArea = std::make_unique<SxComponent> ("toolInsideUIComponent");
+    addChildComponent (optionsArea.get());
     SxBounds::set (*optionsArea, juce::String (x + optionsGap) + ", 0, left + parent.width, top + 24 + 3");
     optionsArea->setVisible (showOptions);
 
@@ -112,7 +110,7 @@ void SxToolTabController::buildTabs (bool includeLayerTools, bool showOptions)
         layerManager->setActiveTool (tool);
 
         if (auto* options = tool->getToolUIComponent(); options != nullptr && optionsArea != nullptr
-                                                         && options->getParentComponent() != optionsArea)
+                                                         && options->getParentComponent() != optionsArea.get())
             optionsArea->addAndMakeVisible (options, -1);
     }
 }
@@ -133,13 +131,12 @@ void SxToolTabController::toolActivated (SxToolBarItem* tool, bool active)
 
 void SxToolTabController::enablementChanged()
 {
-    delete blockingComponent;
     blockingComponent = nullptr;
 
     if (! isEnabled())
     {
-        blockingComponent = new SxComponent ("blockingComponent");
-        addAndMakeVisible (blockingComponent, -1);
+        blockingComponent = std::make_unique<SxComponent> ("blockingComponent");
+        addAndMakeVisible (blockingComponent.get(), -1);
         SxBounds::set (*blockingComponent, "0, 0, left + parent.width, top + parent.height");
     }
 }

@@ -36,8 +36,8 @@ public:
 
     SxToolBarSource* layerManager;
     SxToolBarItem* currentTool = nullptr;
-    SxComponent* optionsArea = nullptr;
-    SxComponent* blockingComponent = nullptr;
+    std::unique_ptr<SxComponent> optionsArea;
+    std::unique_ptr<SxComponent> blockingComponent;
 
     static constexpr int toolStep = 39; // pixels from one tool to the next
 

@@ -63,7 +63,7 @@ TEST (SxAlertComponent, SlidesInModallyAndIgnoresClicksWhileItMoves)
     EXPECT_TRUE (alert->isCurrentlyModal());
 
     f.step (100);
-    alert->buttonClicked (alert->doneButton); // still sliding in
+    alert->buttonClicked (alert->doneButton.get()); // still sliding in
     f.step (250);
     EXPECT_EQ (alert->getY(), -25);
     EXPECT_TRUE (alert->isCurrentlyModal());
@@ -78,8 +78,8 @@ TEST (SxAlertComponent, OkReportsTheAlertAt300msAndItIsGoneAt600ms)
     auto alert = make<SxAlertComponent> (f, "ExceededLayers");
     f.step (400);
 
-    alert->buttonClicked (alert->doneButton);
-    alert->buttonClicked (alert->doneButton); // sliding out: ignored
+    alert->buttonClicked (alert->doneButton.get());
+    alert->buttonClicked (alert->doneButton.get()); // sliding out: ignored
     f.step (299);
     EXPECT_TRUE (f.reports.names.isEmpty());
     EXPECT_TRUE (alert->isCurrentlyModal());
@@ -91,7 +91,7 @@ TEST (SxAlertComponent, OkReportsTheAlertAt300msAndItIsGoneAt600ms)
     ASSERT_NE (alert, nullptr);
 
     // Out of view, a click still does not report twice.
-    alert->buttonClicked (alert->doneButton);
+    alert->buttonClicked (alert->doneButton.get());
     f.step (299);
     EXPECT_NE (alert, nullptr);
     f.step (1);
@@ -108,7 +108,7 @@ TEST (SxAlertComponent, StaysCentredAtMinus25WhenTheWindowIsResized)
     f.step (400);
     f.shell.mainComponent.setSize (1400, 700);
     EXPECT_EQ (alert->getBounds(), juce::Rectangle<int> (400, -25, 600, 200));
-    alert->buttonClicked (alert->doneButton);
+    alert->buttonClicked (alert->doneButton.get());
     f.step (700);
 }
 
@@ -117,7 +117,7 @@ TEST (SxAlertComponent, WithoutACallbackItStillClosesAndDeletesItself)
     AlertFixture f;
     juce::Component::SafePointer<SxAlertComponent> alert (new SxAlertComponent ("quiet", "T", "M", nullptr));
     f.step (400);
-    alert->buttonClicked (alert->doneButton);
+    alert->buttonClicked (alert->doneButton.get());
     f.step (600);
     EXPECT_EQ (alert, nullptr);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
@@ -132,7 +132,7 @@ TEST (SxPluginAlertComponent, ButtonsSitOnOneRowAt135)
     EXPECT_EQ (alert->quitButton->getBounds(), juce::Rectangle<int> (366, 135, 97, 31));
     EXPECT_EQ (alert->cancelButton->getBounds(), juce::Rectangle<int> (194, 135, 97, 31));
     EXPECT_EQ (alert->cancelButton->getCaptionLabel().getName(), "cancelLabel");
-    alert->buttonClicked (alert->cancelButton);
+    alert->buttonClicked (alert->cancelButton.get());
     f.step (700);
 }
 
@@ -148,13 +148,13 @@ TEST (SxPluginAlertComponent, ApplyQuitAndCancelFollowTheirTimings)
         AlertFixture f;
         auto alert = make<SxPluginAlertComponent> (f, "pluginQuitAlert");
         f.step (100);
-        alert->buttonClicked (alert->applyButton); // sliding in: ignored
+        alert->buttonClicked (alert->applyButton.get()); // sliding in: ignored
         f.step (300);
         EXPECT_TRUE (f.reports.names.isEmpty());
 
-        auto* button = juce::String (c.button) == "apply" ? alert->applyButton
-                     : juce::String (c.button) == "quit"  ? alert->quitButton
-                                                          : alert->cancelButton;
+        auto* button = juce::String (c.button) == "apply" ? alert->applyButton.get()
+                     : juce::String (c.button) == "quit"  ? alert->quitButton.get()
+                                                          : alert->cancelButton.get();
         alert->buttonClicked (button);
         EXPECT_FALSE (alert->isCurrentlyModal()); // the overlay ends at the click
 
@@ -166,7 +166,7 @@ TEST (SxPluginAlertComponent, ApplyQuitAndCancelFollowTheirTimings)
         }
 
         EXPECT_EQ (f.reports.names, juce::StringArray ({ c.reported }));
-        alert->buttonClicked (alert->cancelButton); // gone from view: ignored
+        alert->buttonClicked (alert->cancelButton.get()); // gone from view: ignored
         f.step (600 - c.reportAtMs - 1);
         EXPECT_NE (alert, nullptr);
         f.step (1);

@@ -89,7 +89,7 @@ TEST (SxToolHoldingComponent, OneOrTwoToolsArePlacedOnTheirBackdrop)
         EXPECT_EQ (row->backdrop->getImage().getPixelData(), kitimages::get (c.backdropImage).getPixelData());
 
         auto& firstButton = h.first.getToolComponent();
-        EXPECT_EQ (firstButton.getParentComponent(), row->backdrop);
+        EXPECT_EQ (firstButton.getParentComponent(), row->backdrop.get());
         // Fractional edges widen to the enclosing whole pixels.
         EXPECT_EQ (firstButton.getPosition(), juce::Point<int> (c.firstX, 0));
         EXPECT_NEAR (firstButton.getWidth(), 50, 1);

@@ -118,7 +118,7 @@ TEST (SxCustomImageComponent, AnUndecodableFileChangesNothing)
 
     f.component.filesDropped ({ bad.getFullPathName() }, 0, 0);
     f.chosen = bad.getFullPathName();
-    f.component.buttonClicked (f.component.imageButton);
+    f.component.buttonClicked (f.component.imageButton.get());
 
     EXPECT_EQ (f.chooserRuns, 1);
     EXPECT_FALSE (f.component.hasImage);
@@ -164,7 +164,7 @@ TEST (SxCustomImageComponent, CloseTellsClosedThenNoImage)
     f.component.chooseImage();
     EXPECT_EQ (f.listener.events, juce::StringArray ({ "loaded 150x300 small.png" })); // enlarged to fit
 
-    f.component.buttonClicked (f.component.closeButton);
+    f.component.buttonClicked (f.component.closeButton.get());
     EXPECT_EQ (f.listener.events, juce::StringArray ({ "loaded 150x300 small.png", "closed", "loaded none " }));
     EXPECT_FALSE (f.component.hasImage);
     EXPECT_FALSE (f.component.closeButton->isVisible());

@@ -69,7 +69,7 @@ TEST (SxNamingDialog, AnEmptyNameIsReportedAsEmpty)
 {
     Fixture f;
     f.settle();
-    f.dialog->buttonClicked (f.dialog->okButton);
+    f.dialog->buttonClicked (f.dialog->okButton.get());
     f.settle();
     kittest::pumpMessages();
     ASSERT_EQ (f.callback.names.size(), 1);
@@ -94,16 +94,16 @@ TEST (SxNamingDialog, ClicksWhileTheDialogSlidesAreIgnored)
 {
     Fixture f;
     f.clock.advance (100); // still sliding in
-    f.dialog->buttonClicked (f.dialog->okButton);
+    f.dialog->buttonClicked (f.dialog->okButton.get());
     EXPECT_EQ (f.dialog->clickedButton, nullptr);
     EXPECT_TRUE (f.dialog->isCurrentlyModal());
 
     f.settle();
-    f.dialog->buttonClicked (f.dialog->cancelButton);
-    EXPECT_EQ (f.dialog->clickedButton, f.dialog->cancelButton);
+    f.dialog->buttonClicked (f.dialog->cancelButton.get());
+    EXPECT_EQ (f.dialog->clickedButton.getComponent(), f.dialog->cancelButton.get());
     // A second click while it slides out changes nothing.
-    f.dialog->buttonClicked (f.dialog->okButton);
-    EXPECT_EQ (f.dialog->clickedButton, f.dialog->cancelButton);
+    f.dialog->buttonClicked (f.dialog->okButton.get());
+    EXPECT_EQ (f.dialog->clickedButton.getComponent(), f.dialog->cancelButton.get());
     f.settle();
     kittest::pumpMessages();
     EXPECT_TRUE (f.callback.names.isEmpty());

@@ -57,7 +57,7 @@ TEST (SxSlideInComponent, ShowBuildsTheFrameRightOfTheAreaAndSlidesInModally)
     EXPECT_TRUE (p.backdrop->extendedBottom);
     EXPECT_EQ (p.backdrop->titleLabel->getText(), "Styles");
     EXPECT_EQ (p.insideComponent->getName(), "PanelInsideComponent");
-    EXPECT_EQ (f.content->getParentComponent(), p.insideComponent);
+    EXPECT_EQ (f.content->getParentComponent(), p.insideComponent.get());
     EXPECT_EQ (p.insideComponent->getY(), 33);
     EXPECT_EQ (p.insideComponent->getBottom(), p.getHeight() - 33);
     EXPECT_EQ (p.closeButton->getName(), "closeButton");

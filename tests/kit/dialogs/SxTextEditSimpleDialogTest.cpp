@@ -84,13 +84,13 @@ TEST (SxTextEditSimpleDialog, OkHandsTheTextOverAtOnceThenTheDialogReleasesTheOv
     Fixture f;
     f.settle();
     f.dialog->textEditor->setText ("Two\nlines", false);
-    f.dialog->buttonClicked (f.dialog->okButton);
+    f.dialog->buttonClicked (f.dialog->okButton.get());
 
     EXPECT_EQ (f.callback.texts, juce::StringArray ({ "Two\nlines" }));
     EXPECT_TRUE (f.callback.dialogAlive);
     // The overlay goes with the animator's first notification, not inside the click.
     EXPECT_TRUE (f.dialog->isCurrentlyModal());
-    f.dialog->buttonClicked (f.dialog->okButton);
+    f.dialog->buttonClicked (f.dialog->okButton.get());
     EXPECT_EQ (f.callback.texts.size(), 1);
 
     f.settle();
@@ -104,12 +104,12 @@ TEST (SxTextEditSimpleDialog, CancelEscapeAndEarlyClicksNeverHandOverText)
 {
     Fixture f;
     f.clock.advance (100);
-    f.dialog->buttonClicked (f.dialog->okButton); // still sliding in
+    f.dialog->buttonClicked (f.dialog->okButton.get()); // still sliding in
     EXPECT_EQ (f.dialog->clickedButton, nullptr);
     f.settle();
 
     EXPECT_TRUE (f.dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_EQ (f.dialog->clickedButton, f.dialog->cancelButton);
+    EXPECT_EQ (f.dialog->clickedButton.getComponent(), f.dialog->cancelButton.get());
     f.settle();
     kittest::pumpMessages();
     EXPECT_TRUE (f.callback.texts.isEmpty());
@@ -124,7 +124,7 @@ TEST (SxTextEditSimpleDialog, ASingleLineDialogWithoutCallbackStillCloses)
         new SxTextEditSimpleDialog ("bubbleText", nullptr, {}, juce::Font (12.0f), false));
     EXPECT_FALSE (dialog->textEditor->isMultiLine());
     clock.advance (500);
-    dialog->buttonClicked (dialog->okButton);
+    dialog->buttonClicked (dialog->okButton.get());
     clock.advance (500);
     kittest::pumpMessages();
     EXPECT_EQ (dialog, nullptr);

@@ -144,7 +144,7 @@ TEST (SxLabelComboBox, ForwardsItemsSelectionAndReports)
     kittest::pumpMessages();
     EXPECT_EQ (labelled->getSelectedId(), 2);
     ASSERT_EQ (owner.boxes.size(), 1u);
-    EXPECT_EQ (owner.boxes[0], labelled->comboBox);
+    EXPECT_EQ (owner.boxes[0], labelled->comboBox.get());
     parent.deleteAllChildren();
 }
 

@@ -27,7 +27,7 @@ struct PreferencesFixture
         return std::make_unique<juce::PropertiesFile> (shell.settings->getFile(), options);
     }
 
-    void click (SxCheckbox* box) { box->buttonClicked (box->button); }
+    void click (SxCheckbox* box) { box->buttonClicked (box->button.get()); }
 
     testsupport::RecordingKitShell shell;
     std::unique_ptr<SxPreferenceComponent> panel = std::make_unique<SxPreferenceComponent>();
@@ -60,7 +60,7 @@ TEST (SxPreferenceComponent, WithoutSettingsShowsTheDefaults)
 TEST (SxPreferenceComponent, LastSavedLocationIsStoredAndSurvivesAReload)
 {
     PreferencesFixture f;
-    f.click (f.panel->useSaveLocationBox);
+    f.click (f.panel->useSaveLocationBox.get());
     EXPECT_FALSE (f.panel->useImageLocationBox->isChecked());
     EXPECT_TRUE (f.panel->useSaveLocationBox->isChecked());
     EXPECT_FALSE (f.shell.useImageLocation);
@@ -79,13 +79,13 @@ TEST (SxPreferenceComponent, TheLocationBoxesAlwaysShowExactlyOneChoice)
     PreferencesFixture f;
 
     // Clicking the checked box again keeps it checked instead of leaving none.
-    for (auto* box : { f.panel->useImageLocationBox, f.panel->useImageLocationBox, f.panel->useSaveLocationBox,
-                       f.panel->useSaveLocationBox, f.panel->useImageLocationBox })
+    for (auto* box : { f.panel->useImageLocationBox.get(), f.panel->useImageLocationBox.get(), f.panel->useSaveLocationBox.get(),
+                       f.panel->useSaveLocationBox.get(), f.panel->useImageLocationBox.get() })
     {
         f.click (box);
         EXPECT_TRUE (box->isChecked());
         EXPECT_NE (f.panel->useImageLocationBox->isChecked(), f.panel->useSaveLocationBox->isChecked());
-        EXPECT_EQ (f.reloadSettings()->getBoolValue ("useImageLocation", false), box == f.panel->useImageLocationBox);
+        EXPECT_EQ (f.reloadSettings()->getBoolValue ("useImageLocation", false), box == f.panel->useImageLocationBox.get());
     }
 
     EXPECT_TRUE (f.shell.useImageLocation);
@@ -112,8 +112,8 @@ TEST (SxPreferenceComponent, ColourPickStoresFourKeys)
 TEST (SxPreferenceComponent, TooltipsAndButtonsReachTheShell)
 {
     PreferencesFixture f;
-    f.click (f.panel->showTooltipsBox);
-    f.click (f.panel->showTooltipsBox);
+    f.click (f.panel->showTooltipsBox.get());
+    f.click (f.panel->showTooltipsBox.get());
     EXPECT_EQ (f.shell.tooltipCalls, juce::StringArray ({ "hide", "show" }));
     EXPECT_TRUE (f.reloadSettings()->getBoolValue ("showToolTips", false));
 

@@ -104,9 +104,9 @@ TEST (ColorPickerVariants, StandAloneWritesChangedWordsOnly)
     Owner owner;
     picker.owner = &owner;
     EXPECT_EQ (picker.picker->getName(), "bgColor");
-    picker.colourChosen (picker.picker, word);
+    picker.colourChosen (picker.picker.get(), word);
     EXPECT_TRUE (owner.reported.isEmpty());
-    picker.colourChosen (picker.picker, packedColour (4, 5, 6));
+    picker.colourChosen (picker.picker.get(), packedColour (4, 5, 6));
     EXPECT_EQ (word, packedColour (4, 5, 6));
     EXPECT_EQ (picker.picker->getColour(), word);
     EXPECT_EQ (owner.reported.size(), 1);

@@ -136,8 +136,8 @@ TEST (UnbuiltSliderVariants, ButtonSlidersReportTheClickedButton)
     EXPECT_EQ (bw.whiteButton->getBounds(), juce::Rectangle<int> (206, 12, 44, 23));
     EXPECT_EQ (withButton.button->getBounds(), juce::Rectangle<int> (245, 2, 50, 21));
     EXPECT_EQ (withButton.getSlider()->getBounds(), juce::Rectangle<int> (80, 2, 160, 23));
-    bw.buttonClicked (bw.blackButton);
-    withButton.buttonClicked (withButton.button);
+    bw.buttonClicked (bw.blackButton.get());
+    withButton.buttonClicked (withButton.button.get());
     EXPECT_EQ (f.owner.reported, juce::StringArray ({ "levelblack", "resetButton" }));
 }
 
@@ -177,7 +177,7 @@ TEST (UnbuiltSliderVariants, HueSliderOwnsItsLookAndChipListSliderReportsTheChip
     chipList.owner = &f.owner;
     EXPECT_EQ (chipList.imageList->getName(), "ImageListMainComponent"); // keeps its own name
     EXPECT_EQ (chipList.imageList->getBounds(), juce::Rectangle<int> (245, 10, 50, 50));
-    chipList.colourChosen (chipList.chip, packedColour (7, 7, 7));
+    chipList.colourChosen (chipList.chip.get(), packedColour (7, 7, 7));
     EXPECT_EQ (word, packedColour (7, 7, 7));
     EXPECT_EQ (f.owner.reported, juce::StringArray ({ "paperColor" }));
 }

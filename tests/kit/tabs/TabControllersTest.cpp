@@ -77,9 +77,9 @@ TEST (SxTabSegmentController, WithTwoButtonsTheHighlightIsWiderByHalfTheSpacingE
 TEST (SxTabSegmentController, LayingOutTwiceMakesOneRowAndClearingAllowsANewOne)
 {
     TabFixture f (2);
-    auto* row = f.bar.buttonRow;
+    auto* row = f.bar.buttonRow.get();
     f.bar.layoutButtons();
-    EXPECT_EQ (f.bar.buttonRow, row);
+    EXPECT_EQ (f.bar.buttonRow.get(), row);
     EXPECT_EQ (f.bar.getNumChildComponents(), 1);
 
     f.pages.clearTabs();
@@ -205,11 +205,11 @@ TEST (SxToolTabController, StepsToolsBy39AndShowsTheCurrentToolsOptions)
     EXPECT_EQ (eraser.button.getX(), 78);
     EXPECT_EQ (pan.button.getBounds().getHeight(), 24);
     EXPECT_EQ (bar.currentTool, &brush); // the layer's current tool
-    EXPECT_EQ (brush.options.getParentComponent(), bar.optionsArea);
+    EXPECT_EQ (brush.options.getParentComponent(), bar.optionsArea.get());
     EXPECT_EQ (bar.optionsArea->getX(), 78 + 39 + 3 + 20);
 
     source.setActiveTool (&pan);
-    EXPECT_EQ (pan.options.getParentComponent(), bar.optionsArea);
+    EXPECT_EQ (pan.options.getParentComponent(), bar.optionsArea.get());
     EXPECT_EQ (brush.options.getParentComponent(), nullptr);
     EXPECT_EQ (bar.currentTool, &pan);
 }
@@ -236,7 +236,7 @@ TEST (SxToolTabController, ADisabledBarIsCoveredAndEnablingUncoversIt)
     EXPECT_FALSE (bar.isEnabled());
     ASSERT_NE (bar.blockingComponent, nullptr);
     EXPECT_EQ (bar.blockingComponent->getBounds(), bar.getLocalBounds());
-    EXPECT_EQ (bar.getChildComponent (bar.getNumChildComponents() - 1), bar.blockingComponent);
+    EXPECT_EQ (bar.getChildComponent (bar.getNumChildComponents() - 1), bar.blockingComponent.get());
 
     bar.setEnabled (true);
     EXPECT_TRUE (bar.isEnabled());
