@@ -48,6 +48,14 @@ public:
         list's "Reset Layers"); nothing while no application is installed. */
     virtual void resetProjectForNewImage (bool keepImage) {}
 
+    /** Sets the text of the panel title label above the layers' panels, without
+        notification; nothing while no application is installed. */
+    virtual void setPanelTitle (const juce::String& title) {}
+
+    /** Shows or hides the main component's "randomizeEffectButton"; nothing while
+        no application is installed. */
+    virtual void setRandomizeButtonVisible (bool visible) {}
+
     /** The installed shell, or null. */
     static LayerShell* get();
 
