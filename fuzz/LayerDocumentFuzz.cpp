@@ -1,5 +1,6 @@
 #include "StandInLayers.h"
 
+#include "layers/autopaint/CorvellaAutoLayer.h"
 #include "layers/stack/StaticImageLayer.h"
 
 #include <cstddef>
@@ -22,6 +23,23 @@ SxRef<SxImageRgbaBytes> makePhotograph()
     return photo;
 }
 
+/** The registry with the product's layer types that exist in place of their stand-ins. */
+struct Prototypes
+{
+    Prototypes()
+    {
+        LayerManager::clearLayerPrototypes();
+        for (Layer* prototype : { (Layer*) &standIns.effect, (Layer*) &standIns.paint, (Layer*) &standIns.colorize,
+                                  (Layer*) &autoPaint })
+            LayerManager::registerLayerPrototype (prototype);
+    }
+
+    ~Prototypes() { LayerManager::clearLayerPrototypes(); }
+
+    layertest::StandInPrototypes standIns;
+    CorvellaAutoLayer autoPaint;
+};
+
 LayerManager& makeStack (LayerManager& manager, SxImageRgbaBytes* photo)
 {
     auto base = std::make_unique<StaticImageLayer>();
@@ -33,7 +51,7 @@ LayerManager& makeStack (LayerManager& manager, SxImageRgbaBytes* photo)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static layertest::StandInPrototypes prototypes;
+    static Prototypes prototypes;
     static auto photo = makePhotograph();
 
     juce::MemoryInputStream in (data, size, false);

@@ -190,7 +190,7 @@ void BrushPointListAddon::deleteAllStrokes()
 
 //==============================================================================
 std::unique_ptr<SxBrushLineTool> BrushPointListAddon::makeTool (const juce::String& name, int mode, float hardness,
-                                                                const juce::String& bounds, const juce::String& tooltip)
+                                                                juce::Rectangle<int> bounds, const juce::String& tooltip)
 {
     const bool erases = mode != 0;
     const auto normal = kitimages::get (erases ? "tool_effect-brush-off" : "tool_effect-brush-on");
@@ -198,7 +198,8 @@ std::unique_ptr<SxBrushLineTool> BrushPointListAddon::makeTool (const juce::Stri
 
     auto tool = std::make_unique<SxBrushLineTool> (name, normal, normal, active, mode);
     tool->setBrushHardness (hardness);
-    SxBounds::set (*tool, bounds);
+    // "x, y, left + w, top + h": placed by pixels, as it has no parent yet.
+    tool->setBounds (bounds);
     tool->setTooltip (tooltip);
     tool->lineCallback = this;
     tool->hideMaskPreview = true;
@@ -284,9 +285,9 @@ void BrushPointListAddon::createControls (Layer* layer)
 {
     if (paintTool == nullptr)
     {
-        paintTool = makeTool ("brushOnTool", 0, brushHardness, "0, 0, left + 50, top + 27",
+        paintTool = makeTool ("brushOnTool", 0, brushHardness, { 0, 0, 50, 27 },
                               "Remove the effect on specific parts of the image.");
-        eraseTool = makeTool ("brushOffTool", 1, brushHardness, "48, 0, left + 50, top + 27",
+        eraseTool = makeTool ("brushOffTool", 1, brushHardness, { 48, 0, 50, 27 },
                               "Add back the effect that was removed.");
         buildBaseToolPanel (*paintTool, 1);
         buildBaseToolPanel (*eraseTool, 2);

@@ -104,7 +104,7 @@ public:
 protected:
     /** Makes one line tool (images from the interface table); mode 0 paints, 1 erases. */
     std::unique_ptr<SxBrushLineTool> makeTool (const juce::String& name, int mode, float hardness,
-                                               const juce::String& bounds, const juce::String& tooltip);
+                                               juce::Rectangle<int> bounds, const juce::String& tooltip);
     /** Takes the tool out of the owner's list, out of the shell and deletes it. */
     void dropTool (std::unique_ptr<SxBrushLineTool>& tool);
     /** Both tools take the brush size (and opacity) and refresh their cursors. */

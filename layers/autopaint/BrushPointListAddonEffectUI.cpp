@@ -31,9 +31,9 @@ void BrushPointListAddonEffectUI::createTools()
     if (paintTool != nullptr)
         return;
 
-    paintTool = makeTool ("brushOnTool", 0, effectToolHardness, "0, 0, left + 50, top + 27",
+    paintTool = makeTool ("brushOnTool", 0, effectToolHardness, { 0, 0, 50, 27 },
                           "Remove the effect on specific parts of the image.");
-    eraseTool = makeTool ("brushOffTool", 1, effectToolHardness, "48, 0, left + 50, top + 27",
+    eraseTool = makeTool ("brushOffTool", 1, effectToolHardness, { 48, 0, 50, 27 },
                           "Add back the effect that was removed.");
     paintTool->ownerCallback = this;
     eraseTool->ownerCallback = this;
@@ -90,7 +90,7 @@ void BrushPointListAddonEffectUI::createEffectPanel (SxLayoutComponent& containe
 
     auto* strip = new SxImageComponent ({});
     strip->setImage (kitimages::get ("tool_divider_3"), juce::RectanglePlacement::stretchToFit);
-    SxBounds::set (*strip, "-3, 15, left + 251, top + 47");
+    strip->setBounds (-3, 15, 251, 47); // "-3, 15, left + 251, top + 47" before it has a parent
     strip->addAndMakeVisible (paintTool.get());
     strip->addAndMakeVisible (eraseTool.get());
     strip->addAndMakeVisible (resetButton.get());

@@ -1,4 +1,5 @@
 #include "AutoPaintTestSupport.h"
+#include "TestSupport.h"
 
 #include "imaging/SxCompositing.h"
 #include "imaging/SxRandom.h"
@@ -360,4 +361,34 @@ TEST (AutoPaintLayer, FinalRenderDrawsTheSameStrokesAsTheInteractiveOne)
     context.finalRender = true;
     t.layer->renderCached (context);
     EXPECT_EQ (std::memcmp (maskBefore.pixels, t.layer->getEffectMask()->pixels, 64 * 48), 0);
+}
+
+TEST (AutoPaintLayer, DocumentRoundTripRestoresTheLayerWithStrokesAndEllipses)
+{
+    CorvellaAutoLayer prototype;
+    LayerManager::clearLayerPrototypes();
+    LayerManager::registerLayerPrototype (&prototype);
+
+    AutoStack saver (64, 48);
+    saver.layer->getBrushAddon().strokes.add (makeStroke ({ { 10.0f, 10.0f }, { 40.0f, 30.0f } }, 12.0f, 1));
+    saver.layer->getEllipseAddon().getEllipses().push_back (EllipseAddon::makeDefaultEllipse (64, 48, true));
+    saver.layer->brushStyle = 0;
+    saver.renderAll();
+    SxPropertySet set;
+    ASSERT_TRUE (saver.stack.manager.saveDocument (set, nullptr));
+
+    auto seeds = testsupport::fuzzSeedFolder ("LayerDocumentFuzz");
+    const auto bytes = set.writeToMemory();
+    EXPECT_TRUE (seeds.getChildFile ("auto-paint-layer").replaceWithData (bytes.getData(), bytes.getSize()));
+
+    AutoStack loader (64, 48);
+    loader.stack.manager.restoreDocument (set, &loader.callback, nullptr);
+    auto* restored = dynamic_cast<CorvellaAutoLayer*> (loader.stack.manager.getLayers().getLast());
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getBrushAddon().strokes.size(), 1);
+    EXPECT_EQ (restored->getEllipseAddon().getNumEllipses(), 1);
+    EXPECT_EQ (restored->brushStyle, 0);
+    EXPECT_NE (loader.stack.manager.render (nullptr, false, true), nullptr);
+
+    LayerManager::clearLayerPrototypes();
 }

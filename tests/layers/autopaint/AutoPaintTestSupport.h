@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LayerTestSupport.h"
+#include "../LayerTestSupport.h"
 #include "layers/autopaint/CorvellaAutoLayer.h"
 
 namespace autopainttest
