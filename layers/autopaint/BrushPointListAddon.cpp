@@ -5,6 +5,7 @@
 #include "kit/buttons/SxRoundRectangleButton.h"
 #include "kit/layout/SxBounds.h"
 #include "kit/looks/KitImages.h"
+#include "layers/autopaint/WorkingSize.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerShell.h"
@@ -56,20 +57,6 @@ BrushPointListAddon::~BrushPointListAddon()
 }
 
 //==============================================================================
-juce::Point<int> BrushPointListAddon::workingSize() const
-{
-    // The layer's own image is gone after a new source image until the next
-    // render, so the working image gives the size whenever there is one.
-    if (owner != nullptr && owner->layerCallback != nullptr)
-        if (auto* working = owner->layerCallback->getWorkingImage(); working != nullptr && working->hasPixels())
-            return { working->width, working->height };
-
-    if (owner != nullptr && owner->image != nullptr && owner->image->hasPixels())
-        return { owner->image->width, owner->image->height };
-
-    return {};
-}
-
 void BrushPointListAddon::brushMoved (SxTool* tool, juce::Point<float> point, juce::Point<float> previous, SxBrush* brush, int mode)
 {
     strokeActive = true;
@@ -80,7 +67,7 @@ void BrushPointListAddon::brushMoved (SxTool* tool, juce::Point<float> point, ju
     currentStroke.mLine.add (point);
     newPoints.add (point);
 
-    if (const auto size = workingSize(); size.x > 0 && size.y > 0)
+    if (const auto size = workingImageSize (owner); size.x > 0 && size.y > 0)
     {
         const float h = brushSize * 0.5f + 1.0f;
         SxRectF touched { point.x - h, point.y - h, point.x + h, point.y + h };
@@ -104,7 +91,7 @@ void BrushPointListAddon::brushReleased (SxTool* tool, const std::vector<juce::P
     for (auto p : points)
         line.add (p);
 
-    const auto size = workingSize();
+    const auto size = workingImageSize (owner);
     line.documentWidth = (float) size.x;
     line.documentHeight = (float) size.y;
 

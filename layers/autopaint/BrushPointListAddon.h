@@ -109,8 +109,6 @@ protected:
     void dropTool (std::unique_ptr<SxBrushLineTool>& tool);
     /** Both tools take the brush size (and opacity) and refresh their cursors. */
     void applyBrushToTools (bool withOpacity);
-    /** The working image's size, or the owner's image's while the shell has none. */
-    juce::Point<int> workingSize() const;
 
     std::unique_ptr<SxBrushLineTool> paintTool, eraseTool;
     /** The base panel's two size sliders (children of the tools' panels). */

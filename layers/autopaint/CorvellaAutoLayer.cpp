@@ -52,13 +52,7 @@ CorvellaAutoLayer::CorvellaAutoLayer()
     ellipseAddon = new EllipseAddon (this);
 
     hasOpacitySliderFlag = true;
-    opacity = 1.0f;
-    brushStyle = 1;
-    ellipseAddon->setMode (true);
-    softness = defaultSoftness;
-    saturation = defaultSaturation;
-    hueShift = 0.0f;
-    randomize();
+    reset(); // the defaults, then random softness and saturation
 }
 
 CorvellaAutoLayer::~CorvellaAutoLayer()

@@ -8,6 +8,7 @@
 #include "kit/layout/SxBounds.h"
 #include "kit/looks/KitImages.h"
 #include "layers/autopaint/StoredValues.h"
+#include "layers/autopaint/WorkingSize.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerShell.h"
@@ -54,17 +55,6 @@ EllipseAddon::~EllipseAddon()
     removeControls();
 }
 
-juce::Point<int> EllipseAddon::workingSize() const
-{
-    if (owner != nullptr && owner->layerCallback != nullptr)
-        if (auto* working = owner->layerCallback->getWorkingImage(); working != nullptr && working->hasPixels())
-            return { working->width, working->height };
-
-    if (owner != nullptr && owner->image != nullptr && owner->image->hasPixels())
-        return { owner->image->width, owner->image->height };
-
-    return {};
-}
 
 //==============================================================================
 void EllipseAddon::ellipsesChanged()
@@ -126,7 +116,7 @@ bool EllipseAddon::controlChanged (juce::Component* control)
         if ((int) ellipses.size() >= SxEllipseTool::maxEllipses)
             return false;
 
-        const auto size = workingSize();
+        const auto size = workingImageSize (owner);
         auto* shell = LayerShell::get();
         deselectAll();
         tool->addEllipse (makeDefaultEllipse (size.x, size.y, shell != nullptr && shell->isHostMode (7)));
@@ -252,7 +242,7 @@ void EllipseAddon::saveToPropertySet (SxPropertySet& set, const LayerSaveOptions
     if (ellipses.empty())
         return;
 
-    const auto size = workingSize();
+    const auto size = workingImageSize (owner);
     const SxPoint frame (storedFrame, storedFrame);
 
     for (int i = 0; i < (int) ellipses.size(); ++i)
@@ -279,7 +269,7 @@ void EllipseAddon::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptio
     ellipses.clear();
     const int stored = set.getIntValue ("numberEllipses", 0);
     const int count = juce::jlimit (0, maxEllipses, stored);
-    const auto size = workingSize();
+    const auto size = workingImageSize (owner);
     const SxPoint frame (storedFrame, storedFrame);
 
     // The count never reaches past the ellipses the set holds, nor past what the tool can edit.

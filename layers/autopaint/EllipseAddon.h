@@ -74,8 +74,6 @@ public:
     static constexpr int maxEllipses = 4;
 
 private:
-    /** The working image's size, or the layer's image's; (0, 0) when neither exists. */
-    juce::Point<int> workingSize() const;
     void updateButtons();
     void drawInto (SxImageAlphaByte& mask);
 
