@@ -14,6 +14,8 @@
 #include "layers/stack/LayerShell.h"
 #include "workspace/tools/SxEllipseTool.h"
 
+#include <cstring>
+
 bool EllipseAddon::ellipseToolWasActive = false;
 
 namespace
@@ -334,9 +336,21 @@ void EllipseAddon::drawInto (SxImageAlphaByte& mask)
         s.updateTrig();
     }
 
+    // Outside a shape's bounding box its falloff is flat (0 inside-high, 255
+    // inverted): the box is drawn and the rest filled, which differs from a
+    // whole-mask draw only by the dither of at most one step, and costs a
+    // fraction of it.
+    const auto outside = (juce::uint8) (mode ? 0 : 255);
+    const auto byteCount = (size_t) mask.width * (size_t) mask.height;
+    auto drawShape = [&] (FalloffShape& shape, SxImageAlphaByte& into)
+    {
+        std::memset (into.pixels, outside, byteCount);
+        shape.renderMask (into, mode, true);
+    };
+
     if (shapes.size() == 1)
     {
-        shapes.front().renderMask (mask, mode, false);
+        drawShape (shapes.front(), mask);
         return;
     }
 
@@ -346,7 +360,7 @@ void EllipseAddon::drawInto (SxImageAlphaByte& mask)
 
     for (auto& s : shapes)
     {
-        s.renderMask (single, mode, false);
+        drawShape (s, single);
         maxUnion (mask, single);
     }
 }
