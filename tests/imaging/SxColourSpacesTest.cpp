@@ -89,6 +89,30 @@ TEST (SxColourSpaces, LabIsTheSameOnAnyProcessorCount)
     EXPECT_EQ (first[(size_t) (6 * 64 + 5) * 4 + 3], b);
 }
 
+TEST (SxColourSpaces, HueShiftAndRangeAdjustmentAreTheSameOnAnyProcessorCount)
+{
+    const auto image = noiseImage (64, 70);
+    std::vector<juce::uint32> firstShift, firstAdjust;
+    for (int cpus : { 1, 2, 4 })
+    {
+        ScopedCpuCount scope (cpus);
+        auto shifted = image->clone(), target = makeSxRef<SxImageRgbaBytes> (64, 70);
+        shiftHueInto (*shifted, *target, 0.3f);
+        auto adjusted = image->clone();
+        adjustHueRanges (*adjusted, *adjusted, 0.4f);
+
+        std::vector<juce::uint32> shift (target->pixels, target->pixels + 64 * 70), adjust (adjusted->pixels, adjusted->pixels + 64 * 70);
+        EXPECT_EQ (std::vector<juce::uint32> (shifted->pixels, shifted->pixels + 64 * 70), shift) << cpus;
+        if (firstShift.empty())
+        {
+            firstShift = shift;
+            firstAdjust = adjust;
+        }
+        EXPECT_EQ (shift, firstShift) << cpus;
+        EXPECT_EQ (adjust, firstAdjust) << cpus;
+    }
+}
+
 TEST (SxColourSpaces, SectorAdjustment)
 {
     const auto image = noiseImage (16, 16);
