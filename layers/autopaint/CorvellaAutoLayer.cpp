@@ -6,6 +6,7 @@
 #include "imaging/SxImageGeometry.h"
 #include "imaging/SxRandom.h"
 #include "imaging/SxStrokeRendering.h"
+#include "kit/KitShell.h"
 #include "kit/looks/KitImages.h"
 #include "kit/sliders/SxLabelSlider.h"
 #include "kit/sliders/SxLabelSliderPro.h"
@@ -111,6 +112,8 @@ void CorvellaAutoLayer::createControls()
 
     tab->buildScroller (5, 3);
     tab->setName ("Adjust");
+    if (auto* kit = KitShell::get())
+        tab->owner = &kit->getMainComponent();
     const auto normal = kitimages::get ("icon_Mtab_adjust");
     tab->buildHomeTab (normal, kitimages::get ("icon_Mtab_adjust_active"), normal);
     if (tab->homeTabButton != nullptr && normal.isValid())
