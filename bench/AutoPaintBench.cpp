@@ -122,8 +122,10 @@ static void BM_AutoPaintSliderChange (benchmark::State& state)
     for (auto _ : state)
         stack.renderAfterChange();
 }
+// Wall time, and the CPU time of all the render's threads together (which a
+// loaded machine does not inflate).
 BENCHMARK (BM_AutoPaintSliderChange)->Args ({ 1350, 900 })->Args ({ 6000, 4000 })
-    ->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime();
+    ->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime()->MeasureProcessCPUTime();
 
 // The cached path: a region render as a brush dab below the layer asks for it
 // (the effect image is reused; the box is recomposited).

@@ -4,6 +4,7 @@
 #include "imaging/SxColourSpaces.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxImageGeometry.h"
+#include "imaging/SxParallel.h"
 #include "imaging/SxRandom.h"
 #include "imaging/SxStrokeRendering.h"
 #include "kit/KitShell.h"
@@ -36,6 +37,33 @@ struct SliderRow
     const char* caption;
     const char* tooltip;
 };
+
+// Whole-image renders (a slider change, an output render) split the region
+// into bands of rows on several threads; brush-sized regions stay on the
+// calling thread, where starting threads would cost more than it saves.
+constexpr int rowsPerBand = 32;
+constexpr float bandedArea = 512.0f * 512.0f;
+
+/** Runs work over the region, in bands of whole rows when it is large. Each
+    band is an inclusive box of at least two columns (never the all-zero box,
+    which would mean the whole image). */
+template <class Work>
+void forRowBands (const SxRectF& region, Work&& work)
+{
+    const float width = region.right - region.left + 1.0f, height = region.bottom - region.top + 1.0f;
+
+    if (width * height < bandedArea || width < 2.0f)
+    {
+        work (region);
+        return;
+    }
+
+    const int top = (int) region.top, rows = (int) region.bottom - top + 1;
+    sxParallelRows (rows, rowsPerBand, [&] (int first, int end)
+    {
+        work (SxRectF (region.left, (float) (top + first), region.right, (float) (top + end - 1)));
+    });
+}
 } // namespace
 
 CorvellaAutoLayer::CorvellaAutoLayer()
@@ -469,7 +497,8 @@ void CorvellaAutoLayer::render (RenderContext& context)
     mixWith (effect, *base, photographShare);
     shiftHueInto (effect, effect, hueShift);
     adjustHueRanges (effect, effect, saturation);
-    multiplyAlphaByImage (effect, *previous);
+    forRowBands (SxRectF::wholeImage (effect.width, effect.height),
+                 [&] (const SxRectF& band) { multiplyAlphaByImage (effect, *previous, &band); });
 }
 
 SxImageRgbaBytes* CorvellaAutoLayer::renderCached (RenderContext& context)
@@ -490,17 +519,26 @@ SxImageRgbaBytes* CorvellaAutoLayer::renderCached (RenderContext& context)
     auto region = context.box;
     region.clipTo (SxRectF::wholeImage (image->width, image->height));
 
-    copyRect (*image, *previous, region, { region.left, region.top });
-
-    const auto* ellipseMask = ellipseAddon->getMask();
-    if (ellipseAddon->getNumEllipses() > 0 && ellipseMask != nullptr)
-        combinedMask->copyRegion (*ellipseMask, region, { region.left, region.top });
-    else
-        fillRect (*combinedMask, region, (juce::uint8) 255);
-
+    // The live stroke's new points go into the effect mask first; every later
+    // step works pixel by pixel inside the region.
     brushAddon->renderStrokes (*effectMask, 1);
-    multiplyBy (*combinedMask, *effectMask, &region);
-    blendStrokes (*image, *cacheImage, brushStyle, opacity * blendStrength, &region);
-    compositeThroughInverseMask (*image, *previous, *combinedMask, &region);
+
+    const auto* ellipseMask = ellipseAddon->getNumEllipses() > 0 ? ellipseAddon->getMask() : nullptr;
+    const float strength = opacity * blendStrength;
+
+    forRowBands (region, [&] (const SxRectF& band)
+    {
+        copyRect (*image, *previous, band, { band.left, band.top });
+
+        if (ellipseMask != nullptr)
+            combinedMask->copyRegion (*ellipseMask, band, { band.left, band.top });
+        else
+            fillRect (*combinedMask, band, (juce::uint8) 255);
+
+        multiplyBy (*combinedMask, *effectMask, &band);
+        blendStrokes (*image, *cacheImage, brushStyle, strength, &band);
+        compositeThroughInverseMask (*image, *previous, *combinedMask, &band);
+    });
+
     return image.get();
 }

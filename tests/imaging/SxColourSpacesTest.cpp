@@ -1,6 +1,7 @@
 #include "ImagingTestHelpers.h"
 
 #include "imaging/SxColourSpaces.h"
+#include "imaging/SxCompositing.h"
 
 #include <gtest/gtest.h>
 
@@ -91,8 +92,9 @@ TEST (SxColourSpaces, LabIsTheSameOnAnyProcessorCount)
 
 TEST (SxColourSpaces, HueShiftAndRangeAdjustmentAreTheSameOnAnyProcessorCount)
 {
+    // (The auto-paint effect runs these after mixWith, which is checked here too.)
     const auto image = noiseImage (64, 70);
-    std::vector<juce::uint32> firstShift, firstAdjust;
+    std::vector<juce::uint32> firstShift, firstAdjust, firstMix;
     for (int cpus : { 1, 2, 4 })
     {
         ScopedCpuCount scope (cpus);
@@ -108,8 +110,14 @@ TEST (SxColourSpaces, HueShiftAndRangeAdjustmentAreTheSameOnAnyProcessorCount)
             firstShift = shift;
             firstAdjust = adjust;
         }
+        auto mixed = image->clone();
+        mixWith (*mixed, *target, 0.15f);
+        std::vector<juce::uint32> mix (mixed->pixels, mixed->pixels + 64 * 70);
+        if (firstMix.empty())
+            firstMix = mix;
         EXPECT_EQ (shift, firstShift) << cpus;
         EXPECT_EQ (adjust, firstAdjust) << cpus;
+        EXPECT_EQ (mix, firstMix) << cpus;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "AutoPaintTestSupport.h"
 #include "TestSupport.h"
 
+#include "core/PlatformQueries.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxRandom.h"
 #include "layers/autopaint/BrushPointListAddonEffectUI.h"
@@ -391,4 +392,28 @@ TEST (AutoPaintLayer, DocumentRoundTripRestoresTheLayerWithStrokesAndEllipses)
     EXPECT_NE (loader.stack.manager.render (nullptr, false, true), nullptr);
 
     LayerManager::clearLayerPrototypes();
+}
+
+TEST (AutoPaintLayer, WholeImageRenderGivesTheSameBytesOnAnyProcessorCount)
+{
+    // Large enough that the whole-image steps run in bands of rows on several threads.
+    std::vector<juce::uint32> first;
+
+    for (int cpus : { 1, 2, 4 })
+    {
+        setCpuCountSourceForTesting ([cpus] { return cpus; });
+        AutoStack t (700, 500);
+        t.layer->saturation = 0.3f;
+        t.layer->softness = 0.1f;
+        t.layer->hueShift = 0.2f;
+        t.layer->getBrushAddon().strokes.add (makeStroke ({ { 100.0f, 100.0f }, { 400.0f, 300.0f } }, 40.0f, 1));
+        auto result = t.renderAll();
+        ASSERT_NE (result, nullptr);
+        std::vector<juce::uint32> pixels (result->pixels, result->pixels + 700 * 500);
+        if (first.empty())
+            first = pixels;
+        EXPECT_EQ (pixels, first) << cpus;
+    }
+
+    setCpuCountSourceForTesting (nullptr);
 }
