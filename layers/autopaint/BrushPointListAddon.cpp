@@ -203,7 +203,11 @@ void BrushPointListAddon::dropTool (std::unique_ptr<SxBrushLineTool>& tool)
 
     if (auto* shell = LayerShell::get())
     {
-        shell->setActiveTool (nullptr, false);
+        // Only this tool is cleared from the document: another active tool of
+        // the layer (the detail-ellipse tool) must still be seen as active when
+        // its own add-on records it.
+        if (tool->isActive())
+            shell->setActiveTool (nullptr, false);
         shell->forgetTool (tool.get());
     }
 

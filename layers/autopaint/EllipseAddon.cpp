@@ -54,7 +54,7 @@ EllipseAddon::EllipseAddon (Layer* o) : AddonCallback (o) {}
 
 EllipseAddon::~EllipseAddon()
 {
-    removeControls();
+    dropTool();
 }
 
 
@@ -156,8 +156,9 @@ void EllipseAddon::createControls (Layer* layer)
     if (! usesEllipseTool())
         return;
 
-    // A second build without a removal in between replaces the first tool.
-    removeControls();
+    // A second build without a removal in between replaces the first tool
+    // (the remembered activation stays as it was).
+    dropTool();
 
     tool = std::make_unique<SxEllipseTool> ("ellipseTool", kitimages::get ("Ellipse_New_Toolbar"),
                                             kitimages::get ("Ellipse_New_Toolbar"),
@@ -221,6 +222,11 @@ void EllipseAddon::sourceImageChanged (SxImageRgbaBytes*, bool)
 void EllipseAddon::removeControls()
 {
     ellipseToolWasActive = tool != nullptr && tool->isActive();
+    dropTool();
+}
+
+void EllipseAddon::dropTool()
+{
     addButton = nullptr;
     removeButton = nullptr;
 

@@ -75,6 +75,8 @@ public:
 
 private:
     void updateButtons();
+    /** Takes the tool out of the layer's list and the shell, then deletes it. */
+    void dropTool();
     void drawInto (SxImageAlphaByte& mask);
 
     std::vector<FalloffShape> ellipses;

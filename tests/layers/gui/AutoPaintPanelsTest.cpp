@@ -225,3 +225,23 @@ TEST (AutoPaintPanels, ResetButtonOfTheStripDeletesTheStrokes)
     EXPECT_TRUE (brushes.strokes.isEmpty());
     EXPECT_EQ (shown.layer.cacheImage, nullptr);
 }
+
+TEST (AutoPaintPanels, ActiveEllipseToolComesBackWhenThePanelIsRebuilt)
+{
+    ShownLayer shown;
+    auto& ellipses = shown.layer.getEllipseAddon();
+    shown.layer.controlChanged (shown.find<SxImageButton> ("addEllipseTool"));
+    ASSERT_EQ (shown.shell.active, ellipses.getTool());
+
+    shown.layer.removeControls();
+    EXPECT_TRUE (EllipseAddon::ellipseToolWasActive);
+    EXPECT_FALSE (BrushPointListAddon::paintToolWasActive);
+    EXPECT_FALSE (BrushPointListAddon::eraseToolWasActive);
+
+    shown.layer.createControls();
+    shown.layer.createAddonControls();
+    ASSERT_NE (ellipses.getTool(), nullptr);
+    EXPECT_EQ (shown.shell.active, ellipses.getTool());
+    // The rebuilt panel's buttons know the ellipse already there.
+    EXPECT_TRUE (shown.find<SxImageButton> ("removeEllipseTool")->isEnabled());
+}
