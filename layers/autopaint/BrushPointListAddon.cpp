@@ -20,7 +20,6 @@ juce::uint32 BrushPointListAddon::strokeColour = 0;
 
 namespace
 {
-constexpr float toolHardness = 0.2f;
 constexpr float strokeSoftness = 1.0f;
 
 // The base panel's rounded buttons: outline, pressed outline, fill, pressed fill (RGBA words).
