@@ -1,8 +1,8 @@
-#include "StandInLayers.h"
-
+#include "layers/autopaint/CorvellaAutoLayer.h"
 #include "layers/effects/CorvellaBaseEffect.h"
 #include "layers/paint/CorvellaColorizeLayer.h"
 #include "layers/paint/CorvellaPaintLayer.h"
+#include "layers/stack/LayerManager.h"
 #include "layers/stack/StaticImageLayer.h"
 
 #include <cstddef>
@@ -12,24 +12,26 @@
 // undo points and host hand-overs as property sets in stream form. Whatever
 // the keys hold (counts, class names, dictionaries), both restores must load
 // what they can without crashing or hanging, and the stack must still render
-// and write itself out. The product's layer types register here once they
-// exist; until then stand-ins carry the product's class names.
+// and write itself out. Every product layer type is registered, so each
+// one's loader sees the damaged input.
 namespace
 {
-/** The real layers where they exist, stand-ins for the rest, in the application's registration order. */
+/** The product's layer types, in the application's registration order. */
 struct FuzzPrototypes
 {
     FuzzPrototypes()
     {
         LayerManager::clearLayerPrototypes();
-        for (Layer* prototype : { (Layer*) &effect, (Layer*) &paint, (Layer*) &colorize, (Layer*) &standIns.autoPaint })
+        for (Layer* prototype : { (Layer*) &effect, (Layer*) &paint, (Layer*) &colorize, (Layer*) &autoPaint })
             LayerManager::registerLayerPrototype (prototype);
     }
 
-    layertest::StandInPrototypes standIns;
+    ~FuzzPrototypes() { LayerManager::clearLayerPrototypes(); }
+
     CorvellaBaseEffect effect;
     CorvellaPaintLayer paint;
     CorvellaColorizeLayer colorize;
+    CorvellaAutoLayer autoPaint;
 };
 
 SxRef<SxImageRgbaBytes> makePhotograph()

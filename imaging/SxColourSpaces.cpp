@@ -215,18 +215,22 @@ void shiftHueInto (SxImageRgbaBytes& image, SxImageRgbaBytes& target, float amou
     if (image.pixels == nullptr || target.pixels == nullptr || image.width != target.width || image.height != target.height)
         return;
     const float shift = amount * 100.0f;
-    for (int y = 0; y < image.height; ++y)
+    // Each pixel depends on itself alone, so bands of rows give the same bytes on any number of threads.
+    sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
     {
-        auto* p = image.getLine (y);
-        auto* out = target.getLine (y);
-        for (int x = 0; x < image.width; ++x, p += 4, out += 4)
+        for (int y = first; y < end; ++y)
         {
-            Pixel::toHsl (p);
-            p[1] = (juce::uint8) (sxTruncate ((float) p[1] + shift) & 0xff);
-            Pixel::fromHsl (p);
-            std::copy (p, p + 4, out);
+            auto* p = image.getLine (y);
+            auto* out = target.getLine (y);
+            for (int x = 0; x < image.width; ++x, p += 4, out += 4)
+            {
+                Pixel::toHsl (p);
+                p[1] = (juce::uint8) (sxTruncate ((float) p[1] + shift) & 0xff);
+                Pixel::fromHsl (p);
+                std::copy (p, p + 4, out);
+            }
         }
-    }
+    });
 }
 
 //==============================================================================
@@ -256,45 +260,49 @@ void HueRangeAdjust::apply (const SxImageRgbaBytes& source, SxImageRgbaBytes& ta
     buildTables();
     const double w = blendWidth / 100.0 * sectorUnits;
 
-    for (int y = 0; y < source.height; ++y)
+    // Each pixel depends on itself alone, so bands of rows give the same bytes on any number of threads.
+    sxParallelRows (source.height, rowsPerBand, [&] (int first, int end)
     {
-        const auto* in = source.getLine (y);
-        auto* out = target.getLine (y);
-        for (int x = 0; x < source.width; ++x, in += 4, out += 4)
+        for (int y = first; y < end; ++y)
         {
-            int h = in[1], s = in[2], l = in[3];
-            rgbToHsl255 (h, s, l);
-            h = std::clamp (h, 0, 255);
-
-            int j = 0;
-            while (j <= sectorCount && ! (h < sectorBounds[j] + w))
-                ++j;
-            const int sector = j >= sectorCount ? 0 : j;
-            const bool blend = w > 1.0 && j < sectorCount && h > sectorBounds[j] - w;
-
-            float hNew, lNew, sNew;
-            if (! blend)
+            const auto* in = source.getLine (y);
+            auto* out = target.getLine (y);
+            for (int x = 0; x < source.width; ++x, in += 4, out += 4)
             {
-                hNew = (float) hue[sector][h];
-                lNew = (float) lightness[sector][l];
-                sNew = (float) saturation[sector][s];
-            }
-            else
-            {
-                const int next = (sector + 1) % sectorCount;
-                const double t = (h - sectorBounds[j] + w) / (2.0 * w);
-                lNew = (float) sxTruncate (t * lightness[next][l] + (1.0 - t) * lightness[sector][l]);
-                sNew = (float) sxTruncate (t * saturation[next][s] + (1.0 - t) * saturation[sector][s]);
-                const int o = hue[sector][h], e = hue[next][h];
-                hNew = std::abs (o - e) > 127 ? (float) (sxTruncate ((e + 255) * t + o * (1.0 - t)) % 255)
-                                              : (float) sxTruncate (e * t + o * (1.0 - t));
-            }
+                int h = in[1], s = in[2], l = in[3];
+                rgbToHsl255 (h, s, l);
+                h = std::clamp (h, 0, 255);
 
-            const auto alpha = in[0];
-            hslToRgb (hNew, lNew, sNew, 0.5f, out + 1);
-            out[0] = alpha;
+                int j = 0;
+                while (j <= sectorCount && ! (h < sectorBounds[j] + w))
+                    ++j;
+                const int sector = j >= sectorCount ? 0 : j;
+                const bool blend = w > 1.0 && j < sectorCount && h > sectorBounds[j] - w;
+
+                float hNew, lNew, sNew;
+                if (! blend)
+                {
+                    hNew = (float) hue[sector][h];
+                    lNew = (float) lightness[sector][l];
+                    sNew = (float) saturation[sector][s];
+                }
+                else
+                {
+                    const int next = (sector + 1) % sectorCount;
+                    const double t = (h - sectorBounds[j] + w) / (2.0 * w);
+                    lNew = (float) sxTruncate (t * lightness[next][l] + (1.0 - t) * lightness[sector][l]);
+                    sNew = (float) sxTruncate (t * saturation[next][s] + (1.0 - t) * saturation[sector][s]);
+                    const int o = hue[sector][h], e = hue[next][h];
+                    hNew = std::abs (o - e) > 127 ? (float) (sxTruncate ((e + 255) * t + o * (1.0 - t)) % 255)
+                                                  : (float) sxTruncate (e * t + o * (1.0 - t));
+                }
+
+                const auto alpha = in[0];
+                hslToRgb (hNew, lNew, sNew, 0.5f, out + 1);
+                out[0] = alpha;
+            }
         }
-    }
+    });
 }
 
 void adjustHueRanges (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float amount) noexcept

@@ -5,12 +5,14 @@
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
 #include "core/SxPixelTables.h"
+#include "imaging/SxParallel.h"
 #include "imaging/SxPixelArea.h"
 
 #include <algorithm>
 
 namespace
 {
+constexpr int mixRowsPerBand = 32;
 bool sameSize (const SxImageRgbaBytes& a, int w, int h) noexcept { return a.pixels != nullptr && a.width == w && a.height == h; }
 bool sameSize (const SxImageAlphaByte& a, int w, int h) noexcept { return a.pixels != nullptr && a.width == w && a.height == h; }
 
@@ -281,11 +283,16 @@ void mixWith (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float t) 
     if (! sameSize (source, image.width, image.height))
         return;
     const float keep = 1.0f - t;
-    const auto count = (size_t) image.width * (size_t) image.height * 4;
-    auto* d = image.getLine (0);
-    const auto* s = source.getLine (0);
-    for (size_t i = 0; i < count; ++i)
-        d[i] = sxTruncateToByte ((float) s[i] * t + (float) d[i] * keep);
+    const auto rowBytes = (size_t) image.width * 4;
+    // Every byte depends on itself alone, so bands of rows give the same bytes on any number of threads.
+    sxParallelRows (image.height, mixRowsPerBand, [&] (int first, int end)
+    {
+        auto* d = image.getLine (first);
+        const auto* s = source.getLine (first);
+        const auto count = rowBytes * (size_t) (end - first);
+        for (size_t i = 0; i < count; ++i)
+            d[i] = sxTruncateToByte ((float) s[i] * t + (float) d[i] * keep);
+    });
 }
 
 void mixWithThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask, float t) noexcept

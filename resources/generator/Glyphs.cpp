@@ -189,6 +189,13 @@ const std::map<juce::String, Builder>& builders()
               line (s.stroke, 13.0f, 20.0f, 21.0f, 20.0f);
               s.fill.startNewSubPath (3.5f, 15.5f); s.fill.lineTo (8.5f, 10.5f); s.fill.lineTo (14.0f, 16.0f);
               s.fill.lineTo (10.0f, 20.0f); s.fill.lineTo (8.0f, 20.0f); s.fill.closeSubPath(); } },
+        { "paintBrush", [] (Shape& s) {
+              // A round brush leaning right: handle, ferrule and a filled tip.
+              line (s.stroke, 20.5f, 3.5f, 12.5f, 11.5f);
+              s.stroke.startNewSubPath (11.0f, 10.0f); s.stroke.lineTo (14.0f, 13.0f);
+              s.fill.startNewSubPath (10.5f, 12.0f); s.fill.lineTo (12.0f, 13.5f);
+              s.fill.cubicTo (11.5f, 18.0f, 8.0f, 20.5f, 3.5f, 20.5f);
+              s.fill.cubicTo (5.5f, 18.5f, 5.0f, 13.5f, 10.5f, 12.0f); s.fill.closeSubPath(); } },
         { "blackWhite", [] (Shape& s) {
               s.stroke.addEllipse (3.5f, 3.5f, 17.0f, 17.0f);
               s.fill.addPieSegment (3.5f, 3.5f, 17.0f, 17.0f, 0.0f, juce::MathConstants<float>::pi, 0.0f); } },

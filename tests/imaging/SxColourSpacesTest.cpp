@@ -1,6 +1,7 @@
 #include "ImagingTestHelpers.h"
 
 #include "imaging/SxColourSpaces.h"
+#include "imaging/SxCompositing.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,37 @@ TEST (SxColourSpaces, LabIsTheSameOnAnyProcessorCount)
     xyzToLab (x, y, z, l, a, b);
     EXPECT_EQ (first[(size_t) (6 * 64 + 5) * 4 + 1], l);
     EXPECT_EQ (first[(size_t) (6 * 64 + 5) * 4 + 3], b);
+}
+
+TEST (SxColourSpaces, HueShiftAndRangeAdjustmentAreTheSameOnAnyProcessorCount)
+{
+    // (The auto-paint effect runs these after mixWith, which is checked here too.)
+    const auto image = noiseImage (64, 70);
+    std::vector<juce::uint32> firstShift, firstAdjust, firstMix;
+    for (int cpus : { 1, 2, 4 })
+    {
+        ScopedCpuCount scope (cpus);
+        auto shifted = image->clone(), target = makeSxRef<SxImageRgbaBytes> (64, 70);
+        shiftHueInto (*shifted, *target, 0.3f);
+        auto adjusted = image->clone();
+        adjustHueRanges (*adjusted, *adjusted, 0.4f);
+
+        std::vector<juce::uint32> shift (target->pixels, target->pixels + 64 * 70), adjust (adjusted->pixels, adjusted->pixels + 64 * 70);
+        EXPECT_EQ (std::vector<juce::uint32> (shifted->pixels, shifted->pixels + 64 * 70), shift) << cpus;
+        if (firstShift.empty())
+        {
+            firstShift = shift;
+            firstAdjust = adjust;
+        }
+        auto mixed = image->clone();
+        mixWith (*mixed, *target, 0.15f);
+        std::vector<juce::uint32> mix (mixed->pixels, mixed->pixels + 64 * 70);
+        if (firstMix.empty())
+            firstMix = mix;
+        EXPECT_EQ (shift, firstShift) << cpus;
+        EXPECT_EQ (adjust, firstAdjust) << cpus;
+        EXPECT_EQ (mix, firstMix) << cpus;
+    }
 }
 
 TEST (SxColourSpaces, SectorAdjustment)

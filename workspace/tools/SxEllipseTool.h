@@ -26,6 +26,7 @@ public:
     void toolMouseExit (const juce::MouseEvent&) override {}
 
     bool areHandlesHidden() const noexcept { return handlesHidden; }
+    void setHandlesHidden (bool hidden) noexcept { handlesHidden = hidden; }
     int getDragKind() const noexcept { return dragKind; }
 
     SxEllipseToolCallback* ellipseCallback = nullptr;

@@ -1,0 +1,405 @@
+#include "layers/autopaint/BrushPointListAddon.h"
+
+#include "imaging/SxStrokeRendering.h"
+#include "kit/SxComponent.h"
+#include "kit/buttons/SxRoundRectangleButton.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/looks/KitImages.h"
+#include "layers/autopaint/WorkingSize.h"
+#include "layers/stack/Layer.h"
+#include "layers/stack/LayerCallbacks.h"
+#include "layers/stack/LayerShell.h"
+#include "workspace/tools/SxBrushLineTool.h"
+
+float BrushPointListAddon::brushSize = 120.0f;
+float BrushPointListAddon::brushOpacity = 1.0f;
+float BrushPointListAddon::brushHardness = 1.0f;
+bool BrushPointListAddon::paintToolWasActive = true;
+bool BrushPointListAddon::eraseToolWasActive = false;
+juce::uint32 BrushPointListAddon::strokeColour = 0;
+
+namespace
+{
+constexpr float strokeSoftness = 1.0f;
+
+// The base panel's rounded buttons: outline, pressed outline, fill, pressed fill (RGBA words).
+constexpr juce::uint32 maskButtonOutline = 0x454545ffu, maskButtonDownOutline = 0x818181ffu;
+constexpr juce::uint32 maskButtonFill = 0x4fc3d4ffu, maskButtonDownFill = 0x3b3b3bffu;
+
+bool isEraseTool (const SxTool* tool, const SxBrushLineTool* eraseTool)
+{
+    return tool != nullptr && (tool == eraseTool || tool->getName() == "brushOffTool");
+}
+
+bool nameIsOneOf (const juce::Component* c, std::initializer_list<const char*> names)
+{
+    if (c == nullptr)
+        return false;
+
+    for (auto* n : names)
+        if (c->getName() == n)
+            return true;
+
+    return false;
+}
+} // namespace
+
+BrushPointListAddon::BrushPointListAddon (Layer* o, int mode)
+    : AddonCallback (o), maskMode (mode != 0)
+{
+}
+
+BrushPointListAddon::~BrushPointListAddon()
+{
+    dropTool (paintTool);
+    dropTool (eraseTool);
+}
+
+//==============================================================================
+void BrushPointListAddon::brushMoved (SxTool* tool, juce::Point<float> point, juce::Point<float> previous, SxBrush* brush, int mode)
+{
+    strokeActive = true;
+    currentStroke.mOpacity = brushOpacity;
+    currentStroke.mDiameter = brushSize;
+    currentStroke.strokeStyle = isEraseTool (tool, eraseTool.get()) ? eraseStyle : 0;
+
+    currentStroke.mLine.add (point);
+    newPoints.add (point);
+
+    if (const auto size = workingImageSize (owner); size.x > 0 && size.y > 0)
+    {
+        const float h = brushSize * 0.5f + 1.0f;
+        SxRectF touched { point.x - h, point.y - h, point.x + h, point.y + h };
+        touched.clipTo (SxRectF::wholeImage (size.x, size.y));
+
+        if (auto* shell = LayerShell::get())
+            shell->renderRegion (&touched, false);
+    }
+
+    if (ownerLineCallback != nullptr)
+        ownerLineCallback->brushMoved (tool, point, previous, brush, mode);
+}
+
+void BrushPointListAddon::brushReleased (SxTool* tool, const std::vector<juce::Point<float>>& points)
+{
+    strokeActive = false;
+    currentStroke.mLine.clear();
+    newPoints.clear();
+
+    SxPointList line;
+    for (auto p : points)
+        line.add (p);
+
+    const auto size = workingImageSize (owner);
+    line.documentWidth = (float) size.x;
+    line.documentHeight = (float) size.y;
+
+    SxStroke stroke (std::move (line), strokeColour, brushOpacity);
+    stroke.mDiameter = brushSize;
+    stroke.mSoftness = strokeSoftness;
+    stroke.strokeStyle = isEraseTool (tool, eraseTool.get()) ? eraseStyle : 0;
+    strokes.add (stroke);
+
+    if (ownerLineCallback != nullptr)
+        ownerLineCallback->brushReleased (tool, points);
+
+    if (renderOnRelease && owner != nullptr)
+        owner->renderAndRequest (nullptr);
+}
+
+//==============================================================================
+SxPointList BrushPointListAddon::takeNewPoints()
+{
+    SxPointList taken = newPoints;
+    newPoints.clear();
+    return taken;
+}
+
+void BrushPointListAddon::invertMask()
+{
+    maskMode = ! maskMode;
+
+    for (auto& stroke : strokes)
+        stroke.strokeStyle = stroke.strokeStyle == eraseStyle ? 0 : eraseStyle;
+}
+
+void BrushPointListAddon::renderStrokes (SxImageAlphaByte& mask, int which)
+{
+    switch (which)
+    {
+        case 0:
+            drawStrokes (mask, strokes);
+            break;
+
+        case 3:
+            drawStrokes (mask, strokes);
+            if (strokeActive)
+            {
+                liveStroke.clearQuick();
+                liveStroke.add (currentStroke);
+                drawStrokes (mask, liveStroke);
+            }
+            break;
+
+        case 2:
+            if (strokeActive)
+            {
+                liveStroke.clearQuick();
+                liveStroke.add (currentStroke);
+                drawStrokes (mask, liveStroke);
+            }
+            newPoints.clear();
+            break;
+
+        case 1:
+            if (strokeActive)
+            {
+                liveStroke.clearQuick();
+                liveStroke.add (currentStroke);
+                liveStroke.getReference (0).mLine.points = newPoints.points;
+                drawStrokes (mask, liveStroke);
+            }
+            newPoints.clear();
+            break;
+
+        default:
+            break;
+    }
+}
+
+void BrushPointListAddon::deleteAllStrokes()
+{
+    // The tools' own records of their last drag need no emptying: a tool starts
+    // its record afresh at every press, and nothing reads it in between.
+    strokes.clearQuick();
+}
+
+//==============================================================================
+std::unique_ptr<SxBrushLineTool> BrushPointListAddon::makeTool (const juce::String& name, int mode, float hardness,
+                                                                juce::Rectangle<int> bounds, const juce::String& tooltip)
+{
+    const bool erases = mode != 0;
+    const auto normal = kitimages::get (erases ? "tool_effect-brush-off" : "tool_effect-brush-on");
+    const auto active = kitimages::get (erases ? "tool_effect-brush-off_active" : "tool_effect-brush-on_active");
+
+    auto tool = std::make_unique<SxBrushLineTool> (name, normal, normal, active, mode);
+    tool->setBrushHardness (hardness);
+    // "x, y, left + w, top + h": placed by pixels, as it has no parent yet.
+    tool->setBounds (bounds);
+    tool->setTooltip (tooltip);
+    tool->lineCallback = this;
+    tool->hideMaskPreview = true;
+    return tool;
+}
+
+void BrushPointListAddon::dropTool (std::unique_ptr<SxBrushLineTool>& tool)
+{
+    if (tool == nullptr)
+        return;
+
+    if (owner != nullptr)
+        owner->removeTool (tool.get());
+
+    if (auto* shell = LayerShell::get())
+    {
+        // Only this tool is cleared from the document: another active tool of
+        // the layer (the detail-ellipse tool) must still be seen as active when
+        // its own add-on records it.
+        if (tool->isActive())
+            shell->setActiveTool (nullptr, false);
+        shell->forgetTool (tool.get());
+    }
+
+    tool.reset();
+}
+
+void BrushPointListAddon::applyBrushToTools (bool withOpacity)
+{
+    for (auto* tool : { paintTool.get(), eraseTool.get() })
+    {
+        if (tool == nullptr)
+            continue;
+
+        tool->setBrushSize (brushSize);
+        if (withOpacity)
+            tool->setBrushOpacity (brushOpacity);
+        tool->viewChanged();
+    }
+}
+
+void BrushPointListAddon::sourceImageChanged (SxImageRgbaBytes*, bool)
+{
+    if (paintTool != nullptr && paintTool->isActive())
+        paintTool->viewChanged();
+    else if (eraseTool != nullptr && eraseTool->isActive())
+        eraseTool->viewChanged();
+}
+
+void BrushPointListAddon::removeControls()
+{
+    if (paintTool != nullptr)
+        paintToolWasActive = paintTool->isActive();
+    if (eraseTool != nullptr)
+        eraseToolWasActive = eraseTool->isActive();
+
+    dropTool (paintTool);
+    dropTool (eraseTool);
+}
+
+void BrushPointListAddon::documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
+{
+    strokesBeforeResize = strokes;
+
+    if (oldImage == nullptr || newImage == nullptr)
+        return;
+
+    const SxPoint oldSize ((float) oldImage->width, (float) oldImage->height);
+    const SxPoint newSize ((float) newImage->width, (float) newImage->height);
+
+    for (auto& stroke : strokes)
+        stroke.rescale (newSize, oldSize);
+}
+
+void BrushPointListAddon::revertDocumentResize (SxImageRgbaBytes*, SxImageRgbaBytes*)
+{
+    strokes = strokesBeforeResize;
+    strokesBeforeResize.clear();
+}
+
+//==============================================================================
+// The base panel: the layers of this application build the effect panel
+// instead (BrushPointListAddonEffectUI), so this one only serves a layer type
+// that wants the plain tool panels.
+
+void BrushPointListAddon::createControls (Layer* layer)
+{
+    if (paintTool == nullptr)
+    {
+        paintTool = makeTool ("brushOnTool", 0, brushHardness, { 0, 0, 50, 27 },
+                              "Remove the effect on specific parts of the image.");
+        eraseTool = makeTool ("brushOffTool", 1, brushHardness, { 48, 0, 50, 27 },
+                              "Add back the effect that was removed.");
+        buildBaseToolPanel (*paintTool, 1);
+        buildBaseToolPanel (*eraseTool, 2);
+    }
+
+    if (layer != nullptr)
+    {
+        layer->addTool (paintTool.get());
+        layer->addTool (eraseTool.get());
+    }
+
+    applyBrushToTools (false);
+}
+
+void BrushPointListAddon::buildBaseToolPanel (SxBrushLineTool& tool, int index)
+{
+    auto& panel = tool.getOptionsComponent();
+    auto* listener = static_cast<juce::Button::Listener*> (owner);
+    const auto suffix = juce::String (index);
+
+    auto* caption = new juce::Label ("brushSize", "Brush Size:");
+    caption->setFont (juce::Font (12.0f));
+    caption->setSize (190, 23);
+    SxBounds::set (*caption, "0, 3, left + 190, top + 23");
+    panel.addAndMakeVisible (caption);
+
+    auto* slider = new juce::Slider ("manualBrushSizeSlider");
+    slider->setSliderStyle (juce::Slider::LinearHorizontal);
+    slider->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    slider->setRange (minimumBrushSize, maximumBrushSize, 1.0);
+    slider->setValue (brushSize, juce::dontSendNotification);
+    slider->setBounds (65, 5, 150, 21);
+    slider->setTooltip (index == 1 ? "Increase the size of the brush strokes" : "Changes the diameter of the brush.");
+    if (owner != nullptr)
+        slider->addListener (owner);
+    panel.addAndMakeVisible (slider);
+    (index == 1 ? sizeSlider1 : sizeSlider2) = slider;
+
+    auto* mask = new juce::Label ("strokesLabel" + suffix, "Mask:");
+    mask->setFont (juce::Font (12.0f));
+    panel.addAndMakeVisible (mask);
+    SxBounds::set (*mask, "220, 3, left + 42, top + 23");
+
+    juce::String previous = "strokesLabel" + suffix;
+    const std::pair<const char*, const char*> buttons[] = {
+        { "Fill", "Fill in the stroke mask. Will put paint on the entire image." },
+        { "Clear", "Clear the stroke mask. Will clear any paint strokes off the image." },
+        { "Invert", "Invert the strokes in the image." },
+    };
+
+    for (auto [caption_, tip] : buttons)
+    {
+        const auto name = juce::String (caption_).toLowerCase() + "Button" + suffix;
+        auto* button = new SxRoundRectangleButton (name, caption_, tip, 3, maskButtonOutline, maskButtonDownOutline,
+                                                   maskButtonFill, maskButtonDownFill);
+        button->setComponentID (name);
+        if (listener != nullptr)
+            button->addListener (listener);
+        panel.addAndMakeVisible (button);
+        const int gap = previous.startsWith ("strokesLabel") ? 1 : 7;
+        SxBounds::set (*button, previous + ".right + " + juce::String (gap) + ", 5, left + 65, top+20");
+        previous = name;
+    }
+
+    mask->setComponentID ("strokesLabel" + suffix);
+}
+
+bool BrushPointListAddon::controlChanged (juce::Component* control)
+{
+    if (control == nullptr)
+        return false;
+
+    if (auto* slider = dynamic_cast<juce::Slider*> (control);
+        slider != nullptr && (slider == sizeSlider1.getComponent() || slider == sizeSlider2.getComponent()))
+    {
+        brushSize = (float) slider->getValue();
+        for (auto* other : { sizeSlider1.getComponent(), sizeSlider2.getComponent() })
+            if (other != nullptr && other != slider)
+                other->setValue (brushSize, juce::dontSendNotification);
+        applyBrushToTools (false);
+    }
+    else if (nameIsOneOf (control, { "fillButton1", "fillButton2" }))
+    {
+        maskMode = true;
+        strokes.clearQuick();
+    }
+    else if (nameIsOneOf (control, { "clearButton1", "clearButton2" }))
+    {
+        maskMode = false;
+        strokes.clearQuick();
+    }
+    else if (nameIsOneOf (control, { "invertButton1", "invertButton2" }))
+    {
+        invertMask();
+    }
+
+    return false;
+}
+
+bool BrushPointListAddon::keyPressed (const juce::KeyPress& key, bool)
+{
+    if (strokeActive)
+        return false;
+
+    const auto c = key.getTextCharacter();
+
+    if (c != '[' && c != ']')
+        return false;
+
+    // A tenth of the size slider's maximum, whole.
+    const double maximum = sizeSlider1 != nullptr ? sizeSlider1->getMaximum() : (double) maximumBrushSize;
+    const double minimum = sizeSlider1 != nullptr ? sizeSlider1->getMinimum() : (double) minimumBrushSize;
+    const float step = (float) (int) (maximum / 10.0);
+    const float before = brushSize;
+
+    brushSize = c == '[' ? (float) juce::jmax (minimum, (double) (brushSize - step))
+                         : (float) juce::jmin (maximum, (double) (brushSize + step));
+
+    for (auto* slider : { sizeSlider1.getComponent(), sizeSlider2.getComponent() })
+        if (slider != nullptr)
+            slider->setValue (brushSize, juce::dontSendNotification);
+
+    applyBrushToTools (false);
+    return brushSize != before;
+}

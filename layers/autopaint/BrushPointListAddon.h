@@ -1,0 +1,128 @@
+#pragma once
+
+#include "imaging/SxStroke.h"
+#include "layers/stack/AddonCallback.h"
+#include "workspace/tools/SxToolCallbacks.h"
+
+#include <memory>
+
+class SxBrushLineTool;
+class SxImageAlphaByte;
+
+/** Records the brush strokes that shape an effect mask: the paint tool
+    ("brushOnTool") takes the effect away where it passes, the erase tool
+    ("brushOffTool") brings it back. The strokes are kept as plain SxStroke
+    records with a mask mode (whether the mask starts full or empty) and are
+    drawn into an alpha mask on request.
+
+    The add-on owns its two tools: it lists them with its layer while its
+    controls exist and takes them out of the list before it deletes them.
+    Message thread only, except renderStrokes, which the layer's render calls
+    (the stack's gate keeps brush events away from a running render thread).
+*/
+class BrushPointListAddon : public SxBrushLineToolCallback,
+                            public AddonCallback
+{
+public:
+    BrushPointListAddon (Layer* owner, int maskMode);
+    ~BrushPointListAddon() override;
+
+    //==============================================================================
+    // The line tools report here.
+
+    SxImageAlphaByte* getTargetMask() override { return nullptr; }
+    juce::Point<float> mapPoint (juce::Point<float> p) override { return p; }
+    float getDabSpacing (float dabWidth) override { return dabWidth / 5.0f; }
+    void strokeFinished (SxTool*) override {}
+    void brushMoved (SxTool* tool, juce::Point<float> point, juce::Point<float> previous, SxBrush* brush, int mode) override;
+    void brushReleased (SxTool* tool, const std::vector<juce::Point<float>>& points) override;
+    /** The add-on renders the touched box itself (brushMoved). */
+    bool wantsToolRender() override { return false; }
+
+    //==============================================================================
+    /** The points added since the last call (the list is emptied). */
+    virtual SxPointList takeNewPoints();
+
+    /** Flips the mask mode and turns every paint stroke into an erase stroke and back,
+        so the rendered mask becomes its complement. */
+    virtual void invertMask();
+
+    /** Draws strokes into the mask: which 0 all recorded strokes; 3 all, then the stroke
+        being drawn; 2 the stroke being drawn (taking the new points); 1 only the points
+        added since the last call (taking them); any other value nothing. */
+    virtual void renderStrokes (SxImageAlphaByte& mask, int which);
+
+    /** The base panel's keys: "[" and "]" step the size by a tenth of the size slider's maximum. */
+    virtual bool keyPressed (const juce::KeyPress& key, bool flag);
+
+    //==============================================================================
+    bool controlChanged (juce::Component* control) override;
+    void createControls (Layer* layer) override;
+    void loadFromPropertySet (SxPropertySet&, const LayerSaveOptions*) override {}
+    void saveToPropertySet (SxPropertySet&, const LayerSaveOptions*) override {}
+    void sourceImageChanged (SxImageRgbaBytes* image, bool flag) override;
+    void removeControls() override;
+    void documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage) override;
+    void revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage) override;
+
+    //==============================================================================
+    SxBrushLineTool* getPaintTool() const noexcept { return paintTool.get(); }
+    SxBrushLineTool* getEraseTool() const noexcept { return eraseTool.get(); }
+    bool isStrokeActive() const noexcept { return strokeActive; }
+    const SxStroke& getCurrentStroke() const noexcept { return currentStroke; }
+    const SxPointList& getNewPoints() const noexcept { return newPoints; }
+
+    /** Deletes every stroke (the mask mode stays). */
+    void deleteAllStrokes();
+
+    /** When set, recording a stroke asks the owner layer to render. */
+    bool renderOnRelease = false;
+    /** Hears every stroke event after the add-on; not owned. */
+    SxBrushLineToolCallback* ownerLineCallback = nullptr;
+    /** Set: the owner fills the mask with 255 before drawing the strokes; clear: with 0. */
+    bool maskMode = false;
+    /** The recorded strokes, in drawing order; the owner layer saves and loads them. */
+    juce::Array<SxStroke> strokes;
+
+    //==============================================================================
+    // The effect-mask brush values, shared by every effect-mask add-on and kept
+    // apart from the paint brush's.
+    static float brushSize;
+    static float brushOpacity;
+    static float brushHardness;
+    /** Which tool was active when the controls were last removed. */
+    static bool paintToolWasActive;
+    static bool eraseToolWasActive;
+    /** Given to every recorded stroke (the mask uses only coverage). */
+    static juce::uint32 strokeColour;
+
+    static constexpr float minimumBrushSize = 5.0f;
+    static constexpr float maximumBrushSize = 250.0f;
+    static constexpr float sizeKeyStep = 25.0f;
+    static constexpr int eraseStyle = 1;
+
+protected:
+    /** Makes one line tool (images from the interface table); mode 0 paints, 1 erases. */
+    std::unique_ptr<SxBrushLineTool> makeTool (const juce::String& name, int mode, float hardness,
+                                               juce::Rectangle<int> bounds, const juce::String& tooltip);
+    /** Takes the tool out of the owner's list, out of the shell and deletes it. */
+    void dropTool (std::unique_ptr<SxBrushLineTool>& tool);
+    /** Both tools take the brush size (and opacity) and refresh their cursors. */
+    void applyBrushToTools (bool withOpacity);
+
+    std::unique_ptr<SxBrushLineTool> paintTool, eraseTool;
+    /** The base panel's two size sliders (children of the tools' panels). */
+    juce::Component::SafePointer<juce::Slider> sizeSlider1, sizeSlider2;
+
+    bool strokeActive = false;
+    SxStroke currentStroke;
+    juce::Array<SxStroke> strokesBeforeResize;
+    SxPointList newPoints;
+    /** Reused for the one-stroke draws of a live stroke. */
+    juce::Array<SxStroke> liveStroke;
+
+private:
+    void buildBaseToolPanel (SxBrushLineTool& tool, int index);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrushPointListAddon)
+};

@@ -1,0 +1,544 @@
+#include "layers/autopaint/CorvellaAutoLayer.h"
+
+#include "imaging/SxBlurs.h"
+#include "imaging/SxColourSpaces.h"
+#include "imaging/SxCompositing.h"
+#include "imaging/SxImageGeometry.h"
+#include "imaging/SxParallel.h"
+#include "imaging/SxRandom.h"
+#include "imaging/SxStrokeRendering.h"
+#include "kit/KitShell.h"
+#include "kit/looks/KitImages.h"
+#include "kit/sliders/SxLabelSlider.h"
+#include "kit/sliders/SxLabelSliderPro.h"
+#include "kit/sliders/SxNegativeToOneLabelSlider.h"
+#include "kit/tabs/SxMainTabController.h"
+#include "layers/autopaint/BrushPointListAddonEffectUI.h"
+#include "layers/autopaint/EllipseAddon.h"
+#include "layers/autopaint/StoredValues.h"
+#include "layers/paint/PaintBlend.h"
+#include "layers/stack/LayerCallbacks.h"
+#include "layers/stack/LayerShell.h"
+#include "workspace/layerlist/LayerItem.h"
+#include "workspace/tools/SxBrushLineTool.h"
+#include "workspace/tools/SxEllipseTool.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr float defaultSoftness = 0.125f, defaultSaturation = 0.25f;
+constexpr float softnessRange = 0.5f;                        // random softness in [0, 0.5)
+constexpr float saturationBase = 0.05f, saturationRange = 0.35f; // random saturation in [0.05, 0.40)
+
+struct SliderRow
+{
+    const char* name;
+    const char* caption;
+    const char* tooltip;
+};
+
+// Whole-image renders (a slider change, an output render) split the region
+// into bands of rows on several threads; brush-sized regions stay on the
+// calling thread, where starting threads would cost more than it saves.
+constexpr int rowsPerBand = 32;
+constexpr float bandedArea = 512.0f * 512.0f;
+
+/** Runs work over the region, in bands of whole rows when it is large. Each
+    band is an inclusive box of at least two columns (never the all-zero box,
+    which would mean the whole image). */
+template <class Work>
+void forRowBands (const SxRectF& region, Work&& work)
+{
+    const float width = region.right - region.left + 1.0f, height = region.bottom - region.top + 1.0f;
+
+    if (width * height < bandedArea || width < 2.0f)
+    {
+        work (region);
+        return;
+    }
+
+    const int top = (int) region.top, rows = (int) region.bottom - top + 1;
+    sxParallelRows (rows, rowsPerBand, [&] (int first, int end)
+    {
+        work (SxRectF (region.left, (float) (top + first), region.right, (float) (top + end - 1)));
+    });
+}
+} // namespace
+
+CorvellaAutoLayer::CorvellaAutoLayer()
+{
+    // The effect image depends on the base photograph only; the layers below
+    // are composited in again by every cached render.
+    dependsOnBelow = false;
+
+    brushAddon = new BrushPointListAddonEffectUI (this, 1);
+    BrushPointListAddon::paintToolWasActive = false;
+    BrushPointListAddon::eraseToolWasActive = true;
+    brushAddon->renderOnRelease = false;
+    brushAddon->ownerLineCallback = this;
+
+    ellipseAddon = new EllipseAddon (this);
+
+    hasOpacitySliderFlag = true;
+    reset(); // the defaults, then random softness and saturation
+}
+
+CorvellaAutoLayer::~CorvellaAutoLayer()
+{
+    effectMask.reset();
+    combinedMask.reset();
+}
+
+std::unique_ptr<Layer> CorvellaAutoLayer::createInstance() const
+{
+    return std::make_unique<CorvellaAutoLayer>();
+}
+
+LayerItem* CorvellaAutoLayer::createLayerItem()
+{
+    auto* item = new CorvellaLayerItem (this, &brushStyle);
+    item->addBlendItem ("Color", 1);
+    item->addBlendItem ("Tint", 2);
+    item->addBlendItem ("Tone", 3);
+    return item;
+}
+
+void CorvellaAutoLayer::reset()
+{
+    opacity = 1.0f;
+    brushStyle = 1;
+    ellipseAddon->setMode (true);
+    softness = defaultSoftness;
+    saturation = defaultSaturation;
+    hueShift = 0.0f;
+    randomize();
+}
+
+void CorvellaAutoLayer::randomize()
+{
+    // Two separate draws, in this order: the sequence is part of a seeded render.
+    const float r1 = sharedRandomFloat();
+    softness = softnessRange * r1;
+    const float r2 = sharedRandomFloat();
+    saturation = saturationBase + saturationRange * r2;
+    updateControls();
+}
+
+//==============================================================================
+void CorvellaAutoLayer::createControls()
+{
+    Layer::createControls();
+
+    auto* shell = LayerShell::get();
+    if (shell != nullptr)
+        shell->setRandomizeButtonVisible (false);
+
+    auto* tab = tabs.getFirst();
+    if (tab == nullptr)
+        return;
+
+    tab->buildScroller (5, 3);
+    tab->setName ("Adjust");
+    if (auto* kit = KitShell::get())
+        tab->owner = &kit->getMainComponent();
+    const auto normal = kitimages::get ("icon_Mtab_adjust");
+    tab->buildHomeTab (normal, kitimages::get ("icon_Mtab_adjust_active"), normal);
+    if (tab->homeTabButton != nullptr && normal.isValid())
+        tab->homeTabButton->setSize (normal.getWidth() / 2, normal.getHeight() / 2);
+    tab->buildScroller (-2, 3);
+
+    brushAddon->createEffectPanel (*tab);
+
+    const SliderRow rows[] = {
+        { "hueVarianceSlider", "Color Strength", "Move the slider right to increase the strength of the color" },
+        { "softnessSlider", "Soften Color", "Tone down the colors in the image" },
+    };
+    float* values[] = { &saturation, &softness };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* slider = new SxLabelSlider (rows[i].name, nullptr, rows[i].caption, false);
+        slider->bindValue (values[i]);
+        slider->addListener (this);
+        slider->getSlider()->setTooltip (rows[i].tooltip);
+        tab->addRow (slider);
+    }
+
+    auto* shift = new SxNegativeToOneLabelSlider ("hueShiftSlider", nullptr, "Color Shift", {});
+    shift->bindValue (&hueShift);
+    shift->addListener (this);
+    shift->getSlider()->setTooltip ("Change the coloring of the image");
+    tab->addRow (shift);
+
+    tab->layoutRows();
+    updateControls();
+}
+
+juce::Component* CorvellaAutoLayer::createAddonControls()
+{
+    Layer::createAddonControls();
+
+    auto* paintTool = brushAddon->getPaintTool();
+    auto* eraseTool = brushAddon->getEraseTool();
+    if (paintTool != nullptr)
+        paintTool->setTooltip ("Paint back the original colors");
+    if (eraseTool != nullptr)
+        eraseTool->setTooltip ("Erase the original colors");
+
+    auto* shell = LayerShell::get();
+    auto activate = [this, shell] (SxTool* tool)
+    {
+        if (shell == nullptr || tool == nullptr)
+            return;
+        shell->setActiveTool (nullptr, false);
+        shell->setActiveTool (tool, false);
+    };
+
+    if (shell != nullptr)
+        shell->setPanelTitle ("BRUSH : " + getTypeName() + " Layer");
+
+    activate (paintTool);
+
+    if (BrushPointListAddon::paintToolWasActive && paintTool != nullptr)
+    {
+        activate (paintTool);
+        paintTool->viewChanged();
+        currentTool = paintTool;
+    }
+    else if (BrushPointListAddon::eraseToolWasActive && eraseTool != nullptr)
+    {
+        activate (eraseTool);
+        eraseTool->viewChanged();
+        currentTool = eraseTool;
+    }
+    else if (EllipseAddon::ellipseToolWasActive && ellipseAddon->usesEllipseTool())
+    {
+        activate (ellipseAddon->getTool());
+    }
+
+    return getAddonContainer();
+}
+
+void CorvellaAutoLayer::removeControls()
+{
+    Layer::removeControls();
+
+    if (auto* shell = LayerShell::get())
+        shell->setActiveTool (nullptr, false);
+}
+
+//==============================================================================
+SxRectF CorvellaAutoLayer::wholeRegion() const
+{
+    if (image != nullptr && image->hasPixels())
+        return SxRectF::wholeImage (image->width, image->height);
+
+    if (layerCallback != nullptr)
+        if (auto* working = layerCallback->getWorkingImage(); working != nullptr && working->hasPixels())
+            return SxRectF::wholeImage (working->width, working->height);
+
+    return {};
+}
+
+void CorvellaAutoLayer::renderWholeRegionNow()
+{
+    const auto region = wholeRegion();
+
+    if (auto* shell = LayerShell::get(); shell != nullptr && ! region.isEmpty())
+        shell->renderRegion (&region, false);
+}
+
+void CorvellaAutoLayer::requestRender()
+{
+    addUndoPoint();
+    renderAndRequest (nullptr);
+}
+
+void CorvellaAutoLayer::fadeBrushSliders (bool in)
+{
+    for (juce::Component* slider : { (juce::Component*) brushAddon->getSizeSlider(), (juce::Component*) brushAddon->getOpacitySlider() })
+    {
+        if (slider == nullptr)
+            continue;
+        if (in)
+            animator.fadeIn (slider, sliderFadeMs);
+        else
+            animator.fadeOut (slider, sliderFadeMs);
+    }
+}
+
+void CorvellaAutoLayer::controlChanged (juce::Component* control)
+{
+    updateControls();
+    Layer::controlChanged (control);
+
+    if (control == nullptr)
+        return;
+
+    const auto name = control->getName();
+
+    if (name == "resetButton")
+        return;
+
+    if (name == "brushOnTool" || name == "brushOffTool")
+    {
+        fadeBrushSliders (false);
+        stopTimer (sliderFadeTimer);
+        startTimer (sliderFadeTimer, sliderFadeMs);
+        return;
+    }
+
+    if (name == "fillButton1" || name == "fillButton2" || name == "clearButton1" || name == "clearButton2")
+    {
+        ellipseAddon->getEllipses().clear();
+        if (effectMask != nullptr && effectMask->hasPixels())
+            std::memset (effectMask->pixels, 255, (size_t) effectMask->width * (size_t) effectMask->height);
+        requestRender();
+        return;
+    }
+
+    if (name == "layerOpacitySlider")
+    {
+        renderWholeRegionNow();
+        addUndoPoint();
+        return;
+    }
+
+    if (name == "resetToolButton")
+    {
+        cacheImage.reset();
+        requestRender();
+        return;
+    }
+
+    if (name == "paintComboBox")
+    {
+        auto* box = dynamic_cast<juce::ComboBox*> (control);
+        const int chosen = box != nullptr ? box->getSelectedId() - 1 : brushStyle;
+
+        if (chosen != brushStyle && chosen >= 0 && chosen <= highestBlendStyle)
+        {
+            brushStyle = chosen;
+            renderWholeRegionNow();
+            addUndoPoint();
+        }
+        else
+        {
+            requestRender();
+        }
+
+        return;
+    }
+
+    requestRender();
+}
+
+void CorvellaAutoLayer::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box == nullptr)
+        return;
+
+    const int chosen = box->getSelectedId() - 1;
+
+    if (chosen == brushStyle || chosen < 0 || chosen > highestBlendStyle)
+        return;
+
+    brushStyle = chosen;
+    addUndoPoint();
+    renderWholeRegionNow();
+}
+
+void CorvellaAutoLayer::timerCallback (int timerId)
+{
+    stopTimer (timerId);
+
+    if (timerId == sliderFadeTimer)
+        fadeBrushSliders (true);
+}
+
+void CorvellaAutoLayer::brushReleased (SxTool*, const std::vector<juce::Point<float>>&)
+{
+    addUndoPoint();
+}
+
+bool CorvellaAutoLayer::keyPressed (const juce::KeyPress& key)
+{
+    return brushAddon->keyPressed (key, false);
+}
+
+//==============================================================================
+void CorvellaAutoLayer::saveToPropertySet (SxPropertySet& set, const LayerSaveOptions* options)
+{
+    Layer::saveToPropertySet (set, options);
+
+    setFloatProperty (set, "layerOpacity", opacity);
+    setFloatProperty (set, "saturation", saturation);
+    setFloatProperty (set, "softness", softness);
+    setFloatProperty (set, "hueShift", hueShift);
+    setIntProperty (set, "brushStyle", brushStyle);
+
+    auto* working = layerCallback != nullptr ? layerCallback->getWorkingImage() : nullptr;
+    setFloatProperty (set, "docSize.x", working != nullptr ? (float) working->width : 0.0f);
+    setFloatProperty (set, "docSize.y", working != nullptr ? (float) working->height : 0.0f);
+
+    const auto& strokes = brushAddon->strokes;
+    if (strokes.isEmpty())
+        return;
+
+    setIntProperty (set, "strokeCount", strokes.size());
+    for (int i = 0; i < strokes.size(); ++i)
+        strokes.getReference (i).save (set, "stroke" + juce::String (i));
+}
+
+void CorvellaAutoLayer::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions* options)
+{
+    using namespace storedvalues;
+
+    opacity = clampedFloat (set, "layerOpacity", 0.0f, 0.0f, 1.0f);
+    saturation = clampedFloat (set, "saturation", 0.0f, 0.0f, 1.0f);
+    softness = clampedFloat (set, "softness", 0.0f, 0.0f, 1.0f);
+    hueShift = clampedFloat (set, "hueShift", 0.0f, -1.0f, 1.0f);
+    brushStyle = clampedInt (set, "brushStyle", 0, 0, highestBlendStyle);
+    const float storedWidth = finiteOr (set.getDoubleValue ("docSize.x", 0.0), 0.0f);
+    const float storedHeight = finiteOr (set.getDoubleValue ("docSize.y", 0.0), 0.0f);
+    const int count = set.getIntValue ("strokeCount", 0);
+
+    auto* working = layerCallback != nullptr ? layerCallback->getWorkingImage() : nullptr;
+    // A stored size below one pixel (0 when none was known) keeps the strokes as
+    // they are: dividing by it would blow every stroke up to the largest brush.
+    const bool rescale = working != nullptr && working->hasPixels() && storedWidth >= 1.0f && storedHeight >= 1.0f
+                         && ((float) working->width != storedWidth || (float) working->height != storedHeight);
+
+    auto& strokes = brushAddon->strokes;
+    strokes.clearQuick();
+
+    // The count never reaches past the strokes the set holds.
+    for (int i = 0; i < count; ++i)
+    {
+        const auto key = "stroke" + juce::String (i);
+        if (! set.containsKey (key))
+            break;
+
+        SxStroke stroke;
+        stroke.load (set, key);
+
+        if (rescale)
+            stroke.rescale ({ (float) working->width, (float) working->height }, { storedWidth, storedHeight });
+
+        strokes.add (stroke);
+    }
+
+    Layer::loadFromPropertySet (set, options);
+    opacity = clampedFloat (set, "layerOpacity", 1.0f, 0.0f, 1.0f);
+    updateControls();
+}
+
+//==============================================================================
+void CorvellaAutoLayer::setSourceImage (SxImageRgbaBytes* newImage, bool flag)
+{
+    Layer::setSourceImage (newImage, flag);
+    invalidateImages();
+}
+
+void CorvellaAutoLayer::invalidateImages()
+{
+    Layer::invalidateImages();
+    effectMask.reset();
+    combinedMask.reset();
+}
+
+void CorvellaAutoLayer::render (RenderContext& context)
+{
+    Layer::render (context);
+    prepareCacheImage (context);
+    cacheImagePrepared();
+
+    auto* previous = context.previous;
+    auto* base = context.base != nullptr ? context.base : previous;
+
+    if (cacheImage == nullptr || previous == nullptr || base == nullptr || ! base->hasPixels())
+        return;
+
+    auto& effect = *cacheImage;
+    const float s = context.scale;
+
+    // The blur writes every pixel when the sizes match; otherwise the effect stays empty.
+    if (base->width != effect.width || base->height != effect.height)
+        effect.clear();
+
+    // Both masks live at the base photograph's size, the size they are made at.
+    const bool masksFit = effectMask != nullptr && combinedMask != nullptr && effectMask->width == base->width
+                          && effectMask->height == base->height;
+
+    if (! masksFit)
+    {
+        effectMask = makeSxRef<SxImageAlphaByte> (base->width, base->height);
+        combinedMask = makeSxRef<SxImageAlphaByte> (base->width, base->height); // new: all 0
+    }
+
+    if (effectMask->hasPixels())
+    {
+        std::memset (effectMask->pixels, brushAddon->maskMode ? 255 : 0, (size_t) effectMask->width * (size_t) effectMask->height);
+
+        if (context.finalRender)
+        {
+            // An output render works from its own copy of the strokes.
+            const auto strokes = brushAddon->strokes;
+            drawStrokes (*effectMask, strokes);
+        }
+        else
+        {
+            brushAddon->renderStrokes (*effectMask, 0);
+        }
+    }
+
+    blurRgba (*base, effect, softness * blurAtFullSoftness * s);
+    mixWith (effect, *base, photographShare);
+    shiftHueInto (effect, effect, hueShift);
+    adjustHueRanges (effect, effect, saturation);
+    forRowBands (SxRectF::wholeImage (effect.width, effect.height),
+                 [&] (const SxRectF& band) { multiplyAlphaByImage (effect, *previous, &band); });
+}
+
+SxImageRgbaBytes* CorvellaAutoLayer::renderCached (RenderContext& context)
+{
+    auto* previous = context.previous;
+
+    if (previous == nullptr || ! previous->hasPixels())
+        return nullptr;
+
+    if (needsRenderFlag || image == nullptr || image->width != previous->width || image->height != previous->height)
+        render (context);
+
+    needsRenderFlag = false;
+
+    if (image == nullptr || ! image->hasPixels() || cacheImage == nullptr || effectMask == nullptr || combinedMask == nullptr)
+        return image.get();
+
+    auto region = context.box;
+    region.clipTo (SxRectF::wholeImage (image->width, image->height));
+
+    // The live stroke's new points go into the effect mask first; every later
+    // step works pixel by pixel inside the region.
+    brushAddon->renderStrokes (*effectMask, 1);
+
+    const auto* ellipseMask = ellipseAddon->getNumEllipses() > 0 ? ellipseAddon->getMask() : nullptr;
+    const float strength = opacity * blendStrength;
+
+    forRowBands (region, [&] (const SxRectF& band)
+    {
+        copyRect (*image, *previous, band, { band.left, band.top });
+
+        if (ellipseMask != nullptr)
+            combinedMask->copyRegion (*ellipseMask, band, { band.left, band.top });
+        else
+            fillRect (*combinedMask, band, (juce::uint8) 255);
+
+        multiplyBy (*combinedMask, *effectMask, &band);
+        blendStrokes (*image, *cacheImage, brushStyle, strength, &band);
+        compositeThroughInverseMask (*image, *previous, *combinedMask, &band);
+    });
+
+    return image.get();
+}

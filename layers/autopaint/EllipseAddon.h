@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/SxImageAlphaByte.h"
+#include "kit/buttons/SxImageComponent.h"
+#include "layers/stack/AddonCallback.h"
+#include "workspace/tools/SxToolCallbacks.h"
+
+#include <memory>
+#include <vector>
+
+class SxEllipseTool;
+class SxRoundRectangleButton;
+
+/** The detail ellipses of a layer: up to four soft elliptical regions that the
+    user places with the ellipse tool. Before every render of its layer they
+    become an 8-bit mask (high inside the ellipses, or outside once inverted)
+    that limits where the layer's effect applies.
+
+    Ellipses are kept in working-image pixels and stored in a 1000 x 1000
+    frame, so a document reopened on another image size keeps them at the same
+    relative place. The add-on owns its tool (listed with the layer while the
+    controls exist); the buttons of the tool's panel belong to that panel. */
+class EllipseAddon : public SxEllipseToolCallback,
+                     public AddonCallback
+{
+public:
+    explicit EllipseAddon (Layer* owner);
+    ~EllipseAddon() override;
+
+    void setMode (bool insideIsHigh) { mode = insideIsHigh; }
+    bool toggleMode() { mode = ! mode; return mode; }
+    bool getMode() const noexcept { return mode; }
+
+    //==============================================================================
+    void ellipsesChanged() override;
+    std::vector<FalloffShape>& getEllipses() override { return ellipses; }
+    virtual bool answersEllipseQueries() const { return true; }
+    virtual void deselectAll();
+    virtual bool usesEllipseTool() const { return true; }
+    /** Draws the ellipses into the caller's mask: one overwrites it, several are
+        merged into its contents; nothing without an ellipse. */
+    virtual void renderEllipsesInto (SxImageAlphaByte& mask);
+
+    //==============================================================================
+    bool controlChanged (juce::Component* control) override;
+    void createControls (Layer* layer) override;
+    void loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions* options) override;
+    void saveToPropertySet (SxPropertySet& set, const LayerSaveOptions* options) override;
+    void sourceImageChanged (SxImageRgbaBytes* image, bool flag) override;
+    void removeControls() override;
+    void documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage) override;
+    void revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage) override;
+    /** Rebuilds the ellipse mask at the size of the image below (all 0 without an ellipse). */
+    void render (RenderContext& context) override;
+
+    //==============================================================================
+    /** A new ellipse as "addEllipseTool" makes it for a working image of that size. */
+    static FalloffShape makeDefaultEllipse (int workingWidth, int workingHeight, bool hostMode);
+
+    int getNumEllipses() const noexcept { return (int) ellipses.size(); }
+    SxEllipseTool* getTool() const noexcept { return tool.get(); }
+    SxImageButton* getAddButton() const noexcept { return addButton.getComponent(); }
+    SxImageButton* getRemoveButton() const noexcept { return removeButton.getComponent(); }
+    const SxImageAlphaByte* getMask() const noexcept { return ellipseMask.get(); }
+
+    /** Which tool was active when the controls were last removed. */
+    static bool ellipseToolWasActive;
+
+    /** The stored frame: ellipses are saved as if the image were this size. */
+    static constexpr float storedFrame = 1000.0f;
+    /** The mask reaches 0 this far out, in units of the stored radii. */
+    static constexpr float maskReach = 1.2f;
+    static constexpr double defaultFalloff = 0.4;
+    static constexpr int maxEllipses = 4;
+
+private:
+    void updateButtons();
+    /** Takes the tool out of the layer's list and the shell, then deletes it. */
+    void dropTool();
+    void drawInto (SxImageAlphaByte& mask);
+
+    std::vector<FalloffShape> ellipses;
+    std::unique_ptr<SxEllipseTool> tool;
+    juce::Component::SafePointer<SxImageButton> addButton, removeButton;
+    bool mode = true;
+    SxRef<SxImageAlphaByte> ellipseMask;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EllipseAddon)
+};

@@ -1,0 +1,247 @@
+#include "../LayerTestSupport.h"
+#include "../autopaint/AutoPaintTestSupport.h"
+
+#include "kit/buttons/SxImageComponent.h"
+#include "kit/sliders/SxLabelSliderPro.h"
+#include "kit/tabs/SxMainTabController.h"
+#include "layers/autopaint/BrushPointListAddonEffectUI.h"
+#include "layers/autopaint/EllipseAddon.h"
+#include "workspace/tools/SxBrushLineTool.h"
+#include "workspace/tools/SxEllipseTool.h"
+
+#include <gtest/gtest.h>
+
+using namespace autopainttest;
+
+namespace
+{
+/** The shell as the auto layer sees it: activates tools as the main component
+    does (the previous one off, the new one on) and records the panel title and
+    the randomize button. */
+class ToolShell final : public LayerShell
+{
+public:
+    ToolShell() { install (this); }
+    ~ToolShell() override { install (nullptr); }
+
+    int getMaxLayerCount() const override { return -1; }
+    bool showsRenderIndicator() const override { return false; }
+    void renderRegion (const SxRectF*, bool) override { ++regionRenders; }
+    juce::Component* getControlContainer() override { return &container; }
+    void forgetTool (SxTool* tool) override
+    {
+        if (active == tool)
+            active = nullptr;
+    }
+    bool isHostMode (int) const override { return false; }
+    void setPanelTitle (const juce::String& t) override { title = t; }
+    void setRandomizeButtonVisible (bool visible) override { randomizeVisible = visible; }
+
+    void setActiveTool (SxTool* tool, bool) override
+    {
+        if (tool == active)
+            return;
+        if (auto* previous = active)
+        {
+            active = nullptr;
+            previous->setActive (false);
+        }
+        active = tool;
+        if (tool != nullptr)
+            tool->setActive (true);
+    }
+
+    juce::Component container;
+    SxTool* active = nullptr;
+    juce::String title;
+    bool randomizeVisible = true;
+    int regionRenders = 0;
+};
+
+/** A stack with an auto layer whose panel is shown as the main component shows it. */
+struct ShownLayer
+{
+    ShownLayer()
+    {
+        layer.layerCallback = &callback;
+        layer.createControls();
+        for (auto* tab : layer.getTabs())
+            shell.container.addAndMakeVisible (tab);
+        shell.container.addAndMakeVisible (layer.getAddonContainer());
+        layer.createAddonControls();
+    }
+
+    ~ShownLayer() { layer.removeControls(); }
+
+    template <class Type>
+    Type* find (const juce::String& name)
+    {
+        std::function<juce::Component* (juce::Component&)> search = [&] (juce::Component& c) -> juce::Component*
+        {
+            if (c.getName() == name)
+                if (auto* typed = dynamic_cast<Type*> (&c))
+                    return typed;
+            for (auto* child : c.getChildren())
+                if (auto* found = search (*child))
+                    return found;
+            return nullptr;
+        };
+        for (auto* tab : layer.getTabs())
+            if (auto* found = search (*tab))
+                return dynamic_cast<Type*> (found);
+        if (auto* tool = layer.getEllipseAddon().getTool())
+            if (auto* found = search (tool->getOptionsComponent()))
+                return dynamic_cast<Type*> (found);
+        return nullptr;
+    }
+
+    ToolShell shell;
+    WorkingImageCallback callback { 400, 300 };
+    CorvellaAutoLayer layer;
+};
+} // namespace
+
+TEST (AutoPaintPanels, PanelHoldsTheBrushRowsAndTheThreeSlidersAndTitlesTheLayer)
+{
+    ShownLayer shown;
+
+    for (const char* name : { "toolsLabel", "brushOnTool", "brushOffTool", "resetToolButton", "manualBrushSizeSlider02",
+                              "manualBrushOpacitySlider02", "hueVarianceSlider", "softnessSlider", "hueShiftSlider" })
+        EXPECT_NE (shown.find<juce::Component> (name), nullptr) << name;
+
+    EXPECT_EQ (shown.shell.title, "BRUSH : Auto Paint Layer");
+    EXPECT_FALSE (shown.shell.randomizeVisible);
+    EXPECT_EQ (shown.layer.getTabs().getFirst()->getName(), "Adjust");
+
+    auto& brushes = shown.layer.getBrushAddon();
+    EXPECT_EQ (brushes.getPaintTool()->getTooltip(), "Paint back the original colors");
+    EXPECT_EQ (brushes.getEraseTool()->getTooltip(), "Erase the original colors");
+    EXPECT_EQ (shown.layer.getCanvasTools().size(), 3); // paint, erase, ellipse
+    // A new auto layer remembers the erase tool as the one last used.
+    EXPECT_EQ (shown.shell.active, brushes.getEraseTool());
+    EXPECT_EQ (shown.layer.currentTool, brushes.getEraseTool());
+}
+
+TEST (AutoPaintPanels, SavedEraseToolComesBackActiveWhenThePanelIsRebuilt)
+{
+    ShownLayer shown;
+    auto& brushes = shown.layer.getBrushAddon();
+
+    // Choosing the paint tool is remembered, and saved.
+    shown.shell.setActiveTool (brushes.getPaintTool(), false);
+    EXPECT_EQ (brushes.getLastTool(), 0);
+    SxPropertySet saved;
+    shown.layer.saveToPropertySet (saved, nullptr);
+    EXPECT_EQ (saved.getIntValue ("CorvellaBrushSelectedTool", -1), 0);
+
+    // A document whose layer was saved with the erase tool chosen is opened: the
+    // panel goes, the layer loads, the panel is built again.
+    shown.layer.removeControls();
+    EXPECT_EQ (shown.shell.active, nullptr);
+    SxPropertySet set;
+    set.setValue ("CorvellaBrushSelectedTool", "1");
+    shown.layer.loadFromPropertySet (set, nullptr);
+    shown.layer.createControls();
+    shown.layer.createAddonControls();
+    EXPECT_EQ (shown.shell.active, brushes.getEraseTool());
+    EXPECT_EQ (brushes.getLastTool(), 1);
+}
+
+TEST (AutoPaintPanels, ToolKeysActivateTheToolsWithoutConsumingTheKey)
+{
+    ShownLayer shown;
+    auto& brushes = shown.layer.getBrushAddon();
+
+    EXPECT_FALSE (shown.layer.keyPressed (juce::KeyPress ('b', 0, 'b')));
+    EXPECT_EQ (shown.shell.active, brushes.getPaintTool());
+    EXPECT_FALSE (shown.layer.keyPressed (juce::KeyPress ('e', 0, 'e')));
+    EXPECT_EQ (shown.shell.active, brushes.getEraseTool());
+    EXPECT_FALSE (shown.layer.keyPressed (juce::KeyPress ('o', 0, 'o')));
+    EXPECT_EQ (shown.shell.active, brushes.getPaintTool());
+    EXPECT_EQ (brushes.getLastTool(), 0);
+}
+
+TEST (AutoPaintPanels, AddIsDisabledAtFourEllipsesAndRemovingOneEnablesIt)
+{
+    ShownLayer shown;
+    auto& ellipses = shown.layer.getEllipseAddon();
+    auto* add = shown.find<SxImageButton> ("addEllipseTool");
+    auto* remove = shown.find<SxImageButton> ("removeEllipseTool");
+    ASSERT_NE (add, nullptr);
+    ASSERT_NE (remove, nullptr);
+    EXPECT_TRUE (add->isEnabled());
+    EXPECT_FALSE (remove->isEnabled());
+
+    for (int i = 1; i <= 4; ++i)
+    {
+        shown.layer.controlChanged (add);
+        EXPECT_EQ (ellipses.getNumEllipses(), i);
+        EXPECT_EQ (add->isEnabled(), i < 4) << i;
+        EXPECT_TRUE (remove->isEnabled());
+        // The newest ellipse is the selected one, with the default falloff.
+        EXPECT_TRUE (ellipses.getEllipses().back().selected);
+        EXPECT_DOUBLE_EQ (ellipses.getEllipses().back().inner, 0.4);
+    }
+
+    EXPECT_EQ (shown.shell.active, ellipses.getTool());
+    EXPECT_GE (shown.callback.undoPoints, 4);
+
+    shown.layer.controlChanged (add);
+    EXPECT_EQ (ellipses.getNumEllipses(), 4);
+
+    shown.layer.controlChanged (remove);
+    EXPECT_EQ (ellipses.getNumEllipses(), 3);
+    EXPECT_TRUE (add->isEnabled());
+
+    for (int i = 0; i < 3; ++i)
+        shown.layer.controlChanged (remove);
+    EXPECT_EQ (ellipses.getNumEllipses(), 0);
+    EXPECT_FALSE (remove->isEnabled());
+}
+
+TEST (AutoPaintPanels, ChoosingABrushToolFadesTheBrushSlidersOutAndBackIn)
+{
+    ShownLayer shown;
+    auto& brushes = shown.layer.getBrushAddon();
+    ASSERT_NE (brushes.getSizeSlider(), nullptr);
+
+    shown.shell.setActiveTool (brushes.getPaintTool(), false);
+    EXPECT_TRUE (shown.layer.isTimerRunning (CorvellaAutoLayer::sliderFadeTimer));
+    shown.layer.timerCallback (CorvellaAutoLayer::sliderFadeTimer);
+    EXPECT_FALSE (shown.layer.isTimerRunning (CorvellaAutoLayer::sliderFadeTimer));
+    EXPECT_TRUE (brushes.getSizeSlider()->isVisible());
+}
+
+TEST (AutoPaintPanels, ResetButtonOfTheStripDeletesTheStrokes)
+{
+    ShownLayer shown;
+    auto& brushes = shown.layer.getBrushAddon();
+    brushes.brushMoved (nullptr, { 10.0f, 10.0f }, { 10.0f, 10.0f }, nullptr, 0);
+    brushes.brushReleased (brushes.getEraseTool(), { { 10.0f, 10.0f } });
+    ASSERT_EQ (brushes.strokes.size(), 1);
+    EXPECT_EQ (brushes.strokes.getReference (0).strokeStyle, BrushPointListAddon::eraseStyle);
+
+    shown.layer.controlChanged (brushes.getResetButton());
+    EXPECT_TRUE (brushes.strokes.isEmpty());
+    EXPECT_EQ (shown.layer.cacheImage, nullptr);
+}
+
+TEST (AutoPaintPanels, ActiveEllipseToolComesBackWhenThePanelIsRebuilt)
+{
+    ShownLayer shown;
+    auto& ellipses = shown.layer.getEllipseAddon();
+    shown.layer.controlChanged (shown.find<SxImageButton> ("addEllipseTool"));
+    ASSERT_EQ (shown.shell.active, ellipses.getTool());
+
+    shown.layer.removeControls();
+    EXPECT_TRUE (EllipseAddon::ellipseToolWasActive);
+    EXPECT_FALSE (BrushPointListAddon::paintToolWasActive);
+    EXPECT_FALSE (BrushPointListAddon::eraseToolWasActive);
+
+    shown.layer.createControls();
+    shown.layer.createAddonControls();
+    ASSERT_NE (ellipses.getTool(), nullptr);
+    EXPECT_EQ (shown.shell.active, ellipses.getTool());
+    // The rebuilt panel's buttons know the ellipse already there.
+    EXPECT_TRUE (shown.find<SxImageButton> ("removeEllipseTool")->isEnabled());
+}
