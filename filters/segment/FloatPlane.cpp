@@ -1,0 +1,120 @@
+#include "filters/segment/FloatPlane.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr float smallestSigma = 0.01f;
+constexpr double kernelRadiusInSigmas = 4.0;
+
+template <class T>
+std::unique_ptr<T[]> allocatePlane (int& width, int& height, std::int64_t channels, bool zeroFill) noexcept
+{
+    std::unique_ptr<T[]> block;
+    if (width >= 0 && height >= 0)
+        block = segmentdetail::tryAllocate<T> ((std::int64_t) width * height * channels);
+    if (block == nullptr)
+        width = height = 0;
+    else if (zeroFill)
+        std::memset (block.get(), 0, sizeof (T) * (size_t) width * (size_t) height * (size_t) channels);
+    return block;
+}
+} // namespace
+
+FloatPlane::FloatPlane (int w, int h, bool zeroFill) : width (w), height (h)
+{
+    data = allocatePlane<float> (width, height, 1, zeroFill);
+}
+
+RgbPlane::RgbPlane (int w, int h, bool zeroFill) : width (w), height (h)
+{
+    data = allocatePlane<juce::uint8> (width, height, 3, zeroFill);
+}
+
+//==============================================================================
+std::vector<float> gaussianKernel (float sigma)
+{
+    const float s = (std::isfinite (sigma) && sigma > smallestSigma) ? sigma : smallestSigma;
+    const int length = (int) std::ceil (kernelRadiusInSigmas * (double) s) + 1;
+    std::vector<float> kernel ((size_t) length);
+    for (int i = 0; i < length; ++i)
+    {
+        float q = (float) i / s;
+        q = q * q;
+        kernel[(size_t) i] = (float) std::exp (-0.5 * (double) q);
+    }
+    return kernel;
+}
+
+void normalizeKernel (std::vector<float>& kernel) noexcept
+{
+    if (kernel.empty())
+        return;
+    float sum = 0.0f;
+    for (size_t i = 1; i < kernel.size(); ++i)
+        sum += std::abs (kernel[i]);
+    const float total = (sum + sum) + std::abs (kernel[0]);
+    for (auto& k : kernel)
+        k /= total;
+}
+
+//==============================================================================
+void FloatPlane::convolveEvenTransposed (FloatPlane& destination, const std::vector<float>& kernel) const noexcept
+{
+    if (! isValid() || ! destination.isValid() || destination.width != height || destination.height != width
+        || width == 0 || kernel.empty())
+        return;
+
+    // The row is copied with its end pixels repeated kernel-length times on each side,
+    // so the taps need no clamping and the sums run as straight vector loops; the
+    // per-pixel order of additions is the plain formula's.
+    const int length = (int) kernel.size();
+    const size_t padded = (size_t) width + 2 * (size_t) length;
+    std::vector<float> line (padded), sums ((size_t) width);
+
+    for (int y = 0; y < height; ++y)
+    {
+        const float* source = row (y);
+        std::fill (line.begin(), line.begin() + length, source[0]);
+        std::copy (source, source + width, line.begin() + length);
+        std::fill (line.begin() + length + width, line.end(), source[width - 1]);
+
+        const float* centre = line.data() + length;
+        float* acc = sums.data();
+        const float k0 = kernel[0];
+        for (int x = 0; x < width; ++x)
+            acc[x] = centre[x] * k0;
+        for (int i = 1; i < length; ++i)
+        {
+            const float ki = kernel[(size_t) i];
+            const float* left = centre - i;
+            const float* right = centre + i;
+            for (int x = 0; x < width; ++x)
+                acc[x] += (left[x] + right[x]) * ki;
+        }
+        for (int x = 0; x < width; ++x)
+            destination.row (x)[y] = acc[x];
+    }
+}
+
+std::unique_ptr<FloatPlane> FloatPlane::smooth (float sigma) const
+{
+    if (! isValid())
+        return nullptr;
+    const float longerSide = (float) std::max (width, height);
+    if (std::isfinite (sigma) && sigma > longerSide)
+        sigma = longerSide;
+
+    auto kernel = gaussianKernel (sigma);
+    normalizeKernel (kernel);
+
+    FloatPlane temporary (height, width, false);
+    auto result = std::make_unique<FloatPlane> (width, height, false);
+    if ((! temporary.isValid() || ! result->isValid()) && (size_t) width * (size_t) height > 0)
+        return nullptr;
+    convolveEvenTransposed (temporary, kernel);
+    temporary.convolveEvenTransposed (*result, kernel);
+    return result;
+}
