@@ -143,7 +143,9 @@ bool ColorRegionGraph::collectRegions (SxImageRgbaBytes& labelImage)
 
 void ColorRegionGraph::collectNeighbors (const SxImageRgbaBytes& labelImage)
 {
+    // Offsets in this order: up-left, up, up-right, left, right, down-left, down, down-right.
     static constexpr int offsets[8][2] = { { -1, -1 }, { 0, -1 }, { 1, -1 }, { -1, 0 }, { 1, 0 }, { -1, 1 }, { 0, 1 }, { 1, 1 } };
+    constexpr juce::uint32 rgbMask = 0xffffff00u;
     std::map<int, std::vector<int>> found;
     std::vector<int>* list = nullptr;
     int listColour = -1;
@@ -151,8 +153,11 @@ void ColorRegionGraph::collectNeighbors (const SxImageRgbaBytes& labelImage)
     for (int y = 0; y < h; ++y)
     {
         const juce::uint32* row = labelImage.getLineWords (y);
+        const juce::uint32* rows[3] = { y > 0 ? labelImage.getLineWords (y - 1) : nullptr, row,
+                                        y < h - 1 ? labelImage.getLineWords (y + 1) : nullptr };
         for (int x = 0; x < w; ++x)
         {
+            const juce::uint32 word = row[x] & rgbMask;
             const int c = rgbOf (row[x]);
             if (list == nullptr || c != listColour)
             {
@@ -161,11 +166,12 @@ void ColorRegionGraph::collectNeighbors (const SxImageRgbaBytes& labelImage)
             }
             for (const auto& o : offsets)
             {
-                const int nx = x + o[0], ny = y + o[1];
-                if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                const juce::uint32* r = rows[o[1] + 1];
+                const int nx = x + o[0];
+                if (r == nullptr || nx < 0 || nx >= w || (r[nx] & rgbMask) == word)
                     continue;
-                const int m = rgbOf (labelImage.getLineWords (ny)[nx]);
-                if (m != c && ! contains (*list, m))
+                const int m = rgbOf (r[nx]);
+                if (! contains (*list, m))
                     list->push_back (m);
             }
         }

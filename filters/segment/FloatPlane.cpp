@@ -67,35 +67,45 @@ void FloatPlane::convolveEvenTransposed (FloatPlane& destination, const std::vec
         || width == 0 || kernel.empty())
         return;
 
-    // The row is copied with its end pixels repeated kernel-length times on each side,
-    // so the taps need no clamping and the sums run as straight vector loops; the
-    // per-pixel order of additions is the plain formula's.
+    // Each row is copied with its end pixels repeated kernel-length times on each side,
+    // so the taps need no clamping and the sums run as straight vector loops (the
+    // per-pixel order of additions is the plain formula's). Rows are filtered a band at
+    // a time so the transposed writes fill whole cache lines of the destination.
+    constexpr int band = 16;
     const int length = (int) kernel.size();
     const size_t padded = (size_t) width + 2 * (size_t) length;
-    std::vector<float> line (padded), sums ((size_t) width);
+    std::vector<float> line (padded), sums ((size_t) width * band);
 
-    for (int y = 0; y < height; ++y)
+    for (int y0 = 0; y0 < height; y0 += band)
     {
-        const float* source = row (y);
-        std::fill (line.begin(), line.begin() + length, source[0]);
-        std::copy (source, source + width, line.begin() + length);
-        std::fill (line.begin() + length + width, line.end(), source[width - 1]);
-
-        const float* centre = line.data() + length;
-        float* acc = sums.data();
-        const float k0 = kernel[0];
-        for (int x = 0; x < width; ++x)
-            acc[x] = centre[x] * k0;
-        for (int i = 1; i < length; ++i)
+        const int rows = std::min (band, height - y0);
+        for (int r = 0; r < rows; ++r)
         {
-            const float ki = kernel[(size_t) i];
-            const float* left = centre - i;
-            const float* right = centre + i;
+            const float* source = row (y0 + r);
+            std::fill (line.begin(), line.begin() + length, source[0]);
+            std::copy (source, source + width, line.begin() + length);
+            std::fill (line.begin() + length + width, line.end(), source[width - 1]);
+
+            const float* centre = line.data() + length;
+            float* acc = sums.data() + (size_t) r * (size_t) width;
+            const float k0 = kernel[0];
             for (int x = 0; x < width; ++x)
-                acc[x] += (left[x] + right[x]) * ki;
+                acc[x] = centre[x] * k0;
+            for (int i = 1; i < length; ++i)
+            {
+                const float ki = kernel[(size_t) i];
+                const float* left = centre - i;
+                const float* right = centre + i;
+                for (int x = 0; x < width; ++x)
+                    acc[x] += (left[x] + right[x]) * ki;
+            }
         }
         for (int x = 0; x < width; ++x)
-            destination.row (x)[y] = acc[x];
+        {
+            float* out = destination.row (x) + y0;
+            for (int r = 0; r < rows; ++r)
+                out[r] = sums[(size_t) r * (size_t) width + (size_t) x];
+        }
     }
 }
 
@@ -110,11 +120,61 @@ std::unique_ptr<FloatPlane> FloatPlane::smooth (float sigma) const
     auto kernel = gaussianKernel (sigma);
     normalizeKernel (kernel);
 
-    FloatPlane temporary (height, width, false);
     auto result = std::make_unique<FloatPlane> (width, height, false);
-    if ((! temporary.isValid() || ! result->isValid()) && (size_t) width * (size_t) height > 0)
+    if (! result->isValid())
         return nullptr;
-    convolveEvenTransposed (temporary, kernel);
-    temporary.convolveEvenTransposed (*result, kernel);
+    if (width == 0 || height == 0)
+        return result;
+
+    // The same sums as filtering the rows into a transposed plane and that plane's rows
+    // back (convolveEvenTransposed twice), in the same order per pixel, but the column
+    // pass reads the row-filtered lines from a small ring and runs along rows: no
+    // second full-size plane, and every write is contiguous.
+    const int length = (int) kernel.size();
+    const int ringRows = std::min (2 * length - 1, height);
+    const size_t padded = (size_t) width + 2 * (size_t) length;
+    std::vector<float> line (padded), ring ((size_t) ringRows * (size_t) width);
+    int filteredUpTo = 0; // rows below this one are in the ring
+
+    const auto filterRow = [&] (int y)
+    {
+        const float* source = row (y);
+        std::fill (line.begin(), line.begin() + length, source[0]);
+        std::copy (source, source + width, line.begin() + length);
+        std::fill (line.begin() + length + width, line.end(), source[width - 1]);
+        const float* centre = line.data() + length;
+        float* acc = ring.data() + (size_t) (y % ringRows) * (size_t) width;
+        for (int x = 0; x < width; ++x)
+            acc[x] = centre[x] * kernel[0];
+        for (int i = 1; i < length; ++i)
+        {
+            const float ki = kernel[(size_t) i];
+            const float* left = centre - i;
+            const float* right = centre + i;
+            for (int x = 0; x < width; ++x)
+                acc[x] += (left[x] + right[x]) * ki;
+        }
+    };
+    const auto filtered = [&] (int y) { return ring.data() + (size_t) (y % ringRows) * (size_t) width; };
+
+    for (int y = 0; y < height; ++y)
+    {
+        const int needed = std::min (y + length, height);
+        for (; filteredUpTo < needed; ++filteredUpTo)
+            filterRow (filteredUpTo);
+
+        float* out = result->row (y);
+        const float* middle = filtered (y);
+        for (int x = 0; x < width; ++x)
+            out[x] = middle[x] * kernel[0];
+        for (int i = 1; i < length; ++i)
+        {
+            const float ki = kernel[(size_t) i];
+            const float* above = filtered (std::max (y - i, 0));
+            const float* below = filtered (std::min (y + i, height - 1));
+            for (int x = 0; x < width; ++x)
+                out[x] += (above[x] + below[x]) * ki;
+        }
+    }
     return result;
 }

@@ -297,6 +297,7 @@ void SEEDSRevised::iterate (int iterations)
                     updateBlock (i, j);
         goDownOneLevel();
     }
+    pixelLevelReached();
     markAllForUpdate();
     for (int pass = 0; pass < 2 * iterations; ++pass)
         for (int i = 0; i < height; ++i)
@@ -310,7 +311,10 @@ void SEEDSRevised::markAllForUpdate()
         std::fill_n (updateFlags.data() + (size_t) i * (size_t) width, gridWidth, 1);
 }
 
-void SEEDSRevised::updateBlock (int i, int j)
+void SEEDSRevised::updateBlock (int i, int j) { updateCell (i, j, false); }
+void SEEDSRevised::updatePixel (int i, int j) { updateCell (i, j, true); }
+
+void SEEDSRevised::updateCell (int i, int j, bool pixelLevel)
 {
     if (flag (i, j) != 1)
         return;
@@ -321,10 +325,13 @@ void SEEDSRevised::updateBlock (int i, int j)
     if (label (down, j) == c && label (up, j) == c && label (i, right) == c && label (i, left) == c)
         return;
     const int sr = c / superpixelsPerRow, sc = c % superpixelsPerRow;
-    if (topCountAt (sr, sc) / levelCount (currentLevel, i, j) <= minimumSize)
+    // A block leaves only a superpixel holding more than minimumSize times its pixels; a
+    // pixel only one holding more than minimumSize pixels.
+    const int ratio = pixelLevel ? topCountAt (sr, sc) : topCountAt (sr, sc) / levelCount (currentLevel, i, j);
+    if (ratio <= minimumSize)
         return;
 
-    const float own = blockIntersectionOwn (i, j, sr, sc);
+    const float own = pixelLevel ? pixelScoreOwn (i, j, sr, sc) : blockIntersectionOwn (i, j, sr, sc);
     float best = 0.0f;
     int ti = -1, tj = -1;
     const auto consider = [&] (int ci, int cj, bool breaks)
@@ -332,10 +339,22 @@ void SEEDSRevised::updateBlock (int i, int j)
         const int l = label (ci, cj);
         if (l == c || breaks)
             return;
-        const float e = blockIntersectionOther (i, j, l / superpixelsPerRow, l % superpixelsPerRow);
-        if (e > own + active.minimumConfidence && e > best)
+        const int nr = l / superpixelsPerRow, nc = l % superpixelsPerRow;
+        float value;
+        bool better;
+        if (pixelLevel)
         {
-            best = e;
+            value = pixelGain (i, j, ci, cj, own, pixelScoreOther (i, j, nr, nc));
+            better = value > 0.0f;
+        }
+        else
+        {
+            value = blockIntersectionOther (i, j, nr, nc);
+            better = value > own + active.minimumConfidence;
+        }
+        if (better && value > best)
+        {
+            best = value;
             ti = ci;
             tj = cj;
         }
@@ -344,53 +363,13 @@ void SEEDSRevised::updateBlock (int i, int j)
     consider (up, j, breaksConnectivityUp (i, j, down, up, right, left));
     consider (i, right, breaksConnectivityRight (i, j, down, up, right, left));
     consider (i, left, breaksConnectivityLeft (i, j, down, up, right, left));
-    if (best > 0.0f)
-    {
-        const int l = label (ti, tj);
-        moveBlock (i, j, ti, tj, sr, sc, l / superpixelsPerRow, l % superpixelsPerRow, down, up, right, left);
-    }
-}
-
-void SEEDSRevised::updatePixel (int i, int j)
-{
-    if (flag (i, j) != 1)
+    if (best <= 0.0f)
         return;
-    flag (i, j) = 0;
-    const int down = std::min (i + 1, height - 1), up = std::max (i - 1, 0);
-    const int right = std::min (j + 1, width - 1), left = std::max (j - 1, 0);
-    const int c = label (i, j);
-    if (label (down, j) == c && label (up, j) == c && label (i, right) == c && label (i, left) == c)
-        return;
-    const int sr = c / superpixelsPerRow, sc = c % superpixelsPerRow;
-    if (topCountAt (sr, sc) <= minimumSize)
-        return;
-
-    const float own = pixelScoreOwn (i, j, sr, sc);
-    float best = 0.0f;
-    int ti = -1, tj = -1;
-    const auto consider = [&] (int ci, int cj, bool breaks)
-    {
-        const int l = label (ci, cj);
-        if (l == c || breaks)
-            return;
-        const float p = pixelScoreOther (i, j, l / superpixelsPerRow, l % superpixelsPerRow);
-        const float g = pixelGain (i, j, ci, cj, own, p);
-        if (g > 0.0f && g > best)
-        {
-            best = g;
-            ti = ci;
-            tj = cj;
-        }
-    };
-    consider (down, j, breaksConnectivityDown (i, j, down, up, right, left));
-    consider (up, j, breaksConnectivityUp (i, j, down, up, right, left));
-    consider (i, right, breaksConnectivityRight (i, j, down, up, right, left));
-    consider (i, left, breaksConnectivityLeft (i, j, down, up, right, left));
-    if (best > 0.0f)
-    {
-        const int l = label (ti, tj);
+    const int l = label (ti, tj);
+    if (pixelLevel)
         movePixel (i, j, ti, tj, sr, sc, l / superpixelsPerRow, l % superpixelsPerRow, down, up, right, left);
-    }
+    else
+        moveBlock (i, j, ti, tj, sr, sc, l / superpixelsPerRow, l % superpixelsPerRow, down, up, right, left);
 }
 
 //==============================================================================

@@ -77,6 +77,8 @@ protected:
     void initializeHistograms();
     void goDownOneLevel();
 
+    /** Runs once iterate has come down to single pixels, before the pixel passes. */
+    virtual void pixelLevelReached() {}
     virtual void updateBlock (int i, int j);
     virtual void updatePixel (int i, int j);
     virtual void markAllForUpdate();
@@ -120,6 +122,7 @@ protected:
     bool initialized = false, ready = false;
 
 private:
+    void updateCell (int i, int j, bool pixelLevel);
     static bool parametersAcceptable (const Parameters& p, int width, int height) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (SEEDSRevised)

@@ -21,30 +21,6 @@ SEEDSRevisedMeanPixels::SEEDSRevisedMeanPixels (const SxImageRgbaBytes& input, i
 {
 }
 
-void SEEDSRevisedMeanPixels::iterate (int iterations)
-{
-    if (! initialized)
-        initialize();
-    if (! ready)
-        return;
-    iterations = std::max (iterations, 0);
-    while (currentLevel > 0)
-    {
-        markAllForUpdate();
-        for (int pass = 0; pass < iterations; ++pass)
-            for (int i = 0; i < gridHeight; ++i)
-                for (int j = 0; j < gridWidth; ++j)
-                    updateBlock (i, j);
-        goDownOneLevel();
-    }
-    initializeMeans();
-    markAllForUpdate();
-    for (int pass = 0; pass < 2 * iterations; ++pass)
-        for (int i = 0; i < height; ++i)
-            for (int j = 0; j < width; ++j)
-                updatePixel (i, j);
-}
-
 void SEEDSRevisedMeanPixels::initializeMeans()
 {
     sums.assign ((size_t) superpixelRows * (size_t) superpixelsPerRow * featureCount, 0.0f);

@@ -17,7 +17,7 @@ public:
 
     void setSpatialWeight (float weight) noexcept { spatialWeight = weight; }
 
-    void iterate (int iterations) override;
+    /** Builds the per-pixel features and per-superpixel sums from the current labels. */
     virtual void initializeMeans();
 
     static constexpr int featureCount = 5; // b, a, L, column, row
@@ -27,6 +27,7 @@ public:
     bool areMeansReady() const noexcept { return meansReady; }
 
 protected:
+    void pixelLevelReached() override { initializeMeans(); }
     float pixelScoreOwn (int i, int j, int r, int s) const override;
     float pixelScoreOther (int i, int j, int r, int s) const override;
     float pixelGain (int i, int j, int ti, int tj, float own, float other) const override;
