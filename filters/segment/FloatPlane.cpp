@@ -8,6 +8,9 @@ namespace
 {
 constexpr float smallestSigma = 0.01f;
 constexpr double kernelRadiusInSigmas = 4.0;
+// Beyond any picture side we handle; keeps the tap count an int (smooth clamps sigma to
+// the plane's longer side first, so this only guards direct callers).
+constexpr float largestSigma = 1.0e6f;
 
 template <class T>
 std::unique_ptr<T[]> allocatePlane (int& width, int& height, std::int64_t channels, bool zeroFill) noexcept
@@ -20,6 +23,29 @@ std::unique_ptr<T[]> allocatePlane (int& width, int& height, std::int64_t channe
     else if (zeroFill)
         std::memset (block.get(), 0, sizeof (T) * (size_t) width * (size_t) height * (size_t) channels);
     return block;
+}
+
+/** Filters one row with the symmetric half-kernel into out. The row is first copied
+    into line with its end pixels repeated kernel-length times on each side, so the taps
+    need no clamping and the sums run as straight vector loops; the per-pixel order of
+    additions is the plain formula's. */
+void filterLine (const float* source, int width, const std::vector<float>& kernel, std::vector<float>& line, float* out) noexcept
+{
+    const int length = (int) kernel.size();
+    std::fill (line.begin(), line.begin() + length, source[0]);
+    std::copy (source, source + width, line.begin() + length);
+    std::fill (line.begin() + length + width, line.end(), source[width - 1]);
+    const float* centre = line.data() + length;
+    for (int x = 0; x < width; ++x)
+        out[x] = centre[x] * kernel[0];
+    for (int i = 1; i < length; ++i)
+    {
+        const float ki = kernel[(size_t) i];
+        const float* left = centre - i;
+        const float* right = centre + i;
+        for (int x = 0; x < width; ++x)
+            out[x] += (left[x] + right[x]) * ki;
+    }
 }
 } // namespace
 
@@ -36,7 +62,7 @@ RgbPlane::RgbPlane (int w, int h, bool zeroFill) : width (w), height (h)
 //==============================================================================
 std::vector<float> gaussianKernel (float sigma)
 {
-    const float s = (std::isfinite (sigma) && sigma > smallestSigma) ? sigma : smallestSigma;
+    const float s = (std::isfinite (sigma) && sigma > smallestSigma) ? std::min (sigma, largestSigma) : smallestSigma;
     const int length = (int) std::ceil (kernelRadiusInSigmas * (double) s) + 1;
     std::vector<float> kernel ((size_t) length);
     for (int i = 0; i < length; ++i)
@@ -67,10 +93,8 @@ void FloatPlane::convolveEvenTransposed (FloatPlane& destination, const std::vec
         || width == 0 || kernel.empty())
         return;
 
-    // Each row is copied with its end pixels repeated kernel-length times on each side,
-    // so the taps need no clamping and the sums run as straight vector loops (the
-    // per-pixel order of additions is the plain formula's). Rows are filtered a band at
-    // a time so the transposed writes fill whole cache lines of the destination.
+    // Rows are filtered a band at a time so the transposed writes fill whole cache
+    // lines of the destination.
     constexpr int band = 16;
     const int length = (int) kernel.size();
     const size_t padded = (size_t) width + 2 * (size_t) length;
@@ -80,26 +104,7 @@ void FloatPlane::convolveEvenTransposed (FloatPlane& destination, const std::vec
     {
         const int rows = std::min (band, height - y0);
         for (int r = 0; r < rows; ++r)
-        {
-            const float* source = row (y0 + r);
-            std::fill (line.begin(), line.begin() + length, source[0]);
-            std::copy (source, source + width, line.begin() + length);
-            std::fill (line.begin() + length + width, line.end(), source[width - 1]);
-
-            const float* centre = line.data() + length;
-            float* acc = sums.data() + (size_t) r * (size_t) width;
-            const float k0 = kernel[0];
-            for (int x = 0; x < width; ++x)
-                acc[x] = centre[x] * k0;
-            for (int i = 1; i < length; ++i)
-            {
-                const float ki = kernel[(size_t) i];
-                const float* left = centre - i;
-                const float* right = centre + i;
-                for (int x = 0; x < width; ++x)
-                    acc[x] += (left[x] + right[x]) * ki;
-            }
-        }
+            filterLine (row (y0 + r), width, kernel, line, sums.data() + (size_t) r * (size_t) width);
         for (int x = 0; x < width; ++x)
         {
             float* out = destination.row (x) + y0;
@@ -138,22 +143,7 @@ std::unique_ptr<FloatPlane> FloatPlane::smooth (float sigma) const
 
     const auto filterRow = [&] (int y)
     {
-        const float* source = row (y);
-        std::fill (line.begin(), line.begin() + length, source[0]);
-        std::copy (source, source + width, line.begin() + length);
-        std::fill (line.begin() + length + width, line.end(), source[width - 1]);
-        const float* centre = line.data() + length;
-        float* acc = ring.data() + (size_t) (y % ringRows) * (size_t) width;
-        for (int x = 0; x < width; ++x)
-            acc[x] = centre[x] * kernel[0];
-        for (int i = 1; i < length; ++i)
-        {
-            const float ki = kernel[(size_t) i];
-            const float* left = centre - i;
-            const float* right = centre + i;
-            for (int x = 0; x < width; ++x)
-                acc[x] += (left[x] + right[x]) * ki;
-        }
+        filterLine (row (y), width, kernel, line, ring.data() + (size_t) (y % ringRows) * (size_t) width);
     };
     const auto filtered = [&] (int y) { return ring.data() + (size_t) (y % ringRows) * (size_t) width; };
 

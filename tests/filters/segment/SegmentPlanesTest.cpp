@@ -91,6 +91,8 @@ TEST (SegmentPlanes, OnePixelWidePlanesAndHugeSigmasStayInside)
     EXPECT_EQ (result->width, 3);
     EXPECT_EQ (result->height, 2);
 
+    EXPECT_LE (gaussianKernel (3.0e38f).size(), 4000001u); // the tap count stays an int
+
     FloatPlane empty (0, 0, true);
     auto none = empty.smooth (2.0f);
     ASSERT_NE (none, nullptr);
