@@ -35,19 +35,23 @@ void sortEdgesByWeight (GraphEdge* edges, int count)
         std::stable_sort (edges, edges + count, [] (const GraphEdge& x, const GraphEdge& y) { return x.weight < y.weight; });
         return;
     }
+    // Three passes of 11 bits each over the 32-bit keys.
+    constexpr int digitBits = 11;
+    constexpr juce::uint32 digitMask = (1u << digitBits) - 1;
+    std::vector<size_t> counts ((size_t) digitMask + 2);
     GraphEdge* source = edges;
     GraphEdge* target = scratch.get();
-    for (int shift = 0; shift < 32; shift += 8)
+    for (int shift = 0; shift < 32; shift += digitBits)
     {
-        size_t counts[257] = {};
+        std::fill (counts.begin(), counts.end(), 0);
         for (int i = 0; i < count; ++i)
-            ++counts[((weightKey (source[i].weight) >> shift) & 0xffu) + 1];
-        if (std::any_of (counts + 1, counts + 257, [count] (size_t c) { return c == (size_t) count; }))
+            ++counts[((weightKey (source[i].weight) >> shift) & digitMask) + 1];
+        if (std::any_of (counts.begin() + 1, counts.end(), [count] (size_t c) { return c == (size_t) count; }))
             continue; // every edge has this digit: the pass would not move anything
-        for (int d = 1; d < 257; ++d)
+        for (size_t d = 1; d < counts.size(); ++d)
             counts[d] += counts[d - 1];
         for (int i = 0; i < count; ++i)
-            target[counts[(weightKey (source[i].weight) >> shift) & 0xffu]++] = source[i];
+            target[counts[(weightKey (source[i].weight) >> shift) & digitMask]++] = source[i];
         std::swap (source, target);
     }
     if (source != edges)
@@ -199,6 +203,44 @@ std::unique_ptr<DisjointSetForest> segmentEdges (int vertexCount, int edgeCount,
 }
 
 //==============================================================================
+namespace
+{
+/** Gives every root alpha 255 and the truncated mean red, green, blue of its pixels. */
+template <class Sum>
+bool colourByMean (DisjointSetForest& forest, const RgbPlane& plane)
+{
+    const int n = forest.elementCount, width = plane.width, height = plane.height;
+    struct Sums
+    {
+        Sum r, g, b, count;
+    };
+    auto sums = segmentdetail::tryAllocate<Sums> (n);
+    if (sums == nullptr)
+        return false;
+    std::fill (sums.get(), sums.get() + n, Sums {});
+    for (int y = 0; y < height; ++y)
+    {
+        const juce::uint8* in = plane.row (y);
+        for (int x = 0; x < width; ++x)
+        {
+            auto& s = sums[(size_t) forest.find (y * width + x)];
+            s.r += in[x * 3];
+            s.g += in[x * 3 + 1];
+            s.b += in[x * 3 + 2];
+            ++s.count;
+        }
+    }
+    for (int v = 0; v < n; ++v)
+    {
+        const auto& s = sums[(size_t) v];
+        if (s.count > 0)
+            forest.element (v).color = makeSxColour (255, (juce::uint8) (s.r / s.count), (juce::uint8) (s.g / s.count),
+                                                     (juce::uint8) (s.b / s.count));
+    }
+    return true;
+}
+} // namespace
+
 std::unique_ptr<DisjointSetForest> RgbPlane::segmentToForest (float sigma, float k, int minSize, int& setCount,
                                                               bool randomColors, SegmentRandom& random) const
 {
@@ -222,32 +264,14 @@ std::unique_ptr<DisjointSetForest> RgbPlane::segmentToForest (float sigma, float
         return forest;
     }
 
-    struct Sums
+    // 32-bit sums cannot overflow while 255 x the pixel count fits in 32 bits (pictures
+    // below about 16.8 million pixels); larger ones take 64-bit sums.
+    const bool coloured = (std::int64_t) n * 255 <= (std::int64_t) 0xffffffffu ? colourByMean<juce::uint32> (*forest, *this)
+                                                                                : colourByMean<juce::uint64> (*forest, *this);
+    if (! coloured)
     {
-        juce::uint64 r, g, b, count;
-    };
-    auto sums = segmentdetail::tryAllocate<Sums> (n);
-    if (sums == nullptr)
+        setCount = 0;
         return nullptr;
-    std::fill (sums.get(), sums.get() + n, Sums {});
-    for (int y = 0; y < height; ++y)
-    {
-        const juce::uint8* in = row (y);
-        for (int x = 0; x < width; ++x)
-        {
-            auto& s = sums[(size_t) forest->find (y * width + x)];
-            s.r += in[x * 3];
-            s.g += in[x * 3 + 1];
-            s.b += in[x * 3 + 2];
-            ++s.count;
-        }
-    }
-    for (int v = 0; v < n; ++v)
-    {
-        const auto& s = sums[(size_t) v];
-        if (s.count > 0)
-            forest->element (v).color = makeSxColour (255, (juce::uint8) (s.r / s.count), (juce::uint8) (s.g / s.count),
-                                                      (juce::uint8) (s.b / s.count));
     }
     return forest;
 }
