@@ -1,43 +1,40 @@
 #include "filters/segment/DisjointSetForest.h"
 
+#include <algorithm>
 #include <new>
 
 DisjointSetForest::DisjointSetForest (int count)
 {
     if (count < 0)
         return;
-    elements.reset (new (std::nothrow) ForestElement[(size_t) count + 1]);
-    if (elements == nullptr)
+    const size_t slots = (size_t) count + 1;
+    parents.reset (new (std::nothrow) int[slots]);
+    sizes.reset (new (std::nothrow) int[slots]);
+    ranks.reset (new (std::nothrow) juce::uint8[slots]);
+    colors.reset (new (std::nothrow) juce::uint32[slots]);
+    if (parents == nullptr || sizes == nullptr || ranks == nullptr || colors == nullptr)
         return;
     for (int i = 0; i < count; ++i)
-        elements[(size_t) i].parent = i;
+        parents[(size_t) i] = i;
+    std::fill_n (sizes.get(), slots, 1);
+    std::fill_n (ranks.get(), slots, 0);
+    std::fill_n (colors.get(), slots, 0u);
     elementCount = setCount = count;
-}
-
-int DisjointSetForest::find (int x) noexcept
-{
-    int root = x;
-    while (elements[(size_t) root].parent != root)
-        root = elements[(size_t) root].parent;
-    elements[(size_t) x].parent = root;
-    return root;
 }
 
 void DisjointSetForest::join (int a, int b) noexcept
 {
-    auto& ea = elements[(size_t) a];
-    auto& eb = elements[(size_t) b];
-    if (ea.rank > eb.rank)
+    if (ranks[(size_t) a] > ranks[(size_t) b])
     {
-        eb.parent = a;
-        ea.size += eb.size;
+        parents[(size_t) b] = a;
+        sizes[(size_t) a] += sizes[(size_t) b];
     }
     else
     {
-        ea.parent = b;
-        eb.size += ea.size;
-        if (ea.rank == eb.rank)
-            ++eb.rank;
+        parents[(size_t) a] = b;
+        sizes[(size_t) b] += sizes[(size_t) a];
+        if (ranks[(size_t) a] == ranks[(size_t) b])
+            ++ranks[(size_t) b];
     }
     --setCount;
 }

@@ -234,8 +234,8 @@ bool colourByMean (DisjointSetForest& forest, const RgbPlane& plane)
     {
         const auto& s = sums[(size_t) v];
         if (s.count > 0)
-            forest.element (v).color = makeSxColour (255, (juce::uint8) (s.r / s.count), (juce::uint8) (s.g / s.count),
-                                                     (juce::uint8) (s.b / s.count));
+            forest.setColor (v, makeSxColour (255, (juce::uint8) (s.r / s.count), (juce::uint8) (s.g / s.count),
+                                              (juce::uint8) (s.b / s.count)));
     }
     return true;
 }
@@ -259,7 +259,7 @@ std::unique_ptr<DisjointSetForest> RgbPlane::segmentToForest (float sigma, float
         for (int v = 0; v < n; ++v)
         {
             const int r = forest->find (v);
-            forest->element (r).color = table[(size_t) r];
+            forest->setColor (r, table[(size_t) r]);
         }
         return forest;
     }
@@ -297,7 +297,7 @@ std::unique_ptr<RgbPlane> RgbPlane::segmentToPlane (float sigma, float k, int mi
         for (int x = 0; x < width; ++x)
         {
             const int r = forest->find (y * width + x);
-            putWord (out + x * 3, randomColors ? table[(size_t) r] : forest->element (r).color);
+            putWord (out + x * 3, randomColors ? table[(size_t) r] : forest->color (r));
         }
     }
     return result;
