@@ -194,6 +194,7 @@ void BM_RegionGraphOurs (benchmark::State& state)
         state.ResumeTiming();
         ColorRegionGraph graph (*output, picture(), *work, {}, false, false, 1);
         benchmark::DoNotOptimize (graph.keys.data());
+        state.counters["regions"] = (double) graph.keys.size();
     }
 }
 BENCHMARK (BM_RegionGraphOurs)->Unit (benchmark::kMillisecond);

@@ -115,24 +115,61 @@ bool ColorRegionGraph::initialise (const SxImageRgbaBytes& colorSourceImage, SxI
 
 bool ColorRegionGraph::collectRegions (SxImageRgbaBytes& labelImage)
 {
-    // Runs of one colour are common in a label image: remember the last region found.
-    ColorRegion* last = nullptr;
-    juce::uint32 lastColour = 0;
-    for (int y = 0; y < labelImage.height; ++y)
+    // Two scans: the first rewrites the labels and counts each region's pixels, the
+    // second fills pixel lists reserved to their final size (no growth copies). Label
+    // images are flat, so a pixel mostly continues the run to its left or the region
+    // above it; the table is searched only when neither matches.
+    constexpr juce::uint32 rgbMask = 0xffffff00u;
+    const int w = labelImage.width;
+    std::vector<juce::uint32> coloursAbove ((size_t) w), coloursHere ((size_t) w);
+    std::vector<ColorRegion*> regionsAbove ((size_t) w, nullptr), regionsHere ((size_t) w, nullptr);
+    std::map<int, size_t> counts;
+
+    for (int pass = 0; pass < 2; ++pass)
     {
-        juce::uint32* row = labelImage.getLineWords (y);
-        for (int x = 0; x < labelImage.width; ++x)
+        for (int y = 0; y < labelImage.height; ++y)
         {
-            const juce::uint32 colour = row[x] & 0xffffff00u;
-            if (last == nullptr || colour != lastColour)
+            juce::uint32* row = labelImage.getLineWords (y);
+            ColorRegion* last = nullptr;
+            juce::uint32 lastColour = 0;
+            size_t run = 0;
+            for (int x = 0; x < w; ++x)
             {
-                const int key = colorRegionKey (row[x]);
-                last = &regions.try_emplace (key, key).first->second;
-                lastColour = colour;
+                const juce::uint32 colour = row[x] & rgbMask;
+                if (last == nullptr || colour != lastColour)
+                {
+                    if (pass == 0 && last != nullptr)
+                        counts[last->key] += run;
+                    run = 0;
+                    if (y > 0 && colour == coloursAbove[(size_t) x])
+                        last = regionsAbove[(size_t) x];
+                    else
+                    {
+                        const int key = pass == 0 ? colorRegionKey (row[x]) : rgbOf (row[x]);
+                        last = &regions.try_emplace (key, key).first->second;
+                    }
+                    lastColour = colour;
+                }
+                coloursHere[(size_t) x] = colour;
+                regionsHere[(size_t) x] = last;
+                if (pass == 0)
+                {
+                    row[x] = withKey (row[x], last->key);
+                    ++run;
+                }
+                else
+                {
+                    last->addPixel (x, y);
+                }
             }
-            row[x] = withKey (row[x], last->key);
-            last->addPixel (x, y);
+            if (pass == 0 && last != nullptr)
+                counts[last->key] += run;
+            std::swap (coloursAbove, coloursHere);
+            std::swap (regionsAbove, regionsHere);
         }
+        if (pass == 0)
+            for (auto& [key, region] : regions)
+                region.pixels.reserve (region.pixels.size() + counts[key]);
     }
     keys.clear();
     for (const auto& entry : regions)
