@@ -25,7 +25,7 @@ packages=(
 # The benchmarks compare with OpenCV in the same run; only bench builds need it.
 [ "$kind" = bench ] && packages+=(libopencv-dev)
 # Test builds check some filters against OpenCV's.
-[ "$kind" = test ] && packages+=(libopencv-imgproc-dev)
+[ "$kind" = test ] && packages+=(libopencv-imgproc-dev libopencv-contrib-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,7 @@
+#include "filters/segment/SegmentRandom.h"
+
+SegmentRandom& sharedSegmentRandom() noexcept
+{
+    static SegmentRandom instance;
+    return instance;
+}
