@@ -4,6 +4,7 @@
 #include "filters/composite/SxSoftLightStamps.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 void setupTileEdge (TileEdge& edge, int x0, int y0, int x1, int y1, const MosaicContext& context) noexcept
@@ -45,11 +46,15 @@ void rasterEdgeSpan (int x0, int y0, int x1, int y1, int firstRow, std::vector<i
         return;
 
     const float slope = (float) (x1 - x0) / (float) (y1 - y0);
+    // x is stepped from the edge's first row even where rows are skipped, so a
+    // clipped scan lands on the same columns as a whole one.
     const int rows = (int) left.size();
-    const int from = std::max (y0, firstRow), to = std::min (y1, firstRow + rows);
-    float x = (float) x0 + slope * 0.5f + slope * (float) (from - y0);
-    for (int y = from; y < to; ++y, x += slope)
+    const int to = std::min (y1, firstRow + rows);
+    float x = (float) x0 + slope * 0.5f;
+    for (int y = y0; y < to; ++y, x += slope)
     {
+        if (y < firstRow)
+            continue;
         auto& l = left[(size_t) (y - firstRow)];
         auto& r = right[(size_t) (y - firstRow)];
         l = (int) std::min ((float) l, x);
@@ -239,22 +244,28 @@ void coverTile (const TilePolygon& polygon, const TileRegion& region, MosaicCont
     const int columns = region.width();
     std::vector<int> coverage ((size_t) columns * (size_t) d);
     int currentRow = -1;
+    int touchedFrom = INT_MAX, touchedTo = INT_MIN; // sub-columns of the row, relative to x0 x d
 
+    // Only the columns the row's spans reached are visited and cleared, so a small
+    // tile costs its own size, not the region's width.
     const auto flush = [&]
     {
-        if (currentRow < 0)
+        if (currentRow < 0 || touchedFrom >= touchedTo)
             return;
         const float sampleY = (float) currentRow + (float) (d - 1) / (float) d;
-        for (int x = region.x0; x < region.x1; ++x)
+        for (int column = touchedFrom / d; column <= (touchedTo - 1) / d; ++column)
         {
             int sum = 0;
             for (int k = 0; k < d; ++k)
-                sum += coverage[(size_t) ((x - region.x0) * d + k)];
+                sum += coverage[(size_t) (column * d + k)];
             const int m = sum / samples;
+            const int x = region.x0 + column;
             if (m > 0)
                 pixel (x, currentRow, m, bevelShadeAt (context.edges.data(), polygon.count, (float) x, sampleY, context.settings));
         }
-        std::fill (coverage.begin(), coverage.end(), 0);
+        std::fill (coverage.begin() + (touchedFrom / d) * d, coverage.begin() + ((touchedTo - 1) / d + 1) * d, 0);
+        touchedFrom = INT_MAX;
+        touchedTo = INT_MIN;
     };
 
     scanPolygon (polygon, d, region.y0 * d, region.y1 * d, [&] (int subRow, int l, int r)
@@ -265,8 +276,14 @@ void coverTile (const TilePolygon& polygon, const TileRegion& region, MosaicCont
                          flush();
                          currentRow = row;
                      }
-                     for (int sx = std::max (l, region.x0 * d); sx < std::min (r, region.x1 * d); ++sx)
-                         coverage[(size_t) (sx - region.x0 * d)] += 255;
+                     const int from = std::max (l, region.x0 * d) - region.x0 * d;
+                     const int to = std::min (r, region.x1 * d) - region.x0 * d;
+                     if (from >= to)
+                         return;
+                     for (int sx = from; sx < to; ++sx)
+                         coverage[(size_t) sx] += 255;
+                     touchedFrom = std::min (touchedFrom, from);
+                     touchedTo = std::max (touchedTo, to);
                  });
     flush();
 }

@@ -10,50 +10,47 @@
 
 namespace
 {
-/* Scan-line fill shared by the labelling and graded forms. Open (x, y) says a pixel
-   qualifies and is not yet filled; fill (x, y) marks it. Seeds are pushed at the
-   first open pixel of each open run above and below a filled run. */
-template <class Open, class Fill>
-SxRectF scanlineFill (int width, int height, int x, int y, Open open, Fill fill)
+/* Scan-line fill shared by the labelling and graded forms, over the mask's rows and a
+   mark map of the same size (label map or target mask): a pixel is open when it
+   qualifies and its mark is 0, and filling stores mark (value) in it. Seeds are
+   pushed at the first open pixel of each open run above and below a filled run. */
+template <class Mark, class MarkOf>
+SxRectF scanlineFill (const SxImageAlphaByte& mask, Mark* marks, int threshold, int x, int y, MarkOf markOf)
 {
+    const int width = mask.width, height = mask.height;
     SxRectF bounds ((float) x, (float) y, (float) x, (float) y);
     if (x < 0 || y < 0 || x >= width || y >= height)
         return bounds;
+
+    const auto maskRow = [&] (int row) { return mask.pixels + (size_t) row * (size_t) width; };
+    const auto markRow = [&] (int row) { return marks + (size_t) row * (size_t) width; };
 
     int minX = x, maxX = x, minY = y, maxY = y;
     std::vector<juce::Point<int>> stack;
     stack.push_back ({ x, y });
 
+    const auto pushSeeds = [&] (int row, int from, int to)
+    {
+        if (row < 0 || row >= height)
+            return;
+        const auto* m = maskRow (row);
+        const auto* k = markRow (row);
+        for (int i = from; i < to;)
+        {
+            while (i < to && ! ((int) m[i] >= threshold && k[i] == 0))
+                ++i;
+            if (i == to)
+                break;
+            stack.push_back ({ i, row });
+            while (i < to && (int) m[i] >= threshold && k[i] == 0)
+                ++i;
+        }
+    };
+
     // Every pop that fills something fills at least one pixel, so width x height pops
     // cover any region; the limit only ends fills fed duplicate seeds without end.
     const auto limit = (juce::int64) width * (juce::int64) height;
     juce::int64 steps = 0;
-
-    auto runFrom = [&] (int startX, int rowY, int step)
-    {
-        bool aboveOpen = false, belowOpen = false;
-        for (int px = startX; px >= 0 && px < width && open (px, rowY); px += step)
-        {
-            fill (px, rowY);
-            minX = std::min (minX, px);
-            maxX = std::max (maxX, px);
-
-            if (rowY > 0)
-            {
-                const bool o = open (px, rowY - 1);
-                if (o && ! aboveOpen)
-                    stack.push_back ({ px, rowY - 1 });
-                aboveOpen = o;
-            }
-            if (rowY < height - 1)
-            {
-                const bool o = open (px, rowY + 1);
-                if (o && ! belowOpen)
-                    stack.push_back ({ px, rowY + 1 });
-                belowOpen = o;
-            }
-        }
-    };
 
     while (! stack.empty() && steps++ < limit)
     {
@@ -61,9 +58,37 @@ SxRectF scanlineFill (int width, int height, int x, int y, Open open, Fill fill)
         stack.pop_back();
         minY = std::min (minY, p.y);
         maxY = std::max (maxY, p.y);
-        runFrom (p.x, p.y, 1);
-        if (p.x > 0)
-            runFrom (p.x - 1, p.y, -1);
+
+        const auto* m = maskRow (p.y);
+        auto* k = markRow (p.y);
+        int end = p.x;
+        for (; end < width && (int) m[end] >= threshold && k[end] == 0; ++end)
+            k[end] = markOf (m[end]);
+        int start = p.x;
+        for (; start > 0 && (int) m[start - 1] >= threshold && k[start - 1] == 0; --start)
+            k[start - 1] = markOf (m[start - 1]);
+
+        if (end > p.x)
+            maxX = std::max (maxX, end - 1);
+        if (start < p.x)
+            minX = std::min (minX, start);
+        // The two runs meet at p.x (or leave it out when it was not open), so seeds
+        // are looked for over each filled stretch.
+        const auto seedsAround = [&] (int from, int to)
+        {
+            if (to > from)
+            {
+                pushSeeds (p.y - 1, from, to);
+                pushSeeds (p.y + 1, from, to);
+            }
+        };
+        if (end > p.x && start < p.x)
+            seedsAround (start, end);
+        else
+        {
+            seedsAround (p.x, end);
+            seedsAround (start, p.x);
+        }
     }
 
     return { (float) minX, (float) minY, (float) maxX, (float) maxY };
@@ -74,13 +99,10 @@ void floodFillLabel (const SxImageAlphaByte& mask, SxImage16& labels, int thresh
                      juce::uint16 label) noexcept
 {
     bounds = SxRectF ((float) x, (float) y, (float) x, (float) y);
-    if (! mask.hasPixels() || labels.pixels == nullptr || labels.width != mask.width || labels.height != mask.height)
+    if (label == 0 || ! mask.hasPixels() || labels.pixels == nullptr || labels.width != mask.width || labels.height != mask.height)
         return;
 
-    bounds = scanlineFill (
-        mask.width, mask.height, x, y,
-        [&] (int px, int py) { return (int) mask.getLine (py)[px] >= threshold && labels.getLine (py)[px] == 0; },
-        [&] (int px, int py) { labels.getLine (py)[px] = label; });
+    bounds = scanlineFill (mask, labels.pixels, threshold, x, y, [label] (juce::uint8) { return label; });
 }
 
 void floodFillGraded (const SxImageAlphaByte& source, SxImageAlphaByte& target, int threshold, SxRectF& bounds, int x,
@@ -97,10 +119,7 @@ void floodFillGraded (const SxImageAlphaByte& source, SxImageAlphaByte& target, 
         stretched[v] = threshold >= 255 ? 255
                                         : (juce::uint8) std::min (255, (int) ((float) (v - threshold) / (float) (255 - threshold) * 255.0f) + 1);
 
-    bounds = scanlineFill (
-        source.width, source.height, x, y,
-        [&] (int px, int py) { return (int) source.getLine (py)[px] >= threshold && target.getLine (py)[px] == 0; },
-        [&] (int px, int py) { target.getLine (py)[px] = stretched[source.getLine (py)[px]]; });
+    bounds = scanlineFill (source, target.pixels, threshold, x, y, [&stretched] (juce::uint8 v) { return stretched[v]; });
 }
 
 void findMaskRegions (const SxImageAlphaByte& mask, SxImage16* labels, std::vector<SxRectF>& regions,

@@ -16,8 +16,8 @@ constexpr int maxMaskRegions = 1000;
 
 /** Labels the region holding (x, y) in labels (the mask's size) and writes its bounds,
     which always include (x, y). A start pixel that does not qualify or is labelled
-    already still lets the run from x - 1 leftwards fill. A start outside the mask, or
-    labels of another size, fills nothing. */
+    already still lets the run from x - 1 leftwards fill. A start outside the mask, label 0
+    (which marks nothing) or labels of another size fill nothing. */
 void floodFillLabel (const SxImageAlphaByte& mask, SxImage16& labels, int threshold, SxRectF& bounds, int x, int y,
                      juce::uint16 label) noexcept;
 

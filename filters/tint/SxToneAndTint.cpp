@@ -40,21 +40,32 @@ void toneAndTint (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, floa
     const int tintAlpha = scaledAlpha > 0.0f ? (int) ((juce::int64) std::min (scaledAlpha, 1.0e9f) & 255) : 0;
     tintColour = (tintColour & 0xffffff00u) | (juce::uint32) tintAlpha;
 
+    // Brightness then contrast on one channel value is one table.
+    juce::uint8 tone[256];
+    for (int v = 0; v < 256; ++v)
+        tone[v] = curve (brightness != 0.0f ? brighter[v] : (juce::uint8) v);
+
     const int width = std::min (target.width, source.width);
     const int height = std::min (target.height, source.height);
+    const bool perPixel = hueShift != 0.0f || tintAlpha > 0;
     for (int y = 0; y < height; ++y)
     {
         const auto* in = source.getLine (y);
         auto* out = target.getLine (y);
+        if (! perPixel)
+        {
+            for (int x = 0; x < 4 * width; x += 4)
+            {
+                out[x] = in[x];
+                out[x + 1] = tone[in[x + 1]];
+                out[x + 2] = tone[in[x + 2]];
+                out[x + 3] = tone[in[x + 3]];
+            }
+            continue;
+        }
         for (int x = 0; x < width; ++x)
         {
-            juce::uint8 p[4] = { in[4 * x], in[4 * x + 1], in[4 * x + 2], in[4 * x + 3] };
-            for (int c = 1; c < 4; ++c)
-            {
-                if (brightness != 0.0f)
-                    p[c] = brighter[p[c]];
-                p[c] = curve (p[c]);
-            }
+            juce::uint8 p[4] = { in[4 * x], tone[in[4 * x + 1]], tone[in[4 * x + 2]], tone[in[4 * x + 3]] };
             if (hueShift != 0.0f)
                 shiftPixelHue (p, hueShift);
             if (tintAlpha > 0)

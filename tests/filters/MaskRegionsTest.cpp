@@ -108,6 +108,19 @@ TEST (MaskRegions, OnePixelMaskIsLabelled)
     EXPECT_EQ (bounds, SxRectF (0, 0, 0, 0));
 }
 
+TEST (MaskRegions, StartThatDoesNotQualifyStillFillsLeftwards)
+{
+    auto mask = makeSxRef<SxImageAlphaByte> (4, 1);
+    mask->pixels[0] = mask->pixels[1] = 255;
+    SxImage16 labels (4, 1);
+    SxRectF bounds;
+    floodFillLabel (*mask, labels, 128, bounds, 0, 0, 0);
+    EXPECT_EQ (labels.pixels[0], 0); // label 0 would mark nothing
+    floodFillLabel (*mask, labels, 128, bounds, 2, 0, 3);
+    EXPECT_EQ (std::vector<juce::uint16> (labels.pixels, labels.pixels + 4), (std::vector<juce::uint16> { 3, 3, 0, 0 }));
+    EXPECT_EQ (bounds, SxRectF (0, 0, 2, 0));
+}
+
 TEST (MaskRegions, FloodModeMatchesOpenCvComponents)
 {
     for (juce::uint32 seed : { 3u, 11u, 29u })
