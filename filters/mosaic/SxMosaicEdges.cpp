@@ -1,6 +1,5 @@
 #include "filters/mosaic/SxMosaicEdges.h"
 
-#include "filters/tone/SxPixelScatter.h"
 #include "imaging/SxBlurs.h"
 
 #include <algorithm>
@@ -44,17 +43,45 @@ EdgeKernel edgeDerivativeKernel (float sigma) noexcept
 
 namespace
 {
-/* Filters count pixels of a line (four bytes each) from in to out, the ends repeated. */
-void filterLine (const juce::uint8* in, juce::uint8* out, int count, const EdgeKernel& k, int bias)
+/* The weighted sum's quotient, truncated toward zero. The sums stay far below 2^24 and
+   the divisor below 2^11, so the correctly rounded float quotient never reaches the
+   next whole number: this is the integer division, in a form that vectorises. */
+inline int divideTruncated (int sum, float normaliser) noexcept
 {
-    for (int i = 0; i < count; ++i)
+    return (int) ((float) sum / normaliser);
+}
+
+inline juce::uint8 toByte (int v) noexcept { return (juce::uint8) std::clamp (v, 0, 255); }
+
+/* Filters the bytes of one image row (pixels [x0, x1), four bytes each) from in (a copy
+   of the row) into out, the row's ends repeated. */
+void filterRow (const juce::uint8* in, juce::uint8* out, int x0, int x1, const EdgeKernel& k, int bias)
+{
+    const float n = (float) k.normaliser;
+    const auto at = [&] (int x, int b) { return (int) in[4 * std::clamp (x, x0, x1 - 1) + b]; };
+    const auto edgePixel = [&] (int x)
+    {
         for (int b = 0; b < 4; ++b)
         {
             int sum = 0;
             for (int t = -3; t <= 3; ++t)
-                sum += k.taps[(size_t) (t + 3)] * in[4 * std::clamp (i + t, 0, count - 1) + b];
-            out[4 * i + b] = (juce::uint8) std::clamp (sum / k.normaliser + bias, 0, 255);
+                sum += k.taps[(size_t) (t + 3)] * at (x + t, b);
+            out[4 * x + b] = toByte (divideTruncated (sum, n) + bias);
         }
+    };
+
+    const int innerFrom = std::min (x0 + 3, x1), innerTo = std::max (innerFrom, x1 - 3);
+    for (int x = x0; x < innerFrom; ++x)
+        edgePixel (x);
+    const int k0 = k.taps[0], k1 = k.taps[1], k2 = k.taps[2], k3 = k.taps[3], k4 = k.taps[4], k5 = k.taps[5], k6 = k.taps[6];
+    for (int i = 4 * innerFrom; i < 4 * innerTo; ++i)
+    {
+        const int sum = k0 * in[i - 12] + k1 * in[i - 8] + k2 * in[i - 4] + k3 * in[i] + k4 * in[i + 4] + k5 * in[i + 8]
+                        + k6 * in[i + 12];
+        out[i] = toByte (divideTruncated (sum, n) + bias);
+    }
+    for (int x = innerTo; x < x1; ++x)
+        edgePixel (x);
 }
 } // namespace
 
@@ -75,25 +102,30 @@ void gradientFilter (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, i
     const auto& columnKernel = direction == 1 ? derivative : smoothing;
     const auto& rowKernel = direction == 1 ? smoothing : derivative;
 
-    const auto longest = (size_t) std::max (source.width, source.height);
-    std::vector<juce::uint32> line (longest), filtered (longest);
-
-    for (int x = x0; x < x1; ++x)
-    {
-        copyColumnSafe (source, line.data(), x);
-        filtered = line;
-        filterLine (reinterpret_cast<const juce::uint8*> (line.data() + y0), reinterpret_cast<juce::uint8*> (filtered.data() + y0),
-                    y1 - y0, columnKernel, direction == 1 ? 128 : 0);
-        setColumnUnchecked (target, filtered.data(), x);
-    }
-
+    // The pass along the columns runs over whole rows at a time (seven source rows give
+    // one target row), which reads the image in memory order; each column still sees
+    // only its own samples, its ends repeated at y0 and y1 - 1.
+    const float n = (float) columnKernel.normaliser;
+    const int bias = direction == 1 ? 128 : 0;
+    const int k0 = columnKernel.taps[0], k1 = columnKernel.taps[1], k2 = columnKernel.taps[2], k3 = columnKernel.taps[3],
+              k4 = columnKernel.taps[4], k5 = columnKernel.taps[5], k6 = columnKernel.taps[6];
     for (int y = y0; y < y1; ++y)
     {
-        copyLine (target, reinterpret_cast<juce::uint8*> (line.data()), y);
-        filtered = line;
-        filterLine (reinterpret_cast<const juce::uint8*> (line.data() + x0), reinterpret_cast<juce::uint8*> (filtered.data() + x0),
-                    x1 - x0, rowKernel, direction == 1 ? 0 : 128);
-        setLine (target, reinterpret_cast<const juce::uint8*> (filtered.data()), y);
+        const auto row = [&] (int t) { return source.getLine (std::clamp (y + t, y0, y1 - 1)); };
+        const juce::uint8 *r0 = row (-3), *r1 = row (-2), *r2 = row (-1), *r3 = row (0), *r4 = row (1), *r5 = row (2), *r6 = row (3);
+        auto* out = target.getLine (y);
+        for (int i = 4 * x0; i < 4 * x1; ++i)
+        {
+            const int sum = k0 * r0[i] + k1 * r1[i] + k2 * r2[i] + k3 * r3[i] + k4 * r4[i] + k5 * r5[i] + k6 * r6[i];
+            out[i] = toByte (divideTruncated (sum, n) + bias);
+        }
+    }
+
+    std::vector<juce::uint8> line ((size_t) source.width * 4);
+    for (int y = y0; y < y1; ++y)
+    {
+        copyLine (target, line.data(), y);
+        filterRow (line.data(), target.getLine (y), x0, x1, rowKernel, direction == 1 ? 0 : 128);
     }
 }
 

@@ -23,9 +23,9 @@ EdgeKernel edgeSmoothingKernel (float sigma) noexcept;
 EdgeKernel edgeDerivativeKernel (float sigma) noexcept;
 
 /** Smooths along one axis and differentiates along the other (direction 0: d/dx,
-    1: d/dy) over [x0, x1) x [y0, y1), every byte alike, ends repeated; writes target
-    (source's size; outside the region target keeps its own pixels along the
-    columns filtered). Images of different sizes: nothing. */
+    1: d/dy) over [x0, x1) x [y0, y1), every byte alike, ends repeated; writes the
+    region of target (source's size; outside it target keeps its pixels). Images of
+    different sizes: nothing. */
 void gradientFilter (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, int direction, float sigma, int x0,
                      int y0, int x1, int y1);
 
