@@ -223,6 +223,19 @@ void averageGradientInPolygon (const MosaicContext& context, const TilePolygon& 
 
 namespace
 {
+void getWordBytes (juce::uint32 word, juce::uint8* bytes) noexcept
+{
+    bytes[0] = sxAlpha (word);
+    bytes[1] = sxRed (word);
+    bytes[2] = sxGreen (word);
+    bytes[3] = sxBlue (word);
+}
+
+TileRegion clipToImage (const TileRegion& region, const SxImageRgbaBytes& image) noexcept
+{
+    return { std::max (region.x0, 0), std::max (region.y0, 0), std::min (region.x1, image.width), std::min (region.y1, image.height) };
+}
+
 /* The shared walk of both fills: edges set up, the tile scanned at d x d samples per
    pixel, and pixel (x, y, coverage M 1..255, shade O) called for every covered pixel of
    the region. */
@@ -302,12 +315,10 @@ void fillTileFlat (const TilePolygon& polygon, SxImageRgbaBytes& image, SxImageA
         fillPolygon (*mask, outline, 255.0f);
     }
 
-    const TileRegion clipped { std::max (region.x0, 0), std::max (region.y0, 0), std::min (region.x1, image.width),
-                               std::min (region.y1, image.height) };
-    const juce::uint8 grout[4] = { sxAlpha (context.groutColour), sxRed (context.groutColour), sxGreen (context.groutColour),
-                                   sxBlue (context.groutColour) };
-    const juce::uint8 light[4] = { sxAlpha (context.highlightColour), sxRed (context.highlightColour),
-                                   sxGreen (context.highlightColour), sxBlue (context.highlightColour) };
+    const auto clipped = clipToImage (region, image);
+    juce::uint8 grout[4], light[4];
+    getWordBytes (context.groutColour, grout);
+    getWordBytes (context.highlightColour, light);
     const bool silhouette = context.settings.silhouette;
 
     coverTile (polygon, clipped, context, [&] (int x, int y, int m, float o)
@@ -333,12 +344,10 @@ void fillTileFlat (const TilePolygon& polygon, SxImageRgbaBytes& image, SxImageA
 void fillTileTextured (const TilePolygon& polygon, SxImageRgbaBytes& image, float offset, const TileRegion& region,
                        juce::uint32* out, MosaicContext& context)
 {
-    const TileRegion clipped { std::max (region.x0, 0), std::max (region.y0, 0), std::min (region.x1, image.width),
-                               std::min (region.y1, image.height) };
-    const juce::uint8 grout[4] = { sxAlpha (context.groutColour), sxRed (context.groutColour), sxGreen (context.groutColour),
-                                   sxBlue (context.groutColour) };
-    const juce::uint8 light[4] = { sxAlpha (context.highlightColour), sxRed (context.highlightColour),
-                                   sxGreen (context.highlightColour), sxBlue (context.highlightColour) };
+    const auto clipped = clipToImage (region, image);
+    juce::uint8 grout[4], light[4];
+    getWordBytes (context.groutColour, grout);
+    getWordBytes (context.highlightColour, light);
 
     coverTile (polygon, clipped, context, [&] (int x, int y, int m, float o)
                {
@@ -361,11 +370,7 @@ void fillTileTextured (const TilePolygon& polygon, SxImageRgbaBytes& image, floa
 
 void getPixelBytes (const SxImageRgbaBytes& image, juce::uint8* bytes, int x, int y) noexcept
 {
-    const auto word = image.getPixel (x, y);
-    bytes[0] = sxAlpha (word);
-    bytes[1] = sxRed (word);
-    bytes[2] = sxGreen (word);
-    bytes[3] = sxBlue (word);
+    getWordBytes (image.getPixel (x, y), bytes);
 }
 
 void setPixelBytes (SxImageRgbaBytes& image, const juce::uint8* bytes, int x, int y) noexcept
