@@ -40,6 +40,13 @@ TEST (ToneAndTint, ContrastBeyondOneActsAsTheLargestCurve)
     toneAndTint (*a, *source, 0.2f, 0.99f, 0u, 0.0f, 0.0f);
     toneAndTint (*b, *source, 0.2f, 1.5f, 0u, 0.0f, 0.0f);
     EXPECT_EQ (wordsOf (*a), wordsOf (*b));
+    // Brightness beyond -1..1 would wrap the byte table: it is kept to the range.
+    toneAndTint (*a, *source, 1.0f, 0.0f, 0u, 0.0f, 0.0f);
+    toneAndTint (*b, *source, 6.0f, 0.0f, 0u, 0.0f, 0.0f);
+    EXPECT_EQ (wordsOf (*a), wordsOf (*b));
+    toneAndTint (*a, *source, -1.0f, 0.0f, 0u, 0.0f, 0.0f);
+    toneAndTint (*b, *source, -6.0f, 0.0f, 0u, 0.0f, 0.0f);
+    EXPECT_EQ (wordsOf (*a), wordsOf (*b));
     toneAndTint (*b, *source, 0.2f, -7.0f, 0u, 0.0f, 0.0f);
     toneAndTint (*a, *source, 0.2f, -0.99f, 0u, 0.0f, 0.0f);
     EXPECT_EQ (wordsOf (*a), wordsOf (*b));
