@@ -22,6 +22,24 @@ SxRectF scanlineFill (const SxImageAlphaByte& mask, Mark* marks, int threshold, 
     if (x < 0 || y < 0 || x >= width || y >= height)
         return bounds;
 
+    // Runs are long in big regions: blocks of 16 pixels are tested at once (a loop the
+    // compiler turns into vector compares) before the pixel-by-pixel ends.
+    constexpr int block = 16;
+    const auto allOpen = [threshold] (const juce::uint8* m, const Mark* k) noexcept
+    {
+        bool open = true;
+        for (int j = 0; j < block; ++j)
+            open &= ((int) m[j] >= threshold) & (k[j] == 0);
+        return open;
+    };
+    const auto noneOpen = [threshold] (const juce::uint8* m, const Mark* k) noexcept
+    {
+        bool any = false;
+        for (int j = 0; j < block; ++j)
+            any |= ((int) m[j] >= threshold) & (k[j] == 0);
+        return ! any;
+    };
+
     const auto maskRow = [&] (int row) { return mask.pixels + (size_t) row * (size_t) width; };
     const auto markRow = [&] (int row) { return marks + (size_t) row * (size_t) width; };
 
@@ -37,12 +55,16 @@ SxRectF scanlineFill (const SxImageAlphaByte& mask, Mark* marks, int threshold, 
         const auto* k = markRow (row);
         for (int i = from; i < to;)
         {
-            while (i < to && ! ((int) m[i] >= threshold && k[i] == 0))
+            while (i + block <= to && noneOpen (m + i, k + i))
+                i += block;
+            while (i < to && (k[i] != 0 || (int) m[i] < threshold))
                 ++i;
             if (i == to)
                 break;
             stack.push_back ({ i, row });
-            while (i < to && (int) m[i] >= threshold && k[i] == 0)
+            while (i + block <= to && allOpen (m + i, k + i))
+                i += block;
+            while (i < to && k[i] == 0 && (int) m[i] >= threshold)
                 ++i;
         }
     };
@@ -62,6 +84,9 @@ SxRectF scanlineFill (const SxImageAlphaByte& mask, Mark* marks, int threshold, 
         const auto* m = maskRow (p.y);
         auto* k = markRow (p.y);
         int end = p.x;
+        for (; end + block <= width && allOpen (m + end, k + end); end += block)
+            for (int j = 0; j < block; ++j)
+                k[end + j] = markOf (m[end + j]);
         for (; end < width && (int) m[end] >= threshold && k[end] == 0; ++end)
             k[end] = markOf (m[end]);
         int start = p.x;
