@@ -60,6 +60,19 @@ inline std::array<juce::uint8, 3> photoLikePixel (int x, int y, int w, int h, ju
     return { channel (r), channel (g), channel (b) };
 }
 
+/** Fills an RGBA image (anything with width, height and setPixel of a colour word,
+    alpha in the low byte) with the opaque photograph-like picture of its size. */
+template <class Image>
+void fillPhotoLike (Image& image)
+{
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+        {
+            const auto c = photoLikePixel (x, y, image.width, image.height);
+            image.setPixel (255u | (juce::uint32) c[0] << 8 | (juce::uint32) c[1] << 16 | (juce::uint32) c[2] << 24, x, y);
+        }
+}
+
 /** Colours drawn independently per pixel: nothing repeats, nothing is smooth. */
 inline std::array<juce::uint8, 3> randomPixel (int x, int y, juce::uint32 seed = 1) noexcept
 {

@@ -48,12 +48,7 @@ const SxImageRgbaBytes& photo()
     static const auto image = []
     {
         auto im = makeSxRef<SxImageRgbaBytes> (width, height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const auto c = benchpictures::photoLikePixel (x, y, width, height);
-                im->setPixel (makeSxColour (255, c[0], c[1], c[2]), x, y);
-            }
+        benchpictures::fillPhotoLike (*im);
         return im;
     }();
     return *image;
