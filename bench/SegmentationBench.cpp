@@ -9,10 +9,10 @@
 // converts to Lab and paints the result.
 #include "BenchPictures.h"
 #include "core/SxPixelHelpers.h"
-#include "filters/segment/ColorRegionGraph.h"
-#include "filters/segment/GraphSegmentation.h"
-#include "filters/segment/SEEDSRevisedMeanPixels.h"
-#include "filters/segment/SuperpixelLabels.h"
+#include "drawing/segment/ColorRegionGraph.h"
+#include "drawing/segment/GraphSegmentation.h"
+#include "drawing/segment/SEEDSRevisedMeanPixels.h"
+#include "drawing/segment/SuperpixelLabels.h"
 #include "imaging/SxImageGeometry.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filters/segment/SegmentRandom.h"
+#include "drawing/segment/SegmentRandom.h"
 
 #include <juce_core/juce_core.h>
 

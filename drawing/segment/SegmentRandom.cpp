@@ -1,4 +1,4 @@
-#include "filters/segment/SegmentRandom.h"
+#include "drawing/segment/SegmentRandom.h"
 
 SegmentRandom& sharedSegmentRandom() noexcept
 {

@@ -1,5 +1,5 @@
 #include "SegmentTestImages.h"
-#include "filters/segment/ColorRegionGraph.h"
+#include "drawing/segment/ColorRegionGraph.h"
 
 #include <gtest/gtest.h>
 

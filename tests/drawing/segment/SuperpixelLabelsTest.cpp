@@ -1,5 +1,5 @@
 #include "SegmentTestImages.h"
-#include "filters/segment/SuperpixelLabels.h"
+#include "drawing/segment/SuperpixelLabels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "filters/segment/SEEDSRevisedMeanPixels.h"
+#include "drawing/segment/SEEDSRevisedMeanPixels.h"
 
-#include "filters/segment/SuperpixelLabels.h"
+#include "drawing/segment/SuperpixelLabels.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 #include "SegmentTestImages.h"
-#include "filters/segment/GraphSegmentation.h"
+#include "drawing/segment/GraphSegmentation.h"
 #include "imaging/SxRandom.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/SxImageRgbaBytes.h"
-#include "filters/segment/DisjointSetForest.h"
-#include "filters/segment/FloatPlane.h"
-#include "filters/segment/SegmentRandom.h"
+#include "drawing/segment/DisjointSetForest.h"
+#include "drawing/segment/FloatPlane.h"
+#include "drawing/segment/SegmentRandom.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "filters/segment/ColorRegionGraph.h"
+#include "drawing/segment/ColorRegionGraph.h"
 
 #include "core/SxPixelHelpers.h"
 

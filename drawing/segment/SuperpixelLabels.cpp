@@ -1,4 +1,4 @@
-#include "filters/segment/SuperpixelLabels.h"
+#include "drawing/segment/SuperpixelLabels.h"
 
 #include "core/SxPixelHelpers.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ColourPhotoHelpers.h"
-#include "FilterTestHelpers.h"
+#include "../../filters/ColourPhotoHelpers.h"
+#include "../../filters/FilterTestHelpers.h"
 
 #include <functional>
 #include <set>

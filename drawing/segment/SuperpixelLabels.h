@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SxImageRgbaBytes.h"
-#include "filters/segment/SegmentRandom.h"
+#include "drawing/segment/SegmentRandom.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filters/segment/SEEDSRevised.h"
-#include "filters/segment/SegmentRandom.h"
+#include "drawing/segment/SEEDSRevised.h"
+#include "drawing/segment/SegmentRandom.h"
 
 /** SEEDS whose pixel passes compare a pixel with each superpixel's mean Lab colour
     (and, with a spatial weight above 0, its mean position) instead of its histogram.

@@ -1,4 +1,4 @@
-#include "filters/segment/SEEDSRevised.h"
+#include "drawing/segment/SEEDSRevised.h"
 
 #include "filters/colour/SxColourConversions.h"
 #include "imaging/SxImageGeometry.h"

@@ -1,4 +1,4 @@
-#include "filters/segment/GraphSegmentation.h"
+#include "drawing/segment/GraphSegmentation.h"
 
 #include "core/SxPixelHelpers.h"
 #include "filters/cimg/SxCImgOperations.h"

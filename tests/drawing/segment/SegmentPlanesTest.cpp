@@ -1,5 +1,5 @@
-#include "FilterTestHelpers.h"
-#include "filters/segment/FloatPlane.h"
+#include "../../filters/FilterTestHelpers.h"
+#include "drawing/segment/FloatPlane.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>

@@ -1,6 +1,6 @@
 #include "SegmentTestImages.h"
-#include "filters/segment/SEEDSRevisedMeanPixels.h"
-#include "filters/segment/SuperpixelLabels.h"
+#include "drawing/segment/SEEDSRevisedMeanPixels.h"
+#include "drawing/segment/SuperpixelLabels.h"
 
 #include <gtest/gtest.h>
 

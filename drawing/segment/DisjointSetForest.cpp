@@ -1,4 +1,4 @@
-#include "filters/segment/DisjointSetForest.h"
+#include "drawing/segment/DisjointSetForest.h"
 
 #include <algorithm>
 #include <new>

@@ -1,4 +1,4 @@
-#include "filters/segment/FloatPlane.h"
+#include "drawing/segment/FloatPlane.h"
 
 #include <algorithm>
 #include <cmath>
