@@ -13,6 +13,8 @@ public:
     bool detectsHost() const override { return true; }
     int getMaxLayerCountValue() const override { return maximumLayers; }
     bool supportsProjects() const override { return true; }
+    /** Undo points, styles and tools work on the layers selected in the list. */
+    bool usesLayerSelection() const override { return true; }
 
     static constexpr int maximumLayers = 10;
 

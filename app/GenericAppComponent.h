@@ -116,8 +116,18 @@ public:
     static const juce::StringArray& topBarControlNames();
 
     //==============================================================================
-    // The style browser's services are wired here once the browser exists:
-    // its enabled state follows the top-bar controls.
+    // STYLE-BROWSER HOOK. The style browser's services interface
+    // (StyleBrowserServices) and its callback (PresetManagerCallback) are not
+    // in this tree yet: once they are, the component derives from both, installs
+    // itself with StyleBrowserServices::install (this) beside the other shells
+    // (and removes itself in the destructor), and these answer for it.
+    juce::Array<Layer*> getCurrentLayerPrototypes() { return {}; }
+    Layer* getFirstUserLayer() { return layerManager != nullptr ? layerManager->getFirstUserLayer() : nullptr; }
+    virtual bool usesLayerSelection() const { return false; }
+    bool hasWorkingImage() const { return workingImage != nullptr; }
+    virtual void showSavePresetDialog() {}
+    virtual void clearCropPending() {}
+    /** The browser's enabled state follows the top-bar controls. */
     virtual void setPresetBrowserEnabled (bool) {}
     /** The menu bar's items depend on the controls' state. */
     virtual void menuItemsChanged() {}

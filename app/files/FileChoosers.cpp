@@ -11,7 +11,8 @@ juce::String FileChoosers::defaultSaveExtension (const juce::String& patternText
 {
     juce::StringArray patterns;
     patterns.addTokens (patternText, ";,", "\"'");
-    patterns.trim();
+    for (auto& p : patterns)
+        p = p.trim().unquoted().trim();
     patterns.removeEmptyStrings();
     if (patterns.size() == 1)
     {
