@@ -56,6 +56,7 @@ private:
 
 AppSettings::AppSettings (const juce::File& file)
 {
+    auto fileToUse = file;
     if (! isSafeToOpen (file))
     {
         setAside = file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false);
@@ -65,14 +66,14 @@ AppSettings::AppSettings (const juce::File& file)
                       << "\"; the default settings are used." << std::endl;
         else
         {
+            // Neither parsed nor replaced: this run keeps its settings in memory only.
             setAside = juce::File();
-            // Never let the framework parse it: work on a fresh file that replaces it at the first save.
-            file.deleteFile();
+            fileToUse = juce::File();
             std::cerr << "Corvella Pro: the settings file \"" << file.getFullPathName().toStdString()
-                      << "\" could not be read; the default settings are used." << std::endl;
+                      << "\" could not be read; the default settings are used and not saved." << std::endl;
         }
     }
-    properties = std::make_unique<GuardedPropertiesFile> (file, settingsOptions());
+    properties = std::make_unique<GuardedPropertiesFile> (fileToUse, settingsOptions());
     // A file with values that could hang the save is cleaned as it is read.
     auto& all = properties->getAllProperties();
     for (int i = all.size(); --i >= 0;)

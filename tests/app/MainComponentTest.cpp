@@ -219,3 +219,16 @@ TEST (QeltMainWindow, IsTitledByTheProductNeverSmallerThanItsMinimumAndRecordsMo
         EXPECT_EQ (again.getBounds().getPosition(), firstBounds.getPosition());
     }
 }
+
+TEST_F (WindowFixture, TheTooltipWindowFollowsTheSettingAndDrawsWithTheComponentsLook)
+{
+    main->showTooltipWindow();
+    ASSERT_NE (main->getTooltipWindow(), nullptr);
+    EXPECT_EQ (&main->getTooltipWindow()->getLookAndFeel(), &main->getComponentLookAndFeel());
+    main->hideTooltipWindow();
+    EXPECT_EQ (main->getTooltipWindow(), nullptr);
+
+    main->getUserSettings().setValue ("showToolTips", false);
+    main->showTooltipWindow();
+    EXPECT_EQ (main->getTooltipWindow(), nullptr);
+}

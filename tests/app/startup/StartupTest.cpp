@@ -3,6 +3,8 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/HostDetection.h"
 
+#include <sys/stat.h>
+
 using apptest::FreshHome;
 using apptest::startedComponent;
 
@@ -105,4 +107,27 @@ TEST (OpenFileFromSystem, ImagesAndProjectsReachTheirHooksAndEverythingElseChang
     // A project is passed on without checking that it exists; its opener reports.
     GenericApplication::openFileFromSystem (*c, home.home.file ("X.CVP").getFullPathName());
     EXPECT_EQ (c->openedProjects, juce::StringArray (home.home.file ("X.CVP").getFullPathName()));
+}
+
+TEST (OpenFileFromSystem, ARelativePathOfALaterStartReachesTheRunningCopysImageHook)
+{
+    FreshHome home;
+    auto c = startedComponent();
+    testsupport::TempFolder runtime, photos;
+    ASSERT_TRUE (photos.file ("photo.jpg").replaceWithText ("x"));
+
+    platform::SingleInstance running ("corvella-pro", runtime.path());
+    ::chmod (runtime.path().getFullPathName().toRawUTF8(), 0700);
+    ASSERT_EQ (running.claim(), platform::SingleInstance::Role::first);
+    juce::WaitableEvent delivered;
+    juce::String received;
+    running.startServing ([&] (const juce::String& text) { received = text; delivered.signal(); });
+
+    platform::SingleInstance later ("corvella-pro", runtime.path());
+    ASSERT_EQ (later.claim(), platform::SingleInstance::Role::other);
+    EXPECT_TRUE (later.sendToFirst (CommandLine::handOverText ("photo.jpg", photos.path()), 5000));
+    ASSERT_TRUE (delivered.wait (5000));
+
+    GenericApplication::openFileFromSystem (*c, received);
+    EXPECT_EQ (c->openedImages, juce::StringArray (photos.file ("photo.jpg").getFullPathName()));
 }
