@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <sys/types.h>
 
@@ -53,8 +54,9 @@ public:
     juce::File getSocketFile() const { return folder.getChildFile (name + ".socket"); }
     juce::File getLockFile() const { return folder.getChildFile (name + ".lock"); }
 
-    /** The user a peer must run as (this process's own user; tests change it). */
-    uid_t expectedPeerUid;
+    /** The user a peer must run as (this process's own user; tests change it,
+        also while the listening thread runs). */
+    std::atomic<uid_t> expectedPeerUid;
 
     static constexpr int maximumTextBytes = 64 * 1024;
 

@@ -95,15 +95,7 @@ juce::File AppSettings::defaultFile()
 
 bool AppSettings::couldHangXmlParser (const juce::String& value)
 {
-    auto body = value.trimStart();
-    if (body.startsWith ("<?xml"))
-    {
-        const int end = body.indexOf ("?>");
-        if (end < 0)
-            return true;
-        body = body.substring (end + 2);
-    }
-    return body.contains ("<?");
+    return hasUnsafeProcessingInstruction (value);
 }
 
 bool AppSettings::isSafeToOpen (const juce::File& file)

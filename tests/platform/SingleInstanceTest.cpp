@@ -38,7 +38,19 @@ class SingleInstanceTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_EQ (::chmod (folder.path().getFullPathName().toRawUTF8(), 0700), 0); }
+
+    /** The first run, holding the lock and answering into received. */
+    SingleInstance& startFirst()
+    {
+        first = std::make_unique<SingleInstance> ("app", folder.path());
+        EXPECT_EQ (first->claim(), SingleInstance::Role::first);
+        first->startServing (received.receiver());
+        return *first;
+    }
+
     TempFolder folder;
+    Received received;
+    std::unique_ptr<SingleInstance> first;
 };
 
 // Sends raw bytes with a length prefix, as a sender would, and returns the reply byte (0: none).
@@ -68,10 +80,7 @@ char sendRaw (const juce::File& socketFile, const std::string& bytes)
 
 TEST_F (SingleInstanceTest, ASecondRunHandsItsTextToTheFirstAndIsConfirmed)
 {
-    SingleInstance first ("app", folder.path());
-    ASSERT_EQ (first.claim(), SingleInstance::Role::first);
-    Received received;
-    first.startServing (received.receiver());
+    startFirst();
 
     SingleInstance second ("app", folder.path());
     ASSERT_EQ (second.claim(), SingleInstance::Role::other);
@@ -91,10 +100,7 @@ TEST_F (SingleInstanceTest, AStaleSocketOfADeadRunDoesNotBlockTheNextFirstRun)
         ASSERT_EQ (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
         ::close (fd);
     }
-    SingleInstance first ("app", folder.path());
-    ASSERT_EQ (first.claim(), SingleInstance::Role::first);
-    Received received;
-    first.startServing (received.receiver());
+    startFirst();
 
     SingleInstance second ("app", folder.path());
     ASSERT_EQ (second.claim(), SingleInstance::Role::other);
@@ -113,10 +119,7 @@ TEST_F (SingleInstanceTest, TheLockDiesWithItsHolder)
 
 TEST_F (SingleInstanceTest, PeersOfAnotherUserAreRefusedOnBothSides)
 {
-    SingleInstance first ("app", folder.path());
-    ASSERT_EQ (first.claim(), SingleInstance::Role::first);
-    Received received;
-    first.startServing (received.receiver());
+    auto& running = startFirst();
 
     // The sender finds the listener running as someone else: it sends nothing.
     SingleInstance sender ("app", folder.path());
@@ -124,7 +127,7 @@ TEST_F (SingleInstanceTest, PeersOfAnotherUserAreRefusedOnBothSides)
     EXPECT_FALSE (sender.sendToFirst ("/tmp/a.jpg", 1000));
 
     // The listener finds the sender running as someone else: no text, no confirmation.
-    first.expectedPeerUid = getuid() + 1;
+    running.expectedPeerUid = getuid() + 1;
     SingleInstance other ("app", folder.path());
     EXPECT_FALSE (other.sendToFirst ("/tmp/b.jpg", 1000));
     EXPECT_TRUE (received.texts.isEmpty());
@@ -132,15 +135,12 @@ TEST_F (SingleInstanceTest, PeersOfAnotherUserAreRefusedOnBothSides)
 
 TEST_F (SingleInstanceTest, MalformedOrOversizedTextIsDroppedUnconfirmed)
 {
-    SingleInstance first ("app", folder.path());
-    ASSERT_EQ (first.claim(), SingleInstance::Role::first);
-    Received received;
-    first.startServing (received.receiver());
+    auto& running = startFirst();
 
-    EXPECT_EQ (sendRaw (first.getSocketFile(), "/tmp/a\xc1\xa9.jpg"), 0); // overlong form
-    EXPECT_EQ (sendRaw (first.getSocketFile(), "/tmp/\xff.jpg"), 0);
-    EXPECT_EQ (sendRaw (first.getSocketFile(), std::string (SingleInstance::maximumTextBytes + 1, 'a')), 0);
-    EXPECT_EQ (sendRaw (first.getSocketFile(), "/tmp/ok.jpg"), 'K');
+    EXPECT_EQ (sendRaw (running.getSocketFile(), "/tmp/a\xc1\xa9.jpg"), 0); // overlong form
+    EXPECT_EQ (sendRaw (running.getSocketFile(), "/tmp/\xff.jpg"), 0);
+    EXPECT_EQ (sendRaw (running.getSocketFile(), std::string (SingleInstance::maximumTextBytes + 1, 'a')), 0);
+    EXPECT_EQ (sendRaw (running.getSocketFile(), "/tmp/ok.jpg"), 'K');
     ASSERT_TRUE (received.arrived.wait (3000));
     EXPECT_EQ (received.texts, juce::StringArray ("/tmp/ok.jpg"));
 }
