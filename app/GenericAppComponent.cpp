@@ -37,7 +37,6 @@ GenericAppComponent::~GenericAppComponent()
     currentTool = nullptr;
     document.reset();
     layerManager.reset();
-    deleteAllChildren();
     settings.reset();
     if (KitShell::get() == this)
         KitShell::install (nullptr);

@@ -65,6 +65,7 @@ void GenericApplication::initialise (const juce::String&)
     testModalLoopMs = options.testModalLoopMs;
 
     juce::Desktop::getInstance().setOrientationsEnabled (juce::Desktop::upright);
+    strandedXEvents = std::make_unique<StrandedXEvents>();
 
     mainWindow.reset();
     auto component = createMainComponent();
@@ -99,6 +100,7 @@ void GenericApplication::shutdown()
     // Deleting the window saves pending settings (the settings object saves when it goes).
     mainWindow.reset();
     mainComponent = nullptr;
+    strandedXEvents.reset();
     keepAwake.stopTimer();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/QeltMainWindow.h"
+#include "app/startup/StrandedXEvents.h"
 #include "platform/SingleInstance.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<QeltMainWindow> mainWindow;
     GenericAppComponent* mainComponent = nullptr;
     std::unique_ptr<platform::SingleInstance> instance;
+    std::unique_ptr<StrandedXEvents> strandedXEvents;
     int testModalLoopMs = 0;
     bool suspendedFlag = false;
     KeepAwake keepAwake;
