@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the application and runs it with the given
-# arguments (for example: ./run.sh -r "in.jpg,out.jpg").
+# arguments (for example: ./run.sh photo.jpg). The working folder stays the
+# caller's, so relative paths work; the exit status is the application's.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 "$root/scripts/setup.sh" release
 
 app="$root/build/release/app/corvella-pro"
-if [ ! -x "$app" ]; then
-    echo "Corvella Pro: the libraries are built, but the application itself is not built yet." >&2
-    exit 1
-fi
 # The application needs an X display; without one it runs on a virtual display.
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1600x1200x24" "$app" "$@"
+    # xvfb-run -a picks the first free display from its start number without a
+    # lock, so runs started together could share one server and lose it when the
+    # other ends; a start number from our pid keeps them apart.
+    start=$(( 100 + ($$ * 7) % 20000 ))
+    exec xvfb-run -a -n "$start" -s "-screen 0 1600x1200x24 -nolisten tcp" "$app" "$@"
 fi
 exec "$app" "$@"

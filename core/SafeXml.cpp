@@ -33,17 +33,22 @@ juce::String decodeTextFile (const juce::MemoryBlock& block)
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
+bool hasUnsafeProcessingInstruction (const juce::String& text)
 {
     auto body = text.trimStart();
     if (body.startsWith ("<?xml"))
     {
         const int end = body.indexOf ("?>");
         if (end < 0)
-            return nullptr;
+            return true;
         body = body.substring (end + 2);
     }
-    if (body.contains ("<?"))
+    return body.contains ("<?");
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
+{
+    if (hasUnsafeProcessingInstruction (text))
         return nullptr;
     return juce::parseXML (text);
 }

@@ -14,6 +14,11 @@
 */
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
 
+/** Whether the text holds a processing instruction other than a leading XML
+    declaration (or a declaration that never ends): what parseXmlText refuses,
+    and what JUCE's parser may never return on. */
+bool hasUnsafeProcessingInstruction (const juce::String& text);
+
 /** Reads a file as text (UTF-8, UTF-16 with a byte-order mark, else Windows-1252)
     and parses it with parseXmlText. */
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);

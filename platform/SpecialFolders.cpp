@@ -46,6 +46,17 @@ juce::File SpecialFolders::localApplicationData() { return fromXdg ("XDG_DATA_HO
 
 juce::File SpecialFolders::pictures() { return fromXdg ("XDG_PICTURES_DIR", "Pictures"); }
 
+juce::File SpecialFolders::documents()
+{
+    const auto value = environment ("XDG_DOCUMENTS_DIR");
+    if (juce::File::isAbsolutePath (value))
+        return juce::File (value);
+    // Many desktops have no Documents folder; a suggestion into a missing one would fail.
+    if (const auto below = home().getChildFile ("Documents"); below.isDirectory())
+        return below;
+    return home();
+}
+
 juce::File SpecialFolders::programFiles()
 {
     const auto value = environment ("CORVELLA_PROGRAM_FILES");

@@ -22,6 +22,10 @@ struct SpecialFolders
     /** The user's pictures: $XDG_PICTURES_DIR, else ~/Pictures. */
     static juce::File pictures();
 
+    /** The user's documents: $XDG_DOCUMENTS_DIR, else ~/Documents when it
+        exists, else the home folder (the suggested place of a new project). */
+    static juce::File documents();
+
     /** Where installed programs live: $CORVELLA_PROGRAM_FILES, else the install prefix. */
     static juce::File programFiles();
 

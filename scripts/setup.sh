@@ -58,6 +58,7 @@ case "$kind" in
     *) echo "usage: $0 release|test|bench|fuzz" >&2; exit 2 ;;
 esac
 
+echo "Building $kind in $dir (the first build takes a while)..." >&2
 if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 fi

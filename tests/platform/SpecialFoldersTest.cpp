@@ -77,3 +77,17 @@ TEST (SpecialFolders, WindowsStyleSubPathsBecomeChildFoldersAndNeverClimbOut)
     EXPECT_EQ (SpecialFolders::child (base, "~"), juce::File ("/data/base/~"));
     EXPECT_EQ (SpecialFolders::child (base, "\\~root\\x"), juce::File ("/data/base/~root/x"));
 }
+
+TEST (SpecialFolders, DocumentsFallBackToAnExistingFolderBelowHomeThenHome)
+{
+    TempFolder home, documents;
+    ScopedEnvironment h ("HOME", home.path().getFullPathName());
+    {
+        ScopedEnvironment x ("XDG_DOCUMENTS_DIR", documents.path().getFullPathName());
+        EXPECT_EQ (SpecialFolders::documents(), documents.path());
+    }
+    ScopedEnvironment x ("XDG_DOCUMENTS_DIR", "");
+    EXPECT_EQ (SpecialFolders::documents(), home.path());
+    ASSERT_TRUE (home.file ("Documents").createDirectory());
+    EXPECT_EQ (SpecialFolders::documents(), home.file ("Documents"));
+}

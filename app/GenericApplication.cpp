@@ -1,0 +1,160 @@
+#include "app/GenericApplication.h"
+
+#include "app/CorvellaAppComponent.h"
+#include "app/startup/CommandLine.h"
+
+namespace
+{
+GenericApplication* theApplication = nullptr;
+
+LaunchOptions& pendingLaunchOptions()
+{
+    static LaunchOptions options;
+    return options;
+}
+
+// Often enough that a quit is never noticeably late, rarely enough to cost nothing.
+constexpr int keepAwakeIntervalMs = 50;
+
+struct InitializeCompleteMessage final : juce::CallbackMessage
+{
+    void messageCallback() override
+    {
+        if (auto* component = GenericAppComponent::get())
+            component->initialiseComplete();
+    }
+};
+} // namespace
+
+GenericApplication::GenericApplication()
+{
+    theApplication = this;
+}
+
+GenericApplication::~GenericApplication()
+{
+    mainWindow.reset();
+    if (theApplication == this)
+        theApplication = nullptr;
+}
+
+GenericApplication* GenericApplication::get() { return theApplication; }
+
+void GenericApplication::setLaunchOptions (LaunchOptions options)
+{
+    pendingLaunchOptions() = std::move (options);
+}
+
+std::unique_ptr<GenericAppComponent> GenericApplication::createMainComponent()
+{
+    return std::make_unique<GenericAppComponent>();
+}
+
+std::unique_ptr<GenericAppComponent> CorvellaApp::createMainComponent()
+{
+    return std::make_unique<CorvellaAppComponent>();
+}
+
+void GenericApplication::initialise (const juce::String&)
+{
+    // The framework's own text is built from the raw arguments without checking
+    // their UTF-8 and with blanks trimmed; the entry's text is used instead.
+    auto& options = pendingLaunchOptions();
+    commandLine = options.commandLine;
+    instance = std::move (options.instance);
+    testModalLoopMs = options.testModalLoopMs;
+
+    juce::Desktop::getInstance().setOrientationsEnabled (juce::Desktop::upright);
+    strandedXEvents = std::make_unique<StrandedXEvents>();
+
+    mainWindow.reset();
+    auto component = createMainComponent();
+    component->setStartCommandLine (commandLine);
+    mainComponent = component.get();
+    mainWindow = std::make_unique<QeltMainWindow> (std::move (component));
+    mainWindow->setName (mainComponent->getAppName());
+
+    mainComponent->handleCommandLine (commandLine);
+    (new InitializeCompleteMessage())->post();
+
+    if (instance != nullptr)
+        instance->startServing ([] (const juce::String& text)
+        {
+            juce::MessageManager::callAsync ([text]
+            {
+                if (auto* app = GenericApplication::get())
+                    app->anotherInstanceStarted (text);
+            });
+        });
+
+    if (testModalLoopMs > 0)
+        juce::MessageManager::callAsync ([this] { runTestModalLoop (testModalLoopMs); });
+}
+
+void GenericApplication::shutdown()
+{
+    // Later starts are no longer answered once the window is going.
+    instance.reset();
+    if (mainComponent != nullptr)
+        mainComponent->prepareShutdown();
+    // Deleting the window saves pending settings (the settings object saves when it goes).
+    mainWindow.reset();
+    mainComponent = nullptr;
+    strandedXEvents.reset();
+    keepAwake.stopTimer();
+}
+
+void GenericApplication::anotherInstanceStarted (const juce::String& text)
+{
+    if (mainComponent != nullptr)
+        openFileFromSystem (*mainComponent, text);
+}
+
+void GenericApplication::openFileFromSystem (GenericAppComponent& component, const juce::String& text)
+{
+    if (text.isEmpty())
+        return;
+    const auto path = CommandLine::unquotedPath (text);
+    // The sender makes paths absolute; anything else did not come from our own start.
+    if (! juce::File::isAbsolutePath (path) || path.startsWithChar ('~'))
+        return;
+    const juce::File file (path);
+    if (path.endsWithIgnoreCase (".cvp") || path.endsWithIgnoreCase (".cvy"))
+        component.openProject (file);
+    else if (file.existsAsFile())
+        component.openImage (file, true);
+}
+
+void GenericApplication::systemRequestedQuit()
+{
+    if (mainComponent == nullptr || mainComponent->requestQuit())
+        quitWithoutHang();
+}
+
+void GenericApplication::quitWithoutHang()
+{
+    quit();
+    keepAwake.startTimer (keepAwakeIntervalMs);
+}
+
+void GenericApplication::runTestModalLoop (int milliseconds)
+{
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    // An alert window that ends its own loop, owned here so that a quit inside
+    // the loop leaves nothing behind.
+    struct SelfClosingAlert final : juce::AlertWindow, juce::Timer
+    {
+        SelfClosingAlert() : juce::AlertWindow ("Corvella Pro", "Modal loop test", juce::MessageBoxIconType::NoIcon) {}
+        void timerCallback() override
+        {
+            stopTimer();
+            exitModalState (0);
+        }
+    };
+    SelfClosingAlert box;
+    box.centreAroundComponent (mainWindow.get(), 300, 120);
+    box.setVisible (true);
+    box.startTimer (milliseconds);
+    box.runModalLoop();
+   #endif
+}

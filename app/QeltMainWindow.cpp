@@ -1,0 +1,95 @@
+#include "app/QeltMainWindow.h"
+
+#include "app/GenericAppComponent.h"
+
+namespace
+{
+const juce::Colour windowBackground (0xffd3d3d3);
+constexpr int titleBarPixels = 22;
+constexpr double widthShare = 0.3, heightToWidth = 0.65;
+constexpr int largestInitialWidth = 1920, smallestInitialHeight = 601;
+} // namespace
+
+juce::Point<int> QeltMainWindow::initialContentSize (int totalWidth)
+{
+    const int a = (int) (totalWidth * widthShare);
+    const int width = juce::jmax (minimumWidth, juce::jmin (largestInitialWidth, a));
+    const int height = juce::jmax (smallestInitialHeight, (int) (a * heightToWidth));
+    return { width, height };
+}
+
+QeltMainWindow::QeltMainWindow (std::unique_ptr<GenericAppComponent> component)
+    : juce::DocumentWindow ("QeltMainWindow", windowBackground, juce::DocumentWindow::allButtons, true)
+{
+    setResizable (true, false);
+    setResizeLimits (minimumWidth, minimumHeight, maximumSide, maximumSide);
+    setTitleBarHeight (titleBarPixels);
+
+    mainComponent = component.get();
+    mainComponent->initialise();
+    mainComponent->buildUserInterface();
+    mainComponent->setTopBarTooltips();
+
+    const auto total = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+    const auto size = initialContentSize (total.getWidth());
+    mainComponent->setSize (size.x, size.y);
+
+    // The native title bar comes first, so that the window fits the content
+    // without the frame the framework draws for its own title bar.
+    setUsingNativeTitleBar (true);
+    setContentOwned (component.release(), true);
+    centreWithSize (getWidth(), getHeight());
+
+    windowLookAndFeel = std::make_unique<SxMainWindowLookAndFeel>();
+    setLookAndFeel (windowLookAndFeel.get());
+
+    if (auto* settings = mainComponent->getSettings())
+    {
+        auto& user = settings->getUserSettings();
+        const auto state = user.getValue ("windowSavedState", {});
+        if (state.isNotEmpty())
+            restoreWindowStateFromString (state);
+        user.setValue ("freshProject", true);
+        windowStateRestored = true;
+    }
+
+    setVisible (true);
+}
+
+QeltMainWindow::~QeltMainWindow()
+{
+    setMenuBar (nullptr);
+    clearContentComponent();
+    mainComponent = nullptr;
+    setLookAndFeel (nullptr);
+}
+
+void QeltMainWindow::storeWindowState()
+{
+    if (mainComponent == nullptr || ! windowStateRestored)
+        return;
+    if (auto* settings = mainComponent->getSettings())
+    {
+        auto& user = settings->getUserSettings();
+        user.setValue ("windowSavedState", getWindowStateAsString());
+        user.saveIfNeeded();
+    }
+}
+
+void QeltMainWindow::moved()
+{
+    storeWindowState();
+    juce::DocumentWindow::moved();
+}
+
+void QeltMainWindow::resized()
+{
+    storeWindowState();
+    juce::DocumentWindow::resized();
+}
+
+void QeltMainWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}

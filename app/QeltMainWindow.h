@@ -1,0 +1,44 @@
+#pragma once
+
+#include "kit/looks/SxMainWindowLookAndFeel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class GenericAppComponent;
+
+/** The program's only top-level window. Its constructor runs the second half
+    of start-up: the main component initialises itself and builds its
+    interface, is sized from the displays, and the saved position comes back.
+    Every move and resize after that is written to the settings file at once;
+    the close button asks the application to quit. */
+class QeltMainWindow : public juce::DocumentWindow
+{
+public:
+    explicit QeltMainWindow (std::unique_ptr<GenericAppComponent> mainComponent);
+    ~QeltMainWindow() override;
+
+    GenericAppComponent* getMainComponent() const noexcept { return mainComponent; }
+
+    /** The main component's first size for displays whose user areas span
+        totalWidth pixels: 30 % of it within 1024 to 1920 wide, 65 % of that
+        30 % (before the limits) and at least 601 high. */
+    static juce::Point<int> initialContentSize (int totalWidth);
+
+    static constexpr int minimumWidth = 1024, minimumHeight = 660, maximumSide = 15000;
+
+    void moved() override;
+    void resized() override;
+    void closeButtonPressed() override;
+
+private:
+    void storeWindowState();
+
+    GenericAppComponent* mainComponent = nullptr; // owned as the window's content
+    std::unique_ptr<SxMainWindowLookAndFeel> windowLookAndFeel;
+    /** Set once the saved state is restored; before that, moves are not recorded. */
+    bool windowStateRestored = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QeltMainWindow)
+};

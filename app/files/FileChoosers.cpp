@@ -1,0 +1,75 @@
+#include "app/files/FileChoosers.h"
+
+#include "kit/dialogs/ImageFileChooser.h"
+#include "platform/SpecialFolders.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+const char* const FileChoosers::imageSavePatterns = "*.jpg;*.jpeg;*.png;*.tif";
+
+juce::String FileChoosers::defaultSaveExtension (const juce::String& patternText)
+{
+    juce::StringArray patterns;
+    patterns.addTokens (patternText, ";,", "\"'");
+    for (auto& p : patterns)
+        p = p.trim().unquoted().trim();
+    patterns.removeEmptyStrings();
+    if (patterns.size() == 1)
+    {
+        const auto& only = patterns[0];
+        if (only.removeCharacters ("*.").isNotEmpty() && only.containsChar ('.'))
+            return only.fromFirstOccurrenceOf (".", false, false);
+    }
+    return "png";
+}
+
+juce::String FileChoosers::completeExtension (const juce::String& path, const juce::String& extension)
+{
+    if (path.isEmpty() || juce::File (path).getFileExtension().isNotEmpty())
+        return path;
+    return path + "." + extension;
+}
+
+namespace
+{
+enum class Mode { open, save };
+
+juce::String runChooser (const juce::String& title, const juce::File& suggested, const juce::String& patterns, Mode mode)
+{
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+    const bool native = juce::FileChooser::isPlatformDialogAvailable();
+    juce::FileChooser chooser (title, suggested, native ? caseInsensitivePatterns (patterns) : patterns, native);
+    juce::String result;
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    const bool chosen = mode == Mode::open ? chooser.browseForFileToOpen() : chooser.browseForFileToSave (true);
+    if (chosen)
+        result = chooser.getResult().getFullPathName();
+   #endif
+    workingFolder.setAsCurrentWorkingDirectory();
+    return result;
+}
+} // namespace
+
+juce::String NativeFileChoosers::chooseImageToOpen()
+{
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+    const auto result = chooseImageFile();
+    workingFolder.setAsCurrentWorkingDirectory();
+    return result;
+}
+
+juce::String NativeFileChoosers::chooseImageToSave (const juce::File& suggested)
+{
+    return runChooser ("Save Image Location", suggested, imageSavePatterns, Mode::save);
+}
+
+juce::String NativeFileChoosers::chooseProjectToOpen (const juce::String& extension)
+{
+    return runChooser ("Image Selection", {}, "*." + extension + ";", Mode::open);
+}
+
+juce::String NativeFileChoosers::chooseProjectToSave (const juce::String& extension)
+{
+    return runChooser ("Save Project Location", platform::SpecialFolders::documents().getChildFile ("project." + extension),
+                       "*." + extension + ";", Mode::save);
+}

@@ -1,0 +1,95 @@
+#include "app/startup/Startup.h"
+
+#include "app/GenericApplication.h"
+#include "app/startup/CommandLine.h"
+#include "platform/SingleInstance.h"
+#include "platform/gui/JuceMessageBox.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+const char* const instanceName = "corvella-pro";
+// Long enough for a busy first run to answer, short enough not to look hung.
+constexpr int handOverTimeoutMs = 5000;
+
+juce::JUCEApplicationBase* createCorvellaApp() { return new CorvellaApp(); }
+
+int testModalLoopMilliseconds()
+{
+    const char* value = std::getenv ("CORVELLA_TEST_MODAL_LOOP_MS");
+    return value != nullptr ? juce::jlimit (0, 60000, std::atoi (value)) : 0;
+}
+} // namespace
+
+bool hasUsableDisplay()
+{
+    const char* name = std::getenv ("DISPLAY");
+    if (name == nullptr || *name == 0)
+        return false;
+    // Kept open for the whole run: a virtual server with no other client
+    // resets when the last one leaves, and would forget the names below.
+    static Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    // JUCE only looks these up: on a bare server (no window manager ever ran)
+    // they do not exist, the window then has no close protocol and JUCE
+    // reports an X error for every property it sets with them.
+    for (const char* atom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+        XInternAtom (display, atom, False);
+    XSync (display, False);
+    return true;
+}
+
+int runCorvellaPro (int argc, const char* argv[])
+{
+    LaunchOptions options;
+    options.commandLine = CommandLine::fromArguments (argc, argv);
+    options.testModalLoopMs = testModalLoopMilliseconds();
+
+    if (! hasUsableDisplay())
+    {
+        std::cerr << "Corvella Pro needs an X display and found none; start it with ./run.sh, "
+                     "which provides a virtual one." << std::endl;
+        return 1;
+    }
+
+    // Batch and plug-in runs work on their own files: they neither hand over nor serve.
+    const auto kind = CommandLine::classify (options.commandLine);
+    if (kind == CommandLine::Kind::path || kind == CommandLine::Kind::none)
+    {
+        auto instance = std::make_unique<platform::SingleInstance> (
+            instanceName, platform::SingleInstance::privateFolder (instanceName));
+        switch (instance->claim())
+        {
+            case platform::SingleInstance::Role::first:
+                options.instance = std::move (instance);
+                break;
+            case platform::SingleInstance::Role::other:
+                if (instance->sendToFirst (CommandLine::handOverText (options.commandLine,
+                                                                      juce::File::getCurrentWorkingDirectory()),
+                                           handOverTimeoutMs))
+                    return 0;
+                // The running copy did not answer: this one opens its own window.
+                break;
+            case platform::SingleInstance::Role::unavailable:
+                break;
+        }
+    }
+
+    GenericApplication::setLaunchOptions (std::move (options));
+    static platform::JuceMessageBox messageBox;
+    platform::MessageBox::install (&messageBox);
+
+    juce::JUCEApplicationBase::createInstance = &createCorvellaApp;
+    // Only the program name: the framework would decode the arguments without checking their UTF-8.
+    const char* frameworkArguments[] = { argv[0], nullptr };
+    const int status = juce::JUCEApplicationBase::main (1, frameworkArguments);
+    platform::MessageBox::install (nullptr);
+    return status;
+}

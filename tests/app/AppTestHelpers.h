@@ -1,0 +1,58 @@
+#pragma once
+
+#include "TestSupport.h"
+#include "app/CorvellaAppComponent.h"
+#include "app/QeltMainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace apptest
+{
+/** A fresh home with the application's folder in it, installed while it lives. */
+struct FreshHome
+{
+    FreshHome()
+        : h ("HOME", home.path().getFullPathName()),
+          c ("XDG_CONFIG_HOME", home.file (".config").getFullPathName())
+    {
+    }
+    juce::File settingsFile() const { return services.getAppDataFolder().getChildFile ("Corvella Pro.plist"); }
+
+    testsupport::TempFolder home;
+    testsupport::ScopedEnvironment h, c;
+    testsupport::FakeAppServices services;
+};
+
+/** A product component started as the window starts it, with a parent of the test's choosing. */
+inline std::unique_ptr<CorvellaAppComponent> startedComponent (const juce::String& commandLine = {},
+                                                               const juce::String& parent = "/usr/bin/bash")
+{
+    auto c = std::make_unique<CorvellaAppComponent>();
+    c->setStartCommandLine (commandLine);
+    c->parentLookup = [parent] { return parent; };
+    c->initialise();
+    return c;
+}
+
+/** A chooser that answers from a list, front first; empty (cancelled) when it runs out. */
+struct ScriptedChoosers final : FileChoosers
+{
+    juce::StringArray answers;
+    int asked = 0;
+    juce::String next()
+    {
+        ++asked;
+        if (answers.isEmpty())
+            return {};
+        auto a = answers[0];
+        answers.remove (0);
+        return a;
+    }
+    juce::String chooseImageToOpen() override { return next(); }
+    juce::String chooseImageToSave (const juce::File&) override { return next(); }
+    juce::String chooseProjectToOpen (const juce::String&) override { return next(); }
+    juce::String chooseProjectToSave (const juce::String&) override { return next(); }
+};
+} // namespace apptest

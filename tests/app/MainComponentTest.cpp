@@ -1,0 +1,234 @@
+#include "AppTestHelpers.h"
+#include "kit/alerts/SxPluginAlertComponent.h"
+#include "layers/stack/Layer.h"
+#include "workspace/tools/SxTool.h"
+
+using apptest::FreshHome;
+using apptest::ScriptedChoosers;
+using apptest::startedComponent;
+
+namespace
+{
+struct WindowFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        window = std::make_unique<QeltMainWindow> (startedComponent());
+        main = window->getMainComponent();
+        for (const auto& name : GenericAppComponent::topBarControlNames())
+        {
+            auto* b = buttons.add (new juce::TextButton (name));
+            b->setName (name);
+            main->addAndMakeVisible (b);
+        }
+    }
+    void TearDown() override
+    {
+        buttons.clear();
+        window.reset();
+    }
+    bool enabled (const juce::String& name) const
+    {
+        for (auto* b : buttons)
+            if (b->getName() == name)
+                return b->isEnabled();
+        return false;
+    }
+    void giveWorkingImage()
+    {
+        main->setImages (SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (8, 8)),
+                         SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (4, 4)));
+    }
+
+    FreshHome home;
+    std::unique_ptr<QeltMainWindow> window;
+    GenericAppComponent* main = nullptr;
+    juce::OwnedArray<juce::TextButton> buttons;
+};
+
+juce::Image blank() { return juce::Image (juce::Image::ARGB, 4, 4, true); }
+
+struct Tool final : SxTool
+{
+    explicit Tool (const juce::String& name) : SxTool (name, blank(), blank(), blank()) {}
+};
+
+struct RefusingLayer final : Layer
+{
+    std::unique_ptr<Layer> createInstance() const override { return std::make_unique<RefusingLayer>(); }
+    bool acceptsTool (SxTool*) override { return false; }
+};
+} // namespace
+
+TEST_F (WindowFixture, AnOverlayDisablesTheControlsAndTheLastOneGoneEnablesThemWithAWorkingImage)
+{
+    juce::Component first, second;
+    main->addAndMakeVisible (first);
+    main->addAndMakeVisible (second);
+
+    // No working image: closing the overlay leaves the controls off.
+    main->showOverlay (&first, false);
+    EXPECT_FALSE (main->isAlertSoundEnabled());
+    EXPECT_TRUE (first.isCurrentlyModal (false));
+    EXPECT_FALSE (enabled ("savePhotoButton"));
+    main->hideOverlay (&first);
+    EXPECT_TRUE (main->isAlertSoundEnabled());
+    EXPECT_FALSE (main->areControlsEnabled());
+    EXPECT_FALSE (enabled ("savePhotoButton"));
+
+    giveWorkingImage();
+    main->enableControls();
+    EXPECT_TRUE (enabled ("savePhotoButton"));
+
+    main->showOverlay (&first, true);
+    main->showOverlay (&second, true);
+    EXPECT_FALSE (enabled ("cropButton"));
+    EXPECT_TRUE (enabled ("getPhotoButton")) << "the photo button stays usable";
+    main->hideOverlay (&second);
+    EXPECT_FALSE (main->isAlertSoundEnabled()) << "another overlay is still up";
+    EXPECT_FALSE (main->areControlsEnabled());
+    main->hideOverlay (&first);
+    EXPECT_TRUE (main->isAlertSoundEnabled());
+    EXPECT_TRUE (main->areControlsEnabled());
+    for (const auto& name : GenericAppComponent::topBarControlNames())
+        EXPECT_TRUE (enabled (name)) << name;
+}
+
+TEST_F (WindowFixture, TheActiveToolChangesOnlyWhenItDiffersAndTheSelectedLayerTakesIt)
+{
+    Tool pan ("panTool"), brush ("brushTool");
+    auto* document = main->getDocument();
+
+    main->setActiveTool (&pan, false);
+    EXPECT_EQ (main->currentTool, &pan);
+    EXPECT_EQ (document->currentTool, &pan);
+    EXPECT_EQ (pan.document, document);
+    EXPECT_TRUE (pan.isActive());
+
+    main->setActiveTool (&pan, false);
+    EXPECT_TRUE (pan.isActive());
+
+    main->setActiveTool (&brush, false);
+    EXPECT_FALSE (pan.isActive());
+    EXPECT_TRUE (brush.isActive());
+    EXPECT_EQ (document->currentTool, &brush);
+
+    main->setActiveTool (nullptr, false);
+    EXPECT_FALSE (brush.isActive());
+    EXPECT_EQ (main->currentTool, nullptr);
+    EXPECT_EQ (document->currentTool, nullptr);
+
+    // A selected layer that refuses the tool keeps the current one.
+    auto* layer = new RefusingLayer();
+    main->getLayerManager()->addLayer (layer);
+    main->getLayerManager()->selectLayer (layer, true);
+    main->setActiveTool (&pan, false);
+    EXPECT_EQ (main->currentTool, nullptr);
+    EXPECT_FALSE (pan.isActive());
+    main->getLayerManager()->selectLayer (nullptr, true);
+
+    // A tool about to be deleted is forgotten.
+    main->setActiveTool (&brush, false);
+    main->forgetTool (&brush);
+    EXPECT_EQ (main->currentTool, nullptr);
+    EXPECT_EQ (document->currentTool, nullptr);
+}
+
+TEST_F (WindowFixture, TheChosenPhotoOpensAndIsRememberedAndACancelKeepsTheOldPath)
+{
+    auto choosers = std::make_unique<ScriptedChoosers>();
+    auto* script = choosers.get();
+    main->setFileChoosers (std::move (choosers));
+    const auto photo = home.home.file ("chosen.jpg");
+    ASSERT_TRUE (photo.replaceWithText ("x"));
+    main->getUserSettings().setValue ("ImagePath", "/old/photo.jpg");
+
+    main->getPhoto(); // cancelled
+    EXPECT_EQ (main->getUserSettings().getValue ("ImagePath"), "/old/photo.jpg");
+    EXPECT_TRUE (main->openedImages.isEmpty());
+
+    script->answers.add (photo.getFullPathName());
+    main->controlChanged (buttons[0]); // "getPhotoButton"
+    EXPECT_EQ (main->openedImages, juce::StringArray (photo.getFullPathName()));
+    EXPECT_EQ (main->getUserSettings().getValue ("ImagePath"), photo.getFullPathName());
+
+    main->useImageLocation = false;
+    script->answers.add (photo.getSiblingFile ("other.jpg").getFullPathName());
+    main->getPhoto();
+    EXPECT_EQ (main->getUserSettings().getValue ("ImagePath"), photo.getFullPathName());
+    EXPECT_EQ (script->asked, 3);
+}
+
+TEST_F (WindowFixture, AQuitIsGrantedOutsideAHostAndAskedAboutUnderOne)
+{
+    // Outside a host the quit alert's buttons mean nothing.
+    juce::TextButton quit ("pluginQuitAlertQuitButton");
+    quit.setName ("pluginQuitAlertQuitButton");
+    main->controlChanged (&quit);
+    EXPECT_FALSE (main->isQuitRequested());
+
+    EXPECT_TRUE (main->requestQuit());
+    EXPECT_TRUE (main->isQuitRequested());
+    EXPECT_EQ (main->getQuitPrompt(), nullptr);
+
+    main->hostKind = 2;
+    EXPECT_FALSE (main->requestQuit());
+    auto* prompt = main->getQuitPrompt();
+    ASSERT_NE (prompt, nullptr);
+    EXPECT_EQ (prompt->getName(), "pluginQuitAlert");
+    EXPECT_TRUE (prompt->isCurrentlyModal (false));
+
+    juce::TextButton cancel ("pluginQuitAlertCancelButton");
+    cancel.setName ("pluginQuitAlertCancelButton");
+    main->controlChanged (&cancel);
+    EXPECT_FALSE (prompt->isCurrentlyModal (false));
+    EXPECT_FALSE (main->isQuitRequested());
+}
+
+TEST (QeltMainWindow, TheFirstSizeFollowsTheDisplaysWidth)
+{
+    struct Case { int totalWidth, width, height; };
+    const Case cases[] = { { 1920, 1024, 601 }, { 4000, 1200, 780 }, { 7680, 1920, 1497 }, { 3414, 1024, 665 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (QeltMainWindow::initialContentSize (c.totalWidth), juce::Point<int> (c.width, c.height))
+            << c.totalWidth;
+}
+
+TEST (QeltMainWindow, IsTitledByTheProductNeverSmallerThanItsMinimumAndRecordsMovesAtOnce)
+{
+    FreshHome home;
+    QeltMainWindow window (startedComponent());
+    EXPECT_EQ (window.getMainComponent()->getAppName(), "Corvella Pro");
+    auto* limits = window.getConstrainer();
+    ASSERT_NE (limits, nullptr);
+    EXPECT_EQ (limits->getMinimumWidth(), 1024);
+    EXPECT_EQ (limits->getMinimumHeight(), 660);
+    EXPECT_TRUE (window.isUsingNativeTitleBar());
+
+    window.setTopLeftPosition (123, 77);
+    const auto saved = window.getMainComponent()->getUserSettings().getValue ("windowSavedState");
+    EXPECT_TRUE (saved.isNotEmpty());
+    // Written to the file at once, not after the settings' delay.
+    const auto onDisk = home.settingsFile().loadFileAsString();
+    EXPECT_TRUE (onDisk.contains ("windowSavedState")) << onDisk;
+
+    // A later window comes back where the first one was.
+    const auto firstBounds = window.getBounds();
+    {
+        QeltMainWindow again (startedComponent());
+        EXPECT_EQ (again.getBounds().getPosition(), firstBounds.getPosition());
+    }
+}
+
+TEST_F (WindowFixture, TheTooltipWindowFollowsTheSettingAndDrawsWithTheComponentsLook)
+{
+    main->showTooltipWindow();
+    ASSERT_NE (main->getTooltipWindow(), nullptr);
+    EXPECT_EQ (&main->getTooltipWindow()->getLookAndFeel(), &main->getComponentLookAndFeel());
+    main->hideTooltipWindow();
+    EXPECT_EQ (main->getTooltipWindow(), nullptr);
+
+    main->getUserSettings().setValue ("showToolTips", false);
+    main->showTooltipWindow();
+    EXPECT_EQ (main->getTooltipWindow(), nullptr);
+}

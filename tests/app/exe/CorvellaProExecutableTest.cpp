@@ -1,0 +1,300 @@
+// Starts the real corvella-pro executable on an X display, finds its window,
+// closes it the way a window manager does and checks how the process ends.
+
+#include "TestSupport.h"
+#include "platform/Processes.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::ScopedEnvironment;
+using testsupport::TempFolder;
+
+namespace
+{
+const juce::File program (CORVELLA_PRO_EXECUTABLE);
+// Sanitizer builds start slowly; a real start takes well under a second.
+constexpr int windowTimeoutMs = 30000;
+// How long a closed window may take to end the process.
+constexpr int exitTimeoutMs = 5000;
+
+int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
+
+juce::String textProperty (Display* d, Window w, Atom property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    juce::String text;
+    if (XGetWindowProperty (d, w, property, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after, &data) == Success
+        && data != nullptr && format == 8)
+        text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
+    if (data != nullptr)
+        XFree (data);
+    return text;
+}
+
+// JUCE sets WM_NAME as UTF8_STRING, which XFetchName does not read.
+juce::String windowName (Display* d, Window w)
+{
+    auto name = textProperty (d, w, XInternAtom (d, "_NET_WM_NAME", False));
+    return name.isNotEmpty() ? name : textProperty (d, w, XA_WM_NAME);
+}
+
+Window findWindowNamed (Display* d, Window w, const juce::String& name)
+{
+    if (windowName (d, w) == name)
+        return w;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree (d, w, &root, &parent, &children, &count))
+    {
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+            found = findWindowNamed (d, children[i], name);
+        if (children != nullptr)
+            XFree (children);
+    }
+    return found;
+}
+
+/** One X connection to the display the program runs on. */
+class XConnection
+{
+public:
+    explicit XConnection (const juce::String& displayName)
+    {
+        XSetErrorHandler (ignoreXErrors);
+        display = XOpenDisplay (displayName.toRawUTF8());
+    }
+    ~XConnection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    Window waitForWindow (const juce::String& title, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            XSync (display, False);
+            if (auto w = findWindowNamed (display, DefaultRootWindow (display), title))
+            {
+                XWindowAttributes a {};
+                if (XGetWindowAttributes (display, w, &a) && a.map_state == IsViewable)
+                    return w;
+            }
+            juce::Thread::sleep (100);
+        }
+        return 0;
+    }
+
+    juce::Rectangle<int> sizeOf (Window w)
+    {
+        XWindowAttributes a {};
+        XGetWindowAttributes (display, w, &a);
+        return { a.x, a.y, a.width, a.height };
+    }
+
+    /** What a window manager sends when the user clicks the close button. */
+    void askToClose (Window w)
+    {
+        XEvent e {};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent (display, w, False, NoEventMask, &e);
+        XFlush (display);
+    }
+
+    juce::Image capture (Window w)
+    {
+        const auto r = sizeOf (w);
+        auto* x = XGetImage (display, w, 0, 0, (unsigned) r.getWidth(), (unsigned) r.getHeight(), AllPlanes, ZPixmap);
+        if (x == nullptr)
+            return {};
+        juce::Image image (juce::Image::RGB, r.getWidth(), r.getHeight(), false);
+        for (int y = 0; y < r.getHeight(); ++y)
+            for (int xPos = 0; xPos < r.getWidth(); ++xPos)
+            {
+                const auto p = XGetPixel (x, xPos, y);
+                image.setPixelAt (xPos, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
+                                                         (juce::uint8) (p & 0xff)));
+            }
+        XDestroyImage (x);
+        return image;
+    }
+
+    Display* display = nullptr;
+};
+
+/** A home, configuration and runtime folder of the program's own for one test. */
+struct ProgramEnvironment
+{
+    ProgramEnvironment()
+        : h ("HOME", home.path().getFullPathName()),
+          c ("XDG_CONFIG_HOME", home.file (".config").getFullPathName()),
+          r ("XDG_RUNTIME_DIR", runtime.path().getFullPathName())
+    {
+        ::chmod (runtime.path().getFullPathName().toRawUTF8(), 0700);
+    }
+    TempFolder home, runtime;
+    ScopedEnvironment h, c, r;
+};
+
+juce::String currentDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}); }
+
+/** Starts the program, waits for its window, closes it after settleMs and
+    returns the exit status (-1: no window, -2: did not end in time). */
+int runAndClose (const juce::String& displayName, int settleMs, int closeTimeoutMs = exitTimeoutMs,
+                 juce::Rectangle<int>* windowBounds = nullptr, const juce::File& screenshot = {})
+{
+    XConnection x (displayName);
+    if (x.display == nullptr)
+        return -3;
+    platform::StartedProcess app;
+    if (! app.start (program, {}))
+        return -4;
+    const auto w = x.waitForWindow ("Corvella Pro", windowTimeoutMs);
+    if (w == 0)
+    {
+        app.terminate();
+        return -1;
+    }
+    juce::Thread::sleep (settleMs);
+    if (windowBounds != nullptr)
+        *windowBounds = x.sizeOf (w);
+    if (screenshot != juce::File())
+        if (auto image = x.capture (w); image.isValid())
+        {
+            screenshot.deleteFile();
+            juce::FileOutputStream out (screenshot);
+            juce::PNGImageFormat().writeImageToStream (image, out);
+        }
+    x.askToClose (w);
+    if (! app.waitForExit (closeTimeoutMs))
+    {
+        app.terminate();
+        return -2;
+    }
+    return app.exitStatus().value_or (-5);
+}
+} // namespace
+
+TEST (CorvellaProExecutable, WithoutADisplayItSaysSoInOneLineAndFails)
+{
+    ProgramEnvironment environment;
+    ScopedEnvironment noDisplay ("DISPLAY", "");
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (program.getFullPathName(), juce::ChildProcess::wantStdErr));
+    const auto output = app.readAllProcessOutput();
+    ASSERT_TRUE (app.waitForProcessToFinish (10000));
+    EXPECT_NE (app.getExitCode(), 0u);
+    // Debug builds of the framework add their version banner; our own message is one line.
+    const auto lines = juce::StringArray::fromLines (output.trim());
+    int ours = 0;
+    for (const auto& line : lines)
+        if (line.contains ("./run.sh"))
+            ++ours;
+    EXPECT_EQ (ours, 1) << output;
+    EXPECT_FALSE (output.contains ("\a"));
+}
+
+TEST (CorvellaProExecutable, ShowsItsWindowAndEndsWhenItIsClosed)
+{
+    ProgramEnvironment environment;
+    juce::Rectangle<int> bounds;
+    const auto screenshot = juce::File (CORVELLA_SCREENSHOT_FOLDER).getChildFile ("main-window.png");
+    const auto start = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (runAndClose (currentDisplay(), 1500, exitTimeoutMs, &bounds, screenshot), 0);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) (windowTimeoutMs + 1500 + exitTimeoutMs));
+    // The runner's screen is 1600 wide: 30 % of it is below the 1024 minimum.
+    // The window manager holds the whole window, frame included, to 1024 x 660.
+    EXPECT_EQ (bounds.getWidth(), 1024);
+    EXPECT_GE (bounds.getHeight(), 601);
+
+    // The settings of the first start were written at quit.
+    const auto settings = environment.home.file (".config/Corvella Pro/Corvella Pro.plist");
+    ASSERT_TRUE (settings.existsAsFile());
+    EXPECT_TRUE (settings.loadFileAsString().contains ("65543"));
+}
+
+TEST (CorvellaProExecutable, EndsWhenClosedRightAfterAModalLoopAndDuringOne)
+{
+    ProgramEnvironment environment;
+    {
+        // The loop runs 300 ms once start-up is done and has ended before the close.
+        ScopedEnvironment loop ("CORVELLA_TEST_MODAL_LOOP_MS", "300");
+        EXPECT_EQ (runAndClose (currentDisplay(), 2000), 0);
+    }
+    {
+        // Closed while the loop still runs: the loop ends, then the program.
+        ScopedEnvironment loop ("CORVELLA_TEST_MODAL_LOOP_MS", "20000");
+        EXPECT_EQ (runAndClose (currentDisplay(), 1500), 0);
+    }
+}
+
+TEST (CorvellaProExecutable, RunsOnABareVirtualDisplayAsRunShStartsIt)
+{
+    ProgramEnvironment environment;
+    const int number = 300 + (int) (getpid() % 5000);
+    const auto name = ":" + juce::String (number);
+    platform::StartedProcess server;
+    const auto xvfb = juce::File ("/usr/bin/Xvfb");
+    ASSERT_TRUE (server.start (xvfb, { name, "-screen", "0", "1600x1200x24", "-nolisten", "tcp" }));
+    // Wait for the server to accept connections.
+    Display* probe = nullptr;
+    for (int i = 0; i < 100 && probe == nullptr; ++i)
+    {
+        juce::Thread::sleep (50);
+        probe = XOpenDisplay (name.toRawUTF8());
+    }
+    ASSERT_NE (probe, nullptr);
+    XCloseDisplay (probe);
+
+    ScopedEnvironment display ("DISPLAY", name);
+    juce::Rectangle<int> bounds;
+    EXPECT_EQ (runAndClose (name, 1000, exitTimeoutMs, &bounds), 0);
+    // Without a window manager nothing enlarges the first size: 1024 x 601.
+    EXPECT_EQ (bounds.getWidth(), 1024);
+    EXPECT_EQ (bounds.getHeight(), 601);
+    server.terminate();
+}
+
+TEST (CorvellaProExecutable, ASecondStartHandsItsPathToTheRunningOneAndEnds)
+{
+    ProgramEnvironment environment;
+    XConnection x (currentDisplay());
+    ASSERT_NE (x.display, nullptr);
+    platform::StartedProcess first;
+    ASSERT_TRUE (first.start (program, {}));
+    const auto w = x.waitForWindow ("Corvella Pro", windowTimeoutMs);
+    ASSERT_NE (w, 0u);
+
+    // A relative path from the second start's own working folder.
+    TempFolder photos;
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    photos.path().setAsCurrentWorkingDirectory();
+    platform::StartedProcess second;
+    ASSERT_TRUE (second.start (program, { "photo.jpg" }));
+    previous.setAsCurrentWorkingDirectory();
+    EXPECT_TRUE (second.waitForExit (10000));
+    EXPECT_EQ (second.exitStatus().value_or (-1), 0);
+    EXPECT_TRUE (first.isRunning());
+
+    x.askToClose (w);
+    EXPECT_TRUE (first.waitForExit (exitTimeoutMs));
+    EXPECT_EQ (first.exitStatus().value_or (-1), 0);
+}
