@@ -24,6 +24,7 @@ GenericAppComponent::GenericAppComponent()
     setLookAndFeel (&componentLookAndFeel);
     KitShell::install (this);
     LayerShell::install (this);
+    StyleBrowserServices::install (this);
 }
 
 GenericAppComponent::~GenericAppComponent()
@@ -42,6 +43,8 @@ GenericAppComponent::~GenericAppComponent()
         KitShell::install (nullptr);
     if (LayerShell::get() == this)
         LayerShell::install (nullptr);
+    if (StyleBrowserServices::get() == this)
+        StyleBrowserServices::install (nullptr);
     setLookAndFeel (nullptr);
     if (theMainComponent == this)
         theMainComponent = nullptr;

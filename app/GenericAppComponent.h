@@ -10,6 +10,8 @@
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
+#include "workspace/browser/PresetManager.h"
+#include "workspace/browser/StyleBrowserServices.h"
 #include "workspace/colours/ColorHistoryAddon.h"
 #include "workspace/layerlist/LayerController.h"
 #include "workspace/view/GenericAppDocument.h"
@@ -37,6 +39,8 @@ class GenericAppComponent : public juce::Component,
                             public LayerCallback,
                             public LayerManagerCallback,
                             public LayerControllerDelegate,
+                            public StyleBrowserServices,
+                            public PresetManagerCallback,
                             public ColorHistoryAddon,
                             public KitMultiTimer,
                             public juce::Button::Listener,
@@ -116,17 +120,13 @@ public:
     static const juce::StringArray& topBarControlNames();
 
     //==============================================================================
-    // STYLE-BROWSER HOOK. The style browser's services interface
-    // (StyleBrowserServices) and its callback (PresetManagerCallback) are not
-    // in this tree yet: once they are, the component derives from both, installs
-    // itself with StyleBrowserServices::install (this) beside the other shells
-    // (and removes itself in the destructor), and these answer for it.
-    juce::Array<Layer*> getCurrentLayerPrototypes() { return {}; }
-    Layer* getFirstUserLayer() { return layerManager != nullptr ? layerManager->getFirstUserLayer() : nullptr; }
-    virtual bool usesLayerSelection() const { return false; }
-    bool hasWorkingImage() const { return workingImage != nullptr; }
-    virtual void showSavePresetDialog() {}
-    virtual void clearCropPending() {}
+    // StyleBrowserServices (the browser's own callbacks come with the styles work)
+    juce::Array<Layer*> getCurrentLayerPrototypes() override { return {}; }
+    Layer* getFirstUserLayer() override { return layerManager != nullptr ? layerManager->getFirstUserLayer() : nullptr; }
+    bool usesLayerSelection() const override { return false; }
+    bool hasWorkingImage() const override { return workingImage != nullptr; }
+    void showSavePresetDialog() override {}
+    void clearCropPending() override {}
     /** The browser's enabled state follows the top-bar controls. */
     virtual void setPresetBrowserEnabled (bool) {}
     /** The menu bar's items depend on the controls' state. */
@@ -161,6 +161,7 @@ public:
     void setActiveTool (SxTool* tool, bool flag) override;
     void forgetTool (SxTool* tool) override;
     bool isHostMode (int kind) const override;
+    ColorHistoryAddon* getColourHistory() override { return this; }
 
     //==============================================================================
     // LayerCallback
