@@ -232,3 +232,21 @@ TEST_F (WindowFixture, TheTooltipWindowFollowsTheSettingAndDrawsWithTheComponent
     main->showTooltipWindow();
     EXPECT_EQ (main->getTooltipWindow(), nullptr);
 }
+
+TEST_F (WindowFixture, TheMainComponentServesTheShellsWhileItLivesAndLeavesNoneBehind)
+{
+    EXPECT_EQ (KitShell::get(), main);
+    EXPECT_EQ (LayerShell::get(), main);
+    EXPECT_EQ (StyleBrowserServices::get(), main);
+    EXPECT_EQ (LayerShell::get()->getColourHistory(), main);
+
+    EXPECT_FALSE (StyleBrowserServices::get()->hasWorkingImage());
+    giveWorkingImage();
+    EXPECT_TRUE (StyleBrowserServices::get()->hasWorkingImage());
+
+    buttons.clear();
+    window.reset();
+    EXPECT_EQ (KitShell::get(), nullptr);
+    EXPECT_EQ (LayerShell::get(), nullptr);
+    EXPECT_EQ (StyleBrowserServices::get(), nullptr);
+}
