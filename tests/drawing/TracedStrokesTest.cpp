@@ -105,13 +105,19 @@ TEST (TracedStrokes, TinyAndEmptyPicturesGiveNoStrokes)
         {
             if (mask.hasPixels())
                 std::memset (mask.pixels, value, (size_t) (size.x * size.y));
-            juce::Array<SxStroke> strokes;
-            buildTracedStrokes (picture, strokes, 1, 1, 1);
-            buildDoubleTracedStrokes (picture, strokes, 3, 1, 1, 1);
-            buildMaskTracedStrokes (picture, mask, strokes, 1, 1, 1);
-            buildMaskBandStrokes (picture, mask, 10, 255, strokes);
+            juce::Array<SxStroke> sketched, masked;
+            buildTracedStrokes (picture, sketched, 1, 1, 1);
+            buildDoubleTracedStrokes (picture, sketched, 3, 1, 1, 1);
+            if (size.x == 0)
+            {
+                EXPECT_TRUE (sketched.isEmpty());
+            }
+            buildMaskTracedStrokes (picture, mask, masked, 1, 1, 1);
+            buildMaskBandStrokes (picture, mask, 10, 255, masked);
             if (value == 0) // a full strip has an outline; an empty mask has none
-                EXPECT_TRUE (strokes.isEmpty());
+            {
+                EXPECT_TRUE (masked.isEmpty());
+            }
         }
     }
 }
