@@ -22,6 +22,14 @@ float SxPencilBrush::diameterForSize (float pencilSize) noexcept
     return std::trunc (std::min (pencilSize, maximumDiameter));
 }
 
+void SxPencilBrush::setUp (float newDiameter, float newStrength)
+{
+    diameter = std::isfinite (newDiameter) ? std::clamp (newDiameter, 0.0f, maximumDiameter) : 0.0f;
+    strength = newStrength;
+    softness = 1.0f;
+    buildDab();
+}
+
 void SxPencilBrush::buildDab()
 {
     if (shape && shape->hasPixels())

@@ -15,6 +15,9 @@ public:
 
     void buildDab() override;
 
+    /** Sets the diameter (clamped like the size) and strength, softness 1, and rebuilds the dab. */
+    void setUp (float newDiameter, float newStrength);
+
     /** The whole-pixel diameter a pencil size gives: NaN and negatives give 0. */
     static float diameterForSize (float pencilSize) noexcept;
 

@@ -10,9 +10,9 @@
 
 namespace
 {
-constexpr juce::uint32 opaqueRed = 0xff0000ffu; // alpha is the low byte
+constexpr juce::uint32 opaqueBlue = 0xff0000ffu; // alpha in the low byte, blue in the high one
 
-SxStroke strokeThrough (std::initializer_list<SxPoint> points, juce::uint32 colour = opaqueRed, float opacity = 1.0f)
+SxStroke strokeThrough (std::initializer_list<SxPoint> points, juce::uint32 colour = opaqueBlue, float opacity = 1.0f)
 {
     SxPointList line;
     for (auto p : points)
