@@ -3,6 +3,7 @@
 
 #include "core/SxPropertySet.h"
 #include "core/SxPropertyValues.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,13 @@ TEST (SxBezierCurve, PropertySetRoundTripAndMissingKeys)
     SxBezierCurve untouched = curveThrough ({ { 9, 9 } });
     untouched.loadFromPropertySet (set, "Missing");
     EXPECT_EQ (untouched.points.size(), 1);
+
+    // Seeds of fuzz/CurveSegmentFuzz: the reader byte ("0" curve, "1" segment), then the stored text.
+    auto seeds = testsupport::fuzzSeedFolder ("CurveSegmentFuzz");
+    EXPECT_TRUE (seeds.getChildFile ("curve").replaceWithText ("0" + set.getValue ("Curve")));
+    SxPropertySet segmentSet;
+    SxSegment ({ 1, 2 }, { 30, 40 }).saveToPropertySet (segmentSet, "Segment");
+    EXPECT_TRUE (seeds.getChildFile ("segment").replaceWithText ("1" + segmentSet.getValue ("Segment")));
 
     SxPropertySet nested, holder;
     setIntProperty (nested, "PointCount", 1);
