@@ -3,6 +3,7 @@
 #include "drawing/pencil/SxPencilBrush.h"
 #include "drawing/pencil/SxPencilStrokeRendering.h"
 #include "drawing/strokes/SxHatchingStrokes.h"
+#include "drawing/strokes/SxSketchLines.h"
 #include "drawing/strokes/SxSketchSegmentStrokes.h"
 #include "imaging/SxImageGeometry.h"
 
@@ -13,10 +14,6 @@ namespace
 constexpr float contourSketchRadius = 10.0f;
 constexpr juce::uint32 opaqueWhite = 0xffffffffu;
 
-bool usable (const SxImageRgbaBytes& image)
-{
-    return image.hasPixels() && image.width > 0 && image.height > 0;
-}
 
 void draw (SxImageRgbaBytes& target, const juce::Array<SxStroke>& strokes, SxBrush& brush, const PencilPaper& paper,
            juce::Random* random)
@@ -43,7 +40,7 @@ void pencilDrawing (const SxImageRgbaBytes& picture, SxImageRgbaBytes& target, i
                     float hatchVariation, float pencilSize, float hatchAngleOffset, const PencilPaper& paper,
                     juce::Random* random)
 {
-    if (! usable (picture) || ! usable (target))
+    if (! hasArea (picture) || ! hasArea (target))
         return;
     SxPencilBrush brush (pencilSize);
     brush.buildDab();
@@ -68,7 +65,7 @@ void pencilDrawing (const SxImageRgbaBytes& picture, SxImageRgbaBytes& target, i
 void pencilOutlineDrawing (const SxImageRgbaBytes& picture, SxImageRgbaBytes& target, int density, int seed,
                            float pencilSize, const PencilPaper& paper, juce::Random* random)
 {
-    if (! usable (picture) || ! usable (target))
+    if (! hasArea (picture) || ! hasArea (target))
         return;
     SxPencilBrush brush (pencilSize);
     brush.buildDab();
@@ -94,12 +91,12 @@ juce::Point<int> sketchWorkingSize (int width, int height, int side) noexcept
 void buildScaledSketchStrokes (const SxImageRgbaBytes& picture, juce::Array<SxStroke>& strokes, int density, int seed,
                                float pencilSize, juce::uint32 strokeColour, float edgeDetail, int workingSide)
 {
-    if (! usable (picture))
+    if (! hasArea (picture))
         return;
     const auto size = sketchWorkingSize (picture.width, picture.height, workingSide);
     {
         SxImageRgbaBytes working (size.x, size.y);
-        if (! usable (working))
+        if (! hasArea (working))
             return;
         drawScaled (working, picture, SxRectF (0, 0, (float) picture.width - 1, (float) picture.height - 1),
                     SxRectF (0, 0, (float) size.x - 1, (float) size.y - 1), 1);
@@ -116,7 +113,7 @@ void buildScaledSketchStrokes (const SxImageRgbaBytes& picture, juce::Array<SxSt
 void pencilSketchDrawing (const SxImageRgbaBytes& picture, SxImageRgbaBytes& target, int density, int seed, float pencilSize,
                           const PencilPaper& paper, juce::uint32 strokeColour, float edgeDetail, juce::Random* random)
 {
-    if (! usable (picture) || ! usable (target))
+    if (! hasArea (picture) || ! hasArea (target))
         return;
     juce::Array<SxStroke> strokes;
     buildScaledSketchStrokes (picture, strokes, density, seed, pencilSize, strokeColour, edgeDetail);

@@ -1,6 +1,7 @@
 #include "drawing/strokes/SxSketchSegmentStrokes.h"
 
 #include "drawing/curves/SxBezierCurve.h"
+#include "drawing/strokes/SxSketchLines.h"
 #include "filters/alpha/SxAlphaHelpers.h"
 #include "filters/colour/SxDeriche.h"
 #include "filters/edges/SxSketchFilters.h"
@@ -64,18 +65,7 @@ SxStroke makeStroke (SxPointList&& line, const SxBrush& brush, const SxImageRgba
     return stroke;
 }
 
-SxImageAlphaByte invertedSketchLines (const SxImageRgbaBytes& sketch)
-{
-    SxImageAlphaByte grey (sketch);
-    invert (grey);
-    applyContrastCurve (grey, grey, 0.4f, 0.95f);
-    return grey;
-}
 
-bool usable (const SxImageRgbaBytes& picture)
-{
-    return picture.hasPixels() && picture.width > 0 && picture.height > 0;
-}
 } // namespace
 
 bool hasLineOfSight (SxPoint from, SxPoint to, int t, const SxImageAlphaByte& mask)
@@ -319,7 +309,7 @@ void chainSegmentsIntoStrokes (const juce::Array<SxSegment>& segments, int densi
 void buildSketchContourStrokes (const SxImageRgbaBytes& picture, juce::Array<SxStroke>& strokes, int density, int seed,
                                 float sketchRadius, const SxBrush& brush)
 {
-    if (! usable (picture))
+    if (! hasArea (picture))
         return;
     juce::Array<SxSegment> segments;
     {
@@ -351,7 +341,7 @@ void buildSketchContourStrokes (const SxImageRgbaBytes& picture, juce::Array<SxS
 void buildSketchEdgeStrokes (const SxImageRgbaBytes& picture, juce::Array<SxStroke>& strokes, int density, int seed,
                              const SxBrush& brush, float edgeDetail)
 {
-    if (! usable (picture))
+    if (! hasArea (picture))
         return;
     juce::Array<SxSegment> segments;
     {

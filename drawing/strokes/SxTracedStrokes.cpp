@@ -1,5 +1,6 @@
 #include "drawing/strokes/SxTracedStrokes.h"
 
+#include "drawing/strokes/SxSketchLines.h"
 #include "drawing/trace/SxMaskTracing.h"
 #include "filters/alpha/SxAlphaHelpers.h"
 #include "filters/colour/SxDeriche.h"
@@ -87,24 +88,13 @@ void addPieces (const SxImageRgbaBytes& picture, const CurveList& curves, juce::
     }
 }
 
-SxImageAlphaByte sketchLines (const SxImageRgbaBytes& sketch)
-{
-    SxImageAlphaByte grey (sketch);
-    invert (grey);
-    applyContrastCurve (grey, grey, 0.4f, 0.95f);
-    return grey;
-}
 
-bool usable (const SxImageRgbaBytes& picture)
-{
-    return picture.hasPixels() && picture.width > 0 && picture.height > 0;
-}
 } // namespace
 
 void buildTracedStrokes (const SxImageRgbaBytes& picture, juce::Array<SxStroke>& strokes, float thinDistance,
                          float smoothing, float minimumLength)
 {
-    if (! usable (picture))
+    if (! hasArea (picture))
         return;
     SxImageAlphaByte grey (picture);
     dericheBlurRgbaMasked (picture, grey, (float) picture.width * sketchRadiusPerPixel, 0.95f, 0.05f);
@@ -153,12 +143,12 @@ void buildTracedStrokes (const SxImageRgbaBytes& picture, juce::Array<SxStroke>&
 void buildDoubleTracedStrokes (const SxImageRgbaBytes& picture, juce::Array<SxStroke>& strokes, float sketchRadius,
                                float thinDistance, float smoothing, float minimumLength)
 {
-    if (! usable (picture))
+    if (! hasArea (picture))
         return;
     SxImageRgbaBytes sketch (picture);
     dericheBlurRgba (picture, sketch, sketchRadius, 1.0f, 0.3625f);
     CurveList curves;
-    traceAlphaToBezier (curves, sketchLines (sketch), sketchTurdSize, -1, -1);
+    traceAlphaToBezier (curves, invertedSketchLines (sketch), sketchTurdSize, -1, -1);
 
     SxImageRgbaBytes negative (picture);
     invertColours (negative);
@@ -167,7 +157,7 @@ void buildDoubleTracedStrokes (const SxImageRgbaBytes& picture, juce::Array<SxSt
     const SxImageRgbaBytes base (blurred);
     overlayBlend (blurred, base, picture);
     dericheBlurRgba (blurred, sketch, sketchRadius, 1.0f, 0.23625f);
-    traceAlphaToBezier (curves, sketchLines (sketch), sketchTurdSize, -1, -1);
+    traceAlphaToBezier (curves, invertedSketchLines (sketch), sketchTurdSize, -1, -1);
 
     clean (curves, thinDistance, minimumLength, smoothing);
     addFlattened (picture, curves, 5.0f, strokes);
