@@ -97,6 +97,21 @@ double SxSegment::distanceToSegment (const SxSegment& other) const noexcept
     return least;
 }
 
+void SxSegment::extendToRect (const SxRectF& r) noexcept
+{
+    const SxPoint m = midpoint (mPt1, mPt2);
+    const float length = pointDistance (mPt1, mPt2);
+    if (! (length > 0.0f) || r.isEmpty() || m.x < r.left || m.x > r.right || m.y < r.top || m.y > r.bottom)
+        return;
+    constexpr float reach = 5000.0f; // beyond any image, so both halves leave the rectangle
+    const SxPoint e = (mPt2 - mPt1) * (reach / length);
+    SxPoint crossing;
+    if (intersectSegment (r, SxSegment (m, m - e), crossing))
+        mPt1 = crossing;
+    if (intersectSegment (r, SxSegment (m, m + e), crossing))
+        mPt2 = crossing;
+}
+
 void SxSegment::saveToPropertySet (juce::PropertySet& target, const juce::String& key) const
 {
     SxPropertySet nested;

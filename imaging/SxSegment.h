@@ -27,6 +27,11 @@ public:
         written to out; false, out unchanged, when parallel or apart. */
     bool intersect (const SxSegment& other, SxPoint& out) const noexcept;
 
+    /** Stretches the segment both ways from its midpoint to the rectangle's edges.
+        Unchanged when the rectangle is empty, the midpoint lies outside it or the
+        segment has no length; the cached direction data is left for updateDerived. */
+    void extendToRect (const SxRectF& rect) noexcept;
+
     /** 0 when the segments cross; otherwise the least end-point distance, at most 65535. */
     double distanceToSegment (const SxSegment& other) const noexcept;
 

@@ -168,18 +168,32 @@ void SxCorvellaStroke::load (const juce::PropertySet& parent, const juce::String
 }
 
 //==============================================================================
-int shuffleStrokes (juce::Array<SxStroke>& strokes, int seed)
+namespace
 {
-    seedSharedRandom (seed);
+template <class Draw>
+int swapStrokes (juce::Array<SxStroke>& strokes, Draw&& draw)
+{
     const int count = strokes.size();
     int swaps = 0;
     for (int i = 0; i < count - 1; ++i)
     {
-        const int j = std::max (sxTruncate (sharedRandomFloat() * (float) count - 1.0f), 0);
+        const int j = std::max (sxTruncate (draw() * (float) count - 1.0f), 0);
         std::swap (strokes.getReference (i), strokes.getReference (j));
         ++swaps;
     }
     return swaps;
+}
+} // namespace
+
+int shuffleStrokes (juce::Array<SxStroke>& strokes, int seed)
+{
+    seedSharedRandom (seed);
+    return swapStrokes (strokes, [] { return sharedRandomFloat(); });
+}
+
+int shuffleStrokes (juce::Array<SxStroke>& strokes, juce::Random& random)
+{
+    return swapStrokes (strokes, [&] { return random.nextFloat(); });
 }
 
 void colourStrokesFromImage (const SxImageRgbaBytes& image, juce::Array<SxStroke>& strokes)

@@ -75,6 +75,8 @@ public:
 /** Seeds the shared generator, then swaps strokes i and max (trunc (r * count - 1), 0)
     for i from 0 to count - 2. Returns the number of swaps. */
 int shuffleStrokes (juce::Array<SxStroke>& strokes, int seed);
+/** The same swaps, drawing from the given generator. */
+int shuffleStrokes (juce::Array<SxStroke>& strokes, juce::Random& random);
 
 /** Each stroke's colour becomes the image pixel under its middle point. */
 void colourStrokesFromImage (const SxImageRgbaBytes& image, juce::Array<SxStroke>& strokes);

@@ -1,0 +1,180 @@
+// Pencil drawing stages on a 4000 x 3000 photograph-like picture (shapes over
+// gradients with texture and grain), one thread each side. Each benchmark makes
+// one untimed call first, so first-touch page costs fall on neither side.
+#include "BenchPictures.h"
+
+#include "drawing/pencil/SxPencilBrush.h"
+#include "drawing/pencil/SxPencilDrawing.h"
+#include "drawing/pencil/SxPencilStrokeRendering.h"
+#include "drawing/strokes/SxHatchingStrokes.h"
+#include "drawing/strokes/SxSketchSegmentStrokes.h"
+#include "drawing/trace/SxMaskTracing.h"
+
+#include <benchmark/benchmark.h>
+#include <potracelib.h>
+
+#if CORVELLA_HAVE_OPENCV
+ #include <opencv2/imgproc.hpp>
+#endif
+
+#include <vector>
+
+namespace
+{
+constexpr int benchWidth = 4000, benchHeight = 3000;
+
+const SxImageRgbaBytes& picture()
+{
+    static const SxImageRgbaBytes image = []
+    {
+        SxImageRgbaBytes p (benchWidth, benchHeight);
+        for (int y = 0; y < benchHeight; ++y)
+        {
+            auto* row = p.getLine (y);
+            for (int x = 0; x < benchWidth; ++x)
+            {
+                const auto c = benchpictures::photoLikePixel (x, y, benchWidth, benchHeight);
+                row[4 * x] = 255;
+                row[4 * x + 1] = c[0];
+                row[4 * x + 2] = c[1];
+                row[4 * x + 3] = c[2];
+            }
+        }
+        return p;
+    }();
+    return image;
+}
+
+/** The picture's grey, thresholded where the tracer would (above 75 is foreground). */
+const SxImageAlphaByte& greyMask()
+{
+    static const SxImageAlphaByte mask (picture());
+    return mask;
+}
+
+void traceOurs (benchmark::State& state)
+{
+    juce::OwnedArray<SxBezierCurve> curves;
+    traceAlphaToBezier (curves, greyMask(), 10, -1, -1);
+    for (auto _ : state)
+    {
+        curves.clear();
+        traceAlphaToBezier (curves, greyMask(), 10, -1, -1);
+    }
+    state.counters["curves"] = curves.size();
+}
+BENCHMARK (traceOurs)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+void tracePotraceLibrary (benchmark::State& state)
+{
+    // The bitmap is filled once: potrace's own call alone, for comparison.
+    constexpr int bits = (int) (8 * sizeof (potrace_word));
+    const int dy = (benchWidth + bits - 1) / bits;
+    std::vector<potrace_word> words ((size_t) dy * benchHeight, 0);
+    for (int y = 0; y < benchHeight; ++y)
+        for (int x = 0; x < benchWidth; ++x)
+            if (greyMask().getLine (y)[x] > 75)
+                words[(size_t) y * (size_t) dy + (size_t) (x / bits)] |= (potrace_word) 1 << (bits - 1 - x % bits);
+    potrace_bitmap_t bitmap { benchWidth, benchHeight, dy, words.data() };
+    auto* params = potrace_param_default();
+    params->turdsize = 10;
+    params->alphamax = 1.0;
+    potrace_state_free (potrace_trace (params, &bitmap));
+    for (auto _ : state)
+        potrace_state_free (potrace_trace (params, &bitmap));
+    potrace_param_free (params);
+}
+BENCHMARK (tracePotraceLibrary)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+const SxImageAlphaByte& edgeMask()
+{
+    // The sketch-line scan's input: bright where the picture is light.
+    return greyMask();
+}
+
+void extractSegmentsOurs (benchmark::State& state)
+{
+    juce::Array<SxSegment> segments;
+    extractEdgeSegments (edgeMask(), segments, 5, 50, 4, 1);
+    for (auto _ : state)
+    {
+        segments.clearQuick();
+        extractEdgeSegments (edgeMask(), segments, 5, 50, 4, 1);
+    }
+    state.counters["segments"] = segments.size();
+}
+BENCHMARK (extractSegmentsOurs)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+#if CORVELLA_HAVE_OPENCV
+void extractSegmentsOpenCvLsd (benchmark::State& state)
+{
+    // A different algorithm (line segment detector) on the same mask: the nearest peer.
+    cv::Mat image (benchHeight, benchWidth, CV_8UC1, const_cast<juce::uint8*> (edgeMask().pixels));
+    auto detector = cv::createLineSegmentDetector();
+    std::vector<cv::Vec4f> lines;
+    detector->detect (image, lines);
+    for (auto _ : state)
+        detector->detect (image, lines);
+    state.counters["segments"] = (double) lines.size();
+}
+BENCHMARK (extractSegmentsOpenCvLsd)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+#endif
+
+void chainSegments (benchmark::State& state)
+{
+    // Chaining of a quarter or all of the segments, to show it grows about linearly.
+    static juce::Array<SxSegment> all;
+    if (all.isEmpty())
+        extractEdgeSegments (edgeMask(), all, 5, 50, 4, 1);
+    juce::Array<SxSegment> part;
+    for (int i = 0; i < all.size() * state.range (0) / 4; ++i)
+        part.add (all.getReference (i));
+    juce::Array<SxStroke> strokes;
+    SxBrush brush (4.0f, 1.0f, 1.0f);
+    chainSegmentsIntoStrokes (part, 100, 1, brush, picture(), strokes);
+    for (auto _ : state)
+    {
+        strokes.clearQuick();
+        chainSegmentsIntoStrokes (part, 100, 1, brush, picture(), strokes);
+    }
+    state.counters["segments"] = part.size();
+}
+BENCHMARK (chainSegments)->Arg (1)->Arg (4)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+void renderPencil (benchmark::State& state)
+{
+    const float diameter = (float) state.range (0);
+    SxPencilBrush brush (diameter);
+    HatchingSettings hatching;
+    hatching.count = 20000;
+    hatching.length = 40.0f;
+    hatching.diameter = diameter;
+    juce::Array<SxStroke> strokes;
+    buildHatchingStrokes (picture(), nullptr, hatching, brush, strokes);
+    SxImageRgbaBytes target (picture());
+    long dabs = 0;
+    for (auto& s : strokes)
+        dabs += s.mLine.resampled (brush.getDiameter() * 0.135f * 0.3f).size();
+    for (auto _ : state)
+    {
+        auto copy = strokes;
+        juce::Random random (1);
+        renderPencilStrokes (target, copy, brush, 0.0f, nullptr, 1.0f, true, &random);
+    }
+    const double covered = (double) dabs * brush.getDab().width * brush.getDab().height;
+    state.counters["ns per dab pixel"] = benchmark::Counter (covered, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (renderPencil)->Arg (4)->Arg (25)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+void fullPencilDrawing (benchmark::State& state)
+{
+    SxImageRgbaBytes target (picture());
+    const PencilPaper paper;
+    for (auto _ : state)
+    {
+        juce::Random random (1);
+        pencilDrawing (picture(), target, 20000, 1, 30.0f, 0.5f, 4.0f, 0.0f, paper, &random);
+    }
+}
+BENCHMARK (fullPencilDrawing)->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true);
+} // namespace

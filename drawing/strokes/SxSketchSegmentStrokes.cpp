@@ -1,0 +1,357 @@
+#include "drawing/strokes/SxSketchSegmentStrokes.h"
+
+#include "drawing/curves/SxBezierCurve.h"
+#include "drawing/strokes/SxSketchLines.h"
+#include "filters/alpha/SxAlphaHelpers.h"
+#include "filters/colour/SxDeriche.h"
+#include "filters/edges/SxSketchFilters.h"
+#include "filters/tone/SxBlendModes.h"
+#include "filters/tone/SxToneAdjustments.h"
+#include "imaging/SxBlurs.h"
+#include "imaging/SxCompositing.h"
+#include "imaging/SxRandom.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int brightLevel = 100;
+constexpr float joinBox = 8.75f;
+constexpr float joinDistance = 5.0f;
+constexpr double joinAngle = 0.875;
+constexpr float jitterReach = 2.5f;
+constexpr int piecesPerChain = 5;
+constexpr float splineSteps = 5.0f;
+constexpr float loneSegmentMinimum = 10.0f;
+
+int whole (float v) noexcept
+{
+    return std::abs (v) < 1.0e9f ? (int) std::trunc (v) : -1;
+}
+
+double directionOf (const SxSegment& s) noexcept
+{
+    return std::atan2 ((double) s.mPt2.x - s.mPt1.x, (double) s.mPt2.y - s.mPt1.y);
+}
+
+juce::uint8 valueAt (const SxImageAlphaByte& mask, int x, int y) noexcept
+{
+    return mask.isInside (x, y) ? mask.getLine (y)[x] : (juce::uint8) 0;
+}
+
+}
+
+int chainStride (int density, int n) noexcept
+{
+    const float q = (float) density * 0.01f * (float) n * 0.1f;
+    const double t = (double) n / (double) q;
+    if (! (q > 0.0f) || ! std::isfinite (t))
+        return 1;
+    return std::max ((int) (std::max (std::trunc (std::min (t, 1.0e9)), 1.0) / 1.5), 1);
+}
+
+namespace
+{
+
+SxStroke makeStroke (SxPointList&& line, const SxBrush& brush, const SxImageRgbaBytes& picture, SxPoint sample)
+{
+    SxStroke stroke;
+    stroke.mLine = std::move (line);
+    stroke.mDiameter = brush.getDiameter();
+    stroke.mSoftness = 1.0f;
+    stroke.mOpacity = 1.0f;
+    stroke.mColor = picture.getPixel (whole (sample.x), whole (sample.y));
+    return stroke;
+}
+
+
+} // namespace
+
+bool hasLineOfSight (SxPoint from, SxPoint to, int t, const SxImageAlphaByte& mask)
+{
+    int x = whole (from.x), y = whole (from.y);
+    const int x1 = whole (to.x), y1 = whole (to.y);
+    const int dx = std::abs (x1 - x), dy = std::abs (y1 - y);
+    const int sx = x1 >= x ? 1 : -1, sy = y1 >= y ? 1 : -1;
+    if (dx >= dy)
+    {
+        int e = 2 * dy - dx;
+        while (x != x1)
+        {
+            if (valueAt (mask, x, y) < t)
+                return false;
+            if (e >= 0)
+            {
+                y += sy;
+                e -= 2 * dx;
+            }
+            e += 2 * dy;
+            x += sx;
+        }
+    }
+    else
+    {
+        int e = 2 * dx - dy;
+        while (y != y1)
+        {
+            if (valueAt (mask, x, y) < t)
+                return false;
+            if (e >= 0)
+            {
+                x += sx;
+                e -= 2 * dy;
+            }
+            e += 2 * dx;
+            y += sy;
+        }
+    }
+    return valueAt (mask, x, y) >= t;
+}
+
+void extractEdgeSegments (const SxImageAlphaByte& mask, juce::Array<SxSegment>& segments, float minimumReach,
+                          float maximumReach, float scanStep, float neighbourStep)
+{
+    const int w = mask.width, h = mask.height;
+    if (! mask.hasPixels() || w <= 0 || h <= 0)
+        return;
+    const float span = (float) std::max (w, h);
+    auto reach = [span] (float v) { return std::isfinite (v) ? (int) std::clamp (0.7f * v, 0.0f, span) : 0; };
+    const int inner = reach (minimumReach), outer = reach (maximumReach);
+    const int step = std::isfinite (scanStep) ? std::max ((int) std::clamp (scanStep, 1.0f, span), 1) : 1;
+    const int d = std::isfinite (neighbourStep) ? std::max ((int) std::clamp (neighbourStep, 1.0f, span), 1) : 1;
+
+    SxImageAlphaByte visited (w, h), drawn (w, h);
+    if (! visited.hasPixels() || ! drawn.hasPixels())
+        return;
+    std::fill (visited.pixels, visited.pixels + (size_t) w * (size_t) h, 0);
+    std::fill (drawn.pixels, drawn.pixels + (size_t) w * (size_t) h, 0);
+
+    // A fill stops at the first point beyond outer, so it stays inside this square.
+    const auto side = (size_t) (2 * (outer + d) + 1);
+    std::vector<juce::Point<int>> queue;
+    queue.reserve (side * side);
+    int boxX0 = 0, boxX1 = 0, boxY0 = 0, boxY1 = 0;
+
+    for (int gx = 0; gx < w; gx += step)
+        for (int gy = 0; gy < h; gy += step)
+        {
+            if (mask.getLine (gy)[gx] <= brightLevel || drawn.getLine (gy)[gx] != 0)
+                continue;
+            for (int y = boxY0; y <= boxY1; ++y)
+                std::fill (visited.getLine (y) + boxX0, visited.getLine (y) + boxX1 + 1, 0);
+
+            const juce::Point<int> s (gx, gy);
+            queue.clear();
+            queue.push_back (s);
+            visited.getLine (gy)[gx] = 255;
+            boxX0 = boxX1 = gx;
+            boxY0 = boxY1 = gy;
+            int best = 0;
+            bool found = false;
+            juce::Point<int> end;
+
+            for (size_t read = 0; read < queue.size(); ++read)
+            {
+                const auto q = queue[read];
+                const int g = std::abs (q.x - s.x), hh = std::abs (q.y - s.y);
+                if (g > outer || hh > outer)
+                    break;
+                if ((g > inner || hh > inner) && g < outer && hh < outer && g + hh > best
+                    && hasLineOfSight (s.toFloat(), q.toFloat(), brightLevel, mask))
+                {
+                    best = g + hh;
+                    end = q;
+                    found = true;
+                }
+                const juce::Point<int> next[] = { { q.x - d, q.y }, { q.x, q.y - d }, { q.x + d, q.y }, { q.x, q.y + d } };
+                for (auto n : next)
+                {
+                    if (! mask.isInside (n.x, n.y) || visited.getLine (n.y)[n.x] == 255 || mask.getLine (n.y)[n.x] <= brightLevel)
+                        continue;
+                    visited.getLine (n.y)[n.x] = 255;
+                    queue.push_back (n);
+                    boxX0 = std::min (boxX0, n.x);
+                    boxX1 = std::max (boxX1, n.x);
+                    boxY0 = std::min (boxY0, n.y);
+                    boxY1 = std::max (boxY1, n.y);
+                }
+            }
+            if (found)
+            {
+                segments.add (SxSegment (s.toFloat(), end.toFloat()));
+                drawLine (drawn, s.toFloat(), end.toFloat(), (juce::uint8) 255);
+            }
+        }
+}
+
+//==============================================================================
+SegmentStartIndex::SegmentStartIndex (const juce::Array<SxSegment>& list) : segments (list)
+{
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    for (auto& s : segments)
+    {
+        directions.push_back (directionOf (s));
+        if (! (std::abs (s.mPt1.x) < 1.0e6f && std::abs (s.mPt1.y) < 1.0e6f))
+            continue;
+        x0 = any ? std::min (x0, s.mPt1.x) : s.mPt1.x;
+        x1 = any ? std::max (x1, s.mPt1.x) : s.mPt1.x;
+        y0 = any ? std::min (y0, s.mPt1.y) : s.mPt1.y;
+        y1 = any ? std::max (y1, s.mPt1.y) : s.mPt1.y;
+        any = true;
+    }
+    originX = x0;
+    originY = y0;
+    columns = (int) ((x1 - x0) / joinDistance) + 1;
+    rows = (int) ((y1 - y0) / joinDistance) + 1;
+    cells.resize ((size_t) columns * (size_t) rows);
+    for (int i = 0; i < segments.size(); ++i)
+    {
+        const auto p = segments.getReference (i).mPt1;
+        if (! (std::abs (p.x) < 1.0e6f && std::abs (p.y) < 1.0e6f))
+            continue;
+        const int cx = (int) ((p.x - originX) / joinDistance), cy = (int) ((p.y - originY) / joinDistance);
+        cells[(size_t) cy * (size_t) columns + (size_t) cx].push_back (i);
+    }
+}
+
+int SegmentStartIndex::findNext (SxPoint e, double direction, int from) const
+{
+    if (! (std::abs (e.x) < 1.0e6f && std::abs (e.y) < 1.0e6f))
+        return -1;
+    // Starts closer than joinDistance lie in the cells round e, one cell each way.
+    const int cx = (int) std::floor ((e.x - originX) / joinDistance), cy = (int) std::floor ((e.y - originY) / joinDistance);
+    int bestIndex = -1;
+    for (int y = std::max (cy - 1, 0); y <= std::min (cy + 1, rows - 1); ++y)
+        for (int x = std::max (cx - 1, 0); x <= std::min (cx + 1, columns - 1); ++x)
+        {
+            const auto& cell = cells[(size_t) y * (size_t) columns + (size_t) x];
+            for (auto it = std::lower_bound (cell.begin(), cell.end(), from); it != cell.end(); ++it)
+            {
+                if (bestIndex >= 0 && *it >= bestIndex)
+                    break;
+                const auto p = segments.getReference (*it).mPt1;
+                if (std::abs (e.x - p.x) < joinBox && std::abs (e.y - p.y) < joinBox && pointDistance (e, p) < joinDistance
+                    && std::abs (direction - directions[(size_t) *it]) < joinAngle)
+                {
+                    bestIndex = *it;
+                    break;
+                }
+            }
+        }
+    return bestIndex;
+}
+
+void chainSegmentsIntoStrokes (const juce::Array<SxSegment>& segments, int density, int seed, const SxBrush& brush,
+                               const SxImageRgbaBytes& picture, juce::Array<SxStroke>& strokes)
+{
+    const int n = segments.size();
+    if (n == 0)
+        return;
+    const int stride = chainStride (density, n);
+    const SegmentStartIndex index (segments);
+    juce::uint32 k = 0;
+    auto random = [seed] (juce::uint32 c) { return randomForCoordinate (c, (juce::uint32) seed); };
+
+    for (int o = 0; o < n; o += stride)
+    {
+        const auto& start = segments.getReference (o);
+        double direction = directionOf (start);
+        SxBezierCurve chain;
+        chain.points.add ({ start.mPt1, {}, {} });
+        chain.points.add ({ start.mPt2, {}, {} });
+        SxPoint end = start.mPt2;
+        bool grown = false;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = index.findNext (end, direction, 0); i >= 0; i = index.findNext (end, direction, i + 1))
+            {
+                const auto& joining = segments.getReference (i);
+                chain.points.add ({ joining.mPt2, {}, {} });
+                end = joining.mPt2;
+                direction = directionOf (joining);
+                grown = true;
+            }
+
+        if (grown)
+        {
+            for (auto& p : chain.points)
+            {
+                p.mAnchor.y += random (k) * 2.0f * jitterReach - jitterReach;
+                p.mAnchor.x += random (k + 1) * 2.0f * jitterReach - jitterReach;
+                k += 2;
+            }
+            SxPointList spline;
+            chain.appendSplineThroughAnchors (spline, splineSteps);
+            const int m = spline.size();
+            const double f = m / (double) piecesPerChain;
+            for (int j = 0; j < piecesPerChain; ++j)
+            {
+                SxPointList piece;
+                for (int i = (int) (j * f); i < m && i <= (j + 1) * f; ++i)
+                    piece.add (spline.points[i]);
+                if (piece.isEmpty())
+                    continue;
+                const auto sample = piece.points[piece.size() / 2];
+                strokes.add (makeStroke (std::move (piece), brush, picture, sample));
+            }
+        }
+        else if (pointDistance (start.mPt1, start.mPt2) > loneSegmentMinimum)
+        {
+            SxPointList line;
+            line.add (start.mPt1);
+            line.add (start.mPt2);
+            strokes.add (makeStroke (std::move (line), brush, picture, start.mPt2));
+        }
+    }
+}
+
+void buildSketchContourStrokes (const SxImageRgbaBytes& picture, juce::Array<SxStroke>& strokes, int density, int seed,
+                                float sketchRadius, const SxBrush& brush)
+{
+    if (! hasArea (picture))
+        return;
+    juce::Array<SxSegment> segments;
+    {
+        SxImageRgbaBytes sketch (picture);
+        dericheBlurRgba (picture, sketch, sketchRadius, 1.0f, 0.3625f);
+        const auto first = invertedSketchLines (sketch);
+
+        SxImageRgbaBytes negative (picture);
+        invertColours (negative);
+        SxImageRgbaBytes blurred (negative);
+        boxBlurRgba (negative, blurred, 6.0f);
+        {
+            const SxImageRgbaBytes base (blurred);
+            overlayBlend (blurred, base, picture);
+        }
+        {
+            const SxImageRgbaBytes base (blurred);
+            overlayBlend (blurred, base, base);
+        }
+        dericheBlurRgba (blurred, sketch, sketchRadius, 1.0f, 0.3625f);
+        const auto second = invertedSketchLines (sketch);
+
+        extractEdgeSegments (first, segments, 5.0f, 50.0f, 4.0f, 1.0f);
+        extractEdgeSegments (second, segments, 5.0f, 50.0f, 4.0f, 1.0f);
+    }
+    chainSegmentsIntoStrokes (segments, density, seed, brush, picture, strokes);
+}
+
+void buildSketchEdgeStrokes (const SxImageRgbaBytes& picture, juce::Array<SxStroke>& strokes, int density, int seed,
+                             const SxBrush& brush, float edgeDetail)
+{
+    if (! hasArea (picture))
+        return;
+    juce::Array<SxSegment> segments;
+    {
+        SxImageAlphaByte first (picture), second (picture);
+        const float scale = (float) std::max (picture.width, picture.height) / 1400.0f;
+        sketchEdgeMask (second, first, 0.75f, edgeDetail, 0.0f, true, scale);
+        // The edge mask is bright along the edges; the scan wants the flat
+        // areas bright, so that its segments run through them up to the edges.
+        invert (first);
+        extractEdgeSegments (first, segments, 5.0f, 50.0f, 4.0f, 1.0f);
+    }
+    chainSegmentsIntoStrokes (segments, density, seed, brush, picture, strokes);
+}

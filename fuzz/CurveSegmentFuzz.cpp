@@ -1,0 +1,39 @@
+#include "drawing/curves/SxBezierCurve.h"
+#include "imaging/SxSegment.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// A curve or a segment is read back from a stored nested set. The first byte
+// picks the reader; the rest is the stored value. Whatever it holds, reading
+// never sizes the anchor list beyond the keys present, and the curve can be
+// flattened and its spline drawn.
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const auto* text = reinterpret_cast<const char*> (data + 1);
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) size - 1))
+        return 0;
+
+    juce::PropertySet stored;
+    stored.setValue ("k", juce::String::fromUTF8 (text, (int) size - 1));
+    if (data[0] & 1)
+    {
+        SxSegment segment;
+        segment.loadFromPropertySet (stored, "k");
+        segment.updateDerived();
+        segment.extendToRect ({ 0, 0, 100, 100 });
+        return 0;
+    }
+    SxBezierCurve curve;
+    curve.loadFromPropertySet (stored, "k");
+    if (curve.points.size() > (int) size)
+        __builtin_trap();
+    SxPointList flat;
+    curve.appendFlattened (flat, 4.0f);
+    curve.appendSplineThroughAnchors (flat, 4.0f);
+    curve.smoothAnchors (0.5f);
+    curve.getCentre();
+    return 0;
+}
