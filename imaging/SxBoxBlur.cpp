@@ -94,6 +94,50 @@ void blurRowFromColumnsRgba (const juce::uint32* columnSums, int w, int r, int r
 }
 #endif
 
+#if defined(__SSE2__)
+/** The one-channel row: where the window lies wholly inside the row (the same
+    pixel count everywhere) each window sum is a difference of two running
+    totals, taken four at a time; the ends go the plain way. The totals wrap
+    modulo 2^32, and the differences are still the exact sums, which stay
+    below 2^31; the division is the same exact one. */
+void blurRowFromColumnsAlpha (const juce::uint32* columnSums, juce::uint32* totals, int w, int r, int rows,
+                              int x0, int x1, juce::uint8* out) noexcept
+{
+    const int first = std::max (x0, r), last = std::min (x1, w - 1 - r);
+    if (first > last)
+    {
+        blurRowFromColumns<1, juce::uint32> (columnSums, w, r, rows, x0, x1, out);
+        return;
+    }
+    if (x0 < first)
+        blurRowFromColumns<1, juce::uint32> (columnSums, w, r, rows, x0, first - 1, out);
+    if (last < x1)
+        blurRowFromColumns<1, juce::uint32> (columnSums, w, r, rows, last + 1, x1, out);
+
+    // totals[i] is the sum of columnSums[first - r .. first - r + i - 1].
+    const int start = first - r, end = last + r + 1;
+    juce::uint32 total = 0;
+    totals[0] = 0;
+    for (int i = start; i < end; ++i)
+        totals[i - start + 1] = total += columnSums[i];
+
+    const auto count = (juce::uint32) (2 * r + 1) * (juce::uint32) rows;
+    const FourSumsDivider divide (count, 0);
+    const int windowWidth = 2 * r + 1;
+    int x = first;
+    for (; x + 3 <= last; x += 4)
+    {
+        const auto* at = totals + (x - first);
+        const auto sums = _mm_sub_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (at + windowWidth)),
+                                         _mm_loadu_si128 (reinterpret_cast<const __m128i*> (at)));
+        storeFourQuotients (divide (sums), out + x);
+    }
+    const SxExactDivide divideOne (count);
+    for (; x <= last; ++x)
+        out[x] = (juce::uint8) divideOne (totals[x - first + windowWidth] - totals[x - first]);
+}
+#endif
+
 /** The square-window mean of a plane of C interleaved channels, rows area.top..bottom
     and columns area.left..right written. Each band restarts its column sums, which
     are exact integers, so a band's rows do not depend on where it starts. */
@@ -112,6 +156,9 @@ void boxBlurPlane (const Plane& p, int r, const SxPixelArea& area)
         const int yStart = area.top + first;
         std::vector<juce::uint32> columnSums;
         std::vector<juce::uint64> wideColumnSums;
+        std::vector<juce::uint32> totals;
+        if (C == 1 && ! wideSums)
+            totals.resize ((size_t) w + 1);
         if (wideSums)
             wideColumnSums.assign (rowValues, 0u);
         else
@@ -148,6 +195,8 @@ void boxBlurPlane (const Plane& p, int r, const SxPixelArea& area)
 #if defined(__SSE2__)
             else if constexpr (C == 4)
                 blurRowFromColumnsRgba (columnSums.data(), w, r, rows, area.left, area.right, out);
+            else if constexpr (C == 1)
+                blurRowFromColumnsAlpha (columnSums.data(), totals.data(), w, r, rows, area.left, area.right, out);
 #endif
             else
                 blurRowFromColumns<C, juce::uint32> (columnSums.data(), w, r, rows, area.left, area.right, out);

@@ -2,12 +2,13 @@
 
 #include "core/SxPixelHelpers.h"
 #include "core/SxNumeric.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace
 {
@@ -251,6 +252,125 @@ juce::uint32 withAlpha (juce::uint32 colour, int alpha) noexcept
 {
     return (colour & 0xffffff00u) | (juce::uint32) alpha;
 }
+
+#if defined(__x86_64__)
+/** mapToUnit's two quotients in double, eight lanes. */
+__attribute__ ((target ("avx2"))) inline __m256 quotientOfEight (__m256 numerator, __m256 denominator) noexcept
+{
+    const auto low = _mm256_div_pd (_mm256_cvtps_pd (_mm256_castps256_ps128 (numerator)),
+                                    _mm256_cvtps_pd (_mm256_castps256_ps128 (denominator)));
+    const auto high = _mm256_div_pd (_mm256_cvtps_pd (_mm256_extractf128_ps (numerator, 1)),
+                                     _mm256_cvtps_pd (_mm256_extractf128_ps (denominator, 1)));
+    return _mm256_set_m128 (_mm256_cvtpd_ps (high), _mm256_cvtpd_ps (low));
+}
+
+/** (low, high) as the 16-bit halves of each 32-bit lane; both below 2^15. */
+__attribute__ ((target ("avx2"))) inline __m256i wordPairs (__m256i low, __m256i high) noexcept
+{
+    return _mm256_or_si256 (low, _mm256_slli_epi32 (high, 16));
+}
+
+bool hasAvx2() noexcept
+{
+    static const bool avx2 = __builtin_cpu_supports ("avx2");
+    return avx2 && sxVectorWidth() != SxVectorWidth::baseline;
+}
+
+/** The unshaped bilinear union of one walked row, eight pixels at a time in
+    AVX2 with the very operations of the four-pixel walk (mapping, clamped
+    indices, 8-bit weights, madd sums, the exact / 255), so every byte equals
+    the plain rule's. Returns the first column it left for the caller. */
+__attribute__ ((target ("avx2"))) int uniteBilinearRowAvx2 (const SxTransform& t, SxImageAlphaByte& target,
+                                                             const SxImageAlphaByte& source, int y, int x0, int x1) noexcept
+{
+    const auto dx = _mm256_set1_ps (t.dirX), dy = _mm256_set1_ps (t.dirY), length = _mm256_set1_ps (t.invLength);
+    const auto height = _mm256_set1_ps (t.invLengthHeight), shear = _mm256_set1_ps (t.kx);
+    const auto one = _mm256_set1_ps (1.0f), perspectiveX = _mm256_set1_ps (t.kxy), perspectiveY = _mm256_set1_ps (t.ky);
+    const auto py = _mm256_set1_ps ((float) y - t.origin.y), originX = _mm256_set1_ps (t.origin.x);
+    const auto step = _mm256_set_ps (7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.0f);
+    const bool flat = t.kxy == 0.0f && t.ky == 0.0f;
+    const auto sourceWidth = _mm256_set1_ps ((float) source.width), sourceHeight = _mm256_set1_ps ((float) source.height);
+    const auto lastColumn = _mm256_set1_epi32 (source.width - 1), lastRow = _mm256_set1_epi32 (source.height - 1);
+    const auto zeroInt = _mm256_setzero_si256(), oneInt = _mm256_set1_epi32 (256), half = _mm256_set1_epi32 (127);
+    const auto scale = _mm256_set1_ps (256.0f);
+    const auto* pixels = source.pixels;
+    auto* row = target.getLine (y);
+    const int width = source.width;
+
+    int x = x0;
+    for (; x + 7 <= x1; x += 8)
+    {
+        const auto px = _mm256_sub_ps (_mm256_add_ps (_mm256_set1_ps ((float) x), step), originX);
+        const auto along = _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (dx, px), _mm256_mul_ps (dy, py)), length);
+        const auto across = _mm256_mul_ps (_mm256_sub_ps (_mm256_mul_ps (dx, py), _mm256_mul_ps (dy, px)), height);
+        const auto tt = _mm256_add_ps (_mm256_mul_ps (shear, across), along);
+        const auto u = flat ? tt : quotientOfEight (tt, _mm256_add_ps (_mm256_mul_ps (perspectiveX, across), one));
+        const auto v = flat ? across : quotientOfEight (across, _mm256_add_ps (_mm256_mul_ps (tt, perspectiveY), one));
+        const auto zero = _mm256_setzero_ps();
+        const auto inside = _mm256_and_ps (_mm256_and_ps (_mm256_cmp_ps (u, zero, _CMP_GE_OQ), _mm256_cmp_ps (u, one, _CMP_LT_OQ)),
+                                           _mm256_and_ps (_mm256_cmp_ps (v, zero, _CMP_GE_OQ), _mm256_cmp_ps (v, one, _CMP_LT_OQ)));
+        const int mask = _mm256_movemask_ps (inside);
+        if (mask == 0)
+            continue;
+
+        const auto sx = _mm256_mul_ps (u, sourceWidth), sy = _mm256_mul_ps (v, sourceHeight);
+        // Lanes outside the item may hold any position, NaN included (the lowest int).
+        auto ix0 = _mm256_min_epi32 (_mm256_max_epi32 (_mm256_cvttps_epi32 (sx), zeroInt), lastColumn);
+        const auto iy0 = _mm256_min_epi32 (_mm256_max_epi32 (_mm256_cvttps_epi32 (sy), zeroInt), lastRow);
+        const auto iy1 = _mm256_sub_epi32 (iy0, _mm256_cmpgt_epi32 (lastRow, iy0));
+        auto fx = _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_sub_ps (sx, _mm256_cvtepi32_ps (ix0)), scale));
+        const auto fy = _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_sub_ps (sy, _mm256_cvtepi32_ps (iy0)), scale));
+        const auto atEnd = _mm256_cmpeq_epi32 (ix0, lastColumn);
+        ix0 = _mm256_add_epi32 (ix0, atEnd);
+        fx = _mm256_blendv_epi8 (fx, oneInt, atEnd);
+
+        alignas (32) int columns[8], upperRows[8], lowerRows[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (columns), ix0);
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (upperRows), iy0);
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (lowerRows), iy1);
+        const auto pair = [pixels, width] (int r, int c)
+        {
+            juce::uint16 both;
+            std::memcpy (&both, pixels + (size_t) r * (size_t) width + (size_t) c, 2);
+            return (short) both;
+        };
+        const auto upperPairs = _mm256_cvtepu8_epi16 (_mm_set_epi16 (pair (upperRows[7], columns[7]), pair (upperRows[6], columns[6]),
+                                                                     pair (upperRows[5], columns[5]), pair (upperRows[4], columns[4]),
+                                                                     pair (upperRows[3], columns[3]), pair (upperRows[2], columns[2]),
+                                                                     pair (upperRows[1], columns[1]), pair (upperRows[0], columns[0])));
+        const auto lowerPairs = _mm256_cvtepu8_epi16 (_mm_set_epi16 (pair (lowerRows[7], columns[7]), pair (lowerRows[6], columns[6]),
+                                                                     pair (lowerRows[5], columns[5]), pair (lowerRows[4], columns[4]),
+                                                                     pair (lowerRows[3], columns[3]), pair (lowerRows[2], columns[2]),
+                                                                     pair (lowerRows[1], columns[1]), pair (lowerRows[0], columns[0])));
+        const auto weightsX = wordPairs (_mm256_sub_epi32 (oneInt, fx), fx);
+        const auto top = _mm256_srai_epi32 (_mm256_add_epi32 (_mm256_madd_epi16 (upperPairs, weightsX), half), 8);
+        const auto bottom = _mm256_srai_epi32 (_mm256_add_epi32 (_mm256_madd_epi16 (lowerPairs, weightsX), half), 8);
+        const auto alpha = _mm256_srai_epi32 (_mm256_add_epi32 (_mm256_madd_epi16 (wordPairs (bottom, top), wordPairs (fy, _mm256_sub_epi32 (oneInt, fy))), half), 8);
+
+        // The next row lies a whole target row away, beyond what the hardware fetches ahead by itself.
+        if ((x & 63) < 8 && y + 1 < target.height)
+            _mm_prefetch (reinterpret_cast<const char*> (target.getLine (y + 1) + x), _MM_HINT_T0);
+        auto* d = row + x;
+        if (mask == 0xff)
+        {
+            // (n + 1 + (n >> 8)) >> 8 is n / 255 for every n up to 255 * 255.
+            const auto old = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (d)));
+            const auto n = _mm256_mullo_epi16 (_mm256_sub_epi32 (_mm256_set1_epi32 (255), old), alpha);
+            const auto q = _mm256_srli_epi32 (_mm256_add_epi32 (_mm256_add_epi32 (n, _mm256_set1_epi32 (1)), _mm256_srli_epi32 (n, 8)), 8);
+            const auto sum = _mm256_add_epi32 (old, q);
+            const auto words = _mm_packus_epi32 (_mm256_castsi256_si128 (sum), _mm256_extracti128_si256 (sum, 1));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (d), _mm_packus_epi16 (words, words));
+            continue;
+        }
+        alignas (32) int sampled[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (sampled), alpha);
+        for (int i = 0; i < 8; ++i)
+            if ((mask & (1 << i)) != 0)
+                unite (d[i], sampled[i]);
+    }
+    return x;
+}
+#endif
 } // namespace
 
 template <class RowFunction>
@@ -470,6 +590,23 @@ void SxTransform::drawAlphaImage (SxImageAlphaByte& target, const SxImageAlphaBy
     }
 
     const bool plain = ! soft && opacity == 1.0f;
+#if defined(__x86_64__)
+    // Lane positions are exact floats below 2^24, as in the four-pixel walk.
+    if (plain && hasAvx2() && target.width < (1 << 24) - 8)
+    {
+        walkRows (target.width, target.height, region, [&] (int y, int x0, int x1)
+        {
+            for (int x = uniteBilinearRowAvx2 (*this, target, source, y, x0, x1); x <= x1; ++x)
+            {
+                float u = (float) x, v = (float) y;
+                mapToUnit (u, v);
+                if (isInsideUnit (u, v))
+                    pixel (x, y, u, v);
+            }
+        });
+        return;
+    }
+#endif
     const auto width = _mm_set1_ps ((float) source.width), height = _mm_set1_ps ((float) source.height);
     walkMappedBlocks (target.width, target.height, region, [&] (int x, int y, __m128 u, __m128 v, int mask)
     {

@@ -3,6 +3,8 @@
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxImageGeometry.h"
 
+#include "imaging/SxVectorPaths.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -213,8 +215,15 @@ TEST (SxTransformDrawing, WalksMatchThePlainRulePixelForPixel)
             alphaSource.getLine (y)[x] = (juce::uint8) (next() >> 24);
         }
 
+    // Every vector width the processor offers (the wider loops are chosen at run time).
+    struct WidestAfterwards
+    {
+        ~WidestAfterwards() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
+    } restore;
+    for (const auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
     for (int variant = 0; variant < 16; ++variant)
     {
+        setVectorWidthLimitForTesting (width);
         const bool soft = (variant & 1) != 0, bilinear = (variant & 2) != 0;
         const float opacity = (variant & 4) != 0 ? 0.6f : 1.0f;
         const auto& colours = (variant & 8) != 0 ? *opaqueSource : *source;
@@ -269,7 +278,8 @@ TEST (SxTransformDrawing, WalksMatchThePlainRulePixelForPixel)
             for (int x = 0; x < 64; ++x)
             {
                 ASSERT_EQ (drawn->getPixel (x, y), expected->getPixel (x, y)) << x << "," << y << " variant " << variant;
-                ASSERT_EQ (drawnAlpha.getLine (y)[x], expectedAlpha.getLine (y)[x]) << x << "," << y << " variant " << variant;
+                ASSERT_EQ (drawnAlpha.getLine (y)[x], expectedAlpha.getLine (y)[x]) << x << "," << y << " variant " << variant
+                                                                                      << " width " << (int) width;
             }
     }
 }

@@ -231,6 +231,28 @@ TEST (SxFastPaths, BoxBlurGivesThePlainLoopsBytes)
     }
 }
 
+// The mask rows take their inner windows as differences of running totals, four at
+// a time: every size, with windows that fit the row, just fit, and do not fit.
+TEST (SxFastPaths, MaskBoxBlurGivesThePlainLoopsBytes)
+{
+    for (int cpus : { 1, 4 })
+    {
+        ScopedCpuCount scope (cpus);
+        for (const auto size : boxBlurSizes)
+        {
+            const auto mask = noiseMask (size.w, size.h);
+            for (int r : { 1, 2, 3, 4, 8, 16, 50, 100, 101, 200 })
+            {
+                SxImageAlphaByte fast (size.w, size.h), expected (size.w, size.h);
+                boxBlurAlpha (*mask, fast, (float) r);
+                reference::boxBlurPlane<1> (mask->getLine (0), expected.getLine (0), size.w, size.h, r, 0, size.h - 1, 0, size.w - 1);
+                ASSERT_EQ (0, std::memcmp (fast.getLine (0), expected.getLine (0), (size_t) size.w * (size_t) size.h))
+                    << size.w << "x" << size.h << " r " << r << " cpus " << cpus;
+            }
+        }
+    }
+}
+
 TEST (SxFastPaths, MaskBoxBlurGivesThePlainLoopsBytesInsideARegion)
 {
     const auto mask = noiseMask (45, 31);
