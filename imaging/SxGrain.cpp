@@ -97,11 +97,21 @@ void accumulateOctave (const NoiseGenerator& noise, int* accumulator, int width,
         const int n = cells[k];
         if (n != cell)
         {
-            // Corners are reused while the column stays in the same lattice cell.
+            // Corners are reused while the column stays in the same lattice
+            // cell, and the right-hand pair becomes the left-hand one when it
+            // steps into the next cell.
+            if (k > 0 && (juce::uint32) n == (juce::uint32) cell + 1)
+            {
+                topLeft = topRight;
+                bottomLeft = bottomRight;
+            }
+            else
+            {
+                topLeft = noiseHash ((juce::uint32) n, keyTop);
+                bottomLeft = noiseHash ((juce::uint32) n, keyBottom);
+            }
             cell = n;
-            topLeft = noiseHash ((juce::uint32) n, keyTop);
             topRight = noiseHash ((juce::uint32) n + 1, keyTop);
-            bottomLeft = noiseHash ((juce::uint32) n, keyBottom);
             bottomRight = noiseHash ((juce::uint32) n + 1, keyBottom);
         }
         tl[k] = topLeft;
