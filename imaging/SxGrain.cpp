@@ -55,11 +55,27 @@ void fillOctaveColumns (OctaveColumns& columns, int width, float offsetX, float 
     }
 }
 
+/** The four lattice corners of every column of one row of one octave. */
+struct RowCorners
+{
+    std::vector<int> topLeft, topRight, bottomLeft, bottomRight;
+
+    void resize (int width)
+    {
+        for (auto* v : { &topLeft, &topRight, &bottomLeft, &bottomRight })
+            v->resize ((size_t) width);
+    }
+};
+
 /** One octave of one row added into the accumulator. The unchecked form is for
-    rows whose lattice positions all fit an int: its results are the same. */
+    rows whose lattice positions all fit an int: its results are the same. The
+    corners are looked up first and the blend runs as a second loop without
+    branches or table reads, which the compiler turns into vector code; the
+    arithmetic and its order are those of a single loop, so are the bytes. */
 template <bool checked>
 void accumulateOctave (const NoiseGenerator& noise, int* accumulator, int width, float rowPosition,
-                       const OctaveColumns& columns, float frequency, float weight, float cellSize)
+                       const OctaveColumns& columns, float frequency, float weight, float cellSize,
+                       RowCorners& corners)
 {
     const float fy = rowPosition * frequency / cellSize;
     const int m = sxTruncate (fy);
@@ -68,6 +84,10 @@ void accumulateOctave (const NoiseGenerator& noise, int* accumulator, int width,
     const auto keyBottom = noise.rowKey ((juce::uint32) m + 1);
     const int* cells = columns.cell.data();
     const float* weights = columns.weight.data();
+    int* const tl = corners.topLeft.data();
+    int* const tr = corners.topRight.data();
+    int* const bl = corners.bottomLeft.data();
+    int* const br = corners.bottomRight.data();
 
     int cell = std::numeric_limits<int>::min();
     int topLeft = 0, topRight = 0, bottomLeft = 0, bottomRight = 0;
@@ -77,16 +97,34 @@ void accumulateOctave (const NoiseGenerator& noise, int* accumulator, int width,
         const int n = cells[k];
         if (n != cell)
         {
-            // Corners are reused while the column stays in the same lattice cell.
+            // Corners are reused while the column stays in the same lattice
+            // cell, and the right-hand pair becomes the left-hand one when it
+            // steps into the next cell.
+            if (k > 0 && (juce::uint32) n == (juce::uint32) cell + 1)
+            {
+                topLeft = topRight;
+                bottomLeft = bottomRight;
+            }
+            else
+            {
+                topLeft = noiseHash ((juce::uint32) n, keyTop);
+                bottomLeft = noiseHash ((juce::uint32) n, keyBottom);
+            }
             cell = n;
-            topLeft = noiseHash ((juce::uint32) n, keyTop);
             topRight = noiseHash ((juce::uint32) n + 1, keyTop);
-            bottomLeft = noiseHash ((juce::uint32) n, keyBottom);
             bottomRight = noiseHash ((juce::uint32) n + 1, keyBottom);
         }
+        tl[k] = topLeft;
+        tr[k] = topRight;
+        bl[k] = bottomLeft;
+        br[k] = bottomRight;
+    }
+
+    for (int k = 0; k < width; ++k)
+    {
         const float sx = weights[k];
-        const int top = truncateValue<checked> ((float) topLeft + (float) (topRight - topLeft) * sx);
-        const int bottom = truncateValue<checked> ((float) bottomLeft + (float) (bottomRight - bottomLeft) * sx);
+        const int top = truncateValue<checked> ((float) tl[k] + (float) (tr[k] - tl[k]) * sx);
+        const int bottom = truncateValue<checked> ((float) bl[k] + (float) (br[k] - bl[k]) * sx);
         const int value = truncateValue<checked> ((float) top + (float) (bottom - top) * sy);
         accumulator[k] = truncateValue<checked> ((float) value * weight + (float) accumulator[k]);
     }
@@ -137,6 +175,8 @@ void fillGrain (SxImageAlphaByte& mask, float size, float scale, int seed,
     }
 
     std::vector<int> accumulator ((size_t) mask.width);
+    RowCorners corners;
+    corners.resize (mask.width);
     for (int r = 0; r < rowCount; ++r)
     {
         std::fill (accumulator.begin(), accumulator.end(), 0);
@@ -146,10 +186,10 @@ void fillGrain (SxImageAlphaByte& mask, float size, float scale, int seed,
             const float frequency = noise.octaveFrequencies[j];
             if (columns[j].checked)
                 accumulateOctave<true> (noise, accumulator.data(), mask.width, rowPosition, columns[j], frequency,
-                                        noise.amplitudes[j], cellSize);
+                                        noise.amplitudes[j], cellSize, corners);
             else
                 accumulateOctave<false> (noise, accumulator.data(), mask.width, rowPosition, columns[j], frequency,
-                                         noise.amplitudes[j], cellSize);
+                                         noise.amplitudes[j], cellSize, corners);
         }
 
         auto* line = mask.getLine (firstRow + r);
