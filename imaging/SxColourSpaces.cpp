@@ -2,7 +2,9 @@
 #include "imaging/SxColourSpaces.h"
 
 #include "core/SxNumeric.h"
+#include "imaging/SxLabCurve.h"
 #include "imaging/SxParallel.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +13,6 @@
 namespace
 {
 constexpr double linearLimit = 0.0404482362771076;
-constexpr float labEpsilon = 0.008856451679035631f;
 constexpr int rowsPerBand = 16;
 constexpr int sectorCount = 6;
 constexpr int sectorBounds[sectorCount + 1] = { 21, 64, 106, 149, 192, 234, 255 };
@@ -39,11 +40,6 @@ void linearToXyz (double r, double g, double b, float& x, float& y, float& z) no
     z = (float) (0.019297215491746945 * r + 0.11918386458084854 * g + 0.9504971251315798 * b);
 }
 
-float labCurve (float t) noexcept
-{
-    return t >= labEpsilon ? std::pow (t, 0.33333334f) : 7.787037037037037f * t + 0.13793103448275862f;
-}
-
 struct Lab
 {
     float l, a, b;
@@ -54,10 +50,51 @@ Lab labOfBytes (int r, int g, int b) noexcept
     const auto& lin = linearTable();
     float x, y, z;
     linearToXyz (lin[(size_t) r], lin[(size_t) g], lin[(size_t) b], x, y, z);
-    Lab lab;
-    xyzToLab (x, y, z, lab.l, lab.a, lab.b);
-    return lab;
+    // xyzToLab's arithmetic with the curve's table form, which gives the same floats.
+    const auto& curve = SxLabCurve::instance();
+    const float fx = curve.exact (x / 0.950456f), fy = curve.exact (y), fz = curve.exact (z / 1.088754f);
+    return { 116.0f * fy - 16.0f, 500.0f * (fx - fy), 200.0f * (fy - fz) };
 }
+
+#if SX_LAB_CURVE_AVX2
+/** labOfBytes for four pixels (alpha in the low byte) with the same double and float
+    steps lane by lane; writes (alpha, L, a, b) for each and returns the lanes (bit k
+    for pixel k) whose curve values the caller must redo with labOfBytes. */
+__attribute__ ((target ("avx2"))) int labOfFourPixels (const juce::uint8* in, float* out, const SxLabCurve& curve) noexcept
+{
+    const auto& lin = linearTable();
+    const __m128i pixels = _mm_loadu_si128 ((const __m128i*) in);
+    const __m128i low = _mm_set1_epi32 (0xff);
+    const auto channel = [&] (int shift) __attribute__ ((target ("avx2")))
+    {
+        return _mm256_mask_i32gather_pd (_mm256_setzero_pd(), lin.data(), _mm_and_si128 (_mm_srli_epi32 (pixels, shift), low),
+                                         _mm256_castsi256_pd (_mm256_set1_epi64x (-1)), 8);
+    };
+    const __m256d r = channel (8), g = channel (16), b = channel (24);
+    const auto row = [&] (double cr, double cg, double cb) __attribute__ ((target ("avx2")))
+    {
+        return _mm256_cvtpd_ps (_mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (cr), r), _mm256_mul_pd (_mm256_set1_pd (cg), g)),
+                                               _mm256_mul_pd (_mm256_set1_pd (cb), b)));
+    };
+    const __m128 x = row (0.41239558896741424, 0.3575834307637148, 0.18049264738170157);
+    const __m128 y = row (0.21258623078559555, 0.7151703037034108, 0.07220049864333623);
+    const __m128 z = row (0.019297215491746945, 0.11918386458084854, 0.9504971251315798);
+    int unsureX, unsureY, unsureZ;
+    const __m128 fx = curve.exact4 (_mm_div_ps (x, _mm_set1_ps (0.950456f)), unsureX);
+    const __m128 fy = curve.exact4 (y, unsureY);
+    const __m128 fz = curve.exact4 (_mm_div_ps (z, _mm_set1_ps (1.088754f)), unsureZ);
+    __m128 alpha = _mm_cvtepi32_ps (_mm_and_si128 (pixels, low));
+    __m128 l = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (116.0f), fy), _mm_set1_ps (16.0f));
+    __m128 a = _mm_mul_ps (_mm_set1_ps (500.0f), _mm_sub_ps (fx, fy));
+    __m128 bb = _mm_mul_ps (_mm_set1_ps (200.0f), _mm_sub_ps (fy, fz));
+    _MM_TRANSPOSE4_PS (alpha, l, a, bb);
+    _mm_storeu_ps (out, alpha);
+    _mm_storeu_ps (out + 4, l);
+    _mm_storeu_ps (out + 8, a);
+    _mm_storeu_ps (out + 12, bb);
+    return unsureX | unsureY | unsureZ;
+}
+#endif
 
 /** HSL to RGB with channels v * 255 either truncated or rounded (the sector adjustment rounds). */
 float hueToChannel (float m1, float m2, float h) noexcept
@@ -122,7 +159,7 @@ void rgbToXyz (float r, float g, float b, float& x, float& y, float& z) noexcept
 
 void xyzToLab (float x, float y, float z, float& l, float& a, float& b) noexcept
 {
-    const float fx = labCurve (x / 0.950456f), fy = labCurve (y), fz = labCurve (z / 1.088754f);
+    const float fx = SxLabCurve::formula (x / 0.950456f), fy = SxLabCurve::formula (y), fz = SxLabCurve::formula (z / 1.088754f);
     l = 116.0f * fy - 16.0f;
     a = 500.0f * (fx - fy);
     b = 200.0f * (fy - fz);
@@ -132,6 +169,51 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
 {
     if (image.pixels == nullptr || lab.pixels == nullptr || image.width != lab.width || image.height != lab.height)
         return;
+
+#if SX_LAB_CURVE_AVX2
+    if (sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2"))
+    {
+        // Four colours at once cost less than the cache below saves on photographs.
+        const auto& curve = SxLabCurve::instance();
+        sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
+        {
+            // Unsettled pixels are listed without a branch and redone after the row.
+            std::vector<int> redo ((size_t) image.width + 4);
+            for (int y = first; y < end; ++y)
+            {
+                const auto* in = image.getLine (y);
+                auto* out = lab.getLine (y);
+                size_t count = 0;
+                int x = 0;
+                for (; x + 4 <= image.width; x += 4)
+                {
+                    const int unsure = labOfFourPixels (in + 4 * x, out + 4 * x, curve);
+                    redo[count] = x | (unsure << 28);
+                    count += unsure != 0 ? 1 : 0;
+                }
+                for (; x < image.width; ++x)
+                    redo[count++] = x | (1 << 28);
+                for (size_t k = 0; k < count; ++k)
+                {
+                    const int start = redo[k] & 0x0fffffff, lanes = (redo[k] >> 28) & 15;
+                    for (int lane = 0; lane < 4; ++lane)
+                    {
+                        if (((lanes >> lane) & 1) == 0)
+                            continue;
+                        const auto* p = in + 4 * (start + lane);
+                        const auto value = labOfBytes (p[1], p[2], p[3]);
+                        float* o = out + 4 * (start + lane);
+                        o[0] = (float) p[0];
+                        o[1] = value.l;
+                        o[2] = value.a;
+                        o[3] = value.b;
+                    }
+                }
+            }
+        });
+        return;
+    }
+#endif
 
     sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
     {
