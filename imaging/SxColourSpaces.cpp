@@ -56,14 +56,29 @@ Lab labOfBytes (int r, int g, int b) noexcept
     return { 116.0f * fy - 16.0f, 500.0f * (fx - fy), 200.0f * (fy - fz) };
 }
 
+/** Photographs repeat colours (greys above all): a small direct-mapped memo of
+    colour -> Lab gives the same floats faster. */
+struct ColourMemo
+{
+    static constexpr int bits = 16;
+    std::vector<juce::uint32> keys = std::vector<juce::uint32> ((size_t) 1 << bits, 0xffffffffu);
+    std::vector<Lab> values = std::vector<Lab> ((size_t) 1 << bits);
+};
+
+juce::uint32 memoKey (const juce::uint8* pixel) noexcept
+{
+    return (juce::uint32) pixel[1] | ((juce::uint32) pixel[2] << 8) | ((juce::uint32) pixel[3] << 16);
+}
+
+size_t memoSlot (juce::uint32 key) noexcept { return (size_t) ((key * 2654435761u) >> (32 - ColourMemo::bits)); }
+
 #if SX_LAB_CURVE_AVX2
 /** labOfBytes for four pixels (alpha in the low byte) with the same double and float
     steps lane by lane; writes (alpha, L, a, b) for each and returns the lanes (bit k
     for pixel k) whose curve values the caller must redo with labOfBytes. */
-__attribute__ ((target ("avx2"))) int labOfFourPixels (const juce::uint8* in, float* out, const SxLabCurve& curve) noexcept
+__attribute__ ((target ("avx2"))) int labOfFourPixels (__m128i pixels, float* out, const SxLabCurve& curve) noexcept
 {
     const auto& lin = linearTable();
-    const __m128i pixels = _mm_loadu_si128 ((const __m128i*) in);
     const __m128i low = _mm_set1_epi32 (0xff);
     const auto channel = [&] (int shift) __attribute__ ((target ("avx2")))
     {
@@ -173,41 +188,65 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
 #if SX_LAB_CURVE_AVX2
     if (sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2"))
     {
-        // Four colours at once cost less than the cache below saves on photographs.
+        // Four colours at once where the memo does not know them all.
         const auto& curve = SxLabCurve::instance();
         sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
         {
-            // Unsettled pixels are listed without a branch and redone after the row.
-            std::vector<int> redo ((size_t) image.width + 4);
+            // Colours the memo lacks are listed without a branch and converted four at a
+            // time; the few the table cannot settle are redone one by one.
+            std::vector<int> missing ((size_t) image.width + 4), redo ((size_t) image.width + 4);
+            ColourMemo memo;
             for (int y = first; y < end; ++y)
             {
                 const auto* in = image.getLine (y);
                 auto* out = lab.getLine (y);
-                size_t count = 0;
-                int x = 0;
-                for (; x + 4 <= image.width; x += 4)
+                const auto* words = reinterpret_cast<const juce::uint32*> (in);
+                size_t misses = 0;
+                for (int x = 0; x < image.width; ++x)
                 {
-                    const int unsure = labOfFourPixels (in + 4 * x, out + 4 * x, curve);
-                    redo[count] = x | (unsure << 28);
-                    count += unsure != 0 ? 1 : 0;
+                    const auto* p = in + 4 * x;
+                    const auto key = memoKey (p);
+                    const auto slot = memoSlot (key);
+                    const auto& value = memo.values[slot];
+                    float* o = out + 4 * x;
+                    o[0] = (float) p[0];
+                    o[1] = value.l;
+                    o[2] = value.a;
+                    o[3] = value.b;
+                    missing[misses] = x;
+                    misses += memo.keys[slot] != key ? 1 : 0;
                 }
-                for (; x < image.width; ++x)
-                    redo[count++] = x | (1 << 28);
+                for (size_t k = misses; k < misses + 4; ++k)
+                    missing[k] = missing[misses > 0 ? misses - 1 : 0];
+
+                size_t count = 0;
+                for (size_t k = 0; k < misses; k += 4)
+                {
+                    alignas (16) float converted[16];
+                    const int* xs = missing.data() + k;
+                    const int unsure = labOfFourPixels (_mm_setr_epi32 ((int) words[xs[0]], (int) words[xs[1]], (int) words[xs[2]], (int) words[xs[3]]),
+                                                        converted, curve);
+                    for (int lane = 0; lane < 4 && k + (size_t) lane < misses; ++lane)
+                    {
+                        if (((unsure >> lane) & 1) != 0)
+                        {
+                            redo[count++] = xs[lane];
+                            continue;
+                        }
+                        std::copy (converted + 4 * lane, converted + 4 * lane + 4, out + 4 * xs[lane]);
+                        const auto key = memoKey (in + 4 * xs[lane]);
+                        memo.keys[memoSlot (key)] = key;
+                        memo.values[memoSlot (key)] = { converted[4 * lane + 1], converted[4 * lane + 2], converted[4 * lane + 3] };
+                    }
+                }
                 for (size_t k = 0; k < count; ++k)
                 {
-                    const int start = redo[k] & 0x0fffffff, lanes = (redo[k] >> 28) & 15;
-                    for (int lane = 0; lane < 4; ++lane)
-                    {
-                        if (((lanes >> lane) & 1) == 0)
-                            continue;
-                        const auto* p = in + 4 * (start + lane);
-                        const auto value = labOfBytes (p[1], p[2], p[3]);
-                        float* o = out + 4 * (start + lane);
-                        o[0] = (float) p[0];
-                        o[1] = value.l;
-                        o[2] = value.a;
-                        o[3] = value.b;
-                    }
+                    const auto* p = in + 4 * redo[k];
+                    const auto value = labOfBytes (p[1], p[2], p[3]);
+                    float* o = out + 4 * redo[k];
+                    o[1] = value.l;
+                    o[2] = value.a;
+                    o[3] = value.b;
                 }
             }
         });
@@ -217,28 +256,24 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
 
     sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
     {
-        // Photographs repeat colours (greys above all), and the cube roots dominate the
-        // cost: a small direct-mapped memo of colour -> Lab gives the same floats faster.
-        constexpr int memoBits = 16;
-        std::vector<juce::uint32> keys ((size_t) 1 << memoBits, 0xffffffffu);
-        std::vector<Lab> values ((size_t) 1 << memoBits);
+        ColourMemo memo;
         for (int y = first; y < end; ++y)
         {
             const auto* in = image.getLine (y);
             auto* out = lab.getLine (y);
             for (int x = 0; x < image.width; ++x, in += 4, out += 4)
             {
-                const auto key = (juce::uint32) in[1] | ((juce::uint32) in[2] << 8) | ((juce::uint32) in[3] << 16);
-                const auto slot = (size_t) ((key * 2654435761u) >> (32 - memoBits));
-                if (keys[slot] != key)
+                const auto key = memoKey (in);
+                const auto slot = memoSlot (key);
+                if (memo.keys[slot] != key)
                 {
-                    keys[slot] = key;
-                    values[slot] = labOfBytes (in[1], in[2], in[3]);
+                    memo.keys[slot] = key;
+                    memo.values[slot] = labOfBytes (in[1], in[2], in[3]);
                 }
                 out[0] = (float) in[0];
-                out[1] = values[slot].l;
-                out[2] = values[slot].a;
-                out[3] = values[slot].b;
+                out[1] = memo.values[slot].l;
+                out[2] = memo.values[slot].a;
+                out[3] = memo.values[slot].b;
             }
         }
     });
