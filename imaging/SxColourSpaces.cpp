@@ -50,10 +50,9 @@ Lab labOfBytes (int r, int g, int b) noexcept
     const auto& lin = linearTable();
     float x, y, z;
     linearToXyz (lin[(size_t) r], lin[(size_t) g], lin[(size_t) b], x, y, z);
-    // xyzToLab's arithmetic with the curve's table form, which gives the same floats.
-    const auto& curve = SxLabCurve::instance();
-    const float fx = curve.exact (x / 0.950456f), fy = curve.exact (y), fz = curve.exact (z / 1.088754f);
-    return { 116.0f * fy - 16.0f, 500.0f * (fx - fy), 200.0f * (fy - fz) };
+    Lab lab;
+    xyzToLab (x, y, z, lab.l, lab.a, lab.b);
+    return lab;
 }
 
 /** Photographs repeat colours (greys above all): a small direct-mapped memo of
@@ -185,88 +184,66 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
     if (image.pixels == nullptr || lab.pixels == nullptr || image.width != lab.width || image.height != lab.height)
         return;
 
+    const bool fourAtATime =
 #if SX_LAB_CURVE_AVX2
-    if (sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2"))
-    {
-        // Four colours at once where the memo does not know them all.
-        const auto& curve = SxLabCurve::instance();
-        sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
-        {
-            // Colours the memo lacks are listed without a branch and converted four at a
-            // time; the few the table cannot settle are redone one by one.
-            std::vector<int> missing ((size_t) image.width + 4), redo ((size_t) image.width + 4);
-            ColourMemo memo;
-            for (int y = first; y < end; ++y)
-            {
-                const auto* in = image.getLine (y);
-                auto* out = lab.getLine (y);
-                const auto* words = reinterpret_cast<const juce::uint32*> (in);
-                size_t misses = 0;
-                for (int x = 0; x < image.width; ++x)
-                {
-                    const auto* p = in + 4 * x;
-                    const auto key = memoKey (p);
-                    const auto slot = memoSlot (key);
-                    const auto& value = memo.values[slot];
-                    float* o = out + 4 * x;
-                    o[0] = (float) p[0];
-                    o[1] = value.l;
-                    o[2] = value.a;
-                    o[3] = value.b;
-                    missing[misses] = x;
-                    misses += memo.keys[slot] != key ? 1 : 0;
-                }
-                for (size_t k = misses; k < misses + 4; ++k)
-                    missing[k] = missing[misses > 0 ? misses - 1 : 0];
-
-                size_t count = 0;
-                for (size_t k = 0; k < misses; k += 4)
-                {
-                    alignas (16) float converted[16];
-                    const int* xs = missing.data() + k;
-                    const int unsure = labOfFourPixels (_mm_setr_epi32 ((int) words[xs[0]], (int) words[xs[1]], (int) words[xs[2]], (int) words[xs[3]]),
-                                                        converted, curve);
-                    for (int lane = 0; lane < 4 && k + (size_t) lane < misses; ++lane)
-                    {
-                        if (((unsure >> lane) & 1) != 0)
-                        {
-                            redo[count++] = xs[lane];
-                            continue;
-                        }
-                        std::copy (converted + 4 * lane, converted + 4 * lane + 4, out + 4 * xs[lane]);
-                        const auto key = memoKey (in + 4 * xs[lane]);
-                        memo.keys[memoSlot (key)] = key;
-                        memo.values[memoSlot (key)] = { converted[4 * lane + 1], converted[4 * lane + 2], converted[4 * lane + 3] };
-                    }
-                }
-                for (size_t k = 0; k < count; ++k)
-                {
-                    const auto* p = in + 4 * redo[k];
-                    const auto value = labOfBytes (p[1], p[2], p[3]);
-                    float* o = out + 4 * redo[k];
-                    o[1] = value.l;
-                    o[2] = value.a;
-                    o[3] = value.b;
-                }
-            }
-        });
-        return;
-    }
+        sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2");
+#else
+        false;
 #endif
-
     sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
     {
         ColourMemo memo;
+        std::vector<int> redo ((size_t) image.width + 4);
+        bool memoPays = true;
         for (int y = first; y < end; ++y)
         {
             const auto* in = image.getLine (y);
             auto* out = lab.getLine (y);
+#if SX_LAB_CURVE_AVX2
+            // Where the memo hardly ever knows a colour (random colours), its look-ups cost
+            // more than they save: such rows go four colours at a time through the table
+            // curve, trying the memo again now and then. Unsettled pixels are listed without
+            // a branch and redone after the row.
+            if (fourAtATime && ! memoPays && y % 32 != 0)
+            {
+                const auto& curve = SxLabCurve::instance();
+                size_t count = 0;
+                int x = 0;
+                for (; x + 4 <= image.width; x += 4)
+                {
+                    const int unsure = labOfFourPixels (_mm_loadu_si128 ((const __m128i*) (in + 4 * x)), out + 4 * x, curve);
+                    redo[count] = x | (unsure << 28);
+                    count += unsure != 0 ? 1 : 0;
+                }
+                for (; x < image.width; ++x)
+                    redo[count++] = x | (1 << 28);
+                for (size_t k = 0; k < count; ++k)
+                {
+                    const int start = redo[k] & 0x0fffffff, lanes = (redo[k] >> 28) & 15;
+                    for (int lane = 0; lane < 4; ++lane)
+                    {
+                        if (((lanes >> lane) & 1) == 0)
+                            continue;
+                        const auto* p = in + 4 * (start + lane);
+                        const auto value = labOfBytes (p[1], p[2], p[3]);
+                        float* o = out + 4 * (start + lane);
+                        o[0] = (float) p[0];
+                        o[1] = value.l;
+                        o[2] = value.a;
+                        o[3] = value.b;
+                    }
+                }
+                continue;
+            }
+#endif
+            int misses = 0;
             for (int x = 0; x < image.width; ++x, in += 4, out += 4)
             {
                 const auto key = memoKey (in);
                 const auto slot = memoSlot (key);
                 if (memo.keys[slot] != key)
                 {
+                    ++misses;
                     memo.keys[slot] = key;
                     memo.values[slot] = labOfBytes (in[1], in[2], in[3]);
                 }
@@ -275,6 +252,7 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
                 out[2] = memo.values[slot].a;
                 out[3] = memo.values[slot].b;
             }
+            memoPays = misses * 2 < image.width;
         }
     });
 }

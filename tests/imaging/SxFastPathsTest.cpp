@@ -414,7 +414,7 @@ TEST (SxFastPaths, LabCurveGivesThePowerCallsFloats)
 // random colours (the cache misses), a lattice through the colour cube and every grey.
 TEST (SxFastPaths, LabEqualsThePlainPerPixelConversion)
 {
-    SxImageRgbaBytes image (256, 600);
+    SxImageRgbaBytes image (259, 600); // an odd width leaves pixels beyond the last four
     juce::Random random (15);
     for (int i = 0; i < image.width * 256; ++i)
         image.pixels[i] = (juce::uint32) random.nextInt();
