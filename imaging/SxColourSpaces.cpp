@@ -2,7 +2,9 @@
 #include "imaging/SxColourSpaces.h"
 
 #include "core/SxNumeric.h"
+#include "imaging/SxLabCurve.h"
 #include "imaging/SxParallel.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +13,6 @@
 namespace
 {
 constexpr double linearLimit = 0.0404482362771076;
-constexpr float labEpsilon = 0.008856451679035631f;
 constexpr int rowsPerBand = 16;
 constexpr int sectorCount = 6;
 constexpr int sectorBounds[sectorCount + 1] = { 21, 64, 106, 149, 192, 234, 255 };
@@ -39,11 +40,6 @@ void linearToXyz (double r, double g, double b, float& x, float& y, float& z) no
     z = (float) (0.019297215491746945 * r + 0.11918386458084854 * g + 0.9504971251315798 * b);
 }
 
-float labCurve (float t) noexcept
-{
-    return t >= labEpsilon ? std::pow (t, 0.33333334f) : 7.787037037037037f * t + 0.13793103448275862f;
-}
-
 struct Lab
 {
     float l, a, b;
@@ -58,6 +54,61 @@ Lab labOfBytes (int r, int g, int b) noexcept
     xyzToLab (x, y, z, lab.l, lab.a, lab.b);
     return lab;
 }
+
+/** Photographs repeat colours (greys above all): a small direct-mapped memo of
+    colour -> Lab gives the same floats faster. */
+struct ColourMemo
+{
+    static constexpr int bits = 16;
+    std::vector<juce::uint32> keys = std::vector<juce::uint32> ((size_t) 1 << bits, 0xffffffffu);
+    std::vector<Lab> values = std::vector<Lab> ((size_t) 1 << bits);
+};
+
+juce::uint32 memoKey (const juce::uint8* pixel) noexcept
+{
+    return (juce::uint32) pixel[1] | ((juce::uint32) pixel[2] << 8) | ((juce::uint32) pixel[3] << 16);
+}
+
+size_t memoSlot (juce::uint32 key) noexcept { return (size_t) ((key * 2654435761u) >> (32 - ColourMemo::bits)); }
+
+#if SX_LAB_CURVE_AVX2
+/** labOfBytes for four pixels (alpha in the low byte) with the same double and float
+    steps lane by lane; writes (alpha, L, a, b) for each and returns the lanes (bit k
+    for pixel k) whose curve values the caller must redo with labOfBytes. */
+__attribute__ ((target ("avx2"))) int labOfFourPixels (__m128i pixels, float* out, const SxLabCurve& curve) noexcept
+{
+    const auto& lin = linearTable();
+    const __m128i low = _mm_set1_epi32 (0xff);
+    const auto channel = [&] (int shift) __attribute__ ((target ("avx2")))
+    {
+        return _mm256_mask_i32gather_pd (_mm256_setzero_pd(), lin.data(), _mm_and_si128 (_mm_srli_epi32 (pixels, shift), low),
+                                         _mm256_castsi256_pd (_mm256_set1_epi64x (-1)), 8);
+    };
+    const __m256d r = channel (8), g = channel (16), b = channel (24);
+    const auto row = [&] (double cr, double cg, double cb) __attribute__ ((target ("avx2")))
+    {
+        return _mm256_cvtpd_ps (_mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (cr), r), _mm256_mul_pd (_mm256_set1_pd (cg), g)),
+                                               _mm256_mul_pd (_mm256_set1_pd (cb), b)));
+    };
+    const __m128 x = row (0.41239558896741424, 0.3575834307637148, 0.18049264738170157);
+    const __m128 y = row (0.21258623078559555, 0.7151703037034108, 0.07220049864333623);
+    const __m128 z = row (0.019297215491746945, 0.11918386458084854, 0.9504971251315798);
+    int unsureX, unsureY, unsureZ;
+    const __m128 fx = curve.exact4 (_mm_div_ps (x, _mm_set1_ps (0.950456f)), unsureX);
+    const __m128 fy = curve.exact4 (y, unsureY);
+    const __m128 fz = curve.exact4 (_mm_div_ps (z, _mm_set1_ps (1.088754f)), unsureZ);
+    __m128 alpha = _mm_cvtepi32_ps (_mm_and_si128 (pixels, low));
+    __m128 l = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (116.0f), fy), _mm_set1_ps (16.0f));
+    __m128 a = _mm_mul_ps (_mm_set1_ps (500.0f), _mm_sub_ps (fx, fy));
+    __m128 bb = _mm_mul_ps (_mm_set1_ps (200.0f), _mm_sub_ps (fy, fz));
+    _MM_TRANSPOSE4_PS (alpha, l, a, bb);
+    _mm_storeu_ps (out, alpha);
+    _mm_storeu_ps (out + 4, l);
+    _mm_storeu_ps (out + 8, a);
+    _mm_storeu_ps (out + 12, bb);
+    return unsureX | unsureY | unsureZ;
+}
+#endif
 
 /** HSL to RGB with channels v * 255 either truncated or rounded (the sector adjustment rounds). */
 float hueToChannel (float m1, float m2, float h) noexcept
@@ -122,7 +173,7 @@ void rgbToXyz (float r, float g, float b, float& x, float& y, float& z) noexcept
 
 void xyzToLab (float x, float y, float z, float& l, float& a, float& b) noexcept
 {
-    const float fx = labCurve (x / 0.950456f), fy = labCurve (y), fz = labCurve (z / 1.088754f);
+    const float fx = SxLabCurve::formula (x / 0.950456f), fy = SxLabCurve::formula (y), fz = SxLabCurve::formula (z / 1.088754f);
     l = 116.0f * fy - 16.0f;
     a = 500.0f * (fx - fy);
     b = 200.0f * (fy - fz);
@@ -133,31 +184,75 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
     if (image.pixels == nullptr || lab.pixels == nullptr || image.width != lab.width || image.height != lab.height)
         return;
 
+    const bool fourAtATime =
+#if SX_LAB_CURVE_AVX2
+        sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2");
+#else
+        false;
+#endif
     sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
     {
-        // Photographs repeat colours (greys above all), and the cube roots dominate the
-        // cost: a small direct-mapped memo of colour -> Lab gives the same floats faster.
-        constexpr int memoBits = 16;
-        std::vector<juce::uint32> keys ((size_t) 1 << memoBits, 0xffffffffu);
-        std::vector<Lab> values ((size_t) 1 << memoBits);
+        ColourMemo memo;
+        std::vector<int> redo ((size_t) image.width + 4);
+        bool memoPays = true;
         for (int y = first; y < end; ++y)
         {
             const auto* in = image.getLine (y);
             auto* out = lab.getLine (y);
+#if SX_LAB_CURVE_AVX2
+            // Where the memo hardly ever knows a colour (random colours), its look-ups cost
+            // more than they save: such rows go four colours at a time through the table
+            // curve, trying the memo again now and then. Unsettled pixels are listed without
+            // a branch and redone after the row.
+            if (fourAtATime && ! memoPays && y % 32 != 0)
+            {
+                const auto& curve = SxLabCurve::instance();
+                size_t count = 0;
+                int x = 0;
+                for (; x + 4 <= image.width; x += 4)
+                {
+                    const int unsure = labOfFourPixels (_mm_loadu_si128 ((const __m128i*) (in + 4 * x)), out + 4 * x, curve);
+                    redo[count] = x | (unsure << 28);
+                    count += unsure != 0 ? 1 : 0;
+                }
+                for (; x < image.width; ++x)
+                    redo[count++] = x | (1 << 28);
+                for (size_t k = 0; k < count; ++k)
+                {
+                    const int start = redo[k] & 0x0fffffff, lanes = (redo[k] >> 28) & 15;
+                    for (int lane = 0; lane < 4; ++lane)
+                    {
+                        if (((lanes >> lane) & 1) == 0)
+                            continue;
+                        const auto* p = in + 4 * (start + lane);
+                        const auto value = labOfBytes (p[1], p[2], p[3]);
+                        float* o = out + 4 * (start + lane);
+                        o[0] = (float) p[0];
+                        o[1] = value.l;
+                        o[2] = value.a;
+                        o[3] = value.b;
+                    }
+                }
+                continue;
+            }
+#endif
+            int misses = 0;
             for (int x = 0; x < image.width; ++x, in += 4, out += 4)
             {
-                const auto key = (juce::uint32) in[1] | ((juce::uint32) in[2] << 8) | ((juce::uint32) in[3] << 16);
-                const auto slot = (size_t) ((key * 2654435761u) >> (32 - memoBits));
-                if (keys[slot] != key)
+                const auto key = memoKey (in);
+                const auto slot = memoSlot (key);
+                if (memo.keys[slot] != key)
                 {
-                    keys[slot] = key;
-                    values[slot] = labOfBytes (in[1], in[2], in[3]);
+                    ++misses;
+                    memo.keys[slot] = key;
+                    memo.values[slot] = labOfBytes (in[1], in[2], in[3]);
                 }
                 out[0] = (float) in[0];
-                out[1] = values[slot].l;
-                out[2] = values[slot].a;
-                out[3] = values[slot].b;
+                out[1] = memo.values[slot].l;
+                out[2] = memo.values[slot].a;
+                out[3] = memo.values[slot].b;
             }
+            memoPays = misses * 2 < image.width;
         }
     });
 }

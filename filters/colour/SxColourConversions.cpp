@@ -4,6 +4,7 @@
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxColourSpaces.h"
+#include "imaging/SxLabCurve.h"
 #include "imaging/SxParallel.h"
 
 #include <algorithm>
@@ -15,9 +16,7 @@ namespace
 constexpr int rowsPerBand = 16;
 
 constexpr float whiteX = 0.950456f, whiteZ = 1.088754f;
-constexpr float labEpsilon = 0.008856451679035631f; // 216 / 24389
-constexpr float labSlope = 7.787037037037037f;      // 841 / 108
-constexpr float labOffset = 0.13793103448275862f;   // 4 / 29
+constexpr float labOffset = SxLabCurve::offset;
 constexpr float labInverseLimit = 0.20689655172413793f; // 6 / 29
 constexpr float labInverseSlope = 0.12841854934601665f; // 108 / 841
 constexpr double whiteU = 0.19783940212891712, whiteV = 0.46834220078579497;
@@ -25,7 +24,7 @@ constexpr double degreesToRadians = 0.017453292519943295;
 constexpr double radiansToDegrees = 57.29577951308232;
 constexpr float labLightnessToByte = 2.55f;
 
-float labCurve (float t) noexcept { return t >= labEpsilon ? std::pow (t, 0.33333334f) : t * labSlope + labOffset; }
+float labCurve (float t) noexcept { return SxLabCurve::formula (t); }
 float labCurveInverse (float u) noexcept { return u >= labInverseLimit ? u * u * u : (u - labOffset) * labInverseSlope; }
 
 struct Matrix3
@@ -474,36 +473,9 @@ struct ByteToXyz
 
 namespace
 {
-/** The Lab curve from a table of cube roots with linear steps between entries: off
-    the float formula by under 3e-7, so each byte before truncation lands within 3e-4
-    of the formula's. A value that close to a whole level is redone with the formula,
-    which keeps every byte of the plain conversion. */
-struct FastLabCurve
-{
-    static constexpr int steps = 16384;
-    static constexpr double top = 1.001; // x / white X and z / white Z reach a hair over 1
-
-    FastLabCurve() noexcept
-    {
-        for (int i = 0; i <= steps + 1; ++i)
-            root[(size_t) i] = (float) std::cbrt ((double) i * top / steps);
-    }
-
-    double operator() (float t) const noexcept
-    {
-        if (! (t >= labEpsilon))
-            return (double) t * labSlope + labOffset;
-        const double position = std::min ((double) t, top) * (steps / top);
-        const auto i = (size_t) position;
-        const double fraction = position - (double) i;
-        return (double) root[i] + ((double) root[i + 1] - (double) root[i]) * fraction;
-    }
-
-    std::array<float, steps + 2> root {};
-};
-
 /** True when the float formula, computed exactly, truncates to the same level as value
-    (a value below 0 goes to the formula too: none of L, a + 128, b + 128 gets there). */
+    (a value below 0 goes to the formula too: none of L, a + 128, b + 128 gets there).
+    The curve's table form is off by far less than the margin in any byte. */
 bool clearOfLevelStep (double value) noexcept
 {
     constexpr double margin = 3.0e-3;
@@ -520,7 +492,7 @@ juce::uint8 truncatedByte (double value) noexcept
 void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexcept
 {
     static const ByteToXyz toXyz;
-    static const FastLabCurve curve;
+    const auto& curve = SxLabCurve::instance();
     static const auto greys = []
     {
         // Greys sit on a = b = 128, right on a level step: kept whole from the formula.
@@ -559,7 +531,7 @@ void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexce
                 }
                 float cx, cy, cz;
                 toXyz (in + 1, cx, cy, cz);
-                const double fx = curve (cx / whiteX), fy = curve (cy), fz = curve (cz / whiteZ);
+                const double fx = curve.approximate (cx / whiteX), fy = curve.approximate (cy), fz = curve.approximate (cz / whiteZ);
                 const double l = (116.0 * fy - 16.0) * labLightnessToByte, a = (fx - fy) * 500.0 + 128.0,
                              b = (fy - fz) * 200.0 + 128.0;
                 out[0] = in[0]; // the source may be the target: alpha is read before the colour is written

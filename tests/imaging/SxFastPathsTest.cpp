@@ -5,6 +5,7 @@
 
 #include "imaging/SxBlurs.h"
 #include "imaging/SxColourSpaces.h"
+#include "imaging/SxLabCurve.h"
 #include "imaging/SxUnsharpCombine.h"
 #include "imaging/SxVectorPaths.h"
 #include "imaging/SxWindowSums.h"
@@ -13,8 +14,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace imagingtest;
 
@@ -408,4 +411,56 @@ TEST (SxFastPaths, WindowDivisionIsExactForEveryWindowSum)
             for (size_t i = 0; i < sums.size(); ++i)
                 ASSERT_EQ (out[i], (juce::uint8) ((expected[i] + bias) / d)) << "d " << d << " n " << expected[i];
         }
+}
+
+// The curve's table form against the power call: every 127th float it is ever given
+// plus runs of consecutive floats at both ends and around the toe, where a wrong
+// rounding would show first. (Every float from the toe to 1.01 was checked once.)
+TEST (SxFastPaths, LabCurveGivesThePowerCallsFloats)
+{
+    const auto& curve = SxLabCurve::instance();
+    const auto expectSame = [&curve] (float t)
+    {
+        ASSERT_EQ (std::bit_cast<juce::uint32> (curve.exact (t)), std::bit_cast<juce::uint32> (SxLabCurve::formula (t))) << t;
+    };
+    for (float t = 0.0f; t < 1.01f; t = std::bit_cast<float> (std::bit_cast<juce::uint32> (t) + 127u))
+        expectSame (t);
+    for (float centre : { SxLabCurve::epsilon, 0.5f, 1.0f, 1.001f })
+        for (juce::uint32 i = 0; i < 4000; ++i)
+            expectSame (std::bit_cast<float> (std::bit_cast<juce::uint32> (centre) - 2000u + i));
+    for (float t : { -1.0f, -0.0f, 1.5f, 100.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+        EXPECT_EQ (std::isnan (curve.exact (t)), std::isnan (SxLabCurve::formula (t))) << t;
+}
+
+// toLab with the cache and the table curve against rgbToXyz and xyzToLab per pixel:
+// random colours (the cache misses), a lattice through the colour cube and every grey.
+TEST (SxFastPaths, LabEqualsThePlainPerPixelConversion)
+{
+    SxImageRgbaBytes image (259, 600); // an odd width leaves pixels beyond the last four
+    juce::Random random (15);
+    for (int i = 0; i < image.width * 256; ++i)
+        image.pixels[i] = (juce::uint32) random.nextInt();
+    for (int i = 0; i < image.width * 343; ++i)
+        image.pixels[image.width * 256 + i] = makeSxColour ((juce::uint8) i, (juce::uint8) (i % 7 * 42), (juce::uint8) (i / 7 % 7 * 42), (juce::uint8) (i / 49 % 7 * 42));
+    for (int i = 0; i < 256; ++i)
+        image.pixels[image.width * 599 + i] = makeSxColour (255, (juce::uint8) i, (juce::uint8) i, (juce::uint8) i);
+
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::baseline })
+    for (int threads : { 1, 2, 4 })
+    {
+        ScopedVectorWidth width (limit);
+        ScopedCpuCount count (threads);
+        SxImageRgbaFloat lab (image.width, image.height);
+        toLab (image, lab);
+        for (int i = 0; i < image.width * image.height; ++i)
+        {
+            const auto p = image.pixels[i];
+            float x, y, z, l, a, b;
+            rgbToXyz ((float) sxRed (p) / 255.0f, (float) sxGreen (p) / 255.0f, (float) sxBlue (p) / 255.0f, x, y, z);
+            xyzToLab (x, y, z, l, a, b);
+            const float* out = lab.pixels + 4 * (size_t) i;
+            const std::array<float, 4> expected { (float) sxAlpha (p), l, a, b }, got { out[0], out[1], out[2], out[3] };
+            ASSERT_EQ (std::memcmp (expected.data(), got.data(), sizeof (expected)), 0) << "pixel " << i << " threads " << threads << " width " << (int) limit;
+        }
+    }
 }
