@@ -1,4 +1,5 @@
 #include "drawing/plist/SxPlistDocument.h"
+#include "platform/StrictUtf8.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto* text = reinterpret_cast<const char*> (data);
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) size))
+    if (! platform::isStrictUtf8 (text, size))
         return 0;
 
     SxPlistDocument doc;

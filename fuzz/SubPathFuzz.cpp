@@ -1,4 +1,5 @@
 #include "platform/SpecialFolders.h"
+#include "platform/StrictUtf8.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const juce::File base ("/fuzz/base");
     const auto* bytes = reinterpret_cast<const char*> (data);
     // JUCE corrupts its heap on malformed UTF-8, so text from outside is checked first.
-    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+    if (! platform::isStrictUtf8 (bytes, size))
         return 0;
     const auto text = juce::String::fromUTF8 (bytes, (int) size);
     const auto result = platform::SpecialFolders::child (base, text);

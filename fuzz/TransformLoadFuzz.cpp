@@ -1,4 +1,5 @@
 #include "drawing/transform/SxTransformStorage.h"
+#include "platform/StrictUtf8.h"
 
 #include <cmath>
 #include <cstddef>
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size == 0)
         return 0;
     const auto* text = reinterpret_cast<const char*> (data + 1);
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) size - 1))
+    if (! platform::isStrictUtf8 (text, size - 1))
         return 0;
 
     juce::PropertySet stored;

@@ -9,6 +9,7 @@
 #include "core/imageformats/JpegImageFormat.h"
 #include "imaging/SxToneBlend.h"
 #include "platform/FolderListing.h"
+#include "platform/StrictUtf8.h"
 
 void writeColourList (juce::PropertySet& set, const std::vector<juce::uint32>& colours)
 {
@@ -184,7 +185,7 @@ std::vector<juce::uint32> readPalette (const juce::File& file)
         return {};
 
     // Palettes are UTF-8; text that is not is refused rather than guessed at.
-    if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()))
+    if (! platform::isStrictUtf8 (static_cast<const char*> (bytes.getData()), bytes.getSize()))
         return {};
 
     return parsePaletteText (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()));
