@@ -171,6 +171,12 @@ void rgbToXyz (float r, float g, float b, float& x, float& y, float& z) noexcept
     linearToXyz (linearise (r), linearise (g), linearise (b), x, y, z);
 }
 
+void bytesToXyz (const juce::uint8* rgb, float& x, float& y, float& z) noexcept
+{
+    const auto& lin = linearTable();
+    linearToXyz (lin[rgb[0]], lin[rgb[1]], lin[rgb[2]], x, y, z);
+}
+
 void xyzToLab (float x, float y, float z, float& l, float& a, float& b) noexcept
 {
     const float fx = SxLabCurve::formula (x / 0.950456f), fy = SxLabCurve::formula (y), fz = SxLabCurve::formula (z / 1.088754f);

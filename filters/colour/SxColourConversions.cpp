@@ -441,35 +441,6 @@ void mapColourBytes (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, C
 }
 } // namespace
 
-namespace
-{
-/** rgbToXyz of byte / 255 without its three double powers a pixel: the same linear
-    values (the same double formula on the same float inputs, once per byte) and
-    the same double matrix, so the floats come out identical (a test holds them
-    to rgbToXyz). */
-struct ByteToXyz
-{
-    ByteToXyz() noexcept
-    {
-        constexpr double linearLimit = 0.0404482362771076;
-        for (int v = 0; v < 256; ++v)
-        {
-            const double c = (double) ((float) v / 255.0f);
-            linear[(size_t) v] = c <= linearLimit ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
-        }
-    }
-
-    void operator() (const juce::uint8* rgb, float& x, float& y, float& z) const noexcept
-    {
-        const double r = linear[rgb[0]], g = linear[rgb[1]], b = linear[rgb[2]];
-        x = (float) (0.41239558896741424 * r + 0.3575834307637148 * g + 0.18049264738170157 * b);
-        y = (float) (0.21258623078559555 * r + 0.7151703037034108 * g + 0.07220049864333623 * b);
-        z = (float) (0.019297215491746945 * r + 0.11918386458084854 * g + 0.9504971251315798 * b);
-    }
-
-    std::array<double, 256> linear {};
-};
-} // namespace
 
 namespace
 {
@@ -491,7 +462,6 @@ juce::uint8 truncatedByte (double value) noexcept
 
 void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexcept
 {
-    static const ByteToXyz toXyz;
     const auto& curve = SxLabCurve::instance();
     static const auto greys = []
     {
@@ -501,7 +471,7 @@ void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexce
         {
             const juce::uint8 rgb[3] { (juce::uint8) v, (juce::uint8) v, (juce::uint8) v };
             float cx, cy, cz;
-            toXyz (rgb, cx, cy, cz);
+            bytesToXyz (rgb, cx, cy, cz);
             const float fx = labCurve (cx / whiteX), fy = labCurve (cy), fz = labCurve (cz / whiteZ);
             table[(size_t) v] = { sxTruncateToByte ((116.0f * fy - 16.0f) * labLightnessToByte),
                                   sxTruncateToByte ((fx - fy) * 500.0f + 128.0f), sxTruncateToByte ((fy - fz) * 200.0f + 128.0f) };
@@ -530,7 +500,7 @@ void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexce
                     continue;
                 }
                 float cx, cy, cz;
-                toXyz (in + 1, cx, cy, cz);
+                bytesToXyz (in + 1, cx, cy, cz);
                 const double fx = curve.approximate (cx / whiteX), fy = curve.approximate (cy), fz = curve.approximate (cz / whiteZ);
                 const double l = (116.0 * fy - 16.0) * labLightnessToByte, a = (fx - fy) * 500.0 + 128.0,
                              b = (fy - fz) * 200.0 + 128.0;
