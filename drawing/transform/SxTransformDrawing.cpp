@@ -276,6 +276,39 @@ bool hasAvx2() noexcept
     return avx2 && sxVectorWidth() != SxVectorWidth::baseline;
 }
 
+/** mapToUnit for eight pixels of a row in AVX2 with the very operations of
+    the four-pixel walk (single-precision products and sums, the two quotients
+    in double), so each lane is the scalar result bit for bit. */
+struct EightLaneMapping
+{
+    __attribute__ ((target ("avx2"))) EightLaneMapping (const SxTransform& t, int y) noexcept
+        : dx (_mm256_set1_ps (t.dirX)), dy (_mm256_set1_ps (t.dirY)), length (_mm256_set1_ps (t.invLength)),
+          height (_mm256_set1_ps (t.invLengthHeight)), shear (_mm256_set1_ps (t.kx)), one (_mm256_set1_ps (1.0f)),
+          perspectiveX (_mm256_set1_ps (t.kxy)), perspectiveY (_mm256_set1_ps (t.ky)),
+          py (_mm256_set1_ps ((float) y - t.origin.y)), originX (_mm256_set1_ps (t.origin.x)),
+          step (_mm256_set_ps (7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.0f)), flat (t.kxy == 0.0f && t.ky == 0.0f)
+    {
+    }
+
+    /** u and v of pixels x .. x + 7; returns the lanes inside the unit square (bit i for x + i). */
+    __attribute__ ((target ("avx2"))) int map (int x, __m256& u, __m256& v) const noexcept
+    {
+        const auto px = _mm256_sub_ps (_mm256_add_ps (_mm256_set1_ps ((float) x), step), originX);
+        const auto along = _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (dx, px), _mm256_mul_ps (dy, py)), length);
+        const auto across = _mm256_mul_ps (_mm256_sub_ps (_mm256_mul_ps (dx, py), _mm256_mul_ps (dy, px)), height);
+        const auto tt = _mm256_add_ps (_mm256_mul_ps (shear, across), along);
+        u = flat ? tt : quotientOfEight (tt, _mm256_add_ps (_mm256_mul_ps (perspectiveX, across), one));
+        v = flat ? across : quotientOfEight (across, _mm256_add_ps (_mm256_mul_ps (tt, perspectiveY), one));
+        const auto zero = _mm256_setzero_ps();
+        const auto inside = _mm256_and_ps (_mm256_and_ps (_mm256_cmp_ps (u, zero, _CMP_GE_OQ), _mm256_cmp_ps (u, one, _CMP_LT_OQ)),
+                                           _mm256_and_ps (_mm256_cmp_ps (v, zero, _CMP_GE_OQ), _mm256_cmp_ps (v, one, _CMP_LT_OQ)));
+        return _mm256_movemask_ps (inside);
+    }
+
+    __m256 dx, dy, length, height, shear, one, perspectiveX, perspectiveY, py, originX, step;
+    bool flat;
+};
+
 /** The unshaped bilinear union of one walked row, eight pixels at a time in
     AVX2 with the very operations of the four-pixel walk (mapping, clamped
     indices, 8-bit weights, madd sums, the exact / 255), so every byte equals
@@ -283,12 +316,7 @@ bool hasAvx2() noexcept
 __attribute__ ((target ("avx2"))) int uniteBilinearRowAvx2 (const SxTransform& t, SxImageAlphaByte& target,
                                                              const SxImageAlphaByte& source, int y, int x0, int x1) noexcept
 {
-    const auto dx = _mm256_set1_ps (t.dirX), dy = _mm256_set1_ps (t.dirY), length = _mm256_set1_ps (t.invLength);
-    const auto height = _mm256_set1_ps (t.invLengthHeight), shear = _mm256_set1_ps (t.kx);
-    const auto one = _mm256_set1_ps (1.0f), perspectiveX = _mm256_set1_ps (t.kxy), perspectiveY = _mm256_set1_ps (t.ky);
-    const auto py = _mm256_set1_ps ((float) y - t.origin.y), originX = _mm256_set1_ps (t.origin.x);
-    const auto step = _mm256_set_ps (7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.0f);
-    const bool flat = t.kxy == 0.0f && t.ky == 0.0f;
+    const EightLaneMapping mapping (t, y);
     const auto sourceWidth = _mm256_set1_ps ((float) source.width), sourceHeight = _mm256_set1_ps ((float) source.height);
     const auto lastColumn = _mm256_set1_epi32 (source.width - 1), lastRow = _mm256_set1_epi32 (source.height - 1);
     const auto zeroInt = _mm256_setzero_si256(), oneInt = _mm256_set1_epi32 (256), half = _mm256_set1_epi32 (127);
@@ -300,16 +328,8 @@ __attribute__ ((target ("avx2"))) int uniteBilinearRowAvx2 (const SxTransform& t
     int x = x0;
     for (; x + 7 <= x1; x += 8)
     {
-        const auto px = _mm256_sub_ps (_mm256_add_ps (_mm256_set1_ps ((float) x), step), originX);
-        const auto along = _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (dx, px), _mm256_mul_ps (dy, py)), length);
-        const auto across = _mm256_mul_ps (_mm256_sub_ps (_mm256_mul_ps (dx, py), _mm256_mul_ps (dy, px)), height);
-        const auto tt = _mm256_add_ps (_mm256_mul_ps (shear, across), along);
-        const auto u = flat ? tt : quotientOfEight (tt, _mm256_add_ps (_mm256_mul_ps (perspectiveX, across), one));
-        const auto v = flat ? across : quotientOfEight (across, _mm256_add_ps (_mm256_mul_ps (tt, perspectiveY), one));
-        const auto zero = _mm256_setzero_ps();
-        const auto inside = _mm256_and_ps (_mm256_and_ps (_mm256_cmp_ps (u, zero, _CMP_GE_OQ), _mm256_cmp_ps (u, one, _CMP_LT_OQ)),
-                                           _mm256_and_ps (_mm256_cmp_ps (v, zero, _CMP_GE_OQ), _mm256_cmp_ps (v, one, _CMP_LT_OQ)));
-        const int mask = _mm256_movemask_ps (inside);
+        __m256 u, v;
+        const int mask = mapping.map (x, u, v);
         if (mask == 0)
             continue;
 
@@ -367,6 +387,100 @@ __attribute__ ((target ("avx2"))) int uniteBilinearRowAvx2 (const SxTransform& t
         for (int i = 0; i < 8; ++i)
             if ((mask & (1 << i)) != 0)
                 unite (d[i], sampled[i]);
+    }
+    return x;
+}
+
+/** bilinearRgbaBlock at eight positions in AVX2: the same clamps, truncations,
+    last-column swap and single-precision products and sums lane by lane, so
+    each lane gives bilinearRgba's word bit for bit. */
+__attribute__ ((target ("avx2"))) __m256i bilinearRgbaEight (const SxImageRgbaBytes& source, __m256 x, __m256 y) noexcept
+{
+    const auto zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+    x = _mm256_max_ps (_mm256_min_ps (x, _mm256_set1_ps ((float) (source.width - 1))), zero);
+    y = _mm256_max_ps (_mm256_min_ps (y, _mm256_set1_ps ((float) (source.height - 1))), zero);
+    auto x0 = _mm256_cvttps_epi32 (x);
+    const auto y0 = _mm256_cvttps_epi32 (y);
+    auto fx = _mm256_sub_ps (x, _mm256_cvtepi32_ps (x0));
+    const auto fy = _mm256_sub_ps (y, _mm256_cvtepi32_ps (y0));
+    const auto atEnd = _mm256_cmpeq_epi32 (x0, _mm256_set1_epi32 (source.width - 1));
+    x0 = _mm256_add_epi32 (x0, atEnd);
+    fx = _mm256_blendv_ps (fx, one, _mm256_castsi256_ps (atEnd));
+    const auto keepX = _mm256_sub_ps (one, fx), keepY = _mm256_sub_ps (one, fy);
+    const auto y1 = _mm256_sub_epi32 (y0, _mm256_cmpgt_epi32 (_mm256_set1_epi32 (source.height - 1), y0));
+
+    alignas (32) int columns[8], upperRows[8], lowerRows[8];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (columns), x0);
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (upperRows), y0);
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (lowerRows), y1);
+    // Each (left, right) pair is one eight-byte load. Lanes 0, 1, 4, 5 and 2, 3, 6, 7
+    // go to two registers, so that shuffling their halves apart keeps lane order.
+    const auto pairAt = [&source] (int row, int column)
+    {
+        long long both;
+        std::memcpy (&both, source.getLineWords (row) + column, 8);
+        return both;
+    };
+    const auto pairs = [&] (const int* rows, int a, int b, int c, int d) __attribute__ ((target ("avx2")))
+    {
+        return _mm256_set_epi64x (pairAt (rows[d], columns[d]), pairAt (rows[c], columns[c]),
+                                  pairAt (rows[b], columns[b]), pairAt (rows[a], columns[a]));
+    };
+    const auto upperA = _mm256_castsi256_ps (pairs (upperRows, 0, 1, 4, 5)), upperB = _mm256_castsi256_ps (pairs (upperRows, 2, 3, 6, 7));
+    const auto lowerA = _mm256_castsi256_ps (pairs (lowerRows, 0, 1, 4, 5)), lowerB = _mm256_castsi256_ps (pairs (lowerRows, 2, 3, 6, 7));
+    const auto upperLeft = _mm256_castps_si256 (_mm256_shuffle_ps (upperA, upperB, 0x88));
+    const auto upperRight = _mm256_castps_si256 (_mm256_shuffle_ps (upperA, upperB, 0xdd));
+    const auto lowerLeft = _mm256_castps_si256 (_mm256_shuffle_ps (lowerA, lowerB, 0x88));
+    const auto lowerRight = _mm256_castps_si256 (_mm256_shuffle_ps (lowerA, lowerB, 0xdd));
+
+    const auto byteMask = _mm256_set1_epi32 (0xff);
+    const auto channel = [byteMask] (__m256i words, int shift) __attribute__ ((target ("avx2")))
+    {
+        return _mm256_cvtepi32_ps (_mm256_and_si256 (_mm256_srli_epi32 (words, shift), byteMask));
+    };
+    const auto lerp = [] (__m256 pixel, __m256 colour, __m256 f, __m256 keep) __attribute__ ((target ("avx2")))
+    {
+        return _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (colour, f), _mm256_mul_ps (pixel, keep)));
+    };
+    auto result = _mm256_setzero_si256();
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const auto upper = _mm256_cvtepi32_ps (lerp (channel (upperLeft, shift), channel (upperRight, shift), fx, keepX));
+        const auto lower = _mm256_cvtepi32_ps (lerp (channel (lowerLeft, shift), channel (lowerRight, shift), fx, keepX));
+        result = _mm256_or_si256 (result, _mm256_slli_epi32 (lerp (upper, lower, fy, keepY), shift));
+    }
+    return result;
+}
+
+/** The unshaped bilinear drawing of one walked row, eight pixels at a time in
+    AVX2: eight opaque samples over eight covered pixels replace them as
+    blendPixel would, anything else is blended one by one. Every word equals
+    the plain rule's. Returns the first column it left for the caller. */
+__attribute__ ((target ("avx2"))) int drawBilinearRowAvx2 (const SxTransform& t, SxImageRgbaBytes& target,
+                                                            const SxImageRgbaBytes& source, int y, int x0, int x1) noexcept
+{
+    const EightLaneMapping mapping (t, y);
+    const auto sourceWidth = _mm256_set1_ps ((float) source.width), sourceHeight = _mm256_set1_ps ((float) source.height);
+    const auto alphaMask = _mm256_set1_epi32 (0xff);
+    auto* row = target.getLineWords (y);
+    int x = x0;
+    for (; x + 7 <= x1; x += 8)
+    {
+        __m256 u, v;
+        const int mask = mapping.map (x, u, v);
+        if (mask == 0)
+            continue;
+        const auto colours = bilinearRgbaEight (source, _mm256_mul_ps (u, sourceWidth), _mm256_mul_ps (v, sourceHeight));
+        if (mask == 0xff && _mm256_movemask_epi8 (_mm256_cmpeq_epi32 (_mm256_and_si256 (colours, alphaMask), alphaMask)) == -1)
+        {
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (row + x), colours);
+            continue;
+        }
+        alignas (32) juce::uint32 sampled[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (sampled), colours);
+        for (int i = 0; i < 8; ++i)
+            if ((mask & (1 << i)) != 0)
+                blendPixel (reinterpret_cast<juce::uint8*> (row + x + i), sampled[i]);
     }
     return x;
 }
@@ -535,6 +649,23 @@ void SxTransform::drawImage (SxImageRgbaBytes& target, const SxImageRgbaBytes& s
     // Four opaque samples over four covered pixels, unshaped, replace them as
     // blendPixel would; anything else is shaped and blended one by one.
     const bool plain = ! soft && opacity == 1.0f;
+#if defined(__x86_64__)
+    // Lane positions are exact floats below 2^24, as in the four-pixel walk.
+    if (plain && hasAvx2() && target.width < (1 << 24) - 8)
+    {
+        walkRows (target.width, target.height, region, [&] (int y, int x0, int x1)
+        {
+            for (int x = drawBilinearRowAvx2 (*this, target, source, y, x0, x1); x <= x1; ++x)
+            {
+                float u = (float) x, v = (float) y;
+                mapToUnit (u, v);
+                if (isInsideUnit (u, v))
+                    pixel (x, y, u, v);
+            }
+        });
+        return;
+    }
+#endif
     const auto width = _mm_set1_ps ((float) source.width), height = _mm_set1_ps ((float) source.height);
     const auto alphaMask = _mm_set1_epi32 (0xff);
     walkMappedBlocks (target.width, target.height, region, [&] (int x, int y, __m128 u, __m128 v, int mask)

@@ -221,16 +221,18 @@ TEST (SxTransformDrawing, WalksMatchThePlainRulePixelForPixel)
         ~WidestAfterwards() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
     } restore;
     for (const auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
-    for (int variant = 0; variant < 16; ++variant)
+    for (int variant = 0; variant < 32; ++variant)
     {
         setVectorWidthLimitForTesting (width);
         const bool soft = (variant & 1) != 0, bilinear = (variant & 2) != 0;
         const float opacity = (variant & 4) != 0 ? 0.6f : 1.0f;
         const auto& colours = (variant & 8) != 0 ? *opaqueSource : *source;
-        // The upright ones have no perspective terms, which the walks skip.
-        SxTransform t ({ 31.3f, 24.7f }, (variant & 8) != 0 ? 0.0 : 0.3 + variant * 0.7, { 41.5f, 27.25f });
+        // The upright ones have no perspective terms, which the walks skip; turned
+        // opaque ones mix whole copied blocks with blended edge pixels.
+        const bool upright = (variant & 24) == 8;
+        SxTransform t ({ 31.3f, 24.7f }, upright ? 0.0 : 0.3 + variant * 0.7, { 41.5f, 27.25f });
         t.updateCorners();
-        if ((variant & 8) != 0)
+        if (upright)
         {
             ASSERT_TRUE (t.kxy == 0.0f && t.ky == 0.0f);
         }
