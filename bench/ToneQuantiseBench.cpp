@@ -191,10 +191,15 @@ void sharpenAlphaOpenCv (benchmark::State& state)
     auto mask = greyMask();
     cv::Mat source (height, width, CV_8UC1, mask.pixels), blurred, out;
     const int window = 2 * (int) (2.0 * 1.75 + 0.5) + 1;
-    for (auto _ : state)
+    const auto run = [&]
     {
         cv::blur (source, blurred, { window, window }, { -1, -1 }, cv::BORDER_REPLICATE);
         cv::addWeighted (source, 1.8, blurred, -0.8, 0.0, out);
+    };
+    run(); // untimed, as ours: the outputs' first writes to fresh pages fall on neither side
+    for (auto _ : state)
+    {
+        run();
         benchmark::DoNotOptimize (out.data);
     }
 }

@@ -3,6 +3,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 
+#include <functional>
 #include <vector>
 
 /* Box blurs, the fractional-radius blur and the two unsharp masks. Source and
@@ -20,6 +21,12 @@ void boxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, floa
 /** The same for masks; with a region only the region's pixels are written (the
     windows still read outside it). */
 void boxBlurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& target, float radius, const SxRectF* region = nullptr) noexcept;
+
+/** boxBlurAlpha of the whole shared size that calls rowDone (y) once for each row
+    once it is written (on the thread that wrote it, rows in any order), so a
+    following per-row step finds the row still in the cache. */
+void boxBlurAlphaRows (const SxImageAlphaByte& source, SxImageAlphaByte& target, float radius,
+                       const std::function<void (int)>& rowDone) noexcept;
 
 /** Blur with a fractional radius: below 3 a mix of the box blurs of the radius's
     whole part and of its ceiling by the fraction; from 3 on two box passes of radius / 2. */

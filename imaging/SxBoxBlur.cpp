@@ -9,11 +9,13 @@
 #include "imaging/SxParallel.h"
 #include "imaging/SxUnsharpCombine.h"
 #include "imaging/SxPixelArea.h"
+#include "imaging/SxVectorPaths.h"
 #include "imaging/SxWindowSums.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace
@@ -204,6 +206,175 @@ void boxBlurPlane (const Plane& p, int r, const SxPixelArea& area)
     });
 }
 
+//==============================================================================
+// Small mask windows: (2r + 1)^2 * 255 fits 16 bits, so the column sums and the
+// window sums are 16-bit lanes (twice as many a register as 32-bit ones), each
+// window sum is taken straight from the 2r + 1 column sums around it, and the
+// quotient floor (sum / count) comes from a 16-bit multiply and one correction.
+// Every quotient is the exact one, as in the wider path.
+constexpr int smallWindowLimit = 7; // 15 * 15 * 255 < 2^16
+
+/** floor (n / d) for n < 2^16 and 3 <= d < 2^15: q = n * floor (2^16 / d) >> 16 is
+    the quotient or one less, and the remainder n - q d tells which. */
+struct SmallQuotient
+{
+    explicit SmallQuotient (int divisor) noexcept : d ((juce::uint16) divisor), m ((juce::uint16) (65536 / divisor)) {}
+    juce::uint16 d, m;
+};
+
+#if defined(__x86_64__)
+__attribute__ ((target ("avx2"))) void addSmallWindowRowsAvx2 (juce::uint16* sums, const juce::uint8* entering,
+                                                                const juce::uint8* leaving, int w) noexcept
+{
+    int i = 0;
+    for (; i + 16 <= w; i += 16)
+    {
+        auto* s = reinterpret_cast<__m256i*> (sums + i);
+        auto v = _mm256_loadu_si256 (s);
+        if (entering != nullptr)
+            v = _mm256_add_epi16 (v, _mm256_cvtepu8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (entering + i))));
+        if (leaving != nullptr)
+            v = _mm256_sub_epi16 (v, _mm256_cvtepu8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (leaving + i))));
+        _mm256_storeu_si256 (s, v);
+    }
+    for (; i < w; ++i)
+        sums[i] = (juce::uint16) (sums[i] + (entering != nullptr ? entering[i] : 0) - (leaving != nullptr ? leaving[i] : 0));
+}
+
+/** Quotients of the inner columns x0..x1 (every window whole), sixteen at a time. */
+__attribute__ ((target ("avx2"))) int smallWindowQuotientsAvx2 (const juce::uint16* sums, int r, int x0, int x1,
+                                                                 SmallQuotient divide, juce::uint8* out) noexcept
+{
+    const auto d = _mm256_set1_epi16 ((short) divide.d), m = _mm256_set1_epi16 ((short) divide.m);
+    const auto below = _mm256_set1_epi16 ((short) (divide.d - 1));
+    int x = x0;
+    for (; x + 15 <= x1; x += 16)
+    {
+        const auto* first = sums + x - r;
+        auto sum = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (first));
+        for (int k = 1; k <= 2 * r; ++k)
+            sum = _mm256_add_epi16 (sum, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (first + k)));
+        auto q = _mm256_mulhi_epu16 (sum, m);
+        const auto rest = _mm256_sub_epi16 (sum, _mm256_mullo_epi16 (q, d));
+        q = _mm256_sub_epi16 (q, _mm256_cmpgt_epi16 (rest, below));
+        const auto bytes = _mm256_packus_epi16 (q, q); // quotients are below 256
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x),
+                          _mm256_castsi256_si128 (_mm256_permute4x64_epi64 (bytes, 0x08)));
+    }
+    return x;
+}
+#endif
+
+void addSmallWindowRows (juce::uint16* sums, const juce::uint8* entering, const juce::uint8* leaving, int w, bool avx2) noexcept
+{
+#if defined(__x86_64__)
+    if (avx2)
+    {
+        addSmallWindowRowsAvx2 (sums, entering, leaving, w);
+        return;
+    }
+#endif
+    int i = 0;
+#if defined(__SSE2__)
+    const auto zero = _mm_setzero_si128();
+    for (; i + 16 <= w; i += 16)
+    {
+        auto* s = reinterpret_cast<__m128i*> (sums + i);
+        auto lo = _mm_loadu_si128 (s), hi = _mm_loadu_si128 (s + 1);
+        if (entering != nullptr)
+        {
+            const auto in = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (entering + i));
+            lo = _mm_add_epi16 (lo, _mm_unpacklo_epi8 (in, zero));
+            hi = _mm_add_epi16 (hi, _mm_unpackhi_epi8 (in, zero));
+        }
+        if (leaving != nullptr)
+        {
+            const auto out = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (leaving + i));
+            lo = _mm_sub_epi16 (lo, _mm_unpacklo_epi8 (out, zero));
+            hi = _mm_sub_epi16 (hi, _mm_unpackhi_epi8 (out, zero));
+        }
+        _mm_storeu_si128 (s, lo);
+        _mm_storeu_si128 (s + 1, hi);
+    }
+#endif
+    for (; i < w; ++i)
+        sums[i] = (juce::uint16) (sums[i] + (entering != nullptr ? entering[i] : 0) - (leaving != nullptr ? leaving[i] : 0));
+}
+
+/** One output row from the 16-bit column sums: inner columns in vectors, the rest one by one. */
+void smallWindowRow (const juce::uint16* sums, int w, int r, int rows, int x0, int x1, juce::uint8* out, bool avx2) noexcept
+{
+    const int innerFirst = std::max (x0, r), innerLast = std::min (x1, w - 1 - r);
+    int x = x0;
+    const auto plain = [&] (int column)
+    {
+        const int lo = std::max (0, column - r), hi = std::min (w - 1, column + r);
+        unsigned sum = 0;
+        for (int i = lo; i <= hi; ++i)
+            sum += sums[i];
+        out[column] = (juce::uint8) (sum / (unsigned) ((hi - lo + 1) * rows));
+    };
+    for (; x <= x1 && x < innerFirst; ++x)
+        plain (x);
+    if (innerFirst <= innerLast)
+    {
+        const SmallQuotient divide ((2 * r + 1) * rows);
+#if defined(__x86_64__)
+        if (avx2)
+            x = smallWindowQuotientsAvx2 (sums, r, x, innerLast, divide, out);
+#endif
+#if defined(__SSE2__)
+        const auto d = _mm_set1_epi16 ((short) divide.d), m = _mm_set1_epi16 ((short) divide.m);
+        const auto below = _mm_set1_epi16 ((short) (divide.d - 1));
+        for (; x + 7 <= innerLast; x += 8)
+        {
+            const auto* first = sums + x - r;
+            auto sum = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (first));
+            for (int k = 1; k <= 2 * r; ++k)
+                sum = _mm_add_epi16 (sum, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (first + k)));
+            auto q = _mm_mulhi_epu16 (sum, m);
+            const auto rest = _mm_sub_epi16 (sum, _mm_mullo_epi16 (q, d));
+            q = _mm_sub_epi16 (q, _mm_cmpgt_epi16 (rest, below));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + x), _mm_packus_epi16 (q, q));
+        }
+#endif
+    }
+    for (; x <= x1; ++x)
+        plain (x);
+}
+
+/** boxBlurPlane<1> for radii up to smallWindowLimit; rowDone (y) follows each finished row. */
+void boxBlurSmallWindowPlane (const Plane& p, int r, const SxPixelArea& area, const std::function<void (int)>* rowDone)
+{
+    const int w = p.width, h = p.height;
+#if defined(__x86_64__)
+    const bool avx2 = sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2");
+#else
+    const bool avx2 = false;
+#endif
+    sxParallelRows (area.getHeight(), rowsPerBand, [&] (int first, int end)
+    {
+        std::vector<juce::uint16> sums ((size_t) w, 0);
+        const auto row = [&] (int j) { return p.source + (size_t) j * p.sourceStride; };
+        const int yStart = area.top + first;
+        for (int j = std::max (0, yStart - r); j <= std::min (h - 1, yStart + r); ++j)
+            addSmallWindowRows (sums.data(), row (j), nullptr, w, avx2);
+        for (int y = yStart; y < area.top + end; ++y)
+        {
+            if (y > yStart)
+            {
+                const int entering = y + r, leaving = y - r - 1;
+                if (entering < h || leaving >= 0)
+                    addSmallWindowRows (sums.data(), entering < h ? row (entering) : nullptr, leaving >= 0 ? row (leaving) : nullptr, w, avx2);
+            }
+            const int rows = std::min (h - 1, y + r) - std::max (0, y - r) + 1;
+            smallWindowRow (sums.data(), w, r, rows, area.left, area.right, p.target + (size_t) y * p.targetStride, avx2);
+            if (rowDone != nullptr)
+                (*rowDone) (y);
+        }
+    });
+}
+
 bool sameSize (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b) noexcept
 {
     return a.pixels != nullptr && b.pixels != nullptr && a.width == b.width && a.height == b.height;
@@ -214,6 +385,41 @@ int boxRadius (float radius) noexcept
 {
     constexpr int largestUsefulRadius = 1 << 20; // wider than any image: the window is the whole image
     return std::clamp (sxTruncate (radius + 0.5f), 0, largestUsefulRadius);
+}
+
+void boxBlurAlphaArea (const SxImageAlphaByte& source, SxImageAlphaByte& target, float radius, const SxPixelArea& area,
+                       const std::function<void (int)>* rowDone) noexcept
+{
+    const auto finishRows = [&]
+    {
+        if (rowDone != nullptr)
+            for (int y = area.top; y <= area.bottom; ++y)
+                (*rowDone) (y);
+    };
+    if (! (radius >= 1.0f))
+    {
+        if (&source != &target)
+            for (int y = area.top; y <= area.bottom; ++y)
+                std::memcpy (target.getLine (y) + area.left, source.getLine (y) + area.left, (size_t) area.getWidth());
+        finishRows();
+        return;
+    }
+
+    SxRef<SxImageAlphaByte> copy;
+    const auto* from = readableSource (source, target, copy);
+    if (from == nullptr)
+        return;
+
+    const int w = std::min (source.width, target.width), h = std::min (source.height, target.height);
+    const Plane plane { from->getLine (0), (size_t) from->width, target.getLine (0), (size_t) target.width, w, h };
+    const int r = boxRadius (radius);
+    if (r <= smallWindowLimit)
+    {
+        boxBlurSmallWindowPlane (plane, r, area, rowDone);
+        return;
+    }
+    boxBlurPlane<1> (plane, r, area);
+    finishRows();
 }
 } // namespace
 
@@ -249,22 +455,17 @@ void boxBlurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& target, flo
     const auto area = SxPixelArea::ofRegion (region, w, h);
     if (area.isEmpty())
         return;
+    boxBlurAlphaArea (source, target, radius, area, nullptr);
+}
 
-    if (! (radius >= 1.0f))
-    {
-        if (&source != &target)
-            for (int y = area.top; y <= area.bottom; ++y)
-                std::memcpy (target.getLine (y) + area.left, source.getLine (y) + area.left, (size_t) area.getWidth());
+void boxBlurAlphaRows (const SxImageAlphaByte& source, SxImageAlphaByte& target, float radius,
+                       const std::function<void (int)>& rowDone) noexcept
+{
+    if (source.pixels == nullptr || target.pixels == nullptr)
         return;
-    }
-
-    SxRef<SxImageAlphaByte> copy;
-    const auto* from = readableSource (source, target, copy);
-    if (from == nullptr)
-        return;
-
-    const Plane plane { from->getLine (0), (size_t) from->width, target.getLine (0), (size_t) target.width, w, h };
-    boxBlurPlane<1> (plane, boxRadius (radius), area);
+    const auto area = SxPixelArea::whole (std::min (source.width, target.width), std::min (source.height, target.height));
+    if (! area.isEmpty())
+        boxBlurAlphaArea (source, target, radius, area, &rowDone);
 }
 
 void blurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius) noexcept

@@ -16,7 +16,10 @@ void sharpenAlpha (SxImageAlphaByte& destination, const SxImageAlphaByte& source
 
     constexpr double boxScale = 1.75; // the same widening the colour sharpen gives its box blur
     const double wanted = radius * boxScale;
-    boxBlurAlpha (*original, destination, wanted == wanted ? (float) std::clamp (wanted, -1.0e7, 1.0e7) : 0.0f);
-    combineUnsharp (original->getLine (0), destination.getLine (0), (size_t) destination.width * (size_t) destination.height,
-                    amount == amount ? amount : 0.0);
+    const double factor = amount == amount ? amount : 0.0;
+    // Each row is combined as soon as it is blurred, while both rows are still in the cache.
+    boxBlurAlphaRows (*original, destination, wanted == wanted ? (float) std::clamp (wanted, -1.0e7, 1.0e7) : 0.0f, [&] (int y)
+    {
+        combineUnsharp (original->getLine (y), destination.getLine (y), (size_t) destination.width, factor);
+    });
 }

@@ -7,6 +7,7 @@
 #include "imaging/SxColourSpaces.h"
 #include "imaging/SxLabCurve.h"
 #include "imaging/SxUnsharpCombine.h"
+#include "imaging/SxUnsharpSharpen.h"
 #include "imaging/SxVectorPaths.h"
 #include "imaging/SxWindowSums.h"
 
@@ -236,23 +237,82 @@ TEST (SxFastPaths, BoxBlurGivesThePlainLoopsBytes)
 
 // The mask rows take their inner windows as differences of running totals, four at
 // a time: every size, with windows that fit the row, just fit, and do not fit.
+// Radii up to 7 go a 16-bit path of their own (SSE2 or AVX2), the rest the 32-bit one.
 TEST (SxFastPaths, MaskBoxBlurGivesThePlainLoopsBytes)
 {
-    for (int cpus : { 1, 4 })
+    struct WidestAfterwards
     {
+        ~WidestAfterwards() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
+    } restore;
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (int cpus : { 1, 2, 4 })
+    {
+        setVectorWidthLimitForTesting (limit);
         ScopedCpuCount scope (cpus);
         for (const auto size : boxBlurSizes)
         {
             const auto mask = noiseMask (size.w, size.h);
-            for (int r : { 1, 2, 3, 4, 8, 16, 50, 100, 101, 200 })
+            for (int r : { 1, 2, 3, 4, 6, 7, 8, 16, 50, 100, 101, 200 })
             {
                 SxImageAlphaByte fast (size.w, size.h), expected (size.w, size.h);
                 boxBlurAlpha (*mask, fast, (float) r);
                 reference::boxBlurPlane<1> (mask->getLine (0), expected.getLine (0), size.w, size.h, r, 0, size.h - 1, 0, size.w - 1);
                 ASSERT_EQ (0, std::memcmp (fast.getLine (0), expected.getLine (0), (size_t) size.w * (size_t) size.h))
-                    << size.w << "x" << size.h << " r " << r << " cpus " << cpus;
+                    << size.w << "x" << size.h << " r " << r << " cpus " << cpus << " width " << (int) limit;
             }
         }
+    }
+
+    // White and black windows: the largest 16-bit sums and every quotient up to 255.
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::baseline })
+    {
+        setVectorWidthLimitForTesting (limit);
+        SxImageAlphaByte extremes (67, 45);
+        for (int y = 0; y < 45; ++y)
+            for (int x = 0; x < 67; ++x)
+                extremes.getLine (y)[x] = (juce::uint8) ((x / 20 + y / 15) % 2 == 0 ? 255 : (x * y) % 7);
+        for (int r = 1; r <= 8; ++r)
+        {
+            SxImageAlphaByte fast (67, 45), expected (67, 45);
+            boxBlurAlpha (extremes, fast, (float) r);
+            reference::boxBlurPlane<1> (extremes.getLine (0), expected.getLine (0), 67, 45, r, 0, 44, 0, 66);
+            ASSERT_EQ (0, std::memcmp (fast.getLine (0), expected.getLine (0), 67 * 45)) << "r " << r;
+        }
+    }
+}
+
+// The mask sharpen combines each row as soon as it is blurred: the same bytes as
+// blurring the whole mask first, in place or not.
+TEST (SxFastPaths, MaskSharpenGivesTheBlurThenCombineBytes)
+{
+    struct WidestAfterwards
+    {
+        ~WidestAfterwards() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
+    } restore;
+    const auto mask = noiseMask (203, 151);
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (int cpus : { 1, 2, 4 })
+    {
+        setVectorWidthLimitForTesting (limit);
+        ScopedCpuCount scope (cpus);
+        for (double radius : { 0.3, 0.6, 2.0, 4.0, 5.0, 30.0 })
+            for (double amount : { 0.8, 3.5, -1.2 })
+            {
+                const int r = std::clamp ((int) ((float) (radius * 1.75) + 0.5f), 0, 1 << 20);
+                SxImageAlphaByte expected (203, 151);
+                if ((float) (radius * 1.75) >= 1.0f) // a blur radius below 1 copies
+                    reference::boxBlurPlane<1> (mask->getLine (0), expected.getLine (0), 203, 151, r, 0, 150, 0, 202);
+                else
+                    std::memcpy (expected.getLine (0), mask->getLine (0), 203 * 151);
+                reference::combineUnsharp (mask->getLine (0), expected.getLine (0), 203 * 151, amount);
+
+                SxImageAlphaByte fast (203, 151), inPlace (203, 151);
+                sharpenAlpha (fast, *mask, radius, amount);
+                std::memcpy (inPlace.getLine (0), mask->getLine (0), 203 * 151);
+                sharpenAlpha (inPlace, inPlace, radius, amount);
+                ASSERT_EQ (0, std::memcmp (fast.getLine (0), expected.getLine (0), 203 * 151)) << radius << " " << amount << " cpus " << cpus;
+                ASSERT_EQ (0, std::memcmp (inPlace.getLine (0), expected.getLine (0), 203 * 151)) << radius << " " << amount;
+            }
     }
 }
 
@@ -263,7 +323,7 @@ TEST (SxFastPaths, MaskBoxBlurGivesThePlainLoopsBytesInsideARegion)
     for (int cpus : { 1, 4 })
     {
         ScopedCpuCount scope (cpus);
-        for (int r : { 1, 4, 13, 60, 200 })
+        for (int r : { 1, 4, 7, 13, 60, 200 })
         {
             SxImageAlphaByte fast (45, 31), expected (45, 31);
             boxBlurAlpha (*mask, fast, (float) r, &region);
