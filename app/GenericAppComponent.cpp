@@ -39,8 +39,10 @@ GenericAppComponent::~GenericAppComponent()
     currentTool = nullptr;
     layerController.reset();
     presetManager.reset();
-    document.reset();
+    // The layers take their controls (some placed in the view) away before the view goes.
+    adjustPanel.clearTabs();
     layerManager.reset();
+    document.reset();
     if (! ownedPrototypes.isEmpty())
     {
         // The registry must not name prototypes that are about to go.
@@ -76,7 +78,9 @@ void GenericAppComponent::initialise()
     layerManager->callback = this;
     // Inserting, deleting or reordering layers waits for the thread that renders them.
     layerManager->structuralGate = [] { waitForStackRenders(); };
-    registerLayerTypes();
+    // Prototypes live as long as the component; a second initialise keeps them.
+    if (ownedPrototypes.isEmpty())
+        registerLayerTypes();
 
     document = std::make_unique<GenericAppDocument>();
     addAndMakeVisible (*document, 0);
