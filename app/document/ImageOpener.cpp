@@ -150,11 +150,10 @@ bool ImageOpener::isInterestedInFileDrag (const juce::StringArray& paths, bool h
 ImageOpener::DropAction ImageOpener::actionForDrop (const juce::StringArray& paths, bool supportsProjects,
                                                     const juce::String& projectExtension)
 {
-    if (paths.isEmpty())
+    if (paths.isEmpty() || ! juce::File::isAbsolutePath (paths[0]))
         return DropAction::nothing;
     const auto& path = paths[0];
     if (supportsProjects && path.endsWithIgnoreCase (projectExtension))
-        return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile() ? DropAction::openProject
-                                                                                     : DropAction::nothing;
+        return juce::File (path).existsAsFile() ? DropAction::openProject : DropAction::nothing;
     return DropAction::openImage;
 }
