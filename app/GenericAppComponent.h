@@ -7,6 +7,7 @@
 #include "kit/KitClock.h"
 #include "kit/KitShell.h"
 #include "kit/looks/SxMainLookAndFeel.h"
+#include "platform/HandOverCodec.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
@@ -19,6 +20,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class SxPluginAlertComponent;
 
@@ -93,7 +96,16 @@ public:
     virtual void openProject (const juce::File& file) { openedProjects.add (file.getFullPathName()); }
     virtual void openFiles (const juce::StringArray&) {}
     virtual void saveImage() {}
-    virtual void handleCommandLine (const juce::String&) {}
+    /** The first start's command line: "-r" sets up a batch run, a project path
+        opens the project, an existing image file opens the image; relative
+        paths are taken from the working folder the program was started in. */
+    virtual void handleCommandLine (const juce::String& commandLine);
+
+    /** Under the filter plug-in: where its hand-over files are. Nothing otherwise. */
+    virtual void setupHandOverPaths();
+    /** Under the filter plug-in: checks its request is there and reads its head;
+        without it the run must end at once (startExitStatus). Nothing otherwise. */
+    virtual void readHandOverHeader();
 
     /** The photographs at full and at working size; the document pipeline sets them. */
     void setImages (SxRef<SxImageRgbaBytes> original, SxRef<SxImageRgbaBytes> working);
@@ -189,7 +201,18 @@ public:
     int lastVersionNumber = 0;
     bool useImageLocation = true;
     bool batchMode = false;
+    juce::String batchInputPath, batchOutputPath;
     SxTool* currentTool = nullptr;
+
+    /** Set when start-up found that the run cannot go on: the application ends
+        with this status, the reason on standard error. */
+    int startExitStatus = 0;
+    juce::String startExitReason;
+
+    /** The plug-in's files and its request's head (host mode only). */
+    std::optional<platform::HandOverFiles> handOverFiles;
+    std::string handOverName;
+    int handOverActionDataLength = 0;
 
     /** What the open hooks were given, in order (until the document pipeline exists). */
     juce::StringArray openedImages, openedProjects;
