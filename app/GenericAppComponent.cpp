@@ -2,6 +2,7 @@
 
 #include "app/document/ImageDocument.h"
 #include "app/startup/CommandLine.h"
+#include "app/startup/HandOverStart.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
 #include "kit/layout/SxBounds.h"
 #include "layers/stack/Layer.h"
@@ -67,11 +68,13 @@ GenericAppComponent::~GenericAppComponent()
 //==============================================================================
 void GenericAppComponent::initialise()
 {
-    // A batch run renders files and never hands its result to a host.
-    if (detectsHost() && CommandLine::classify (startCommandLine) != CommandLine::Kind::batch)
+    // A batch run renders files and never hands its result to a host. It may
+    // run beside a window the user works in, whose settings it leaves alone.
+    const bool batch = CommandLine::classify (startCommandLine) == CommandLine::Kind::batch;
+    if (detectsHost() && ! batch)
         hostKind = HostDetection::detect (startCommandLine, parentLookup);
 
-    settings = std::make_unique<AppSettings> (AppSettings::defaultFile());
+    settings = std::make_unique<AppSettings> (AppSettings::defaultFile(), ! batch);
     auto& user = settings->getUserSettings();
     useImageLocation = user.getBoolValue ("useImageLocation", true);
     lastVersionNumber = user.getIntValue ("lastVersionNumber", 0);
@@ -105,6 +108,67 @@ void GenericAppComponent::initialise()
     // Without a reinstallation version the styles are installed only where missing.
     const int reinstall = getPresetReinstallVersion();
     installEffectPresets (reinstall != -1 && lastVersionNumber < reinstall && lastVersionNumber < currentVersionNumber);
+
+    setupHandOverPaths();
+    readHandOverHeader();
+}
+
+void GenericAppComponent::handleCommandLine (const juce::String& commandLine)
+{
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    switch (CommandLine::classify (commandLine))
+    {
+        case CommandLine::Kind::batch:
+        {
+            // The process entry refused a batch line that cannot run; one that
+            // still fails here starts the program normally.
+            CommandLine::Batch batch;
+            if (CommandLine::parseBatch (commandLine, here, batch))
+            {
+                batchMode = true;
+                batchInputPath = batch.input.getFullPathName();
+                batchOutputPath = batch.output.getFullPathName();
+            }
+            break;
+        }
+        case CommandLine::Kind::path:
+            if (const auto start = CommandLine::startFile (commandLine, here))
+            {
+                if (start->isProject)
+                    openProject (start->file);
+                else
+                    openImage (start->file, true);
+            }
+            break;
+        case CommandLine::Kind::none:
+        case CommandLine::Kind::plugin:
+            break;
+    }
+}
+
+void GenericAppComponent::setupHandOverPaths()
+{
+    if (! isHostMode (1))
+        return;
+    juce::Thread::sleep (HandOverStart::settleMs);
+    handOverFiles = HandOverStart::files();
+}
+
+void GenericAppComponent::readHandOverHeader()
+{
+    const bool usesHandOverFiles = isHostMode (HostDetection::handOverPhotoshop) || isHostMode (HostDetection::paintShop)
+                                   || isHostMode (HostDetection::photo);
+    if (! usesHandOverFiles || ! handOverFiles.has_value())
+        return;
+    HandOverStart::Header header;
+    if (auto checked = HandOverStart::checkAndReadHeader (*handOverFiles, header); ! checked)
+    {
+        startExitStatus = HandOverStart::startFailedStatus;
+        startExitReason = checked.getErrorMessage();
+        return;
+    }
+    handOverName = header.name;
+    handOverActionDataLength = header.actionLength;
 }
 
 //==============================================================================

@@ -11,6 +11,7 @@
 #include "kit/KitShell.h"
 #include "kit/activity/SxActivityContainer.h"
 #include "kit/looks/SxMainLookAndFeel.h"
+#include "platform/HandOverCodec.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
@@ -23,6 +24,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class ImageDocument;
 class SxPluginAlertComponent;
@@ -125,7 +128,16 @@ public:
     virtual void openFiles (const juce::StringArray&) {}
     /** Renders at full size and writes where the user, the batch run or the host says. */
     virtual void saveImage();
-    virtual void handleCommandLine (const juce::String&) {}
+    /** The first start's command line: "-r" sets up a batch run, a project path
+        opens the project, an existing image file opens the image; relative
+        paths are taken from the working folder the program was started in. */
+    virtual void handleCommandLine (const juce::String& commandLine);
+
+    /** Under the filter plug-in: where its hand-over files are. Nothing otherwise. */
+    virtual void setupHandOverPaths();
+    /** Under the filter plug-in: checks its request is there and reads its head;
+        without it the run must end at once (startExitStatus). Nothing otherwise. */
+    virtual void readHandOverHeader();
 
     /** The photographs at full and at working size; the document pipeline sets them. */
     void setImages (SxRef<SxImageRgbaBytes> original, SxRef<SxImageRgbaBytes> working);
@@ -364,7 +376,18 @@ public:
     int lastVersionNumber = 0;
     bool useImageLocation = true;
     bool batchMode = false;
+    juce::String batchInputPath, batchOutputPath;
     SxTool* currentTool = nullptr;
+
+    /** Set when start-up found that the run cannot go on: the application ends
+        with this status, the reason on standard error. */
+    int startExitStatus = 0;
+    juce::String startExitReason;
+
+    /** The plug-in's files and its request's name (host mode only; the
+        action length is handOverActionDataLength). */
+    std::optional<platform::HandOverFiles> handOverFiles;
+    std::string handOverName;
 
     /** What the open hooks were given, in order (until the document pipeline exists). */
     juce::StringArray openedImages, openedProjects;
