@@ -2,12 +2,17 @@
 
 namespace platform
 {
-juce::Result replaceFileWithData (const juce::File& target, const void* data, size_t size)
+namespace
+{
+constexpr int streamBufferSize = 16384;
+}
+
+juce::Result replaceFileWithWriter (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
 {
     juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
     {
-        juce::FileOutputStream out (temp.getFile());
-        if (out.failedToOpen() || ! out.write (data, size))
+        juce::FileOutputStream out (temp.getFile(), streamBufferSize);
+        if (out.failedToOpen() || ! write (out))
             return juce::Result::fail ("Could not write " + temp.getFile().getFullPathName());
         out.flush();
         if (out.getStatus().failed())
@@ -16,5 +21,10 @@ juce::Result replaceFileWithData (const juce::File& target, const void* data, si
     if (! temp.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("Could not replace " + target.getFullPathName());
     return juce::Result::ok();
+}
+
+juce::Result replaceFileWithData (const juce::File& target, const void* data, size_t size)
+{
+    return replaceFileWithWriter (target, [data, size] (juce::OutputStream& out) { return out.write (data, size); });
 }
 } // namespace platform
