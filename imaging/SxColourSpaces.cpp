@@ -14,6 +14,7 @@ namespace
 {
 constexpr double linearLimit = 0.0404482362771076;
 constexpr int rowsPerBand = 16;
+constexpr int memoRetryRows = 128;
 constexpr int sectorCount = 6;
 constexpr int sectorBounds[sectorCount + 1] = { 21, 64, 106, 149, 192, 234, 255 };
 constexpr double sectorUnits = 21.0; // hue units a blend width of 100 percent spans
@@ -210,7 +211,9 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
             // more than they save: such rows go four colours at a time through the table
             // curve, trying the memo again now and then. Unsettled pixels are listed without
             // a branch and redone after the row.
-            if (fourAtATime && ! memoPays && y % 32 != 0)
+            // A memo row of random colours costs about three vector rows (a power call for
+            // each channel of each new colour), so the retries are kept rare.
+            if (fourAtATime && ! memoPays && y % memoRetryRows != 0)
             {
                 const auto& curve = SxLabCurve::instance();
                 size_t count = 0;

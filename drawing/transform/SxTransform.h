@@ -161,6 +161,8 @@ private:
     template <class BlockFunction, class PixelFunction>
     void walkMappedBlocks (int targetWidth, int targetHeight, const SxRectF* region,
                            BlockFunction&& block, PixelFunction&& pixel);
+    template <class RowFunction, class PixelFunction>
+    void walkVectorRows (int targetWidth, int targetHeight, const SxRectF* region, RowFunction&& row, PixelFunction&& pixel);
 };
 
 /** A transform the user can select; the flag travels with its stored form. */

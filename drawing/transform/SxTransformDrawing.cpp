@@ -614,6 +614,24 @@ void SxTransform::walkMappedBlocks (int targetWidth, int targetHeight, const SxR
     });
 }
 
+/** Walks the rows with row (y, x0, x1), a vector loop that returns the first
+    column it left, and maps the rest of each row pixel by pixel, calling
+    pixel (x, y, u, v) for those inside the unit square. */
+template <class RowFunction, class PixelFunction>
+void SxTransform::walkVectorRows (int targetWidth, int targetHeight, const SxRectF* region, RowFunction&& row, PixelFunction&& pixel)
+{
+    walkRows (targetWidth, targetHeight, region, [&] (int y, int x0, int x1)
+    {
+        for (int x = row (y, x0, x1); x <= x1; ++x)
+        {
+            float u = (float) x, v = (float) y;
+            mapToUnit (u, v);
+            if (isInsideUnit (u, v))
+                pixel (x, y, u, v);
+        }
+    });
+}
+
 /** Calls function (x, y, u, v) for each walked pixel that maps inside the unit square. */
 template <class PixelFunction>
 void SxTransform::walkMapped (int targetWidth, int targetHeight, const SxRectF* region, PixelFunction&& function)
@@ -653,16 +671,8 @@ void SxTransform::drawImage (SxImageRgbaBytes& target, const SxImageRgbaBytes& s
     // Lane positions are exact floats below 2^24, as in the four-pixel walk.
     if (plain && hasAvx2() && target.width < (1 << 24) - 8)
     {
-        walkRows (target.width, target.height, region, [&] (int y, int x0, int x1)
-        {
-            for (int x = drawBilinearRowAvx2 (*this, target, source, y, x0, x1); x <= x1; ++x)
-            {
-                float u = (float) x, v = (float) y;
-                mapToUnit (u, v);
-                if (isInsideUnit (u, v))
-                    pixel (x, y, u, v);
-            }
-        });
+        walkVectorRows (target.width, target.height, region,
+                        [&] (int y, int x0, int x1) { return drawBilinearRowAvx2 (*this, target, source, y, x0, x1); }, pixel);
         return;
     }
 #endif
@@ -725,16 +735,8 @@ void SxTransform::drawAlphaImage (SxImageAlphaByte& target, const SxImageAlphaBy
     // Lane positions are exact floats below 2^24, as in the four-pixel walk.
     if (plain && hasAvx2() && target.width < (1 << 24) - 8)
     {
-        walkRows (target.width, target.height, region, [&] (int y, int x0, int x1)
-        {
-            for (int x = uniteBilinearRowAvx2 (*this, target, source, y, x0, x1); x <= x1; ++x)
-            {
-                float u = (float) x, v = (float) y;
-                mapToUnit (u, v);
-                if (isInsideUnit (u, v))
-                    pixel (x, y, u, v);
-            }
-        });
+        walkVectorRows (target.width, target.height, region,
+                        [&] (int y, int x0, int x1) { return uniteBilinearRowAvx2 (*this, target, source, y, x0, x1); }, pixel);
         return;
     }
 #endif
