@@ -15,6 +15,8 @@ public:
     bool supportsProjects() const override { return true; }
     /** Undo points, styles and tools work on the layers selected in the list. */
     bool usesLayerSelection() const override { return true; }
+    bool hasStartupTips() const override { return true; }
+    void openInfoLink() override { openAdvertisementLink (links.infoPageUrl); }
 
     static constexpr int maximumLayers = 10;
 
