@@ -89,6 +89,16 @@ MainLayout::~MainLayout()
 {
     if (outerPanel != nullptr)
         outerPanel->removeComponentListener (&owner);
+    // A positioner whose component leaves its parent evaluates "parent" in vain:
+    // the tree is taken apart by pixels.
+    std::function<void (juce::Component&)> dropAll = [&] (juce::Component& c)
+    {
+        SxBounds::dropPositioner (c);
+        for (auto* child : c.getChildren())
+            dropAll (*child);
+    };
+    for (auto* c : owned)
+        dropAll (*c);
     owned.clear (true);
 }
 

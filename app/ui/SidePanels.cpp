@@ -124,13 +124,13 @@ void SidePanels::togglePanels()
         hidePanel();
 }
 
-bool SidePanels::keyStateChanged (bool isKeyDown)
+bool SidePanels::keyStateChanged (bool keyWentDown)
 {
     if (juce::Component::getNumCurrentlyModalComponents() > 0)
         return false;
     // Tab itself is the "Hide Panels" command's key; seen here as well, it only
     // decides whether the key state goes on, so one press toggles once.
-    if (juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::tabKey) && ! owner.areControlsEnabled())
+    if (isKeyDown (juce::KeyPress::tabKey) && ! owner.areControlsEnabled())
         return false;
     auto* view = owner.getDocument();
     if (view == nullptr || view->getImage() == nullptr)
@@ -139,7 +139,7 @@ bool SidePanels::keyStateChanged (bool isKeyDown)
         return true;
 
     const bool typing = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr;
-    const bool spaceDown = juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::spaceKey) && ! typing;
+    const bool spaceDown = isKeyDown (juce::KeyPress::spaceKey) && ! typing;
     if (spaceDown)
     {
         if (layout.panTool == nullptr || owner.currentTool == layout.panTool)
@@ -161,9 +161,9 @@ bool SidePanels::keyStateChanged (bool isKeyDown)
     auto* layer = manager != nullptr ? manager->getSelectedLayer() : nullptr;
     if (layer == nullptr)
         return false;
-    if (layer->keyStateChanged (isKeyDown))
+    if (layer->keyStateChanged (keyWentDown))
         return true;
     if (auto* tool = owner.currentTool; tool != nullptr && tool->isActive() && ! owner.isBusyRendering())
-        tool->toolKeyStateChanged (isKeyDown);
+        tool->toolKeyStateChanged (keyWentDown);
     return true;
 }

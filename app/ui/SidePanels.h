@@ -3,6 +3,8 @@
 #include "kit/KitClock.h"
 #include "kit/animation/EaseComponentAnimator.h"
 
+#include <functional>
+
 class GenericAppComponent;
 class MainLayout;
 class SxTool;
@@ -35,6 +37,9 @@ public:
     bool isPanBorrowed() const noexcept { return panBorrowed; }
 
     EaseComponentAnimatorLinkedBottomToTopComponent& getAnimator() noexcept { return animator; }
+
+    /** Which keys are down now; tests replace the windowing system's answer. */
+    std::function<bool (int keyCode)> isKeyDown = [] (int keyCode) { return juce::KeyPress::isKeyCurrentlyDown (keyCode); };
 
     /** Timer identifiers: the panel has slid out, has slid in. */
     static constexpr int panelHiddenTimer = 100, panelShownTimer = 101;
