@@ -1,6 +1,7 @@
 #include "app/ui/CropFlow.h"
 
 #include "app/GenericAppComponent.h"
+#include "app/ui/MainLayout.h"
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/dialogs/SxCallOutBox.h"
 #include "workspace/crop/CropController.h"
@@ -63,15 +64,16 @@ void CropFlow::start()
     auto& window = owner.getMainWindow();
     const int side = (int) juce::jmin ((float) window.getWidth() / panelShare, (float) window.getHeight() / panelShare);
     panel->setSize (side, side);
-    panel->buildPanel();
-    if (! (lastRect == SxRectF::emptyBox()))
-        panel->setCropRect (lastRect, lastAspect);
 
+    // The panel takes the keyboard focus as it builds, so it goes on screen first.
     juce::Rectangle<int> target;
     if (auto* button = owner.findChildWithID ("cropButton"))
         target = button->getBounds();
     callOut = std::make_unique<SxCallOutBox> (*panel, target, &owner, false);
     callOut->owner = this;
+    panel->buildPanel();
+    if (! (lastRect == SxRectF::emptyBox()))
+        panel->setCropRect (lastRect, lastAspect);
     owner.showOverlay (callOut.get(), false);
 
 #if JUCE_MODAL_LOOPS_PERMITTED
@@ -127,6 +129,8 @@ void CropFlow::apply()
 void CropFlow::end()
 {
     auto box = std::move (callOut);
+    if (ownedPanel != nullptr)
+        MainLayout::dropAllPositioners (*ownedPanel);
     if (box != nullptr)
     {
         owner.hideOverlay (box.get());

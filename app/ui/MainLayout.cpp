@@ -89,17 +89,16 @@ MainLayout::~MainLayout()
 {
     if (outerPanel != nullptr)
         outerPanel->removeComponentListener (&owner);
-    // A positioner whose component leaves its parent evaluates "parent" in vain:
-    // the tree is taken apart by pixels.
-    std::function<void (juce::Component&)> dropAll = [&] (juce::Component& c)
-    {
-        SxBounds::dropPositioner (c);
-        for (auto* child : c.getChildren())
-            dropAll (*child);
-    };
     for (auto* c : owned)
-        dropAll (*c);
+        dropAllPositioners (*c);
     owned.clear (true);
+}
+
+void MainLayout::dropAllPositioners (juce::Component& root)
+{
+    SxBounds::dropPositioner (root);
+    for (auto* child : root.getChildren())
+        dropAllPositioners (*child);
 }
 
 int MainLayout::browserHeight (int numGroups, bool handOverHost)

@@ -70,6 +70,10 @@ public:
 
     juce::StretchableLayoutManager& getSplit() noexcept { return split; }
 
+    /** A positioner whose component leaves its parent evaluates "parent" in vain:
+        a tree about to be taken apart keeps its pixel bounds instead. */
+    static void dropAllPositioners (juce::Component& root);
+
     juce::Component* topBar = nullptr;
     SxColorComponent* outerPanel = nullptr;
     SxComponent* adjustArea = nullptr;

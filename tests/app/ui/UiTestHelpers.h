@@ -2,6 +2,7 @@
 
 #include "../AppTestHelpers.h"
 #include "SteppedKitClock.h"
+#include "SyntheticMouse.h"
 #include "app/ui/MainLayout.h"
 
 #include <functional>
