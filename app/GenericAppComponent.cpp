@@ -44,16 +44,28 @@ GenericAppComponent::~GenericAppComponent()
     topBar.reset();
     sidePanels.reset();
     if (document != nullptr)
+    {
         document->currentTool = nullptr;
+        SxBounds::dropPositioner (*document); // its expression names panels that go first
+    }
     currentTool = nullptr;
     layout.reset();
     quitPrompt.reset();
+    activityIndicator.reset();
     tooltipWindow.reset();
     if (document != nullptr)
         document->currentTool = nullptr;
     currentTool = nullptr;
+    layerController.reset();
+    presetManager.reset();
     document.reset();
     layerManager.reset();
+    if (! ownedPrototypes.isEmpty())
+    {
+        // The registry must not name prototypes that are about to go.
+        LayerManager::clearLayerPrototypes();
+        ownedPrototypes.clear();
+    }
     settings.reset();
     if (KitShell::get() == this)
         KitShell::install (nullptr);
@@ -81,6 +93,9 @@ void GenericAppComponent::initialise()
 
     layerManager = std::make_unique<LayerManager>();
     layerManager->callback = this;
+    // Inserting, deleting or reordering layers waits for the thread that renders them.
+    layerManager->structuralGate = [] { waitForStackRenders(); };
+    registerLayerTypes();
 
     document = std::make_unique<GenericAppDocument>();
     addAndMakeVisible (*document, 0);
@@ -88,7 +103,20 @@ void GenericAppComponent::initialise()
     document->layerCallback = this;
     SxBounds::set (*document, "30, 34, left+parent.width - 300, top+parent.height - 150");
 
+    // The layer list and the style browser work on this stack; the interface places them.
+    layerController = std::make_unique<LayerController> (layerManager.get());
+    layerController->setName ("layerListPanel");
+    layerController->delegate = this;
+    layerController->layerCallback = this;
+    layerController->maxLayerCount = getMaxLayerCount();
+    presetManager = std::make_unique<PresetManager>();
+    presetManager->callback = this;
+
     ColorHistoryAddon::load();
+
+    // Without a reinstallation version the styles are installed only where missing.
+    const int reinstall = getPresetReinstallVersion();
+    installEffectPresets (reinstall != -1 && lastVersionNumber < reinstall && lastVersionNumber < currentVersionNumber);
 }
 
 //==============================================================================
@@ -105,6 +133,25 @@ void GenericAppComponent::setImages (SxRef<SxImageRgbaBytes> original, SxRef<SxI
 {
     originalImage = std::move (original);
     workingImage = std::move (working);
+    wireBaseImageLayer();
+}
+
+void GenericAppComponent::wireBaseImageLayer()
+{
+    if (layerManager == nullptr || workingImage == nullptr)
+        return;
+    auto* base = dynamic_cast<StaticImageLayer*> (layerManager->getLayer (0));
+    if (base == nullptr && layerManager->getNumLayers() == 0)
+    {
+        base = new StaticImageLayer();
+        base->layerCallback = this;
+        layerManager->addLayerOnTop (base);
+    }
+    if (base != nullptr)
+    {
+        base->setPhotograph (workingImage.get());
+        base->markNeedsRender();
+    }
 }
 
 void GenericAppComponent::setFileChoosers (std::unique_ptr<FileChoosers> choosers)
@@ -139,10 +186,18 @@ juce::Component* GenericAppComponent::findNamed (const juce::String& name) const
 
 void GenericAppComponent::setTopBarControlsEnabled (bool enabled)
 {
-    for (const auto& name : topBarControlNames())
-        if (enabled || name != "getPhotoButton")
-            if (auto* c = findNamed (name))
-                c->setEnabled (enabled);
+    // Every widget of those names: a host's save button and a stand-in may share one.
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            const auto name = child->getName();
+            if ((enabled || name != "getPhotoButton") && topBarControlNames().contains (name))
+                child->setEnabled (enabled);
+            visit (*child);
+        }
+    };
+    visit (*this);
     setPresetBrowserEnabled (enabled);
     menuItemsChanged();
 }
@@ -194,6 +249,17 @@ void GenericAppComponent::buildUserInterface()
     preferences = std::make_unique<PreferencesPanel> (*this);
     commands = std::make_unique<MainCommands> (*this);
     layout->build (describeLayerGroups());
+}
+
+LayerGroupSummary GenericAppComponent::describeLayerGroups()
+{
+    LayerGroupSummary summary;
+    summary.numGroups = (int) getLayerGroups().size();
+    summary.currentIndex = getLayerGroupIndex();
+    summary.currentName = getLayerGroupName();
+    if (auto* group = getCurrentLayerGroup())
+        summary.currentLayerTypes = (int) group->prototypes.size();
+    return summary;
 }
 
 void GenericAppComponent::setTopBarTooltips()
@@ -384,6 +450,37 @@ void GenericAppComponent::controlChanged (juce::Component* control)
 }
 
 //==============================================================================
+void GenericAppComponent::showActivityIndicator (const juce::String& message, bool animated, bool visible)
+{
+    if (activityIndicator == nullptr)
+    {
+        activityIndicator = std::make_unique<SxActivityContainer>();
+        if (! visible)
+            return;
+        if (document != nullptr)
+            document->addAndMakeVisible (*activityIndicator, 0);
+    }
+    if (! visible)
+        return;
+    if (activityIndicator->getParentComponent() != nullptr)
+        activityIndicator->setCentreRelative (0.5f, 0.5f);
+    activityIndicator->setTitle (message);
+    if (animated)
+        activityIndicator->startSpinner();
+    else
+        activityIndicator->setStill (true);
+}
+
+void GenericAppComponent::hideActivityIndicator()
+{
+    if (activityIndicator == nullptr)
+        return;
+    if (activityIndicator->isCurrentlyModal (false))
+        activityIndicator->exitModalState (0);
+    activityIndicator.reset();
+}
+
+//==============================================================================
 juce::Component& GenericAppComponent::getMainWindow()
 {
     if (auto* top = getTopLevelComponent())
@@ -469,16 +566,6 @@ void GenericAppComponent::repaintDocument()
 {
     if (document != nullptr)
         document->repaint();
-}
-
-float GenericAppComponent::getImageScale()
-{
-    constexpr float scaleUnit = 1024.0f; // the working size the layers' pixel settings refer to
-    if (layerManager != nullptr && layerManager->getNumLayers() > 0)
-        if (auto* base = dynamic_cast<StaticImageLayer*> (layerManager->getLayer (0)))
-            if (const auto* image = base->getPhotograph())
-                return (float) juce::jmax (image->width, image->height) / scaleUnit;
-    return 1.0f;
 }
 
 //==============================================================================

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/files/FileChoosers.h"
+#include "app/layers/AdjustPanel.h"
+#include "app/layers/LayerGroups.h"
 #include "app/settings/AppSettings.h"
 #include "app/ui/LinkOpener.h"
 #include "app/ui/MainLayout.h"
@@ -8,6 +10,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "kit/KitClock.h"
 #include "kit/KitShell.h"
+#include "kit/activity/SxActivityContainer.h"
 #include "kit/looks/SxMainLookAndFeel.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
@@ -78,15 +81,37 @@ public:
     /** The layered components' final top-bar tooltips. */
     virtual void setTopBarTooltips();
     /** The layer groups as the layout needs them; the layer-group code fills it in. */
-    virtual LayerGroupSummary describeLayerGroups() { return { 1, 0, {}, 3 }; }
+    virtual LayerGroupSummary describeLayerGroups();
     /** The deferred start-up work, once the start-up call chain has returned. */
     virtual void initialiseComplete() {}
-    virtual void prepareShutdown() {}
+    /** Waits for every render and worker (never a time limit) before the stack goes. */
+    virtual void prepareShutdown();
 
     //==============================================================================
     // Product answers.
 
     virtual juce::String getAppName() const { return "Ombrel"; }
+    virtual juce::String getCompanyName() const { return "Vantoro"; }
+    virtual juce::String getShareHashtag() const { return {}; }
+    /** The product's reverse-domain identifier, sent by the online extras. */
+    virtual juce::String getBundleId() const { return {}; }
+    /** The product's information page; empty: none. */
+    virtual juce::String getInfoUrl() const { return {}; }
+    /** Opens the information page (the link opener comes with the main interface). */
+    virtual void openInfoLink() {}
+    /** Installs the built-in styles (force: even when their folder exists). */
+    virtual void installEffectPresets (bool force) {}
+    /** -1: no version forces a reinstallation of the built-in styles. */
+    virtual int getPresetReinstallVersion() const { return -1; }
+    virtual bool hasStartupTips() const { return false; }
+    /** The start-up tips, shown even when the user switched them off. */
+    virtual void showTipsWizard() {}
+    /** The square that previews render into, from (0, 0). */
+    virtual juce::Rectangle<float> getPreviewRenderSize() const { return { 0.0f, 0.0f, 3199.0f, 3199.0f }; }
+    /** The box the working image is reduced into. */
+    virtual juce::Rectangle<int> getWorkingImageBounds() const { return { 0, 0, 1024, 1024 }; }
+    /** Whether the working image is reduced by area averaging. */
+    virtual bool usesAreaAveraging() const { return false; }
     virtual juce::String getAppNameCopy() const { return getAppName(); }
     virtual bool detectsHost() const { return false; }
     virtual int getMaxLayerCountValue() const { return -1; }
@@ -118,9 +143,6 @@ public:
     //==============================================================================
     // What the window's buttons, menus and keys reach.
 
-    virtual bool hasStartupTips() const { return false; }
-    virtual void showTipsWizard() {}
-    virtual bool isBusyRendering() const { return false; }
     virtual void stopStyleThumbnails() {}
     /** Hands the view the photograph without layers while the original button is held. */
     virtual void showOriginal (bool show);
@@ -131,7 +153,6 @@ public:
     virtual void togglePanels();
     virtual void showAboutBox();
     virtual void showPreferences();
-    virtual void openInfoLink() {}
     virtual void openProductsPage();
     virtual void openAdvertisementLink (const juce::String& url);
     /** Shows the style browser's preset folder in the system's file browser. */
@@ -166,8 +187,18 @@ public:
     static const juce::StringArray& topBarControlNames();
 
     //==============================================================================
+    // The busy panel over the document view.
+
+    /** Creates the panel when there is none; when visible, shows it centred in
+        the document view titled message, spinning (animated) or still. */
+    virtual void showActivityIndicator (const juce::String& message, bool animated, bool visible);
+    /** Removes and deletes the panel. */
+    virtual void hideActivityIndicator();
+    SxActivityContainer* getActivityIndicator() const noexcept { return activityIndicator.get(); }
+
+    //==============================================================================
     // StyleBrowserServices (the browser's own callbacks come with the styles work)
-    juce::Array<Layer*> getCurrentLayerPrototypes() override { return {}; }
+    juce::Array<Layer*> getCurrentLayerPrototypes() override;
     Layer* getFirstUserLayer() override { return layerManager != nullptr ? layerManager->getFirstUserLayer() : nullptr; }
     bool usesLayerSelection() const override { return false; }
     bool hasWorkingImage() const override { return workingImage != nullptr; }
@@ -201,8 +232,8 @@ public:
     //==============================================================================
     // LayerShell
     int getMaxLayerCount() const override { return getMaxLayerCountValue(); }
-    bool showsRenderIndicator() const override { return true; }
-    void renderRegion (const SxRectF*, bool) override {}
+    bool showsRenderIndicator() const override { return indicatesRestoreRender(); }
+    void suppressRenderIndicatorOnce() override { indicatorSuppressedOnce = true; }
     juce::Component* getControlContainer() override { return getEffectControlComponent(); }
     void setActiveTool (SxTool* tool, bool flag) override;
     void forgetTool (SxTool* tool) override;
@@ -216,15 +247,127 @@ public:
     void repaintDocument() override;
     void addUndoPoint (int, int) override {}
 
-    // LayerManagerCallback
-    void requestRender (bool, const SxRectF*) override {}
-    void requestAutoRender (bool, const SxRectF*) override {}
-    float getImageScale() override;
+    //==============================================================================
+    // Rendering (GenericAppComponentRender.cpp). A region renders at once on the
+    // message thread; a full render runs on the one RenderThread behind the busy
+    // panel; the full-resolution render runs behind a modal activity window.
 
-    // LayerControllerDelegate: the layer groups come with the layer-group code.
+    /** Starts a threaded render of the region clamped into the working image
+        (null, all zeros or the empty box: the whole image). Dropped while a
+        render thread or an activity window's worker runs, or while threaded
+        renders are suppressed. */
+    void requestRender (bool showIndicator, const SxRectF* region) override;
+    /** requestRender unless the user chose manual redraw where it is offered. */
+    void requestAutoRender (bool showIndicator, const SxRectF* region) override;
+    /** requestRender of the whole image with the indicator. */
+    virtual void requestFullRender();
+    /** max(width, height) / 1024 of the base layer's image; 1 before a photograph is opened. */
+    float getImageScale() override;
+    /** Renders the whole stack now and shows it. */
+    virtual void renderAll();
+    /** Renders the region now and repaints it; nothing while another render or a worker runs. */
+    void renderRegion (const SxRectF* region, bool flag) override;
+    /** After every threaded and full-resolution render. */
+    virtual void onRenderFinished();
+    /** Renders the stack at the photograph's full size behind the modal
+        "Rendering..." panel and returns the result, owned by the caller; null
+        when it failed (nothing to render, or an allocation was refused). The
+        strokes and the view are back at working size afterwards either way. */
+    virtual SxRef<SxImageRgbaBytes> renderHiRes (bool flag = true);
+    virtual bool rerendersAfterHiRes() const { return true; }
+    /** Hands an image to the document view. */
+    virtual void setDocumentImage (SxImageRgbaBytes* image);
+    /** In host mode lays source over result through mask and multiplies the
+        result's alpha by the source's; outside host mode false, nothing changed. */
+    virtual bool applyHostSelection (SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                     const SxImageAlphaByte* mask);
+    /** True, except once after the indicator was suppressed. */
+    virtual bool shouldShowRenderIndicator();
+    /** Whether the render after a style reload shows the indicator. */
+    virtual bool indicatesRestoreRender() const { return true; }
+    virtual bool offersManualRedraw() const { return false; }
+    virtual bool isTouchInterface() const { return false; }
+
+    /** Waits for the threaded render and deletes it, so that a completion
+        message it posted changes nothing (opening an image, quitting). */
+    void stopRenderThread();
+
+    /** Waits, without a limit, for the threads that render the stack (the
+        threaded render and the full-resolution worker); the layer manager's
+        structural gate. */
+    static void waitForStackRenders();
+
+    /** The region a render request covers in a width x height image. */
+    static SxRectF clampRenderRegion (const SxRectF* region, int width, int height);
+
+    /** True while a threaded or full-resolution render runs. */
+    bool busyRendering = false;
+    bool indicatorSuppressedOnce = false;
+    /** Set by batch runs and the replay of host settings: render requests are dropped. */
+    bool threadedRenderSuppressed = false;
+    bool hostStyleApplied = false;
+    /** The last image the stack rendered at working size (held while shown). */
+    SxRef<SxImageRgbaBytes> renderResult;
+    /** The host's selection at the photograph's size, and scaled to the working
+        image; set by the hand-over, null outside host mode. */
+    SxRef<SxImageAlphaByte> hostSelectionMask, workingMask;
+
+    //==============================================================================
+    // Layer types, the layer list and the adjust panel (GenericAppComponentLayerTypes.cpp).
+
+    /** Registers the product's layer prototypes; called by initialise. */
+    virtual void registerLayerTypes() {}
+    /** Makes the prototype known by class name (owned by this component until
+        it goes); with inGroup it also joins the current layer group. */
+    void registerLayerType (std::unique_ptr<Layer> prototype, bool inGroup);
+    /** Appends an empty layer group and makes it current. */
+    void addLayerGroup (const juce::String& name, const juce::Image& icon);
+    /** Appends the prototype to the current group, making a first group named
+        after the application (with its icon) when there is none. */
+    void addLayerToCurrentGroup (Layer* prototype);
+    LayerGroup* getCurrentLayerGroup() { return layerGroups.getCurrent(); }
+    const std::vector<LayerGroup>& getLayerGroups() const { return layerGroups.getAll(); }
+    juce::String getLayerGroupName() const;
+    juce::Image getLayerGroupIcon() const;
+    int getLayerGroupIndex() const { return layerGroups.getCurrentIndex(); }
+    LayerGroups& getLayerGroupList() noexcept { return layerGroups; }
+
+    // LayerControllerDelegate
+    /** A new randomised layer of the prototype's type, given the stack, this
+        component and the working image; not yet in the stack. */
+    Layer* createLayer (Layer* prototype) override;
+    void layerSelected (Layer* layer) override { layersChanged (layer); }
+    /** One menu item per type of the first group. */
+    void fillLayerTypeMenu (SxPopoverComboBox* menu) override;
+    /** Adds a layer of type index of the first group through the layer list and renders it. */
+    void addLayerOfType (SxPopoverComboBox* menu, int index) override;
+
+    /** Rebuilds the adjust panel for the layer chosen in the list (null: none). */
+    virtual void layersChanged (Layer* selectedLayer);
+    /** With layer selection appends a new randomised layer of the prototype's
+        type on top; otherwise the prototype replaces the first user layer and
+        is selected. Invalidates from it and returns it. */
+    virtual Layer* addLayerFromPrototype (Layer* prototype, bool invalidateBelow);
+    /** Switches the effect to prototype index of the current group and shows its panel. */
+    virtual void selectCategory (int index, bool invalidateBelow);
+    /** What a new photograph starts with: the first type of the current group, rendered. */
+    virtual void startDefaultStack();
+
+    /** The panels the adjust panel fills, found by name; the interface overrides
+        it once it builds them differently. */
+    virtual AdjustPanelParts getAdjustPanelParts();
+
+    /** The layer list and the style browser; the interface places them. */
+    LayerController* getLayerController() const noexcept { return layerController.get(); }
+    PresetManager* getPresetManager() const noexcept { return presetManager.get(); }
+    AdjustPanel& getAdjustPanel() noexcept { return adjustPanel; }
+
+    /** Non-zero while a host replays recorded settings: switching the effect builds no panel. */
+    int handOverActionDataLength = 0;
 
     // KitMultiTimer: the numbered deferred work comes with the start-up timers.
     void timerCallback (int) override {}
+    static constexpr int hostStyleTimer = 304, styleTimer = 300, styleRetryTimer = 302;
 
     //==============================================================================
     void paint (juce::Graphics&) override;
@@ -268,12 +411,21 @@ protected:
     SxRef<SxImageRgbaBytes> originalImage, workingImage;
 
 private:
+    /** Points the base image layer (made when the stack is empty) at the working image. */
+    void wireBaseImageLayer();
+    bool reappliesHostSelection() const;
     juce::Component* findNamed (const juce::String& name) const;
     void setTopBarControlsEnabled (bool enabled);
 
     SxMainLookAndFeel componentLookAndFeel;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<LayerManager> layerManager;
+    // The prototypes outlive every list that names them (groups, the registry).
+    juce::OwnedArray<Layer> ownedPrototypes;
+    LayerGroups layerGroups;
+    AdjustPanel adjustPanel;
+    std::unique_ptr<LayerController> layerController;
+    std::unique_ptr<PresetManager> presetManager;
     std::unique_ptr<GenericAppDocument> document;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<FileChoosers> fileChoosers;
@@ -285,6 +437,7 @@ private:
     std::unique_ptr<MainCommands> commands;
     std::unique_ptr<PreferencesPanel> preferences;
     bool showingOriginal = false;
+    std::unique_ptr<SxActivityContainer> activityIndicator;
 
     bool controlsEnabled = false;
     bool alertSoundEnabled = true;

@@ -91,6 +91,15 @@ MainLayout::~MainLayout()
         outerPanel->removeComponentListener (&owner);
     for (auto* c : owned)
         dropAllPositioners (*c);
+    // The layer list belongs to the main component: the panel that holds it
+    // would delete it with its other children.
+    for (auto* borrowed : { static_cast<juce::Component*> (layerList), static_cast<juce::Component*> (styleBrowser) })
+        if (borrowed != nullptr)
+        {
+            dropAllPositioners (*borrowed);
+            if (auto* parent = borrowed->getParentComponent())
+                parent->removeChildComponent (borrowed);
+        }
     owned.clear (true);
 }
 
@@ -260,17 +269,19 @@ void MainLayout::buildTopBarButtons()
 
 void MainLayout::buildStyleBrowser (const LayerGroupSummary& groups)
 {
-    auto* browser = own (std::make_unique<PresetManager>());
-    nameIt (*browser, "presetControlComponent");
-    browser->callback = &owner;
-    styleBrowser = browser;
+    // The main component owns the browser and the layer list; the layout places them.
+    styleBrowser = owner.getPresetManager();
+    if (styleBrowser == nullptr)
+        return;
+    nameIt (*styleBrowser, "presetControlComponent");
+    styleBrowser->callback = &owner;
     const int height = browserHeight (groups.numGroups, isHandOverHost (owner));
-    place (owner, *browser, "0, parent.height, left + parent.width, top + " + juce::String (height));
-    browser->buildPanel();
+    place (owner, *styleBrowser, "0, parent.height, left + parent.width, top + " + juce::String (height));
+    styleBrowser->buildPanel();
     if (groups.numGroups > 1)
     {
-        browser->setPanelTitle (groups.currentName);
-        browser->selectCategory (groups.currentIndex);
+        styleBrowser->setPanelTitle (groups.currentName);
+        styleBrowser->selectCategory (groups.currentIndex);
     }
 }
 
@@ -287,14 +298,13 @@ void MainLayout::buildRightPanel (const LayerGroupSummary& groups)
     place (*outer, *title, "0,0,parent.width, 30");
     outer->addComponentListener (&owner);
 
-    auto* layers = own (std::make_unique<LayerController> (owner.getLayerManager()));
-    nameIt (*layers, "layerContainer");
-    layers->delegate = &owner;
-    layers->layerCallback = &owner;
-    layers->maxLayerCount = owner.getMaxLayerCount();
-    place (*outer, *layers, "0, 0, parent.width, parent.height/2 - 4");
-    layers->update();
-    layerList = layers;
+    if (auto* layers = owner.getLayerController())
+    {
+        nameIt (*layers, "layerContainer");
+        place (*outer, *layers, "0, 0, parent.width, parent.height/2 - 4");
+        layers->update();
+        layerList = layers;
+    }
 
     auto* inner = own (std::make_unique<SxComponent> ("effectControlComponent"));
     inner->setComponentID ("effectControlComponent");
@@ -306,12 +316,15 @@ void MainLayout::buildRightPanel (const LayerGroupSummary& groups)
     tabTitle->setColour (stripColour);
     place (*inner, *tabTitle, "0,0,parent.width,30");
 
+    // The adjust panel finds the tab bar and the caption by these names and
+    // makes the tab controller below the bar when a layer is first shown.
     auto* tabs = own (std::make_unique<SxTabSegmentController>());
+    tabs->setName ("segmentController");
     tabs->centred = false;
     place (*inner, *tabs, "62, 0, left + parent.width - 62, 30");
     tabBar = tabs;
 
-    auto* caption = own (std::make_unique<SxLabel> ("ADJUST", "ADJUST"));
+    auto* caption = own (std::make_unique<SxLabel> ("captionLabel", "ADJUST"));
     caption->setFont (juce::Font (14.0f, juce::Font::plain));
     caption->setJustificationType (juce::Justification::centredLeft);
     caption->setColour (juce::Label::textColourId, juce::Colours::white);
@@ -327,12 +340,6 @@ void MainLayout::buildRightPanel (const LayerGroupSummary& groups)
     randomize->setAlwaysOnTop (true);
     place (*inner, *randomize, "parent.width - 50, -7, left + 44, top + 44", groups.currentLayerTypes != 1);
     randomizeEffectButton = randomize;
-
-    auto* pages = own (std::make_unique<SxMainTabController>());
-    place (*inner, *pages, "0, 35, left + parent.width, parent.height");
-    tabController = pages;
-    pages->tabBar = tabs;
-    tabs->tabController = pages;
 
     auto* bar = own (std::make_unique<SplitResizerBar> (split, owner));
     place (*outer, *bar, "0, parent.height / 2 -4, parent.width, top + 8");

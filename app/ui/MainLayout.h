@@ -81,7 +81,6 @@ public:
     PresetManager* styleBrowser = nullptr;
     SplitResizerBar* resizerBar = nullptr;
     SxTabSegmentController* tabBar = nullptr;
-    SxMainTabController* tabController = nullptr;
     SxPanTool* panTool = nullptr;
     juce::Button* arrowRightButton = nullptr;
     juce::Button* leftArrowButton = nullptr;

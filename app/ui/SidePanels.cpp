@@ -163,7 +163,7 @@ bool SidePanels::keyStateChanged (bool keyWentDown)
         return false;
     if (layer->keyStateChanged (keyWentDown))
         return true;
-    if (auto* tool = owner.currentTool; tool != nullptr && tool->isActive() && ! owner.isBusyRendering())
+    if (auto* tool = owner.currentTool; tool != nullptr && tool->isActive() && ! owner.busyRendering)
         tool->toolKeyStateChanged (keyWentDown);
     return true;
 }

@@ -51,22 +51,13 @@ void TopBar::popoverItemChosen (SxPopoverComboBox* box, int index)
             owner.openProjectDialog();
     }
     else if (name == "saveProjectImageComboBox")
-        startTimer (index == 0 ? saveImageTimer : saveProjectTimer, saveDelayMs);
+        owner.startTimer (index == 0 ? saveImageTimer : saveProjectTimer, saveDelayMs);
 }
 
 void TopBar::popoverDismissed (SxPopoverComboBox* box)
 {
     if (box != nullptr && box == menu.get())
         finishedMenu = std::move (menu);
-}
-
-void TopBar::timerCallback (int timerId)
-{
-    stopTimer (timerId);
-    if (timerId == saveImageTimer)
-        owner.saveImage();
-    else if (timerId == saveProjectTimer)
-        owner.saveProject();
 }
 
 void TopBar::setTooltips()

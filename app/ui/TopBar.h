@@ -12,12 +12,11 @@ class GenericAppComponent;
     project). Saving starts 100 ms after the choice, once the menu has gone.
     Also the top bar's final tooltips and the interest in dragged project files.
     Message thread only. */
-class TopBar : public SxPopoverComboBoxCallback,
-               private KitMultiTimer
+class TopBar : public SxPopoverComboBoxCallback
 {
 public:
     explicit TopBar (GenericAppComponent& owner);
-    ~TopBar() override;
+    ~TopBar();
 
     /** Handles a click on "getPhotoButton" or "savePhotoButton" with a menu; false
         when the main component's plain handling applies. */
@@ -36,12 +35,12 @@ public:
 
     SxPopoverComboBox* getOpenMenu() const noexcept { return menu.get(); }
 
+    /** The main component's timers that save the image and the project. */
     static constexpr int saveImageTimer = 1100, saveProjectTimer = 1101;
     static constexpr int saveDelayMs = 100;
     static constexpr int menuWidth = 100, menuMaxHeight = 150;
 
 private:
-    void timerCallback (int timerId) override;
     void showMenu (const juce::String& name, juce::Component& anchor, const juce::StringArray& items);
 
     GenericAppComponent& owner;
