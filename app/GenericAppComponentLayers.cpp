@@ -17,7 +17,11 @@ void GenericAppComponentLayers::timerCallback (int timerId)
             stopTimer (timerId);
             saveImage();
             return;
-        // Project saving (1101, 303) adds its identifiers here.
+        case saveProjectTimer:
+            stopTimer (timerId);
+            saveProject();
+            return;
+        // Project saving (303) adds its identifier here.
         default:
             GenericAppComponent::timerCallback (timerId);
             return;
