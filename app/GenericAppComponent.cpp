@@ -32,6 +32,7 @@ GenericAppComponent::~GenericAppComponent()
     prepareShutdown();
     // The overlays and tools of the children may still call the shells while they go.
     quitPrompt.reset();
+    activityIndicator.reset();
     tooltipWindow.reset();
     if (document != nullptr)
         document->currentTool = nullptr;
@@ -65,6 +66,8 @@ void GenericAppComponent::initialise()
 
     layerManager = std::make_unique<LayerManager>();
     layerManager->callback = this;
+    // Inserting, deleting or reordering layers waits for the thread that renders them.
+    layerManager->structuralGate = [] { waitForStackRenders(); };
 
     document = std::make_unique<GenericAppDocument>();
     addAndMakeVisible (*document, 0);
@@ -89,6 +92,25 @@ void GenericAppComponent::setImages (SxRef<SxImageRgbaBytes> original, SxRef<SxI
 {
     originalImage = std::move (original);
     workingImage = std::move (working);
+    wireBaseImageLayer();
+}
+
+void GenericAppComponent::wireBaseImageLayer()
+{
+    if (layerManager == nullptr || workingImage == nullptr)
+        return;
+    auto* base = dynamic_cast<StaticImageLayer*> (layerManager->getLayer (0));
+    if (base == nullptr && layerManager->getNumLayers() == 0)
+    {
+        base = new StaticImageLayer();
+        base->layerCallback = this;
+        layerManager->addLayerOnTop (base);
+    }
+    if (base != nullptr)
+    {
+        base->setPhotograph (workingImage.get());
+        base->markNeedsRender();
+    }
 }
 
 void GenericAppComponent::setFileChoosers (std::unique_ptr<FileChoosers> choosers)
@@ -212,6 +234,37 @@ void GenericAppComponent::controlChanged (juce::Component* control)
 }
 
 //==============================================================================
+void GenericAppComponent::showActivityIndicator (const juce::String& message, bool animated, bool visible)
+{
+    if (activityIndicator == nullptr)
+    {
+        activityIndicator = std::make_unique<SxActivityContainer>();
+        if (! visible)
+            return;
+        if (document != nullptr)
+            document->addAndMakeVisible (*activityIndicator, 0);
+    }
+    if (! visible)
+        return;
+    if (activityIndicator->getParentComponent() != nullptr)
+        activityIndicator->setCentreRelative (0.5f, 0.5f);
+    activityIndicator->setTitle (message);
+    if (animated)
+        activityIndicator->startSpinner();
+    else
+        activityIndicator->setStill (true);
+}
+
+void GenericAppComponent::hideActivityIndicator()
+{
+    if (activityIndicator == nullptr)
+        return;
+    if (activityIndicator->isCurrentlyModal (false))
+        activityIndicator->exitModalState (0);
+    activityIndicator.reset();
+}
+
+//==============================================================================
 juce::Component& GenericAppComponent::getMainWindow()
 {
     if (auto* top = getTopLevelComponent())
@@ -297,16 +350,6 @@ void GenericAppComponent::repaintDocument()
 {
     if (document != nullptr)
         document->repaint();
-}
-
-float GenericAppComponent::getImageScale()
-{
-    constexpr float scaleUnit = 1024.0f; // the working size the layers' pixel settings refer to
-    if (layerManager != nullptr && layerManager->getNumLayers() > 0)
-        if (auto* base = dynamic_cast<StaticImageLayer*> (layerManager->getLayer (0)))
-            if (const auto* image = base->getPhotograph())
-                return (float) juce::jmax (image->width, image->height) / scaleUnit;
-    return 1.0f;
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "kit/KitClock.h"
 #include "kit/KitShell.h"
+#include "kit/activity/SxActivityContainer.h"
 #include "kit/looks/SxMainLookAndFeel.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
@@ -69,7 +70,8 @@ public:
     virtual void setTopBarTooltips() {}
     /** The deferred start-up work, once the start-up call chain has returned. */
     virtual void initialiseComplete() {}
-    virtual void prepareShutdown() {}
+    /** Waits for every render and worker (never a time limit) before the stack goes. */
+    virtual void prepareShutdown();
 
     //==============================================================================
     // Product answers.
@@ -120,6 +122,16 @@ public:
     static const juce::StringArray& topBarControlNames();
 
     //==============================================================================
+    // The busy panel over the document view.
+
+    /** Creates the panel when there is none; when visible, shows it centred in
+        the document view titled message, spinning (animated) or still. */
+    virtual void showActivityIndicator (const juce::String& message, bool animated, bool visible);
+    /** Removes and deletes the panel. */
+    virtual void hideActivityIndicator();
+    SxActivityContainer* getActivityIndicator() const noexcept { return activityIndicator.get(); }
+
+    //==============================================================================
     // StyleBrowserServices (the browser's own callbacks come with the styles work)
     juce::Array<Layer*> getCurrentLayerPrototypes() override { return {}; }
     Layer* getFirstUserLayer() override { return layerManager != nullptr ? layerManager->getFirstUserLayer() : nullptr; }
@@ -155,8 +167,8 @@ public:
     //==============================================================================
     // LayerShell
     int getMaxLayerCount() const override { return getMaxLayerCountValue(); }
-    bool showsRenderIndicator() const override { return true; }
-    void renderRegion (const SxRectF*, bool) override {}
+    bool showsRenderIndicator() const override { return indicatesRestoreRender(); }
+    void suppressRenderIndicatorOnce() override { indicatorSuppressedOnce = true; }
     juce::Component* getControlContainer() override { return getEffectControlComponent(); }
     void setActiveTool (SxTool* tool, bool flag) override;
     void forgetTool (SxTool* tool) override;
@@ -170,15 +182,76 @@ public:
     void repaintDocument() override;
     void addUndoPoint (int, int) override {}
 
-    // LayerManagerCallback
-    void requestRender (bool, const SxRectF*) override {}
-    void requestAutoRender (bool, const SxRectF*) override {}
+    //==============================================================================
+    // Rendering (GenericAppComponentRender.cpp). A region renders at once on the
+    // message thread; a full render runs on the one RenderThread behind the busy
+    // panel; the full-resolution render runs behind a modal activity window.
+
+    /** Starts a threaded render of the region clamped into the working image
+        (null, all zeros or the empty box: the whole image). Dropped while a
+        render thread or an activity window's worker runs, or while threaded
+        renders are suppressed. */
+    void requestRender (bool showIndicator, const SxRectF* region) override;
+    /** requestRender unless the user chose manual redraw where it is offered. */
+    void requestAutoRender (bool showIndicator, const SxRectF* region) override;
+    /** requestRender of the whole image with the indicator. */
+    virtual void requestFullRender();
+    /** max(width, height) / 1024 of the base layer's image; 1 before a photograph is opened. */
     float getImageScale() override;
+    /** Renders the whole stack now and shows it. */
+    virtual void renderAll();
+    /** Renders the region now and repaints it; nothing while another render or a worker runs. */
+    void renderRegion (const SxRectF* region, bool flag) override;
+    /** After every threaded and full-resolution render. */
+    virtual void onRenderFinished();
+    /** Renders the stack at the photograph's full size behind the modal
+        "Rendering..." panel and returns the result, owned by the caller; null
+        when it failed (nothing to render, or an allocation was refused). The
+        strokes and the view are back at working size afterwards either way. */
+    virtual SxRef<SxImageRgbaBytes> renderHiRes (bool flag = true);
+    virtual bool rerendersAfterHiRes() const { return true; }
+    /** Hands an image to the document view. */
+    virtual void setDocumentImage (SxImageRgbaBytes* image);
+    /** In host mode lays source over result through mask and multiplies the
+        result's alpha by the source's; outside host mode false, nothing changed. */
+    virtual bool applyHostSelection (SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                     const SxImageAlphaByte* mask);
+    /** True, except once after the indicator was suppressed. */
+    virtual bool shouldShowRenderIndicator();
+    /** Whether the render after a style reload shows the indicator. */
+    virtual bool indicatesRestoreRender() const { return true; }
+    virtual bool offersManualRedraw() const { return false; }
+    virtual bool isTouchInterface() const { return false; }
+
+    /** Waits for the threaded render and deletes it, so that a completion
+        message it posted changes nothing (opening an image, quitting). */
+    void stopRenderThread();
+
+    /** Waits, without a limit, for the threads that render the stack (the
+        threaded render and the full-resolution worker); the layer manager's
+        structural gate. */
+    static void waitForStackRenders();
+
+    /** The region a render request covers in a width x height image. */
+    static SxRectF clampRenderRegion (const SxRectF* region, int width, int height);
+
+    /** True while a threaded or full-resolution render runs. */
+    bool busyRendering = false;
+    bool indicatorSuppressedOnce = false;
+    /** Set by batch runs and the replay of host settings: render requests are dropped. */
+    bool threadedRenderSuppressed = false;
+    bool hostStyleApplied = false;
+    /** The last image the stack rendered at working size (held while shown). */
+    SxRef<SxImageRgbaBytes> renderResult;
+    /** The host's selection at the photograph's size, and scaled to the working
+        image; set by the hand-over, null outside host mode. */
+    SxRef<SxImageAlphaByte> hostSelectionMask, workingMask;
 
     // LayerControllerDelegate: the layer groups come with the layer-group code.
 
     // KitMultiTimer: the numbered deferred work comes with the start-up timers.
     void timerCallback (int) override {}
+    static constexpr int hostStyleTimer = 304, styleTimer = 300, styleRetryTimer = 302;
 
     //==============================================================================
     void paint (juce::Graphics&) override;
@@ -206,6 +279,9 @@ protected:
     SxRef<SxImageRgbaBytes> originalImage, workingImage;
 
 private:
+    /** Points the base image layer (made when the stack is empty) at the working image. */
+    void wireBaseImageLayer();
+    bool reappliesHostSelection() const;
     juce::Component* findNamed (const juce::String& name) const;
     void setTopBarControlsEnabled (bool enabled);
 
@@ -216,6 +292,7 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<FileChoosers> fileChoosers;
     std::unique_ptr<SxPluginAlertComponent> quitPrompt;
+    std::unique_ptr<SxActivityContainer> activityIndicator;
 
     bool controlsEnabled = false;
     bool alertSoundEnabled = true;
