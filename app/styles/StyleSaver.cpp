@@ -1,5 +1,6 @@
 #include "app/styles/StyleSaver.h"
 
+#include "app/styles/SavePresetActivityWindow.h"
 #include "core/AppServices.h"
 #include "kit/KitClock.h"
 #include "layers/stack/LayerManager.h"
@@ -46,7 +47,13 @@ void StyleSaver::nameEntered (const juce::String& name, stylefiles::StyleKind ki
 
     // Stopped here rather than on the worker: the renderer belongs to the message thread.
     host.stopStylePreviews();
-    host.runSaveJob ([this, name, kind] { savePresetFile (name, kind); });
+    if (host.usesLayerSelection())
+    {
+        SavePresetActivityWindow window (*this, name, kind);
+        window.runThread();
+    }
+    else
+        savePresetFile (name, kind);
 }
 
 bool StyleSaver::savePresetFile (const juce::String& name, stylefiles::StyleKind kind)

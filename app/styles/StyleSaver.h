@@ -21,9 +21,9 @@ public:
     virtual KitMultiTimer& getDeferredWork() = 0;
     /** Stops and deletes the preview renderer (message thread). */
     virtual void stopStylePreviews() = 0;
-    /** Runs the write modally on a worker with the "Saving Preset..." overlay;
-        returns when it has finished. Without a worker it runs the job here. */
-    virtual void runSaveJob (std::function<void()> job) = 0;
+    /** With layer selection the write runs on a worker behind the modal
+        "Saving Preset..." panel; otherwise here, on the message thread. */
+    virtual bool usesLayerSelection() const = 0;
     /** Lets the current canvas tool restore its pointer after a native box. */
     virtual void viewChangedAfterPrompt() {}
 };
