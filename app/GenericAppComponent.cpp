@@ -37,8 +37,16 @@ GenericAppComponent::~GenericAppComponent()
     if (document != nullptr)
         document->currentTool = nullptr;
     currentTool = nullptr;
+    layerController.reset();
+    presetManager.reset();
     document.reset();
     layerManager.reset();
+    if (! ownedPrototypes.isEmpty())
+    {
+        // The registry must not name prototypes that are about to go.
+        LayerManager::clearLayerPrototypes();
+        ownedPrototypes.clear();
+    }
     settings.reset();
     if (KitShell::get() == this)
         KitShell::install (nullptr);
@@ -68,6 +76,7 @@ void GenericAppComponent::initialise()
     layerManager->callback = this;
     // Inserting, deleting or reordering layers waits for the thread that renders them.
     layerManager->structuralGate = [] { waitForStackRenders(); };
+    registerLayerTypes();
 
     document = std::make_unique<GenericAppDocument>();
     addAndMakeVisible (*document, 0);
@@ -75,7 +84,20 @@ void GenericAppComponent::initialise()
     document->layerCallback = this;
     SxBounds::set (*document, "30, 34, left+parent.width - 300, top+parent.height - 150");
 
+    // The layer list and the style browser work on this stack; the interface places them.
+    layerController = std::make_unique<LayerController> (layerManager.get());
+    layerController->setName ("layerListPanel");
+    layerController->delegate = this;
+    layerController->layerCallback = this;
+    layerController->maxLayerCount = getMaxLayerCount();
+    presetManager = std::make_unique<PresetManager>();
+    presetManager->callback = this;
+
     ColorHistoryAddon::load();
+
+    // Without a reinstallation version the styles are installed only where missing.
+    const int reinstall = getPresetReinstallVersion();
+    installEffectPresets (reinstall != -1 && lastVersionNumber < reinstall && lastVersionNumber < currentVersionNumber);
 }
 
 //==============================================================================

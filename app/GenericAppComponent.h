@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/files/FileChoosers.h"
+#include "app/layers/AdjustPanel.h"
+#include "app/layers/LayerGroups.h"
 #include "app/settings/AppSettings.h"
 #include "app/startup/HostDetection.h"
 #include "core/SxImageRgbaBytes.h"
@@ -77,6 +79,27 @@ public:
     // Product answers.
 
     virtual juce::String getAppName() const { return "Ombrel"; }
+    virtual juce::String getCompanyName() const { return "Vantoro"; }
+    virtual juce::String getShareHashtag() const { return {}; }
+    /** The product's reverse-domain identifier, sent by the online extras. */
+    virtual juce::String getBundleId() const { return {}; }
+    /** The product's information page; empty: none. */
+    virtual juce::String getInfoUrl() const { return {}; }
+    /** Opens the information page (the link opener comes with the main interface). */
+    virtual void openInfoLink() {}
+    /** Installs the built-in styles (force: even when their folder exists). */
+    virtual void installEffectPresets (bool force) {}
+    /** -1: no version forces a reinstallation of the built-in styles. */
+    virtual int getPresetReinstallVersion() const { return -1; }
+    virtual bool hasStartupTips() const { return false; }
+    /** The start-up tips, shown even when the user switched them off. */
+    virtual void showTipsWizard() {}
+    /** The square that previews render into, from (0, 0). */
+    virtual juce::Rectangle<float> getPreviewRenderSize() const { return { 0.0f, 0.0f, 3199.0f, 3199.0f }; }
+    /** The box the working image is reduced into. */
+    virtual juce::Rectangle<int> getWorkingImageBounds() const { return { 0, 0, 1024, 1024 }; }
+    /** Whether the working image is reduced by area averaging. */
+    virtual bool usesAreaAveraging() const { return false; }
     virtual juce::String getAppNameCopy() const { return getAppName(); }
     virtual bool detectsHost() const { return false; }
     virtual int getMaxLayerCountValue() const { return -1; }
@@ -133,7 +156,7 @@ public:
 
     //==============================================================================
     // StyleBrowserServices (the browser's own callbacks come with the styles work)
-    juce::Array<Layer*> getCurrentLayerPrototypes() override { return {}; }
+    juce::Array<Layer*> getCurrentLayerPrototypes() override;
     Layer* getFirstUserLayer() override { return layerManager != nullptr ? layerManager->getFirstUserLayer() : nullptr; }
     bool usesLayerSelection() const override { return false; }
     bool hasWorkingImage() const override { return workingImage != nullptr; }
@@ -247,7 +270,58 @@ public:
         image; set by the hand-over, null outside host mode. */
     SxRef<SxImageAlphaByte> hostSelectionMask, workingMask;
 
-    // LayerControllerDelegate: the layer groups come with the layer-group code.
+    //==============================================================================
+    // Layer types, the layer list and the adjust panel (GenericAppComponentLayerTypes.cpp).
+
+    /** Registers the product's layer prototypes; called by initialise. */
+    virtual void registerLayerTypes() {}
+    /** Makes the prototype known by class name (owned by this component until
+        it goes); with inGroup it also joins the current layer group. */
+    void registerLayerType (std::unique_ptr<Layer> prototype, bool inGroup);
+    /** Appends an empty layer group and makes it current. */
+    void addLayerGroup (const juce::String& name, const juce::Image& icon);
+    /** Appends the prototype to the current group, making a first group named
+        after the application (with its icon) when there is none. */
+    void addLayerToCurrentGroup (Layer* prototype);
+    LayerGroup* getCurrentLayerGroup() { return layerGroups.getCurrent(); }
+    const std::vector<LayerGroup>& getLayerGroups() const { return layerGroups.getAll(); }
+    juce::String getLayerGroupName() const;
+    juce::Image getLayerGroupIcon() const;
+    int getLayerGroupIndex() const { return layerGroups.getCurrentIndex(); }
+    LayerGroups& getLayerGroupList() noexcept { return layerGroups; }
+
+    // LayerControllerDelegate
+    /** A new randomised layer of the prototype's type, given the stack, this
+        component and the working image; not yet in the stack. */
+    Layer* createLayer (Layer* prototype) override;
+    void layerSelected (Layer* layer) override { layersChanged (layer); }
+    /** One menu item per type of the first group. */
+    void fillLayerTypeMenu (SxPopoverComboBox* menu) override;
+    /** Adds a layer of type index of the first group through the layer list and renders it. */
+    void addLayerOfType (SxPopoverComboBox* menu, int index) override;
+
+    /** Rebuilds the adjust panel for the layer chosen in the list (null: none). */
+    virtual void layersChanged (Layer* selectedLayer);
+    /** With layer selection appends a new randomised layer of the prototype's
+        type on top; otherwise the prototype replaces the first user layer and
+        is selected. Invalidates from it and returns it. */
+    virtual Layer* addLayerFromPrototype (Layer* prototype, bool invalidateBelow);
+    /** Switches the effect to prototype index of the current group and shows its panel. */
+    virtual void selectCategory (int index, bool invalidateBelow);
+    /** What a new photograph starts with: the first type of the current group, rendered. */
+    virtual void startDefaultStack();
+
+    /** The panels the adjust panel fills, found by name; the interface overrides
+        it once it builds them differently. */
+    virtual AdjustPanelParts getAdjustPanelParts();
+
+    /** The layer list and the style browser; the interface places them. */
+    LayerController* getLayerController() const noexcept { return layerController.get(); }
+    PresetManager* getPresetManager() const noexcept { return presetManager.get(); }
+    AdjustPanel& getAdjustPanel() noexcept { return adjustPanel; }
+
+    /** Non-zero while a host replays recorded settings: switching the effect builds no panel. */
+    int handOverActionDataLength = 0;
 
     // KitMultiTimer: the numbered deferred work comes with the start-up timers.
     void timerCallback (int) override {}
@@ -288,6 +362,12 @@ private:
     SxMainLookAndFeel componentLookAndFeel;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<LayerManager> layerManager;
+    // The prototypes outlive every list that names them (groups, the registry).
+    juce::OwnedArray<Layer> ownedPrototypes;
+    LayerGroups layerGroups;
+    AdjustPanel adjustPanel;
+    std::unique_ptr<LayerController> layerController;
+    std::unique_ptr<PresetManager> presetManager;
     std::unique_ptr<GenericAppDocument> document;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<FileChoosers> fileChoosers;

@@ -47,20 +47,23 @@ void GenericAppComponent::waitForStackRenders()
 
 void GenericAppComponent::stopRenderThread()
 {
+    if (RenderThread::getCurrent() == nullptr)
+        return;
     RenderThread::finishCurrent();
-}
-
-void GenericAppComponent::prepareShutdown()
-{
-    // The stack must outlive every thread that renders it.
-    waitForStackRenders();
-    RenderThread::finishCurrent();
+    // Its completion message will change nothing, so the busy state ends here.
     if (activityIndicator != nullptr)
     {
         hideOverlay (activityIndicator.get());
         hideActivityIndicator();
     }
     busyRendering = false;
+}
+
+void GenericAppComponent::prepareShutdown()
+{
+    // The stack must outlive every thread that renders it.
+    waitForStackRenders();
+    stopRenderThread();
 }
 
 //==============================================================================
