@@ -1,6 +1,7 @@
 #include "app/GenericAppComponent.h"
 
 #include "app/startup/CommandLine.h"
+#include "app/styles/MainComponentStyles.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
 #include "kit/layout/SxBounds.h"
 #include "layers/stack/Layer.h"
@@ -39,6 +40,7 @@ GenericAppComponent::~GenericAppComponent()
     currentTool = nullptr;
     layerController.reset();
     presetManager.reset();
+    styles.reset();
     document.reset();
     layerManager.reset();
     if (! ownedPrototypes.isEmpty())
@@ -90,8 +92,9 @@ void GenericAppComponent::initialise()
     layerController->delegate = this;
     layerController->layerCallback = this;
     layerController->maxLayerCount = getMaxLayerCount();
+    styles = std::make_unique<MainComponentStyles> (*this);
     presetManager = std::make_unique<PresetManager>();
-    presetManager->callback = this;
+    presetManager->callback = &styles->getCallbacks();
 
     ColorHistoryAddon::load();
 

@@ -1,5 +1,7 @@
 #include "app/GenericAppComponentLayers.h"
 
+#include "app/styles/MainComponentStyles.h"
+
 void GenericAppComponentLayers::initialiseComplete()
 {
     startTimer (baseStartTimer, baseStartDelayMs);
@@ -19,6 +21,8 @@ void GenericAppComponentLayers::timerCallback (int timerId)
             return;
         // Project saving (1101, 303) adds its identifiers here.
         default:
+            if (getStyles() != nullptr && getStyles()->handleTimer (timerId))
+                return;
             GenericAppComponent::timerCallback (timerId);
             return;
     }
