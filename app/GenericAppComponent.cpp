@@ -9,6 +9,7 @@
 #include "app/ui/CropFlow.h"
 #include "app/ui/SidePanels.h"
 #include "app/ui/TopBar.h"
+#include "app/styles/MainComponentStyles.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
 #include "kit/buttons/SxMainMenuButton.h"
 #include "kit/layout/SxBounds.h"
@@ -62,6 +63,7 @@ GenericAppComponent::~GenericAppComponent()
     currentTool = nullptr;
     layerController.reset();
     presetManager.reset();
+    styles.reset();
     // The layers take their controls (some placed in the view) away before the view goes.
     adjustPanel.clearTabs();
     layerManager.reset();
@@ -119,8 +121,9 @@ void GenericAppComponent::initialise()
     layerController->delegate = this;
     layerController->layerCallback = this;
     layerController->maxLayerCount = getMaxLayerCount();
+    styles = std::make_unique<MainComponentStyles> (*this);
     presetManager = std::make_unique<PresetManager>();
-    presetManager->callback = this;
+    presetManager->callback = &styles->getCallbacks();
 
     ColorHistoryAddon::load();
 

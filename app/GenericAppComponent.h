@@ -36,6 +36,7 @@ class MainCommands;
 class PreferencesPanel;
 class SidePanels;
 class TopBar;
+class MainComponentStyles;
 
 /** The main window's content and the one object through which the rest of the
     program reaches the application: it owns the settings, the layer stack's
@@ -238,7 +239,8 @@ public:
     Layer* getFirstUserLayer() override { return layerManager != nullptr ? layerManager->getFirstUserLayer() : nullptr; }
     bool usesLayerSelection() const override { return false; }
     bool hasWorkingImage() const override { return workingImage != nullptr; }
-    void showSavePresetDialog() override {}
+    void showSavePresetDialog() override;
+    SxNamingDialog* saveSelectedLayersAsPreset() override;
     void clearCropPending() override {}
     /** The browser's enabled state follows the top-bar controls. */
     virtual void setPresetBrowserEnabled (bool on);
@@ -260,7 +262,7 @@ public:
     void focusDocumentView() override;
     void showTooltipWindow() override;
     void hideTooltipWindow() override;
-    void rebuildDefaultPresets() override {}
+    void rebuildDefaultPresets() override;
     bool getUseImageLocation() const override { return useImageLocation; }
     void setUseImageLocation (bool useIt) override { useImageLocation = useIt; }
     juce::PropertiesFile& getUserSettings() override;
@@ -396,6 +398,8 @@ public:
     /** The layer list and the style browser; the interface places them. */
     LayerController* getLayerController() const noexcept { return layerController.get(); }
     PresetManager* getPresetManager() const noexcept { return presetManager.get(); }
+    /** Style browser answers, style saving, built-in content and the tips (app/styles). */
+    MainComponentStyles* getStyles() const noexcept { return styles.get(); }
     AdjustPanel& getAdjustPanel() noexcept { return adjustPanel; }
 
     /** Non-zero while a host replays recorded settings: switching the effect builds no panel. */
@@ -472,6 +476,7 @@ private:
     LayerGroups layerGroups;
     AdjustPanel adjustPanel;
     std::unique_ptr<LayerController> layerController;
+    std::unique_ptr<MainComponentStyles> styles;
     std::unique_ptr<PresetManager> presetManager;
     std::unique_ptr<GenericAppDocument> document;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
