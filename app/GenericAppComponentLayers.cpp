@@ -19,7 +19,11 @@ void GenericAppComponentLayers::timerCallback (int timerId)
             stopTimer (timerId);
             saveImage();
             return;
-        // Project saving (1101, 303) adds its identifiers here.
+        case saveProjectTimer:
+            stopTimer (timerId);
+            saveProject();
+            return;
+        // Project saving (303) adds its identifier here.
         default:
             if (getStyles() != nullptr && getStyles()->handleTimer (timerId))
                 return;
