@@ -47,6 +47,11 @@ bool SxInfoWizardController::showIfDue (std::vector<juce::Image> pages, const ju
     if (shell == nullptr || pages.empty())
         return false;
 
+    // A main component that is not on screen (no window yet, a test without
+    // one) can show nobody a modal panel: its loop would never end.
+    if (! shell->getMainComponent().isShowing())
+        return false;
+
     auto& settings = shell->getUserSettings();
     const auto key = settingsKey (identifier);
     if (! force && ! settings.getBoolValue (key, true))

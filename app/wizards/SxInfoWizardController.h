@@ -38,8 +38,8 @@ public:
     };
 
     /** Shows the pages modally when due (or forced) and returns once the wizard
-        has closed and been deleted. False when it was not due, or no shell or
-        pages exist. */
+        has closed and been deleted. False when it was not due, or no shell,
+        no pages or no main component on screen exist (the mark stays then). */
     static bool showIfDue (std::vector<juce::Image> pages, const juce::String& identifier, bool force,
                            const juce::String& link, float width, float height, const Host& host);
 
