@@ -21,6 +21,7 @@
     first and is handed to the main component's drop handling only once the
     wizard is gone. Message thread only. */
 class SxInfoWizardController : public SxComponent,
+                               private juce::Timer,
                                public juce::Button::Listener,
                                public juce::FileDragAndDropTarget,
                                public juce::TextEditor::Listener
@@ -85,6 +86,8 @@ public:
     static constexpr int dotSide = 9, dotSpacing = 10;
 
 private:
+    /** A quit asked for while the wizard is up closes it, so the program can end. */
+    void timerCallback() override;
     void showPage (int index);
 
     std::vector<juce::Image> pages;
