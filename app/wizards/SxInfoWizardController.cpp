@@ -10,6 +10,7 @@ constexpr float cornerSize = 10.0f;
 constexpr float outlineInset = 2.0f;
 constexpr float outlineWidth = 3.0f;
 constexpr float arrowOverOpacity = 0.8f;
+constexpr int quitPollMs = 50;
 
 juce::Image uiImage (const char* name)
 {
@@ -47,6 +48,11 @@ bool SxInfoWizardController::showIfDue (std::vector<juce::Image> pages, const ju
     if (shell == nullptr || pages.empty())
         return false;
 
+    // A main component that is not on screen (no window yet, a test without
+    // one) can show nobody a modal panel: its loop would never end.
+    if (! shell->getMainComponent().isShowing())
+        return false;
+
     auto& settings = shell->getUserSettings();
     const auto key = settingsKey (identifier);
     if (! force && ! settings.getBoolValue (key, true))
@@ -65,6 +71,7 @@ bool SxInfoWizardController::showIfDue (std::vector<juce::Image> pages, const ju
     settings.setValue (key, juce::String());
 
     shell->showOverlay (wizard.get(), false);
+    wizard->startTimer (quitPollMs);
     juce::Component::SafePointer<juce::Component> mainAlive (&main);
     if (auto& runner = modalRunnerForTests())
         runner (*wizard);
@@ -233,8 +240,15 @@ void SxInfoWizardController::handleCommandMessage (int)
     close();
 }
 
+void SxInfoWizardController::timerCallback()
+{
+    if (auto* shell = KitShell::get(); shell != nullptr && shell->isQuitRequested())
+        close();
+}
+
 void SxInfoWizardController::close()
 {
+    stopTimer();
     if (closed)
         return;
     closed = true;

@@ -21,6 +21,7 @@
     first and is handed to the main component's drop handling only once the
     wizard is gone. Message thread only. */
 class SxInfoWizardController : public SxComponent,
+                               private juce::Timer,
                                public juce::Button::Listener,
                                public juce::FileDragAndDropTarget,
                                public juce::TextEditor::Listener
@@ -38,8 +39,8 @@ public:
     };
 
     /** Shows the pages modally when due (or forced) and returns once the wizard
-        has closed and been deleted. False when it was not due, or no shell or
-        pages exist. */
+        has closed and been deleted. False when it was not due, or no shell,
+        no pages or no main component on screen exist (the mark stays then). */
     static bool showIfDue (std::vector<juce::Image> pages, const juce::String& identifier, bool force,
                            const juce::String& link, float width, float height, const Host& host);
 
@@ -85,6 +86,8 @@ public:
     static constexpr int dotSide = 9, dotSpacing = 10;
 
 private:
+    /** A quit asked for while the wizard is up closes it, so the program can end. */
+    void timerCallback() override;
     void showPage (int index);
 
     std::vector<juce::Image> pages;

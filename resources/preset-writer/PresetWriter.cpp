@@ -150,28 +150,29 @@ constexpr juce::uint32 rgb (juce::uint32 hex) noexcept
     return makeSxColour (255, (juce::uint8) (hex >> 16), (juce::uint8) (hex >> 8), (juce::uint8) hex);
 }
 
-void blackAndWhite (CorvellaBaseEffect& base, float red, float green, float blue, float contrast, float softness, Tone tone = { rgb (0xFFFFFF), 0.0f })
+/** Makes the monochrome effect at index current, with its shared settings. */
+MonochromeEffect& monochrome (CorvellaBaseEffect& base, int index, float contrast, float softness, Tone tone)
 {
-    base.currentEffectIndex = 0;
-    auto& effect = dynamic_cast<MonochromeEffect&> (base.getEffect (0));
-    effect.redWeight = red;
-    effect.greenWeight = green;
-    effect.blueWeight = blue;
+    base.currentEffectIndex = index;
+    auto& effect = dynamic_cast<MonochromeEffect&> (base.getEffect (index));
     effect.contrast = contrast;
     effect.softness = softness;
     effect.toneColour = tone.colour;
     effect.toneStrength = tone.strength;
+    return effect;
+}
+
+void blackAndWhite (CorvellaBaseEffect& base, float red, float green, float blue, float contrast, float softness, Tone tone = { rgb (0xFFFFFF), 0.0f })
+{
+    auto& effect = monochrome (base, 0, contrast, softness, tone);
+    effect.redWeight = red;
+    effect.greenWeight = green;
+    effect.blueWeight = blue;
 }
 
 void luminescent (CorvellaBaseEffect& base, float saturation, float contrast, float softness, Tone tone)
 {
-    base.currentEffectIndex = 1;
-    auto& effect = dynamic_cast<MonochromeEffect&> (base.getEffect (1));
-    effect.saturationStrength = saturation;
-    effect.contrast = contrast;
-    effect.softness = softness;
-    effect.toneColour = tone.colour;
-    effect.toneStrength = tone.strength;
+    monochrome (base, 1, contrast, softness, tone).saturationStrength = saturation;
 }
 
 void vintage (CorvellaBaseEffect& base, float strength, float fadeOut, float outline, float imageFade, int mergeStyle)

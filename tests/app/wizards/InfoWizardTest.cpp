@@ -206,3 +206,13 @@ TEST (WizardImages, ArrowsAndDotsAreEmbeddedAtTheirSizes)
         EXPECT_EQ (image->height, c.h) << c.name;
     }
 }
+
+TEST_F (WizardFixture, AQuitAskedForWhileTheWizardIsUpClosesIt)
+{
+    show (4, true, {}, [&] (SxInfoWizardController& w) {
+        ASSERT_TRUE (main->requestQuit());
+        for (int i = 0; i < 100 && ! w.isClosed(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        EXPECT_TRUE (w.isClosed());
+    });
+}
