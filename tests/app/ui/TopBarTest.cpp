@@ -1,0 +1,82 @@
+#include "UiTestHelpers.h"
+#include "app/ui/TopBar.h"
+
+using uitest::UiWindow;
+
+namespace
+{
+void choose (SxPopoverComboBox* menu, int index)
+{
+    ASSERT_NE (menu, nullptr);
+    menu->buttonClicked (menu->getItemButton (index));
+}
+
+juce::StringArray itemsOf (SxPopoverComboBox* menu)
+{
+    juce::StringArray texts;
+    for (int i = 0; i < menu->getNumItems(); ++i)
+        texts.add (menu->getItemButton (i)->getName());
+    return texts;
+}
+} // namespace
+
+TEST (TopBar, TheFileButtonsOfferImagesAndProjectsAndSavingStartsAHundredMillisecondsLater)
+{
+    UiWindow w;
+    auto& main = *w.main;
+    w.giveImage();
+    auto* bar = main.getTopBar();
+
+    main.controlChanged (w.widget ("getPhotoButton"));
+    ASSERT_NE (bar->getOpenMenu(), nullptr);
+    EXPECT_EQ (bar->getOpenMenu()->getName(), "openProjectImageComboBox");
+    EXPECT_EQ (bar->getOpenMenu()->getNumItems(), 2);
+    choose (bar->getOpenMenu(), 1);
+    EXPECT_EQ (main.projectDialogs, 1) << "at once";
+
+    main.controlChanged (w.widget ("savePhotoButton"));
+    ASSERT_NE (bar->getOpenMenu(), nullptr);
+    EXPECT_EQ (bar->getOpenMenu()->getName(), "saveProjectImageComboBox");
+    choose (bar->getOpenMenu(), 0);
+    EXPECT_EQ (main.saves, 0);
+    w.clock.advance (99);
+    EXPECT_EQ (main.saves, 0);
+    w.clock.advance (1);
+    EXPECT_EQ (main.saves, 1);
+
+    main.controlChanged (w.widget ("savePhotoButton"));
+    choose (bar->getOpenMenu(), 1);
+    w.clock.advance (100);
+    EXPECT_EQ (main.projectSaves, 1);
+    EXPECT_EQ (main.saves, 1);
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+    testsupport::pumpMessages();
+}
+
+TEST (TopBar, UnderAHostTheSaveButtonAppliesDirectly)
+{
+    UiWindow w ("/opt/Adobe Photoshop/photoshop");
+    w.giveImage();
+    w.main->controlChanged (w.widget ("savePhotoButton"));
+    EXPECT_EQ (w.main->getTopBar()->getOpenMenu(), nullptr);
+    EXPECT_EQ (w.main->saves, 1);
+}
+
+TEST (TopBar, DraggedProjectFilesAreWelcomeOutsideAHostOnly)
+{
+    struct Case { const char* path; bool underHost; bool welcome; };
+    const Case cases[] = {
+        { "/photos/work.cvp", false, true },
+        { "/photos/WORK.CVP", false, true },
+        { "/photos/workcvp", false, true },
+        { "/photos/work.cvp", true, false },
+        { "/photos/work.jpg", false, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (TopBar::isInterestedInDrag ({ c.path }, c.underHost, "cvp", false), c.welcome) << c.path;
+    EXPECT_TRUE (TopBar::isInterestedInDrag ({ "/photos/a.jpg" }, false, "cvp", true)) << "the images' own answer";
+    EXPECT_FALSE (TopBar::isInterestedInDrag ({ "/photos/a.jpg" }, true, "cvp", true));
+
+    UiWindow w;
+    EXPECT_TRUE (w.main->isInterestedInDraggedFiles ({ "/x/Y.CVP" }));
+}
