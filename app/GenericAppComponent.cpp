@@ -58,6 +58,9 @@ GenericAppComponent::~GenericAppComponent()
     currentTool = nullptr;
     layerController.reset();
     presetManager.reset();
+    // Layers own controls they put on the view, which deletes its children: they take them back first.
+    if (layerManager != nullptr)
+        adjustPanel.clearLayerControls (*layerManager);
     document.reset();
     layerManager.reset();
     if (! ownedPrototypes.isEmpty())
