@@ -1,5 +1,6 @@
 #include "app/GenericAppComponent.h"
 
+#include "app/ProductConfig.h"
 #include "app/commands/MainCommands.h"
 #include "app/prefs/PreferencesPanel.h"
 #include "app/startup/CommandLine.h"
@@ -245,6 +246,7 @@ void GenericAppComponent::buildUserInterface()
 {
     if (layout != nullptr)
         return;
+    links.productsPageUrl = productconfig::productsUrl;
     layout = std::make_unique<MainLayout> (*this);
     sidePanels = std::make_unique<SidePanels> (*this, *layout);
     cropFlow = std::make_unique<CropFlow> (*this);
