@@ -54,9 +54,6 @@ GenericAppComponent::~GenericAppComponent()
     quitPrompt.reset();
     activityIndicator.reset();
     tooltipWindow.reset();
-    if (document != nullptr)
-        document->currentTool = nullptr;
-    currentTool = nullptr;
     layerController.reset();
     presetManager.reset();
     // Layers own controls they put on the view, which deletes its children: they take them back first.

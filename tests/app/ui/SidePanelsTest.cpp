@@ -55,19 +55,16 @@ TEST (SidePanels, HidePanelsShowsBothWhenBothAreHiddenElseHidesWhatShows)
     ASSERT_TRUE (panels->isPanelHidden());
     ASSERT_TRUE (panels->isBrowserHidden());
 
-    main.togglePanels();
-    w.clock.advance (1000);
-    testsupport::pumpMessages();
-    w.clock.advance (1000);
-    EXPECT_FALSE (panels->isPanelHidden());
-    EXPECT_FALSE (panels->isBrowserHidden());
-
-    main.togglePanels();
-    w.clock.advance (1000);
-    testsupport::pumpMessages();
-    w.clock.advance (1000);
-    EXPECT_TRUE (panels->isPanelHidden());
-    EXPECT_TRUE (panels->isBrowserHidden());
+    for (const bool hiddenAfter : { false, true })
+    {
+        main.togglePanels();
+        // The browser's slide ends through a posted message, the panel's on the stepped clock.
+        w.clock.advance (1000);
+        testsupport::pumpMessages();
+        w.clock.advance (1000);
+        EXPECT_EQ (panels->isPanelHidden(), hiddenAfter);
+        EXPECT_EQ (panels->isBrowserHidden(), hiddenAfter);
+    }
 }
 
 TEST (SidePanels, TheSpaceBarBorrowsThePanToolExceptWhileTyping)

@@ -80,3 +80,27 @@ TEST (TopBar, DraggedProjectFilesAreWelcomeOutsideAHostOnly)
     UiWindow w;
     EXPECT_TRUE (w.main->isInterestedInDraggedFiles ({ "/x/Y.CVP" }));
 }
+
+TEST (TopBar, TheOriginalButtonShowsThePhotographOnlyWhileItIsHeld)
+{
+    UiWindow w;
+    auto& main = *w.main;
+    w.giveImage();
+    main.renderAll();
+    auto* button = w.widget ("originalButton");
+    ASSERT_TRUE (button->isEnabled());
+
+    testsupport::SyntheticMouse mouse (*button);
+    mouse.press ({ 10.0f, 10.0f });
+    EXPECT_TRUE (main.isShowingOriginal());
+    EXPECT_EQ (main.getDocument()->getImage(), main.getWorkingImage());
+    mouse.release();
+    EXPECT_FALSE (main.isShowingOriginal());
+
+    // Released away from the button: the stack comes back all the same.
+    mouse.press ({ 10.0f, 10.0f });
+    EXPECT_TRUE (main.isShowingOriginal());
+    mouse.dragTo ({ 300.0f, 300.0f });
+    mouse.release();
+    EXPECT_FALSE (main.isShowingOriginal());
+}
