@@ -1,18 +1,22 @@
 #include "app/GenericAppComponent.h"
 
 #include "app/ProductConfig.h"
+#include "app/document/ImageDocument.h"
+#include "app/startup/CommandLine.h"
+#include "app/startup/HandOverStart.h"
 #include "app/commands/MainCommands.h"
 #include "app/prefs/PreferencesPanel.h"
-#include "app/startup/CommandLine.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/CropFlow.h"
 #include "app/ui/SidePanels.h"
 #include "app/ui/TopBar.h"
+#include "app/styles/MainComponentStyles.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
 #include "kit/buttons/SxMainMenuButton.h"
 #include "kit/layout/SxBounds.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/StaticImageLayer.h"
+#include "platform/MessageBox.h"
 #include "workspace/tools/SxTool.h"
 
 namespace
@@ -26,7 +30,8 @@ constexpr int tooltipFirstDelayMs = 700, tooltipDelayMs = 800;
 GenericAppComponent* GenericAppComponent::get() { return theMainComponent; }
 
 GenericAppComponent::GenericAppComponent()
-    : fileChoosers (std::make_unique<NativeFileChoosers>())
+    : fileChoosers (std::make_unique<NativeFileChoosers>()),
+      imageDocument (std::make_unique<ImageDocument> (*this))
 {
     theMainComponent = this;
     setLookAndFeel (&componentLookAndFeel);
@@ -56,11 +61,11 @@ GenericAppComponent::~GenericAppComponent()
     tooltipWindow.reset();
     layerController.reset();
     presetManager.reset();
-    // Layers own controls they put on the view, which deletes its children: they take them back first.
-    if (layerManager != nullptr)
-        adjustPanel.clearLayerControls (*layerManager);
-    document.reset();
+    styles.reset();
+    // The layers take their controls (some placed in the view) away before the view goes.
+    adjustPanel.clearTabs();
     layerManager.reset();
+    document.reset();
     if (! ownedPrototypes.isEmpty())
     {
         // The registry must not name prototypes that are about to go.
@@ -82,11 +87,13 @@ GenericAppComponent::~GenericAppComponent()
 //==============================================================================
 void GenericAppComponent::initialise()
 {
-    // A batch run renders files and never hands its result to a host.
-    if (detectsHost() && CommandLine::classify (startCommandLine) != CommandLine::Kind::batch)
+    // A batch run renders files and never hands its result to a host. It may
+    // run beside a window the user works in, whose settings it leaves alone.
+    const bool batch = CommandLine::classify (startCommandLine) == CommandLine::Kind::batch;
+    if (detectsHost() && ! batch)
         hostKind = HostDetection::detect (startCommandLine, parentLookup);
 
-    settings = std::make_unique<AppSettings> (AppSettings::defaultFile());
+    settings = std::make_unique<AppSettings> (AppSettings::defaultFile(), ! batch);
     auto& user = settings->getUserSettings();
     useImageLocation = user.getBoolValue ("useImageLocation", true);
     lastVersionNumber = user.getIntValue ("lastVersionNumber", 0);
@@ -96,7 +103,9 @@ void GenericAppComponent::initialise()
     layerManager->callback = this;
     // Inserting, deleting or reordering layers waits for the thread that renders them.
     layerManager->structuralGate = [] { waitForStackRenders(); };
-    registerLayerTypes();
+    // Prototypes live as long as the component; a second initialise keeps them.
+    if (ownedPrototypes.isEmpty())
+        registerLayerTypes();
 
     document = std::make_unique<GenericAppDocument>();
     addAndMakeVisible (*document, 0);
@@ -110,14 +119,76 @@ void GenericAppComponent::initialise()
     layerController->delegate = this;
     layerController->layerCallback = this;
     layerController->maxLayerCount = getMaxLayerCount();
+    styles = std::make_unique<MainComponentStyles> (*this);
     presetManager = std::make_unique<PresetManager>();
-    presetManager->callback = this;
+    presetManager->callback = &styles->getCallbacks();
 
     ColorHistoryAddon::load();
 
     // Without a reinstallation version the styles are installed only where missing.
     const int reinstall = getPresetReinstallVersion();
     installEffectPresets (reinstall != -1 && lastVersionNumber < reinstall && lastVersionNumber < currentVersionNumber);
+
+    setupHandOverPaths();
+    readHandOverHeader();
+}
+
+void GenericAppComponent::handleCommandLine (const juce::String& commandLine)
+{
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    switch (CommandLine::classify (commandLine))
+    {
+        case CommandLine::Kind::batch:
+        {
+            // The process entry refused a batch line that cannot run; one that
+            // still fails here starts the program normally.
+            CommandLine::Batch batch;
+            if (CommandLine::parseBatch (commandLine, here, batch))
+            {
+                batchMode = true;
+                batchInputPath = batch.input.getFullPathName();
+                batchOutputPath = batch.output.getFullPathName();
+            }
+            break;
+        }
+        case CommandLine::Kind::path:
+            if (const auto start = CommandLine::startFile (commandLine, here))
+            {
+                if (start->isProject)
+                    openProject (start->file);
+                else
+                    openImage (start->file, true);
+            }
+            break;
+        case CommandLine::Kind::none:
+        case CommandLine::Kind::plugin:
+            break;
+    }
+}
+
+void GenericAppComponent::setupHandOverPaths()
+{
+    if (! isHostMode (1))
+        return;
+    juce::Thread::sleep (HandOverStart::settleMs);
+    handOverFiles = HandOverStart::files();
+}
+
+void GenericAppComponent::readHandOverHeader()
+{
+    const bool usesHandOverFiles = isHostMode (HostDetection::handOverPhotoshop) || isHostMode (HostDetection::paintShop)
+                                   || isHostMode (HostDetection::photo);
+    if (! usesHandOverFiles || ! handOverFiles.has_value())
+        return;
+    HandOverStart::Header header;
+    if (auto checked = HandOverStart::checkAndReadHeader (*handOverFiles, header); ! checked)
+    {
+        startExitStatus = HandOverStart::startFailedStatus;
+        startExitReason = checked.getErrorMessage();
+        return;
+    }
+    handOverName = header.name;
+    handOverActionDataLength = header.actionLength;
 }
 
 //==============================================================================
@@ -152,6 +223,45 @@ void GenericAppComponent::wireBaseImageLayer()
     {
         base->setPhotograph (workingImage.get());
         base->markNeedsRender();
+    }
+}
+
+void GenericAppComponent::openImage (const juce::File& file, bool fromSystem)
+{
+    openedImages.add (file.getFullPathName());
+    imageDocument->getOpener().openImageAskingFirst (file.getFullPathName(), fromSystem);
+}
+
+void GenericAppComponent::saveImage()
+{
+    imageDocument->getSaver().saveImage();
+}
+
+void GenericAppComponent::resetProjectForNewImage (bool markFresh)
+{
+    imageDocument->getOpener().resetProjectForNewImage (markFresh);
+}
+
+DocumentHost::SaveChangesAnswer GenericAppComponent::askToSaveChanges()
+{
+    // The platform's box asks OK or Cancel: OK saves first, Cancel keeps the document.
+    const bool save = platform::MessageBox::get().askOkCancel (platform::MessageBox::Icon::information, "Save Image?",
+                                                               "You have unsaved changes. Would you like to save?");
+    return save ? DocumentHost::SaveChangesAnswer::yes : DocumentHost::SaveChangesAnswer::cancel;
+}
+
+bool GenericAppComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return ImageOpener::isInterestedInFileDrag (files, isHostMode (1), getProjectExtensionName());
+}
+
+void GenericAppComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    switch (ImageOpener::actionForDrop (files, supportsProjects(), getProjectExtensionName()))
+    {
+        case ImageOpener::DropAction::openProject: openProject (juce::File (files[0])); break;
+        case ImageOpener::DropAction::openImage:   openImage (juce::File (files[0]), false); break;
+        case ImageOpener::DropAction::nothing:     break;
     }
 }
 
@@ -361,11 +471,6 @@ void GenericAppComponent::revealPresetFolder()
 {
     if (layout != nullptr && layout->styleBrowser != nullptr)
         layout->styleBrowser->getEffectPresetRoot().revealToUser();
-}
-
-bool GenericAppComponent::isInterestedInDraggedFiles (const juce::StringArray& paths)
-{
-    return TopBar::isInterestedInDrag (paths, isHostMode (1), getProjectExtensionName(), acceptsDraggedImages (paths));
 }
 
 //==============================================================================

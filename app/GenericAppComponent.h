@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/document/DocumentHost.h"
 #include "app/files/FileChoosers.h"
 #include "app/layers/AdjustPanel.h"
 #include "app/layers/LayerGroups.h"
@@ -12,6 +13,7 @@
 #include "kit/KitShell.h"
 #include "kit/activity/SxActivityContainer.h"
 #include "kit/looks/SxMainLookAndFeel.h"
+#include "platform/HandOverCodec.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
@@ -24,13 +26,17 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
+class ImageDocument;
 class SxPluginAlertComponent;
 class CropFlow;
 class MainCommands;
 class PreferencesPanel;
 class SidePanels;
 class TopBar;
+class MainComponentStyles;
 
 /** The main window's content and the one object through which the rest of the
     program reaches the application: it owns the settings, the layer stack's
@@ -54,6 +60,7 @@ class GenericAppComponent : public juce::Component,
                             public ColorHistoryAddon,
                             public KitMultiTimer,
                             public juce::Button::Listener,
+                            public juce::FileDragAndDropTarget,
                             public SxControlChangedCallback,
                             public juce::ComponentListener
 {
@@ -126,17 +133,28 @@ public:
     /** Shows the image chooser; opens a chosen existing file; remembers its path
         under "ImagePath" when useImageLocation (a cancelled chooser keeps the old one). */
     virtual void getPhoto();
-    virtual void openImage (const juce::File& file, bool fromSystem) { openedImages.add (file.getFullPathName()); }
+    /** Opens the photograph (after "Save Image?" where the product asks); a
+        failure is reported and changes nothing. fromSystem (a file named on the
+        command line) fits the view once the window has its size. */
+    virtual void openImage (const juce::File& file, bool fromSystem);
     virtual void openProject (const juce::File& file) { openedProjects.add (file.getFullPathName()); }
     virtual void openFiles (const juce::StringArray&) {}
-    virtual void saveImage() {}
-    virtual void handleCommandLine (const juce::String&) {}
+    /** Renders at full size and writes where the user, the batch run or the host says. */
+    virtual void saveImage();
+    /** The first start's command line: "-r" sets up a batch run, a project path
+        opens the project, an existing image file opens the image; relative
+        paths are taken from the working folder the program was started in. */
+    virtual void handleCommandLine (const juce::String& commandLine);
+
+    /** Under the filter plug-in: where its hand-over files are. Nothing otherwise. */
+    virtual void setupHandOverPaths();
+    /** Under the filter plug-in: checks its request is there and reads its head;
+        without it the run must end at once (startExitStatus). Nothing otherwise. */
+    virtual void readHandOverHeader();
     virtual void openProjectDialog() {}
     virtual void saveProject() {}
     virtual void undoEffect() {}
     virtual void redoEffect() {}
-    /** Builds a fresh project around a new original (after a crop). */
-    virtual void resetProjectForNewImage (bool) {}
     /** A crop's result becomes the original; the project starts afresh from it. */
     virtual void replaceOriginalAfterCrop (SxRef<SxImageRgbaBytes> cropped);
 
@@ -157,16 +175,33 @@ public:
     virtual void openAdvertisementLink (const juce::String& url);
     /** Shows the style browser's preset folder in the system's file browser. */
     virtual void revealPresetFolder();
-    /** Whether dragged paths are welcome; the opening code gives the answer for images. */
-    virtual bool isInterestedInDraggedFiles (const juce::StringArray& paths);
-    /** The base answer for dragged images (the opening code replaces it). */
-    virtual bool acceptsDraggedImages (const juce::StringArray&) { return false; }
 
     /** The photographs at full and at working size; the document pipeline sets them. */
     void setImages (SxRef<SxImageRgbaBytes> original, SxRef<SxImageRgbaBytes> working);
 
     /** Where the file choosers come from; tests put a fake in. */
     void setFileChoosers (std::unique_ptr<FileChoosers> choosers);
+    FileChoosers& getFileChoosers() noexcept { return *fileChoosers; }
+
+    //==============================================================================
+    // Opening and saving photographs (app/document); the opened file, its
+    // resolution and metadata live in the image document.
+
+    ImageDocument& getImageDocument() noexcept { return *imageDocument; }
+    /** A new working image and layer stack for the current original (a crop, a reset, a project load). */
+    virtual void resetProjectForNewImage (bool markFresh);
+    virtual bool shouldDownscaleImage() const { return false; }
+    virtual int getMaxImageSize() const { return 4096; }
+    /** "Save Image?" with Yes, No and Cancel, before an open replaces unsaved work. */
+    virtual DocumentHost::SaveChangesAnswer askToSaveChanges();
+    /** Writes the project before an open replaces it; true once written (the project files fill it in). */
+    virtual bool saveProjectBeforeOpening() { return false; }
+    /** Clears the effect history and records its first point (the effect history fills it in). */
+    virtual void restartEffectHistory() { addUndoPoint (0, 0); }
+
+    // FileDragAndDropTarget: photographs and projects dropped on the window.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     //==============================================================================
     // Controls, overlays and tools.
@@ -202,7 +237,8 @@ public:
     Layer* getFirstUserLayer() override { return layerManager != nullptr ? layerManager->getFirstUserLayer() : nullptr; }
     bool usesLayerSelection() const override { return false; }
     bool hasWorkingImage() const override { return workingImage != nullptr; }
-    void showSavePresetDialog() override {}
+    void showSavePresetDialog() override;
+    SxNamingDialog* saveSelectedLayersAsPreset() override;
     void clearCropPending() override {}
     /** The browser's enabled state follows the top-bar controls. */
     virtual void setPresetBrowserEnabled (bool on);
@@ -224,7 +260,7 @@ public:
     void focusDocumentView() override;
     void showTooltipWindow() override;
     void hideTooltipWindow() override;
-    void rebuildDefaultPresets() override {}
+    void rebuildDefaultPresets() override;
     bool getUseImageLocation() const override { return useImageLocation; }
     void setUseImageLocation (bool useIt) override { useImageLocation = useIt; }
     juce::PropertiesFile& getUserSettings() override;
@@ -360,6 +396,8 @@ public:
     /** The layer list and the style browser; the interface places them. */
     LayerController* getLayerController() const noexcept { return layerController.get(); }
     PresetManager* getPresetManager() const noexcept { return presetManager.get(); }
+    /** Style browser answers, style saving, built-in content and the tips (app/styles). */
+    MainComponentStyles* getStyles() const noexcept { return styles.get(); }
     AdjustPanel& getAdjustPanel() noexcept { return adjustPanel; }
 
     /** Non-zero while a host replays recorded settings: switching the effect builds no panel. */
@@ -394,7 +432,18 @@ public:
     int lastVersionNumber = 0;
     bool useImageLocation = true;
     bool batchMode = false;
+    juce::String batchInputPath, batchOutputPath;
     SxTool* currentTool = nullptr;
+
+    /** Set when start-up found that the run cannot go on: the application ends
+        with this status, the reason on standard error. */
+    int startExitStatus = 0;
+    juce::String startExitReason;
+
+    /** The plug-in's files and its request's name (host mode only; the
+        action length is handOverActionDataLength). */
+    std::optional<platform::HandOverFiles> handOverFiles;
+    std::string handOverName;
 
     /** What the open hooks were given, in order (until the document pipeline exists). */
     juce::StringArray openedImages, openedProjects;
@@ -425,10 +474,12 @@ private:
     LayerGroups layerGroups;
     AdjustPanel adjustPanel;
     std::unique_ptr<LayerController> layerController;
+    std::unique_ptr<MainComponentStyles> styles;
     std::unique_ptr<PresetManager> presetManager;
     std::unique_ptr<GenericAppDocument> document;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<FileChoosers> fileChoosers;
+    std::unique_ptr<ImageDocument> imageDocument;
     std::unique_ptr<SxPluginAlertComponent> quitPrompt;
     std::unique_ptr<MainLayout> layout;
     std::unique_ptr<SidePanels> sidePanels;

@@ -1,5 +1,7 @@
 #include "app/GenericAppComponentLayers.h"
 
+#include "app/styles/MainComponentStyles.h"
+
 void GenericAppComponentLayers::initialiseComplete()
 {
     startTimer (baseStartTimer, baseStartDelayMs);
@@ -23,6 +25,8 @@ void GenericAppComponentLayers::timerCallback (int timerId)
             return;
         // Project saving (303) adds its identifier here.
         default:
+            if (getStyles() != nullptr && getStyles()->handleTimer (timerId))
+                return;
             GenericAppComponent::timerCallback (timerId);
             return;
     }

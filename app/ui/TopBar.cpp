@@ -80,14 +80,3 @@ void TopBar::setTooltips()
             client->setTooltip (tip);
 }
 
-bool TopBar::isInterestedInDrag (const juce::StringArray& paths, bool underHost, const juce::String& extension,
-                                 bool baseAnswer)
-{
-    if (underHost)
-        return false;
-    if (extension.isNotEmpty())
-        for (const auto& path : paths)
-            if (path.endsWithIgnoreCase (extension))
-                return true;
-    return baseAnswer;
-}

@@ -28,11 +28,6 @@ public:
     /** Replaces the build's tooltips with the final ones. */
     void setTooltips();
 
-    /** Whether a drag of these paths is welcome: never under a host; yes when a
-        path ends with the project extension (any case); else baseAnswer. */
-    static bool isInterestedInDrag (const juce::StringArray& paths, bool underHost, const juce::String& extension,
-                                    bool baseAnswer);
-
     SxPopoverComboBox* getOpenMenu() const noexcept { return menu.get(); }
 
     /** The main component's timers that save the image and the project. */

@@ -64,21 +64,11 @@ TEST (TopBar, UnderAHostTheSaveButtonAppliesDirectly)
 
 TEST (TopBar, DraggedProjectFilesAreWelcomeOutsideAHostOnly)
 {
-    struct Case { const char* path; bool underHost; bool welcome; };
-    const Case cases[] = {
-        { "/photos/work.cvp", false, true },
-        { "/photos/WORK.CVP", false, true },
-        { "/photos/workcvp", false, true },
-        { "/photos/work.cvp", true, false },
-        { "/photos/work.jpg", false, false },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (TopBar::isInterestedInDrag ({ c.path }, c.underHost, "cvp", false), c.welcome) << c.path;
-    EXPECT_TRUE (TopBar::isInterestedInDrag ({ "/photos/a.jpg" }, false, "cvp", true)) << "the images' own answer";
-    EXPECT_FALSE (TopBar::isInterestedInDrag ({ "/photos/a.jpg" }, true, "cvp", true));
-
     UiWindow w;
-    EXPECT_TRUE (w.main->isInterestedInDraggedFiles ({ "/x/Y.CVP" }));
+    EXPECT_TRUE (w.main->isInterestedInFileDrag ({ "/photos/WORK.CVP" }));
+    EXPECT_TRUE (w.main->isInterestedInFileDrag ({ "/photos/work.cvp" }));
+    UiWindow host ("/opt/Adobe Photoshop/photoshop");
+    EXPECT_FALSE (host.main->isInterestedInFileDrag ({ "/photos/work.cvp" }));
 }
 
 TEST (TopBar, TheOriginalButtonShowsThePhotographOnlyWhileItIsHeld)
