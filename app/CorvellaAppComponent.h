@@ -18,7 +18,7 @@ public:
     int getMaxLayerCountValue() const override { return maximumLayers; }
     bool supportsProjects() const override { return true; }
     bool hasStartupTips() const override { return true; }
-    void openInfoLink() override { openAdvertisementLink (links.infoPageUrl); }
+    void openInfoLink() override { openAdvertisementLink (getInfoUrl()); }
     bool shouldShowRenderIndicator() override { return true; }
     bool indicatesRestoreRender() const override { return false; }
     bool usesAreaAveraging() const override { return true; }

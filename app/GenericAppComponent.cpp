@@ -1,5 +1,6 @@
 #include "app/GenericAppComponent.h"
 
+#include "app/ProductConfig.h"
 #include "app/document/ImageDocument.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/HandOverStart.h"
@@ -58,9 +59,6 @@ GenericAppComponent::~GenericAppComponent()
     quitPrompt.reset();
     activityIndicator.reset();
     tooltipWindow.reset();
-    if (document != nullptr)
-        document->currentTool = nullptr;
-    currentTool = nullptr;
     layerController.reset();
     presetManager.reset();
     styles.reset();
@@ -355,6 +353,7 @@ void GenericAppComponent::buildUserInterface()
 {
     if (layout != nullptr)
         return;
+    links.productsPageUrl = productconfig::productsUrl;
     layout = std::make_unique<MainLayout> (*this);
     sidePanels = std::make_unique<SidePanels> (*this, *layout);
     cropFlow = std::make_unique<CropFlow> (*this);

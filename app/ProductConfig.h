@@ -8,4 +8,6 @@ namespace productconfig
 inline constexpr const char* bundleId = "com.vantoro.corvellapro";
 /** The product's information page; empty until the maker publishes one. */
 inline constexpr const char* infoUrl = "";
+/** The maker's products page; empty until the maker publishes one (the button then opens nothing). */
+inline constexpr const char* productsUrl = "";
 } // namespace productconfig

@@ -1,6 +1,7 @@
 #include "app/prefs/PreferencesPanel.h"
 
 #include "app/GenericAppComponent.h"
+#include "app/ui/MainLayout.h"
 #include "kit/layout/SxBounds.h"
 #include "kit/panels/SxPreferenceComponent.h"
 
@@ -17,6 +18,8 @@ PreferencesPanel::~PreferencesPanel()
     animator.cancelAllAnimations (false);
     if (panel != nullptr && panel->isCurrentlyModal (false))
         panel->exitModalState (0);
+    if (panel != nullptr)
+        MainLayout::dropAllPositioners (*panel);
 }
 
 bool PreferencesPanel::isMoving() const
@@ -61,6 +64,7 @@ void PreferencesPanel::timerCallback (int timerId)
     animator.cancelAnimation (panel.get(), true);
     auto gone = std::move (panel);
     owner.hideOverlay (gone.get());
+    MainLayout::dropAllPositioners (*gone);
     gone.reset();
     closing = false;
 }

@@ -1,6 +1,7 @@
 #include "app/ui/AboutBox.h"
 
 #include "app/GenericAppComponent.h"
+#include "app/ui/MainLayout.h"
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/layout/SxBounds.h"
 #include "kit/looks/KitImages.h"
@@ -64,4 +65,10 @@ bool AboutBox::keyPressed (const juce::KeyPress& key)
         return false;
     inputReleasedWhenModal();
     return true;
+}
+
+void AboutBox::inputReleasedWhenModal()
+{
+    MainLayout::dropAllPositioners (*this);
+    SxInputCloseComponent::inputReleasedWhenModal();
 }

@@ -15,6 +15,8 @@ public:
     static AboutBox* show (GenericAppComponent& owner);
 
     bool keyPressed (const juce::KeyPress& key) override;
+    /** Closes once; the box keeps its pixel bounds while it is taken apart. */
+    void inputReleasedWhenModal() override;
     void mouseUp (const juce::MouseEvent&) override { inputReleasedWhenModal(); }
 
     static constexpr const char* companyName = "Vantoro Software";

@@ -19,7 +19,9 @@ public:
     bool openProductsPage() const { return open (productsPageUrl); }
     bool openInfoPage() const { return open (infoPageUrl); }
 
-    juce::String productsPageUrl { "https://www.vantoro.example/products" };
-    juce::String infoPageUrl { "https://www.vantoro.example/corvella-pro/info" };
+    /** The addresses (empty ones open nothing). */
+
+    juce::String productsPageUrl;
+    juce::String infoPageUrl;
     Launch launch;
 };

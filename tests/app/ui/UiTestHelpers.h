@@ -3,6 +3,7 @@
 #include "../AppTestHelpers.h"
 #include "SteppedKitClock.h"
 #include "SyntheticMouse.h"
+#include "app/commands/MainCommands.h"
 #include "app/ui/MainLayout.h"
 
 #include <functional>
