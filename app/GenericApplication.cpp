@@ -5,6 +5,7 @@
 #include "app/startup/CommandLine.h"
 
 #include <cstdio>
+#include <iostream>
 
 namespace
 {
@@ -78,6 +79,14 @@ void GenericApplication::initialise (const juce::String&)
     mainWindow = std::make_unique<QeltMainWindow> (std::move (component));
     mainWindow->setName (mainComponent->getAppName());
 
+    if (mainComponent->startExitStatus != 0)
+    {
+        std::cerr << mainComponent->getAppName() << ": " << mainComponent->startExitReason << std::endl;
+        setApplicationReturnValue (mainComponent->startExitStatus);
+        quitWithoutHang();
+        return;
+    }
+
     mainComponent->handleCommandLine (commandLine);
     (new InitializeCompleteMessage())->post();
 
@@ -125,7 +134,7 @@ void GenericApplication::openFileFromSystem (GenericAppComponent& component, con
     if (! juce::File::isAbsolutePath (path) || path.startsWithChar ('~'))
         return;
     const juce::File file (path);
-    if (path.endsWithIgnoreCase (".cvp") || path.endsWithIgnoreCase (".cvy"))
+    if (CommandLine::isProjectPath (path))
         component.openProject (file);
     else if (file.existsAsFile())
         component.openImage (file, true);
