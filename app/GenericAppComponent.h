@@ -155,8 +155,6 @@ public:
     virtual void saveProject() {}
     virtual void undoEffect() {}
     virtual void redoEffect() {}
-    /** Builds a fresh project around a new original (after a crop). */
-    virtual void resetProjectForNewImage (bool) {}
     /** A crop's result becomes the original; the project starts afresh from it. */
     virtual void replaceOriginalAfterCrop (SxRef<SxImageRgbaBytes> cropped);
 
