@@ -12,8 +12,8 @@
 //   BM_OpenJpeg24MP/2: only the working image from a decoded original.
 //   BM_OpenJpegOpenCV24MP: cv::imread of the same file (decode only, 3 channels)
 //     plus cv::resize INTER_AREA to the same working size.
-//   BM_WritePng12MP: our writer from image rows (zlib level 2, SUB filter, RGBA)
-//     to a file beside cv::imwrite of the same pixels as BGRA at compression 2
+//   BM_WritePng12MP: our writer from image rows (zlib level 2, SUB filter; RGB as
+//     the picture is opaque) to a file beside cv::imwrite of the same pixels at compression 2
 //     (OpenCV 4.6 can't choose the row filter: libpng picks adaptively there, the
 //     one setting that differs).
 //   BM_WriteTiff24MP / BM_WriteJpeg24MP: ours beside cv::imwrite (TIFF uncompressed
@@ -208,7 +208,8 @@ static void writeOpenCV (benchmark::State& state, const SxImageRgbaBytes& image,
 
 static void BM_WritePngOpenCV12MP (benchmark::State& state)
 {
-    writeOpenCV (state, *pictures().png, true, "cv.png", { cv::IMWRITE_PNG_COMPRESSION, 2 });
+    // The picture is opaque, so ours writes RGB as well.
+    writeOpenCV (state, *pictures().png, false, "cv.png", { cv::IMWRITE_PNG_COMPRESSION, 2 });
 }
 static void BM_WriteTiffOpenCV24MP (benchmark::State& state)
 {
