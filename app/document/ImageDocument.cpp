@@ -41,7 +41,6 @@ public:
         return layered != nullptr && layered->asksToSaveChanges();
     }
     int getHostKind() const override { return component.hostKind; }
-    bool isBatchMode() const override { return component.batchMode; }
     juce::String getProjectExtension() const override { return component.getProjectExtensionName(); }
 
     void stopRenderThread() override { component.stopRenderThread(); }
