@@ -9,6 +9,7 @@
 #include "layers/stack/StaticImageLayer.h"
 
 using apptest::FreshHome;
+using apptest::pumpUntil;
 using apptest::ScriptedChoosers;
 using apptest::startedComponent;
 
@@ -38,18 +39,6 @@ struct DocumentWindow : ::testing::Test
         const auto file = photos.file (name);
         EXPECT_TRUE (writeImageFile (file, image, metadata).wasOk());
         return file;
-    }
-
-    static bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
     }
 
     FreshHome home;
