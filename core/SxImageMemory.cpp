@@ -1,13 +1,38 @@
 #include "core/SxImageMemory.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+
+#if defined(__linux__)
+ #include <sys/mman.h>
+#endif
 
 namespace sximage
 {
 namespace
 {
 std::atomic<juce::int64> allocationCount { 0 };
+
+// Big pictures are touched page by page on first use, and at 4 KB a page that
+// costs more than decoding a photograph into them. Where the kernel hands out
+// huge pages only on request, ask for them for the 2 MB stretches inside.
+constexpr size_t hugePageBytes = size_t (2) << 20;
+constexpr size_t hugePageThreshold = size_t (8) << 20;
+
+void adviseHugePages (void* block, size_t numBytes) noexcept
+{
+   #if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (block == nullptr || numBytes < hugePageThreshold)
+        return;
+    const auto start = (reinterpret_cast<std::uintptr_t> (block) + hugePageBytes - 1) & ~(std::uintptr_t) (hugePageBytes - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t> (block) + numBytes) & ~(std::uintptr_t) (hugePageBytes - 1);
+    if (end > start)
+        madvise (reinterpret_cast<void*> (start), end - start, MADV_HUGEPAGE);
+   #else
+    juce::ignoreUnused (block, numBytes);
+   #endif
+}
 
 void* counted (void* block) noexcept
 {
@@ -36,14 +61,18 @@ void* allocateZeroed (juce::int64 numBytes) noexcept
 {
     if (numBytes <= 0)
         return nullptr;
-    return counted (std::calloc ((size_t) numBytes, 1));
+    auto* block = std::calloc ((size_t) numBytes, 1);
+    adviseHugePages (block, (size_t) numBytes);
+    return counted (block);
 }
 
 void* allocateUninitialised (juce::int64 numBytes) noexcept
 {
     if (numBytes <= 0)
         return nullptr;
-    return counted (std::malloc ((size_t) numBytes));
+    auto* block = std::malloc ((size_t) numBytes);
+    adviseHugePages (block, (size_t) numBytes);
+    return counted (block);
 }
 
 void freePixels (void* block) noexcept

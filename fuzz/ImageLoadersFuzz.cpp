@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 // Image files are untrusted input: the PNG, JPEG, GIF and JRA decoders (through
-// the shared loader) and the TIFF reader must give an image or null, nothing else.
+// the shared loader), the TIFF reader and the photograph loader with its metadata
+// and EXIF orientation must give an image or an error, nothing else.
 // The first byte picks the path; the rest is the file.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -28,12 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
     else
     {
-        static const auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getChildFile ("corvella-fuzz-" + juce::String (getpid()) + ".tif");
+        // A name ending in "jpg" takes the EXIF path whatever the content is.
+        const bool tiff = (data[0] & 2) == 0;
+        static const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+        static const auto tiffPath = folder.getChildFile ("corvella-fuzz-" + juce::String (getpid()) + ".tif");
+        static const auto jpegPath = folder.getChildFile ("corvella-fuzz-" + juce::String (getpid()) + ".jpg");
+        const auto& path = tiff ? tiffPath : jpegPath;
         path.replaceWithData (file, fileSize);
-        if (auto image = loadImageFile (path.getFullPathName()))
-            if (! image->hasPixels())
-                __builtin_trap();
+        LoadedImageFile loaded;
+        if (loadImageFileWithMetadata (path.getFullPathName(), loaded).wasOk() && ! loaded.image->hasPixels())
+            __builtin_trap();
     }
     return 0;
 }

@@ -33,7 +33,6 @@ public:
     virtual bool asksToSaveChanges() const = 0;
     /** 0 outside a host; otherwise the host kind (see HostDetection). */
     virtual int getHostKind() const = 0;
-    virtual bool isBatchMode() const = 0;
     /** The project file extension, without its dot. */
     virtual juce::String getProjectExtension() const = 0;
 

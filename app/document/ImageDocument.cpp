@@ -41,7 +41,6 @@ public:
         return layered != nullptr && layered->asksToSaveChanges();
     }
     int getHostKind() const override { return component.hostKind; }
-    bool isBatchMode() const override { return component.batchMode; }
     juce::String getProjectExtension() const override { return component.getProjectExtensionName(); }
 
     void stopRenderThread() override { component.stopRenderThread(); }
@@ -110,8 +109,33 @@ private:
     GenericAppComponent& component;
 };
 
+/** The batch run's view: the same open and writer, without dialogs. */
+class ImageDocument::Batch final : public BatchDocument
+{
+public:
+    Batch (GenericAppComponent& c, ImageDocument& d) : component (c), document (d) {}
+
+    juce::Result openForBatch (const juce::File& input) override
+    {
+        return document.opener.openImage (input.getFullPathName(), false);
+    }
+    SxRef<SxImageRgbaBytes> renderFullResolution() override { return component.renderHiRes (true); }
+    juce::Result writeImage (SxImageRgbaBytes& render, const juce::File& target) override
+    {
+        return ImageSaver::writePicture (target, render, document.picture.metadata);
+    }
+    int getResolutionDpi() const override { return juce::roundToInt (document.picture.metadata.resolutionX); }
+
+private:
+    GenericAppComponent& component;
+    ImageDocument& document;
+};
+
 ImageDocument::ImageDocument (GenericAppComponent& owner)
-    : host (std::make_unique<Host> (owner)), opener (*host, picture), saver (*host, picture)
+    : host (std::make_unique<Host> (owner)),
+      batch (std::make_unique<Batch> (owner, *this)),
+      opener (*host, picture),
+      saver (*host, picture)
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/batch/BatchDocument.h"
 #include "app/document/DocumentHost.h"
 #include "app/document/ImageOpener.h"
 #include "app/document/ImageSaver.h"
@@ -22,9 +23,15 @@ public:
     /** The open picture's file, resolution and metadata; a project load sets the resolution. */
     OpenedPicture& getPicture() noexcept { return picture; }
 
+    /** What a batch run needs: the open without questions, the full-resolution
+        render and the write with this picture's resolution and metadata. */
+    BatchDocument& getBatchDocument() noexcept { return *batch; }
+
 private:
     class Host;
+    class Batch;
     std::unique_ptr<DocumentHost> host;
+    std::unique_ptr<BatchDocument> batch;
     OpenedPicture picture;
     ImageOpener opener;
     ImageSaver saver;

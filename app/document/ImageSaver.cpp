@@ -28,6 +28,12 @@ ImageSaver::ImageSaver (DocumentHost& h, const OpenedPicture& p) : host (h), pic
 //==============================================================================
 ImageSaver::Outcome ImageSaver::saveImage()
 {
+    if (host.getOriginalImage() == nullptr)
+    {
+        Outcome outcome;
+        outcome.result = juce::Result::fail ("There is no picture to save: open one first.");
+        return outcome;
+    }
     const int kind = host.getHostKind();
     if (HostDetection::isHostMode (kind, 1))
     {

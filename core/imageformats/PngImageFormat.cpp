@@ -188,8 +188,10 @@ bool writePng (png_structp png, png_infop info, const WriteInput& in)
     png_set_filter (png, PNG_FILTER_TYPE_BASE, in.filters);
     png_set_compression_buffer_size (png, zlibBufferBytes);
     png_write_info (png, info);
-    if (in.alphaFirst)
+    if (in.alphaFirst && in.withAlpha)
         png_set_swap_alpha (png);
+    else if (in.alphaFirst)
+        png_set_filler (png, 0, PNG_FILLER_BEFORE); // drops the (opaque) alpha byte in front
     else
         png_set_bgr (png);
 
@@ -339,10 +341,19 @@ bool PngImageFormat::writeRgbaBytes (const SxImageRgbaBytes& image, double dpiX,
 {
     if (! image.hasPixels() || image.width <= 0 || image.height <= 0)
         return false;
+    // An opaque picture loses nothing as RGB, and a quarter less data is quicker to compress.
+    bool opaque = true;
+    for (int y = 0; y < image.height && opaque; ++y)
+    {
+        const auto* row = image.getLineWords (y);
+        for (int x = 0; x < image.width; ++x)
+            opaque &= (row[x] & 0xffu) == 0xffu;
+    }
+
     WriteRequest request;
     request.width = image.width;
     request.height = image.height;
-    request.withAlpha = true;
+    request.withAlpha = ! opaque;
     request.dpiX = dpiX;
     request.dpiY = dpiY;
     request.pixels = image.getLine (0);

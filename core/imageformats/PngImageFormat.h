@@ -23,8 +23,9 @@ public:
         attach replace `properties`; on failure (null) they are left alone. */
     static SxRef<SxImageRgbaBytes> decodeToRgbaBytes (juce::InputStream& input, juce::NamedValueSet* properties = nullptr);
 
-    /** Writes our own image's rows as they are (RGBA, straight alpha) with the
-        resolution in dots per inch, at this format's compression. */
+    /** Writes our own image's rows as they are (RGBA, straight alpha; RGB when
+        every pixel is opaque) with the resolution in dots per inch, at this
+        format's compression. */
     bool writeRgbaBytes (const SxImageRgbaBytes& image, double dpiX, double dpiY, juce::OutputStream& output) const;
 
     /** The row filters a writer may try; adaptive lets libpng pick one per row. */

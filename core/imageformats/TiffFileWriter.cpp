@@ -6,6 +6,8 @@
 
 namespace
 {
+constexpr size_t stripBytes = 1 << 20;
+
 // Our a, r, g, b bytes become the file's r, g, b, a.
 void toRgbaRow (const juce::uint8* argb, juce::uint8* rgba, int width) noexcept
 {
@@ -43,7 +45,15 @@ juce::Result writeTiffFile (const juce::File& file, const SxImageRgbaBytes& imag
     if (! tagsSet)
         return juce::Result::fail ("Could not describe the picture in " + file.getFullPathName());
 
-    std::vector<juce::uint8> row ((size_t) image.width * 4);
+    // libtiff writes a RowsPerStrip tag in any case; left to itself it makes the
+    // whole picture one strip, collected in memory before it is written (about
+    // ten times slower at 24 MP than strips of a megabyte).
+    const auto rowBytes = (size_t) image.width * 4;
+    const auto rowsPerStrip = (uint32_t) juce::jlimit<size_t> (1, (size_t) image.height, stripBytes / rowBytes);
+    if (TIFFSetField (t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip) == 0)
+        return juce::Result::fail ("Could not describe the picture in " + file.getFullPathName());
+
+    std::vector<juce::uint8> row (rowBytes);
     for (int y = 0; y < image.height; ++y)
     {
         toRgbaRow (image.getLine (y), row.data(), image.width);

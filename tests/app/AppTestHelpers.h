@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace apptest
@@ -34,6 +35,19 @@ inline std::unique_ptr<CorvellaAppComponent> startedComponent (const juce::Strin
     c->parentLookup = [parent] { return parent; };
     c->initialise();
     return c;
+}
+
+/** Runs the message loop until done answers true; false when the time ran out first. */
+inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
 }
 
 /** A chooser that answers from a list, front first; empty (cancelled) when it runs out. */

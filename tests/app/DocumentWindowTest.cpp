@@ -9,6 +9,7 @@
 #include "layers/stack/StaticImageLayer.h"
 
 using apptest::FreshHome;
+using apptest::pumpUntil;
 using apptest::ScriptedChoosers;
 using apptest::startedComponent;
 
@@ -38,18 +39,6 @@ struct DocumentWindow : ::testing::Test
         const auto file = photos.file (name);
         EXPECT_TRUE (writeImageFile (file, image, metadata).wasOk());
         return file;
-    }
-
-    static bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
     }
 
     FreshHome home;
@@ -152,4 +141,45 @@ TEST_F (DocumentWindow, DroppedPhotographsOpenAndOtherFilesAreRefused)
     ASSERT_NE (main->getOriginalImage(), nullptr);
     EXPECT_EQ (main->getOriginalImage()->width, 200);
     EXPECT_TRUE (pumpUntil ([] { return RenderThread::getCurrent() == nullptr; }));
+}
+
+TEST_F (DocumentWindow, UnsavedChangesAskSaveImageFirst)
+{
+    main->openImage (writePhoto ("edited.png", 120, 90, 72.0f), false);
+    ASSERT_TRUE (pumpUntil ([] { return RenderThread::getCurrent() == nullptr; }));
+    const auto next = writePhoto ("next.png", 60, 40, 72.0f);
+
+    using Answer = platform::MessageBox::Answer;
+    main->getUserSettings().setValue ("freshProject", false);
+    messages.choices = { Answer::cancel };
+    main->openImage (next, false);
+    ASSERT_EQ (messages.shown.size(), 1u);
+    EXPECT_EQ (messages.shown[0].title, "Save Image?");
+    EXPECT_EQ (messages.shown[0].message, "You have unsaved changes. Would you like to save?");
+    EXPECT_EQ (main->getOriginalImage()->width, 120);
+
+    messages.choices = { Answer::no };
+    main->openImage (next, false);
+    EXPECT_EQ (main->getOriginalImage()->width, 60);
+    EXPECT_TRUE (main->getUserSettings().getBoolValue ("freshProject", false));
+    EXPECT_TRUE (pumpUntil ([] { return RenderThread::getCurrent() == nullptr; }));
+}
+
+TEST_F (DocumentWindow, BatchOpensRendersAndWritesWithoutDialogs)
+{
+    auto& batch = main->getImageDocument().getBatchDocument();
+    EXPECT_TRUE (batch.openForBatch (photos.file ("missing.png")).failed());
+    ASSERT_TRUE (batch.openForBatch (writePhoto ("input.jpg", 320, 200, 200.0f)).wasOk());
+    EXPECT_EQ (batch.getResolutionDpi(), 200);
+    auto render = batch.renderFullResolution();
+    ASSERT_NE (render, nullptr);
+    EXPECT_EQ (render->width, 320);
+    const auto output = photos.file ("output.tif");
+    ASSERT_TRUE (batch.writeImage (*render, output).wasOk());
+    LoadedImageFile loaded;
+    ASSERT_TRUE (loadImageFileWithMetadata (output.getFullPathName(), loaded).wasOk());
+    EXPECT_EQ (loaded.image->height, 200);
+    EXPECT_EQ (loaded.metadata.resolutionX, 200.0f);
+    EXPECT_TRUE (batch.writeImage (*render, photos.file ("output.bmp")).failed());
+    EXPECT_TRUE (messages.shown.empty());
 }

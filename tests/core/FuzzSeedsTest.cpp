@@ -38,6 +38,9 @@ TEST (FuzzSeeds, WriteCorpora)
     writeSeed ("ExifReaderFuzz", "plain.jpg", plain);
 
     writeSeed ("ImageLoadersFuzz", "exif.jpg", withExif, 0);
+    // Through the photograph loader under a ".jpg" name: decode, EXIF, turning upright.
+    writeSeed ("ImageLoadersFuzz", "exif-named.jpg", withExif, 3);
+    writeSeed ("ImageLoadersFuzz", "png-named.jpg", encode (png, makeGradient (5, 3, juce::Image::ARGB)), 3);
     writeSeed ("ImageLoadersFuzz", "rgb.png", encode (png, makeGradient (5, 3)), 0);
     writeSeed ("ImageLoadersFuzz", "argb.png", encode (png, makeGradient (5, 3, juce::Image::ARGB)), 0);
     writeSeed ("ImageLoadersFuzz", "argb.jra", encode (jra, makeGradient (5, 3, juce::Image::ARGB)), 0);

@@ -235,6 +235,24 @@ TEST (ImageFileWriting, TiffHasTheNineTagsFourSamplesAndNoExtraSamples)
     TIFFClose (tiff);
 }
 
+TEST (ImageFileWriting, PngIsRgbWhenEveryPixelIsOpaqueAndRgbaOtherwise)
+{
+    testsupport::TempFolder folder;
+    for (bool opaque : { true, false })
+    {
+        auto file = folder.file ("type.png");
+        auto source = makeImage (5, 4, opaque);
+        ASSERT_TRUE (writeImageFile (file, *source, {}).wasOk());
+        const auto bytes = read (file);
+        constexpr size_t colourTypeOffset = 25; // signature 8, chunk header 8, width, height, bit depth
+        ASSERT_GT (bytes.getSize(), colourTypeOffset);
+        EXPECT_EQ (static_cast<const uint8_t*> (bytes.getData())[colourTypeOffset], opaque ? 2 : 6);
+        LoadedImageFile loaded;
+        ASSERT_TRUE (loadImageFileWithMetadata (file.getFullPathName(), loaded).wasOk());
+        EXPECT_EQ (maxDifference (*source, *loaded.image), 0);
+    }
+}
+
 TEST (ImageFileLoadingWithMetadata, TiffResolutionTagsOrTheDefault)
 {
     testsupport::TempFolder folder;

@@ -30,7 +30,6 @@ public:
     int getMaxImageSize() const override { return maxImageSize; }
     bool asksToSaveChanges() const override { return asksToSave; }
     int getHostKind() const override { return hostKind; }
-    bool isBatchMode() const override { return false; }
     juce::String getProjectExtension() const override { return "cvp"; }
 
     void stopRenderThread() override { log.push_back ("stopRenderThread"); }

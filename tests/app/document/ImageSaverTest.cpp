@@ -21,6 +21,7 @@ struct Saver : ::testing::Test
         picture.metadata.resolutionX = 300.0f;
         picture.metadata.resolutionY = 200.0f;
         host.getUserSettings().setValue ("ImagePath", host.folder.file ("photo.png").getFullPathName());
+        host.original = makeSxRef<SxImageRgbaBytes> (8, 6);
     }
 
     LoadedImageFile load (const juce::File& file)
@@ -232,6 +233,17 @@ TEST_F (Saver, AHostsFileIsOverwrittenAndTheApplicationQuitsOnlyAfterSuccess)
     EXPECT_FALSE (outcome.written);
     EXPECT_FALSE (host.called ("quit"));
     EXPECT_TRUE (host.called ("error Could Not Save Image"));
+}
+
+TEST_F (Saver, NothingIsAskedOrRenderedWithoutAPicture)
+{
+    host.original = nullptr;
+    host.chooserAnswer = host.folder.file ("out.png").getFullPathName();
+    saver.setBatchOutput (host.folder.file ("batch.png"));
+    const auto outcome = saver.saveImage();
+    EXPECT_TRUE (outcome.result.failed());
+    EXPECT_TRUE (host.log.empty());
+    EXPECT_FALSE (host.folder.file ("batch.png").exists());
 }
 
 TEST (ImageSaverNames, FirstFreeNameNumbersBeforeTheExtension)

@@ -1,0 +1,254 @@
+// Opening a photograph to the working image and writing the saved picture, by
+// stage, beside OpenCV's imread/imwrite on the same files where it does the same job.
+// Sizes: the open and the JPEG and TIFF writes use 6000 x 4000 (24 MP); the PNG
+// encode uses 4000 x 3000 (12 MP). The picture is photograph-like (edges, texture,
+// grain); the JPEG carries a 60 KB Exif segment. Files go to the temporary folder.
+// Every benchmark makes one untimed call first; run with --benchmark_repetitions=5
+// and read the medians.
+//
+//   BM_OpenJpeg24MP/0: the whole open: read the file, decode with its metadata,
+//     read the EXIF, fit the 1351 x 900 working image (box average).
+//   BM_OpenJpeg24MP/1: only the load (file to upright original with metadata).
+//   BM_OpenJpeg24MP/2: only the working image from a decoded original.
+//   BM_OpenJpegOpenCV24MP: cv::imread of the same file (decode only, 3 channels)
+//     plus cv::resize INTER_AREA to the same working size.
+//   BM_WritePng12MP: our writer from image rows (zlib level 2, SUB filter; RGB as
+//     the picture is opaque) to a file beside cv::imwrite of the same pixels at compression 2
+//     (OpenCV 4.6 can't choose the row filter: libpng picks adaptively there, the
+//     one setting that differs).
+//   BM_WriteTiff24MP / BM_WriteJpeg24MP: ours beside cv::imwrite (TIFF uncompressed
+//     RGBA; JPEG quality 85 with optimised Huffman tables, OpenCV's integer DCT
+//     against our float DCT).
+//   BM_SaveStages24MP/n: the save's own stages after the render: 0 copy of the
+//     render (what the render hands over), 1 put over white (JPEG), 2 JPEG
+//     write, 3 PNG write, 4 TIFF write. The full-resolution render itself is the
+//     render core's benchmark.
+#include "BenchPictures.h"
+
+#include "app/document/ImageOpener.h"
+#include "app/document/ImageSaver.h"
+#include "core/ImageFileLoading.h"
+#include "core/ImageFileWriting.h"
+#include "core/SxPixelHelpers.h"
+#include "imaging/SxCompositing.h"
+
+#include <benchmark/benchmark.h>
+
+#if CORVELLA_HAVE_OPENCV
+ #include <opencv2/core.hpp>
+ #include <opencv2/imgcodecs.hpp>
+ #include <opencv2/imgproc.hpp>
+#endif
+
+namespace
+{
+constexpr int bigWidth = 6000, bigHeight = 4000;
+constexpr int pngWidth = 4000, pngHeight = 3000;
+constexpr size_t exifBytes = 60 * 1024;
+const SxRectF workingBox { 0.0f, 0.0f, 1350.0f, 1350.0f };
+
+SxRef<SxImageRgbaBytes> makePhotograph (int width, int height)
+{
+    auto photo = makeSxRef<SxImageRgbaBytes> (width, height);
+    benchpictures::fillPhotoLike (*photo);
+    return photo;
+}
+
+juce::File tempFile (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvella-bench-" + name);
+}
+
+ImageFileMetadata metadataWithExif()
+{
+    ImageFileMetadata metadata;
+    metadata.resolutionX = metadata.resolutionY = 300.0f;
+    juce::MemoryBlock exif ("Exif\0\0", 6);
+    exif.setSize (exifBytes, true);
+    metadata.properties.set ("markerCount", 1);
+    metadata.properties.set ("Marker0", 0xe1);
+    metadata.properties.set ("MarkerData0", exif.toBase64Encoding());
+    return metadata;
+}
+
+struct Pictures
+{
+    SxRef<SxImageRgbaBytes> big = makePhotograph (bigWidth, bigHeight);
+    SxRef<SxImageRgbaBytes> png = makePhotograph (pngWidth, pngHeight);
+    ImageFileMetadata metadata = metadataWithExif();
+    juce::File jpegFile = tempFile ("open.jpg");
+
+    Pictures() { writeImageFile (jpegFile, *big, metadata); }
+    ~Pictures() { jpegFile.deleteFile(); }
+};
+
+Pictures& pictures()
+{
+    static Pictures p;
+    return p;
+}
+
+#if CORVELLA_HAVE_OPENCV
+/** The picture as OpenCV holds it: b, g, r (, a) bytes. */
+cv::Mat toMat (const SxImageRgbaBytes& image, bool withAlpha)
+{
+    cv::Mat mat (image.height, image.width, withAlpha ? CV_8UC4 : CV_8UC3);
+    for (int y = 0; y < image.height; ++y)
+    {
+        const auto* src = image.getLine (y);
+        auto* dst = mat.ptr<uchar> (y);
+        for (int x = 0; x < image.width; ++x, src += 4, dst += withAlpha ? 4 : 3)
+        {
+            dst[0] = src[3];
+            dst[1] = src[2];
+            dst[2] = src[1];
+            if (withAlpha)
+                dst[3] = src[0];
+        }
+    }
+    return mat;
+}
+#endif
+} // namespace
+
+//==============================================================================
+static void BM_OpenJpeg24MP (benchmark::State& state)
+{
+    auto& p = pictures();
+    const auto path = p.jpegFile.getFullPathName();
+    const int stage = (int) state.range (0);
+    LoadedImageFile decoded;
+    loadImageFileWithMetadata (path, decoded);
+
+    const auto run = [&]
+    {
+        if (stage == 2)
+        {
+            auto working = ImageOpener::makeWorkingImage (*decoded.image, workingBox, true);
+            benchmark::DoNotOptimize (working.get());
+            return;
+        }
+        LoadedImageFile loaded;
+        if (loadImageFileWithMetadata (path, loaded).failed())
+            state.SkipWithError ("open failed");
+        if (stage == 0)
+        {
+            auto working = ImageOpener::makeWorkingImage (*loaded.image, workingBox, true);
+            benchmark::DoNotOptimize (working.get());
+        }
+    };
+    run();
+    for (auto _ : state)
+        run();
+}
+BENCHMARK (BM_OpenJpeg24MP)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+#if CORVELLA_HAVE_OPENCV
+static void BM_OpenJpegOpenCV24MP (benchmark::State& state)
+{
+    auto& p = pictures();
+    const auto path = p.jpegFile.getFullPathName().toStdString();
+    const auto size = ImageOpener::workingSizeFor (bigWidth, bigHeight, workingBox);
+    const auto run = [&]
+    {
+        auto mat = cv::imread (path, cv::IMREAD_COLOR);
+        cv::Mat working;
+        cv::resize (mat, working, cv::Size (size.x, size.y), 0, 0, cv::INTER_AREA);
+        benchmark::DoNotOptimize (working.data);
+    };
+    run();
+    for (auto _ : state)
+        run();
+}
+BENCHMARK (BM_OpenJpegOpenCV24MP)->Unit (benchmark::kMillisecond)->UseRealTime();
+#endif
+
+//==============================================================================
+static void writeOurs (benchmark::State& state, const SxImageRgbaBytes& image, const juce::String& name)
+{
+    auto& p = pictures();
+    const auto file = tempFile (name);
+    const auto run = [&]
+    {
+        if (writeImageFile (file, image, p.metadata).failed())
+            state.SkipWithError ("write failed");
+    };
+    run();
+    for (auto _ : state)
+        run();
+    state.counters["MB"] = (double) file.getSize() / 1.0e6;
+    file.deleteFile();
+}
+
+static void BM_WritePng12MP (benchmark::State& state) { writeOurs (state, *pictures().png, "write.png"); }
+static void BM_WriteTiff24MP (benchmark::State& state) { writeOurs (state, *pictures().big, "write.tif"); }
+static void BM_WriteJpeg24MP (benchmark::State& state) { writeOurs (state, *pictures().big, "write.jpg"); }
+BENCHMARK (BM_WritePng12MP)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_WriteTiff24MP)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_WriteJpeg24MP)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+#if CORVELLA_HAVE_OPENCV
+static void writeOpenCV (benchmark::State& state, const SxImageRgbaBytes& image, bool withAlpha, const char* name,
+                         std::vector<int> params)
+{
+    const auto mat = toMat (image, withAlpha);
+    const auto file = tempFile (name);
+    const auto path = file.getFullPathName().toStdString();
+    const auto run = [&]
+    {
+        if (! cv::imwrite (path, mat, params))
+            state.SkipWithError ("imwrite failed");
+    };
+    run();
+    for (auto _ : state)
+        run();
+    state.counters["MB"] = (double) file.getSize() / 1.0e6;
+    file.deleteFile();
+}
+
+static void BM_WritePngOpenCV12MP (benchmark::State& state)
+{
+    // The picture is opaque, so ours writes RGB as well.
+    writeOpenCV (state, *pictures().png, false, "cv.png", { cv::IMWRITE_PNG_COMPRESSION, 2 });
+}
+static void BM_WriteTiffOpenCV24MP (benchmark::State& state)
+{
+    constexpr int uncompressed = 1;
+    writeOpenCV (state, *pictures().big, true, "cv.tif", { cv::IMWRITE_TIFF_COMPRESSION, uncompressed });
+}
+static void BM_WriteJpegOpenCV24MP (benchmark::State& state)
+{
+    writeOpenCV (state, *pictures().big, false, "cv.jpg", { cv::IMWRITE_JPEG_QUALITY, 85, cv::IMWRITE_JPEG_OPTIMIZE, 1 });
+}
+BENCHMARK (BM_WritePngOpenCV12MP)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_WriteTiffOpenCV24MP)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_WriteJpegOpenCV24MP)->Unit (benchmark::kMillisecond)->UseRealTime();
+#endif
+
+//==============================================================================
+static void BM_SaveStages24MP (benchmark::State& state)
+{
+    auto& p = pictures();
+    const int stage = (int) state.range (0);
+    const char* names[] = { "", "", "stage.jpg", "stage.png", "stage.tif" };
+    const auto file = tempFile (names[stage]);
+    auto render = p.big->clone();
+    const auto run = [&]
+    {
+        switch (stage)
+        {
+            case 0: { auto copy = p.big->clone(); benchmark::DoNotOptimize (copy.get()); break; }
+            case 1: composeOverColour (*render, 0xffffffffu); break;
+            default:
+                if (ImageSaver::writePicture (file, *render, p.metadata).failed())
+                    state.SkipWithError ("write failed");
+                break;
+        }
+    };
+    run();
+    for (auto _ : state)
+        run();
+    if (stage >= 2)
+        file.deleteFile();
+}
+BENCHMARK (BM_SaveStages24MP)->DenseRange (0, 4)->Unit (benchmark::kMillisecond)->UseRealTime();
