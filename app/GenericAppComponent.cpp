@@ -1,11 +1,13 @@
 #include "app/GenericAppComponent.h"
 
+#include "app/document/ImageDocument.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/HandOverStart.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
 #include "kit/layout/SxBounds.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/StaticImageLayer.h"
+#include "platform/MessageBox.h"
 #include "workspace/tools/SxTool.h"
 
 namespace
@@ -19,7 +21,8 @@ constexpr int tooltipFirstDelayMs = 700, tooltipDelayMs = 800;
 GenericAppComponent* GenericAppComponent::get() { return theMainComponent; }
 
 GenericAppComponent::GenericAppComponent()
-    : fileChoosers (std::make_unique<NativeFileChoosers>())
+    : fileChoosers (std::make_unique<NativeFileChoosers>()),
+      imageDocument (std::make_unique<ImageDocument> (*this))
 {
     theMainComponent = this;
     setLookAndFeel (&componentLookAndFeel);
@@ -196,6 +199,45 @@ void GenericAppComponent::wireBaseImageLayer()
     {
         base->setPhotograph (workingImage.get());
         base->markNeedsRender();
+    }
+}
+
+void GenericAppComponent::openImage (const juce::File& file, bool fromSystem)
+{
+    openedImages.add (file.getFullPathName());
+    imageDocument->getOpener().openImageAskingFirst (file.getFullPathName(), fromSystem);
+}
+
+void GenericAppComponent::saveImage()
+{
+    imageDocument->getSaver().saveImage();
+}
+
+void GenericAppComponent::resetProjectForNewImage (bool markFresh)
+{
+    imageDocument->getOpener().resetProjectForNewImage (markFresh);
+}
+
+DocumentHost::SaveChangesAnswer GenericAppComponent::askToSaveChanges()
+{
+    // The platform's box asks OK or Cancel: OK saves first, Cancel keeps the document.
+    const bool save = platform::MessageBox::get().askOkCancel (platform::MessageBox::Icon::information, "Save Image?",
+                                                               "You have unsaved changes. Would you like to save?");
+    return save ? DocumentHost::SaveChangesAnswer::yes : DocumentHost::SaveChangesAnswer::cancel;
+}
+
+bool GenericAppComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return ImageOpener::isInterestedInFileDrag (files, isHostMode (1), getProjectExtensionName());
+}
+
+void GenericAppComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    switch (ImageOpener::actionForDrop (files, supportsProjects(), getProjectExtensionName()))
+    {
+        case ImageOpener::DropAction::openProject: openProject (juce::File (files[0])); break;
+        case ImageOpener::DropAction::openImage:   openImage (juce::File (files[0]), false); break;
+        case ImageOpener::DropAction::nothing:     break;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/document/DocumentHost.h"
 #include "app/files/FileChoosers.h"
 #include "app/layers/AdjustPanel.h"
 #include "app/layers/LayerGroups.h"
@@ -26,6 +27,7 @@
 #include <optional>
 #include <string>
 
+class ImageDocument;
 class SxPluginAlertComponent;
 
 /** The main window's content and the one object through which the rest of the
@@ -50,6 +52,7 @@ class GenericAppComponent : public juce::Component,
                             public ColorHistoryAddon,
                             public KitMultiTimer,
                             public juce::Button::Listener,
+                            public juce::FileDragAndDropTarget,
                             public SxControlChangedCallback
 {
 public:
@@ -117,10 +120,14 @@ public:
     /** Shows the image chooser; opens a chosen existing file; remembers its path
         under "ImagePath" when useImageLocation (a cancelled chooser keeps the old one). */
     virtual void getPhoto();
-    virtual void openImage (const juce::File& file, bool fromSystem) { openedImages.add (file.getFullPathName()); }
+    /** Opens the photograph (after "Save Image?" where the product asks); a
+        failure is reported and changes nothing. fromSystem (a file named on the
+        command line) fits the view once the window has its size. */
+    virtual void openImage (const juce::File& file, bool fromSystem);
     virtual void openProject (const juce::File& file) { openedProjects.add (file.getFullPathName()); }
     virtual void openFiles (const juce::StringArray&) {}
-    virtual void saveImage() {}
+    /** Renders at full size and writes where the user, the batch run or the host says. */
+    virtual void saveImage();
     /** The first start's command line: "-r" sets up a batch run, a project path
         opens the project, an existing image file opens the image; relative
         paths are taken from the working folder the program was started in. */
@@ -137,6 +144,27 @@ public:
 
     /** Where the file choosers come from; tests put a fake in. */
     void setFileChoosers (std::unique_ptr<FileChoosers> choosers);
+    FileChoosers& getFileChoosers() noexcept { return *fileChoosers; }
+
+    //==============================================================================
+    // Opening and saving photographs (app/document); the opened file, its
+    // resolution and metadata live in the image document.
+
+    ImageDocument& getImageDocument() noexcept { return *imageDocument; }
+    /** A new working image and layer stack for the current original (a crop, a reset, a project load). */
+    virtual void resetProjectForNewImage (bool markFresh);
+    virtual bool shouldDownscaleImage() const { return false; }
+    virtual int getMaxImageSize() const { return 4096; }
+    /** "Save Image?" with Yes, No and Cancel, before an open replaces unsaved work. */
+    virtual DocumentHost::SaveChangesAnswer askToSaveChanges();
+    /** Writes the project before an open replaces it; true once written (the project files fill it in). */
+    virtual bool saveProjectBeforeOpening() { return false; }
+    /** Clears the effect history and records its first point (the effect history fills it in). */
+    virtual void restartEffectHistory() { addUndoPoint (0, 0); }
+
+    // FileDragAndDropTarget: photographs and projects dropped on the window.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     //==============================================================================
     // Controls, overlays and tools.
@@ -394,6 +422,7 @@ private:
     std::unique_ptr<GenericAppDocument> document;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<FileChoosers> fileChoosers;
+    std::unique_ptr<ImageDocument> imageDocument;
     std::unique_ptr<SxPluginAlertComponent> quitPrompt;
     std::unique_ptr<SxActivityContainer> activityIndicator;
 
