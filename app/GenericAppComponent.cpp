@@ -281,10 +281,15 @@ void GenericAppComponent::resetProjectForNewImage (bool markFresh)
 
 DocumentHost::SaveChangesAnswer GenericAppComponent::askToSaveChanges()
 {
-    // The platform's box asks OK or Cancel: OK saves first, Cancel keeps the document.
-    const bool save = platform::MessageBox::get().askOkCancel (platform::MessageBox::Icon::information, "Save Image?",
-                                                               "You have unsaved changes. Would you like to save?");
-    return save ? DocumentHost::SaveChangesAnswer::yes : DocumentHost::SaveChangesAnswer::cancel;
+    using Answer = platform::MessageBox::Answer;
+    switch (platform::MessageBox::get().askYesNoCancel (platform::MessageBox::Icon::none, "Save Image?",
+                                                        "You have unsaved changes. Would you like to save?"))
+    {
+        case Answer::yes: return DocumentHost::SaveChangesAnswer::yes;
+        case Answer::no:  return DocumentHost::SaveChangesAnswer::no;
+        case Answer::cancel: break;
+    }
+    return DocumentHost::SaveChangesAnswer::cancel;
 }
 
 bool GenericAppComponent::isInterestedInFileDrag (const juce::StringArray& files)
