@@ -6,7 +6,15 @@
 #include "app/document/ImageDocument.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/HandOverStart.h"
+#include "app/commands/MainCommands.h"
+#include "app/prefs/PreferencesPanel.h"
+#include "app/ui/AboutBox.h"
+#include "app/ui/CropFlow.h"
+#include "app/ui/SidePanels.h"
+#include "app/ui/TopBar.h"
+#include "app/styles/MainComponentStyles.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
+#include "kit/buttons/SxMainMenuButton.h"
 #include "kit/layout/SxBounds.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/StaticImageLayer.h"
@@ -46,6 +54,18 @@ GenericAppComponent::~GenericAppComponent()
 {
     prepareShutdown();
     // The overlays and tools of the children may still call the shells while they go.
+    commands.reset();
+    preferences.reset();
+    cropFlow.reset();
+    topBar.reset();
+    sidePanels.reset();
+    if (document != nullptr)
+    {
+        document->currentTool = nullptr;
+        SxBounds::dropPositioner (*document); // its expression names panels that go first
+    }
+    currentTool = nullptr;
+    layout.reset();
     quitPrompt.reset();
     activityIndicator.reset();
     tooltipWindow.reset();
@@ -54,8 +74,11 @@ GenericAppComponent::~GenericAppComponent()
     currentTool = nullptr;
     layerController.reset();
     presetManager.reset();
-    document.reset();
+    styles.reset();
+    // The layers take their controls (some placed in the view) away before the view goes.
+    adjustPanel.clearTabs();
     layerManager.reset();
+    document.reset();
     if (! ownedPrototypes.isEmpty())
     {
         // The registry must not name prototypes that are about to go.
@@ -93,7 +116,9 @@ void GenericAppComponent::initialise()
     layerManager->callback = this;
     // Inserting, deleting or reordering layers waits for the thread that renders them.
     layerManager->structuralGate = [] { waitForStackRenders(); };
-    registerLayerTypes();
+    // Prototypes live as long as the component; a second initialise keeps them.
+    if (ownedPrototypes.isEmpty())
+        registerLayerTypes();
 
     document = std::make_unique<GenericAppDocument>();
     addAndMakeVisible (*document, 0);
@@ -107,8 +132,9 @@ void GenericAppComponent::initialise()
     layerController->delegate = this;
     layerController->layerCallback = this;
     layerController->maxLayerCount = getMaxLayerCount();
+    styles = std::make_unique<MainComponentStyles> (*this);
     presetManager = std::make_unique<PresetManager>();
-    presetManager->callback = this;
+    presetManager->callback = &styles->getCallbacks();
 
     ColorHistoryAddon::load();
 
@@ -339,10 +365,18 @@ juce::Component* GenericAppComponent::findNamed (const juce::String& name) const
 
 void GenericAppComponent::setTopBarControlsEnabled (bool enabled)
 {
-    for (const auto& name : topBarControlNames())
-        if (enabled || name != "getPhotoButton")
-            if (auto* c = findNamed (name))
-                c->setEnabled (enabled);
+    // Every widget of those names: a host's save button and a stand-in may share one.
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            const auto name = child->getName();
+            if ((enabled || name != "getPhotoButton") && topBarControlNames().contains (name))
+                child->setEnabled (enabled);
+            visit (*child);
+        }
+    };
+    visit (*this);
     setPresetBrowserEnabled (enabled);
     menuItemsChanged();
 }
@@ -383,6 +417,130 @@ void GenericAppComponent::hideOverlay (juce::Component* overlay)
 }
 
 //==============================================================================
+void GenericAppComponent::buildUserInterface()
+{
+    if (layout != nullptr)
+        return;
+    layout = std::make_unique<MainLayout> (*this);
+    sidePanels = std::make_unique<SidePanels> (*this, *layout);
+    cropFlow = std::make_unique<CropFlow> (*this);
+    topBar = std::make_unique<TopBar> (*this);
+    preferences = std::make_unique<PreferencesPanel> (*this);
+    commands = std::make_unique<MainCommands> (*this);
+    layout->build (describeLayerGroups());
+}
+
+LayerGroupSummary GenericAppComponent::describeLayerGroups()
+{
+    LayerGroupSummary summary;
+    summary.numGroups = (int) getLayerGroups().size();
+    summary.currentIndex = getLayerGroupIndex();
+    summary.currentName = getLayerGroupName();
+    if (auto* group = getCurrentLayerGroup())
+        summary.currentLayerTypes = (int) group->prototypes.size();
+    return summary;
+}
+
+void GenericAppComponent::setTopBarTooltips()
+{
+    if (topBar != nullptr && usesLayerSelection())
+        topBar->setTooltips();
+}
+
+juce::MenuBarModel* GenericAppComponent::getMenuBarModel() const { return commands.get(); }
+
+void GenericAppComponent::setPresetBrowserEnabled (bool on)
+{
+    if (layout != nullptr && layout->styleBrowser != nullptr)
+        layout->styleBrowser->setBrowserEnabled (on);
+}
+
+void GenericAppComponent::menuItemsChanged()
+{
+    if (commands != nullptr)
+        commands->itemsChanged();
+}
+
+void GenericAppComponent::resized()
+{
+    if (layout != nullptr)
+        layout->layoutSplit (true);
+}
+
+void GenericAppComponent::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
+{
+    if (layout != nullptr && wasResized && component.getName() == "effectControlComponent")
+        layout->layoutSplit (false);
+}
+
+bool GenericAppComponent::keyStateChanged (bool isKeyDown)
+{
+    return sidePanels != nullptr ? sidePanels->keyStateChanged (isKeyDown) : false;
+}
+
+void GenericAppComponent::replaceOriginalAfterCrop (SxRef<SxImageRgbaBytes> cropped)
+{
+    auto working = cropped;
+    setImages (std::move (cropped), std::move (working));
+    resetProjectForNewImage (true);
+}
+
+void GenericAppComponent::showOriginal (bool show)
+{
+    if (document == nullptr)
+        return;
+    if (show)
+    {
+        document->setImage (workingImage.get());
+        showingOriginal = true;
+        return;
+    }
+    if (layerManager != nullptr && workingImage != nullptr)
+        if (auto rendered = layerManager->render (nullptr, false, false))
+            document->setImage (rendered.get());
+    showingOriginal = false;
+}
+
+void GenericAppComponent::selectAllLayers()
+{
+    if (layout != nullptr && layout->layerList != nullptr)
+        layout->layerList->selectAllItems();
+}
+
+void GenericAppComponent::togglePanels()
+{
+    if (sidePanels != nullptr)
+        sidePanels->togglePanels();
+}
+
+void GenericAppComponent::showAboutBox()
+{
+    AboutBox::show (*this);
+}
+
+void GenericAppComponent::showPreferences()
+{
+    if (preferences != nullptr)
+        preferences->show();
+}
+
+void GenericAppComponent::openProductsPage()
+{
+    openAdvertisementLink (links.productsPageUrl);
+}
+
+void GenericAppComponent::openAdvertisementLink (const juce::String& url)
+{
+    links.open (url);
+}
+
+void GenericAppComponent::revealPresetFolder()
+{
+    if (layout != nullptr && layout->styleBrowser != nullptr)
+        layout->styleBrowser->getEffectPresetRoot().revealToUser();
+}
+
+//==============================================================================
 bool GenericAppComponent::requestQuit()
 {
     quitRequested = true;
@@ -405,10 +563,48 @@ void GenericAppComponent::controlChanged (juce::Component* control)
     if (control == nullptr)
         return;
     const auto name = control->getName();
+    if ((name == "getPhotoButton" || name == "savePhotoButton") && topBar != nullptr && topBar->handleClick (*control))
+        return;
+    if (name == "cropButton")
+    {
+        if (cropFlow != nullptr)
+            cropFlow->start();
+        return;
+    }
     if (name == "getPhotoButton")
         getPhoto();
     else if (name == "savePhotoButton")
         saveImage();
+    else if (name == "arrowRightButton" && sidePanels != nullptr)
+        sidePanels->hidePanel();
+    else if (name == "leftArrowButton" && sidePanels != nullptr)
+        sidePanels->showPanel();
+    else if ((name == "cancelPreferenceButton" || name == "savePreferenceDoneButton") && preferences != nullptr)
+        preferences->close();
+    else if (name == "originalButton")
+    {
+        if (originalImage != nullptr && originalImage->width > 0 && originalImage->height > 0)
+            if (auto* button = dynamic_cast<SxMainMenuButton*> (control))
+                showOriginal (button->pressed && button->isMouseButtonDown());
+    }
+    else if (name == "undoButton")
+        undoEffect();
+    else if (name == "redoButton")
+        redoEffect();
+    else if (name == "infoButton")
+    {
+        if (hasStartupTips())
+            showTipsWizard();
+        else
+            openInfoLink();
+    }
+    else if (name == "productsButton")
+        openProductsPage();
+    else if (name == "randomizeEffectButton" && layout != nullptr && layout->styleBrowser != nullptr)
+    {
+        if (auto* randomize = layout->styleBrowser->getRandomizeButton())
+            layout->styleBrowser->buttonClicked (randomize);
+    }
 
     if (! isHostMode (1))
         return;

@@ -5,6 +5,8 @@
 #include "app/layers/AdjustPanel.h"
 #include "app/layers/LayerGroups.h"
 #include "app/settings/AppSettings.h"
+#include "app/ui/LinkOpener.h"
+#include "app/ui/MainLayout.h"
 #include "app/startup/HostDetection.h"
 #include "core/SxImageRgbaBytes.h"
 #include "kit/KitClock.h"
@@ -29,6 +31,12 @@
 
 class ImageDocument;
 class SxPluginAlertComponent;
+class CropFlow;
+class MainCommands;
+class PreferencesPanel;
+class SidePanels;
+class TopBar;
+class MainComponentStyles;
 
 /** The main window's content and the one object through which the rest of the
     program reaches the application: it owns the settings, the layer stack's
@@ -53,7 +61,8 @@ class GenericAppComponent : public juce::Component,
                             public KitMultiTimer,
                             public juce::Button::Listener,
                             public juce::FileDragAndDropTarget,
-                            public SxControlChangedCallback
+                            public SxControlChangedCallback,
+                            public juce::ComponentListener
 {
 public:
     GenericAppComponent();
@@ -74,8 +83,12 @@ public:
     /** Detects the host, opens the settings file, creates the layer manager and
         the document view and loads the colour history. */
     virtual void initialise();
-    virtual void buildUserInterface() {}
-    virtual void setTopBarTooltips() {}
+    /** Builds the window's panels and buttons (once, after initialise). */
+    virtual void buildUserInterface();
+    /** The layered components' final top-bar tooltips. */
+    virtual void setTopBarTooltips();
+    /** The layer groups as the layout needs them; the layer-group code fills it in. */
+    virtual LayerGroupSummary describeLayerGroups();
     /** The deferred start-up work, once the start-up call chain has returned.
         A batch run does its work here and then asks the application to quit
         with the run's status. */
@@ -150,6 +163,30 @@ public:
     /** Under the filter plug-in: checks its request is there and reads its head;
         without it the run must end at once (startExitStatus). Nothing otherwise. */
     virtual void readHandOverHeader();
+    virtual void openProjectDialog() {}
+    virtual void saveProject() {}
+    virtual void undoEffect() {}
+    virtual void redoEffect() {}
+    /** A crop's result becomes the original; the project starts afresh from it. */
+    virtual void replaceOriginalAfterCrop (SxRef<SxImageRgbaBytes> cropped);
+
+    //==============================================================================
+    // What the window's buttons, menus and keys reach.
+
+    virtual void stopStyleThumbnails() {}
+    /** Hands the view the photograph without layers while the original button is held. */
+    virtual void showOriginal (bool show);
+    bool isShowingOriginal() const noexcept { return showingOriginal; }
+    /** Select All: every row of the layer list. */
+    virtual void selectAllLayers();
+    /** The "Hide Panels" command: both side panels in, or whichever shows out. */
+    virtual void togglePanels();
+    virtual void showAboutBox();
+    virtual void showPreferences();
+    virtual void openProductsPage();
+    virtual void openAdvertisementLink (const juce::String& url);
+    /** Shows the style browser's preset folder in the system's file browser. */
+    virtual void revealPresetFolder();
 
     /** The photographs at full and at working size; the document pipeline sets them. */
     void setImages (SxRef<SxImageRgbaBytes> original, SxRef<SxImageRgbaBytes> working);
@@ -212,12 +249,13 @@ public:
     Layer* getFirstUserLayer() override { return layerManager != nullptr ? layerManager->getFirstUserLayer() : nullptr; }
     bool usesLayerSelection() const override { return false; }
     bool hasWorkingImage() const override { return workingImage != nullptr; }
-    void showSavePresetDialog() override {}
+    void showSavePresetDialog() override;
+    SxNamingDialog* saveSelectedLayersAsPreset() override;
     void clearCropPending() override {}
     /** The browser's enabled state follows the top-bar controls. */
-    virtual void setPresetBrowserEnabled (bool) {}
+    virtual void setPresetBrowserEnabled (bool on);
     /** The menu bar's items depend on the controls' state. */
-    virtual void menuItemsChanged() {}
+    virtual void menuItemsChanged();
 
     //==============================================================================
     // KitShell
@@ -234,7 +272,7 @@ public:
     void focusDocumentView() override;
     void showTooltipWindow() override;
     void hideTooltipWindow() override;
-    void rebuildDefaultPresets() override {}
+    void rebuildDefaultPresets() override;
     bool getUseImageLocation() const override { return useImageLocation; }
     void setUseImageLocation (bool useIt) override { useImageLocation = useIt; }
     juce::PropertiesFile& getUserSettings() override;
@@ -370,6 +408,8 @@ public:
     /** The layer list and the style browser; the interface places them. */
     LayerController* getLayerController() const noexcept { return layerController.get(); }
     PresetManager* getPresetManager() const noexcept { return presetManager.get(); }
+    /** Style browser answers, style saving, built-in content and the tips (app/styles). */
+    MainComponentStyles* getStyles() const noexcept { return styles.get(); }
     AdjustPanel& getAdjustPanel() noexcept { return adjustPanel; }
 
     /** Non-zero while a host replays recorded settings: switching the effect builds no panel. */
@@ -382,6 +422,22 @@ public:
     //==============================================================================
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    /** Lays out the right-hand panel's split and stores it. */
+    void resized() override;
+    /** The outer panel resized: the split follows without being stored. */
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+
+    //==============================================================================
+    // The window's collaborators, null until buildUserInterface.
+    MainLayout* getLayout() const noexcept { return layout.get(); }
+    SidePanels* getSidePanels() const noexcept { return sidePanels.get(); }
+    CropFlow* getCropFlow() const noexcept { return cropFlow.get(); }
+    TopBar* getTopBar() const noexcept { return topBar.get(); }
+    MainCommands* getCommands() const noexcept { return commands.get(); }
+    PreferencesPanel* getPreferences() const noexcept { return preferences.get(); }
+    juce::MenuBarModel* getMenuBarModel() const;
+    LinkOpener links;
 
     //==============================================================================
     int hostKind = 0;
@@ -430,12 +486,20 @@ private:
     LayerGroups layerGroups;
     AdjustPanel adjustPanel;
     std::unique_ptr<LayerController> layerController;
+    std::unique_ptr<MainComponentStyles> styles;
     std::unique_ptr<PresetManager> presetManager;
     std::unique_ptr<GenericAppDocument> document;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<FileChoosers> fileChoosers;
     std::unique_ptr<ImageDocument> imageDocument;
     std::unique_ptr<SxPluginAlertComponent> quitPrompt;
+    std::unique_ptr<MainLayout> layout;
+    std::unique_ptr<SidePanels> sidePanels;
+    std::unique_ptr<CropFlow> cropFlow;
+    std::unique_ptr<TopBar> topBar;
+    std::unique_ptr<MainCommands> commands;
+    std::unique_ptr<PreferencesPanel> preferences;
+    bool showingOriginal = false;
     std::unique_ptr<SxActivityContainer> activityIndicator;
 
     bool controlsEnabled = false;

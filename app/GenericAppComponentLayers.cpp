@@ -1,5 +1,7 @@
 #include "app/GenericAppComponentLayers.h"
 
+#include "app/styles/MainComponentStyles.h"
+
 void GenericAppComponentLayers::initialiseComplete()
 {
     startTimer (baseStartTimer, baseStartDelayMs);
@@ -17,8 +19,14 @@ void GenericAppComponentLayers::timerCallback (int timerId)
             stopTimer (timerId);
             saveImage();
             return;
-        // Project saving (1101, 303) adds its identifiers here.
+        case saveProjectTimer:
+            stopTimer (timerId);
+            saveProject();
+            return;
+        // Project saving (303) adds its identifier here.
         default:
+            if (getStyles() != nullptr && getStyles()->handleTimer (timerId))
+                return;
             GenericAppComponent::timerCallback (timerId);
             return;
     }

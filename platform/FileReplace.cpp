@@ -2,6 +2,11 @@
 
 namespace platform
 {
+namespace
+{
+constexpr int streamBufferSize = 16384;
+}
+
 juce::Result replaceFileByWriting (const juce::File& target,
                                    const std::function<juce::Result (const juce::File& temporary)>& write)
 {
@@ -13,15 +18,20 @@ juce::Result replaceFileByWriting (const juce::File& target,
     return juce::Result::ok();
 }
 
-juce::Result replaceFileWithData (const juce::File& target, const void* data, size_t size)
+juce::Result replaceFileWithWriter (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
 {
     return replaceFileByWriting (target, [&] (const juce::File& temp)
     {
-        juce::FileOutputStream out (temp);
-        if (out.failedToOpen() || ! out.write (data, size))
+        juce::FileOutputStream out (temp, streamBufferSize);
+        if (out.failedToOpen() || ! write (out))
             return juce::Result::fail ("Could not write " + temp.getFullPathName());
         out.flush();
         return out.getStatus();
     });
+}
+
+juce::Result replaceFileWithData (const juce::File& target, const void* data, size_t size)
+{
+    return replaceFileWithWriter (target, [data, size] (juce::OutputStream& out) { return out.write (data, size); });
 }
 } // namespace platform

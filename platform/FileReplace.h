@@ -18,4 +18,8 @@ juce::Result replaceFileWithData (const juce::File& target, const void* data, si
     target. Otherwise the temporary file is deleted and its error returned. */
 juce::Result replaceFileByWriting (const juce::File& target,
                                    const std::function<juce::Result (const juce::File& temporary)>& write);
+
+/** The same for content written as it is produced: write puts it into the
+    temporary file's stream and answers false when it could not. */
+juce::Result replaceFileWithWriter (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
 } // namespace platform

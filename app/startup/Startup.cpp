@@ -18,9 +18,9 @@ constexpr int handOverTimeoutMs = 5000;
 
 juce::JUCEApplicationBase* createCorvellaApp() { return new CorvellaApp(); }
 
-int testModalLoopMilliseconds()
+int testMilliseconds (const char* variable)
 {
-    const char* value = std::getenv ("CORVELLA_TEST_MODAL_LOOP_MS");
+    const char* value = std::getenv (variable);
     return value != nullptr ? juce::jlimit (0, 60000, std::atoi (value)) : 0;
 }
 } // namespace
@@ -50,7 +50,8 @@ int runCorvellaPro (int argc, const char* argv[])
 {
     LaunchOptions options;
     options.commandLine = CommandLine::fromArguments (argc, argv);
-    options.testModalLoopMs = testModalLoopMilliseconds();
+    options.testModalLoopMs = testMilliseconds ("CORVELLA_TEST_MODAL_LOOP_MS");
+    options.testActivityMs = testMilliseconds ("CORVELLA_TEST_ACTIVITY_MS");
 
     // A batch run has nobody to ask: one that cannot run is refused here, before a window exists.
     const auto kind = CommandLine::classify (options.commandLine);
