@@ -37,7 +37,9 @@ juce::Rectangle<float> CorvellaAppComponent::getPreviewRenderSize() const
 void CorvellaAppComponent::initialiseComplete()
 {
     GenericAppComponentLayers::initialiseComplete();
-    openTipsWizard (false);
+    // A batch run shows no tips and leaves their switch as the user set it.
+    if (! batchMode)
+        openTipsWizard (false);
 }
 
 void CorvellaAppComponent::controlChanged (juce::Component* control)

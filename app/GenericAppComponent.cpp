@@ -1,6 +1,9 @@
 #include "app/GenericAppComponent.h"
 
 #include "app/ProductConfig.h"
+#include "app/GenericApplication.h"
+#include "app/batch/BatchRunner.h"
+#include "app/batch/ComponentBatchDocument.h"
 #include "app/document/ImageDocument.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/HandOverStart.h"
@@ -19,12 +22,20 @@
 #include "platform/MessageBox.h"
 #include "workspace/tools/SxTool.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
 namespace
 {
 GenericAppComponent* theMainComponent = nullptr;
 
 const juce::Colour background (120, 120, 120);
 constexpr int tooltipFirstDelayMs = 700, tooltipDelayMs = 800;
+// Ample for an orderly quit, which takes well under a second.
+constexpr int batchExitGraceMs = 3000;
 } // namespace
 
 GenericAppComponent* GenericAppComponent::get() { return theMainComponent; }
@@ -131,6 +142,56 @@ void GenericAppComponent::initialise()
 
     setupHandOverPaths();
     readHandOverHeader();
+}
+
+void GenericAppComponent::initialiseComplete()
+{
+    if (! batchMode)
+        return;
+    const int status = runBatchRender();
+    if (auto* app = GenericApplication::get())
+    {
+        app->setApplicationReturnValue (status);
+        app->quitWithoutHang();
+        // JUCE 7's Linux loop can lose a quit posted after the nested loop of
+        // the full-resolution render and then sleep for good. The result is
+        // written and reported by now, so a batch run ends by itself a moment
+        // later whatever the loop does.
+        std::thread ([status]
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (batchExitGraceMs));
+            std::fflush (nullptr);
+            std::_Exit (status);
+        }).detach();
+    }
+}
+
+int GenericAppComponent::runBatchRender()
+{
+    // The batch renders once, synchronously, at full resolution: threaded renders would only compete.
+    threadedRenderSuppressed = true;
+    ComponentBatchDocument batchDocument (*this);
+    BatchRunner runner (batchDocument, std::cout, std::cerr);
+    return runner.run (juce::File (batchInputPath), juce::File (batchOutputPath));
+}
+
+int GenericAppComponent::randomStyleIndex()
+{
+    const int count = getCurrentLayerPrototypes().size();
+    // A clock-seeded generator, not the shared seeded one: every press and every run draws afresh.
+    return count > 0 ? juce::Random().nextInt (count) : 0;
+}
+
+void GenericAppComponent::applyRandomStyle()
+{
+    selectCategory (randomStyleIndex(), false);
+    if (layerManager != nullptr)
+    {
+        layerManager->randomizeAll();
+        layerManager->markAllNeedRender();
+    }
+    requestFullRender();
+    addUndoPoint (0, 0);
 }
 
 void GenericAppComponent::handleCommandLine (const juce::String& commandLine)

@@ -89,8 +89,20 @@ public:
     virtual void setTopBarTooltips();
     /** The layer groups as the layout needs them; the layer-group code fills it in. */
     virtual LayerGroupSummary describeLayerGroups();
-    /** The deferred start-up work, once the start-up call chain has returned. */
-    virtual void initialiseComplete() {}
+    /** The deferred start-up work, once the start-up call chain has returned.
+        A batch run does its work here and then asks the application to quit
+        with the run's status. */
+    virtual void initialiseComplete();
+    /** The "-r" run: opens batchInputPath, renders it at full resolution and
+        writes batchOutputPath (or the next free numbered name beside it);
+        returns the exit status (see BatchRunner). */
+    virtual int runBatchRender();
+
+    /** A clock-seeded draw among the current layer group's prototypes (0 when it has none). */
+    virtual int randomStyleIndex();
+    /** Installs a randomly drawn prototype's effect, gives every layer random
+        settings, renders the whole image and records an undo point. */
+    virtual void applyRandomStyle();
     /** Waits for every render and worker (never a time limit) before the stack goes. */
     virtual void prepareShutdown();
 

@@ -1,6 +1,6 @@
 #include "app/batch/BatchRunner.h"
 
-#include "app/startup/CommandLine.h"
+#include "app/document/ImageSaver.h"
 #include "platform/MessageBox.h"
 
 #include <ostream>
@@ -71,7 +71,8 @@ BatchRunner::Status BatchRunner::run (const juce::File& input, const juce::File&
     if (render == nullptr || render->width <= 0 || render->height <= 0)
         return fail ("could not render \"" + input.getFullPathName() + "\"", {});
 
-    const auto target = CommandLine::nextFreeOutputFile (output);
+    // A rerun never replaces an earlier result.
+    const auto target = ImageSaver::firstFreeName (output);
     if (auto saved = document.writeImage (*render, target); ! saved)
         return fail ("could not write \"" + target.getFullPathName() + "\"", saved.getErrorMessage());
 

@@ -101,16 +101,6 @@ bool CommandLine::isImageExtension (const juce::String& extension)
     return known.contains (extension, true);
 }
 
-juce::File CommandLine::nextFreeOutputFile (const juce::File& output)
-{
-    const auto extension = output.getFileExtension();
-    const auto base = output.getFullPathName().dropLastCharacters (extension.length());
-    auto candidate = output;
-    for (int n = 1; candidate.exists(); ++n)
-        candidate = juce::File (base + " (" + juce::String (n) + ")" + extension);
-    return candidate;
-}
-
 juce::String CommandLine::handOverText (const juce::String& commandLine, const juce::File& workingFolder)
 {
     if (commandLine.isEmpty())

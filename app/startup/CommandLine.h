@@ -59,11 +59,6 @@ struct CommandLine
     /** Whether an extension (with its dot, any case) is one an image is saved with. */
     static bool isImageExtension (const juce::String& extension);
 
-    /** The name a batch run writes: output itself when it does not exist, else
-        the first free one of "name (1).ext", "name (2).ext" and so on, so a
-        rerun never replaces an earlier result. */
-    static juce::File nextFreeOutputFile (const juce::File& output);
-
     /** What a later start hands to the running copy: its path made absolute
         against workingFolder (the running copy has its own working folder);
         empty for an empty command line. */

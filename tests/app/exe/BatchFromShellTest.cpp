@@ -5,6 +5,9 @@
 #include "platform/Processes.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -49,12 +52,13 @@ Launched launch (const juce::File& folder, const juce::StringArray& arguments)
     return result;
 }
 
-/** Our own lines on standard error; debug builds of the framework add a version banner. */
+/** Our own lines on standard error; debug builds of the framework add a version
+    banner and report layout expressions that name a parent not yet there. */
 juce::StringArray ownLines (const juce::String& err)
 {
     juce::StringArray lines;
     for (const auto& line : juce::StringArray::fromLines (err.trimEnd()))
-        if (! line.startsWith ("JUCE v") && line.isNotEmpty())
+        if (! line.startsWith ("JUCE v") && ! line.startsWith ("Expression::EvaluationError") && line.isNotEmpty())
             lines.add (line);
     return lines;
 }
@@ -108,4 +112,103 @@ TEST (BatchFromShell, APluginStartWithoutItsFilesEndsWith174AndSaysWhy)
     const auto lines = ownLines (run.err);
     ASSERT_EQ (lines.size(), 1) << run.err;
     EXPECT_TRUE (lines[0].contains (".QeltFlag.dat")) << lines[0];
+}
+
+namespace
+{
+constexpr int inputWidth = 320, inputHeight = 200, inputDpi = 150;
+
+/** A small greyscale photograph-like JPEG whose JFIF header says inputDpi. */
+void writeInputJpeg (const juce::File& file)
+{
+    juce::Image image (juce::Image::RGB, inputWidth, inputHeight, true);
+    juce::Random random (7);
+    for (int y = 0; y < inputHeight; ++y)
+        for (int x = 0; x < inputWidth; ++x)
+        {
+            // A face-like blob over a gradient, with grain.
+            const float dx = (float) (x - 160) / 60.0f, dy = (float) (y - 100) / 80.0f;
+            const float blob = dx * dx + dy * dy < 1.0f ? 80.0f : 0.0f;
+            const auto grey = (juce::uint8) juce::jlimit (0, 255, (int) ((float) y * 0.6f + blob) + random.nextInt (20));
+            image.setPixelAt (x, y, juce::Colour (grey, grey, grey));
+        }
+    juce::MemoryOutputStream bytes;
+    juce::JPEGImageFormat().writeImageToStream (image, bytes);
+    juce::MemoryBlock block (bytes.getData(), bytes.getDataSize());
+    // JFIF APP0 right after the start marker: units at 13, X and Y density at 14 and 16 (big-endian).
+    auto* b = static_cast<juce::uint8*> (block.getData());
+    ASSERT_TRUE (b[2] == 0xFF && b[3] == 0xE0 && std::memcmp (b + 6, "JFIF", 4) == 0);
+    b[13] = 1;
+    b[14] = b[16] = (juce::uint8) (inputDpi >> 8);
+    b[15] = b[17] = (juce::uint8) (inputDpi & 0xFF);
+    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+}
+
+/** The horizontal resolution a PNG's pHYs chunk gives, in dots per inch; 0 without one. */
+int pngDpi (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    const auto* b = static_cast<const juce::uint8*> (data.getData());
+    const auto be32 = [b] (size_t at) { return (juce::uint32) b[at] << 24 | (juce::uint32) b[at + 1] << 16 | (juce::uint32) b[at + 2] << 8 | b[at + 3]; };
+    for (size_t at = 8; at + 12 <= data.getSize();)
+    {
+        const auto length = be32 (at);
+        if (std::memcmp (b + at + 4, "pHYs", 4) == 0 && length >= 9 && b[at + 16] == 1)
+            return juce::roundToInt (be32 (at + 8) * 0.0254);
+        at += 12 + length;
+    }
+    return 0;
+}
+} // namespace
+
+TEST (BatchFromShell, WritesTheInputsSizeAndResolutionPrintsThePathAndEndsByItself)
+{
+    ProgramEnvironment environment;
+    TempFolder caller;
+    writeInputJpeg (caller.file ("in.jpg"));
+
+    const juce::StringArray outputs { "out.png", "out (1).png", "out (2).png" };
+    for (const auto& name : outputs)
+    {
+        const auto run = launch (caller.path(), { "-r", "in.jpg,out.png" });
+        ASSERT_EQ (run.status, 0) << run.err;
+        const auto written = caller.file (name);
+        EXPECT_EQ (run.out, "wrote " + written.getFullPathName() + " (" + juce::String (inputWidth) + juce::String::fromUTF8 ("\xc3\x97")
+                                + juce::String (inputHeight) + ", " + juce::String (inputDpi) + " dpi)\n");
+        const auto image = juce::ImageFileFormat::loadFrom (written);
+        EXPECT_EQ (image.getWidth(), inputWidth);
+        EXPECT_EQ (image.getHeight(), inputHeight);
+        EXPECT_EQ (pngDpi (written), inputDpi);
+    }
+    // The quoted pair in one argument, as a script may pass it, and an absolute JPEG output.
+    const auto absolute = caller.file ("result.jpg").getFullPathName();
+    const auto run = launch (caller.path(), { "-r \"in.jpg," + absolute + "\"" });
+    EXPECT_EQ (run.status, 0) << run.err;
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (juce::File (absolute)).getWidth(), inputWidth);
+    // A batch run writes no settings, so a window the user has open keeps its own.
+    EXPECT_FALSE (environment.home.file (".config/Corvella Pro/Corvella Pro.plist").exists());
+}
+
+TEST (BatchFromShell, AnInputThatWillNotOpenOrAnOutputThatCannotBeWrittenIsOneLineAndStatusOne)
+{
+    ProgramEnvironment environment;
+    TempFolder caller;
+    ASSERT_TRUE (caller.file ("broken.jpg").replaceWithText ("not a photograph"));
+    writeInputJpeg (caller.file ("in.jpg"));
+    struct Case { juce::String pair; const char* mentions; };
+    const Case cases[] = {
+        { "broken.jpg,out.png", "broken.jpg" },
+        { "in.jpg,no such folder/out.png", "no such folder" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = launch (caller.path(), { "-r", c.pair });
+        EXPECT_EQ (run.status, 1) << c.pair << "\n" << run.err;
+        const auto lines = ownLines (run.err);
+        ASSERT_EQ (lines.size(), 1) << run.err;
+        EXPECT_TRUE (lines[0].contains (c.mentions)) << lines[0];
+        EXPECT_EQ (run.out, "");
+    }
+    EXPECT_FALSE (caller.file ("out.png").exists());
 }

@@ -76,24 +76,6 @@ TEST (BatchCommandLine, ALineThatCannotRunIsAOneLineUsageError)
     }
 }
 
-TEST (BatchCommandLine, ARerunWritesTheNextFreeNumberedName)
-{
-    TempFolder folder;
-    const auto out = folder.file ("out.png");
-    EXPECT_EQ (CommandLine::nextFreeOutputFile (out), out);
-    ASSERT_TRUE (out.replaceWithText ("1"));
-    EXPECT_EQ (CommandLine::nextFreeOutputFile (out), folder.file ("out (1).png"));
-    ASSERT_TRUE (folder.file ("out (1).png").replaceWithText ("2"));
-    EXPECT_EQ (CommandLine::nextFreeOutputFile (out), folder.file ("out (2).png"));
-    // A gap is filled, and the count is by name, not by what else is in the folder.
-    ASSERT_TRUE (folder.file ("out (3).png").replaceWithText ("3"));
-    EXPECT_EQ (CommandLine::nextFreeOutputFile (out), folder.file ("out (2).png"));
-    // The extension keeps its case; a dotted name keeps its inner dots.
-    const auto dotted = folder.file ("a.b.JPG");
-    ASSERT_TRUE (dotted.replaceWithText ("x"));
-    EXPECT_EQ (CommandLine::nextFreeOutputFile (dotted), folder.file ("a.b (1).JPG"));
-}
-
 TEST (BatchCommandLine, KnownExtensionsAndProjectPathsIgnoreCase)
 {
     for (const auto* e : { ".png", ".PNG", ".jpg", ".Jpeg", ".tif", ".TIFF" })
@@ -168,4 +150,21 @@ TEST (FirstStart, ABatchRunLeavesTheSettingsFileAsItFoundIt)
     startedComponent ("-r in.jpg,out.png").reset();
     EXPECT_EQ (home.settingsFile().loadFileAsString(), "<?xml version=\"1.0\"?><PROPERTIES>broken");
     EXPECT_EQ (home.settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.unreadable").size(), 0);
+}
+
+TEST (SaveImageQuestion, TheMainComponentAsksYesNoOrCancelWithoutAnIcon)
+{
+    FreshHome home;
+    auto c = startedComponent();
+    testsupport::RecordingMessageBox person;
+    using A = platform::MessageBox::Answer;
+    person.choices = { A::yes, A::no, A::cancel };
+    EXPECT_EQ (c->askToSaveChanges(), DocumentHost::SaveChangesAnswer::yes);
+    EXPECT_EQ (c->askToSaveChanges(), DocumentHost::SaveChangesAnswer::no);
+    EXPECT_EQ (c->askToSaveChanges(), DocumentHost::SaveChangesAnswer::cancel);
+    EXPECT_EQ (c->askToSaveChanges(), DocumentHost::SaveChangesAnswer::cancel); // script ran out: nobody agreed
+    ASSERT_EQ (person.shown.size(), 4u);
+    EXPECT_EQ (person.shown[0].title, "Save Image?");
+    EXPECT_EQ (person.shown[0].message, "You have unsaved changes. Would you like to save?");
+    EXPECT_EQ (person.shown[0].icon, platform::MessageBox::Icon::none);
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/batch/BatchDocument.h"
+
+class GenericAppComponent;
+
+/** The main component's side of a batch run: its image opener without the
+    questions, its full-resolution render and the image writer, with the
+    opened photograph's resolution and metadata. */
+class ComponentBatchDocument final : public BatchDocument
+{
+public:
+    explicit ComponentBatchDocument (GenericAppComponent& component);
+
+    juce::Result openForBatch (const juce::File& input) override;
+    SxRef<SxImageRgbaBytes> renderFullResolution() override;
+    juce::Result writeImage (SxImageRgbaBytes& render, const juce::File& target) override;
+    int getResolutionDpi() const override;
+
+private:
+    GenericAppComponent& component;
+
+    JUCE_DECLARE_NON_COPYABLE (ComponentBatchDocument)
+};
