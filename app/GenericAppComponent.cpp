@@ -93,6 +93,9 @@ void GenericAppComponent::initialise()
     presetManager = std::make_unique<PresetManager>();
     presetManager->callback = this;
 
+    effectHistory = std::make_unique<EffectHistory> (user);
+    styleApplication = std::make_unique<StyleApplication> (deferredWork, *layerManager, this, *this);
+
     ColorHistoryAddon::load();
 
     // Without a reinstallation version the styles are installed only where missing.

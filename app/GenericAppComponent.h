@@ -5,6 +5,9 @@
 #include "app/layers/LayerGroups.h"
 #include "app/settings/AppSettings.h"
 #include "app/startup/HostDetection.h"
+#include "app/timers/DeferredWork.h"
+#include "app/timers/StyleApplication.h"
+#include "app/undo/EffectHistory.h"
 #include "core/SxImageRgbaBytes.h"
 #include "kit/KitClock.h"
 #include "kit/KitShell.h"
@@ -47,7 +50,8 @@ class GenericAppComponent : public juce::Component,
                             public ColorHistoryAddon,
                             public KitMultiTimer,
                             public juce::Button::Listener,
-                            public SxControlChangedCallback
+                            public SxControlChangedCallback,
+                            public StyleApplicationHost
 {
 public:
     GenericAppComponent();
@@ -125,6 +129,7 @@ public:
 
     /** Where the file choosers come from; tests put a fake in. */
     void setFileChoosers (std::unique_ptr<FileChoosers> choosers);
+    FileChoosers& getFileChoosers() noexcept { return *fileChoosers; }
 
     //==============================================================================
     // Controls, overlays and tools.
@@ -203,7 +208,12 @@ public:
     SxImageRgbaBytes* getWorkingImage() override { return workingImage.get(); }
     SxImageRgbaBytes* getOriginalImage() override { return originalImage.get(); }
     void repaintDocument() override;
-    void addUndoPoint (int, int) override {}
+    /** Records a snapshot of the stack (GenericAppComponentHistory.cpp); nothing without a photograph. */
+    void addUndoPoint (int, int) override;
+    /** Restore the previous or next snapshot and rebuild the list and the adjust panel. */
+    virtual void undoEffect();
+    virtual void redoEffect();
+    EffectHistory* getEffectHistory() const noexcept { return effectHistory.get(); }
 
     //==============================================================================
     // Rendering (GenericAppComponentRender.cpp). A region renders at once on the
@@ -323,8 +333,22 @@ public:
     /** Non-zero while a host replays recorded settings: switching the effect builds no panel. */
     int handOverActionDataLength = 0;
 
-    // KitMultiTimer: the numbered deferred work comes with the start-up timers.
-    void timerCallback (int) override {}
+    // KitMultiTimer: every numbered one-shot timer goes through the deferred work,
+    // which stops it before its work runs.
+    void timerCallback (int timerId) override { deferredWork.timerFired (timerId); }
+    DeferredWork& getDeferredWork() noexcept { return deferredWork; }
+
+    /** The style at the path is applied shortly (of quick choices only the last). */
+    void presetChosen (const juce::String& presetPath) override;
+
+    // StyleApplicationHost
+    bool isRenderBusy() override;
+    void dropActiveTool() override { setActiveTool (nullptr, false); }
+    void stackChanged() override;
+    void addUndoPoint() override { addUndoPoint (0, 0); }
+    void removeBusyIndicator() override { hideActivityIndicator(); }
+    void updateAddLayerButton() override;
+    SxControlChangedCallback* getAlertCallback() override { return this; }
     static constexpr int hostStyleTimer = 304, styleTimer = 300, styleRetryTimer = 302;
 
     //==============================================================================
@@ -377,6 +401,11 @@ private:
     bool controlsEnabled = false;
     bool alertSoundEnabled = true;
     bool quitRequested = false;
+
+    // Gone before the stack and the settings they work on.
+    DeferredWork deferredWork { *this };
+    std::unique_ptr<EffectHistory> effectHistory;
+    std::unique_ptr<StyleApplication> styleApplication;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponent)
 };

@@ -17,7 +17,15 @@ void GenericAppComponentLayers::timerCallback (int timerId)
             stopTimer (timerId);
             saveImage();
             return;
-        // Project saving (1101, 303) adds its identifiers here.
+        case saveProjectTimer:
+            stopTimer (timerId);
+            saveProject (false);
+            return;
+        case DeferredWork::saveProjectNow:
+            stopTimer (timerId);
+            if (runProjectSave (pendingProjectTarget) && openPendingAfterSave)
+                openAfterSave();
+            return;
         default:
             GenericAppComponent::timerCallback (timerId);
             return;

@@ -1,0 +1,56 @@
+// The main component's undo, and the styles it applies through its deferred work.
+#include "app/GenericAppComponent.h"
+#include "app/render/RenderThread.h"
+#include "layers/stack/Layer.h"
+
+void GenericAppComponent::addUndoPoint (int, int)
+{
+    if (workingImage == nullptr || effectHistory == nullptr)
+        return;
+    effectHistory->addUndoPoint (*layerManager);
+}
+
+void GenericAppComponent::undoEffect()
+{
+    if (workingImage == nullptr || effectHistory == nullptr)
+        return;
+    setActiveTool (nullptr, false);
+    if (effectHistory->undoEffect (*layerManager, this))
+        stackChanged();
+}
+
+void GenericAppComponent::redoEffect()
+{
+    if (workingImage == nullptr || effectHistory == nullptr)
+        return;
+    setActiveTool (nullptr, false);
+    if (effectHistory->redoEffect (*layerManager, this))
+        stackChanged();
+}
+
+void GenericAppComponent::presetChosen (const juce::String& presetPath)
+{
+    if (styleApplication != nullptr && juce::File::isAbsolutePath (presetPath))
+        styleApplication->presetChosen (juce::File (presetPath));
+}
+
+bool GenericAppComponent::isRenderBusy()
+{
+    return busyRendering || RenderThread::getCurrent() != nullptr;
+}
+
+void GenericAppComponent::stackChanged()
+{
+    if (layerController != nullptr)
+        layerController->update();
+
+    auto* selected = layerManager->getSelectedLayer();
+    if (selected != nullptr && selected != layerManager->getLayer (0))
+        layersChanged (selected);
+}
+
+void GenericAppComponent::updateAddLayerButton()
+{
+    if (layerController != nullptr)
+        layerController->updateAddButton();
+}
