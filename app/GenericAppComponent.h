@@ -380,6 +380,7 @@ private:
     /** Points the base image layer (made when the stack is empty) at the working image. */
     void wireBaseImageLayer();
     bool reappliesHostSelection() const;
+    void stepEffectHistory (bool forward);
     juce::Component* findNamed (const juce::String& name) const;
     void setTopBarControlsEnabled (bool enabled);
 

@@ -10,21 +10,15 @@ void GenericAppComponent::addUndoPoint (int, int)
     effectHistory->addUndoPoint (*layerManager);
 }
 
-void GenericAppComponent::undoEffect()
-{
-    if (workingImage == nullptr || effectHistory == nullptr)
-        return;
-    setActiveTool (nullptr, false);
-    if (effectHistory->undoEffect (*layerManager, this))
-        stackChanged();
-}
+void GenericAppComponent::undoEffect() { stepEffectHistory (false); }
+void GenericAppComponent::redoEffect() { stepEffectHistory (true); }
 
-void GenericAppComponent::redoEffect()
+void GenericAppComponent::stepEffectHistory (bool forward)
 {
     if (workingImage == nullptr || effectHistory == nullptr)
         return;
     setActiveTool (nullptr, false);
-    if (effectHistory->redoEffect (*layerManager, this))
+    if (forward ? effectHistory->redoEffect (*layerManager, this) : effectHistory->undoEffect (*layerManager, this))
         stackChanged();
 }
 
