@@ -18,6 +18,7 @@ public:
     int getMaxLayerCountValue() const override { return maximumLayers; }
     bool supportsProjects() const override { return true; }
     bool hasStartupTips() const override { return true; }
+    void openInfoLink() override { openAdvertisementLink (links.infoPageUrl); }
     bool shouldShowRenderIndicator() override { return true; }
     bool indicatesRestoreRender() const override { return false; }
     bool usesAreaAveraging() const override { return true; }
@@ -42,8 +43,10 @@ public:
     /** The background effect as a type only; paint, colourise and auto-paint in the one group. */
     void createLayers();
 
-    /** The start-up tips wizard (force: even when switched off); the tips come later. */
-    virtual void openTipsWizard (bool force) {}
+    /** The start-up tips wizard (force: even when already shown once). */
+    virtual void openTipsWizard (bool force);
+    /** The built-in styles and palettes, when their folder is missing or force is set. */
+    void installEffectPresets (bool force) override;
 
     static constexpr int maximumLayers = 10;
     static constexpr int workingSide = 1350;

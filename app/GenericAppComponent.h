@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/document/DocumentHost.h"
 #include "app/files/FileChoosers.h"
 #include "app/layers/AdjustPanel.h"
 #include "app/layers/LayerGroups.h"
 #include "app/settings/AppSettings.h"
+#include "app/ui/LinkOpener.h"
+#include "app/ui/MainLayout.h"
 #include "app/startup/HostDetection.h"
 #include "app/timers/DeferredWork.h"
 #include "app/timers/StyleApplication.h"
@@ -13,6 +16,7 @@
 #include "kit/KitShell.h"
 #include "kit/activity/SxActivityContainer.h"
 #include "kit/looks/SxMainLookAndFeel.h"
+#include "platform/HandOverCodec.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
@@ -25,8 +29,17 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
+class ImageDocument;
 class SxPluginAlertComponent;
+class CropFlow;
+class MainCommands;
+class PreferencesPanel;
+class SidePanels;
+class TopBar;
+class MainComponentStyles;
 
 /** The main window's content and the one object through which the rest of the
     program reaches the application: it owns the settings, the layer stack's
@@ -50,7 +63,9 @@ class GenericAppComponent : public juce::Component,
                             public ColorHistoryAddon,
                             public KitMultiTimer,
                             public juce::Button::Listener,
+                            public juce::FileDragAndDropTarget,
                             public SxControlChangedCallback,
+                            public juce::ComponentListener,
                             public StyleApplicationHost
 {
 public:
@@ -72,8 +87,12 @@ public:
     /** Detects the host, opens the settings file, creates the layer manager and
         the document view and loads the colour history. */
     virtual void initialise();
-    virtual void buildUserInterface() {}
-    virtual void setTopBarTooltips() {}
+    /** Builds the window's panels and buttons (once, after initialise). */
+    virtual void buildUserInterface();
+    /** The layered components' final top-bar tooltips. */
+    virtual void setTopBarTooltips();
+    /** The layer groups as the layout needs them; the layer-group code fills it in. */
+    virtual LayerGroupSummary describeLayerGroups();
     /** The deferred start-up work, once the start-up call chain has returned. */
     virtual void initialiseComplete() {}
     /** Waits for every render and worker (never a time limit) before the stack goes. */
@@ -118,11 +137,46 @@ public:
     /** Shows the image chooser; opens a chosen existing file; remembers its path
         under "ImagePath" when useImageLocation (a cancelled chooser keeps the old one). */
     virtual void getPhoto();
-    virtual void openImage (const juce::File& file, bool fromSystem) { openedImages.add (file.getFullPathName()); }
+    /** Opens the photograph (after "Save Image?" where the product asks); a
+        failure is reported and changes nothing. fromSystem (a file named on the
+        command line) fits the view once the window has its size. */
+    virtual void openImage (const juce::File& file, bool fromSystem);
     virtual void openProject (const juce::File& file) { openedProjects.add (file.getFullPathName()); }
     virtual void openFiles (const juce::StringArray&) {}
-    virtual void saveImage() {}
-    virtual void handleCommandLine (const juce::String&) {}
+    /** Renders at full size and writes where the user, the batch run or the host says. */
+    virtual void saveImage();
+    /** The first start's command line: "-r" sets up a batch run, a project path
+        opens the project, an existing image file opens the image; relative
+        paths are taken from the working folder the program was started in. */
+    virtual void handleCommandLine (const juce::String& commandLine);
+
+    /** Under the filter plug-in: where its hand-over files are. Nothing otherwise. */
+    virtual void setupHandOverPaths();
+    /** Under the filter plug-in: checks its request is there and reads its head;
+        without it the run must end at once (startExitStatus). Nothing otherwise. */
+    virtual void readHandOverHeader();
+    virtual void openProjectDialog() {}
+    virtual void saveProject() {}
+    /** A crop's result becomes the original; the project starts afresh from it. */
+    virtual void replaceOriginalAfterCrop (SxRef<SxImageRgbaBytes> cropped);
+
+    //==============================================================================
+    // What the window's buttons, menus and keys reach.
+
+    virtual void stopStyleThumbnails() {}
+    /** Hands the view the photograph without layers while the original button is held. */
+    virtual void showOriginal (bool show);
+    bool isShowingOriginal() const noexcept { return showingOriginal; }
+    /** Select All: every row of the layer list. */
+    virtual void selectAllLayers();
+    /** The "Hide Panels" command: both side panels in, or whichever shows out. */
+    virtual void togglePanels();
+    virtual void showAboutBox();
+    virtual void showPreferences();
+    virtual void openProductsPage();
+    virtual void openAdvertisementLink (const juce::String& url);
+    /** Shows the style browser's preset folder in the system's file browser. */
+    virtual void revealPresetFolder();
 
     /** The photographs at full and at working size; the document pipeline sets them. */
     void setImages (SxRef<SxImageRgbaBytes> original, SxRef<SxImageRgbaBytes> working);
@@ -130,6 +184,26 @@ public:
     /** Where the file choosers come from; tests put a fake in. */
     void setFileChoosers (std::unique_ptr<FileChoosers> choosers);
     FileChoosers& getFileChoosers() noexcept { return *fileChoosers; }
+
+    //==============================================================================
+    // Opening and saving photographs (app/document); the opened file, its
+    // resolution and metadata live in the image document.
+
+    ImageDocument& getImageDocument() noexcept { return *imageDocument; }
+    /** A new working image and layer stack for the current original (a crop, a reset, a project load). */
+    virtual void resetProjectForNewImage (bool markFresh);
+    virtual bool shouldDownscaleImage() const { return false; }
+    virtual int getMaxImageSize() const { return 4096; }
+    /** "Save Image?" with Yes, No and Cancel, before an open replaces unsaved work. */
+    virtual DocumentHost::SaveChangesAnswer askToSaveChanges();
+    /** Writes the project before an open replaces it; true once written (the project files fill it in). */
+    virtual bool saveProjectBeforeOpening() { return false; }
+    /** Clears the effect history and records its first point (the effect history fills it in). */
+    virtual void restartEffectHistory();
+
+    // FileDragAndDropTarget: photographs and projects dropped on the window.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     //==============================================================================
     // Controls, overlays and tools.
@@ -165,12 +239,13 @@ public:
     Layer* getFirstUserLayer() override { return layerManager != nullptr ? layerManager->getFirstUserLayer() : nullptr; }
     bool usesLayerSelection() const override { return false; }
     bool hasWorkingImage() const override { return workingImage != nullptr; }
-    void showSavePresetDialog() override {}
+    void showSavePresetDialog() override;
+    SxNamingDialog* saveSelectedLayersAsPreset() override;
     void clearCropPending() override {}
     /** The browser's enabled state follows the top-bar controls. */
-    virtual void setPresetBrowserEnabled (bool) {}
+    virtual void setPresetBrowserEnabled (bool on);
     /** The menu bar's items depend on the controls' state. */
-    virtual void menuItemsChanged() {}
+    virtual void menuItemsChanged();
 
     //==============================================================================
     // KitShell
@@ -187,7 +262,7 @@ public:
     void focusDocumentView() override;
     void showTooltipWindow() override;
     void hideTooltipWindow() override;
-    void rebuildDefaultPresets() override {}
+    void rebuildDefaultPresets() override;
     bool getUseImageLocation() const override { return useImageLocation; }
     void setUseImageLocation (bool useIt) override { useImageLocation = useIt; }
     juce::PropertiesFile& getUserSettings() override;
@@ -328,6 +403,8 @@ public:
     /** The layer list and the style browser; the interface places them. */
     LayerController* getLayerController() const noexcept { return layerController.get(); }
     PresetManager* getPresetManager() const noexcept { return presetManager.get(); }
+    /** Style browser answers, style saving, built-in content and the tips (app/styles). */
+    MainComponentStyles* getStyles() const noexcept { return styles.get(); }
     AdjustPanel& getAdjustPanel() noexcept { return adjustPanel; }
 
     /** Non-zero while a host replays recorded settings: switching the effect builds no panel. */
@@ -337,9 +414,6 @@ public:
     // which stops it before its work runs.
     void timerCallback (int timerId) override { deferredWork.timerFired (timerId); }
     DeferredWork& getDeferredWork() noexcept { return deferredWork; }
-
-    /** The style at the path is applied shortly (of quick choices only the last). */
-    void presetChosen (const juce::String& presetPath) override;
 
     // StyleApplicationHost
     bool isRenderBusy() override;
@@ -354,13 +428,40 @@ public:
     //==============================================================================
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    /** Lays out the right-hand panel's split and stores it. */
+    void resized() override;
+    /** The outer panel resized: the split follows without being stored. */
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+
+    //==============================================================================
+    // The window's collaborators, null until buildUserInterface.
+    MainLayout* getLayout() const noexcept { return layout.get(); }
+    SidePanels* getSidePanels() const noexcept { return sidePanels.get(); }
+    CropFlow* getCropFlow() const noexcept { return cropFlow.get(); }
+    TopBar* getTopBar() const noexcept { return topBar.get(); }
+    MainCommands* getCommands() const noexcept { return commands.get(); }
+    PreferencesPanel* getPreferences() const noexcept { return preferences.get(); }
+    juce::MenuBarModel* getMenuBarModel() const;
+    LinkOpener links;
 
     //==============================================================================
     int hostKind = 0;
     int lastVersionNumber = 0;
     bool useImageLocation = true;
     bool batchMode = false;
+    juce::String batchInputPath, batchOutputPath;
     SxTool* currentTool = nullptr;
+
+    /** Set when start-up found that the run cannot go on: the application ends
+        with this status, the reason on standard error. */
+    int startExitStatus = 0;
+    juce::String startExitReason;
+
+    /** The plug-in's files and its request's name (host mode only; the
+        action length is handOverActionDataLength). */
+    std::optional<platform::HandOverFiles> handOverFiles;
+    std::string handOverName;
 
     /** What the open hooks were given, in order (until the document pipeline exists). */
     juce::StringArray openedImages, openedProjects;
@@ -392,11 +493,20 @@ private:
     LayerGroups layerGroups;
     AdjustPanel adjustPanel;
     std::unique_ptr<LayerController> layerController;
+    std::unique_ptr<MainComponentStyles> styles;
     std::unique_ptr<PresetManager> presetManager;
     std::unique_ptr<GenericAppDocument> document;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<FileChoosers> fileChoosers;
+    std::unique_ptr<ImageDocument> imageDocument;
     std::unique_ptr<SxPluginAlertComponent> quitPrompt;
+    std::unique_ptr<MainLayout> layout;
+    std::unique_ptr<SidePanels> sidePanels;
+    std::unique_ptr<CropFlow> cropFlow;
+    std::unique_ptr<TopBar> topBar;
+    std::unique_ptr<MainCommands> commands;
+    std::unique_ptr<PreferencesPanel> preferences;
+    bool showingOriginal = false;
     std::unique_ptr<SxActivityContainer> activityIndicator;
 
     bool controlsEnabled = false;

@@ -10,6 +10,13 @@ void GenericAppComponent::addUndoPoint (int, int)
     effectHistory->addUndoPoint (*layerManager);
 }
 
+void GenericAppComponent::restartEffectHistory()
+{
+    if (effectHistory != nullptr)
+        effectHistory->reset();
+    addUndoPoint (0, 0);
+}
+
 void GenericAppComponent::undoEffect() { stepEffectHistory (false); }
 void GenericAppComponent::redoEffect() { stepEffectHistory (true); }
 
@@ -20,12 +27,6 @@ void GenericAppComponent::stepEffectHistory (bool forward)
     setActiveTool (nullptr, false);
     if (forward ? effectHistory->redoEffect (*layerManager, this) : effectHistory->undoEffect (*layerManager, this))
         stackChanged();
-}
-
-void GenericAppComponent::presetChosen (const juce::String& presetPath)
-{
-    if (styleApplication != nullptr && juce::File::isAbsolutePath (presetPath))
-        styleApplication->presetChosen (juce::File (presetPath));
 }
 
 bool GenericAppComponent::isRenderBusy()

@@ -81,7 +81,8 @@ void GenericAppComponent::addLayerOfType (SxPopoverComboBox*, int index)
 AdjustPanelParts GenericAppComponent::getAdjustPanelParts()
 {
     AdjustPanelParts parts;
-    parts.effectControlComponent = getEffectControlComponent();
+    // The inner adjustment area shares the outer panel's name; the layout knows which is which.
+    parts.effectControlComponent = layout != nullptr ? layout->adjustArea : getEffectControlComponent();
     parts.caption = dynamic_cast<juce::Label*> (findNamed ("captionLabel"));
     parts.addonContainer = findNamed ("addonContainer");
     parts.toolTabBar = dynamic_cast<SxToolTabController*> (findNamed ("toolTabController"));

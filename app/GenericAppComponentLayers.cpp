@@ -1,5 +1,7 @@
 #include "app/GenericAppComponentLayers.h"
 
+#include "app/styles/MainComponentStyles.h"
+
 void GenericAppComponentLayers::initialiseComplete()
 {
     startTimer (baseStartTimer, baseStartDelayMs);
@@ -27,6 +29,8 @@ void GenericAppComponentLayers::timerCallback (int timerId)
                 openAfterSave();
             return;
         default:
+            if (getStyles() != nullptr && getStyles()->handleTimer (timerId))
+                return;
             GenericAppComponent::timerCallback (timerId);
             return;
     }

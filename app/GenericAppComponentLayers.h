@@ -33,16 +33,14 @@ public:
         and saves there shortly after (timer 303); openPendingAfter then opens
         "NeedsToLoadImagePath" once the save has succeeded. */
     virtual void saveProject (bool openPendingAfter);
+    void saveProject() override { saveProject (false); }
+    /** Saves in place or to a chosen location before an open replaces the document; true once written. */
+    bool saveProjectBeforeOpening() override;
     /** Writes the whole project; runs on the save thread. */
     juce::Result writeProject (const juce::File& file);
-    /** The working image for a photograph (fitted into the working bounds). */
-    virtual SxRef<SxImageRgbaBytes> makeWorkingImage (const SxImageRgbaBytes& original);
-    /** "Save Image?" before an open replaces unsaved work. */
-    enum class SaveAnswer { yes, no, cancel };
-    virtual SaveAnswer askToSaveBeforeProject();
-
-    /** The photograph's resolution, stored in and read from projects. */
-    projectfiles::Resolution imageResolution;
+    /** The open photograph's resolution, stored in and read from projects. */
+    projectfiles::Resolution getImageResolution();
+    void setImageResolution (projectfiles::Resolution resolution);
 
     static constexpr int baseStartTimer = 1000, saveImageTimer = 1100, saveProjectTimer = 1101;
     static constexpr int baseStartDelayMs = 100;

@@ -1,8 +1,8 @@
 // Opening and saving projects of the layered main component.
 #include "app/GenericAppComponentLayers.h"
+#include "app/document/ImageDocument.h"
+#include "app/document/ImageOpener.h"
 #include "app/document/SaveProjectActivityWindow.h"
-#include "core/SxNumeric.h"
-#include "imaging/SxImageGeometry.h"
 #include "layers/stack/Layer.h"
 #include "platform/MessageBox.h"
 
@@ -12,25 +12,17 @@ constexpr const char* projectTitle = "Project";
 constexpr auto projectSavePriority = juce::Thread::Priority::normal;
 } // namespace
 
-SxRef<SxImageRgbaBytes> GenericAppComponentLayers::makeWorkingImage (const SxImageRgbaBytes& original)
+projectfiles::Resolution GenericAppComponentLayers::getImageResolution()
 {
-    // The inclusive region fitted into the inclusive bounds; its size + 1 is the working size.
-    auto fitted = SxRectF::wholeImage (original.width, original.height);
-    const auto bounds = getWorkingImageBounds();
-    fitted.fitCentred (SxRectF::wholeImage (bounds.getWidth(), bounds.getHeight()));
-
-    auto working = original.clone();
-    if (working != nullptr)
-        resize (*working, sxTruncate (fitted.right - fitted.left) + 1, sxTruncate (fitted.bottom - fitted.top) + 1,
-                usesAreaAveraging() ? 3 : 1);
-    return working != nullptr && working->hasPixels() ? working : SxRef<SxImageRgbaBytes>();
+    const auto& metadata = getImageDocument().getPicture().metadata;
+    return { metadata.resolutionX, metadata.resolutionY };
 }
 
-GenericAppComponentLayers::SaveAnswer GenericAppComponentLayers::askToSaveBeforeProject()
+void GenericAppComponentLayers::setImageResolution (projectfiles::Resolution resolution)
 {
-    return platform::MessageBox::get().askOkCancel (platform::MessageBox::Icon::information, "Save Image?",
-                                                    "You have unsaved changes. Would you like to save?")
-               ? SaveAnswer::yes : SaveAnswer::cancel;
+    auto& metadata = getImageDocument().getPicture().metadata;
+    metadata.resolutionX = (float) resolution.horizontal;
+    metadata.resolutionY = (float) resolution.vertical;
 }
 
 void GenericAppComponentLayers::openProject (const juce::File& file)
@@ -40,11 +32,11 @@ void GenericAppComponentLayers::openProject (const juce::File& file)
 
     if (! user.getBoolValue (EffectHistory::freshProjectKey, true))
     {
-        switch (askToSaveBeforeProject())
+        switch (askToSaveChanges())
         {
-            case SaveAnswer::cancel:
+            case DocumentHost::SaveChangesAnswer::cancel:
                 return;
-            case SaveAnswer::yes:
+            case DocumentHost::SaveChangesAnswer::yes:
                 if (! projectfiles::isProjectPath (user.getValue ("ImagePath")))
                 {
                     // The project opens once the save to a chosen location has succeeded.
@@ -55,7 +47,7 @@ void GenericAppComponentLayers::openProject (const juce::File& file)
                 if (! runProjectSave (juce::File (user.getValue ("ImagePath"))))
                     return;
                 break;
-            case SaveAnswer::no:
+            case DocumentHost::SaveChangesAnswer::no:
                 break;
         }
     }
@@ -63,7 +55,11 @@ void GenericAppComponentLayers::openProject (const juce::File& file)
     // Everything is read and checked before the open document is touched.
     auto contents = projectfiles::readProjectFile (file);
     SxRef<SxImageRgbaBytes> working;
-    if (contents.result.wasOk() && (working = makeWorkingImage (*contents.original)) == nullptr)
+    // The same working size as a photograph opened as an image.
+    const auto bounds = getWorkingImageBounds();
+    const SxRectF box { (float) bounds.getX(), (float) bounds.getY(), (float) bounds.getRight(), (float) bounds.getBottom() };
+    if (contents.result.wasOk()
+        && (working = ImageOpener::makeWorkingImage (*contents.original, box, usesAreaAveraging())) == nullptr)
         contents.result = juce::Result::fail ("The project's photograph is too large to open.");
 
     if (contents.result.failed())
@@ -88,7 +84,7 @@ void GenericAppComponentLayers::openProject (const juce::File& file)
     setActiveTool (nullptr, false);
 
     if (contents.hasResolution)
-        imageResolution = contents.resolution;
+        setImageResolution (contents.resolution);
 
     installProject (contents);
 }
@@ -104,6 +100,16 @@ void GenericAppComponentLayers::installProject (projectfiles::ProjectContents& c
     ColorHistoryAddon::readFromPropertySet (contents.set);
     addUndoPoint (0, 0);
     requestFullRender();
+}
+
+bool GenericAppComponentLayers::saveProjectBeforeOpening()
+{
+    const auto imagePath = getUserSettings().getValue ("ImagePath");
+    if (juce::File::isAbsolutePath (imagePath) && projectfiles::isProjectPath (imagePath))
+        return runProjectSave (juce::File (imagePath));
+
+    const auto chosen = getFileChoosers().chooseProjectToSave (getProjectExtensionName());
+    return juce::File::isAbsolutePath (chosen) && runProjectSave (projectfiles::projectTargetFor (juce::File (chosen)));
 }
 
 void GenericAppComponentLayers::saveProject (bool openPendingAfter)
@@ -130,7 +136,7 @@ juce::Result GenericAppComponentLayers::writeProject (const juce::File& file)
 {
     if (originalImage == nullptr)
         return juce::Result::fail ("There is no photograph to save in the project.");
-    return projectfiles::saveProject (file, *getLayerManager(), *this, *originalImage, imageResolution);
+    return projectfiles::saveProject (file, *getLayerManager(), *this, *originalImage, getImageResolution());
 }
 
 bool GenericAppComponentLayers::runProjectSave (const juce::File& target)

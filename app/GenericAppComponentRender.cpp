@@ -5,6 +5,7 @@
 #include "app/render/RenderHiResActivityThread.h"
 #include "app/render/RenderThread.h"
 #include "app/render/ThreadedActivityWindow.h"
+#include "app/styles/MainComponentStyles.h"
 #include "imaging/SxCompositing.h"
 #include "layers/stack/StaticImageLayer.h"
 
@@ -173,6 +174,8 @@ void GenericAppComponent::setDocumentImage (SxImageRgbaBytes* image)
 
 void GenericAppComponent::onRenderFinished()
 {
+    if (styles != nullptr)
+        styles->getCallbacks().hideLoadingPanel();
     // Only a host that hands over a style file once asks for more (never detected here).
     if (hostKind == 8 && ! hostStyleApplied)
     {

@@ -37,6 +37,12 @@ void AdjustPanel::clearLayerControls (LayerManager& manager)
         tabController->clearTabs();
 }
 
+void AdjustPanel::clearTabs()
+{
+    if (tabController != nullptr)
+        tabController->clearTabs();
+}
+
 void AdjustPanel::ensureTabController (const AdjustPanelParts& parts)
 {
     if (tabController == nullptr)

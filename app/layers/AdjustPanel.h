@@ -47,6 +47,9 @@ public:
     /** The caption text for the layer's type. */
     static juce::String captionFor (const Layer& layer, bool layerSelection);
 
+    /** Takes every page out of the tab controller (the layers own them). */
+    void clearTabs();
+
     SxMainTabController* getTabController() const noexcept { return tabController.get(); }
 
 private:

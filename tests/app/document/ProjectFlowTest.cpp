@@ -26,7 +26,7 @@ struct ProjectFlowFixture : ::testing::Test
         main->setImages (photo, photo->clone());
         addPaintLayer();
         addPaintLayer();
-        main->imageResolution = { 240.0, 120.0 };
+        main->setImageResolution ({ 240.0, 120.0 });
     }
     void TearDown() override
     {
@@ -66,13 +66,13 @@ TEST_F (ProjectFlowFixture, ASaveInPlaceThenAnOpenRestoresTheDocument)
     const auto saved = classNamesOf (*main->getLayerManager());
 
     addPaintLayer();
-    main->imageResolution = {};
+    main->setImageResolution ({});
     main->openProject (project);
 
     EXPECT_TRUE (messages.shown.empty());
     EXPECT_EQ (classNamesOf (*main->getLayerManager()), saved);
-    EXPECT_DOUBLE_EQ (main->imageResolution.horizontal, 240.0);
-    EXPECT_DOUBLE_EQ (main->imageResolution.vertical, 120.0);
+    EXPECT_DOUBLE_EQ (main->getImageResolution().horizontal, 240.0);
+    EXPECT_DOUBLE_EQ (main->getImageResolution().vertical, 120.0);
     ASSERT_NE (main->getOriginalImage(), nullptr);
     EXPECT_EQ (main->getOriginalImage()->width, 64);
     EXPECT_EQ (main->getEffectHistory()->getUndo().getIndex(), 0) << "the opened project is the history's first point";
