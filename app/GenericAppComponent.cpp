@@ -134,6 +134,13 @@ void GenericAppComponent::initialise()
     presetManager = std::make_unique<PresetManager>();
     presetManager->callback = &styles->getCallbacks();
 
+    effectHistory = std::make_unique<EffectHistory> (user);
+    styleApplication = std::make_unique<StyleApplication> (deferredWork, *layerManager, this, *this);
+    // The browser's callbacks remember the chosen style and start the style timer.
+    deferredWork.setWork (DeferredWork::applyStyle, [this] { styleApplication->apply (styles->getCallbacks().getPendingStyle()); });
+    deferredWork.setWork (DeferredWork::fitImageInWindow, [this] { document->fitInWindow (false); });
+    deferredWork.setWork (DeferredWork::focusDocument, [this] { focusDocumentView(); });
+
     ColorHistoryAddon::load();
 
     // Without a reinstallation version the styles are installed only where missing.

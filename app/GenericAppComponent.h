@@ -8,6 +8,9 @@
 #include "app/ui/LinkOpener.h"
 #include "app/ui/MainLayout.h"
 #include "app/startup/HostDetection.h"
+#include "app/timers/DeferredWork.h"
+#include "app/timers/StyleApplication.h"
+#include "app/undo/EffectHistory.h"
 #include "core/SxImageRgbaBytes.h"
 #include "kit/KitClock.h"
 #include "kit/KitShell.h"
@@ -62,7 +65,8 @@ class GenericAppComponent : public juce::Component,
                             public juce::Button::Listener,
                             public juce::FileDragAndDropTarget,
                             public SxControlChangedCallback,
-                            public juce::ComponentListener
+                            public juce::ComponentListener,
+                            public StyleApplicationHost
 {
 public:
     GenericAppComponent();
@@ -165,8 +169,6 @@ public:
     virtual void readHandOverHeader();
     virtual void openProjectDialog() {}
     virtual void saveProject() {}
-    virtual void undoEffect() {}
-    virtual void redoEffect() {}
     /** A crop's result becomes the original; the project starts afresh from it. */
     virtual void replaceOriginalAfterCrop (SxRef<SxImageRgbaBytes> cropped);
 
@@ -209,7 +211,7 @@ public:
     /** Writes the project before an open replaces it; true once written (the project files fill it in). */
     virtual bool saveProjectBeforeOpening() { return false; }
     /** Clears the effect history and records its first point (the effect history fills it in). */
-    virtual void restartEffectHistory() { addUndoPoint (0, 0); }
+    virtual void restartEffectHistory();
 
     // FileDragAndDropTarget: photographs and projects dropped on the window.
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
@@ -293,7 +295,12 @@ public:
     SxImageRgbaBytes* getWorkingImage() override { return workingImage.get(); }
     SxImageRgbaBytes* getOriginalImage() override { return originalImage.get(); }
     void repaintDocument() override;
-    void addUndoPoint (int, int) override {}
+    /** Records a snapshot of the stack (GenericAppComponentHistory.cpp); nothing without a photograph. */
+    void addUndoPoint (int, int) override;
+    /** Restore the previous or next snapshot and rebuild the list and the adjust panel. */
+    virtual void undoEffect();
+    virtual void redoEffect();
+    EffectHistory* getEffectHistory() const noexcept { return effectHistory.get(); }
 
     //==============================================================================
     // Rendering (GenericAppComponentRender.cpp). A region renders at once on the
@@ -415,8 +422,19 @@ public:
     /** Non-zero while a host replays recorded settings: switching the effect builds no panel. */
     int handOverActionDataLength = 0;
 
-    // KitMultiTimer: the numbered deferred work comes with the start-up timers.
-    void timerCallback (int) override {}
+    // KitMultiTimer: every numbered one-shot timer goes through the deferred work,
+    // which stops it before its work runs.
+    void timerCallback (int timerId) override { deferredWork.timerFired (timerId); }
+    DeferredWork& getDeferredWork() noexcept { return deferredWork; }
+
+    // StyleApplicationHost
+    bool isRenderBusy() override;
+    void dropActiveTool() override { setActiveTool (nullptr, false); }
+    void stackChanged() override;
+    void addUndoPoint() override { addUndoPoint (0, 0); }
+    void removeBusyIndicator() override { hideActivityIndicator(); }
+    void updateAddLayerButton() override;
+    SxControlChangedCallback* getAlertCallback() override { return this; }
     static constexpr int hostStyleTimer = 304, styleTimer = 300, styleRetryTimer = 302;
 
     //==============================================================================
@@ -475,6 +493,7 @@ private:
     /** Points the base image layer (made when the stack is empty) at the working image. */
     void wireBaseImageLayer();
     bool reappliesHostSelection() const;
+    void stepEffectHistory (bool forward);
     juce::Component* findNamed (const juce::String& name) const;
     void setTopBarControlsEnabled (bool enabled);
 
@@ -505,6 +524,11 @@ private:
     bool controlsEnabled = false;
     bool alertSoundEnabled = true;
     bool quitRequested = false;
+
+    // Gone before the stack and the settings they work on.
+    DeferredWork deferredWork { *this };
+    std::unique_ptr<EffectHistory> effectHistory;
+    std::unique_ptr<StyleApplication> styleApplication;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponent)
 };

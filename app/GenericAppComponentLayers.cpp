@@ -21,9 +21,13 @@ void GenericAppComponentLayers::timerCallback (int timerId)
             return;
         case saveProjectTimer:
             stopTimer (timerId);
-            saveProject();
+            saveProject (false);
             return;
-        // Project saving (303) adds its identifier here.
+        case DeferredWork::saveProjectNow:
+            stopTimer (timerId);
+            if (runProjectSave (pendingProjectTarget) && openPendingAfterSave)
+                openAfterSave();
+            return;
         default:
             if (getStyles() != nullptr && getStyles()->handleTimer (timerId))
                 return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/GenericAppComponent.h"
+#include "app/document/ProjectFiles.h"
 
 /** The layered main component: layer selection in a list, projects, and the
     deferred start-up that runs the base's completion 100 ms after the posted
@@ -22,6 +23,25 @@ public:
     /** Whether opening another photo first asks to save the current one. */
     virtual bool asksToSaveChanges() const { return false; }
 
+    //==============================================================================
+    // Projects (GenericAppComponentProjects.cpp).
+
+    /** Asks about unsaved changes, then replaces the document with the project;
+        a project that cannot be read is reported and the document stays. */
+    void openProject (const juce::File& file) override;
+    /** Saves in place when "ImagePath" names a project, else asks for a location
+        and saves there shortly after (timer 303); openPendingAfter then opens
+        "NeedsToLoadImagePath" once the save has succeeded. */
+    virtual void saveProject (bool openPendingAfter);
+    void saveProject() override { saveProject (false); }
+    /** Saves in place or to a chosen location before an open replaces the document; true once written. */
+    bool saveProjectBeforeOpening() override;
+    /** Writes the whole project; runs on the save thread. */
+    juce::Result writeProject (const juce::File& file);
+    /** The open photograph's resolution, stored in and read from projects. */
+    projectfiles::Resolution getImageResolution();
+    void setImageResolution (projectfiles::Resolution resolution);
+
     static constexpr int baseStartTimer = 1000, saveImageTimer = 1100, saveProjectTimer = 1101;
     static constexpr int baseStartDelayMs = 100;
 
@@ -30,5 +50,14 @@ protected:
     virtual void completeBaseInitialisation() { GenericAppComponent::initialiseComplete(); }
 
 private:
+    /** Writes behind the "Saving Project..." panel; true once written (a failure is reported). */
+    bool runProjectSave (const juce::File& target);
+    void markProjectSaved();
+    void openAfterSave();
+    void installProject (projectfiles::ProjectContents& contents);
+
+    juce::File pendingProjectTarget;
+    bool openPendingAfterSave = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponentLayers)
 };

@@ -105,14 +105,15 @@ SxRef<ImageType> readRecord (juce::InputStream& in, juce::int64 compressedBytes,
 }
 
 bool compressRecordToText (juce::PropertySet& set, const juce::String& prefix,
-                           const void* pixels, int width, int height, int bytesPerPixel)
+                           const void* pixels, int width, int height, int bytesPerPixel,
+                           int compressionLevel = propertySetCompression)
 {
     if (pixels == nullptr || ! sximage::fitsStoredSize (width, height))
         return false;
 
     juce::MemoryOutputStream compressed;
     {
-        juce::GZIPCompressorOutputStream zipper (compressed, propertySetCompression);
+        juce::GZIPCompressorOutputStream zipper (compressed, compressionLevel);
         if (! writeRecord (zipper, pixels, width, height, bytesPerPixel))
             return false;
         zipper.flush();
@@ -239,6 +240,13 @@ bool SxImageRgbaBytes::saveToPropertySet (juce::PropertySet& set, const juce::St
     if (raw)
         return saveRawToText (set, prefix, pixels, width, height, 4);
     return compressRecordToText (set, prefix, pixels, width, height, 4);
+}
+
+bool saveCompressedToPropertySet (const SxImageRgbaBytes& image, juce::PropertySet& set, const juce::String& prefix,
+                                  int compressionLevel)
+{
+    return compressRecordToText (set, prefix, image.pixels, image.width, image.height, 4,
+                                 juce::jlimit (1, 9, compressionLevel));
 }
 
 SxRef<SxImageRgbaBytes> SxImageRgbaBytes::loadFromPropertySet (const juce::PropertySet& set, const juce::String& prefix, bool raw)

@@ -19,6 +19,12 @@
    Temporary image files (<app folder>/<name>): int16 LE width, int16 LE
    height, then the RGBA pixels as in memory. */
 
+/** SxImageRgbaBytes::saveToPropertySet's compressed form at a zlib level of 1
+    (fast) to 9 (small, what saveToPropertySet uses); every level reads back
+    through loadFromPropertySet. */
+bool saveCompressedToPropertySet (const SxImageRgbaBytes& image, juce::PropertySet& set, const juce::String& prefix,
+                                  int compressionLevel);
+
 /** Writes an "IMAG" chunk; false (after writing nothing) for an image without
     pixels or too large for the 16-bit sizes, or when a write failed. */
 bool writeImageChunk (const SxImageRgbaBytes& image, juce::OutputStream& out);

@@ -17,6 +17,10 @@ namespace
 {
 const juce::String originalDataKey = juce::String (originalPrefix) + "_data";
 
+// The photograph is most of a project: zlib's fastest level saves a 24 MP
+// original several times faster than level 9 for a file a little larger.
+constexpr int originalCompression = 1;
+
 juce::String quoted (const juce::File& file) { return "\"" + file.getFileName() + "\""; }
 
 juce::Result damaged (const juce::File& file)
@@ -104,7 +108,7 @@ juce::Result writeProjectDocument (SxPropertySet& set, const SxImageRgbaBytes& o
                                    + " pixels; a project holds photographs of at most " + juce::String (sximage::maxStoredSide)
                                    + " pixels a side. Save it as an image instead.");
 
-    if (! original.saveToPropertySet (set, originalPrefix, false))
+    if (! saveCompressedToPropertySet (original, set, originalPrefix, originalCompression))
         return juce::Result::fail ("The photograph could not be stored in the project.");
 
     set.setValue (widthDpiKey, formatSxNumber (resolution.horizontal));

@@ -48,6 +48,13 @@ public:
     /** The style timer's work. */
     void applyPendingStyle();
 
+    /** Applies the file now, as the style timer would. */
+    void apply (const juce::File& file)
+    {
+        pending = file;
+        applyPendingStyle();
+    }
+
     const juce::File& getPendingFile() const noexcept { return pending; }
 
     static constexpr const char* exceededAlertName = "ExceededLayers";
