@@ -501,6 +501,16 @@ void CorvellaAutoLayer::render (RenderContext& context)
                  [&] (const SxRectF& band) { multiplyAlphaByImage (effect, *previous, &band); });
 }
 
+SxImageRgbaBytes* CorvellaAutoLayer::getUnchangedResult (int width, int height)
+{
+    // A drag on this layer's mask has points to stamp: renderCached must run.
+    if (needsRenderFlag || image == nullptr || image->width != width || image->height != height || cacheImage == nullptr
+        || effectMask == nullptr || combinedMask == nullptr || brushAddon->isStrokeActive()
+        || ! brushAddon->getNewPoints().isEmpty())
+        return nullptr;
+    return image.get();
+}
+
 SxImageRgbaBytes* CorvellaAutoLayer::renderCached (RenderContext& context)
 {
     auto* previous = context.previous;
