@@ -1,10 +1,21 @@
 #include "app/GenericAppComponent.h"
 
+#include "app/document/ImageDocument.h"
 #include "app/startup/CommandLine.h"
+#include "app/startup/HandOverStart.h"
+#include "app/commands/MainCommands.h"
+#include "app/prefs/PreferencesPanel.h"
+#include "app/ui/AboutBox.h"
+#include "app/ui/CropFlow.h"
+#include "app/ui/SidePanels.h"
+#include "app/ui/TopBar.h"
+#include "app/styles/MainComponentStyles.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
+#include "kit/buttons/SxMainMenuButton.h"
 #include "kit/layout/SxBounds.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/StaticImageLayer.h"
+#include "platform/MessageBox.h"
 #include "workspace/tools/SxTool.h"
 
 namespace
@@ -18,7 +29,8 @@ constexpr int tooltipFirstDelayMs = 700, tooltipDelayMs = 800;
 GenericAppComponent* GenericAppComponent::get() { return theMainComponent; }
 
 GenericAppComponent::GenericAppComponent()
-    : fileChoosers (std::make_unique<NativeFileChoosers>())
+    : fileChoosers (std::make_unique<NativeFileChoosers>()),
+      imageDocument (std::make_unique<ImageDocument> (*this))
 {
     theMainComponent = this;
     setLookAndFeel (&componentLookAndFeel);
@@ -31,13 +43,37 @@ GenericAppComponent::~GenericAppComponent()
 {
     prepareShutdown();
     // The overlays and tools of the children may still call the shells while they go.
+    commands.reset();
+    preferences.reset();
+    cropFlow.reset();
+    topBar.reset();
+    sidePanels.reset();
+    if (document != nullptr)
+    {
+        document->currentTool = nullptr;
+        SxBounds::dropPositioner (*document); // its expression names panels that go first
+    }
+    currentTool = nullptr;
+    layout.reset();
     quitPrompt.reset();
+    activityIndicator.reset();
     tooltipWindow.reset();
     if (document != nullptr)
         document->currentTool = nullptr;
     currentTool = nullptr;
-    document.reset();
+    layerController.reset();
+    presetManager.reset();
+    styles.reset();
+    // The layers take their controls (some placed in the view) away before the view goes.
+    adjustPanel.clearTabs();
     layerManager.reset();
+    document.reset();
+    if (! ownedPrototypes.isEmpty())
+    {
+        // The registry must not name prototypes that are about to go.
+        LayerManager::clearLayerPrototypes();
+        ownedPrototypes.clear();
+    }
     settings.reset();
     if (KitShell::get() == this)
         KitShell::install (nullptr);
@@ -53,11 +89,13 @@ GenericAppComponent::~GenericAppComponent()
 //==============================================================================
 void GenericAppComponent::initialise()
 {
-    // A batch run renders files and never hands its result to a host.
-    if (detectsHost() && CommandLine::classify (startCommandLine) != CommandLine::Kind::batch)
+    // A batch run renders files and never hands its result to a host. It may
+    // run beside a window the user works in, whose settings it leaves alone.
+    const bool batch = CommandLine::classify (startCommandLine) == CommandLine::Kind::batch;
+    if (detectsHost() && ! batch)
         hostKind = HostDetection::detect (startCommandLine, parentLookup);
 
-    settings = std::make_unique<AppSettings> (AppSettings::defaultFile());
+    settings = std::make_unique<AppSettings> (AppSettings::defaultFile(), ! batch);
     auto& user = settings->getUserSettings();
     useImageLocation = user.getBoolValue ("useImageLocation", true);
     lastVersionNumber = user.getIntValue ("lastVersionNumber", 0);
@@ -65,6 +103,11 @@ void GenericAppComponent::initialise()
 
     layerManager = std::make_unique<LayerManager>();
     layerManager->callback = this;
+    // Inserting, deleting or reordering layers waits for the thread that renders them.
+    layerManager->structuralGate = [] { waitForStackRenders(); };
+    // Prototypes live as long as the component; a second initialise keeps them.
+    if (ownedPrototypes.isEmpty())
+        registerLayerTypes();
 
     document = std::make_unique<GenericAppDocument>();
     addAndMakeVisible (*document, 0);
@@ -72,7 +115,82 @@ void GenericAppComponent::initialise()
     document->layerCallback = this;
     SxBounds::set (*document, "30, 34, left+parent.width - 300, top+parent.height - 150");
 
+    // The layer list and the style browser work on this stack; the interface places them.
+    layerController = std::make_unique<LayerController> (layerManager.get());
+    layerController->setName ("layerListPanel");
+    layerController->delegate = this;
+    layerController->layerCallback = this;
+    layerController->maxLayerCount = getMaxLayerCount();
+    styles = std::make_unique<MainComponentStyles> (*this);
+    presetManager = std::make_unique<PresetManager>();
+    presetManager->callback = &styles->getCallbacks();
+
     ColorHistoryAddon::load();
+
+    // Without a reinstallation version the styles are installed only where missing.
+    const int reinstall = getPresetReinstallVersion();
+    installEffectPresets (reinstall != -1 && lastVersionNumber < reinstall && lastVersionNumber < currentVersionNumber);
+
+    setupHandOverPaths();
+    readHandOverHeader();
+}
+
+void GenericAppComponent::handleCommandLine (const juce::String& commandLine)
+{
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    switch (CommandLine::classify (commandLine))
+    {
+        case CommandLine::Kind::batch:
+        {
+            // The process entry refused a batch line that cannot run; one that
+            // still fails here starts the program normally.
+            CommandLine::Batch batch;
+            if (CommandLine::parseBatch (commandLine, here, batch))
+            {
+                batchMode = true;
+                batchInputPath = batch.input.getFullPathName();
+                batchOutputPath = batch.output.getFullPathName();
+            }
+            break;
+        }
+        case CommandLine::Kind::path:
+            if (const auto start = CommandLine::startFile (commandLine, here))
+            {
+                if (start->isProject)
+                    openProject (start->file);
+                else
+                    openImage (start->file, true);
+            }
+            break;
+        case CommandLine::Kind::none:
+        case CommandLine::Kind::plugin:
+            break;
+    }
+}
+
+void GenericAppComponent::setupHandOverPaths()
+{
+    if (! isHostMode (1))
+        return;
+    juce::Thread::sleep (HandOverStart::settleMs);
+    handOverFiles = HandOverStart::files();
+}
+
+void GenericAppComponent::readHandOverHeader()
+{
+    const bool usesHandOverFiles = isHostMode (HostDetection::handOverPhotoshop) || isHostMode (HostDetection::paintShop)
+                                   || isHostMode (HostDetection::photo);
+    if (! usesHandOverFiles || ! handOverFiles.has_value())
+        return;
+    HandOverStart::Header header;
+    if (auto checked = HandOverStart::checkAndReadHeader (*handOverFiles, header); ! checked)
+    {
+        startExitStatus = HandOverStart::startFailedStatus;
+        startExitReason = checked.getErrorMessage();
+        return;
+    }
+    handOverName = header.name;
+    handOverActionDataLength = header.actionLength;
 }
 
 //==============================================================================
@@ -89,6 +207,64 @@ void GenericAppComponent::setImages (SxRef<SxImageRgbaBytes> original, SxRef<SxI
 {
     originalImage = std::move (original);
     workingImage = std::move (working);
+    wireBaseImageLayer();
+}
+
+void GenericAppComponent::wireBaseImageLayer()
+{
+    if (layerManager == nullptr || workingImage == nullptr)
+        return;
+    auto* base = dynamic_cast<StaticImageLayer*> (layerManager->getLayer (0));
+    if (base == nullptr && layerManager->getNumLayers() == 0)
+    {
+        base = new StaticImageLayer();
+        base->layerCallback = this;
+        layerManager->addLayerOnTop (base);
+    }
+    if (base != nullptr)
+    {
+        base->setPhotograph (workingImage.get());
+        base->markNeedsRender();
+    }
+}
+
+void GenericAppComponent::openImage (const juce::File& file, bool fromSystem)
+{
+    openedImages.add (file.getFullPathName());
+    imageDocument->getOpener().openImageAskingFirst (file.getFullPathName(), fromSystem);
+}
+
+void GenericAppComponent::saveImage()
+{
+    imageDocument->getSaver().saveImage();
+}
+
+void GenericAppComponent::resetProjectForNewImage (bool markFresh)
+{
+    imageDocument->getOpener().resetProjectForNewImage (markFresh);
+}
+
+DocumentHost::SaveChangesAnswer GenericAppComponent::askToSaveChanges()
+{
+    // The platform's box asks OK or Cancel: OK saves first, Cancel keeps the document.
+    const bool save = platform::MessageBox::get().askOkCancel (platform::MessageBox::Icon::information, "Save Image?",
+                                                               "You have unsaved changes. Would you like to save?");
+    return save ? DocumentHost::SaveChangesAnswer::yes : DocumentHost::SaveChangesAnswer::cancel;
+}
+
+bool GenericAppComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return ImageOpener::isInterestedInFileDrag (files, isHostMode (1), getProjectExtensionName());
+}
+
+void GenericAppComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    switch (ImageOpener::actionForDrop (files, supportsProjects(), getProjectExtensionName()))
+    {
+        case ImageOpener::DropAction::openProject: openProject (juce::File (files[0])); break;
+        case ImageOpener::DropAction::openImage:   openImage (juce::File (files[0]), false); break;
+        case ImageOpener::DropAction::nothing:     break;
+    }
 }
 
 void GenericAppComponent::setFileChoosers (std::unique_ptr<FileChoosers> choosers)
@@ -123,10 +299,18 @@ juce::Component* GenericAppComponent::findNamed (const juce::String& name) const
 
 void GenericAppComponent::setTopBarControlsEnabled (bool enabled)
 {
-    for (const auto& name : topBarControlNames())
-        if (enabled || name != "getPhotoButton")
-            if (auto* c = findNamed (name))
-                c->setEnabled (enabled);
+    // Every widget of those names: a host's save button and a stand-in may share one.
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            const auto name = child->getName();
+            if ((enabled || name != "getPhotoButton") && topBarControlNames().contains (name))
+                child->setEnabled (enabled);
+            visit (*child);
+        }
+    };
+    visit (*this);
     setPresetBrowserEnabled (enabled);
     menuItemsChanged();
 }
@@ -167,6 +351,130 @@ void GenericAppComponent::hideOverlay (juce::Component* overlay)
 }
 
 //==============================================================================
+void GenericAppComponent::buildUserInterface()
+{
+    if (layout != nullptr)
+        return;
+    layout = std::make_unique<MainLayout> (*this);
+    sidePanels = std::make_unique<SidePanels> (*this, *layout);
+    cropFlow = std::make_unique<CropFlow> (*this);
+    topBar = std::make_unique<TopBar> (*this);
+    preferences = std::make_unique<PreferencesPanel> (*this);
+    commands = std::make_unique<MainCommands> (*this);
+    layout->build (describeLayerGroups());
+}
+
+LayerGroupSummary GenericAppComponent::describeLayerGroups()
+{
+    LayerGroupSummary summary;
+    summary.numGroups = (int) getLayerGroups().size();
+    summary.currentIndex = getLayerGroupIndex();
+    summary.currentName = getLayerGroupName();
+    if (auto* group = getCurrentLayerGroup())
+        summary.currentLayerTypes = (int) group->prototypes.size();
+    return summary;
+}
+
+void GenericAppComponent::setTopBarTooltips()
+{
+    if (topBar != nullptr && usesLayerSelection())
+        topBar->setTooltips();
+}
+
+juce::MenuBarModel* GenericAppComponent::getMenuBarModel() const { return commands.get(); }
+
+void GenericAppComponent::setPresetBrowserEnabled (bool on)
+{
+    if (layout != nullptr && layout->styleBrowser != nullptr)
+        layout->styleBrowser->setBrowserEnabled (on);
+}
+
+void GenericAppComponent::menuItemsChanged()
+{
+    if (commands != nullptr)
+        commands->itemsChanged();
+}
+
+void GenericAppComponent::resized()
+{
+    if (layout != nullptr)
+        layout->layoutSplit (true);
+}
+
+void GenericAppComponent::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
+{
+    if (layout != nullptr && wasResized && component.getName() == "effectControlComponent")
+        layout->layoutSplit (false);
+}
+
+bool GenericAppComponent::keyStateChanged (bool isKeyDown)
+{
+    return sidePanels != nullptr ? sidePanels->keyStateChanged (isKeyDown) : false;
+}
+
+void GenericAppComponent::replaceOriginalAfterCrop (SxRef<SxImageRgbaBytes> cropped)
+{
+    auto working = cropped;
+    setImages (std::move (cropped), std::move (working));
+    resetProjectForNewImage (true);
+}
+
+void GenericAppComponent::showOriginal (bool show)
+{
+    if (document == nullptr)
+        return;
+    if (show)
+    {
+        document->setImage (workingImage.get());
+        showingOriginal = true;
+        return;
+    }
+    if (layerManager != nullptr && workingImage != nullptr)
+        if (auto rendered = layerManager->render (nullptr, false, false))
+            document->setImage (rendered.get());
+    showingOriginal = false;
+}
+
+void GenericAppComponent::selectAllLayers()
+{
+    if (layout != nullptr && layout->layerList != nullptr)
+        layout->layerList->selectAllItems();
+}
+
+void GenericAppComponent::togglePanels()
+{
+    if (sidePanels != nullptr)
+        sidePanels->togglePanels();
+}
+
+void GenericAppComponent::showAboutBox()
+{
+    AboutBox::show (*this);
+}
+
+void GenericAppComponent::showPreferences()
+{
+    if (preferences != nullptr)
+        preferences->show();
+}
+
+void GenericAppComponent::openProductsPage()
+{
+    openAdvertisementLink (links.productsPageUrl);
+}
+
+void GenericAppComponent::openAdvertisementLink (const juce::String& url)
+{
+    links.open (url);
+}
+
+void GenericAppComponent::revealPresetFolder()
+{
+    if (layout != nullptr && layout->styleBrowser != nullptr)
+        layout->styleBrowser->getEffectPresetRoot().revealToUser();
+}
+
+//==============================================================================
 bool GenericAppComponent::requestQuit()
 {
     quitRequested = true;
@@ -189,10 +497,48 @@ void GenericAppComponent::controlChanged (juce::Component* control)
     if (control == nullptr)
         return;
     const auto name = control->getName();
+    if ((name == "getPhotoButton" || name == "savePhotoButton") && topBar != nullptr && topBar->handleClick (*control))
+        return;
+    if (name == "cropButton")
+    {
+        if (cropFlow != nullptr)
+            cropFlow->start();
+        return;
+    }
     if (name == "getPhotoButton")
         getPhoto();
     else if (name == "savePhotoButton")
         saveImage();
+    else if (name == "arrowRightButton" && sidePanels != nullptr)
+        sidePanels->hidePanel();
+    else if (name == "leftArrowButton" && sidePanels != nullptr)
+        sidePanels->showPanel();
+    else if ((name == "cancelPreferenceButton" || name == "savePreferenceDoneButton") && preferences != nullptr)
+        preferences->close();
+    else if (name == "originalButton")
+    {
+        if (originalImage != nullptr && originalImage->width > 0 && originalImage->height > 0)
+            if (auto* button = dynamic_cast<SxMainMenuButton*> (control))
+                showOriginal (button->pressed && button->isMouseButtonDown());
+    }
+    else if (name == "undoButton")
+        undoEffect();
+    else if (name == "redoButton")
+        redoEffect();
+    else if (name == "infoButton")
+    {
+        if (hasStartupTips())
+            showTipsWizard();
+        else
+            openInfoLink();
+    }
+    else if (name == "productsButton")
+        openProductsPage();
+    else if (name == "randomizeEffectButton" && layout != nullptr && layout->styleBrowser != nullptr)
+    {
+        if (auto* randomize = layout->styleBrowser->getRandomizeButton())
+            layout->styleBrowser->buttonClicked (randomize);
+    }
 
     if (! isHostMode (1))
         return;
@@ -209,6 +555,37 @@ void GenericAppComponent::controlChanged (juce::Component* control)
         quitRequested = false;
         hideOverlay (quitPrompt.get());
     }
+}
+
+//==============================================================================
+void GenericAppComponent::showActivityIndicator (const juce::String& message, bool animated, bool visible)
+{
+    if (activityIndicator == nullptr)
+    {
+        activityIndicator = std::make_unique<SxActivityContainer>();
+        if (! visible)
+            return;
+        if (document != nullptr)
+            document->addAndMakeVisible (*activityIndicator, 0);
+    }
+    if (! visible)
+        return;
+    if (activityIndicator->getParentComponent() != nullptr)
+        activityIndicator->setCentreRelative (0.5f, 0.5f);
+    activityIndicator->setTitle (message);
+    if (animated)
+        activityIndicator->startSpinner();
+    else
+        activityIndicator->setStill (true);
+}
+
+void GenericAppComponent::hideActivityIndicator()
+{
+    if (activityIndicator == nullptr)
+        return;
+    if (activityIndicator->isCurrentlyModal (false))
+        activityIndicator->exitModalState (0);
+    activityIndicator.reset();
 }
 
 //==============================================================================
@@ -297,16 +674,6 @@ void GenericAppComponent::repaintDocument()
 {
     if (document != nullptr)
         document->repaint();
-}
-
-float GenericAppComponent::getImageScale()
-{
-    constexpr float scaleUnit = 1024.0f; // the working size the layers' pixel settings refer to
-    if (layerManager != nullptr && layerManager->getNumLayers() > 0)
-        if (auto* base = dynamic_cast<StaticImageLayer*> (layerManager->getLayer (0)))
-            if (const auto* image = base->getPhotograph())
-                return (float) juce::jmax (image->width, image->height) / scaleUnit;
-    return 1.0f;
 }
 
 //==============================================================================

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "app/document/DocumentHost.h"
 #include "app/files/FileChoosers.h"
+#include "app/layers/AdjustPanel.h"
+#include "app/layers/LayerGroups.h"
 #include "app/settings/AppSettings.h"
+#include "app/ui/LinkOpener.h"
+#include "app/ui/MainLayout.h"
 #include "app/startup/HostDetection.h"
 #include "core/SxImageRgbaBytes.h"
 #include "kit/KitClock.h"
 #include "kit/KitShell.h"
+#include "kit/activity/SxActivityContainer.h"
 #include "kit/looks/SxMainLookAndFeel.h"
+#include "platform/HandOverCodec.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
@@ -19,8 +26,17 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
+class ImageDocument;
 class SxPluginAlertComponent;
+class CropFlow;
+class MainCommands;
+class PreferencesPanel;
+class SidePanels;
+class TopBar;
+class MainComponentStyles;
 
 /** The main window's content and the one object through which the rest of the
     program reaches the application: it owns the settings, the layer stack's
@@ -44,7 +60,9 @@ class GenericAppComponent : public juce::Component,
                             public ColorHistoryAddon,
                             public KitMultiTimer,
                             public juce::Button::Listener,
-                            public SxControlChangedCallback
+                            public juce::FileDragAndDropTarget,
+                            public SxControlChangedCallback,
+                            public juce::ComponentListener
 {
 public:
     GenericAppComponent();
@@ -65,16 +83,42 @@ public:
     /** Detects the host, opens the settings file, creates the layer manager and
         the document view and loads the colour history. */
     virtual void initialise();
-    virtual void buildUserInterface() {}
-    virtual void setTopBarTooltips() {}
+    /** Builds the window's panels and buttons (once, after initialise). */
+    virtual void buildUserInterface();
+    /** The layered components' final top-bar tooltips. */
+    virtual void setTopBarTooltips();
+    /** The layer groups as the layout needs them; the layer-group code fills it in. */
+    virtual LayerGroupSummary describeLayerGroups();
     /** The deferred start-up work, once the start-up call chain has returned. */
     virtual void initialiseComplete() {}
-    virtual void prepareShutdown() {}
+    /** Waits for every render and worker (never a time limit) before the stack goes. */
+    virtual void prepareShutdown();
 
     //==============================================================================
     // Product answers.
 
     virtual juce::String getAppName() const { return "Ombrel"; }
+    virtual juce::String getCompanyName() const { return "Vantoro"; }
+    virtual juce::String getShareHashtag() const { return {}; }
+    /** The product's reverse-domain identifier, sent by the online extras. */
+    virtual juce::String getBundleId() const { return {}; }
+    /** The product's information page; empty: none. */
+    virtual juce::String getInfoUrl() const { return {}; }
+    /** Opens the information page (the link opener comes with the main interface). */
+    virtual void openInfoLink() {}
+    /** Installs the built-in styles (force: even when their folder exists). */
+    virtual void installEffectPresets (bool force) {}
+    /** -1: no version forces a reinstallation of the built-in styles. */
+    virtual int getPresetReinstallVersion() const { return -1; }
+    virtual bool hasStartupTips() const { return false; }
+    /** The start-up tips, shown even when the user switched them off. */
+    virtual void showTipsWizard() {}
+    /** The square that previews render into, from (0, 0). */
+    virtual juce::Rectangle<float> getPreviewRenderSize() const { return { 0.0f, 0.0f, 3199.0f, 3199.0f }; }
+    /** The box the working image is reduced into. */
+    virtual juce::Rectangle<int> getWorkingImageBounds() const { return { 0, 0, 1024, 1024 }; }
+    /** Whether the working image is reduced by area averaging. */
+    virtual bool usesAreaAveraging() const { return false; }
     virtual juce::String getAppNameCopy() const { return getAppName(); }
     virtual bool detectsHost() const { return false; }
     virtual int getMaxLayerCountValue() const { return -1; }
@@ -89,17 +133,75 @@ public:
     /** Shows the image chooser; opens a chosen existing file; remembers its path
         under "ImagePath" when useImageLocation (a cancelled chooser keeps the old one). */
     virtual void getPhoto();
-    virtual void openImage (const juce::File& file, bool fromSystem) { openedImages.add (file.getFullPathName()); }
+    /** Opens the photograph (after "Save Image?" where the product asks); a
+        failure is reported and changes nothing. fromSystem (a file named on the
+        command line) fits the view once the window has its size. */
+    virtual void openImage (const juce::File& file, bool fromSystem);
     virtual void openProject (const juce::File& file) { openedProjects.add (file.getFullPathName()); }
     virtual void openFiles (const juce::StringArray&) {}
-    virtual void saveImage() {}
-    virtual void handleCommandLine (const juce::String&) {}
+    /** Renders at full size and writes where the user, the batch run or the host says. */
+    virtual void saveImage();
+    /** The first start's command line: "-r" sets up a batch run, a project path
+        opens the project, an existing image file opens the image; relative
+        paths are taken from the working folder the program was started in. */
+    virtual void handleCommandLine (const juce::String& commandLine);
+
+    /** Under the filter plug-in: where its hand-over files are. Nothing otherwise. */
+    virtual void setupHandOverPaths();
+    /** Under the filter plug-in: checks its request is there and reads its head;
+        without it the run must end at once (startExitStatus). Nothing otherwise. */
+    virtual void readHandOverHeader();
+    virtual void openProjectDialog() {}
+    virtual void saveProject() {}
+    virtual void undoEffect() {}
+    virtual void redoEffect() {}
+    /** A crop's result becomes the original; the project starts afresh from it. */
+    virtual void replaceOriginalAfterCrop (SxRef<SxImageRgbaBytes> cropped);
+
+    //==============================================================================
+    // What the window's buttons, menus and keys reach.
+
+    virtual void stopStyleThumbnails() {}
+    /** Hands the view the photograph without layers while the original button is held. */
+    virtual void showOriginal (bool show);
+    bool isShowingOriginal() const noexcept { return showingOriginal; }
+    /** Select All: every row of the layer list. */
+    virtual void selectAllLayers();
+    /** The "Hide Panels" command: both side panels in, or whichever shows out. */
+    virtual void togglePanels();
+    virtual void showAboutBox();
+    virtual void showPreferences();
+    virtual void openProductsPage();
+    virtual void openAdvertisementLink (const juce::String& url);
+    /** Shows the style browser's preset folder in the system's file browser. */
+    virtual void revealPresetFolder();
 
     /** The photographs at full and at working size; the document pipeline sets them. */
     void setImages (SxRef<SxImageRgbaBytes> original, SxRef<SxImageRgbaBytes> working);
 
     /** Where the file choosers come from; tests put a fake in. */
     void setFileChoosers (std::unique_ptr<FileChoosers> choosers);
+    FileChoosers& getFileChoosers() noexcept { return *fileChoosers; }
+
+    //==============================================================================
+    // Opening and saving photographs (app/document); the opened file, its
+    // resolution and metadata live in the image document.
+
+    ImageDocument& getImageDocument() noexcept { return *imageDocument; }
+    /** A new working image and layer stack for the current original (a crop, a reset, a project load). */
+    virtual void resetProjectForNewImage (bool markFresh);
+    virtual bool shouldDownscaleImage() const { return false; }
+    virtual int getMaxImageSize() const { return 4096; }
+    /** "Save Image?" with Yes, No and Cancel, before an open replaces unsaved work. */
+    virtual DocumentHost::SaveChangesAnswer askToSaveChanges();
+    /** Writes the project before an open replaces it; true once written (the project files fill it in). */
+    virtual bool saveProjectBeforeOpening() { return false; }
+    /** Clears the effect history and records its first point (the effect history fills it in). */
+    virtual void restartEffectHistory() { addUndoPoint (0, 0); }
+
+    // FileDragAndDropTarget: photographs and projects dropped on the window.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     //==============================================================================
     // Controls, overlays and tools.
@@ -120,17 +222,28 @@ public:
     static const juce::StringArray& topBarControlNames();
 
     //==============================================================================
+    // The busy panel over the document view.
+
+    /** Creates the panel when there is none; when visible, shows it centred in
+        the document view titled message, spinning (animated) or still. */
+    virtual void showActivityIndicator (const juce::String& message, bool animated, bool visible);
+    /** Removes and deletes the panel. */
+    virtual void hideActivityIndicator();
+    SxActivityContainer* getActivityIndicator() const noexcept { return activityIndicator.get(); }
+
+    //==============================================================================
     // StyleBrowserServices (the browser's own callbacks come with the styles work)
-    juce::Array<Layer*> getCurrentLayerPrototypes() override { return {}; }
+    juce::Array<Layer*> getCurrentLayerPrototypes() override;
     Layer* getFirstUserLayer() override { return layerManager != nullptr ? layerManager->getFirstUserLayer() : nullptr; }
     bool usesLayerSelection() const override { return false; }
     bool hasWorkingImage() const override { return workingImage != nullptr; }
-    void showSavePresetDialog() override {}
+    void showSavePresetDialog() override;
+    SxNamingDialog* saveSelectedLayersAsPreset() override;
     void clearCropPending() override {}
     /** The browser's enabled state follows the top-bar controls. */
-    virtual void setPresetBrowserEnabled (bool) {}
+    virtual void setPresetBrowserEnabled (bool on);
     /** The menu bar's items depend on the controls' state. */
-    virtual void menuItemsChanged() {}
+    virtual void menuItemsChanged();
 
     //==============================================================================
     // KitShell
@@ -147,7 +260,7 @@ public:
     void focusDocumentView() override;
     void showTooltipWindow() override;
     void hideTooltipWindow() override;
-    void rebuildDefaultPresets() override {}
+    void rebuildDefaultPresets() override;
     bool getUseImageLocation() const override { return useImageLocation; }
     void setUseImageLocation (bool useIt) override { useImageLocation = useIt; }
     juce::PropertiesFile& getUserSettings() override;
@@ -155,8 +268,8 @@ public:
     //==============================================================================
     // LayerShell
     int getMaxLayerCount() const override { return getMaxLayerCountValue(); }
-    bool showsRenderIndicator() const override { return true; }
-    void renderRegion (const SxRectF*, bool) override {}
+    bool showsRenderIndicator() const override { return indicatesRestoreRender(); }
+    void suppressRenderIndicatorOnce() override { indicatorSuppressedOnce = true; }
     juce::Component* getControlContainer() override { return getEffectControlComponent(); }
     void setActiveTool (SxTool* tool, bool flag) override;
     void forgetTool (SxTool* tool) override;
@@ -170,26 +283,167 @@ public:
     void repaintDocument() override;
     void addUndoPoint (int, int) override {}
 
-    // LayerManagerCallback
-    void requestRender (bool, const SxRectF*) override {}
-    void requestAutoRender (bool, const SxRectF*) override {}
-    float getImageScale() override;
+    //==============================================================================
+    // Rendering (GenericAppComponentRender.cpp). A region renders at once on the
+    // message thread; a full render runs on the one RenderThread behind the busy
+    // panel; the full-resolution render runs behind a modal activity window.
 
-    // LayerControllerDelegate: the layer groups come with the layer-group code.
+    /** Starts a threaded render of the region clamped into the working image
+        (null, all zeros or the empty box: the whole image). Dropped while a
+        render thread or an activity window's worker runs, or while threaded
+        renders are suppressed. */
+    void requestRender (bool showIndicator, const SxRectF* region) override;
+    /** requestRender unless the user chose manual redraw where it is offered. */
+    void requestAutoRender (bool showIndicator, const SxRectF* region) override;
+    /** requestRender of the whole image with the indicator. */
+    virtual void requestFullRender();
+    /** max(width, height) / 1024 of the base layer's image; 1 before a photograph is opened. */
+    float getImageScale() override;
+    /** Renders the whole stack now and shows it. */
+    virtual void renderAll();
+    /** Renders the region now and repaints it; nothing while another render or a worker runs. */
+    void renderRegion (const SxRectF* region, bool flag) override;
+    /** After every threaded and full-resolution render. */
+    virtual void onRenderFinished();
+    /** Renders the stack at the photograph's full size behind the modal
+        "Rendering..." panel and returns the result, owned by the caller; null
+        when it failed (nothing to render, or an allocation was refused). The
+        strokes and the view are back at working size afterwards either way. */
+    virtual SxRef<SxImageRgbaBytes> renderHiRes (bool flag = true);
+    virtual bool rerendersAfterHiRes() const { return true; }
+    /** Hands an image to the document view. */
+    virtual void setDocumentImage (SxImageRgbaBytes* image);
+    /** In host mode lays source over result through mask and multiplies the
+        result's alpha by the source's; outside host mode false, nothing changed. */
+    virtual bool applyHostSelection (SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                     const SxImageAlphaByte* mask);
+    /** True, except once after the indicator was suppressed. */
+    virtual bool shouldShowRenderIndicator();
+    /** Whether the render after a style reload shows the indicator. */
+    virtual bool indicatesRestoreRender() const { return true; }
+    virtual bool offersManualRedraw() const { return false; }
+    virtual bool isTouchInterface() const { return false; }
+
+    /** Waits for the threaded render and deletes it, so that a completion
+        message it posted changes nothing (opening an image, quitting). */
+    void stopRenderThread();
+
+    /** Waits, without a limit, for the threads that render the stack (the
+        threaded render and the full-resolution worker); the layer manager's
+        structural gate. */
+    static void waitForStackRenders();
+
+    /** The region a render request covers in a width x height image. */
+    static SxRectF clampRenderRegion (const SxRectF* region, int width, int height);
+
+    /** True while a threaded or full-resolution render runs. */
+    bool busyRendering = false;
+    bool indicatorSuppressedOnce = false;
+    /** Set by batch runs and the replay of host settings: render requests are dropped. */
+    bool threadedRenderSuppressed = false;
+    bool hostStyleApplied = false;
+    /** The last image the stack rendered at working size (held while shown). */
+    SxRef<SxImageRgbaBytes> renderResult;
+    /** The host's selection at the photograph's size, and scaled to the working
+        image; set by the hand-over, null outside host mode. */
+    SxRef<SxImageAlphaByte> hostSelectionMask, workingMask;
+
+    //==============================================================================
+    // Layer types, the layer list and the adjust panel (GenericAppComponentLayerTypes.cpp).
+
+    /** Registers the product's layer prototypes; called by initialise. */
+    virtual void registerLayerTypes() {}
+    /** Makes the prototype known by class name (owned by this component until
+        it goes); with inGroup it also joins the current layer group. */
+    void registerLayerType (std::unique_ptr<Layer> prototype, bool inGroup);
+    /** Appends an empty layer group and makes it current. */
+    void addLayerGroup (const juce::String& name, const juce::Image& icon);
+    /** Appends the prototype to the current group, making a first group named
+        after the application (with its icon) when there is none. */
+    void addLayerToCurrentGroup (Layer* prototype);
+    LayerGroup* getCurrentLayerGroup() { return layerGroups.getCurrent(); }
+    const std::vector<LayerGroup>& getLayerGroups() const { return layerGroups.getAll(); }
+    juce::String getLayerGroupName() const;
+    juce::Image getLayerGroupIcon() const;
+    int getLayerGroupIndex() const { return layerGroups.getCurrentIndex(); }
+    LayerGroups& getLayerGroupList() noexcept { return layerGroups; }
+
+    // LayerControllerDelegate
+    /** A new randomised layer of the prototype's type, given the stack, this
+        component and the working image; not yet in the stack. */
+    Layer* createLayer (Layer* prototype) override;
+    void layerSelected (Layer* layer) override { layersChanged (layer); }
+    /** One menu item per type of the first group. */
+    void fillLayerTypeMenu (SxPopoverComboBox* menu) override;
+    /** Adds a layer of type index of the first group through the layer list and renders it. */
+    void addLayerOfType (SxPopoverComboBox* menu, int index) override;
+
+    /** Rebuilds the adjust panel for the layer chosen in the list (null: none). */
+    virtual void layersChanged (Layer* selectedLayer);
+    /** With layer selection appends a new randomised layer of the prototype's
+        type on top; otherwise the prototype replaces the first user layer and
+        is selected. Invalidates from it and returns it. */
+    virtual Layer* addLayerFromPrototype (Layer* prototype, bool invalidateBelow);
+    /** Switches the effect to prototype index of the current group and shows its panel. */
+    virtual void selectCategory (int index, bool invalidateBelow);
+    /** What a new photograph starts with: the first type of the current group, rendered. */
+    virtual void startDefaultStack();
+
+    /** The panels the adjust panel fills, found by name; the interface overrides
+        it once it builds them differently. */
+    virtual AdjustPanelParts getAdjustPanelParts();
+
+    /** The layer list and the style browser; the interface places them. */
+    LayerController* getLayerController() const noexcept { return layerController.get(); }
+    PresetManager* getPresetManager() const noexcept { return presetManager.get(); }
+    /** Style browser answers, style saving, built-in content and the tips (app/styles). */
+    MainComponentStyles* getStyles() const noexcept { return styles.get(); }
+    AdjustPanel& getAdjustPanel() noexcept { return adjustPanel; }
+
+    /** Non-zero while a host replays recorded settings: switching the effect builds no panel. */
+    int handOverActionDataLength = 0;
 
     // KitMultiTimer: the numbered deferred work comes with the start-up timers.
     void timerCallback (int) override {}
+    static constexpr int hostStyleTimer = 304, styleTimer = 300, styleRetryTimer = 302;
 
     //==============================================================================
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    /** Lays out the right-hand panel's split and stores it. */
+    void resized() override;
+    /** The outer panel resized: the split follows without being stored. */
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+
+    //==============================================================================
+    // The window's collaborators, null until buildUserInterface.
+    MainLayout* getLayout() const noexcept { return layout.get(); }
+    SidePanels* getSidePanels() const noexcept { return sidePanels.get(); }
+    CropFlow* getCropFlow() const noexcept { return cropFlow.get(); }
+    TopBar* getTopBar() const noexcept { return topBar.get(); }
+    MainCommands* getCommands() const noexcept { return commands.get(); }
+    PreferencesPanel* getPreferences() const noexcept { return preferences.get(); }
+    juce::MenuBarModel* getMenuBarModel() const;
+    LinkOpener links;
 
     //==============================================================================
     int hostKind = 0;
     int lastVersionNumber = 0;
     bool useImageLocation = true;
     bool batchMode = false;
+    juce::String batchInputPath, batchOutputPath;
     SxTool* currentTool = nullptr;
+
+    /** Set when start-up found that the run cannot go on: the application ends
+        with this status, the reason on standard error. */
+    int startExitStatus = 0;
+    juce::String startExitReason;
+
+    /** The plug-in's files and its request's name (host mode only; the
+        action length is handOverActionDataLength). */
+    std::optional<platform::HandOverFiles> handOverFiles;
+    std::string handOverName;
 
     /** What the open hooks were given, in order (until the document pipeline exists). */
     juce::StringArray openedImages, openedProjects;
@@ -206,16 +460,35 @@ protected:
     SxRef<SxImageRgbaBytes> originalImage, workingImage;
 
 private:
+    /** Points the base image layer (made when the stack is empty) at the working image. */
+    void wireBaseImageLayer();
+    bool reappliesHostSelection() const;
     juce::Component* findNamed (const juce::String& name) const;
     void setTopBarControlsEnabled (bool enabled);
 
     SxMainLookAndFeel componentLookAndFeel;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<LayerManager> layerManager;
+    // The prototypes outlive every list that names them (groups, the registry).
+    juce::OwnedArray<Layer> ownedPrototypes;
+    LayerGroups layerGroups;
+    AdjustPanel adjustPanel;
+    std::unique_ptr<LayerController> layerController;
+    std::unique_ptr<MainComponentStyles> styles;
+    std::unique_ptr<PresetManager> presetManager;
     std::unique_ptr<GenericAppDocument> document;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<FileChoosers> fileChoosers;
+    std::unique_ptr<ImageDocument> imageDocument;
     std::unique_ptr<SxPluginAlertComponent> quitPrompt;
+    std::unique_ptr<MainLayout> layout;
+    std::unique_ptr<SidePanels> sidePanels;
+    std::unique_ptr<CropFlow> cropFlow;
+    std::unique_ptr<TopBar> topBar;
+    std::unique_ptr<MainCommands> commands;
+    std::unique_ptr<PreferencesPanel> preferences;
+    bool showingOriginal = false;
+    std::unique_ptr<SxActivityContainer> activityIndicator;
 
     bool controlsEnabled = false;
     bool alertSoundEnabled = true;

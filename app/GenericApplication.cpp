@@ -1,7 +1,11 @@
 #include "app/GenericApplication.h"
 
 #include "app/CorvellaAppComponent.h"
+#include "app/render/ThreadedActivityWindow.h"
 #include "app/startup/CommandLine.h"
+
+#include <cstdio>
+#include <iostream>
 
 namespace
 {
@@ -63,6 +67,7 @@ void GenericApplication::initialise (const juce::String&)
     commandLine = options.commandLine;
     instance = std::move (options.instance);
     testModalLoopMs = options.testModalLoopMs;
+    testActivityMs = options.testActivityMs;
 
     juce::Desktop::getInstance().setOrientationsEnabled (juce::Desktop::upright);
     strandedXEvents = std::make_unique<StrandedXEvents>();
@@ -73,6 +78,14 @@ void GenericApplication::initialise (const juce::String&)
     mainComponent = component.get();
     mainWindow = std::make_unique<QeltMainWindow> (std::move (component));
     mainWindow->setName (mainComponent->getAppName());
+
+    if (mainComponent->startExitStatus != 0)
+    {
+        std::cerr << mainComponent->getAppName() << ": " << mainComponent->startExitReason << std::endl;
+        setApplicationReturnValue (mainComponent->startExitStatus);
+        quitWithoutHang();
+        return;
+    }
 
     mainComponent->handleCommandLine (commandLine);
     (new InitializeCompleteMessage())->post();
@@ -89,6 +102,8 @@ void GenericApplication::initialise (const juce::String&)
 
     if (testModalLoopMs > 0)
         juce::MessageManager::callAsync ([this] { runTestModalLoop (testModalLoopMs); });
+    if (testActivityMs > 0)
+        juce::MessageManager::callAsync ([this] { runTestActivity (testActivityMs); });
 }
 
 void GenericApplication::shutdown()
@@ -119,7 +134,7 @@ void GenericApplication::openFileFromSystem (GenericAppComponent& component, con
     if (! juce::File::isAbsolutePath (path) || path.startsWithChar ('~'))
         return;
     const juce::File file (path);
-    if (path.endsWithIgnoreCase (".cvp") || path.endsWithIgnoreCase (".cvy"))
+    if (CommandLine::isProjectPath (path))
         component.openProject (file);
     else if (file.existsAsFile())
         component.openImage (file, true);
@@ -157,4 +172,24 @@ void GenericApplication::runTestModalLoop (int milliseconds)
     box.startTimer (milliseconds);
     box.runModalLoop();
    #endif
+}
+
+void GenericApplication::runTestActivity (int milliseconds)
+{
+    // A worker that cannot be cut short: it reports its end on the standard
+    // output, so a test sees that a quit during it waited for it.
+    struct SleepingWorker final : ThreadedActivityWindow
+    {
+        explicit SleepingWorker (int ms) : ThreadedActivityWindow ("Saving...", 10), sleepMs (ms) {}
+        ~SleepingWorker() override { waitForWorker(); }
+        void run() override
+        {
+            juce::Thread::sleep (sleepMs);
+            std::printf ("activity worker finished\n");
+            std::fflush (stdout);
+        }
+        int sleepMs;
+    };
+    SleepingWorker worker (milliseconds);
+    worker.runThread();
 }

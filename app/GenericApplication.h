@@ -18,6 +18,8 @@ struct LaunchOptions
     std::unique_ptr<platform::SingleInstance> instance;
     /** Test seam: run one modal loop of this many milliseconds once start-up is done. */
     int testModalLoopMs = 0;
+    /** Test seam: run an activity window whose worker takes this many milliseconds. */
+    int testActivityMs = 0;
 };
 
 /** The application object: owns the main window (which owns the main
@@ -75,6 +77,7 @@ private:
     };
 
     void runTestModalLoop (int milliseconds);
+    void runTestActivity (int milliseconds);
 
     juce::String commandLine;
     std::unique_ptr<QeltMainWindow> mainWindow;
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<platform::SingleInstance> instance;
     std::unique_ptr<StrandedXEvents> strandedXEvents;
     int testModalLoopMs = 0;
+    int testActivityMs = 0;
     bool suspendedFlag = false;
     KeepAwake keepAwake;
 

@@ -1,6 +1,7 @@
 #include "app/QeltMainWindow.h"
 
 #include "app/GenericAppComponent.h"
+#include "app/commands/MainCommands.h"
 
 namespace
 {
@@ -43,6 +44,12 @@ QeltMainWindow::QeltMainWindow (std::unique_ptr<GenericAppComponent> component)
     windowLookAndFeel = std::make_unique<SxMainWindowLookAndFeel>();
     setLookAndFeel (windowLookAndFeel.get());
 
+    if (auto* commands = mainComponent->getCommands())
+    {
+        setMenuBar (commands);
+        commands->attachKeysTo (*this);
+    }
+
     if (auto* settings = mainComponent->getSettings())
     {
         auto& user = settings->getUserSettings();
@@ -58,6 +65,8 @@ QeltMainWindow::QeltMainWindow (std::unique_ptr<GenericAppComponent> component)
 
 QeltMainWindow::~QeltMainWindow()
 {
+    if (auto* commands = mainComponent != nullptr ? mainComponent->getCommands() : nullptr)
+        commands->detachKeysFrom (*this);
     setMenuBar (nullptr);
     clearContentComponent();
     mainComponent = nullptr;

@@ -2,9 +2,13 @@
 #include "core/ImageOrientation.h"
 #include "core/exif/ExifReader.h"
 #include "core/imageformats/ImageFormats.h"
+#include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/JpegImageFormat.h"
+#include "core/imageformats/PngImageFormat.h"
 #include "core/imageformats/TiffFileReader.h"
 #include "core/resources/EmbeddedResources.h"
+
+#include <cmath>
 
 namespace
 {
@@ -24,14 +28,48 @@ SxRef<SxImageAlphaByte> greyFrom (const SxRef<SxImageRgbaBytes>& image)
     return result->hasPixels() ? result : SxRef<SxImageAlphaByte>();
 }
 
+bool looksLikeJpeg (const void* bytes, size_t size)
+{
+    const auto* b = static_cast<const uint8_t*> (bytes);
+    return size > 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff;
+}
+
+bool looksLikePng (const void* bytes, size_t size)
+{
+    const auto* b = static_cast<const uint8_t*> (bytes);
+    return size > 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G';
+}
+
 // JPEG (tried second, after PNG whose signature can't look like this) decodes
 // straight into our image; the rest goes through the framework image.
 SxRef<SxImageRgbaBytes> decodeBytes (const void* bytes, size_t size)
 {
-    const auto* b = static_cast<const uint8_t*> (bytes);
-    if (size > 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff)
+    if (looksLikeJpeg (bytes, size))
         return JpegImageFormat::decodeToRgbaBytes (bytes, size);
     return fromJuceImage (imageformats::loadFrom (bytes, size));
+}
+
+/** One decode into our own image with the decoder's properties: JPEG and PNG
+    directly, the other formats through the framework image they decode to. */
+SxRef<SxImageRgbaBytes> decodeWithProperties (const void* bytes, size_t size, juce::NamedValueSet& properties)
+{
+    if (looksLikeJpeg (bytes, size))
+        return JpegImageFormat::decodeToRgbaBytes (bytes, size, &properties);
+    if (looksLikePng (bytes, size))
+    {
+        juce::MemoryInputStream input (bytes, size, false);
+        return PngImageFormat::decodeToRgbaBytes (input, &properties);
+    }
+    auto image = imageformats::loadFrom (bytes, size);
+    auto result = fromJuceImage (image);
+    if (result)
+        properties = *image.getProperties();
+    return result;
+}
+
+float resolutionFrom (const juce::NamedValueSet& properties, const juce::Identifier& key)
+{
+    return (float) imagemetadata::clampDpi (properties.getWithDefault (key, imagemetadata::defaultDpi));
 }
 
 // The name after the last separator; both kinds count, as paths may come from Windows users.
@@ -55,24 +93,66 @@ bool isJpegFileName (const juce::String& path)
 
 SxRef<SxImageRgbaBytes> loadImageFile (const juce::String& path)
 {
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
-        return {};
-    const juce::File file (path);
+    LoadedImageFile loaded;
+    loadImageFileWithMetadata (path, loaded);
+    return loaded.image;
+}
 
+juce::Result loadImageFileWithMetadata (const juce::String& path, LoadedImageFile& result)
+{
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return juce::Result::fail ("\"" + path + "\" is not a full path.");
+    const juce::File file (path);
+    if (! file.existsAsFile())
+        return juce::Result::fail ("\"" + path + "\" does not exist.");
+    const auto unreadable = juce::Result::fail ("\"" + file.getFileName() + "\" could not be read as a picture.");
+
+    LoadedImageFile loaded;
     if (isTiffFileName (path))
-        return readTiffFile (file);
+    {
+        TiffResolution resolution;
+        loaded.image = readTiffFile (file, &resolution);
+        if (! loaded.image)
+            return unreadable;
+        // A present tag replaces the default of its own axis only.
+        if (resolution.x > 0.0f)
+            loaded.metadata.resolutionX = (float) imagemetadata::clampDpi (resolution.x);
+        if (resolution.y > 0.0f)
+            loaded.metadata.resolutionY = (float) imagemetadata::clampDpi (resolution.y);
+        result = std::move (loaded);
+        return juce::Result::ok();
+    }
 
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
-        return {};
-    auto image = decodeBytes (bytes.getData(), bytes.getSize());
-    if (! image || ! isJpegFileName (path))
-        return image;
+        return unreadable;
+    auto& metadata = loaded.metadata;
+    loaded.image = decodeWithProperties (bytes.getData(), bytes.getSize(), metadata.properties);
+    if (! loaded.image)
+        return unreadable;
+    metadata.resolutionX = resolutionFrom (metadata.properties, imagemetadata::resX);
+    metadata.resolutionY = resolutionFrom (metadata.properties, imagemetadata::resY);
 
-    ExifReader exif;
-    exif.resetJpegSections();
-    exif.readJpegData (bytes.getData(), bytes.getSize(), ExifReader::readAnyFile);
-    return turnUpright (std::move (image), exif.getImageInfo().orientation);
+    if (isJpegFileName (path))
+    {
+        ExifReader exif;
+        exif.readJpegData (bytes.getData(), bytes.getSize(), ExifReader::readAnyFile);
+        const auto& info = exif.getImageInfo();
+        loaded.exifOrientation = info.orientation;
+        loaded.image = turnUpright (std::move (loaded.image), info.orientation);
+        if (! loaded.image || ! loaded.image->hasPixels())
+            return unreadable;
+        resetExifOrientationInMarkers (metadata.properties);
+
+        // A reader that found no EXIF resolution leaves the decoder's density standing.
+        if (info.xResolution > 0.0f && std::isfinite (info.xResolution))
+            metadata.resolutionX = (float) imagemetadata::clampDpi (info.xResolution);
+        if (info.yResolution > 0.0f && std::isfinite (info.yResolution))
+            metadata.resolutionY = (float) imagemetadata::clampDpi (info.yResolution);
+    }
+
+    result = std::move (loaded);
+    return juce::Result::ok();
 }
 
 SxRef<SxImageRgbaBytes> decodeImageData (const void* bytes, int size, juce::InputStream* stream)

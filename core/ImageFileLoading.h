@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ImageFileMetadata.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 
@@ -12,6 +13,24 @@
     through the image formats (PNG, JPEG, GIF, JRA by content). A name ending in
     "jpg"/"jpeg" is then turned upright by its EXIF orientation. */
 SxRef<SxImageRgbaBytes> loadImageFile (const juce::String& path);
+
+/** A photograph read for editing, with what saving it again needs. */
+struct LoadedImageFile
+{
+    SxRef<SxImageRgbaBytes> image;    // upright
+    ImageFileMetadata metadata;
+    int exifOrientation = 0;          // as the file stated it (0: none); the pixels are turned already
+};
+
+/** Reads the file as loadImageFile does, from one decode straight into our own
+    image, and also its resolution and metadata:
+    - TIFF: XResolution and YResolution, each replacing 72 when present.
+    - Other formats: the decoder's properties and its "resX"/"resY" (72 when absent).
+    - A JPEG name: turned upright by its EXIF orientation, the kept Exif segment's
+      orientation set to 1 (so the saved copy isn't turned again), and the EXIF
+      resolution, when it has one, in place of the JFIF density.
+    On failure `result` is left as it was and the message says why. */
+juce::Result loadImageFileWithMetadata (const juce::String& path, LoadedImageFile& result);
 
 /** An embedded resource of that name, else a named resource, else the file of that path. */
 SxRef<SxImageRgbaBytes> loadImageByName (const juce::String& nameOrPath);

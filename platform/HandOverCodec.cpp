@@ -239,6 +239,18 @@ juce::Result HandOverCodec::readRequest (juce::InputStream& in, HandOverRequest&
     return juce::Result::ok();
 }
 
+juce::Result HandOverCodec::readRequestHeader (juce::InputStream& in, std::string& name, std::int32_t& actionLength)
+{
+    std::string readName;
+    bool present = false;
+    std::int32_t m = 0;
+    if (! readString (in, maxNameBytes, false, present, readName) || ! readInt32 (in, m) || m < 0 || m > maxActionBytes)
+        return juce::Result::fail ("The hand-over request is truncated or damaged.");
+    name = std::move (readName);
+    actionLength = m;
+    return juce::Result::ok();
+}
+
 juce::Result HandOverCodec::writeReply (juce::OutputStream& out, const HandOverReply& reply)
 {
     const bool ok = writeString (out, reply.name) && writeString (out, reply.actionText) && writeBlock (out, reply.pixels);

@@ -87,6 +87,10 @@ struct HandOverCodec
 
     static juce::Result writeRequest (juce::OutputStream&, const HandOverRequest&);
     static juce::Result readRequest (juce::InputStream&, HandOverRequest&);
+
+    /** The head of a request only: its name and the length m of its action text
+        (0 for an interactive edit), without reading the text or the pixels. */
+    static juce::Result readRequestHeader (juce::InputStream&, std::string& name, std::int32_t& actionLength);
     static juce::Result writeReply (juce::OutputStream&, const HandOverReply&);
 
     /** Reads a reply to the request described by record: its block must be exactly

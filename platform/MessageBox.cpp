@@ -28,12 +28,20 @@ void MessageBox::install (MessageBox* instance) { installed.store (instance); }
 void StderrMessageBox::show (Icon icon, const juce::String& title, const juce::String& message)
 {
     const char* kind = icon == Icon::error ? "error" : icon == Icon::warning ? "warning" : "info";
-    std::fprintf (stderr, "[%s] %s: %s\n", kind, title.toRawUTF8(), message.toRawUTF8());
+    // One line per message: a reader of the log counts lines.
+    const auto text = message.replaceCharacters ("\r\n", "  ");
+    std::fprintf (stderr, "[%s] %s: %s\n", kind, title.toRawUTF8(), text.toRawUTF8());
 }
 
 bool StderrMessageBox::askOkCancel (Icon icon, const juce::String& title, const juce::String& message)
 {
     show (icon, title, message + " [Cancel]");
     return false;
+}
+
+MessageBox::Answer StderrMessageBox::askYesNoCancel (Icon icon, const juce::String& title, const juce::String& message)
+{
+    show (icon, title, message + " [Cancel]");
+    return Answer::cancel;
 }
 } // namespace platform

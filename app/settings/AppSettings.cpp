@@ -11,7 +11,7 @@ namespace
 // Far beyond any settings file this program writes; a bigger one is not ours.
 constexpr juce::int64 largestAcceptedFile = 16 * 1024 * 1024;
 
-juce::PropertiesFile::Options settingsOptions()
+juce::PropertiesFile::Options settingsOptions (bool savesChanges)
 {
     juce::PropertiesFile::Options o;
     o.applicationName = AppServices::get().getAppName();
@@ -22,6 +22,7 @@ juce::PropertiesFile::Options settingsOptions()
     o.ignoreCaseOfKeyNames = false;
     o.millisecondsBeforeSaving = AppSettings::saveDelayMs;
     o.storageFormat = juce::PropertiesFile::storeAsXML;
+    o.doNotSave = ! savesChanges;
     return o;
 }
 } // namespace
@@ -54,10 +55,13 @@ private:
     bool dropping = false;
 };
 
-AppSettings::AppSettings (const juce::File& file)
+AppSettings::AppSettings (const juce::File& file, bool savesChanges)
 {
     auto fileToUse = file;
-    if (! isSafeToOpen (file))
+    const bool safe = isSafeToOpen (file);
+    if (! safe && ! savesChanges)
+        fileToUse = juce::File();
+    else if (! safe)
     {
         setAside = file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false);
         if (file.moveFileTo (setAside))
@@ -73,7 +77,7 @@ AppSettings::AppSettings (const juce::File& file)
                       << "\" could not be read; the default settings are used and not saved." << std::endl;
         }
     }
-    properties = std::make_unique<GuardedPropertiesFile> (fileToUse, settingsOptions());
+    properties = std::make_unique<GuardedPropertiesFile> (fileToUse, settingsOptions (savesChanges));
     // A file with values that could hang the save is cleaned as it is read.
     auto& all = properties->getAllProperties();
     for (int i = all.size(); --i >= 0;)

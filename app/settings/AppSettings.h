@@ -17,7 +17,10 @@
 class AppSettings
 {
 public:
-    explicit AppSettings (const juce::File& file);
+    /** With savesChanges false (a batch run, which may run beside a window
+        the user works in) the file is only read: changes stay in memory and
+        a refused file is left where it is. */
+    explicit AppSettings (const juce::File& file, bool savesChanges = true);
     ~AppSettings();
 
     /** "<application data>/Corvella Pro/Corvella Pro.plist". */

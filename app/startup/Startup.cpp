@@ -18,9 +18,9 @@ constexpr int handOverTimeoutMs = 5000;
 
 juce::JUCEApplicationBase* createCorvellaApp() { return new CorvellaApp(); }
 
-int testModalLoopMilliseconds()
+int testMilliseconds (const char* variable)
 {
-    const char* value = std::getenv ("CORVELLA_TEST_MODAL_LOOP_MS");
+    const char* value = std::getenv (variable);
     return value != nullptr ? juce::jlimit (0, 60000, std::atoi (value)) : 0;
 }
 } // namespace
@@ -50,7 +50,20 @@ int runCorvellaPro (int argc, const char* argv[])
 {
     LaunchOptions options;
     options.commandLine = CommandLine::fromArguments (argc, argv);
-    options.testModalLoopMs = testModalLoopMilliseconds();
+    options.testModalLoopMs = testMilliseconds ("CORVELLA_TEST_MODAL_LOOP_MS");
+    options.testActivityMs = testMilliseconds ("CORVELLA_TEST_ACTIVITY_MS");
+
+    // A batch run has nobody to ask: one that cannot run is refused here, before a window exists.
+    const auto kind = CommandLine::classify (options.commandLine);
+    if (kind == CommandLine::Kind::batch)
+    {
+        CommandLine::Batch batch;
+        if (auto usage = CommandLine::parseBatch (options.commandLine, juce::File::getCurrentWorkingDirectory(), batch); ! usage)
+        {
+            std::cerr << "Corvella Pro: " << usage.getErrorMessage() << std::endl;
+            return batchUsageStatus;
+        }
+    }
 
     if (! hasUsableDisplay())
     {
@@ -60,7 +73,6 @@ int runCorvellaPro (int argc, const char* argv[])
     }
 
     // Batch and plug-in runs work on their own files: they neither hand over nor serve.
-    const auto kind = CommandLine::classify (options.commandLine);
     if (kind == CommandLine::Kind::path || kind == CommandLine::Kind::none)
     {
         auto instance = std::make_unique<platform::SingleInstance> (
@@ -83,8 +95,10 @@ int runCorvellaPro (int argc, const char* argv[])
     }
 
     GenericApplication::setLaunchOptions (std::move (options));
+    // A batch run's messages go to standard error: a box would wait for a person who is not there.
     static platform::JuceMessageBox messageBox;
-    platform::MessageBox::install (&messageBox);
+    if (kind != CommandLine::Kind::batch)
+        platform::MessageBox::install (&messageBox);
 
     juce::JUCEApplicationBase::createInstance = &createCorvellaApp;
     // Only the program name: the framework would decode the arguments without checking their UTF-8.

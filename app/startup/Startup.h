@@ -5,6 +5,9 @@
     copy, then run the application. Returns the exit status. */
 int runCorvellaPro (int argc, const char* argv[]);
 
+/** The exit status of a batch command line that cannot run (a usage error). */
+constexpr int batchUsageStatus = 2;
+
 /** Whether an X display can be opened ($DISPLAY set and the server answering).
     JUCE crashes building the window without one. Also names the
     window-manager protocols on a server that lacks them, so that the window

@@ -194,20 +194,20 @@ struct EncodeInput
 {
     const uint8_t* pixels;
     int lineStride;
-    bool isRgb;           // rows are b, g, r already; otherwise premultiplied b, g, r, a
+    bool rowsAreReady;    // rows go to libjpeg as they are; otherwise premultiplied b, g, r, a rows are converted
     uint8_t* rowBuffer;
     const MarkerToWrite* markers;
     size_t numMarkers;
 };
 
-bool setCompressionDefaults (jpeg_compress_struct& cinfo, ErrorManager& err, const juce::Image& source, float quality)
+bool setCompressionDefaults (jpeg_compress_struct& cinfo, ErrorManager& err, double dpiX, double dpiY, float quality)
 {
     if (setjmp (err.jump))
         return false;
     jpeg_set_defaults (&cinfo);
     cinfo.density_unit = 1;
-    cinfo.X_density = (UINT16) imagemetadata::getResolutionX (source);
-    cinfo.Y_density = (UINT16) imagemetadata::getResolutionY (source);
+    cinfo.X_density = (UINT16) imagemetadata::clampDpi (dpiX);
+    cinfo.Y_density = (UINT16) imagemetadata::clampDpi (dpiY);
     cinfo.dct_method = JDCT_FLOAT;
     cinfo.optimize_coding = TRUE;
     jpeg_set_quality (&cinfo, juce::roundToInt (juce::jlimit (0.0f, 1.0f, quality) * 100.0f), TRUE);
@@ -229,7 +229,7 @@ bool compress (jpeg_compress_struct& cinfo, ErrorManager& err, const EncodeInput
     {
         auto* src = in.pixels + (size_t) cinfo.next_scanline * (size_t) in.lineStride;
         JSAMPROW row = const_cast<uint8_t*> (src);
-        if (! in.isRgb)
+        if (! in.rowsAreReady)
         {
             imagerows::argbRowToBgr (src, in.rowBuffer, width);
             row = in.rowBuffer;
@@ -359,7 +359,7 @@ juce::Image JpegImageFormat::decodeFromMemory (const void* data, size_t size, si
     return ok ? image : juce::Image();
 }
 
-SxRef<SxImageRgbaBytes> JpegImageFormat::decodeToRgbaBytes (const void* data, size_t size)
+SxRef<SxImageRgbaBytes> JpegImageFormat::decodeToRgbaBytes (const void* data, size_t size, juce::NamedValueSet* properties)
 {
     SxRef<SxImageRgbaBytes> image;
     auto allocate = [&] (int width, int height, size_t& lineStride) -> uint8_t*
@@ -370,37 +370,66 @@ SxRef<SxImageRgbaBytes> JpegImageFormat::decodeToRgbaBytes (const void* data, si
         lineStride = (size_t) image->getLineStride();
         return image->getLine (0);
     };
-    const bool ok = decodeJpeg (data, size, RowLayout::xrgb, allocate, [] (const jpeg_decompress_struct&) {}, nullptr);
-    return ok ? image : SxRef<SxImageRgbaBytes>();
+    juce::NamedValueSet found;
+    auto storeMetadata = [&] (const jpeg_decompress_struct& cinfo)
+    {
+        if (properties == nullptr)
+            return;
+        found.set (imagemetadata::originalImageHadAlpha, false);
+        storeDensity (cinfo, found);
+        storeMarkers (cinfo, found);
+    };
+    const bool ok = decodeJpeg (data, size, RowLayout::xrgb, allocate, storeMetadata, nullptr);
+    if (! ok)
+        return {};
+    if (properties != nullptr)
+        *properties = std::move (found);
+    return image;
 }
 
-bool JpegImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::OutputStream& output)
+namespace
 {
-    auto image = imagerows::colourImageToWrite (sourceImage);
-    if (! image.isValid())
-        return false;
-    const auto& props = *sourceImage.getProperties();
+/** The saved segments of an image's properties that may go into a new file, with
+    their decoded bytes kept alive beside the list that points into them. */
+struct MarkersToWrite
+{
+    std::vector<juce::MemoryBlock> data;
+    std::vector<MarkerToWrite> list;
 
-    std::vector<juce::MemoryBlock> markerData;
-    std::vector<MarkerToWrite> markers;
-    const int count = juce::jmax (0, (int) props.getWithDefault (imagemetadata::markerCount, 0));
-    markerData.reserve ((size_t) count);
-    for (int n = 0; n < count; ++n)
+    explicit MarkersToWrite (const juce::NamedValueSet& props)
     {
-        const int code = props.getWithDefault (imagemetadata::markerKey (n), 0);
-        juce::MemoryBlock block;
-        if (! block.fromBase64Encoding (props.getWithDefault (imagemetadata::markerDataKey (n), {}).toString()))
-            continue;
-        if (! shouldCopyMarker (code, block))
-            continue;
-        markerData.push_back (std::move (block));
-        markers.push_back ({ code, static_cast<const uint8_t*> (markerData.back().getData()),
-                             (unsigned) markerData.back().getSize() });
+        const int count = juce::jmax (0, (int) props.getWithDefault (imagemetadata::markerCount, 0));
+        data.reserve ((size_t) count);
+        for (int n = 0; n < count; ++n)
+        {
+            const int code = props.getWithDefault (imagemetadata::markerKey (n), 0);
+            juce::MemoryBlock block;
+            if (! block.fromBase64Encoding (props.getWithDefault (imagemetadata::markerDataKey (n), {}).toString()))
+                continue;
+            if (! shouldCopyMarker (code, block))
+                continue;
+            data.push_back (std::move (block));
+            list.push_back ({ code, static_cast<const uint8_t*> (data.back().getData()), (unsigned) data.back().getSize() });
+        }
     }
+};
 
+struct RowsToEncode
+{
+    int width, height;
+    J_COLOR_SPACE colourSpace;
+    int components;
+    const uint8_t* pixels;
+    int lineStride;
+    bool rowsAreReady;
+};
+
+bool encodeJpeg (const RowsToEncode& rows, const juce::NamedValueSet& props, double dpiX, double dpiY,
+                 float quality, juce::OutputStream& output)
+{
+    MarkersToWrite markers (props);
     std::vector<uint8_t> outputBuffer (outputBufferBytes);
-    std::vector<uint8_t> rowBuffer ((size_t) image.getWidth() * 3);
-    juce::Image::BitmapData bits (image, juce::Image::BitmapData::readOnly);
+    std::vector<uint8_t> rowBuffer (rows.rowsAreReady ? 0 : (size_t) rows.width * 3);
 
     jpeg_compress_struct cinfo {};
     ErrorManager err;
@@ -416,22 +445,47 @@ bool JpegImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::
     dest.buffer = outputBuffer.data();
     cinfo.dest = &dest.pub;
 
-    cinfo.image_width = (JDIMENSION) image.getWidth();
-    cinfo.image_height = (JDIMENSION) image.getHeight();
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
+    cinfo.image_width = (JDIMENSION) rows.width;
+    cinfo.image_height = (JDIMENSION) rows.height;
+    cinfo.input_components = rows.components;
+    cinfo.in_color_space = rows.colourSpace;
 
     // The jump target lives in its own function, so no local here is live across setjmp.
-    bool ok = setCompressionDefaults (cinfo, err, sourceImage, quality < 0.0f ? defaultQuality : quality);
+    bool ok = setCompressionDefaults (cinfo, err, dpiX, dpiY, quality);
     if (ok)
     {
-        EncodeInput in { bits.data, bits.lineStride, image.getFormat() == juce::Image::RGB,
-                         rowBuffer.data(), markers.data(), markers.size() };
+        EncodeInput in { rows.pixels, rows.lineStride, rows.rowsAreReady, rowBuffer.data(),
+                         markers.list.data(), markers.list.size() };
         ok = compress (cinfo, err, in);
     }
 
     jpeg_destroy_compress (&cinfo);
+    return ok;
+}
+} // namespace
+
+bool JpegImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::OutputStream& output)
+{
+    auto image = imagerows::colourImageToWrite (sourceImage);
+    if (! image.isValid())
+        return false;
+    juce::Image::BitmapData bits (image, juce::Image::BitmapData::readOnly);
+    const bool isRgb = image.getFormat() == juce::Image::RGB;
+    const RowsToEncode rows { image.getWidth(), image.getHeight(), JCS_EXT_BGR, 3, bits.data, bits.lineStride, isRgb };
+
+    const bool ok = encodeJpeg (rows, *sourceImage.getProperties(), imagemetadata::getResolutionX (sourceImage),
+                                imagemetadata::getResolutionY (sourceImage), quality < 0.0f ? defaultQuality : quality, output);
     if (quality < 0.0f)
         quality = defaultQuality;
     return ok;
+}
+
+bool JpegImageFormat::writeRgbaBytes (const SxImageRgbaBytes& image, const juce::NamedValueSet& properties,
+                                      double dpiX, double dpiY, juce::OutputStream& output, float quality)
+{
+    if (! image.hasPixels() || image.width <= 0 || image.height <= 0)
+        return false;
+    // libjpeg-turbo reads our a, r, g, b bytes as X, R, G, B: the alpha byte is skipped.
+    const RowsToEncode rows { image.width, image.height, JCS_EXT_XRGB, 4, image.getLine (0), image.getLineStride(), true };
+    return encodeJpeg (rows, properties, dpiX, dpiY, quality < 0.0f ? defaultQuality : quality, output);
 }

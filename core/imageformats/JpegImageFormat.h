@@ -29,9 +29,19 @@ public:
     /** Decodes a JPEG held in memory (what decodeImage does after reading the stream). */
     static juce::Image decodeFromMemory (const void* data, size_t size, size_t* bytesConsumed = nullptr);
 
-    /** Decodes straight into our own image (opaque), without the framework image
-        or its metadata: the fast path of loading a photograph. Null on failure. */
-    static SxRef<SxImageRgbaBytes> decodeToRgbaBytes (const void* data, size_t size);
+    /** Decodes straight into our own image (opaque), without the framework image:
+        the fast path of loading a photograph. When asked, the properties that
+        decodeImage would attach (density, saved segments) replace `properties`;
+        on failure (null) they are left alone. */
+    static SxRef<SxImageRgbaBytes> decodeToRgbaBytes (const void* data, size_t size,
+                                                      juce::NamedValueSet* properties = nullptr);
+
+    /** Encodes our own image's rows without a framework copy: alpha is ignored (put
+        the image over a colour first), the density is written from dpiX/dpiY and
+        the saved segments of `properties` (see ImageMetadata.h) are copied as
+        writeImageToStream copies a decoded image's. A negative quality means the default. */
+    static bool writeRgbaBytes (const SxImageRgbaBytes& image, const juce::NamedValueSet& properties,
+                                double dpiX, double dpiY, juce::OutputStream& output, float quality = -1.0f);
 
 private:
     float quality = -1.0f;

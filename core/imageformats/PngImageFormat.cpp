@@ -46,7 +46,10 @@ struct Header
     int physUnit = 0;
 };
 
-bool readHeader (png_structp png, png_infop info, Header& h)
+/** Decoded rows: JUCE's b, g, r (a) or our own a, r, g, b with 255 filled in when opaque. */
+enum class RowLayout { juce, argb };
+
+bool readHeader (png_structp png, png_infop info, Header& h, RowLayout layout)
 {
     if (setjmp (png_jmpbuf (png)))
         return false;
@@ -68,9 +71,16 @@ bool readHeader (png_structp png, png_infop info, Header& h)
         png_set_tRNS_to_alpha (png);
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb (png);
-    if (! h.hasAlpha)
-        png_set_strip_alpha (png);
-    png_set_bgr (png);
+    if (layout == RowLayout::juce)
+    {
+        if (! h.hasAlpha)
+            png_set_strip_alpha (png);
+        png_set_bgr (png);
+    }
+    else if (h.hasAlpha)
+        png_set_swap_alpha (png);
+    else
+        png_set_filler (png, 0xff, PNG_FILLER_BEFORE);
     png_set_interlace_handling (png);
     png_read_update_info (png, info);
 
@@ -88,6 +98,50 @@ bool readRows (png_structp png, png_infop info, png_bytepp rows)
     return true;
 }
 
+void storeProperties (const Header& h, juce::NamedValueSet& props)
+{
+    if (h.hasPhys && h.physUnit == PNG_RESOLUTION_METER)
+    {
+        // Single precision as the files have always been read: 2835 px/m gives 72.00896.
+        props.set (imagemetadata::resX, imagemetadata::clampDpi ((float) h.physX / (float) inchesPerMetre));
+        props.set (imagemetadata::resY, imagemetadata::clampDpi ((float) h.physY / (float) inchesPerMetre));
+    }
+    props.set (imagemetadata::originalImageHadAlpha, h.hasAlpha);
+}
+
+/** Reads the header, lets `allocate (header)` give the row pointers (an empty list
+    refuses the picture), reads the rows and hands the header to `finish`. */
+template <typename Allocate, typename Finish>
+bool decodePng (juce::InputStream& input, RowLayout layout, Allocate&& allocate, Finish&& finish)
+{
+    auto* png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, quietError, ignoreWarning);
+    if (png == nullptr)
+        return false;
+    auto* info = png_create_info_struct (png);
+    if (info == nullptr)
+    {
+        png_destroy_read_struct (&png, nullptr, nullptr);
+        return false;
+    }
+
+    png_set_read_fn (png, &input, readFromStream);
+    // Our own pixel limit decides; libpng's default cap of 1,000,000 per side is lifted.
+    png_set_user_limits (png, 0x7fffffff, 0x7fffffff);
+
+    bool ok = false;
+    Header h;
+    if (readHeader (png, info, h, layout))
+    {
+        std::vector<png_bytep> rows = allocate (h);
+        ok = ! rows.empty() && readRows (png, info, rows.data());
+        if (ok)
+            finish (h);
+    }
+
+    png_destroy_read_struct (&png, &info, nullptr);
+    return ok;
+}
+
 struct WriteInput
 {
     png_uint_32 width, height;
@@ -95,7 +149,8 @@ struct WriteInput
     png_uint_32 physX, physY;
     const uint8_t* pixels;
     int lineStride;
-    bool rowsAreReady;   // RGB rows can go out as they are; ARGB rows are un-premultiplied first
+    bool rowsAreReady;   // rows go out as they are; otherwise JUCE's ARGB rows are un-premultiplied first
+    bool alphaFirst;     // ready rows are a, r, g, b (ours) rather than b, g, r (a) (JUCE's)
     uint8_t* rowBuffer;
     int level;
     int filters;
@@ -133,7 +188,10 @@ bool writePng (png_structp png, png_infop info, const WriteInput& in)
     png_set_filter (png, PNG_FILTER_TYPE_BASE, in.filters);
     png_set_compression_buffer_size (png, zlibBufferBytes);
     png_write_info (png, info);
-    png_set_bgr (png);
+    if (in.alphaFirst)
+        png_set_swap_alpha (png);
+    else
+        png_set_bgr (png);
 
     for (png_uint_32 y = 0; y < in.height; ++y)
     {
@@ -171,66 +229,60 @@ bool PngImageFormat::canUnderstand (juce::InputStream& input)
 
 juce::Image PngImageFormat::decodeImage (juce::InputStream& input)
 {
-    auto* png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, quietError, ignoreWarning);
-    if (png == nullptr)
-        return {};
-    auto* info = png_create_info_struct (png);
-    if (info == nullptr)
-    {
-        png_destroy_read_struct (&png, nullptr, nullptr);
-        return {};
-    }
-
-    png_set_read_fn (png, &input, readFromStream);
-    // Our own pixel limit decides; libpng's default cap of 1,000,000 per side is lifted.
-    png_set_user_limits (png, 0x7fffffff, 0x7fffffff);
-
     juce::Image image;
-    Header h;
-    if (readHeader (png, info, h))
+    std::unique_ptr<juce::Image::BitmapData> bits;
+    auto allocate = [&] (const Header& h)
     {
-        image = imagerows::createImage (h.hasAlpha ? juce::Image::ARGB : juce::Image::RGB,
-                                        h.width, h.height, h.hasAlpha);
+        std::vector<png_bytep> rows;
+        image = imagerows::createImage (h.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, h.width, h.height, h.hasAlpha);
         if (image.isValid())
         {
-            juce::Image::BitmapData bits (image, juce::Image::BitmapData::readWrite);
-            std::vector<png_bytep> rows ((size_t) h.height);
+            bits = std::make_unique<juce::Image::BitmapData> (image, juce::Image::BitmapData::readWrite);
+            rows.resize ((size_t) h.height);
             for (size_t y = 0; y < rows.size(); ++y)
-                rows[y] = bits.getLinePointer ((int) y);
-
-            if (readRows (png, info, rows.data()))
-            {
-                if (h.hasAlpha)
-                    for (int y = 0; y < bits.height; ++y)
-                        imagerows::premultiplyBgraRow (bits.getLinePointer (y), bits.width);
-
-                auto& props = *image.getProperties();
-                if (h.hasPhys && h.physUnit == PNG_RESOLUTION_METER)
-                {
-                    // Single precision as the files have always been read: 2835 px/m gives 72.00896.
-                    props.set (imagemetadata::resX, imagemetadata::clampDpi ((float) h.physX / (float) inchesPerMetre));
-                    props.set (imagemetadata::resY, imagemetadata::clampDpi ((float) h.physY / (float) inchesPerMetre));
-                }
-                props.set (imagemetadata::originalImageHadAlpha, h.hasAlpha);
-            }
-            else
-            {
-                image = {};
-            }
+                rows[y] = bits->getLinePointer ((int) y);
         }
-    }
+        return rows;
+    };
+    auto finish = [&] (const Header& h)
+    {
+        if (h.hasAlpha)
+            for (int y = 0; y < bits->height; ++y)
+                imagerows::premultiplyBgraRow (bits->getLinePointer (y), bits->width);
+        storeProperties (h, *image.getProperties());
+    };
+    const bool ok = decodePng (input, RowLayout::juce, allocate, finish);
+    bits.reset();
+    return ok ? image : juce::Image();
+}
 
-    png_destroy_read_struct (&png, &info, nullptr);
+SxRef<SxImageRgbaBytes> PngImageFormat::decodeToRgbaBytes (juce::InputStream& input, juce::NamedValueSet* properties)
+{
+    SxRef<SxImageRgbaBytes> image;
+    auto allocate = [&] (const Header& h)
+    {
+        std::vector<png_bytep> rows;
+        if (! imagemetadata::isAcceptableSize (h.width, h.height))
+            return rows;
+        image = makeSxRef<SxImageRgbaBytes> ((int) h.width, (int) h.height);
+        if (! image->hasPixels())
+            return rows;
+        rows.resize ((size_t) h.height);
+        for (size_t y = 0; y < rows.size(); ++y)
+            rows[y] = image->getLine ((int) y);
+        return rows;
+    };
+    juce::NamedValueSet found;
+    const bool ok = decodePng (input, RowLayout::argb, allocate, [&] (const Header& h) { storeProperties (h, found); });
+    if (! ok)
+        return {};
+    if (properties != nullptr)
+        *properties = std::move (found);
     return image;
 }
 
-bool PngImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::OutputStream& output)
+bool PngImageFormat::writeRows (const WriteRequest& request, juce::OutputStream& output) const
 {
-    auto image = imagerows::colourImageToWrite (sourceImage);
-    if (! image.isValid())
-        return false;
-    const bool withAlpha = image.getFormat() != juce::Image::RGB;
-
     auto* png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, quietError, ignoreWarning);
     if (png == nullptr)
         return false;
@@ -242,18 +294,18 @@ bool PngImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::O
     }
     png_set_write_fn (png, &output, writeToStream, flushStream);
 
-    std::vector<uint8_t> rowBuffer ((size_t) image.getWidth() * 4);
-    juce::Image::BitmapData bits (image, juce::Image::BitmapData::readOnly);
+    std::vector<uint8_t> rowBuffer (request.rowsAreReady ? 0 : (size_t) request.width * 4);
 
     WriteInput in {};
-    in.width = (png_uint_32) image.getWidth();
-    in.height = (png_uint_32) image.getHeight();
-    in.withAlpha = withAlpha;
-    in.physX = pixelsPerMetre ((float) imagemetadata::getResolutionX (sourceImage));
-    in.physY = pixelsPerMetre ((float) imagemetadata::getResolutionY (sourceImage));
-    in.pixels = bits.data;
-    in.lineStride = bits.lineStride;
-    in.rowsAreReady = ! withAlpha && bits.pixelStride == 3;
+    in.width = (png_uint_32) request.width;
+    in.height = (png_uint_32) request.height;
+    in.withAlpha = request.withAlpha;
+    in.physX = pixelsPerMetre ((float) request.dpiX);
+    in.physY = pixelsPerMetre ((float) request.dpiY);
+    in.pixels = request.pixels;
+    in.lineStride = request.lineStride;
+    in.rowsAreReady = request.rowsAreReady;
+    in.alphaFirst = request.alphaFirst;
     in.rowBuffer = rowBuffer.data();
     in.level = juce::jlimit (0, 9, compression.level);
     in.filters = filterFlags (compression.filter);
@@ -261,4 +313,41 @@ bool PngImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::O
     const bool ok = writePng (png, info, in);
     png_destroy_write_struct (&png, &info);
     return ok;
+}
+
+bool PngImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::OutputStream& output)
+{
+    auto image = imagerows::colourImageToWrite (sourceImage);
+    if (! image.isValid())
+        return false;
+    const bool withAlpha = image.getFormat() != juce::Image::RGB;
+    juce::Image::BitmapData bits (image, juce::Image::BitmapData::readOnly);
+
+    WriteRequest request;
+    request.width = image.getWidth();
+    request.height = image.getHeight();
+    request.withAlpha = withAlpha;
+    request.dpiX = imagemetadata::getResolutionX (sourceImage);
+    request.dpiY = imagemetadata::getResolutionY (sourceImage);
+    request.pixels = bits.data;
+    request.lineStride = bits.lineStride;
+    request.rowsAreReady = ! withAlpha && bits.pixelStride == 3;
+    return writeRows (request, output);
+}
+
+bool PngImageFormat::writeRgbaBytes (const SxImageRgbaBytes& image, double dpiX, double dpiY, juce::OutputStream& output) const
+{
+    if (! image.hasPixels() || image.width <= 0 || image.height <= 0)
+        return false;
+    WriteRequest request;
+    request.width = image.width;
+    request.height = image.height;
+    request.withAlpha = true;
+    request.dpiX = dpiX;
+    request.dpiY = dpiY;
+    request.pixels = image.getLine (0);
+    request.lineStride = image.getLineStride();
+    request.rowsAreReady = true;
+    request.alphaFirst = true;
+    return writeRows (request, output);
 }

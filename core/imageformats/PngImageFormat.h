@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SxImageRgbaBytes.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** PNG on the system's libpng, carrying the resolution through the pHYs chunk
@@ -15,6 +17,15 @@ public:
     bool canUnderstand (juce::InputStream& input) override;
     juce::Image decodeImage (juce::InputStream& input) override;
     bool writeImageToStream (const juce::Image& image, juce::OutputStream& output) override;
+
+    /** Decodes straight into our own image (straight alpha; opaque files get 255)
+        without the framework image. When asked, the properties decodeImage would
+        attach replace `properties`; on failure (null) they are left alone. */
+    static SxRef<SxImageRgbaBytes> decodeToRgbaBytes (juce::InputStream& input, juce::NamedValueSet* properties = nullptr);
+
+    /** Writes our own image's rows as they are (RGBA, straight alpha) with the
+        resolution in dots per inch, at this format's compression. */
+    bool writeRgbaBytes (const SxImageRgbaBytes& image, double dpiX, double dpiY, juce::OutputStream& output) const;
 
     /** The row filters a writer may try; adaptive lets libpng pick one per row. */
     enum class Filter
@@ -40,6 +51,18 @@ public:
     Compression getCompression() const noexcept { return compression; }
 
 private:
+    struct WriteRequest
+    {
+        int width = 0, height = 0;
+        bool withAlpha = false;
+        double dpiX = 0, dpiY = 0;
+        const uint8_t* pixels = nullptr;
+        int lineStride = 0;
+        bool rowsAreReady = false;
+        bool alphaFirst = false;
+    };
+    bool writeRows (const WriteRequest& request, juce::OutputStream& output) const;
+
     Compression compression;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PngImageFormat)

@@ -8,8 +8,14 @@ namespace
 {
 juce::MessageBoxIconType iconType (MessageBox::Icon icon)
 {
-    return icon == MessageBox::Icon::information ? juce::MessageBoxIconType::InfoIcon
-                                                 : juce::MessageBoxIconType::WarningIcon;
+    switch (icon)
+    {
+        case MessageBox::Icon::none:        return juce::MessageBoxIconType::NoIcon;
+        case MessageBox::Icon::information: return juce::MessageBoxIconType::InfoIcon;
+        case MessageBox::Icon::warning:
+        case MessageBox::Icon::error:       break;
+    }
+    return juce::MessageBoxIconType::WarningIcon;
 }
 } // namespace
 
@@ -21,5 +27,16 @@ void JuceMessageBox::show (Icon icon, const juce::String& title, const juce::Str
 bool JuceMessageBox::askOkCancel (Icon icon, const juce::String& title, const juce::String& message)
 {
     return juce::AlertWindow::showOkCancelBox (iconType (icon), title, message, "OK", "Cancel", nullptr, nullptr);
+}
+
+MessageBox::Answer JuceMessageBox::askYesNoCancel (Icon icon, const juce::String& title, const juce::String& message)
+{
+    // The framework answers 1 for the first button, 2 for the second and 0 for the last (and for Escape).
+    switch (juce::AlertWindow::showYesNoCancelBox (iconType (icon), title, message, "Yes", "No", "Cancel", nullptr, nullptr))
+    {
+        case 1:  return Answer::yes;
+        case 2:  return Answer::no;
+        default: return Answer::cancel;
+    }
 }
 } // namespace platform

@@ -10,5 +10,6 @@ class JuceMessageBox final : public MessageBox
 public:
     void show (Icon icon, const juce::String& title, const juce::String& message) override;
     bool askOkCancel (Icon icon, const juce::String& title, const juce::String& message) override;
+    Answer askYesNoCancel (Icon icon, const juce::String& title, const juce::String& message) override;
 };
 } // namespace platform

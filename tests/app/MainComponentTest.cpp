@@ -1,4 +1,5 @@
 #include "AppTestHelpers.h"
+#include "app/ui/TopBar.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
 #include "layers/stack/Layer.h"
 #include "workspace/tools/SxTool.h"
@@ -15,24 +16,28 @@ struct WindowFixture : ::testing::Test
     {
         window = std::make_unique<QeltMainWindow> (startedComponent());
         main = window->getMainComponent();
-        for (const auto& name : GenericAppComponent::topBarControlNames())
-        {
-            auto* b = buttons.add (new juce::TextButton (name));
-            b->setName (name);
-            main->addAndMakeVisible (b);
-        }
     }
-    void TearDown() override
+    void TearDown() override { window.reset(); }
+    /** The window's own widget of that name, wherever it sits. */
+    juce::Component* widget (const juce::String& name) const
     {
-        buttons.clear();
-        window.reset();
+        std::function<juce::Component* (juce::Component&)> search = [&] (juce::Component& parent) -> juce::Component*
+        {
+            for (auto* child : parent.getChildren())
+            {
+                if (child->getName() == name)
+                    return child;
+                if (auto* found = search (*child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return search (*main);
     }
     bool enabled (const juce::String& name) const
     {
-        for (auto* b : buttons)
-            if (b->getName() == name)
-                return b->isEnabled();
-        return false;
+        auto* w = widget (name);
+        return w != nullptr && w->isEnabled();
     }
     void giveWorkingImage()
     {
@@ -43,7 +48,6 @@ struct WindowFixture : ::testing::Test
     FreshHome home;
     std::unique_ptr<QeltMainWindow> window;
     GenericAppComponent* main = nullptr;
-    juce::OwnedArray<juce::TextButton> buttons;
 };
 
 juce::Image blank() { return juce::Image (juce::Image::ARGB, 4, 4, true); }
@@ -147,8 +151,12 @@ TEST_F (WindowFixture, TheChosenPhotoOpensAndIsRememberedAndACancelKeepsTheOldPa
     EXPECT_EQ (main->getUserSettings().getValue ("ImagePath"), "/old/photo.jpg");
     EXPECT_TRUE (main->openedImages.isEmpty());
 
+    // The photo button offers images and projects; "Open Image" asks for a photo.
     script->answers.add (photo.getFullPathName());
-    main->controlChanged (buttons[0]); // "getPhotoButton"
+    main->controlChanged (widget ("getPhotoButton"));
+    auto* menu = main->getTopBar()->getOpenMenu();
+    ASSERT_NE (menu, nullptr);
+    menu->buttonClicked (menu->getItemButton (0));
     EXPECT_EQ (main->openedImages, juce::StringArray (photo.getFullPathName()));
     EXPECT_EQ (main->getUserSettings().getValue ("ImagePath"), photo.getFullPathName());
 
@@ -244,7 +252,6 @@ TEST_F (WindowFixture, TheMainComponentServesTheShellsWhileItLivesAndLeavesNoneB
     giveWorkingImage();
     EXPECT_TRUE (StyleBrowserServices::get()->hasWorkingImage());
 
-    buttons.clear();
     window.reset();
     EXPECT_EQ (KitShell::get(), nullptr);
     EXPECT_EQ (LayerShell::get(), nullptr);

@@ -58,7 +58,8 @@ public:
 };
 
 /** Records message boxes instead of showing them; installed while it lives.
-    Questions are recorded too and answered from answers, front first; when the
+    Questions are recorded too and answered from a script, front first (OK and
+    Cancel questions from answers, Yes/No/Cancel ones from choices); when a
     script runs out the answer is Cancel. */
 class RecordingMessageBox final : public platform::MessageBox
 {
@@ -79,7 +80,17 @@ public:
         answers.erase (answers.begin());
         return ok;
     }
+    Answer askYesNoCancel (Icon icon, const juce::String& title, const juce::String& message) override
+    {
+        shown.push_back ({ icon, title, message });
+        if (choices.empty())
+            return Answer::cancel;
+        const auto answer = choices.front();
+        choices.erase (choices.begin());
+        return answer;
+    }
     std::vector<Shown> shown;
     std::vector<bool> answers;
+    std::vector<Answer> choices;
 };
 } // namespace testsupport

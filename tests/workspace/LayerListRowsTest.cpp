@@ -295,6 +295,11 @@ struct AnsweringMessageBox final : platform::MessageBox
         titles.add (title);
         return answer;
     }
+    Answer askYesNoCancel (Icon, const juce::String& title, const juce::String&) override
+    {
+        titles.add (title);
+        return Answer::cancel;
+    }
 
     bool answer = false;
     juce::StringArray titles;

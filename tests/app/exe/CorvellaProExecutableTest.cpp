@@ -246,6 +246,17 @@ TEST (CorvellaProExecutable, EndsWhenClosedRightAfterAModalLoopAndDuringOne)
     }
 }
 
+TEST (CorvellaProExecutable, ClosedDuringAnActivityWorkerItEndsOnlyAfterTheWorker)
+{
+    ProgramEnvironment environment;
+    constexpr int workerMs = 6000;
+    ScopedEnvironment activity ("CORVELLA_TEST_ACTIVITY_MS", juce::String (workerMs));
+    const auto start = juce::Time::getMillisecondCounter();
+    // Closed 1.5 s after the window appeared, while the worker still sleeps.
+    EXPECT_EQ (runAndClose (currentDisplay(), 1500, exitTimeoutMs + workerMs), 0);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, (juce::uint32) workerMs);
+}
+
 TEST (CorvellaProExecutable, RunsOnABareVirtualDisplayAsRunShStartsIt)
 {
     ProgramEnvironment environment;

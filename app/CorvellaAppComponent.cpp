@@ -1,0 +1,71 @@
+#include "app/CorvellaAppComponent.h"
+
+#include "app/ProductConfig.h"
+#include "core/PlatformQueries.h"
+#include "layers/autopaint/CorvellaAutoLayer.h"
+#include "layers/effects/CorvellaBaseEffect.h"
+#include "layers/paint/CorvellaColorizeLayer.h"
+#include "layers/paint/CorvellaPaintLayer.h"
+
+juce::String CorvellaAppComponent::getBundleId() const { return productconfig::bundleId; }
+
+juce::String CorvellaAppComponent::getInfoUrl() const { return productconfig::infoUrl; }
+
+int CorvellaAppComponent::previewSideFor (int renderSize, int cpuCount)
+{
+    switch (renderSize)
+    {
+        case 0:
+            return 850;
+        case 1:
+            return prefersSmallRenderSize() ? 1000 : prefersMediumRenderSize() ? 1150 : 1400;
+        default:
+            // A single core renders the large previews too slowly.
+            return cpuCount < 2 ? 1600 : 2000;
+    }
+}
+
+juce::Rectangle<float> CorvellaAppComponent::getPreviewRenderSize() const
+{
+    constexpr int defaultRenderSize = 2;
+    auto* s = getSettings();
+    const int value = s != nullptr ? s->getUserSettings().getIntValue ("RenderSize", defaultRenderSize) : defaultRenderSize;
+    const auto side = (float) previewSideFor (value, getNumCpusCached());
+    return { 0.0f, 0.0f, side, side };
+}
+
+void CorvellaAppComponent::initialiseComplete()
+{
+    GenericAppComponentLayers::initialiseComplete();
+    openTipsWizard (false);
+}
+
+void CorvellaAppComponent::controlChanged (juce::Component* control)
+{
+    if (control != nullptr && control->getName() == "infoButton")
+    {
+        showTipsWizard();
+        return;
+    }
+    GenericAppComponentLayers::controlChanged (control);
+}
+
+void CorvellaAppComponent::createLayers()
+{
+    registerLayerType (std::make_unique<CorvellaBaseEffect>(), false);
+    registerLayerType (std::make_unique<CorvellaPaintLayer>(), true);
+    registerLayerType (std::make_unique<CorvellaColorizeLayer>(), true);
+    registerLayerType (std::make_unique<CorvellaAutoLayer>(), true);
+}
+
+void CorvellaAppComponent::startDefaultStack()
+{
+    // The effect made here only names the type: the stack gets a fresh,
+    // randomised instance of it.
+    CorvellaBaseEffect type;
+    addLayerFromPrototype (&type, false);
+    getLayerGroupList().setCurrentIndex (0);
+    if (auto* manager = getLayerManager())
+        manager->markAllNeedRender();
+    requestFullRender();
+}

@@ -1,0 +1,244 @@
+// The main component's render requests, synchronous renders, the busy panel's
+// use and the full-resolution render (declared in GenericAppComponent.h).
+#include "app/GenericAppComponent.h"
+
+#include "app/render/RenderHiResActivityThread.h"
+#include "app/render/RenderThread.h"
+#include "app/render/ThreadedActivityWindow.h"
+#include "app/styles/MainComponentStyles.h"
+#include "imaging/SxCompositing.h"
+#include "layers/stack/StaticImageLayer.h"
+
+namespace
+{
+constexpr float scaleUnit = 1024.0f; // the image size the layers' pixel settings refer to
+
+StaticImageLayer* baseLayerOf (LayerManager* manager)
+{
+    return manager != nullptr ? dynamic_cast<StaticImageLayer*> (manager->getLayer (0)) : nullptr;
+}
+
+void waitUnlessSelf (juce::Thread* thread)
+{
+    if (thread != nullptr && juce::Thread::getCurrentThread() != thread)
+        thread->waitForThreadToExit (-1);
+}
+} // namespace
+
+SxRectF GenericAppComponent::clampRenderRegion (const SxRectF* region, int width, int height)
+{
+    const auto whole = SxRectF::wholeImage (width, height);
+    if (region == nullptr || region->isEmpty())
+        return whole;
+    SxRectF r = *region;
+    r.left = juce::jlimit (whole.left, whole.right, r.left);
+    r.right = juce::jlimit (whole.left, whole.right, r.right);
+    r.top = juce::jlimit (whole.top, whole.bottom, r.top);
+    r.bottom = juce::jlimit (whole.top, whole.bottom, r.bottom);
+    return r;
+}
+
+void GenericAppComponent::waitForStackRenders()
+{
+    if (auto* current = RenderThread::getCurrent())
+        waitUnlessSelf (current);
+    if (auto* hiRes = RenderHiResActivityThread::getRunning())
+        waitUnlessSelf (hiRes);
+}
+
+void GenericAppComponent::stopRenderThread()
+{
+    if (RenderThread::getCurrent() == nullptr)
+        return;
+    RenderThread::finishCurrent();
+    // Its completion message will change nothing, so the busy state ends here.
+    if (activityIndicator != nullptr)
+    {
+        hideOverlay (activityIndicator.get());
+        hideActivityIndicator();
+    }
+    busyRendering = false;
+}
+
+void GenericAppComponent::prepareShutdown()
+{
+    // The stack must outlive every thread that renders it.
+    waitForStackRenders();
+    stopRenderThread();
+}
+
+//==============================================================================
+float GenericAppComponent::getImageScale()
+{
+    if (originalImage == nullptr)
+        return 1.0f;
+    if (auto* base = baseLayerOf (layerManager.get()))
+        if (const auto* image = base->getPhotograph())
+            return (float) juce::jmax (image->width, image->height) / scaleUnit;
+    return 1.0f;
+}
+
+bool GenericAppComponent::shouldShowRenderIndicator()
+{
+    if (! indicatorSuppressedOnce)
+        return true;
+    indicatorSuppressedOnce = false;
+    return false;
+}
+
+void GenericAppComponent::requestAutoRender (bool showIndicator, const SxRectF* region)
+{
+    const bool manual = settings != nullptr && settings->getUserSettings().getBoolValue ("manualRedraw", false);
+    if (manual && offersManualRedraw() && isTouchInterface())
+        return;
+    requestRender (showIndicator, region);
+}
+
+void GenericAppComponent::requestFullRender()
+{
+    requestRender (true, nullptr);
+}
+
+void GenericAppComponent::requestRender (bool showIndicator, const SxRectF* region)
+{
+    // A style application still waiting is cancelled: this render supersedes it.
+    stopTimer (styleRetryTimer);
+    stopTimer (styleTimer);
+
+    if (workingImage == nullptr || layerManager == nullptr)
+        return;
+    const auto box = clampRenderRegion (region, workingImage->width, workingImage->height);
+
+    // Timers keep firing inside an activity window's modal loop; a render there
+    // would run beside the worker that renders or saves the stack.
+    if (threadedRenderSuppressed || RenderThread::getCurrent() != nullptr
+        || ThreadedActivityWindow::isAnyWorkerRunning())
+        return;
+
+    busyRendering = true;
+    repaintDocument();
+
+    const bool showIt = shouldShowRenderIndicator();
+    showActivityIndicator ("Rendering...", true, showIt && showIndicator);
+    if (activityIndicator != nullptr && ! activityIndicator->isCurrentlyModal (false))
+    {
+        if (showIt)
+            showOverlay (activityIndicator.get(), true);
+        else
+            activityIndicator->enterModalState (false, nullptr, false);
+    }
+
+    layerManager->freeIntermediateImages = false;
+    RenderThread::start (*this, box);
+}
+
+void GenericAppComponent::renderAll()
+{
+    if (layerManager == nullptr)
+        return;
+    layerManager->freeIntermediateImages = false;
+    renderResult = layerManager->render (nullptr, false, false);
+    if (renderResult != nullptr && reappliesHostSelection())
+        blendThroughMask (*renderResult, *workingImage, *workingMask);
+    setDocumentImage (renderResult.get());
+}
+
+void GenericAppComponent::renderRegion (const SxRectF* region, bool flag)
+{
+    if (layerManager == nullptr || RenderThread::getCurrent() != nullptr || ThreadedActivityWindow::isAnyWorkerRunning())
+        return;
+    layerManager->freeIntermediateImages = false;
+    renderResult = layerManager->render (region, flag, false);
+    if (renderResult == nullptr)
+        return;
+    const auto box = clampRenderRegion (region, renderResult->width, renderResult->height);
+    if (reappliesHostSelection())
+        blendThroughMask (*renderResult, *workingImage, *workingMask, &box);
+    if (document != nullptr)
+        document->repaintImageRegion (box);
+}
+
+bool GenericAppComponent::reappliesHostSelection() const
+{
+    // Hosts that hand over a selection; a missing mask means there was none.
+    const bool selectionHost = hostKind == 2 || hostKind == 9 || hostKind == 10;
+    return selectionHost && workingMask != nullptr && workingImage != nullptr
+           && workingMask->width == workingImage->width && workingMask->height == workingImage->height;
+}
+
+void GenericAppComponent::setDocumentImage (SxImageRgbaBytes* image)
+{
+    if (document != nullptr)
+        document->setImage (image);
+}
+
+void GenericAppComponent::onRenderFinished()
+{
+    if (styles != nullptr)
+        styles->getCallbacks().hideLoadingPanel();
+    // Only a host that hands over a style file once asks for more (never detected here).
+    if (hostKind == 8 && ! hostStyleApplied)
+    {
+        hostStyleApplied = true;
+        startTimer (hostStyleTimer, 100);
+    }
+}
+
+bool GenericAppComponent::applyHostSelection (SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                              const SxImageAlphaByte* mask)
+{
+    if (! isHostMode (1))
+        return false;
+    // A missing mask means the host handed over no selection: nothing to re-apply.
+    if (mask != nullptr)
+        blendThroughMask (result, source, *mask);
+    multiplyAlphaByImage (result, source);
+    return true;
+}
+
+//==============================================================================
+SxRef<SxImageRgbaBytes> GenericAppComponent::renderHiRes (bool)
+{
+    auto* base = baseLayerOf (layerManager.get());
+    if (base == nullptr || originalImage == nullptr || workingImage == nullptr)
+        return {};
+    // The full-resolution worker and a threaded render must never share the stack.
+    RenderThread::waitForCurrent();
+
+    busyRendering = true;
+    repaintDocument();
+
+    // The view keeps a copy while the layers' own images are rendered again.
+    if (document != nullptr && document->getImage() != nullptr)
+    {
+        document->setImage (document->getImage()->clone().get());
+    }
+
+    layerManager->freeIntermediateImages = true;
+    base->setPhotograph (originalImage.get());
+    layerManager->documentResized (workingImage.get(), originalImage.get());
+
+    SxRef<SxImageRgbaBytes> result;
+    {
+        const bool again = rerendersAfterHiRes() || usesLayerSelection();
+        RenderHiResActivityThread worker (*layerManager, *base, *workingImage, again);
+        worker.setMessage ("Saving...");
+        worker.runThread (juce::Thread::Priority::normal);
+        result = worker.takeResult();
+        if (auto working = worker.takeWorkingRender())
+            renderResult = std::move (working);
+    }
+
+    // Without the render after, the base layer still holds the full-size photograph.
+    layerManager->freeIntermediateImages = false;
+    if (base->getPhotograph() != workingImage.get())
+    {
+        base->setPhotograph (workingImage.get());
+        layerManager->markAllNeedRender();
+    }
+    setDocumentImage (renderResult.get());
+
+    busyRendering = false;
+    onRenderFinished();
+    return result;
+}

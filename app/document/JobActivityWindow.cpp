@@ -1,0 +1,18 @@
+#include "app/document/JobActivityWindow.h"
+
+JobActivityWindow::JobActivityWindow (const juce::String& message, std::function<void()> j)
+    : ThreadedActivityWindow (message, stopTimeout), job (std::move (j))
+{
+}
+
+JobActivityWindow::~JobActivityWindow()
+{
+    // The job may still run on the worker; it must not outlive it.
+    waitForWorker();
+}
+
+void JobActivityWindow::run()
+{
+    if (job)
+        job();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "kit/KitClock.h"
+#include "kit/animation/EaseComponentAnimator.h"
+
+#include <memory>
+
+class GenericAppComponent;
+class SxPreferenceComponent;
+
+/** The preferences panel's coming and going: a fresh panel (reading the stored
+    settings) slides down from the top edge as a modal overlay; "Done" slides it
+    back up and timer 601 deletes it. The panel itself stores every change at
+    once. Message thread only. */
+class PreferencesPanel : private KitMultiTimer
+{
+public:
+    explicit PreferencesPanel (GenericAppComponent& owner);
+    ~PreferencesPanel() override;
+
+    /** Opens a new panel; nothing while one is open. */
+    void show();
+    /** "savePreferenceDoneButton" and "cancelPreferenceButton"; ignored while the panel moves. */
+    void close();
+
+    SxPreferenceComponent* getPanel() const noexcept { return panel.get(); }
+    bool isMoving() const;
+    EaseComponentAnimator& getAnimator() noexcept { return animator; }
+
+    static constexpr int removeTimer = 601;
+    static constexpr int slideMs = 300;
+    static constexpr int panelWidth = 450, panelHeight = 235;
+    /** Open, the panel's top 26 pixels stay above the window's edge. */
+    static constexpr int hangingOffset = 25, closingOffset = 47;
+
+private:
+    void timerCallback (int timerId) override;
+
+    GenericAppComponent& owner;
+    std::unique_ptr<SxPreferenceComponent> panel;
+    EaseComponentAnimator animator;
+    bool closing = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreferencesPanel)
+};

@@ -1,0 +1,42 @@
+#include "app/render/RenderHiResActivityThread.h"
+
+#include "layers/stack/LayerManager.h"
+#include "layers/stack/StaticImageLayer.h"
+
+namespace
+{
+RenderHiResActivityThread* runningHiRes = nullptr;
+} // namespace
+
+RenderHiResActivityThread::RenderHiResActivityThread (LayerManager& m, StaticImageLayer& b, SxImageRgbaBytes& w,
+                                                      bool again)
+    : ThreadedActivityWindow ("Rendering...", stopTimeout),
+      manager (m), base (b), working (SxRef<SxImageRgbaBytes>::share (&w)), rerenderAfter (again)
+{
+    runningHiRes = this;
+}
+
+RenderHiResActivityThread::~RenderHiResActivityThread()
+{
+    waitForWorker();
+    if (runningHiRes == this)
+        runningHiRes = nullptr;
+}
+
+RenderHiResActivityThread* RenderHiResActivityThread::getRunning() noexcept { return runningHiRes; }
+
+void RenderHiResActivityThread::run()
+{
+    auto full = manager.render (nullptr, false, true);
+    if (full != nullptr && full->hasPixels())
+        result = std::move (full);
+
+    // Back to working size whether or not the full render succeeded.
+    manager.revertDocumentResize (working.get(), base.getPhotograph());
+    if (rerenderAfter)
+    {
+        manager.freeIntermediateImages = false;
+        base.setPhotograph (working.get());
+        workingRender = manager.render (nullptr, false, false);
+    }
+}

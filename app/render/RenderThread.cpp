@@ -1,0 +1,66 @@
+#include "app/render/RenderThread.h"
+
+#include "app/GenericAppComponent.h"
+
+namespace
+{
+// Message thread only.
+std::unique_ptr<RenderThread> currentRender;
+juce::uint64 lastSerial = 0;
+} // namespace
+
+RenderThread::RenderThread (GenericAppComponent& o, const SxRectF& r, juce::uint64 s)
+    : juce::Thread (threadName), owner (o), region (r), serial (s)
+{
+}
+
+RenderThread::~RenderThread()
+{
+    // Never killed: the layers it renders stay consistent only if it finishes.
+    waitForThreadToExit (-1);
+}
+
+RenderThread* RenderThread::start (GenericAppComponent& owner, const SxRectF& region)
+{
+    jassert (currentRender == nullptr);
+    currentRender.reset (new RenderThread (owner, region, ++lastSerial));
+    currentRender->startThread();
+    return currentRender.get();
+}
+
+RenderThread* RenderThread::getCurrent() noexcept { return currentRender.get(); }
+
+void RenderThread::waitForCurrent()
+{
+    if (currentRender != nullptr)
+        currentRender->waitForThreadToExit (-1);
+}
+
+void RenderThread::finishCurrent()
+{
+    waitForCurrent();
+    currentRender.reset();
+}
+
+void RenderThread::run()
+{
+    // The image is not used here: the layers' caches now hold the new state,
+    // which the message thread's final render picks up.
+    if (auto* manager = owner.getLayerManager())
+        manager->render (&region, false, false);
+    (new RenderPreviewCompleteMessage (serial))->post();
+}
+
+void RenderPreviewCompleteMessage::messageCallback()
+{
+    if (currentRender == nullptr || currentRender->getSerial() != serial)
+        return;
+    auto& owner = currentRender->getOwner();
+
+    owner.renderAll();
+    owner.hideOverlay (owner.getActivityIndicator());
+    owner.hideActivityIndicator();
+    owner.busyRendering = false;
+    RenderThread::finishCurrent();
+    owner.onRenderFinished();
+}

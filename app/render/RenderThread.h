@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/SxRectF.h"
+
+#include <juce_events/juce_events.h>
+
+class GenericAppComponent;
+
+/** One threaded render of the main stack: the worker renders the region into
+    the layers' caches and posts a RenderPreviewCompleteMessage; the message
+    thread then shows the result and deletes the thread.
+
+    At most one exists: the process-wide current render, read and written on
+    the message thread only, is the guard of threaded rendering. The thread is
+    never killed; stopping it waits until its render has finished. */
+class RenderThread : public juce::Thread
+{
+public:
+    ~RenderThread() override;
+
+    void run() override;
+
+    /** Starts a render of region for owner and makes it the current render
+        (message thread; the caller has checked that none exists). */
+    static RenderThread* start (GenericAppComponent& owner, const SxRectF& region);
+
+    /** The current render, or null. */
+    static RenderThread* getCurrent() noexcept;
+
+    /** Waits, without a limit, until the current render's worker has finished
+        (its completion message may still be on its way). */
+    static void waitForCurrent();
+
+    /** Waits for the current render and deletes it; a completion message it
+        posted finds no current render and changes nothing. */
+    static void finishCurrent();
+
+    /** Numbers each render, so that a message of a deleted render never
+        matches a later one that happens to reuse its address. */
+    juce::uint64 getSerial() const noexcept { return serial; }
+    const SxRectF& getRegion() const noexcept { return region; }
+    GenericAppComponent& getOwner() const noexcept { return owner; }
+
+    static constexpr const char* threadName = "Rendering...";
+
+private:
+    RenderThread (GenericAppComponent& owner, const SxRectF& region, juce::uint64 serial);
+
+    GenericAppComponent& owner;
+    const SxRectF region;
+    const juce::uint64 serial;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RenderThread)
+};
+
+/** Carries a finished threaded render back to the message thread. It acts only
+    while its render is still the current one: opening an image or quitting
+    may have stopped and deleted the render after it posted. */
+class RenderPreviewCompleteMessage final : public juce::CallbackMessage
+{
+public:
+    explicit RenderPreviewCompleteMessage (juce::uint64 renderSerial) : serial (renderSerial) {}
+
+    /** Shows the render, hides the indicator, clears the busy flag, deletes the
+        thread, then tells the main component that the render finished. */
+    void messageCallback() override;
+
+private:
+    const juce::uint64 serial;
+};

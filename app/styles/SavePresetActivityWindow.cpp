@@ -1,0 +1,18 @@
+#include "app/styles/SavePresetActivityWindow.h"
+
+#include "app/styles/StyleSaver.h"
+
+SavePresetActivityWindow::SavePresetActivityWindow (StyleSaver& ownerToUse, const juce::String& nameToUse, stylefiles::StyleKind kindToUse)
+    : ThreadedActivityWindow ("Saving Preset...", stopTimeoutMs), kind (kindToUse), name (nameToUse), owner (ownerToUse)
+{
+}
+
+SavePresetActivityWindow::~SavePresetActivityWindow()
+{
+    waitForWorker();
+}
+
+void SavePresetActivityWindow::run()
+{
+    owner.savePresetFile (name, kind);
+}

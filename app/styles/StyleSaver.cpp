@@ -1,0 +1,93 @@
+#include "app/styles/StyleSaver.h"
+
+#include "app/styles/SavePresetActivityWindow.h"
+#include "core/AppServices.h"
+#include "kit/KitClock.h"
+#include "layers/stack/LayerManager.h"
+#include "platform/MessageBox.h"
+#include "workspace/browser/PresetManager.h"
+#include "workspace/browser/StyleFileWriter.h"
+
+StyleSaver::StyleSaver (StyleSaverHost& hostToUse) : host (hostToUse), alive (std::make_shared<bool> (true)) {}
+
+StyleSaver::~StyleSaver() = default;
+
+juce::File StyleSaver::getFolder() const
+{
+    if (auto* browser = host.getStylePresetManager())
+        return browser->getEffectPresetFolder();
+    return AppServices::get().getAppDataFolder().getChildFile ("EffectPresets");
+}
+
+void StyleSaver::nameEntered (const juce::String& name, stylefiles::StyleKind kind)
+{
+    if (name.isEmpty())
+        return;
+
+    const int reopenTimer = kind == stylefiles::StyleKind::layer ? reopenLayerDialogTimer : reopenEffectDialogTimer;
+    if (! stylefiles::isAcceptableStyleName (name))
+    {
+        platform::MessageBox::get().show (platform::MessageBox::Icon::warning, "Save Preset",
+                                          "A preset name cannot contain folder separators, \"..\" or control characters.");
+        host.getDeferredWork().startTimer (reopenTimer, reopenDelayMs);
+        return;
+    }
+
+    if (stylefiles::findSameNamedStyle (getFolder(), name).exists())
+    {
+        const bool replace = platform::MessageBox::get().askOkCancel (platform::MessageBox::Icon::warning,
+                                                                      "Replace Preset?", replacePromptText (name));
+        host.viewChangedAfterPrompt();
+        if (! replace)
+        {
+            host.getDeferredWork().startTimer (reopenTimer, reopenDelayMs);
+            return;
+        }
+    }
+
+    // Stopped here rather than on the worker: the renderer belongs to the message thread.
+    host.stopStylePreviews();
+    if (host.usesLayerSelection())
+    {
+        SavePresetActivityWindow window (*this, name, kind);
+        window.runThread();
+    }
+    else
+        savePresetFile (name, kind);
+}
+
+bool StyleSaver::savePresetFile (const juce::String& name, stylefiles::StyleKind kind)
+{
+    auto* manager = host.getStyleLayerManager();
+    if (manager == nullptr)
+        return false;
+
+    SxPropertySet set;
+    if (kind == stylefiles::StyleKind::layer)
+        manager->saveToPreset (set);
+    else
+        manager->saveDocument (set, nullptr);
+
+    auto render = manager->render (nullptr, false, false);
+    const auto result = stylefiles::writeStyleFile (getFolder(), name, kind, set, render.get());
+
+    std::weak_ptr<bool> stillAlive = alive;
+    juce::MessageManager::callAsync ([this, stillAlive, result] {
+        if (stillAlive.expired())
+            return;
+        if (! result.ok)
+        {
+            platform::MessageBox::get().show (platform::MessageBox::Icon::error, "Save Preset", result.error);
+            return;
+        }
+        auto& timers = host.getDeferredWork();
+        timers.startTimer (rebuildBrowserTimer, rebuildDelayMs);
+        if (auto* browser = host.getStylePresetManager())
+            if (auto* list = browser->getImageList())
+                for (int i = list->renderedPreviews.size(); --i >= 0;)
+                    if (list->renderedPreviews[i]->presetFile == result.file)
+                        list->renderedPreviews.remove (i);
+        timers.startTimer (previewTimer, previewDelayMs);
+    });
+    return result.ok;
+}

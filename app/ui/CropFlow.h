@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/SxImageRgbaBytes.h"
+#include "core/SxRectF.h"
+#include "kit/SxCallbacks.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <optional>
+
+class CropController;
+class GenericAppComponent;
+class SxCallOutBox;
+
+/** The crop button's flow: a crop panel in a call-out over a copy of the
+    in-memory original, and on Apply a new original cut from that copy.
+    The source is taken from memory (not from a file written when the image was
+    opened), so a crop never works on a missing or stale picture. Message thread only. */
+class CropFlow : public SxControlChangedCallback
+{
+public:
+    explicit CropFlow (GenericAppComponent& owner);
+    ~CropFlow();
+
+    /** The pixel rectangle a normalised rectangle selects in a w x h image: the
+        rectangle is clamped to (0, 0, 1, 1) first; empty or inverted results
+        are refused. */
+    static std::optional<juce::Rectangle<int>> pixelRectangle (int width, int height, SxRectF normalised);
+
+    /** The rectangle's pixels as a new image; null when the rectangle is refused. */
+    static SxRef<SxImageRgbaBytes> cropImage (const SxImageRgbaBytes& source, SxRectF normalised);
+
+    /** Opens the panel and runs it modally until it closes (the crop button). */
+    void start();
+    bool isRunning() const noexcept { return callOut != nullptr; }
+    /** Tests drive the open panel from outside instead of a nested loop. */
+    bool runsModalLoop = true;
+
+    /** The panel's Apply, its cancel and the call-out's dismissal arrive here. */
+    void controlChanged (juce::Component* control) override;
+
+    /** Forgotten when another image or project is opened. */
+    void clearLastRectangle() noexcept { lastRect = {}; lastAspect = 0; }
+    SxRectF getLastRectangle() const noexcept { return lastRect; }
+
+    CropController* getPanel() const noexcept { return panel; }
+    SxCallOutBox* getCallOut() const noexcept { return callOut.get(); }
+
+private:
+    void apply();
+    void end();
+
+    GenericAppComponent& owner;
+    SxRef<SxImageRgbaBytes> source;
+    std::unique_ptr<CropController> ownedPanel;
+    CropController* panel = nullptr;
+    std::unique_ptr<SxCallOutBox> callOut;
+    SxRectF lastRect;
+    int lastAspect = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CropFlow)
+};

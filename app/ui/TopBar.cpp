@@ -1,0 +1,82 @@
+#include "app/ui/TopBar.h"
+
+#include "app/GenericAppComponent.h"
+
+TopBar::TopBar (GenericAppComponent& mainComponent) : owner (mainComponent) {}
+
+TopBar::~TopBar()
+{
+    menu.reset();
+    finishedMenu.reset();
+}
+
+bool TopBar::handleClick (juce::Component& button)
+{
+    if (! owner.supportsProjects() || owner.isHostMode (1))
+        return false;
+    const auto name = button.getName();
+    if (name == "getPhotoButton")
+        showMenu ("openProjectImageComboBox", button, { "Open Image", "Open Project" });
+    else if (name == "savePhotoButton")
+        showMenu ("saveProjectImageComboBox", button, { "Save Image", "Save Project" });
+    else
+        return false;
+    return true;
+}
+
+void TopBar::showMenu (const juce::String& name, juce::Component& anchor, const juce::StringArray& items)
+{
+    finishedMenu.reset();
+    menu = std::make_unique<SxPopoverComboBox> (name, menuWidth, menuMaxHeight, true);
+    menu->callback = this;
+    for (const auto& item : items)
+        menu->addItem (item);
+    menu->showPopover (&anchor);
+}
+
+void TopBar::popoverItemChosen (SxPopoverComboBox* box, int index)
+{
+    if (box == nullptr)
+        return;
+    const auto name = box->getName();
+    // The box has closed its call-out already; it is still inside its own call.
+    if (box == menu.get())
+        finishedMenu = std::move (menu);
+
+    if (name == "openProjectImageComboBox")
+    {
+        if (index == 0)
+            owner.getPhoto();
+        else
+            owner.openProjectDialog();
+    }
+    else if (name == "saveProjectImageComboBox")
+        owner.startTimer (index == 0 ? saveImageTimer : saveProjectTimer, saveDelayMs);
+}
+
+void TopBar::popoverDismissed (SxPopoverComboBox* box)
+{
+    if (box != nullptr && box == menu.get())
+        finishedMenu = std::move (menu);
+}
+
+void TopBar::setTooltips()
+{
+    static const std::pair<const char*, const char*> tips[] = {
+        { "getPhotoButton", "Load a photo or project from your hard drive" },
+        { "savePhotoButton", "Save your image or project to your hard drive" },
+        { "cropButton", "Cut out an area of your image hiding the rest" },
+        { "zoomInButton", "Zoom in to examine small details : keyboard (+)" },
+        { "panTool", "Move your image within the app (spacebar)" },
+        { "zoomOutButton", "Zoom Out to view a larger proportion of your image : keyboard (-)" },
+        { "redoButton", "Redo the last edit that was undone" },
+        { "originalButton", "Hold down to view the original image for a quick comparison" },
+        { "infoButton", "Opens up the Product Tips dialog" },
+        { "productsButton", "Takes you to our website" },
+        { "leftArrowButton", "Click to hide/show layers and settings" },
+    };
+    for (const auto& [name, tip] : tips)
+        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (owner.findChildWithID (name)))
+            client->setTooltip (tip);
+}
+

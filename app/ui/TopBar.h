@@ -1,0 +1,47 @@
+#pragma once
+
+#include "kit/KitClock.h"
+#include "kit/selectors/SxPopoverComboBox.h"
+
+#include <memory>
+
+class GenericAppComponent;
+
+/** What the top bar's file buttons do in a run that handles projects: each
+    opens a small menu (open an image or a project; save the image or the
+    project). Saving starts 100 ms after the choice, once the menu has gone.
+    Also the top bar's final tooltips and the interest in dragged project files.
+    Message thread only. */
+class TopBar : public SxPopoverComboBoxCallback
+{
+public:
+    explicit TopBar (GenericAppComponent& owner);
+    ~TopBar();
+
+    /** Handles a click on "getPhotoButton" or "savePhotoButton" with a menu; false
+        when the main component's plain handling applies. */
+    bool handleClick (juce::Component& button);
+
+    void popoverItemChosen (SxPopoverComboBox* box, int index) override;
+    void popoverDismissed (SxPopoverComboBox* box) override;
+
+    /** Replaces the build's tooltips with the final ones. */
+    void setTooltips();
+
+    SxPopoverComboBox* getOpenMenu() const noexcept { return menu.get(); }
+
+    /** The main component's timers that save the image and the project. */
+    static constexpr int saveImageTimer = 1100, saveProjectTimer = 1101;
+    static constexpr int saveDelayMs = 100;
+    static constexpr int menuWidth = 100, menuMaxHeight = 150;
+
+private:
+    void showMenu (const juce::String& name, juce::Component& anchor, const juce::StringArray& items);
+
+    GenericAppComponent& owner;
+    std::unique_ptr<SxPopoverComboBox> menu;
+    /** A menu that ended inside its own report goes once messages run. */
+    std::unique_ptr<SxPopoverComboBox> finishedMenu;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopBar)
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/ImageFileMetadata.h"
+#include "core/SxImageRgbaBytes.h"
+
+/** Writing the system's own images as PNG, JPEG or TIFF files straight from
+    their rows, with the resolution and metadata the photograph was opened with.
+    Every write goes to a temporary file beside the target that replaces the
+    target only once complete, so a failed or interrupted write leaves the old
+    file as it was. Any thread may call these. */
+enum class ImageFileType
+{
+    none,
+    png,
+    tiff,
+    jpeg
+};
+
+/** The writer for a path, by how it ends (case ignored): "png", then "tiff" or
+    "tif", then "jpg" or "jpeg"; none for anything else. */
+ImageFileType imageFileTypeForPath (const juce::String& path);
+
+/** Writes the image to the target in the type its name asks for:
+    PNG: RGBA, straight alpha, the fast compression of PngImageFormat, pHYs from the resolution.
+    JPEG: quality 0.85, alpha ignored (put the image over a colour first), the
+          density from the resolution and the saved segments of the properties.
+    TIFF: see writeTiffFile (four samples, no ExtraSamples).
+    Fails, writing nothing, for an unknown type or an image without pixels. */
+juce::Result writeImageFile (const juce::File& target, const SxImageRgbaBytes& image, const ImageFileMetadata& metadata);

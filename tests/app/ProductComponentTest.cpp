@@ -1,0 +1,209 @@
+#include "AppTestHelpers.h"
+#include "SteppedKitClock.h"
+#include "app/render/RenderThread.h"
+#include "core/PlatformQueries.h"
+#include "imaging/SxRandom.h"
+#include "layers/stack/Layer.h"
+#include "layers/stack/StaticImageLayer.h"
+
+using apptest::FreshHome;
+using apptest::startedComponent;
+
+namespace
+{
+struct CpuCount
+{
+    explicit CpuCount (int n) { setCpuCountSourceForTesting ([n] { return n; }); }
+    ~CpuCount() { setCpuCountSourceForTesting (nullptr); }
+};
+
+juce::StringArray typeNames (const std::vector<Layer*>& layers)
+{
+    juce::StringArray names;
+    for (auto* l : layers)
+        names.add (l->getTypeName());
+    return names;
+}
+
+void waitForRender()
+{
+    const auto end = juce::Time::getMillisecondCounter() + 20000u;
+    while (RenderThread::getCurrent() != nullptr && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+struct ProductFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        window = std::make_unique<QeltMainWindow> (startedComponent());
+        main = dynamic_cast<CorvellaAppComponent*> (window->getMainComponent());
+    }
+    void TearDown() override { window.reset(); }
+    void openPhotograph()
+    {
+        main->setImages (SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (96, 64)),
+                         SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (48, 32)));
+    }
+
+    FreshHome home;
+    std::unique_ptr<QeltMainWindow> window;
+    CorvellaAppComponent* main = nullptr;
+};
+} // namespace
+
+TEST (CorvellaAppComponent, ThePreviewSizeFollowsRenderSizeAndTheCoreCount)
+{
+    struct Case { std::optional<int> setting; int cpus; int side; };
+    const Case cases[] = {
+        { std::nullopt, 8, 2000 }, { std::nullopt, 1, 1600 }, { 2, 4, 2000 }, { 7, 1, 1600 },
+        { 1, 8, 1400 }, { 1, 1, 1400 }, { 0, 8, 850 },
+    };
+    FreshHome home;
+    for (const auto& c : cases)
+    {
+        CpuCount cpus (c.cpus);
+        auto main = startedComponent();
+        if (c.setting)
+            main->getUserSettings().setValue ("RenderSize", *c.setting);
+        const auto size = main->getPreviewRenderSize();
+        EXPECT_EQ (size, juce::Rectangle<float> (0, 0, (float) c.side, (float) c.side))
+            << "RenderSize " << (c.setting ? *c.setting : -1) << ", " << c.cpus << " cores";
+    }
+}
+
+TEST_F (ProductFixture, OffersThreeLayerTypesInOneGroupAndTenLayersAtMost)
+{
+    EXPECT_EQ (main->getMaxLayerCount(), 10);
+    EXPECT_EQ (main->getLayerController()->maxLayerCount, 10);
+    EXPECT_EQ (main->getLayerController()->delegate, main);
+    EXPECT_EQ (main->getPresetManager()->callback, main);
+
+    ASSERT_EQ (main->getLayerGroups().size(), 1u);
+    const auto& group = main->getLayerGroups()[0];
+    EXPECT_EQ (group.name, "Corvella Pro");
+    EXPECT_EQ (main->getLayerGroupName(), "Corvella Pro");
+    EXPECT_EQ (group.icon.getWidth(), 128);
+    EXPECT_EQ (group.icon.getHeight(), 128);
+    EXPECT_EQ (typeNames (group.prototypes), juce::StringArray ({ "Paint", "Colorize", "Auto Paint" }));
+
+    // The background effect is known by class name (documents and styles
+    // restore it) but the user cannot add it from the list.
+    auto effect = LayerManager::createLayerByClassName ("CorvellaBaseEffect");
+    ASSERT_NE (effect, nullptr);
+    EXPECT_TRUE (effect->isBackgroundEffect());
+    SxPopoverComboBox menu ("menu", 100, 150, true);
+    main->fillLayerTypeMenu (&menu);
+    EXPECT_EQ (menu.getNumItems(), 3);
+}
+
+TEST_F (ProductFixture, ANewPhotographStartsWithOneRandomisedBackgroundEffect)
+{
+    openPhotograph();
+    auto settingsOfDefaultStack = [this]
+    {
+        auto* manager = main->getLayerManager();
+        manager->removeAllLayers (false, true);
+        main->startDefaultStack();
+        waitForRender();
+        EXPECT_EQ (manager->getNumLayers(), 2);
+        auto* effect = manager->getFirstUserLayer();
+        EXPECT_NE (effect, nullptr);
+        if (effect == nullptr)
+            return juce::String();
+        EXPECT_EQ (effect->getClassName(), "CorvellaBaseEffect");
+        EXPECT_EQ (effect->manager, manager);
+        EXPECT_EQ (effect->layerCallback, main);
+        SxPropertySet set;
+        effect->saveToPropertySet (set, nullptr);
+        return set.createXml()->toString();
+    };
+    seedSharedRandom (11);
+    const auto first = settingsOfDefaultStack();
+    const auto second = settingsOfDefaultStack();
+    EXPECT_NE (first, second) << "each start draws its own settings";
+    EXPECT_EQ (main->getLayerGroupIndex(), 0);
+    EXPECT_NE (main->getDocument()->getImage(), nullptr) << "the start was rendered";
+}
+
+TEST_F (ProductFixture, ChoosingACategoryWithAPaintLayerSelectedAppendsANewLayerOnTopAndSelectsItAlone)
+{
+    openPhotograph();
+    juce::Label caption ("captionLabel", {});
+    main->addAndMakeVisible (caption);
+    auto* manager = main->getLayerManager();
+
+    // Nothing happens before a photograph's base layer exists.
+    auto* paint = main->addLayerFromPrototype (main->getLayerGroups()[0].prototypes[0], false);
+    manager->selectLayer (paint, true);
+    const int before = manager->getNumLayers();
+
+    main->selectCategory (2, false);
+    waitForRender();
+    ASSERT_EQ (manager->getNumLayers(), before + 1);
+    auto* top = manager->getLayer (manager->getNumLayers() - 1);
+    EXPECT_EQ (top->getClassName(), "CorvellaAutoLayer");
+    EXPECT_NE (top, main->getLayerGroups()[0].prototypes[2]) << "a new instance, not the prototype";
+    EXPECT_EQ (manager->getSelectedLayers(), juce::Array<Layer*> ({ top }));
+    EXPECT_EQ (manager->getLayer (before - 1), paint);
+    EXPECT_EQ (caption.getText(), "ADJUST : Auto Paint");
+    ASSERT_NE (main->getAdjustPanel().getTabController(), nullptr);
+    EXPECT_EQ (main->getAdjustPanel().getTabController()->layer, top);
+
+    // The list's selection rebuilds the caption for the chosen layer.
+    main->layerSelected (paint);
+    EXPECT_EQ (caption.getText(), "ADJUST : Paint");
+    main->removeChildComponent (&caption);
+}
+
+TEST (CorvellaAppComponent, SwitchingTheEffectDoesNothingWithoutAPhotograph)
+{
+    FreshHome home;
+    auto main = startedComponent();
+    main->selectCategory (0, false);
+    EXPECT_EQ (main->getLayerManager()->getNumLayers(), 0);
+}
+
+TEST (CorvellaAppComponent, TheBaseStartRuns100MillisecondsAfterTheDeferredStart)
+{
+    FreshHome home;
+    testsupport::SteppedKitClock clock;
+    struct Counting final : CorvellaAppComponent
+    {
+        void completeBaseInitialisation() override { ++baseStarts; }
+        int baseStarts = 0;
+    } main;
+    main.parentLookup = [] { return juce::String ("/usr/bin/bash"); };
+    main.initialise();
+
+    main.initialiseComplete();
+    clock.advance (99);
+    EXPECT_EQ (main.baseStarts, 0);
+    clock.advance (1);
+    EXPECT_EQ (main.baseStarts, 1);
+    clock.advance (500);
+    EXPECT_EQ (main.baseStarts, 1) << "one-shot";
+}
+
+TEST (CorvellaAppComponent, TheInfoButtonOpensTheTipsAndTheIdentityIsTheProducts)
+{
+    FreshHome home;
+    struct Tips final : CorvellaAppComponent
+    {
+        void openTipsWizard (bool force) override { forced.add (force); }
+        juce::Array<bool> forced;
+    } main;
+    main.parentLookup = [] { return juce::String ("/usr/bin/bash"); };
+    main.initialise();
+    juce::TextButton info ("infoButton");
+    main.controlChanged (&info);
+    main.initialiseComplete();
+    EXPECT_EQ (main.forced, juce::Array<bool> ({ true, false }));
+    EXPECT_EQ (main.getAppNameCopy(), "CorvellaPro");
+    EXPECT_EQ (main.getShareHashtag(), "#CorvellaPro");
+    EXPECT_TRUE (main.getBundleId().isNotEmpty());
+    EXPECT_EQ (main.getWorkingImageBounds(), juce::Rectangle<int> (0, 0, 1350, 1350));
+    EXPECT_TRUE (main.usesLayerSelection());
+    EXPECT_TRUE (main.shouldShowRenderIndicator());
+    EXPECT_FALSE (main.showsRenderIndicator());
+}

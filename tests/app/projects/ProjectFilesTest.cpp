@@ -1,0 +1,237 @@
+#include "../../layers/LayerTestSupport.h"
+#include "AppTestHelpers.h"
+#include "app/document/ProjectFiles.h"
+#include "core/SxImageRecords.h"
+#include "workspace/colours/ColorHistoryAddon.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+using namespace projectfiles;
+
+/** A photograph with noise, so compression cannot hide a lost or moved pixel. */
+SxRef<SxImageRgbaBytes> makeNoisyPhotograph (int width, int height, juce::uint32 seed = 7)
+{
+    auto photo = makeSxRef<SxImageRgbaBytes> (width, height);
+    juce::Random random ((juce::int64) seed);
+    for (int y = 0; y < height; ++y)
+    {
+        auto* row = photo->getLineWords (y);
+        for (int x = 0; x < width; ++x)
+            row[x] = (juce::uint32) random.nextInt() | 0xff000000u;
+    }
+    return photo;
+}
+
+bool samePixels (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return false;
+    for (int y = 0; y < a.height; ++y)
+        if (std::memcmp (a.getLineWords (y), b.getLineWords (y), (size_t) a.width * 4) != 0)
+            return false;
+    return true;
+}
+
+struct ProjectFilesFixture : ::testing::Test
+{
+    ProjectFilesFixture()
+    {
+        auto paint = layertest::makeStandIn ("CorvellaPaintLayer");
+        paint->amount = 0.125f;
+        manager.addLayerOnTop (paint.release());
+        manager.addLayerOnTop (layertest::makeStandIn ("CorvellaColorizeLayer").release());
+        manager.selectLayer (manager.getLayer (1), true);
+        colours.setColours ({ 0xff102030u, 0x80405060u });
+    }
+
+    juce::File savedProject (const juce::String& name, Resolution resolution = { 300.0, 150.0 })
+    {
+        auto file = home.home.file (name);
+        const auto result = saveProject (file, manager, colours, *original, resolution);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        return file;
+    }
+
+    apptest::FreshHome home;
+    layertest::FakeLayerShell shell;
+    layertest::StandInPrototypes prototypes;
+    layertest::Stack stack;
+    LayerManager& manager = stack.manager;
+    ColorHistoryAddon colours;
+    SxRef<SxImageRgbaBytes> original = makeNoisyPhotograph (61, 37);
+};
+
+TEST_F (ProjectFilesFixture, ARoundTripRestoresStackColoursResolutionAndPhotograph)
+{
+    const auto file = savedProject ("round.cvp");
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    ASSERT_GE (bytes.getSize(), 4u);
+    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), 4), "VER2");
+
+    const auto contents = readProjectFile (file);
+    ASSERT_TRUE (contents.result.wasOk()) << contents.result.getErrorMessage();
+    ASSERT_NE (contents.original, nullptr);
+    EXPECT_TRUE (samePixels (*contents.original, *original));
+    EXPECT_TRUE (contents.hasResolution);
+    EXPECT_DOUBLE_EQ (contents.resolution.horizontal, 300.0);
+    EXPECT_DOUBLE_EQ (contents.resolution.vertical, 150.0);
+
+    layertest::Stack reopenedStack;
+    auto& reopened = reopenedStack.manager;
+    reopened.restoreDocument (contents.set, nullptr, nullptr);
+    EXPECT_EQ (layertest::classNamesOf (reopened), layertest::classNamesOf (manager));
+    EXPECT_FLOAT_EQ (dynamic_cast<layertest::StandInLayer&> (*reopened.getLayer (1)).amount, 0.125f);
+    EXPECT_EQ (reopened.getSelectedLayer(), reopened.getLayer (1));
+
+    ColorHistoryAddon readColours;
+    ASSERT_TRUE (readColours.readFromPropertySet (contents.set));
+    EXPECT_EQ (readColours.getColours(), colours.getColours());
+}
+
+TEST_F (ProjectFilesFixture, AnIncompleteProjectIsRefusedWithAMessage)
+{
+    const auto file = savedProject ("whole.cvp");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+
+    // Cut inside the tag, the pair count, a key, and the photograph's text.
+    for (size_t length : { (size_t) 2, (size_t) 6, (size_t) 20, bytes.getSize() / 2, bytes.getSize() - 2 })
+    {
+        SCOPED_TRACE (length);
+        const auto cut = home.home.file ("cut.cvp");
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), length));
+        auto contents = readProjectFile (cut);
+        EXPECT_TRUE (contents.result.failed());
+        EXPECT_TRUE (contents.result.getErrorMessage().contains ("cut.cvp"));
+        EXPECT_EQ (contents.original, nullptr);
+        EXPECT_EQ (contents.set.getAllProperties().size(), 0);
+    }
+}
+
+TEST_F (ProjectFilesFixture, AProjectWithoutItsPhotographIsRefused)
+{
+    SxPropertySet set;
+    ASSERT_TRUE (manager.saveDocument (set, nullptr));
+    const auto file = home.home.file ("empty.cvp");
+    ASSERT_TRUE (writeProjectFile (file, set).wasOk());
+
+    const auto contents = readProjectFile (file);
+    EXPECT_TRUE (contents.result.failed());
+    EXPECT_TRUE (contents.result.getErrorMessage().contains ("photograph"));
+}
+
+TEST_F (ProjectFilesFixture, TheOlderUntaggedFormStillReads)
+{
+    SxPropertySet set;
+    ASSERT_TRUE (manager.saveDocument (set, nullptr));
+    const auto xml = set.createXml();
+    ASSERT_NE (xml, nullptr);
+
+    juce::MemoryOutputStream out;
+    out.writeInt (1);
+    out.writeString (xml->toString());
+    ASSERT_TRUE (writeImageChunk (*original, out));
+    const auto file = home.home.file ("old.cvp");
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+
+    const auto contents = readProjectFile (file);
+    ASSERT_TRUE (contents.result.wasOk()) << contents.result.getErrorMessage();
+    EXPECT_FALSE (contents.hasResolution) << "the older form keeps the open document's resolution";
+    EXPECT_TRUE (samePixels (*contents.original, *original));
+    EXPECT_EQ (contents.set.getIntValue ("LayerCount"), 2);
+
+    // Text that is not XML, or not UTF-8, is not a project.
+    for (const char* text : { "not xml", "<plist>\xff\xfe</plist>" })
+    {
+        juce::MemoryOutputStream bad;
+        bad.writeInt (1);
+        bad.write (text, std::strlen (text) + 1);
+        ASSERT_TRUE (file.replaceWithData (bad.getData(), bad.getDataSize()));
+        EXPECT_TRUE (readProjectFile (file).result.failed()) << text;
+    }
+}
+
+TEST_F (ProjectFilesFixture, APhotographTooLargeForTheFormatIsRefusedAndTheOldFileKept)
+{
+    const auto file = savedProject ("kept.cvp");
+    juce::MemoryBlock before;
+    ASSERT_TRUE (file.loadFileAsData (before));
+
+    original = makeSxRef<SxImageRgbaBytes> (32768, 2);
+    const auto result = saveProject (file, manager, colours, *original, {});
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("32767"));
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_EQ (after, before);
+}
+
+TEST_F (ProjectFilesFixture, AMissingFileIsRefused)
+{
+    EXPECT_TRUE (readProjectFile (home.home.file ("none.cvp")).result.failed());
+}
+
+TEST (ProjectTargetTest, TheChosenNameGetsTheProjectExtension)
+{
+    const juce::File folder ("/tmp/projects");
+    const std::pair<const char*, const char*> cases[] = {
+        { "work.cvp", "work.cvp" },
+        { "work", "work.cvp" },
+        { "work.txt", "work.cvp" },
+        { "work.CVP", "work.cvp" }, // compared case-sensitively
+        { "my.work.png", "my.work.cvp" },
+    };
+    for (const auto& [chosen, expected] : cases)
+        EXPECT_EQ (projectTargetFor (folder.getChildFile (chosen)).getFileName(), juce::String (expected)) << chosen;
+
+    EXPECT_TRUE (isProjectPath ("/a/b.cvp"));
+    EXPECT_FALSE (isProjectPath ("/a/b.CVP"));
+    EXPECT_FALSE (isProjectPath ("/a/b.jpg"));
+}
+
+//==============================================================================
+// A save that dies half-way (power cut, kill) must leave the previous project.
+TEST_F (ProjectFilesFixture, ASaveKilledHalfWayLeavesTheOldFileAsItWas)
+{
+    const auto file = savedProject ("killed.cvp");
+    juce::MemoryBlock before;
+    ASSERT_TRUE (file.loadFileAsData (before));
+
+    // The child saves a project large enough that its write takes a while,
+    // and is killed while the temporary file beside the target grows.
+    pid_t child = 0;
+    const auto path = file.getFullPathName().toStdString();
+    char* const childArgs[] = { const_cast<char*> (PROJECT_SAVE_CHILD), const_cast<char*> (path.c_str()), nullptr };
+    ASSERT_EQ (posix_spawn (&child, PROJECT_SAVE_CHILD, nullptr, nullptr, childArgs, environ), 0);
+
+    bool sawPartialWrite = false;
+    const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
+    while (! sawPartialWrite && juce::Time::getMillisecondCounter() < giveUp)
+    {
+        for (const auto& entry : file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*killed_temp*"))
+            sawPartialWrite = sawPartialWrite || entry.getSize() > 0;
+        if (! sawPartialWrite)
+            usleep (200);
+    }
+    kill (child, SIGKILL);
+    int status = 0;
+    waitpid (child, &status, 0);
+
+    ASSERT_TRUE (sawPartialWrite) << "the child finished or never started its write";
+    ASSERT_TRUE (WIFSIGNALED (status));
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_EQ (after, before);
+    EXPECT_TRUE (readProjectFile (file).result.wasOk());
+}
+} // namespace

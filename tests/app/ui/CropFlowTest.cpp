@@ -1,0 +1,83 @@
+#include "UiTestHelpers.h"
+#include "app/ui/CropFlow.h"
+#include "kit/buttons/SxImageComponent.h"
+#include "kit/dialogs/SxCallOutBox.h"
+#include "workspace/crop/CropController.h"
+
+using uitest::UiWindow;
+
+TEST (CropFlow, TheRectangleIsClampedFirstAndEmptyOrInvertedOnesAreRefused)
+{
+    struct Case { SxRectF r; std::optional<juce::Rectangle<int>> expected; };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { { 0.25f, 0.25f, 0.75f, 0.75f }, juce::Rectangle<int> (1000, 750, 2000, 1500) },
+        { { -0.5f, 0.5f, 1.5f, 1.0f }, juce::Rectangle<int> (0, 1500, 4000, 1500) },
+        { { 0.0f, 0.0f, 1.0f, 1.0f }, juce::Rectangle<int> (0, 0, 4000, 3000) },
+        { { 0.5f, 0.2f, 0.5f, 0.9f }, std::nullopt },
+        { { 0.7f, 0.2f, 0.3f, 0.9f }, std::nullopt },
+        { { 1.2f, 0.2f, 1.5f, 0.9f }, std::nullopt },
+        { { nan, 0.2f, 0.5f, 0.9f }, std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (CropFlow::pixelRectangle (4000, 3000, c.r), c.expected)
+            << c.r.left << " " << c.r.top << " " << c.r.right << " " << c.r.bottom;
+    EXPECT_EQ (CropFlow::pixelRectangle (0, 0, { 0, 0, 1, 1 }), std::nullopt);
+}
+
+TEST (CropFlow, ACropOfTheOriginalCopiesTheSelectedPixels)
+{
+    SxImageRgbaBytes source (4000, 3000);
+    ASSERT_EQ (source.width, 4000);
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x)
+            source.setPixel ((juce::uint32) (x | (y << 12)), x, y);
+
+    auto cropped = CropFlow::cropImage (source, { 0.25f, 0.25f, 0.75f, 0.75f });
+    ASSERT_NE (cropped, nullptr);
+    EXPECT_EQ (cropped->width, 2000);
+    EXPECT_EQ (cropped->height, 1500);
+    EXPECT_EQ (cropped->getPixel (0, 0), (juce::uint32) (1000 | (750 << 12)));
+    EXPECT_EQ (cropped->getPixel (1999, 1499), (juce::uint32) (2999 | (2249 << 12)));
+
+    EXPECT_EQ (CropFlow::cropImage (source, { 0.6f, 0.1f, 0.2f, 0.9f }), nullptr);
+}
+
+TEST (CropFlow, ApplyReplacesTheOriginalAndRemembersTheRectangleWhileCancelKeepsIt)
+{
+    UiWindow w;
+    w.giveImage (400, 300);
+    auto& main = *w.main;
+    auto* flow = main.getCropFlow();
+    flow->runsModalLoop = false;
+
+    main.controlChanged (w.widget ("cropButton"));
+    ASSERT_TRUE (flow->isRunning());
+    ASSERT_NE (flow->getPanel(), nullptr);
+    EXPECT_TRUE (flow->getCallOut()->isCurrentlyModal (false));
+    EXPECT_FALSE (main.areControlsEnabled()) << "an overlay is up";
+    const int side = (int) juce::jmin (main.getMainWindow().getWidth() / 1.5f, main.getMainWindow().getHeight() / 1.5f);
+    EXPECT_EQ (flow->getPanel()->getWidth(), side);
+
+    // Escape in the panel: nothing changes but the flow ends.
+    auto* apply = flow->getPanel()->getApplyButton();
+    apply->setName ("cropCancel");
+    flow->controlChanged (apply);
+    EXPECT_FALSE (flow->isRunning());
+    EXPECT_EQ (main.getOriginalImage()->width, 400);
+    EXPECT_TRUE (main.areControlsEnabled());
+    testsupport::pumpMessages();
+
+    main.controlChanged (w.widget ("cropButton"));
+    ASSERT_TRUE (flow->isRunning());
+    flow->getPanel()->setCropRect ({ 0.25f, 0.25f, 0.75f, 0.75f }, 0);
+    apply = flow->getPanel()->getApplyButton();
+    apply->setName ("applyButton");
+    flow->controlChanged (apply);
+    EXPECT_FALSE (flow->isRunning());
+    ASSERT_NE (main.getOriginalImage(), nullptr);
+    EXPECT_EQ (main.getOriginalImage()->width, 200);
+    EXPECT_EQ (main.getOriginalImage()->height, 150);
+    EXPECT_EQ (flow->getLastRectangle(), SxRectF (0.25f, 0.25f, 0.75f, 0.75f));
+    testsupport::pumpMessages();
+}

@@ -1,0 +1,162 @@
+#include "UiTestHelpers.h"
+#include "kit/buttons/SxMainMenuButton.h"
+#include "kit/buttons/SxRoundRectangleButton.h"
+#include "kit/looks/SxColorComponent.h"
+#include "workspace/browser/PresetManager.h"
+#include "workspace/layerlist/LayerController.h"
+#include "workspace/tools/SxPanTool.h"
+
+using uitest::UiWindow;
+
+namespace
+{
+juce::String tooltipOf (juce::Component* c)
+{
+    auto* client = dynamic_cast<juce::SettableTooltipClient*> (c);
+    return client != nullptr ? client->getTooltip() : juce::String();
+}
+} // namespace
+
+TEST (MainLayout, TheFileButtonsAndTheSaveButtonsShapeFollowTheHost)
+{
+    struct Case
+    {
+        const char* parent;
+        bool fileButtons;
+        bool roundSave;
+        int corner;
+        const char* saveTooltip; // the build's, before the final tooltips replace it
+    };
+    const Case cases[] = {
+        { "/usr/bin/bash", true, false, -1, "Save your image or project to your hard drive" },
+        { "/opt/Adobe Photoshop/photoshop", false, true, 0, "Save your image or project to your hard drive" },
+        { "/opt/Adobe Lightroom/lightroom", false, true, 1, "Save your image or project to your hard drive" },
+    };
+    for (const auto& c : cases)
+    {
+        UiWindow w (c.parent);
+        SCOPED_TRACE (c.parent);
+        ASSERT_NE (w.widget ("getPhotoButton"), nullptr) << "made in every host kind";
+        EXPECT_EQ (w.widget ("getPhotoButton")->isVisible(), c.fileButtons);
+        EXPECT_EQ (w.widget ("cropButton")->isVisible(), c.fileButtons);
+        auto* save = w.widget ("savePhotoButton");
+        ASSERT_NE (save, nullptr);
+        EXPECT_TRUE (save->isVisible());
+        auto* round = dynamic_cast<SxRoundRectangleButton*> (save);
+        EXPECT_EQ (round != nullptr, c.roundSave);
+        if (round != nullptr)
+        {
+            EXPECT_EQ (round->cornerSize, c.corner);
+            EXPECT_EQ (round->caption, "Apply to Photo");
+            EXPECT_EQ (round->getBounds(), juce::Rectangle<int> (15, 5, 130, 24));
+        }
+        EXPECT_EQ (tooltipOf (save), c.saveTooltip);
+        EXPECT_FALSE (w.widget ("newsButton")->isVisible());
+        EXPECT_FALSE (w.widget ("randomizeButton")->isVisible());
+    }
+}
+
+TEST (MainLayout, HostsApplyWithTheirOwnTooltipBeforeTheFinalOnes)
+{
+    UiWindow w ("/opt/Adobe Lightroom/lightroom", [] (uitest::CountingComponent&) {});
+    // The layered component's final tooltips replace the build's; the plain
+    // component keeps the host's own text, which the build set.
+    auto* save = dynamic_cast<SxRoundRectangleButton*> (w.widget ("savePhotoButton"));
+    ASSERT_NE (save, nullptr);
+    save->setTooltip ({});
+    w.main->setTopBarTooltips();
+    EXPECT_EQ (save->getTooltip(), "Save your image or project to your hard drive");
+    EXPECT_EQ (tooltipOf (w.widget ("panTool")), "Move your image within the app (spacebar)");
+    EXPECT_EQ (tooltipOf (w.widget ("leftArrowButton")), "Click to hide/show layers and settings");
+    EXPECT_EQ (tooltipOf (w.widget ("undoButton")), "Undo the last edit") << "not in the final table";
+}
+
+TEST (MainLayout, TheStyleBrowserIsTallerWithSeveralGroupsExceptUnderHandOverHosts)
+{
+    EXPECT_EQ (MainLayout::browserHeight (1, false), 140);
+    EXPECT_EQ (MainLayout::browserHeight (2, false), 170);
+    EXPECT_EQ (MainLayout::browserHeight (3, true), 140);
+
+    UiWindow one;
+    auto* browser = one.widget ("presetControlComponent");
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getHeight(), 140);
+    EXPECT_EQ (browser->getY(), one.main->getHeight()) << "starts hidden below the bottom edge";
+}
+
+TEST (MainLayout, TheCentreRowStaysCentredLeftOfThePanelAndThePanelStartsHidden)
+{
+    UiWindow w;
+    auto& main = *w.main;
+    const int start = (main.getWidth() - 386) / 2 - 23;
+    const char* row[] = { "cropButton", "undoButton", "zoomInButton", "panTool", "zoomOutButton", "redoButton",
+                          "originalButton" };
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ (w.widget (row[i])->getX(), start + 62 * i) << row[i];
+
+    auto* panel = main.getLayout()->outerPanel;
+    EXPECT_EQ (panel->getX(), main.getWidth()) << "hidden beyond the right edge";
+    EXPECT_EQ (panel->getWidth(), 256);
+    EXPECT_EQ (panel->getBottom(), w.widget ("presetControlComponent")->getY());
+
+    w.window->setSize (w.window->getWidth() + 200, w.window->getHeight() + 100);
+    const int moved = (main.getWidth() - 386) / 2 - 23;
+    EXPECT_EQ (w.widget ("cropButton")->getX(), moved);
+    EXPECT_EQ (panel->getX(), main.getWidth());
+    EXPECT_EQ (main.currentTool, w.widget ("panTool")) << "the pan tool is active from the start";
+}
+
+TEST (MainLayout, TheSplitStartsAtAQuarterKeepsWithinEightyPercentAndIsStored)
+{
+    {
+        UiWindow w;
+        auto* layout = w.main->getLayout();
+        auto& settings = w.main->getUserSettings();
+        // Nothing stored yet when the panels were built: a quarter for the layer list.
+        w.main->resized();
+        const int panelHeight = layout->outerPanel->getHeight();
+        EXPECT_NEAR (layout->layerList->getHeight(), (panelHeight - 8) * 0.25, 2.0);
+        EXPECT_EQ (layout->resizerBar->getHeight(), 8);
+        EXPECT_EQ (layout->adjustArea->getBottom(), panelHeight);
+        EXPECT_NEAR (settings.getDoubleValue ("layerSplitterBarSize"), -0.25, 0.02);
+        EXPECT_NEAR (settings.getDoubleValue ("controlSplitterBarSize"), -0.75, 0.02);
+
+        // Dragging the bar lays the split out again and stores it.
+        layout->getSplit().setItemPosition (1, panelHeight / 2);
+        layout->resizerBar->hasBeenMoved();
+        EXPECT_NEAR (settings.getDoubleValue ("layerSplitterBarSize"), -0.5, 0.03);
+    }
+    {
+        UiWindow w ("/usr/bin/bash", [] (uitest::CountingComponent& c)
+                    {
+                        // Written before the window builds the panels.
+                        c.initialise();
+                        c.getUserSettings().setValue ("layerSplitterBarSize", -0.9);
+                        c.getUserSettings().setValue ("controlSplitterBarSize", -0.1);
+                    });
+        auto* layout = w.main->getLayout();
+        w.main->resized();
+        const int panelHeight = layout->outerPanel->getHeight();
+        EXPECT_LE (layout->layerList->getHeight(), (int) (panelHeight * 0.8) + 1) << "limited to 80 %";
+        EXPECT_GE (layout->adjustArea->getHeight(), (int) (panelHeight * 0.2) - 1);
+    }
+}
+
+TEST (MainLayout, RandomizingTheSettingsIsOfferedOnlyWithSeveralLayerTypes)
+{
+    UiWindow three;
+    EXPECT_TRUE (three.widget ("randomizeEffectButton")->isVisible());
+    UiWindow one ("/usr/bin/bash", [] (uitest::CountingComponent& c) { c.groups.currentLayerTypes = 1; });
+    EXPECT_FALSE (one.widget ("randomizeEffectButton")->isVisible());
+}
+
+TEST (MainLayout, BothPanelsBearOneNameAndExpressionsFindTheOuterOne)
+{
+    UiWindow w;
+    auto* layout = w.main->getLayout();
+    EXPECT_EQ (layout->outerPanel->getName(), "effectControlComponent");
+    EXPECT_EQ (layout->adjustArea->getName(), "effectControlComponent");
+    EXPECT_EQ (w.main->getEffectControlComponent(), layout->outerPanel);
+    // The view ends where the outer panel starts.
+    EXPECT_EQ (w.main->getDocument()->getRight(), layout->outerPanel->getX() + 1);
+}

@@ -1,0 +1,179 @@
+#include "workspace/browser/StyleFileWriter.h"
+
+#include "core/imageformats/JpegImageFormat.h"
+#include "imaging/SxCompositing.h"
+#include "imaging/SxImageGeometry.h"
+
+namespace stylefiles
+{
+namespace
+{
+constexpr int streamBufferSize = 16384;
+constexpr juce::uint32 opaqueBlack = 0x000000FFu;
+constexpr int areaAveraging = 3;   // drawScaled's box-average mode
+
+// The browser lists "*.pre*" and takes pictures from "*.jpg": a file being
+// written must match neither, whatever the user called the style.
+juce::File temporarySibling (const juce::File& folder)
+{
+    return folder.getChildFile (".writing-" + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp");
+}
+
+bool writeWordAt (juce::FileOutputStream& out, juce::int64 position, juce::uint32 value)
+{
+    return out.setPosition (position) && out.writeInt ((int) value);
+}
+
+WriteResult failure (const juce::File& target, const juce::String& why)
+{
+    WriteResult result;
+    result.file = target;
+    result.error = why;
+    return result;
+}
+} // namespace
+
+juce::String extensionFor (StyleKind kind)
+{
+    return kind == StyleKind::layer ? ".prel" : ".pre";
+}
+
+bool isAcceptableStyleName (const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.contains (".."))
+        return false;
+    if (name.trim().isEmpty())
+        return false;
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
+            return false;
+        // Separators of either platform, and what the other file systems the
+        // folder may be synchronised to refuse.
+        if (juce::String ("/\\:*?\"<>|").containsChar (c))
+            return false;
+    }
+    return true;
+}
+
+juce::File findSameNamedStyle (const juce::File& folder, const juce::String& name)
+{
+    const auto effect = folder.getChildFile (name + extensionFor (StyleKind::effect));
+    return effect.exists() ? effect : folder.getChildFile (name + extensionFor (StyleKind::layer));
+}
+
+SxRectF coverRectangle (int width, int height, int side)
+{
+    SxRectF rect (0.0f, 0.0f, (float) (side - 1), (float) (side - 1));
+    if (width <= 0 || height <= 0)
+        return rect;
+
+    const double w = width, h = height, s = side;
+    double newWidth = s, newHeight = s * h / w;
+    if (s > s * h / w)   // wider than high: the height fills the square
+    {
+        newWidth = s * w / h;
+        newHeight = s;
+    }
+    const double left = 0.0 - (newWidth - s) * 0.5;
+    const double top = 0.0 - (newHeight - s) * 0.5;
+    return { (float) left, (float) top, (float) (left + newWidth - 1.0), (float) (top + newHeight - 1.0) };
+}
+
+SxRef<SxImageRgbaBytes> makeThumbnail (const SxImageRgbaBytes& render, int side)
+{
+    if (! render.hasPixels() || render.width <= 0 || render.height <= 0 || side <= 0)
+        return {};
+
+    auto drawn = makeSxRef<SxImageRgbaBytes> (side, side);
+    auto thumbnail = makeSxRef<SxImageRgbaBytes> (side, side);
+    if (! drawn->hasPixels() || ! thumbnail->hasPixels())
+        return {};
+
+    fill (*drawn, opaqueBlack);
+    const SxRectF whole (0.0f, 0.0f, (float) (render.width - 1), (float) (render.height - 1));
+    drawScaled (*drawn, render, whole, coverRectangle (render.width, render.height, side), areaAveraging);
+
+    fill (*thumbnail, thumbnailBackground);
+    compositeOver (*thumbnail, *drawn);
+    return thumbnail;
+}
+
+bool writeBytesReplacing (const juce::File& target, const void* data, size_t size)
+{
+    const auto folder = target.getParentDirectory();
+    if (! folder.createDirectory())
+        return false;
+
+    const auto temp = temporarySibling (folder);
+    bool written = false;
+    {
+        juce::FileOutputStream out (temp, streamBufferSize);
+        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
+        {
+            written = out.write (data, size);
+            out.flush();
+            written = written && out.getStatus().wasOk();
+        }
+    }
+    if (written && temp.moveFileTo (target))
+        return true;
+    temp.deleteFile();
+    return false;
+}
+
+WriteResult writeStyleFile (const juce::File& folder, const juce::String& name, StyleKind kind,
+                            const SxPropertySet& set, const SxImageRgbaBytes* render)
+{
+    const auto target = folder.getChildFile (name + extensionFor (kind));
+    if (! isAcceptableStyleName (name))
+        return failure (target, "A style name may not contain folder separators, \"..\" or control characters.");
+    if (! folder.createDirectory())
+        return failure (target, "The style folder could not be created.");
+
+    const auto temp = temporarySibling (folder);
+    bool written = false;
+    {
+        juce::FileOutputStream out (temp, streamBufferSize);
+        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
+        {
+            written = out.writeInt ((int) ver3Tag) && out.writeInt (0) && out.writeInt (0)
+                   && set.writeToStream (out);
+            out.flush();
+            const auto thumbnailOffset = out.getPosition();
+
+            if (written && render != nullptr)
+                if (auto thumbnail = makeThumbnail (*render))
+                    written = JpegImageFormat().writeImageToStream (thumbnail->toJuceImage(), out);
+
+            out.flush();
+            const auto thumbnailLength = out.getPosition() - thumbnailOffset;
+            written = written && thumbnailOffset <= 0x7fffffff && thumbnailLength <= 0x7fffffff
+                   && writeWordAt (out, 4, (juce::uint32) thumbnailOffset)
+                   && writeWordAt (out, 8, (juce::uint32) thumbnailLength);
+            out.flush();
+            written = written && out.getStatus().wasOk();
+        }
+    }
+
+    if (! written || ! temp.moveFileTo (target))
+    {
+        temp.deleteFile();
+        return failure (target, "The style could not be written.");
+    }
+
+    // Only now that the new style is in place: the other kind of the same name
+    // would otherwise shadow or duplicate it, and a picture beside it would
+    // hide the embedded thumbnail.
+    const auto otherKind = kind == StyleKind::layer ? StyleKind::effect : StyleKind::layer;
+    folder.getChildFile (name + extensionFor (otherKind)).deleteFile();
+    folder.getChildFile (name + ".jpg").deleteFile();
+
+    WriteResult result;
+    result.ok = true;
+    result.file = target;
+    return result;
+}
+} // namespace stylefiles
