@@ -195,7 +195,7 @@ private:
 
     /** The index of the noted layer when the box is the noted one and every layer
         below can give its unchanged result; 0 otherwise. Takes the note. */
-    int takeFirstChangedLayer (const SxRectF& box);
+    int takeFirstChangedLayer (const SxRectF* box);
 
     std::unique_ptr<RenderContext> pendingContext;
     std::vector<std::unique_ptr<Layer>> layers;

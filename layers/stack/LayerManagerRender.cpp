@@ -55,7 +55,10 @@ SxRef<SxImageRgbaBytes> LayerManager::render (const SxRectF* box, bool flag, boo
     // After a brush move on one layer, the layers between the photograph and it are
     // unchanged in the box: each gives its last result, until one cannot vouch for
     // its own, which then renders on the unchanged result below it as usual.
-    int reuseBelow = box != nullptr && ! freeIntermediateImages ? takeFirstChangedLayer (*box) : 0;
+    // Every render takes the note, so a note whose render never came cannot reach a later one.
+    int reuseBelow = takeFirstChangedLayer (box);
+    if (freeIntermediateImages)
+        reuseBelow = 0;
 
     for (int i = 0; i < count; ++i)
     {
@@ -152,7 +155,7 @@ void LayerManager::noteOnlyLayerChangedIn (const Layer* layer, const SxRectF& bo
     changedBox = box;
 }
 
-int LayerManager::takeFirstChangedLayer (const SxRectF& box)
+int LayerManager::takeFirstChangedLayer (const SxRectF* box)
 {
     const Layer* noted = nullptr;
     SxRectF notedBox;
@@ -162,8 +165,8 @@ int LayerManager::takeFirstChangedLayer (const SxRectF& box)
         notedBox = changedBox;
     }
 
-    if (noted == nullptr || notedBox.left != box.left || notedBox.top != box.top || notedBox.right != box.right
-        || notedBox.bottom != box.bottom)
+    if (noted == nullptr || box == nullptr || notedBox.left != box->left || notedBox.top != box->top
+        || notedBox.right != box->right || notedBox.bottom != box->bottom)
         return 0;
 
     for (int i = 1; i < getNumLayers(); ++i)
