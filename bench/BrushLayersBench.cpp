@@ -1,15 +1,22 @@
 #include "BenchPictures.h"
-#include "StandInLayers.h"
 
+#include "core/ContentContainer.h"
 #include "core/PlatformQueries.h"
 #include "core/SxImageMemory.h"
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxImageGeometry.h"
+#include "imaging/SxRandom.h"
+#include "layers/autopaint/BrushPointListAddonEffectUI.h"
+#include "layers/autopaint/CorvellaAutoLayer.h"
+#include "layers/autopaint/EllipseAddon.h"
+#include "layers/effects/CorvellaBaseEffect.h"
 #include "layers/paint/CorvellaColorizeLayer.h"
 #include "layers/paint/CorvellaPaintLayer.h"
 #include "layers/paint/PaintBlend.h"
 #include "layers/paint/StrokeReplay.h"
+#include "layers/stack/LayerCallbacks.h"
+#include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
 #include "layers/stack/StaticImageLayer.h"
 #include "workspace/tools/SxBrushLineTool.h"
@@ -17,10 +24,11 @@
 #include <benchmark/benchmark.h>
 
 // The brush layers as the user meets them. The stack: a photograph-like base,
-// a background effect and an auto-paint layer (stand-ins that re-composite a
-// tint, until those layer types are on the main line), a colourise layer, a
-// paint layer in Tone and a paint layer in Multiply, each paint-type layer
-// holding 50 strokes across the picture.
+// the background effect (black and white, with its overlay pass), an auto-paint
+// layer holding 20 strokes and a detail ellipse, a colourise layer, a paint
+// layer in Tone and a paint layer in Multiply, each paint-type layer holding 50
+// strokes across the picture. The content container must sit beside the
+// executable or be named by CORVELLA_CONTENT_FOLDER.
 //   BM_PaintMouseMove: one mouse move of a drag on the top layer: the live dab
 //     and the render of the touched box through the whole stack, at the working
 //     size 1350 x 900 and a 3000 x 2000 photograph, with 250- and 120-pixel
@@ -115,6 +123,10 @@ struct BrushStack
 {
     BrushStack (int width, int height)
     {
+        if (auto* folder = std::getenv ("CORVELLA_CONTENT_FOLDER"))
+            setContentContainerFolder (juce::File (juce::String (folder)));
+        seedSharedRandom (1);
+        seedThreadRandom (1);
         shell.photo = makePhotograph (width, height);
         shell.manager = &manager;
         manager.callback = &scale;
@@ -122,8 +134,22 @@ struct BrushStack
         base->setPhotograph (shell.photo.get());
         manager.addLayerOnTop (base.release());
 
-        manager.addLayerOnTop (new layertest::StandInLayer ("CorvellaBaseEffect", "Background Effect", 0xff406080u, true));
-        autoPaint = new layertest::StandInLayer ("CorvellaAutoLayer", "Auto Paint", 0xff20c040u);
+        auto* effect = new CorvellaBaseEffect();
+        effect->layerCallback = &shell;
+        manager.addLayerOnTop (effect);
+
+        autoPaint = new CorvellaAutoLayer();
+        autoPaint->layerCallback = &shell;
+        autoPaint->softness = 0.25f;
+        autoPaint->saturation = 0.3f;
+        autoPaint->hueShift = 0.1f;
+        for (const auto& stroke : makeStrokes (20, 40, width, height, 60.0f * (float) width / 1350.0f, 99))
+        {
+            SxStroke s (SxPointList (stroke.mLine), stroke.strokeStyle, 1.0f);
+            s.mDiameter = stroke.mDiameter;
+            autoPaint->getBrushAddon().strokes.add (s);
+        }
+        autoPaint->getEllipseAddon().getEllipses().push_back (EllipseAddon::makeDefaultEllipse (width, height, true));
         manager.addLayerOnTop (autoPaint);
 
         const float diameter = 120.0f * (float) width / 1350.0f;
@@ -148,7 +174,7 @@ struct BrushStack
     RenderingShell shell;
     ScaleOne scale;
     LayerManager manager;
-    layertest::StandInLayer* autoPaint = nullptr;
+    CorvellaAutoLayer* autoPaint = nullptr;
     CorvellaPaintLayer* top = nullptr;
 };
 } // namespace
@@ -194,7 +220,7 @@ static void BM_PaintStackSliderRender (benchmark::State& state)
     BrushStack stack (1350, 900);
     for (auto _ : state)
     {
-        stack.autoPaint->amount = stack.autoPaint->amount > 0.5f ? 0.3f : 0.7f;
+        stack.autoPaint->saturation = stack.autoPaint->saturation > 0.5f ? 0.3f : 0.7f;
         stack.manager.invalidateFrom (stack.autoPaint, false);
         benchmark::DoNotOptimize (stack.manager.render (nullptr, false, false));
     }

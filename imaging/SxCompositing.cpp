@@ -9,6 +9,7 @@
 #include "imaging/SxPixelArea.h"
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -39,6 +40,56 @@ void forEachRow (SxImageRgbaBytes& image, const SxRectF* region, Function&& f)
         f (image.getLine (y), y, area.left, area.right);
 }
 
+/** (float) (1.0 / n) for every alpha an over can make (1..255): the division leaves the pixel loop. */
+const float* overReciprocals() noexcept
+{
+    static const auto table = []
+    {
+        std::array<float, 256> t {};
+        for (int n = 1; n < 256; ++n)
+            t[(size_t) n] = (float) (1.0 / (double) n);
+        return t;
+    }();
+    return table.data();
+}
+
+inline void overPixel (juce::uint8* d, const juce::uint8* s, int opacity, const float* reciprocals) noexcept
+{
+    const int k = sxDivide255Rounded (s[0] * opacity);
+    if (k == 0)
+        return;
+    if (k == 255)
+    {
+        std::copy (s, s + 4, d);
+        return;
+    }
+
+    const int behind = sxDivide255Rounded ((255 - k) * d[0]);
+    const int newAlpha = k + behind; // at least k, so never 0
+    const float reciprocal = reciprocals[newAlpha];
+    d[0] = (juce::uint8) newAlpha;
+    for (int c = 1; c < 4; ++c)
+        d[c] = (juce::uint8) (int) ((float) (s[c] * k + d[c] * behind) * reciprocal);
+}
+
+/** A brush-sized box is split into bands this tall, so that a mouse move's pass
+    over it runs on the kept worker threads as whole-image passes do. */
+constexpr int boxRowsPerBand = 32;
+
+/** forEachRow, with the rows split over threads; f must touch only its own row. */
+template <typename Function>
+void forEachRowBanded (SxImageRgbaBytes& image, const SxRectF* region, Function&& f)
+{
+    const auto area = SxPixelArea::ofRegion (region, image.width, image.height);
+    if (area.isEmpty())
+        return;
+    sxParallelRows (area.getHeight(), boxRowsPerBand, [&] (int first, int end)
+    {
+        for (int y = area.top + first; y < area.top + end; ++y)
+            f (image.getLine (y), y, area.left, area.right);
+    });
+}
+
 template <typename Coverage>
 void compositeWithDoubleOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
                               const SxRectF* region, Coverage coverage)
@@ -46,7 +97,7 @@ void compositeWithDoubleOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& s
     if (! sameSize (source, image.width, image.height) || ! sameSize (mask, image.width, image.height))
         return;
 
-    forEachRow (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
+    forEachRowBanded (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
     {
         const auto* s = source.getLine (y);
         const auto* m = mask.getLine (y);
@@ -68,26 +119,13 @@ void compositeWithDoubleOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& s
         }
     });
 }
+
 } // namespace
 
 //==============================================================================
 void blendPixelOver (juce::uint8* d, const juce::uint8* s, int opacity) noexcept
 {
-    const int k = sxDivide255Rounded (s[0] * opacity);
-    if (k == 0)
-        return;
-    if (k == 255)
-    {
-        std::copy (s, s + 4, d);
-        return;
-    }
-
-    const int behind = sxDivide255Rounded ((255 - k) * d[0]);
-    const int newAlpha = k + behind;
-    const float reciprocal = (float) (1.0 / (double) newAlpha);
-    d[0] = (juce::uint8) newAlpha;
-    for (int c = 1; c < 4; ++c)
-        d[c] = (juce::uint8) (int) ((float) (s[c] * k + d[c] * behind) * reciprocal);
+    overPixel (d, s, opacity, overReciprocals());
 }
 
 void compositeOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxRectF* region) noexcept
@@ -107,11 +145,12 @@ void compositeOverWithOpacity (SxImageRgbaBytes& image, const SxImageRgbaBytes& 
     if (! sameSize (source, image.width, image.height))
         return;
     const int opacityByte = sxTruncateToByte (std::clamp (opacity == opacity ? opacity : 0.0f, 0.0f, 1.0f) * 255.0f);
-    forEachRow (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
+    const auto* reciprocals = overReciprocals();
+    forEachRowBanded (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
     {
         const auto* s = source.getLine (y);
         for (int x = x0; x <= x1; ++x)
-            blendPixelOver (d + 4 * x, s + 4 * x, opacityByte);
+            overPixel (d + 4 * x, s + 4 * x, opacityByte, reciprocals);
     });
 }
 

@@ -38,11 +38,11 @@ struct SliderRow
     const char* tooltip;
 };
 
-// Whole-image renders (a slider change, an output render) split the region
-// into bands of rows on several threads; brush-sized regions stay on the
-// calling thread, where starting threads would cost more than it saves.
+// Regions are split into bands of rows on the pool's kept threads: whole-image
+// renders (a slider change, an output render) and brush-sized boxes alike; only
+// a box smaller than this stays on the calling thread.
 constexpr int rowsPerBand = 32;
-constexpr float bandedArea = 512.0f * 512.0f;
+constexpr float bandedArea = 128.0f * 128.0f;
 
 /** Runs work over the region, in bands of whole rows when it is large. Each
     band is an inclusive box of at least two columns (never the all-zero box,
@@ -499,6 +499,16 @@ void CorvellaAutoLayer::render (RenderContext& context)
     adjustHueRanges (effect, effect, saturation);
     forRowBands (SxRectF::wholeImage (effect.width, effect.height),
                  [&] (const SxRectF& band) { multiplyAlphaByImage (effect, *previous, &band); });
+}
+
+SxImageRgbaBytes* CorvellaAutoLayer::getUnchangedResult (int width, int height)
+{
+    // A drag on this layer's mask has points to stamp: renderCached must run.
+    if (needsRenderFlag || image == nullptr || image->width != width || image->height != height || cacheImage == nullptr
+        || effectMask == nullptr || combinedMask == nullptr || brushAddon->isStrokeActive()
+        || ! brushAddon->getNewPoints().isEmpty())
+        return nullptr;
+    return image.get();
 }
 
 SxImageRgbaBytes* CorvellaAutoLayer::renderCached (RenderContext& context)

@@ -47,6 +47,7 @@ public:
     void invalidateImages() override;
     void render (RenderContext& context) override;
     SxImageRgbaBytes* renderCached (RenderContext& context) override;
+    SxImageRgbaBytes* getUnchangedResult (int width, int height) override;
     bool keyPressed (const juce::KeyPress& key) override;
 
     /** Runs right after the effect image is prepared; nothing here. */

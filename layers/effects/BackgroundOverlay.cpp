@@ -6,6 +6,7 @@
 #include "imaging/SxFloatGrid.h"
 #include "imaging/SxGrain.h"
 #include "imaging/SxImageGeometry.h"
+#include "imaging/SxParallel.h"
 #include "imaging/SxShading.h"
 
 #include <algorithm>
@@ -29,6 +30,8 @@ constexpr int neutral = 127;
 constexpr float grainShare = 0.75f;        // grain moves a channel by at most 3/4 of its deviation
 constexpr float keepOriginal = 0.8f;       // the darkened texture pixel keeps 80 % of the original
 constexpr int bilinearMode = 1;
+/** Rows per band of the overlay composite: a brush-sized box splits too. */
+constexpr int compositeRowsPerBand = 32;
 
 // How the paper and grain strengths become the material's relief and highlight.
 constexpr float paperDepthShare = 0.35f, grainDepthShare = 0.1f;
@@ -230,31 +233,38 @@ void composite (SxImageRgbaBytes& image, const SxRectF& region, const SxImageAlp
         paperOffsets[v] = (float) (v - neutral) * strengths.paper;
     }
 
-    for (int y = y0; y <= y1; ++y)
+    if (y1 < y0 || x1 < x0)
+        return;
+
+    // Each pixel depends on its own values alone: bands of rows on several threads give the same bytes.
+    sxParallelRows (y1 - y0 + 1, compositeRowsPerBand, [&] (int first, int end)
     {
-        auto* line = image.getLine (y);
-        const auto* textureLine = texture.getLine (y);
-        const auto* vignetteLine = vignette.getLine (y);
-        const auto* grainLine = grain.getLine (y);
-        const auto* reliefLine = relief.getLine (y);
-
-        for (int x = x0; x <= x1; ++x)
+        for (int y = y0 + first; y < y0 + end; ++y)
         {
-            const int a = textureLine[x];
-            if (a == 0)
-                continue;
+            auto* line = image.getLine (y);
+            const auto* textureLine = texture.getLine (y);
+            const auto* vignetteLine = vignette.getLine (y);
+            const auto* grainLine = grain.getLine (y);
+            const auto* reliefLine = relief.getLine (y);
 
-            auto* pixel = line + 4 * x;
-            const auto* target = targets.colour[a];
-            const float f = toward[vignetteLine[x]], k = keep[vignetteLine[x]];
-            const float grainOffset = grainOffsets[grainLine[x]], paperOffset = paperOffsets[reliefLine[x]];
-            const juce::uint8 t[4] = { targets.alpha[pixel[0]], target[pixel[1]], target[pixel[2]], target[pixel[3]] };
+            for (int x = x0; x <= x1; ++x)
+            {
+                const int a = textureLine[x];
+                if (a == 0)
+                    continue;
 
-            for (int c = 1; c < 4; ++c)
-                pixel[c] = offsetChannel (offsetChannel (sxTruncateToByte ((float) t[c] * f + (float) pixel[c] * k),
-                                                         grainOffset), paperOffset);
-            pixel[0] = sxTruncateToByte ((float) t[0] * f + (float) pixel[0] * k);
+                auto* pixel = line + 4 * x;
+                const auto* target = targets.colour[a];
+                const float f = toward[vignetteLine[x]], k = keep[vignetteLine[x]];
+                const float grainOffset = grainOffsets[grainLine[x]], paperOffset = paperOffsets[reliefLine[x]];
+                const juce::uint8 t[4] = { targets.alpha[pixel[0]], target[pixel[1]], target[pixel[2]], target[pixel[3]] };
+
+                for (int c = 1; c < 4; ++c)
+                    pixel[c] = offsetChannel (offsetChannel (sxTruncateToByte ((float) t[c] * f + (float) pixel[c] * k),
+                                                             grainOffset), paperOffset);
+                pixel[0] = sxTruncateToByte ((float) t[0] * f + (float) pixel[0] * k);
+            }
         }
-    }
+    });
 }
 } // namespace backgroundoverlay

@@ -458,6 +458,15 @@ SxImageRgbaBytes* CorvellaBaseEffect::renderCached (RenderContext& context)
     return effect.image.get();
 }
 
+SxImageRgbaBytes* CorvellaBaseEffect::getUnchangedResult (int width, int height)
+{
+    // The same test renderCached makes before returning the effect's image untouched.
+    auto& effect = getCurrentEffect();
+    const bool effectCurrent = ! needsRenderFlag && ! effect.needsRender() && effect.image != nullptr
+                               && effect.image->width == width && effect.image->height == height;
+    return effectCurrent ? effect.image.get() : nullptr;
+}
+
 void CorvellaBaseEffect::render (RenderContext& context)
 {
     Layer::render (context);

@@ -55,6 +55,7 @@ public:
     void render (RenderContext& context) override;
     /** The current effect's image, rendering this layer and the effect when either is dirty. */
     SxImageRgbaBytes* renderCached (RenderContext& context) override;
+    SxImageRgbaBytes* getUnchangedResult (int width, int height) override;
     /** The layer draws nothing of its own. */
     void prepareImage (RenderContext&) override {}
     /** The stack's result within the box with texture, grain and paper laid over it. */

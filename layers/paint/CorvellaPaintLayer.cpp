@@ -15,6 +15,7 @@
 #include "kit/tabs/SxMainTabController.h"
 #include "layers/paint/PaintBlend.h"
 #include "layers/stack/LayerCallbacks.h"
+#include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
 #include "workspace/layerlist/LayerItem.h"
 #include "workspace/tools/SxBrushLineTool.h"
@@ -415,6 +416,10 @@ void CorvellaPaintLayer::brushMoved (SxTool*, juce::Point<float> point, juce::Po
     const auto mask = getSelectionMask();
     const float scale = CorvellaBrushPointListAddon::brushSize / liveBrushDiameter;
 
+    // Only this layer changes, inside the box the add-on renders next.
+    if (manager != nullptr)
+        manager->noteOnlyLayerChangedIn (this, addon->touchedBox (point));
+
     if (addon->isEraseToolSelected())
         stampBrushDabColour (*liveStrokeImage, mask.get(), point, 0xffffffffu, *liveBrush, scale);
     else if (addon->isPaintToolSelected() && addon->getPaintStrokeStyle() == 0)
@@ -503,6 +508,15 @@ void CorvellaPaintLayer::render (RenderContext& context)
     }
 
     strokesDirty = false;
+}
+
+SxImageRgbaBytes* CorvellaPaintLayer::getUnchangedResult (int width, int height)
+{
+    // A stroke being drawn or strokes to replay change the result: renderCached must run.
+    if (needsRenderFlag || strokesDirty || addon->isStrokeActive() || image == nullptr || image->width != width
+        || image->height != height)
+        return nullptr;
+    return image.get();
 }
 
 SxImageRgbaBytes* CorvellaPaintLayer::renderCached (RenderContext& context)

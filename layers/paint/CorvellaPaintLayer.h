@@ -60,6 +60,7 @@ public:
     void setSourceImage (SxImageRgbaBytes* image, bool flag) override;
     void render (RenderContext& context) override;
     SxImageRgbaBytes* renderCached (RenderContext& context) override;
+    SxImageRgbaBytes* getUnchangedResult (int width, int height) override;
     void paintOverlay (juce::Graphics& g, GenericAppDocument& view, juce::Rectangle<float> imageInView,
                        juce::Rectangle<int> viewArea) override;
     bool keyPressed (const juce::KeyPress& key) override;

@@ -40,10 +40,11 @@ float usableOpacity (float opacity) noexcept
     return opacity == opacity ? std::clamp (opacity, 0.0f, 1.0f) : 0.0f;
 }
 
-/** A mouse move touches at most the box of a 250-pixel brush (253 rows): bands this
-    tall keep such a box on the calling thread, where handing it to other threads
-    costs more than it saves, and split whole-image renders. */
-constexpr int minimumRowsPerBand = 130;
+/** Rows per band: a mouse move's box (at most 253 rows for a 250-pixel brush)
+    splits into several bands on the pool's kept threads, which start in far less
+    time than the box takes; bands never share a pixel, so the bytes are those of
+    one thread. */
+constexpr int minimumRowsPerBand = 32;
 
 /** Applies kernel (d, s) to every pixel of the box whose stroke alpha is not 0. */
 template <typename Kernel>
@@ -67,11 +68,7 @@ void forEachStrokePixel (SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
         }
     };
 
-    // A brush-sized box stays on this thread without building a work item at all.
-    if (area.getHeight() < 2 * minimumRowsPerBand)
-        rows (0, area.getHeight());
-    else
-        sxParallelRows (area.getHeight(), minimumRowsPerBand, rows);
+    sxParallelRows (area.getHeight(), minimumRowsPerBand, rows);
 }
 } // namespace
 

@@ -353,6 +353,11 @@ SxImageRgbaBytes* Layer::renderCached (RenderContext& context)
     return image.get();
 }
 
+SxImageRgbaBytes* Layer::getUnchangedResult (int, int)
+{
+    return nullptr;
+}
+
 void Layer::prepareSized (SxRef<SxImageRgbaBytes>& target, const RenderContext& context)
 {
     const auto* previous = context.previous;

@@ -178,6 +178,14 @@ public:
         without an image or with an image of another size, then clears the flag. */
     virtual SxImageRgbaBytes* renderCached (RenderContext& context);
 
+    /** The image renderCached would return now without changing it, when the layer
+        can tell that nothing of it changed since its last render (not dirty, nothing
+        pending, its images of the size given); null when it cannot tell. A brush move
+        on a layer above lets the manager reuse it instead of compositing the box again
+        (LayerManager::noteOnlyLayerChangedIn). Null by default: a layer type takes
+        part only once it says what its cached result is. */
+    virtual SxImageRgbaBytes* getUnchangedResult (int width, int height);
+
     /** Makes image the size of context.previous (cleared when new; kept when the size matches). */
     virtual void prepareImage (RenderContext& context);
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class Layer;
@@ -100,6 +101,13 @@ public:
         Allocates nothing when no layer is dirty and no size changed. */
     virtual SxRef<SxImageRgbaBytes> render (const SxRectF* box, bool flag, bool takeResult);
 
+    /** A brush move changed this layer inside box and nothing else: the next render of
+        exactly that box starts at this layer, on the unchanged results of the layers
+        below (Layer::getUnchangedResult), instead of compositing each of them again.
+        Any other render, or a layer below that cannot vouch for its result, renders
+        the whole stack as before. The note is used once; safe from any thread. */
+    void noteOnlyLayerChangedIn (const Layer* layer, const SxRectF& box);
+
     //==============================================================================
     /** Sets the layer's manager and appends it at the top. Takes ownership. */
     void addLayerOnTop (Layer* layer);
@@ -185,8 +193,16 @@ private:
     bool writeLayer (SxPropertySet& set, Layer& layer, const juce::String& index, const LayerSaveOptions* options);
     bool reloadInPlace (const SxPropertySet& set, int count, const LayerSaveOptions* options);
 
+    /** The index of the noted layer when the box is the noted one and every layer
+        below can give its unchanged result; 0 otherwise. Takes the note. */
+    int takeFirstChangedLayer (const SxRectF* box);
+
     std::unique_ptr<RenderContext> pendingContext;
     std::vector<std::unique_ptr<Layer>> layers;
+
+    std::mutex changeNoteLock;
+    const Layer* changedLayer = nullptr;
+    SxRectF changedBox;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerManager)
 };

@@ -2,6 +2,8 @@
 
 #include "layers/stack/Layer.h"
 
+#include <utility>
+
 namespace
 {
 bool isRendered (const Layer& layer, int index)
@@ -50,6 +52,14 @@ SxRef<SxImageRgbaBytes> LayerManager::render (const SxRectF* box, bool flag, boo
     const bool freeAsItGoes = freeIntermediateImages && count > 2;
     int lastRendered = -1;
 
+    // After a brush move on one layer, the layers between the photograph and it are
+    // unchanged in the box: each gives its last result, until one cannot vouch for
+    // its own, which then renders on the unchanged result below it as usual.
+    // Every render takes the note, so a note whose render never came cannot reach a later one.
+    int reuseBelow = takeFirstChangedLayer (box);
+    if (freeIntermediateImages)
+        reuseBelow = 0;
+
     for (int i = 0; i < count; ++i)
     {
         auto& layer = *layers[(size_t) i];
@@ -57,7 +67,17 @@ SxRef<SxImageRgbaBytes> LayerManager::render (const SxRectF* box, bool flag, boo
 
         if (isRendered (layer, i))
         {
-            auto* result = layer.renderCached (context);
+            SxImageRgbaBytes* result = nullptr;
+
+            if (i > 0 && i < reuseBelow && context.base != nullptr)
+                result = layer.getUnchangedResult (context.base->width, context.base->height);
+
+            if (result == nullptr)
+            {
+                if (i > 0)
+                    reuseBelow = 0;
+                result = layer.renderCached (context);
+            }
 
             // Without a photograph there is nothing for the layers above to work on.
             if (result == nullptr && i == 0)
@@ -126,4 +146,32 @@ SxRef<SxImageRgbaBytes> LayerManager::render (const SxRectF* box, bool flag, boo
     }
 
     return context.previous->clone();
+}
+
+void LayerManager::noteOnlyLayerChangedIn (const Layer* layer, const SxRectF& box)
+{
+    const std::lock_guard<std::mutex> guard (changeNoteLock);
+    changedLayer = layer;
+    changedBox = box;
+}
+
+int LayerManager::takeFirstChangedLayer (const SxRectF* box)
+{
+    const Layer* noted = nullptr;
+    SxRectF notedBox;
+    {
+        const std::lock_guard<std::mutex> guard (changeNoteLock);
+        noted = std::exchange (changedLayer, nullptr);
+        notedBox = changedBox;
+    }
+
+    if (noted == nullptr || box == nullptr || notedBox.left != box->left || notedBox.top != box->top
+        || notedBox.right != box->right || notedBox.bottom != box->bottom)
+        return 0;
+
+    for (int i = 1; i < getNumLayers(); ++i)
+        if (layers[(size_t) i].get() == noted)
+            return i;
+
+    return 0;
 }

@@ -1,6 +1,9 @@
 #include "ImagingTestHelpers.h"
 
+#include "core/SxNumeric.h"
 #include "imaging/SxCompositing.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -249,4 +252,48 @@ TEST (SxCompositing, ShapedRectanglesAreDrawnByTheFramework)
     EXPECT_EQ (mask.getLine (4)[4], 90);
     EXPECT_EQ (mask.getLine (4)[2], 30);
     EXPECT_EQ (mask.getLine (0)[0], 0);
+}
+
+TEST (SxCompositing, OverWithOpacityMatchesThePlainDivisionForEveryAlphaPair)
+{
+    // The loop takes each reciprocal from a table; the plain rule divides per pixel.
+    const auto plain = [] (juce::uint8* d, const juce::uint8* s, int opacity)
+    {
+        const int k = sxDivide255Rounded (s[0] * opacity);
+        if (k == 0)
+            return;
+        if (k == 255)
+        {
+            std::copy (s, s + 4, d);
+            return;
+        }
+        const int behind = sxDivide255Rounded ((255 - k) * d[0]);
+        const int newAlpha = k + behind;
+        const float reciprocal = (float) (1.0 / (double) newAlpha);
+        d[0] = (juce::uint8) newAlpha;
+        for (int c = 1; c < 4; ++c)
+            d[c] = (juce::uint8) (int) ((float) (s[c] * k + d[c] * behind) * reciprocal);
+    };
+
+    // Every source alpha against every destination alpha, colours varying along the rows;
+    // three rows per band would split the 256 rows over several threads.
+    SxImageRgbaBytes image (256, 256), source (256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            image.getLineWords (y)[x] = makeSxColour ((juce::uint8) x, (juce::uint8) (y * 7), (juce::uint8) (x * 13 + y), 255);
+            source.getLineWords (y)[x] = makeSxColour ((juce::uint8) y, (juce::uint8) (x * 5 + 3), 0, (juce::uint8) (y * 11 + x));
+        }
+    for (float opacity : { 1.0f, 0.8f, 0.33f })
+    {
+        auto expected = image.clone();
+        const int opacityByte = (int) (opacity * 255.0f);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                plain (expected->getLine (y) + 4 * x, source.getLine (y) + 4 * x, opacityByte);
+
+        auto actual = image.clone();
+        compositeOverWithOpacity (*actual, source, opacity);
+        EXPECT_EQ (0, std::memcmp (actual->pixels, expected->pixels, (size_t) 256 * 256 * 4)) << opacity;
+    }
 }

@@ -1,0 +1,64 @@
+#include "core/PlatformQueries.h"
+#include "imaging/SxParallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace
+{
+/** Runs rows 0..n-1 through sxParallelRows, counting how often each row was given out. */
+std::vector<int> timesEachRowRan (int numRows, int minRowsPerBand, bool nested)
+{
+    std::vector<std::atomic<int>> counts ((size_t) numRows);
+    sxParallelRows (numRows, minRowsPerBand, [&] (int first, int end)
+    {
+        for (int y = first; y < end; ++y)
+        {
+            if (! nested)
+            {
+                ++counts[(size_t) y];
+                continue;
+            }
+            // A band that splits its own work again, as a filter inside a banded render does.
+            std::atomic<int> inner { 0 };
+            sxParallelRows (64, 4, [&] (int a, int b) { inner += b - a; });
+            counts[(size_t) y] += inner == 64 ? 1 : 100;
+        }
+    });
+    std::vector<int> result;
+    for (auto& c : counts)
+        result.push_back (c.load());
+    return result;
+}
+} // namespace
+
+TEST (SxParallelRows, EveryRowRunsOnceForAnyProcessorCountNestedOrFromSeveralThreads)
+{
+    for (int cpus : { 1, 2, 4, 16 })
+    {
+        setCpuCountSourceForTesting ([cpus] { return cpus; });
+        for (int rows : { 1, 7, 100, 1001 })
+            for (bool nested : { false, true })
+                EXPECT_EQ (timesEachRowRan (rows, 3, nested), std::vector<int> ((size_t) rows, 1))
+                    << cpus << " cpus, " << rows << " rows" << (nested ? ", nested" : "");
+    }
+
+    // Callers on several threads at once share the workers and each gets its own rows back.
+    setCpuCountSourceForTesting ([] { return 4; });
+    std::vector<std::thread> callers;
+    std::atomic<int> wrong { 0 };
+    for (int t = 0; t < 6; ++t)
+        callers.emplace_back ([&]
+        {
+            for (int i = 0; i < 50; ++i)
+                if (timesEachRowRan (200, 10, i % 5 == 0) != std::vector<int> (200, 1))
+                    ++wrong;
+        });
+    for (auto& caller : callers)
+        caller.join();
+    EXPECT_EQ (wrong.load(), 0);
+    setCpuCountSourceForTesting (nullptr);
+}
