@@ -66,6 +66,7 @@ GenericAppComponent::~GenericAppComponent()
         SxBounds::dropPositioner (*document); // its expression names panels that go first
     }
     currentTool = nullptr;
+    adjustPanel.detachTabController();
     layout.reset();
     quitPrompt.reset();
     activityIndicator.reset();

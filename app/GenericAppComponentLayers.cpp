@@ -21,7 +21,7 @@ void GenericAppComponentLayers::timerCallback (int timerId)
             return;
         case saveProjectTimer:
             stopTimer (timerId);
-            saveProject (false);
+            saveProject(); // without a follow-up open
             return;
         case DeferredWork::saveProjectNow:
             stopTimer (timerId);

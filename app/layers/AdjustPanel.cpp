@@ -43,6 +43,15 @@ void AdjustPanel::clearTabs()
         tabController->clearTabs();
 }
 
+void AdjustPanel::detachTabController()
+{
+    if (tabController == nullptr)
+        return;
+    tabController->clearTabs();
+    if (auto* parent = tabController->getParentComponent())
+        parent->removeChildComponent (tabController.get());
+}
+
 void AdjustPanel::ensureTabController (const AdjustPanelParts& parts)
 {
     if (tabController == nullptr)

@@ -50,6 +50,10 @@ public:
     /** Takes every page out of the tab controller (the layers own them). */
     void clearTabs();
 
+    /** Empties the tab controller and takes it out of the panel it sits in: the
+        panel deletes its children when it goes, and the controller is ours. */
+    void detachTabController();
+
     SxMainTabController* getTabController() const noexcept { return tabController.get(); }
 
 private:

@@ -129,8 +129,26 @@ TEST_F (ProductFixture, ANewPhotographStartsWithOneRandomisedBackgroundEffect)
 TEST_F (ProductFixture, ChoosingACategoryWithAPaintLayerSelectedAppendsANewLayerOnTopAndSelectsItAlone)
 {
     openPhotograph();
-    juce::Label caption ("captionLabel", {});
-    main->addAndMakeVisible (caption);
+    // The caption the window's layout made for the adjust panel.
+    std::function<juce::Label* (juce::Component&)> findCaption = [&] (juce::Component& parent) -> juce::Label*
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getName() == "captionLabel")
+                return label;
+            if (auto* found = findCaption (*child))
+                return found;
+        }
+        return nullptr;
+    };
+    auto* captionLabel = findCaption (*main);
+    juce::Label ownCaption ("captionLabel", {});
+    if (captionLabel == nullptr)
+    {
+        main->addAndMakeVisible (ownCaption);
+        captionLabel = &ownCaption;
+    }
+    auto& caption = *captionLabel;
     auto* manager = main->getLayerManager();
 
     // Nothing happens before a photograph's base layer exists.
@@ -153,7 +171,7 @@ TEST_F (ProductFixture, ChoosingACategoryWithAPaintLayerSelectedAppendsANewLayer
     // The list's selection rebuilds the caption for the chosen layer.
     main->layerSelected (paint);
     EXPECT_EQ (caption.getText(), "ADJUST : Paint");
-    main->removeChildComponent (&caption);
+    main->removeChildComponent (&ownCaption);
 }
 
 TEST (CorvellaAppComponent, SwitchingTheEffectDoesNothingWithoutAPhotograph)
