@@ -7,6 +7,7 @@
 #include <atomic>
 
 using apptest::FreshHome;
+using apptest::pumpUntil;
 using apptest::startedComponent;
 
 namespace
@@ -56,18 +57,6 @@ struct RenderFixture : ::testing::Test
     }
     void TearDown() override { window.reset(); }
 
-    /** Runs the message loop until done answers true or the time is up. */
-    static bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
-    }
     static void pumpFor (int ms)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
