@@ -104,6 +104,8 @@ void AdjustPanel::showSelectedLayer (Layer* layer, const AdjustPanelParts& parts
             parts.toolTabBar->buildTabs (true, true);
         return;
     }
+    // The first layer the user picks may come before any effect switch made the controller.
+    ensureTabController (parts);
     fillPages (*layer, parts, layerSelection);
 
     if (touchInterface)

@@ -97,6 +97,19 @@ TEST_F (ProductFixture, OffersThreeLayerTypesInOneGroupAndTenLayersAtMost)
     EXPECT_EQ (menu.getNumItems(), 3);
 }
 
+// The user's first pick in the layer list may come before any effect switch.
+TEST_F (ProductFixture, ALayerPickedInTheListShowsItsControlsBeforeAnyEffectSwitch)
+{
+    openPhotograph();
+    auto* paint = main->addLayerFromPrototype (main->getLayerGroups()[0].prototypes[0], false);
+    main->layerSelected (paint);
+    auto* tabs = main->getAdjustPanel().getTabController();
+    ASSERT_NE (tabs, nullptr);
+    EXPECT_GT (tabs->getNumTabs(), 0);
+    EXPECT_EQ (tabs->layer, paint);
+    main->layerSelected (nullptr);
+}
+
 TEST_F (ProductFixture, ANewPhotographStartsWithOneRandomisedBackgroundEffect)
 {
     openPhotograph();
