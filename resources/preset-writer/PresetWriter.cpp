@@ -29,6 +29,7 @@
 #include "workspace/browser/StyleRendering.h"
 
 #include <functional>
+#include <optional>
 #include <iostream>
 
 namespace
@@ -175,10 +176,13 @@ void luminescent (CorvellaBaseEffect& base, float saturation, float contrast, fl
     monochrome (base, 1, contrast, softness, tone).saturationStrength = saturation;
 }
 
-void vintage (CorvellaBaseEffect& base, float strength, float fadeOut, float outline, float imageFade, int mergeStyle)
+void vintage (CorvellaBaseEffect& base, float strength, float fadeOut, float outline, float imageFade, int mergeStyle,
+              std::optional<Tone> age = std::nullopt)
 {
     base.currentEffectIndex = 2;
     auto& effect = dynamic_cast<Vintage&> (base.getEffect (2));
+    if (age)
+        effect.ageColour = age->colour;
     effect.strength = strength;
     effect.fadeOut = fadeOut;
     effect.outlineStrength = outline;
@@ -222,7 +226,7 @@ const std::vector<Look>& looks()
         { "Effect Lumin 02", [] (Stack&, CorvellaBaseEffect& b) { luminescent (b, 0.4f, 0.5f, 0.5f, { rgb (0xC8DCFF), 0.3f }); overlays (b, 0.2f, 0.2f, 0.0f); } },
         { "Effect Lumin Gold", [] (Stack&, CorvellaBaseEffect& b) { luminescent (b, 0.6f, 0.3f, 0.3f, { rgb (0xE8B04A), 0.6f }); overlays (b, 0.15f, 0.2f, 0.1f); } },
         { "Effect Lumin Grain", [] (Stack&, CorvellaBaseEffect& b) { luminescent (b, 0.7f, 0.35f, 0.2f, { rgb (0xFFFFFF), 0.0f }); overlays (b, 0.9f, 0.1f, 0.0f); } },
-        { "Effect Vintage Blue", [] (Stack& s, CorvellaBaseEffect& b) { vintage (b, 0.6f, 0.4f, 0.3f, 0.7f, 1); overlays (b, 0.4f, 0.4f, 0.2f); autoPaint (s, 1, 0.5f, 0.3f, 0.0f); } },
+        { "Effect Vintage Blue", [] (Stack& s, CorvellaBaseEffect& b) { vintage (b, 0.8f, 0.4f, 0.3f, 0.7f, 1, Tone { rgb (0x4A78B8), 1.0f }); overlays (b, 0.4f, 0.4f, 0.2f); autoPaint (s, 2, 0.15f, 0.4f, 0.0f); } },
         { "Effect Vintage Fade", [] (Stack&, CorvellaBaseEffect& b) { vintage (b, 0.4f, 0.8f, 0.2f, 0.9f, 1); overlays (b, 0.3f, 0.6f, 0.3f); } },
         { "Effect Vintage Gold", [] (Stack& s, CorvellaBaseEffect& b) { vintage (b, 0.7f, 0.3f, 0.35f, 0.6f, 2); overlays (b, 0.4f, 0.5f, 0.2f); autoPaint (s, 2, 0.4f, 0.2f, 0.08f); } },
         { "Paint Baby Colors", [] (Stack& s, CorvellaBaseEffect& b) { blackAndWhite (b, 0.3f, 0.4f, 0.3f, 0.0f, 0.2f); overlays (b, 0.0f, 0.0f, 0.0f); autoPaint (s, 0, 0.35f, 0.45f, 0.0f); } },
