@@ -234,6 +234,14 @@ TEST (CorvellaProExecutable, ShowsItsWindowAndEndsWhenItIsClosed)
 TEST (CorvellaProExecutable, EndsWhenClosedRightAfterAModalLoopAndDuringOne)
 {
     ProgramEnvironment environment;
+    // The start-up tips count as seen (the form the tips themselves store), so
+    // the test's loop is the only modal loop; closing over the tips is covered
+    // by the first-start test above.
+    const auto settings = environment.home.file (".config/Corvella Pro/Corvella Pro.plist");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                           "  <VALUE name=\"SxInfoWizardControllerShouldOpen_corvellaStartupTips\" val=\"\"/>\n"
+                                           "</PROPERTIES>\n"));
     {
         // The loop runs 300 ms once start-up is done and has ended before the close.
         ScopedEnvironment loop ("CORVELLA_TEST_MODAL_LOOP_MS", "300");
