@@ -231,14 +231,13 @@ TEST_F (PreviewRendererTest, RendersEveryEffectStyleNotYetPreviewedAndHandsThePi
     folder.getChildFile ("Broken.pre").replaceWithText ("not a style");
     folder.getChildFile ("Layer.prel").replaceWithText ("layer styles get no preview");
 
-    PresetManager browser;
-    main->addAndMakeVisible (browser);
-    browser.setBounds (0, 0, 800, 140);
+    // The main component's own browser: it knows the product's layer types.
+    ASSERT_NE (main->getPresetManager(), nullptr);
+    auto& browser = *main->getPresetManager();
     browser.buildPanel();
     auto* list = browser.getImageList();
     ASSERT_NE (list, nullptr);
-    if (list->getPresetFiles().isEmpty())
-        GTEST_SKIP() << "the browser lists no styles without layer types";
+    ASSERT_FALSE (list->getPresetFiles().isEmpty()) << "the installed effect styles are listed";
 
     const auto already = folder.getChildFile ("Tone Gold.pre");
     list->renderedPreviews.add (new PresetRenderedCacheImage (juce::Image (juce::Image::RGB, 4, 4, true), already));
@@ -265,5 +264,4 @@ TEST_F (PreviewRendererTest, RendersEveryEffectStyleNotYetPreviewedAndHandsThePi
         }
     }
     EXPECT_GT (previewed, 0);
-    main->removeChildComponent (&browser);
 }
