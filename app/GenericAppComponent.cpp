@@ -22,8 +22,6 @@
 #include "platform/MessageBox.h"
 #include "workspace/tools/SxTool.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 
 namespace
