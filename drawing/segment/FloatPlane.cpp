@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -25,10 +26,45 @@ std::unique_ptr<T[]> allocatePlane (int& width, int& height, std::int64_t channe
     return block;
 }
 
+/** out[x] = c[x]·k0 + (a1[x] + b1[x])·k1 + (a2[x] + b2[x])·k2 + …, summed in that
+    order for every x, where ai and bi are the i-th tap's two source lines. The
+    sums of eight neighbouring pixels stay in registers across all the taps, so
+    out is written once instead of read and written once a tap. */
+template <class Taps>
+void sumTaps (const float* centre, int width, const float* kernel, int length, Taps&& taps, float* out) noexcept
+{
+    constexpr int lanes = 8;
+    int x = 0;
+    for (; x + lanes <= width; x += lanes)
+    {
+        float acc[lanes];
+        for (int v = 0; v < lanes; ++v)
+            acc[v] = centre[x + v] * kernel[0];
+        for (int i = 1; i < length; ++i)
+        {
+            const float ki = kernel[i];
+            const auto [a, b] = taps (i);
+            for (int v = 0; v < lanes; ++v)
+                acc[v] += (a[x + v] + b[x + v]) * ki;
+        }
+        for (int v = 0; v < lanes; ++v)
+            out[x + v] = acc[v];
+    }
+    for (; x < width; ++x)
+    {
+        float acc = centre[x] * kernel[0];
+        for (int i = 1; i < length; ++i)
+        {
+            const auto [a, b] = taps (i);
+            acc += (a[x] + b[x]) * kernel[i];
+        }
+        out[x] = acc;
+    }
+}
+
 /** Filters one row with the symmetric half-kernel into out. The row is first copied
     into line with its end pixels repeated kernel-length times on each side, so the taps
-    need no clamping and the sums run as straight vector loops; the per-pixel order of
-    additions is the plain formula's. */
+    need no clamping; the per-pixel order of additions is the plain formula's. */
 void filterLine (const float* source, int width, const std::vector<float>& kernel, std::vector<float>& line, float* out) noexcept
 {
     const int length = (int) kernel.size();
@@ -36,16 +72,7 @@ void filterLine (const float* source, int width, const std::vector<float>& kerne
     std::copy (source, source + width, line.begin() + length);
     std::fill (line.begin() + length + width, line.end(), source[width - 1]);
     const float* centre = line.data() + length;
-    for (int x = 0; x < width; ++x)
-        out[x] = centre[x] * kernel[0];
-    for (int i = 1; i < length; ++i)
-    {
-        const float ki = kernel[(size_t) i];
-        const float* left = centre - i;
-        const float* right = centre + i;
-        for (int x = 0; x < width; ++x)
-            out[x] += (left[x] + right[x]) * ki;
-    }
+    sumTaps (centre, width, kernel.data(), length, [centre] (int i) { return std::pair { centre - i, centre + i }; }, out);
 }
 } // namespace
 
@@ -140,6 +167,7 @@ std::unique_ptr<FloatPlane> FloatPlane::smooth (float sigma) const
     const size_t padded = (size_t) width + 2 * (size_t) length;
     std::vector<float> line (padded), ring ((size_t) ringRows * (size_t) width);
     int filteredUpTo = 0; // rows below this one are in the ring
+    std::vector<const float*> above ((size_t) length), below ((size_t) length);
 
     const auto filterRow = [&] (int y)
     {
@@ -153,18 +181,13 @@ std::unique_ptr<FloatPlane> FloatPlane::smooth (float sigma) const
         for (; filteredUpTo < needed; ++filteredUpTo)
             filterRow (filteredUpTo);
 
-        float* out = result->row (y);
-        const float* middle = filtered (y);
-        for (int x = 0; x < width; ++x)
-            out[x] = middle[x] * kernel[0];
         for (int i = 1; i < length; ++i)
         {
-            const float ki = kernel[(size_t) i];
-            const float* above = filtered (std::max (y - i, 0));
-            const float* below = filtered (std::min (y + i, height - 1));
-            for (int x = 0; x < width; ++x)
-                out[x] += (above[x] + below[x]) * ki;
+            above[(size_t) i] = filtered (std::max (y - i, 0));
+            below[(size_t) i] = filtered (std::min (y + i, height - 1));
         }
+        const auto taps = [&] (int i) { return std::pair { above[(size_t) i], below[(size_t) i] }; };
+        sumTaps (filtered (y), width, kernel.data(), length, taps, result->row (y));
     }
     return result;
 }
