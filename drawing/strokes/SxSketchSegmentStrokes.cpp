@@ -133,23 +133,56 @@ void extractEdgeSegments (const SxImageAlphaByte& mask, juce::Array<SxSegment>& 
     queue.reserve (side * side);
     int boxX0 = 0, boxX1 = 0, boxY0 = 0, boxY1 = 0;
 
+    // The end is the flooded point farthest from the start (|dx| + |dy|) that is in
+    // sight, the first in flood order among equals. So the fill only gathers the
+    // points between the reaches, grouped by distance (flood order kept inside a
+    // group), and sight is tested from the farthest group down until one passes:
+    // the same point as testing every point that beats the best so far, with far
+    // fewer lines walked.
+    struct Candidate
+    {
+        int distance;
+        juce::Point<int> point;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<juce::Point<int>> ordered;
+    std::vector<int> groupStart ((size_t) (2 * outer + 2), 0);
+
+    const auto* maskPixels = mask.pixels;
+    auto* visitedPixels = visited.pixels;
+    const auto index = [w] (int x, int y) { return (size_t) y * (size_t) w + (size_t) x; };
+
     for (int gx = 0; gx < w; gx += step)
         for (int gy = 0; gy < h; gy += step)
         {
-            if (mask.getLine (gy)[gx] <= brightLevel || drawn.getLine (gy)[gx] != 0)
+            if (maskPixels[index (gx, gy)] <= brightLevel || drawn.pixels[index (gx, gy)] != 0)
                 continue;
             for (int y = boxY0; y <= boxY1; ++y)
-                std::fill (visited.getLine (y) + boxX0, visited.getLine (y) + boxX1 + 1, 0);
+                std::fill (visitedPixels + index (boxX0, y), visitedPixels + index (boxX1, y) + 1, 0);
 
             const juce::Point<int> s (gx, gy);
             queue.clear();
+            candidates.clear();
             queue.push_back (s);
-            visited.getLine (gy)[gx] = 255;
+            visitedPixels[index (gx, gy)] = 255;
             boxX0 = boxX1 = gx;
             boxY0 = boxY1 = gy;
-            int best = 0;
-            bool found = false;
-            juce::Point<int> end;
+            int farthest = 0;
+
+            const auto visit = [&] (int x, int y)
+            {
+                if ((unsigned) x >= (unsigned) w || (unsigned) y >= (unsigned) h)
+                    return;
+                const size_t i = index (x, y);
+                if (visitedPixels[i] == 255 || maskPixels[i] <= brightLevel)
+                    return;
+                visitedPixels[i] = 255;
+                queue.push_back ({ x, y });
+                boxX0 = std::min (boxX0, x);
+                boxX1 = std::max (boxX1, x);
+                boxY0 = std::min (boxY0, y);
+                boxY1 = std::max (boxY1, y);
+            };
 
             for (size_t read = 0; read < queue.size(); ++read)
             {
@@ -157,31 +190,36 @@ void extractEdgeSegments (const SxImageAlphaByte& mask, juce::Array<SxSegment>& 
                 const int g = std::abs (q.x - s.x), hh = std::abs (q.y - s.y);
                 if (g > outer || hh > outer)
                     break;
-                if ((g > inner || hh > inner) && g < outer && hh < outer && g + hh > best
-                    && hasLineOfSight (s.toFloat(), q.toFloat(), brightLevel, mask))
+                if ((g > inner || hh > inner) && g < outer && hh < outer)
                 {
-                    best = g + hh;
-                    end = q;
-                    found = true;
+                    candidates.push_back ({ g + hh, q });
+                    farthest = std::max (farthest, g + hh);
                 }
-                const juce::Point<int> next[] = { { q.x - d, q.y }, { q.x, q.y - d }, { q.x + d, q.y }, { q.x, q.y + d } };
-                for (auto n : next)
+                visit (q.x - d, q.y);
+                visit (q.x, q.y - d);
+                visit (q.x + d, q.y);
+                visit (q.x, q.y + d);
+            }
+            if (candidates.empty())
+                continue;
+
+            // A counting sort by falling distance keeps flood order within a distance.
+            std::fill (groupStart.begin(), groupStart.begin() + farthest + 2, 0);
+            for (const auto& c : candidates)
+                ++groupStart[(size_t) (farthest - c.distance + 1)];
+            for (int g = 1; g <= farthest + 1; ++g)
+                groupStart[(size_t) g] += groupStart[(size_t) g - 1];
+            ordered.resize (candidates.size());
+            for (const auto& c : candidates)
+                ordered[(size_t) groupStart[(size_t) (farthest - c.distance)]++] = c.point;
+
+            for (const auto& end : ordered)
+                if (hasLineOfSight (s.toFloat(), end.toFloat(), brightLevel, mask))
                 {
-                    if (! mask.isInside (n.x, n.y) || visited.getLine (n.y)[n.x] == 255 || mask.getLine (n.y)[n.x] <= brightLevel)
-                        continue;
-                    visited.getLine (n.y)[n.x] = 255;
-                    queue.push_back (n);
-                    boxX0 = std::min (boxX0, n.x);
-                    boxX1 = std::max (boxX1, n.x);
-                    boxY0 = std::min (boxY0, n.y);
-                    boxY1 = std::max (boxY1, n.y);
+                    segments.add (SxSegment (s.toFloat(), end.toFloat()));
+                    drawLine (drawn, s.toFloat(), end.toFloat(), (juce::uint8) 255);
+                    break;
                 }
-            }
-            if (found)
-            {
-                segments.add (SxSegment (s.toFloat(), end.toFloat()));
-                drawLine (drawn, s.toFloat(), end.toFloat(), (juce::uint8) 255);
-            }
         }
 }
 
