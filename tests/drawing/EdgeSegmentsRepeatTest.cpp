@@ -95,6 +95,20 @@ SxImageAlphaByte blobMask (int w, int h, juce::int64 seed)
     return m;
 }
 
+/** Bright nearly everywhere, with a few dark specks and a dark bar: most scan
+    points have wide bright surroundings, some have a speck close by. */
+SxImageAlphaByte speckledMask (int w, int h, juce::int64 seed)
+{
+    SxImageAlphaByte m (w, h);
+    juce::Random random (seed);
+    std::memset (m.pixels, 180, (size_t) w * (size_t) h);
+    for (int n = 0; n < w * h / 900; ++n)
+        m.getLine (random.nextInt (h))[random.nextInt (w)] = (juce::uint8) (random.nextBool() ? 100 : 20);
+    for (int x = w / 3; x < w / 2; ++x)
+        m.getLine (h / 2)[x] = 0;
+    return m;
+}
+
 juce::uint64 segmentsHash (const juce::Array<SxSegment>& segments)
 {
     juce::uint64 h = 0xcbf29ce484222325ull;
@@ -120,9 +134,10 @@ TEST (EdgeSegmentsRepeat, ScanEqualsThePlainFloodFill)
     // (minimum reach, maximum reach, scan step, neighbour step) as the callers pass
     // them; the reaches scale by 0.7 before use.
     const struct { float minimum, maximum, step, neighbour; } settings[] = {
-        { 5, 50, 4, 1 }, { 3, 20, 2, 2 }, { 10, 30, 3, 1 }, { 0, 12, 1, 1 }, { 2, 70, 5, 3 },
+        { 5, 50, 4, 1 }, { 3, 20, 2, 2 }, { 10, 30, 3, 1 }, { 0, 12, 1, 1 }, { 2, 70, 5, 3 }, { 4, 16, 3, 2 }, { 1, 9, 1, 4 },
     };
-    const SxImageAlphaByte masks[] = { photoMask (97, 71, 2), blobMask (120, 90, 7), blobMask (64, 150, 9) };
+    const SxImageAlphaByte masks[] = { photoMask (97, 71, 2), blobMask (120, 90, 7), blobMask (64, 150, 9),
+                                       speckledMask (140, 110, 3), speckledMask (61, 200, 8) };
     for (const auto& mask : masks)
         for (const auto& s : settings)
         {
