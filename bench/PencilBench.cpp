@@ -183,16 +183,23 @@ void chainSegments (benchmark::State& state)
 }
 BENCHMARK (chainSegments)->Arg (1)->Arg (4)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 
+/** 20000 hatching lines 40 pixels long, for the brush's diameter. */
+juce::Array<SxStroke> hatchingStrokes (SxPencilBrush& brush)
+{
+    HatchingSettings hatching;
+    hatching.count = 20000;
+    hatching.length = 40.0f;
+    hatching.diameter = brush.getDiameter();
+    juce::Array<SxStroke> strokes;
+    buildHatchingStrokes (picture(), nullptr, hatching, brush, strokes);
+    return strokes;
+}
+
 void renderPencil (benchmark::State& state)
 {
     const float diameter = (float) state.range (0);
     SxPencilBrush brush (diameter);
-    HatchingSettings hatching;
-    hatching.count = 20000;
-    hatching.length = 40.0f;
-    hatching.diameter = diameter;
-    juce::Array<SxStroke> strokes;
-    buildHatchingStrokes (picture(), nullptr, hatching, brush, strokes);
+    auto strokes = hatchingStrokes (brush);
     SxImageRgbaBytes target (picture());
     long dabs = 0;
     for (auto& s : strokes)
@@ -210,16 +217,11 @@ BENCHMARK (renderPencil)->Arg (4)->Arg (25)->Unit (benchmark::kMillisecond)->Rep
 
 void drawStrokesSamePoints (benchmark::State& state)
 {
-    // Wave 1's mask stroke replay on the points the pencil renderer stamps (the
+    // The mask stroke replay (drawStrokes) on the points the pencil renderer stamps (the
     // hatching strokes resampled at its spacing), one byte a pixel instead of RGBA.
     const float diameter = (float) state.range (0);
     SxPencilBrush brush (diameter);
-    HatchingSettings hatching;
-    hatching.count = 20000;
-    hatching.length = 40.0f;
-    hatching.diameter = diameter;
-    juce::Array<SxStroke> strokes;
-    buildHatchingStrokes (picture(), nullptr, hatching, brush, strokes);
+    auto strokes = hatchingStrokes (brush);
     for (auto& s : strokes)
     {
         s.mLine = s.mLine.resampled (brush.getDiameter() * 0.135f * 0.3f);
@@ -253,10 +255,8 @@ void fullPencilDrawing (benchmark::State& state)
 BENCHMARK (fullPencilDrawing)->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true);
 
 // The stages of fullPencilDrawing, with its settings, for their shares of its time.
-void pencilDrawingHatching (benchmark::State& state)
+HatchingSettings drawingHatching()
 {
-    SxPencilBrush brush (4.0f);
-    brush.buildDab();
     HatchingSettings hatching;
     hatching.kind = hatchingGrid;
     hatching.count = 20000;
@@ -266,6 +266,14 @@ void pencilDrawingHatching (benchmark::State& state)
     hatching.angleRange = 360.0f;
     hatching.opacityFromMask = false;
     hatching.usePictureColour = true;
+    return hatching;
+}
+
+void pencilDrawingHatching (benchmark::State& state)
+{
+    SxPencilBrush brush (4.0f);
+    brush.buildDab();
+    const auto hatching = drawingHatching();
     juce::Array<SxStroke> strokes;
     for (auto _ : state)
     {
@@ -294,15 +302,7 @@ void pencilDrawingRendering (benchmark::State& state)
 {
     SxPencilBrush brush (4.0f);
     brush.buildDab();
-    HatchingSettings hatching;
-    hatching.kind = hatchingGrid;
-    hatching.count = 20000;
-    hatching.length = 30.0f;
-    hatching.variation = 0.5f;
-    hatching.diameter = 4.0f;
-    hatching.angleRange = 360.0f;
-    hatching.opacityFromMask = false;
-    hatching.usePictureColour = true;
+    const auto hatching = drawingHatching();
     juce::Array<SxStroke> strokes;
     buildHatchingStrokes (picture(), nullptr, hatching, brush, strokes);
     buildSketchContourStrokes (picture(), strokes, 20000, 1, 10.0f, brush);
