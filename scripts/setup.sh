@@ -24,6 +24,8 @@ packages=(
 
 # The benchmarks compare with OpenCV in the same run; only bench builds need it.
 [ "$kind" = bench ] && packages+=(libopencv-dev)
+# The tracing benchmark also times the potrace command line on the same bitmap.
+[ "$kind" = bench ] && packages+=(potrace)
 # Test builds check some filters against OpenCV's.
 [ "$kind" = test ] && packages+=(libopencv-imgproc-dev libopencv-contrib-dev)
 
