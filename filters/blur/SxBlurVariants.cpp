@@ -3,6 +3,7 @@
 #include "core/SxNumeric.h"
 #include "imaging/SxAliasedSource.h"
 #include "imaging/SxPixelArea.h"
+#include "imaging/SxWindowSums.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,6 +242,8 @@ void alphaWeightedBoxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes&
         return;
     }
     const int r = roundedRadius (radius, std::max (w, h));
+    long long lastCount = 0;
+    SxExactDivide byCount (1);
     windowSums<4, long long> (w, h, -r, r, SxPixelArea::whole (w, h),
                    [&] (int x, int y, long long* v)
                    {
@@ -252,13 +255,19 @@ void alphaWeightedBoxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes&
                    },
                    [&] (int x, int y, const long long* sums, long long count)
                    {
-                       // Double division truncates exactly here (whole sums far below 2^53,
-                       // quotients at most 255) and costs a fraction of a 64-bit divide.
+                       // Every quotient is a floor of whole sums with quotients at most 255:
+                       // SxExactDivide gives it exactly from one reciprocal, so one division
+                       // serves the three colours (and the count's only changes at the edges).
+                       if (count != lastCount)
+                       {
+                           byCount = SxExactDivide ((juce::uint64) count);
+                           lastCount = count;
+                       }
                        auto* p = destination.getLine (y) + 4 * x;
-                       p[0] = (juce::uint8) (int) ((double) sums[0] / (double) count);
-                       const double alpha = (double) std::max (sums[0], 1LL);
+                       p[0] = (juce::uint8) byCount ((juce::uint64) sums[0]);
+                       const SxExactDivide byAlpha ((juce::uint64) std::max (sums[0], 1LL));
                        for (int c = 1; c < 4; ++c)
-                           p[c] = (juce::uint8) (int) ((double) sums[c] / alpha);
+                           p[c] = (juce::uint8) byAlpha ((juce::uint64) sums[c]);
                    });
 }
 
@@ -296,6 +305,122 @@ void boxBlurUint16Plane (const SxImage16& source, SxImage16& destination, float 
                    { destination.getLine (y)[x] = (juce::uint16) (sums[0] / count); });
 }
 
+namespace
+{
+/** The float box blur's window sums, four rows at a time: each row's column sums are
+    the previous row's less the row leaving and plus the row entering, and each row's
+    running sum along x takes the same double steps as one row alone would; four
+    rows only keep four independent sums in flight. first and last are the window's
+    offsets (-r + 1 and r). */
+class FloatBoxRows
+{
+public:
+    FloatBoxRows (const float* in, size_t inStride, SxFloatGrid& out, int w, int h, int first, int last)
+        : in (in), inStride (inStride), out (out), w (w), h (h), first (first), last (last),
+          current ((size_t) w, 0.0), slots ((size_t) w * batch, 0.0)
+    {
+    }
+
+    void run (const SxPixelArea& area)
+    {
+        for (int y = std::max (0, area.top + first); y <= std::min (h - 1, area.top + last); ++y)
+            for (int x = 0; x < w; ++x)
+                current[(size_t) x] += (double) row (y)[x];
+
+        for (int y = area.top; y <= area.bottom; y += batch)
+        {
+            const int rows = std::min (batch, area.bottom - y + 1);
+            for (int k = 0; k < rows; ++k)
+            {
+                const double* from = k == 0 ? current.data() : slot (k - 1);
+                if (y + k == area.top)
+                    std::copy (from, from + w, slot (k));
+                else
+                    advance (from, slot (k), y + k);
+            }
+            if (rows == batch)
+                sumRows<batch> (y, area, 0);
+            else
+                for (int k = 0; k < rows; ++k)
+                    sumRows<1> (y + k, area, k);
+            std::copy (slot (rows - 1), slot (rows - 1) + w, current.data());
+        }
+    }
+
+private:
+    static constexpr int batch = 4;
+
+    const float* row (int y) const noexcept { return in + (size_t) y * inStride; }
+    double* slot (int k) noexcept { return slots.data() + (size_t) k * (size_t) w; }
+
+    /** The column sums of row y from those of row y - 1. */
+    void advance (const double* from, double* to, int y) const noexcept
+    {
+        const float* leaving = y + first - 1 >= 0 ? row (y + first - 1) : nullptr;
+        const float* entering = y + last <= h - 1 ? row (y + last) : nullptr;
+        for (int x = 0; x < w; ++x)
+        {
+            double v = from[x];
+            if (leaving != nullptr)
+                v -= (double) leaving[x];
+            if (entering != nullptr)
+                v += (double) entering[x];
+            to[x] = v;
+        }
+    }
+
+    template <int R>
+    void sumRows (int y, const SxPixelArea& area, int firstSlot) noexcept
+    {
+        const double* col[R];
+        float* dst[R];
+        long long rowCount[R], lastCount[R];
+        double sums[R], scale[R];
+        for (int k = 0; k < R; ++k)
+        {
+            col[k] = slot (firstSlot + k);
+            dst[k] = out.getLine (y + k);
+            rowCount[k] = std::min (h - 1, y + k + last) - std::max (0, y + k + first) + 1;
+            lastCount[k] = 0;
+            scale[k] = 0.0;
+            sums[k] = 0.0;
+            for (int x = std::max (0, area.left + first); x <= std::min (w - 1, area.left + last); ++x)
+                sums[k] += col[k][x];
+        }
+        for (int x = area.left; x <= area.right; ++x)
+        {
+            if (x > area.left)
+            {
+                if (x + first - 1 >= 0)
+                    for (int k = 0; k < R; ++k)
+                        sums[k] -= col[k][x + first - 1];
+                if (x + last <= w - 1)
+                    for (int k = 0; k < R; ++k)
+                        sums[k] += col[k][x + last];
+            }
+            const long long columnCount = std::min (w - 1, x + last) - std::max (0, x + first) + 1;
+            for (int k = 0; k < R; ++k)
+            {
+                // The same quotient as (1 / count) * sum, the reciprocal kept while the count holds.
+                const long long count = rowCount[k] * columnCount;
+                if (count != lastCount[k])
+                {
+                    scale[k] = 1.0 / (double) count;
+                    lastCount[k] = count;
+                }
+                dst[k][x] = (float) (scale[k] * sums[k]);
+            }
+        }
+    }
+
+    const float* in;
+    size_t inStride;
+    SxFloatGrid& out;
+    int w, h, first, last;
+    std::vector<double> current, slots;
+};
+} // namespace
+
 void boxBlurFloatPlane (const SxFloatGrid& source, SxFloatGrid& destination, float radius, const SxRectF* region) noexcept
 {
     if (! source.hasValues() || ! destination.hasValues())
@@ -304,10 +429,10 @@ void boxBlurFloatPlane (const SxFloatGrid& source, SxFloatGrid& destination, flo
     std::vector<float> copy;
     const float* in = readablePlane (source, destination, copy);
     const int r = std::max (1, roundedRadius (radius, std::max (w, h)));
-    windowSums<1, double> (w, h, -r + 1, r, planeArea (region, w, h),
-                           [&] (int x, int y, double* v) { v[0] = in[(size_t) y * (size_t) source.width + (size_t) x]; },
-                           [&] (int x, int y, const double* sums, long long count)
-                           { destination.getLine (y)[x] = (float) ((1.0 / (double) count) * sums[0]); });
+    const auto area = planeArea (region, w, h);
+    if (area.isEmpty())
+        return;
+    FloatBoxRows (in, (size_t) source.width, destination, w, h, -r + 1, r).run (area);
 }
 
 void hannBlurFloatPlane (const SxFloatGrid& source, SxFloatGrid& destination, float radius, const SxRectF* region) noexcept
