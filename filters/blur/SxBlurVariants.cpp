@@ -213,6 +213,72 @@ void windowSums (int w, int h, int first, int last, const SxPixelArea& area, Rea
     }
 }
 
+/** The alpha-weighted box blur over whole rows: per-column sums of (a, r a, g a, b a)
+    updated by the rows entering and leaving the window, then running sums along the
+    row. Alpha = floor (alpha sum / count), each colour = floor (colour sum / alpha sum)
+    (0 when the alpha sum is 0); SxExactDivide gives these floors exactly (quotients at
+    most 255, divisors far below 2^42) from one reciprocal per pixel. */
+template <typename ColumnSum>
+void alphaWeightedRows (const SxImageRgbaBytes& in, SxImageRgbaBytes& destination, int w, int h, int r)
+{
+    std::vector<ColumnSum> columns ((size_t) w * 4, 0);
+    const auto addRow = [&] (int y, bool entering)
+    {
+        const auto* p = in.getLine (y);
+        ColumnSum* c = columns.data();
+        for (int x = 0; x < w; ++x, p += 4, c += 4)
+        {
+            const ColumnSum a = p[0];
+            const ColumnSum v[4] = { a, p[1] * a, p[2] * a, p[3] * a };
+            for (int k = 0; k < 4; ++k)
+                c[k] = entering ? c[k] + v[k] : c[k] - v[k];
+        }
+    };
+    for (int y = 0; y <= std::min (h - 1, r); ++y)
+        addRow (y, true);
+
+    juce::uint64 lastCount = 0;
+    SxExactDivide byCount (1);
+    for (int y = 0; y < h; ++y)
+    {
+        if (y > 0)
+        {
+            if (y - r - 1 >= 0)
+                addRow (y - r - 1, false);
+            if (y + r <= h - 1)
+                addRow (y + r, true);
+        }
+        const juce::uint64 rows = (juce::uint64) (std::min (h - 1, y + r) - std::max (0, y - r) + 1);
+        juce::uint64 sums[4] = {};
+        for (int x = 0; x <= std::min (w - 1, r); ++x)
+            for (int k = 0; k < 4; ++k)
+                sums[k] += columns[(size_t) x * 4 + (size_t) k];
+        auto* out = destination.getLine (y);
+        for (int x = 0; x < w; ++x, out += 4)
+        {
+            if (x > 0)
+            {
+                if (x - r - 1 >= 0)
+                    for (int k = 0; k < 4; ++k)
+                        sums[k] -= columns[(size_t) (x - r - 1) * 4 + (size_t) k];
+                if (x + r <= w - 1)
+                    for (int k = 0; k < 4; ++k)
+                        sums[k] += columns[(size_t) (x + r) * 4 + (size_t) k];
+            }
+            const juce::uint64 count = rows * (juce::uint64) (std::min (w - 1, x + r) - std::max (0, x - r) + 1);
+            if (count != lastCount)
+            {
+                byCount = SxExactDivide (count);
+                lastCount = count;
+            }
+            out[0] = (juce::uint8) byCount (sums[0]);
+            const SxExactDivide byAlpha (std::max<juce::uint64> (sums[0], 1));
+            for (int c = 1; c < 4; ++c)
+                out[c] = (juce::uint8) byAlpha (sums[c]);
+        }
+    }
+}
+
 SxPixelArea planeArea (const SxRectF* region, int w, int h) noexcept { return SxPixelArea::ofRegion (region, w, h); }
 
 /** The plane's values, or a copy of them when source and destination are one plane. */
@@ -242,33 +308,14 @@ void alphaWeightedBoxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes&
         return;
     }
     const int r = roundedRadius (radius, std::max (w, h));
-    long long lastCount = 0;
-    SxExactDivide byCount (1);
-    windowSums<4, long long> (w, h, -r, r, SxPixelArea::whole (w, h),
-                   [&] (int x, int y, long long* v)
-                   {
-                       const auto* p = in->getLine (y) + 4 * x;
-                       v[0] = p[0];
-                       v[1] = p[1] * p[0];
-                       v[2] = p[2] * p[0];
-                       v[3] = p[3] * p[0];
-                   },
-                   [&] (int x, int y, const long long* sums, long long count)
-                   {
-                       // Every quotient is a floor of whole sums with quotients at most 255:
-                       // SxExactDivide gives it exactly from one reciprocal, so one division
-                       // serves the three colours (and the count's only changes at the edges).
-                       if (count != lastCount)
-                       {
-                           byCount = SxExactDivide ((juce::uint64) count);
-                           lastCount = count;
-                       }
-                       auto* p = destination.getLine (y) + 4 * x;
-                       p[0] = (juce::uint8) byCount ((juce::uint64) sums[0]);
-                       const SxExactDivide byAlpha ((juce::uint64) std::max (sums[0], 1LL));
-                       for (int c = 1; c < 4; ++c)
-                           p[c] = (juce::uint8) byAlpha ((juce::uint64) sums[c]);
-                   });
+    // Column sums of alpha and alpha-weighted colour fit 32 bits while the window holds
+    // fewer than 2^32 / 65025 rows; the sums along a row are 64-bit. All sums are whole
+    // numbers, so their order does not matter.
+    const bool narrowColumns = (juce::uint64) std::min (h, 2 * r + 1) * 65025u < ((juce::uint64) 1 << 32);
+    if (narrowColumns)
+        alphaWeightedRows<juce::uint32> (*in, destination, w, h, r);
+    else
+        alphaWeightedRows<juce::uint64> (*in, destination, w, h, r);
 }
 
 void copyPlane (const SxImage16& source, SxImage16& destination) noexcept

@@ -180,14 +180,23 @@ TEST (SxColourSpaces, RangeAdjustmentOfAnImageEqualsAdjustPixel)
         adjust.saturationAmount = settings.saturation;
         adjust.sectorSaturationAmount[3] = settings.sectorSaturation;
         adjust.blendWidth = settings.blend;
-        adjust.apply (colours, adjusted);
-        for (int i = 0; i < width * height; ++i)
+        const auto expectEachPixel = [&] (const SxImageRgbaBytes& in, const SxImageRgbaBytes& out)
         {
-            const auto word = colours.pixels[i];
-            juce::uint8 pixel[4] = { (juce::uint8) word, (juce::uint8) (word >> 8), (juce::uint8) (word >> 16), (juce::uint8) (word >> 24) };
-            adjust.adjustPixel (pixel);
-            const auto expected = (juce::uint32) pixel[0] | (juce::uint32) pixel[1] << 8 | (juce::uint32) pixel[2] << 16 | (juce::uint32) pixel[3] << 24;
-            ASSERT_EQ (adjusted.pixels[i], expected) << i << " blend " << settings.blend;
-        }
+            for (int i = 0; i < in.width * in.height; ++i)
+            {
+                const auto word = in.pixels[i];
+                juce::uint8 pixel[4] = { (juce::uint8) word, (juce::uint8) (word >> 8), (juce::uint8) (word >> 16), (juce::uint8) (word >> 24) };
+                adjust.adjustPixel (pixel);
+                const auto expected = (juce::uint32) pixel[0] | (juce::uint32) pixel[1] << 8 | (juce::uint32) pixel[2] << 16 | (juce::uint32) pixel[3] << 24;
+                ASSERT_EQ (out.pixels[i], expected) << i << " of " << in.width << " blend " << settings.blend;
+            }
+        };
+        adjust.apply (colours, adjusted);
+        expectEachPixel (colours, adjusted);
+        SxImageRgbaBytes small (301, 211), smallAdjusted (301, 211);
+        for (int i = 0; i < 301 * 211; ++i)
+            small.pixels[i] = colours.pixels[(size_t) i * 257 % (size_t) (width * height)];
+        adjust.apply (small, smallAdjusted);
+        expectEachPixel (small, smallAdjusted);
     }
 }
