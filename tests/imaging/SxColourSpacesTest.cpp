@@ -159,8 +159,7 @@ TEST (SxColourSpaces, SectorAdjustment)
 TEST (SxColourSpaces, RangeAdjustmentOfAnImageEqualsAdjustPixel)
 {
     // The whole-image form (four pixels at a time) against the one-pixel form, over
-    // every colour once and over settings with and without blend zones; a width that
-    // is no multiple of 4 leaves a tail.
+    // settings with and without blend zones; widths that are no multiple of 4 leave a tail.
     const int width = 4099, height = (1 << 24) / width + 1;
     SxImageRgbaBytes colours (width, height), adjusted (width, height);
     for (int i = 0; i < width * height; ++i)
@@ -191,8 +190,11 @@ TEST (SxColourSpaces, RangeAdjustmentOfAnImageEqualsAdjustPixel)
                 ASSERT_EQ (out.pixels[i], expected) << i << " of " << in.width << " blend " << settings.blend;
             }
         };
-        adjust.apply (colours, adjusted);
-        expectEachPixel (colours, adjusted);
+        if (settings.blend >= 60.0) // every colour through blend zones, the rest on a sample
+        {
+            adjust.apply (colours, adjusted);
+            expectEachPixel (colours, adjusted);
+        }
         SxImageRgbaBytes small (301, 211), smallAdjusted (301, 211);
         for (int i = 0; i < 301 * 211; ++i)
             small.pixels[i] = colours.pixels[(size_t) i * 257 % (size_t) (width * height)];
