@@ -6,113 +6,183 @@
 #include "imaging/SxImageGeometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
-/* Scan-line fill shared by the labelling and graded forms, over the mask's rows and a
+/* Run-based fill shared by the labelling and graded forms, over the mask's rows and a
    mark map of the same size (label map or target mask): a pixel is open when it
-   qualifies and its mark is 0, and filling stores mark (value) in it. Seeds are
-   pushed at the first open pixel of each open run above and below a filled run. */
+   qualifies and its mark is 0, and filling stores mark (value) in it.
+
+   Each stacked span is a filled stretch of one row and the direction to look in. The
+   open runs of the next row that touch it are filled at once, extended both ways, and
+   stacked in turn; the row it came from is looked at again only where a run reaches past
+   the span. So each pixel is read and written about once, which matters because the
+   mark map is as large as the mask or twice it. */
+template <class Mark>
+class RunFiller
+{
+public:
+    RunFiller (const SxImageAlphaByte& m, Mark* k, int t) noexcept
+        : mask (m.pixels), marks (k), width (m.width), threshold (std::max (0, t))
+    {
+#if defined(__SSE2__)
+        thresholdBytes = _mm_set1_epi8 ((char) (juce::uint8) std::min (255, threshold));
+#endif
+    }
+
+    bool open (size_t i) const noexcept { return (int) mask[i] >= threshold && marks[i] == 0; }
+
+    /** One bit per pixel of the 16 from i (bit j for i + j), set where the pixel is open. */
+    unsigned openBits (size_t i) const noexcept
+    {
+#if defined(__SSE2__)
+        const auto m = _mm_loadu_si128 ((const __m128i*) (mask + i));
+        const auto qualifies = _mm_cmpeq_epi8 (_mm_max_epu8 (m, thresholdBytes), m);
+        __m128i unmarked;
+        if constexpr (sizeof (Mark) == 2)
+        {
+            const auto zero = _mm_setzero_si128();
+            unmarked = _mm_packs_epi16 (_mm_cmpeq_epi16 (_mm_loadu_si128 ((const __m128i*) (marks + i)), zero),
+                                        _mm_cmpeq_epi16 (_mm_loadu_si128 ((const __m128i*) (marks + i + 8)), zero));
+        }
+        else
+        {
+            unmarked = _mm_cmpeq_epi8 (_mm_loadu_si128 ((const __m128i*) (marks + i)), _mm_setzero_si128());
+        }
+        return (unsigned) _mm_movemask_epi8 (_mm_and_si128 (qualifies, unmarked));
+#else
+        unsigned bits = 0;
+        for (unsigned j = 0; j < block; ++j)
+            bits |= (open (i + j) ? 1u : 0u) << j;
+        return bits;
+#endif
+    }
+
+    /** Fills the open pixels from x rightwards in row (start index rowStart) and returns
+        the end of the run (x itself when x is not open). */
+    template <class MarkOf>
+    int fillRight (size_t rowStart, int x, MarkOf markOf) noexcept
+    {
+        for (; x + (int) block <= width; x += (int) block)
+        {
+            const auto i = rowStart + (size_t) x;
+            const unsigned bits = openBits (i);
+            const int n = bits == fullBlock ? (int) block : std::countr_one (bits);
+            for (int j = 0; j < n; ++j)
+                marks[i + (size_t) j] = markOf (mask[i + (size_t) j]);
+            if (n < (int) block)
+                return x + n;
+        }
+        for (; x < width && open (rowStart + (size_t) x); ++x)
+            marks[rowStart + (size_t) x] = markOf (mask[rowStart + (size_t) x]);
+        return x;
+    }
+
+    /** Fills the open pixels from x - 1 leftwards and returns the run's first pixel. */
+    template <class MarkOf>
+    int fillLeft (size_t rowStart, int x, MarkOf markOf) noexcept
+    {
+        for (; x >= (int) block; x -= (int) block)
+        {
+            const auto i = rowStart + (size_t) (x - (int) block);
+            const unsigned bits = openBits (i);
+            const int n = bits == fullBlock ? (int) block : std::countl_one ((juce::uint16) bits);
+            for (int j = (int) block - n; j < (int) block; ++j)
+                marks[i + (size_t) j] = markOf (mask[i + (size_t) j]);
+            if (n < (int) block)
+                return x - n;
+        }
+        for (; x > 0 && open (rowStart + (size_t) (x - 1)); --x)
+            marks[rowStart + (size_t) (x - 1)] = markOf (mask[rowStart + (size_t) (x - 1)]);
+        return x;
+    }
+
+    /** The first open pixel of row at or after x, or a value >= to when none is before to. */
+    int nextOpen (size_t rowStart, int x, int to) const noexcept
+    {
+        while (x < to)
+        {
+            if (x + (int) block > width)
+            {
+                for (; x < to && ! open (rowStart + (size_t) x); ++x) {}
+                return x;
+            }
+            const unsigned bits = openBits (rowStart + (size_t) x);
+            if (bits != 0)
+                return x + std::countr_zero (bits);
+            x += (int) block;
+        }
+        return x;
+    }
+
+    static constexpr unsigned block = 16, fullBlock = 0xffffu;
+
+private:
+    const juce::uint8* mask;
+    Mark* marks;
+    int width, threshold;
+#if defined(__SSE2__)
+    __m128i thresholdBytes;
+#endif
+};
+
 template <class Mark, class MarkOf>
 SxRectF scanlineFill (const SxImageAlphaByte& mask, Mark* marks, int threshold, int x, int y, MarkOf markOf)
 {
     const int width = mask.width, height = mask.height;
     SxRectF bounds ((float) x, (float) y, (float) x, (float) y);
-    if (x < 0 || y < 0 || x >= width || y >= height)
+    // Above 255 nothing qualifies.
+    if (x < 0 || y < 0 || x >= width || y >= height || threshold > 255)
         return bounds;
 
-    // Runs are long in big regions: blocks of 16 pixels are tested at once (a loop the
-    // compiler turns into vector compares) before the pixel-by-pixel ends.
-    constexpr int block = 16;
-    const auto allOpen = [threshold] (const juce::uint8* m, const Mark* k) noexcept
+    RunFiller<Mark> filler (mask, marks, threshold);
+    const auto rowStart = [width] (int row) { return (size_t) row * (size_t) width; };
+
+    const int end = filler.fillRight (rowStart (y), x, markOf);
+    const int start = filler.fillLeft (rowStart (y), x, markOf);
+    if (start == end)
+        return bounds;
+
+    int minX = std::min (x, start), maxX = std::max (x, end - 1), minY = y, maxY = y;
+
+    struct Span
     {
-        bool open = true;
-        for (int j = 0; j < block; ++j)
-            open &= ((int) m[j] >= threshold) & (k[j] == 0);
-        return open;
+        int row, left, right, step; // [left, right] of row is filled; look at row + step
     };
-    const auto noneOpen = [threshold] (const juce::uint8* m, const Mark* k) noexcept
+    std::vector<Span> stack { { y, start, end - 1, 1 }, { y, start, end - 1, -1 } };
+
+    while (! stack.empty())
     {
-        bool any = false;
-        for (int j = 0; j < block; ++j)
-            any |= ((int) m[j] >= threshold) & (k[j] == 0);
-        return ! any;
-    };
-
-    const auto maskRow = [&] (int row) { return mask.pixels + (size_t) row * (size_t) width; };
-    const auto markRow = [&] (int row) { return marks + (size_t) row * (size_t) width; };
-
-    int minX = x, maxX = x, minY = y, maxY = y;
-    std::vector<juce::Point<int>> stack;
-    stack.push_back ({ x, y });
-
-    const auto pushSeeds = [&] (int row, int from, int to)
-    {
-        if (row < 0 || row >= height)
-            return;
-        const auto* m = maskRow (row);
-        const auto* k = markRow (row);
-        for (int i = from; i < to;)
-        {
-            while (i + block <= to && noneOpen (m + i, k + i))
-                i += block;
-            while (i < to && (k[i] != 0 || (int) m[i] < threshold))
-                ++i;
-            if (i == to)
-                break;
-            stack.push_back ({ i, row });
-            while (i + block <= to && allOpen (m + i, k + i))
-                i += block;
-            while (i < to && k[i] == 0 && (int) m[i] >= threshold)
-                ++i;
-        }
-    };
-
-    // Every pop that fills something fills at least one pixel, so width x height pops
-    // cover any region; the limit only ends fills fed duplicate seeds without end.
-    const auto limit = (juce::int64) width * (juce::int64) height;
-    juce::int64 steps = 0;
-
-    while (! stack.empty() && steps++ < limit)
-    {
-        const auto p = stack.back();
+        const auto span = stack.back();
         stack.pop_back();
-        minY = std::min (minY, p.y);
-        maxY = std::max (maxY, p.y);
+        const int row = span.row + span.step;
+        if (row < 0 || row >= height)
+            continue;
 
-        const auto* m = maskRow (p.y);
-        auto* k = markRow (p.y);
-        int end = p.x;
-        for (; end + block <= width && allOpen (m + end, k + end); end += block)
-            for (int j = 0; j < block; ++j)
-                k[end + j] = markOf (m[end + j]);
-        for (; end < width && (int) m[end] >= threshold && k[end] == 0; ++end)
-            k[end] = markOf (m[end]);
-        int start = p.x;
-        for (; start > 0 && (int) m[start - 1] >= threshold && k[start - 1] == 0; --start)
-            k[start - 1] = markOf (m[start - 1]);
+        const auto at = rowStart (row);
+        for (int i = filler.nextOpen (at, span.left, span.right + 1); i <= span.right;
+             i = filler.nextOpen (at, i, span.right + 1))
+        {
+            const int runEnd = filler.fillRight (at, i, markOf);
+            const int runStart = filler.fillLeft (at, i, markOf);
+            minX = std::min (minX, runStart);
+            maxX = std::max (maxX, runEnd - 1);
+            minY = std::min (minY, row);
+            maxY = std::max (maxY, row);
 
-        if (end > p.x)
-            maxX = std::max (maxX, end - 1);
-        if (start < p.x)
-            minX = std::min (minX, start);
-        // The two runs meet at p.x (or leave it out when it was not open), so seeds
-        // are looked for over each filled stretch.
-        const auto seedsAround = [&] (int from, int to)
-        {
-            if (to > from)
-            {
-                pushSeeds (p.y - 1, from, to);
-                pushSeeds (p.y + 1, from, to);
-            }
-        };
-        if (end > p.x && start < p.x)
-            seedsAround (start, end);
-        else
-        {
-            seedsAround (p.x, end);
-            seedsAround (start, p.x);
+            stack.push_back ({ row, runStart, runEnd - 1, span.step });
+            // Where the run reaches past the span, the row it came from is looked at there.
+            if (runStart < span.left)
+                stack.push_back ({ row, runStart, span.left - 1, -span.step });
+            if (runEnd - 1 > span.right)
+                stack.push_back ({ row, span.right + 1, runEnd - 1, -span.step });
+            i = runEnd + 1; // runEnd is not open
         }
     }
 
