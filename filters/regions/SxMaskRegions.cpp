@@ -2,11 +2,11 @@
 
 #include "filters/alpha/SxAlphaHelpers.h"
 #include "filters/median/SxMedianFilter.h"
+#include "filters/regions/SxRunFill.h"
 #include "filters/tone/SxPosterise.h"
 #include "imaging/SxImageGeometry.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -15,21 +15,15 @@
 
 namespace
 {
-/* Run-based fill shared by the labelling and graded forms, over the mask's rows and a
-   mark map of the same size (label map or target mask): a pixel is open when it
-   qualifies and its mark is 0, and filling stores mark (value) in it.
-
-   Each stacked span is a filled stretch of one row and the direction to look in. The
-   open runs of the next row that touch it are filled at once, extended both ways, and
-   stacked in turn; the row it came from is looked at again only where a run reaches past
-   the span. So each pixel is read and written about once, which matters because the
-   mark map is as large as the mask or twice it. */
-template <class Mark>
-class RunFiller
+/* The open pixels of the labelling and graded fills: a pixel is open when it qualifies
+   and its mark (label map or target mask, the mask's size) is 0; filling stores
+   mark (value) in it. */
+template <class Mark, class MarkOf>
+class MarkRule
 {
 public:
-    RunFiller (const SxImageAlphaByte& m, Mark* k, int t) noexcept
-        : mask (m.pixels), marks (k), width (m.width), threshold (std::max (0, t))
+    MarkRule (const SxImageAlphaByte& m, Mark* k, int t, MarkOf f) noexcept
+        : mask (m.pixels), marks (k), threshold (std::max (0, t)), markOf (f)
     {
 #if defined(__SSE2__)
         thresholdBytes = _mm_set1_epi8 ((char) (juce::uint8) std::min (255, threshold));
@@ -38,7 +32,6 @@ public:
 
     bool open (size_t i) const noexcept { return (int) mask[i] >= threshold && marks[i] == 0; }
 
-    /** One bit per pixel of the 16 from i (bit j for i + j), set where the pixel is open. */
     unsigned openBits (size_t i) const noexcept
     {
 #if defined(__SSE2__)
@@ -58,75 +51,23 @@ public:
         return (unsigned) _mm_movemask_epi8 (_mm_and_si128 (qualifies, unmarked));
 #else
         unsigned bits = 0;
-        for (unsigned j = 0; j < block; ++j)
+        for (unsigned j = 0; j < 16; ++j)
             bits |= (open (i + j) ? 1u : 0u) << j;
         return bits;
 #endif
     }
 
-    /** Fills the open pixels from x rightwards in row (start index rowStart) and returns
-        the end of the run (x itself when x is not open). */
-    template <class MarkOf>
-    int fillRight (size_t rowStart, int x, MarkOf markOf) noexcept
+    void fill (size_t i, int count) noexcept
     {
-        for (; x + (int) block <= width; x += (int) block)
-        {
-            const auto i = rowStart + (size_t) x;
-            const unsigned bits = openBits (i);
-            const int n = bits == fullBlock ? (int) block : std::countr_one (bits);
-            for (int j = 0; j < n; ++j)
-                marks[i + (size_t) j] = markOf (mask[i + (size_t) j]);
-            if (n < (int) block)
-                return x + n;
-        }
-        for (; x < width && open (rowStart + (size_t) x); ++x)
-            marks[rowStart + (size_t) x] = markOf (mask[rowStart + (size_t) x]);
-        return x;
+        for (int j = 0; j < count; ++j)
+            marks[i + (size_t) j] = markOf (mask[i + (size_t) j]);
     }
-
-    /** Fills the open pixels from x - 1 leftwards and returns the run's first pixel. */
-    template <class MarkOf>
-    int fillLeft (size_t rowStart, int x, MarkOf markOf) noexcept
-    {
-        for (; x >= (int) block; x -= (int) block)
-        {
-            const auto i = rowStart + (size_t) (x - (int) block);
-            const unsigned bits = openBits (i);
-            const int n = bits == fullBlock ? (int) block : std::countl_one ((juce::uint16) bits);
-            for (int j = (int) block - n; j < (int) block; ++j)
-                marks[i + (size_t) j] = markOf (mask[i + (size_t) j]);
-            if (n < (int) block)
-                return x - n;
-        }
-        for (; x > 0 && open (rowStart + (size_t) (x - 1)); --x)
-            marks[rowStart + (size_t) (x - 1)] = markOf (mask[rowStart + (size_t) (x - 1)]);
-        return x;
-    }
-
-    /** The first open pixel of row at or after x, or a value >= to when none is before to. */
-    int nextOpen (size_t rowStart, int x, int to) const noexcept
-    {
-        while (x < to)
-        {
-            if (x + (int) block > width)
-            {
-                for (; x < to && ! open (rowStart + (size_t) x); ++x) {}
-                return x;
-            }
-            const unsigned bits = openBits (rowStart + (size_t) x);
-            if (bits != 0)
-                return x + std::countr_zero (bits);
-            x += (int) block;
-        }
-        return x;
-    }
-
-    static constexpr unsigned block = 16, fullBlock = 0xffffu;
 
 private:
     const juce::uint8* mask;
     Mark* marks;
-    int width, threshold;
+    int threshold;
+    MarkOf markOf;
 #if defined(__SSE2__)
     __m128i thresholdBytes;
 #endif
@@ -135,58 +76,11 @@ private:
 template <class Mark, class MarkOf>
 SxRectF scanlineFill (const SxImageAlphaByte& mask, Mark* marks, int threshold, int x, int y, MarkOf markOf)
 {
-    const int width = mask.width, height = mask.height;
-    SxRectF bounds ((float) x, (float) y, (float) x, (float) y);
     // Above 255 nothing qualifies.
-    if (x < 0 || y < 0 || x >= width || y >= height || threshold > 255)
-        return bounds;
-
-    RunFiller<Mark> filler (mask, marks, threshold);
-    const auto rowStart = [width] (int row) { return (size_t) row * (size_t) width; };
-
-    const int end = filler.fillRight (rowStart (y), x, markOf);
-    const int start = filler.fillLeft (rowStart (y), x, markOf);
-    if (start == end)
-        return bounds;
-
-    int minX = std::min (x, start), maxX = std::max (x, end - 1), minY = y, maxY = y;
-
-    struct Span
-    {
-        int row, left, right, step; // [left, right] of row is filled; look at row + step
-    };
-    std::vector<Span> stack { { y, start, end - 1, 1 }, { y, start, end - 1, -1 } };
-
-    while (! stack.empty())
-    {
-        const auto span = stack.back();
-        stack.pop_back();
-        const int row = span.row + span.step;
-        if (row < 0 || row >= height)
-            continue;
-
-        const auto at = rowStart (row);
-        for (int i = filler.nextOpen (at, span.left, span.right + 1); i <= span.right;
-             i = filler.nextOpen (at, i, span.right + 1))
-        {
-            const int runEnd = filler.fillRight (at, i, markOf);
-            const int runStart = filler.fillLeft (at, i, markOf);
-            minX = std::min (minX, runStart);
-            maxX = std::max (maxX, runEnd - 1);
-            minY = std::min (minY, row);
-            maxY = std::max (maxY, row);
-
-            stack.push_back ({ row, runStart, runEnd - 1, span.step });
-            // Where the run reaches past the span, the row it came from is looked at there.
-            if (runStart < span.left)
-                stack.push_back ({ row, runStart, span.left - 1, -span.step });
-            if (runEnd - 1 > span.right)
-                stack.push_back ({ row, span.right + 1, runEnd - 1, -span.step });
-            i = runEnd + 1; // runEnd is not open
-        }
-    }
-
-    return { (float) minX, (float) minY, (float) maxX, (float) maxY };
+    if (threshold > 255)
+        return { (float) x, (float) y, (float) x, (float) y };
+    MarkRule<Mark, MarkOf> rule (mask, marks, threshold, markOf);
+    return fillOpenRuns (rule, mask.width, mask.height, x, y);
 }
 } // namespace
 
