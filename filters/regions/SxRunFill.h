@@ -39,6 +39,11 @@ SxRectF fillOpenRuns (Rule& rule, int width, int height, int x, int y)
         int at = from;
         if (at >= width || ! rule.open (rowStart + (size_t) at))
             return at;
+        if (at + 1 == width || ! rule.open (rowStart + (size_t) at + 1))
+        {
+            rule.fill (rowStart + (size_t) at, 1);
+            return at + 1;
+        }
         for (; at + block <= width; at += block)
         {
             const auto i = rowStart + (size_t) at;
