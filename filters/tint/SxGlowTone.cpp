@@ -21,9 +21,29 @@ inline float finiteOrZero (float v) noexcept { return v == v ? v : 0.0f; }
 inline int clampByte (int v) noexcept { return std::clamp (v, 0, 255); }
 inline juce::uint32 wordOf (const juce::uint8* p) noexcept { return makeSxColour (p[0], p[1], p[2], p[3]); }
 
+/** lines[i] for i < count becomes the OR of the 2 r + 1 lines from i (lines are
+    lineBytes wide; the buffer holds count + 2 r of them, the window's reach padded with
+    zeros). Windows of 1, 2, 4, ... lines are ORed pairwise, then two windows of the
+    largest power of two under 2 r + 1 overlap to cover it: a few whole-line ORs. */
+void orWindows (std::vector<juce::uint8>& lines, std::vector<juce::uint8>& spare, int count, int r, size_t lineBytes)
+{
+    const int window = 2 * r + 1;
+    int span = 1, length = count + 2 * r;
+    for (; span * 2 <= window; span *= 2)
+    {
+        const size_t bytes = (size_t) (length - span) * lineBytes, offset = (size_t) span * lineBytes;
+        for (size_t j = 0; j < bytes; ++j)
+            spare[j] = (juce::uint8) (lines[j] | lines[j + offset]);
+        std::swap (lines, spare);
+        length -= span;
+    }
+    const size_t bytes = (size_t) count * lineBytes, offset = (size_t) (window - span) * lineBytes;
+    for (size_t j = 0; j < bytes; ++j)
+        lines[j] = (juce::uint8) (lines[j] | lines[j + offset]);
+}
+
 /** Each pixel of target is the OR of the mark bits in the (2 r + 1)^2 window around it in
-    source, cut at the edges: a horizontal pass in place, then a vertical one into target,
-    both counting each bit's marks as the window slides. */
+    source, cut at the edges: a horizontal pass in place, then a vertical one into target. */
 void spreadMarks (SxImageAlphaByte& source, SxImageAlphaByte& target, int r)
 {
     const int width = source.width, height = source.height;
@@ -32,37 +52,43 @@ void spreadMarks (SxImageAlphaByte& source, SxImageAlphaByte& target, int r)
         std::copy_n (source.pixels, (size_t) width * (size_t) height, target.pixels);
         return;
     }
-    const auto bitsOf = [] (const int* counts) noexcept
+    sxParallelRows (height, 64, [&] (int first, int end)
     {
-        return (juce::uint8) ((counts[0] > 0 ? 1 : 0) | (counts[1] > 0 ? 2 : 0) | (counts[2] > 0 ? 4 : 0));
-    };
+        std::vector<juce::uint8> lines ((size_t) (width + 2 * r)), spare (lines.size());
+        for (int y = first; y < end; ++y)
+        {
+            auto* line = source.getLine (y);
+            std::fill (lines.begin(), lines.end(), (juce::uint8) 0);
+            std::copy_n (line, (size_t) width, lines.begin() + r);
+            orWindows (lines, spare, width, r, 1);
+            std::copy_n (lines.begin(), (size_t) width, line);
+        }
+    });
+
+    // Wide windows would need too many padded rows a band: they count each bit's marks
+    // as the window slides down.
+    constexpr int widestBandedReach = 128;
+    if (r <= widestBandedReach)
+    {
+        sxParallelRows (height, std::max (64, 2 * r), [&] (int first, int end)
+        {
+            const int count = end - first;
+            std::vector<juce::uint8> lines ((size_t) (count + 2 * r) * (size_t) width, 0), spare (lines.size());
+            for (int y = std::max (0, first - r); y < std::min (height, end + r); ++y)
+                std::copy_n (source.getLine (y), (size_t) width, lines.begin() + (ptrdiff_t) ((size_t) (y - first + r) * (size_t) width));
+            orWindows (lines, spare, count, r, (size_t) width);
+            std::copy_n (lines.begin(), (size_t) count * (size_t) width, target.getLine (first));
+        });
+        return;
+    }
+
     const auto add = [] (int* counts, int v, int step) noexcept
     {
         counts[0] += step * (v & 1);
         counts[1] += step * ((v >> 1) & 1);
         counts[2] += step * ((v >> 2) & 1);
     };
-    sxParallelRows (height, 64, [&] (int first, int end)
-    {
-        std::vector<juce::uint8> row ((size_t) width);
-        for (int y = first; y < end; ++y)
-        {
-            auto* line = source.getLine (y);
-            std::copy_n (line, (size_t) width, row.data());
-            int counts[3] = {};
-            for (int i = 0; i <= std::min (width - 1, r); ++i)
-                add (counts, row[(size_t) i], 1);
-            for (int x = 0; x < width; ++x)
-            {
-                line[x] = bitsOf (counts);
-                if (x + r + 1 < width)
-                    add (counts, row[(size_t) (x + r + 1)], 1);
-                if (x - r >= 0)
-                    add (counts, row[(size_t) (x - r)], -1);
-            }
-        }
-    });
-    sxParallelRows (height, std::max (64, 4 * r), [&] (int first, int end)
+    sxParallelRows (height, 4 * r, [&] (int first, int end)
     {
         std::vector<int> counts ((size_t) width * 3, 0);
         const auto addRow = [&] (int y, int step)
@@ -84,7 +110,10 @@ void spreadMarks (SxImageAlphaByte& source, SxImageAlphaByte& target, int r)
             }
             auto* out = target.getLine (y);
             for (int x = 0; x < width; ++x)
-                out[x] = bitsOf (counts.data() + 3 * x);
+            {
+                const int* c = counts.data() + 3 * x;
+                out[x] = (juce::uint8) ((c[0] > 0 ? 1 : 0) | (c[1] > 0 ? 2 : 0) | (c[2] > 0 ? 4 : 0));
+            }
         }
     });
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -273,6 +274,21 @@ TEST (ToneOperations, HighlightGlowEqualsThePlainStepsAndKeepsItsPinnedBytes)
             pin = (pin ^ w) * 1099511628211ull;
     }
     EXPECT_EQ (pin, 7001977595557936843ull);
+}
+
+TEST (ToneOperations, HighlightGlowWithWindowsWiderThanABandEqualsThePlainSteps)
+{
+    for (auto [w, h, radius] : { std::tuple { 300, 20, 400.0f }, std::tuple { 20, 300, 300.0f }, std::tuple { 260, 140, 270.0f } })
+    {
+        SxImageRgbaBytes source (w, h);
+        fillPhotoLike (source, 9);
+        SxImageRgbaBytes expected (w, h), image (w, h);
+        std::copy_n (source.pixels, (size_t) w * (size_t) h, expected.pixels);
+        std::copy_n (source.pixels, (size_t) w * (size_t) h, image.pixels);
+        plainHighlightGlow (expected, makeSxColour (255, 255, 200, 120), 0.6f, radius, 0.8f);
+        addHighlightGlow (image, makeSxColour (255, 255, 200, 120), 0.6f, radius, 0.8f);
+        EXPECT_EQ (wordsOf (image), wordsOf (expected)) << w << "x" << h;
+    }
 }
 
 TEST (ToneOperations, GlowTintNeedsMatchingSizes)
