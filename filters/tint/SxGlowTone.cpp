@@ -27,19 +27,22 @@ inline juce::uint32 wordOf (const juce::uint8* p) noexcept { return makeSxColour
     largest power of two under 2 r + 1 overlap to cover it: a few whole-line ORs. */
 void orWindows (std::vector<juce::uint8>& lines, std::vector<juce::uint8>& spare, int count, int r, size_t lineBytes)
 {
+    const auto orInto = [] (juce::uint8* __restrict out, const juce::uint8* __restrict a, const juce::uint8* __restrict b, size_t bytes)
+    {
+        for (size_t j = 0; j < bytes; ++j)
+            out[j] = (juce::uint8) (a[j] | b[j]);
+    };
     const int window = 2 * r + 1;
     int span = 1, length = count + 2 * r;
     for (; span * 2 <= window; span *= 2)
     {
-        const size_t bytes = (size_t) (length - span) * lineBytes, offset = (size_t) span * lineBytes;
-        for (size_t j = 0; j < bytes; ++j)
-            spare[j] = (juce::uint8) (lines[j] | lines[j + offset]);
+        const size_t offset = (size_t) span * lineBytes;
+        orInto (spare.data(), lines.data(), lines.data() + offset, (size_t) (length - span) * lineBytes);
         std::swap (lines, spare);
         length -= span;
     }
-    const size_t bytes = (size_t) count * lineBytes, offset = (size_t) (window - span) * lineBytes;
-    for (size_t j = 0; j < bytes; ++j)
-        lines[j] = (juce::uint8) (lines[j] | lines[j + offset]);
+    orInto (spare.data(), lines.data(), lines.data() + (size_t) (window - span) * lineBytes, (size_t) count * lineBytes);
+    std::swap (lines, spare);
 }
 
 /** Each pixel of target is the OR of the mark bits in the (2 r + 1)^2 window around it in
@@ -70,14 +73,20 @@ void spreadMarks (SxImageAlphaByte& source, SxImageAlphaByte& target, int r)
     constexpr int widestBandedReach = 128;
     if (r <= widestBandedReach)
     {
-        sxParallelRows (height, std::max (64, 2 * r), [&] (int first, int end)
+        // Slices of a band stay small enough to keep their padded lines in the cache.
+        const int slice = std::max (32, 2 * r);
+        sxParallelRows (height, slice, [&] (int bandFirst, int bandEnd)
         {
-            const int count = end - first;
-            std::vector<juce::uint8> lines ((size_t) (count + 2 * r) * (size_t) width, 0), spare (lines.size());
-            for (int y = std::max (0, first - r); y < std::min (height, end + r); ++y)
-                std::copy_n (source.getLine (y), (size_t) width, lines.begin() + (ptrdiff_t) ((size_t) (y - first + r) * (size_t) width));
-            orWindows (lines, spare, count, r, (size_t) width);
-            std::copy_n (lines.begin(), (size_t) count * (size_t) width, target.getLine (first));
+            std::vector<juce::uint8> lines ((size_t) (slice + 2 * r) * (size_t) width), spare (lines.size());
+            for (int first = bandFirst; first < bandEnd; first += slice)
+            {
+                const int end = std::min (bandEnd, first + slice), count = end - first;
+                std::fill (lines.begin(), lines.end(), (juce::uint8) 0);
+                for (int y = std::max (0, first - r); y < std::min (height, end + r); ++y)
+                    std::copy_n (source.getLine (y), (size_t) width, lines.begin() + (ptrdiff_t) ((size_t) (y - first + r) * (size_t) width));
+                orWindows (lines, spare, count, r, (size_t) width);
+                std::copy_n (lines.begin(), (size_t) count * (size_t) width, target.getLine (first));
+            }
         });
         return;
     }
