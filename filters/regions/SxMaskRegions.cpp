@@ -50,10 +50,7 @@ public:
         }
         return (unsigned) _mm_movemask_epi8 (_mm_and_si128 (qualifies, unmarked));
 #else
-        unsigned bits = 0;
-        for (unsigned j = 0; j < 16; ++j)
-            bits |= (open (i + j) ? 1u : 0u) << j;
-        return bits;
+        return openBitsOneByOne (*this, i);
 #endif
     }
 

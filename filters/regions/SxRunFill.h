@@ -6,6 +6,16 @@
 #include <bit>
 #include <vector>
 
+/** A rule's openBits tested one pixel at a time: the form without vector compares. */
+template <class Rule>
+unsigned openBitsOneByOne (const Rule& rule, size_t i) noexcept
+{
+    unsigned bits = 0;
+    for (unsigned j = 0; j < 16; ++j)
+        bits |= (rule.open (i + j) ? 1u : 0u) << j;
+    return bits;
+}
+
 /* A 4-connected fill by runs, for fills whose pixels are either open or not and where
    filling a pixel closes it. The rule says which pixels of a width x height image
    (indexed y * width + x) are open and fills them:

@@ -57,10 +57,7 @@ struct LevelRule
     bool open (size_t i) const noexcept { return (int) mask[i] < level (pixels + 4 * i); }
     unsigned openBits (size_t i) const noexcept
     {
-        unsigned bits = 0;
-        for (unsigned j = 0; j < 16; ++j)
-            bits |= (open (i + j) ? 1u : 0u) << j;
-        return bits;
+        return openBitsOneByOne (*this, i);
     }
     void fill (size_t i, int count) noexcept
     {
@@ -85,10 +82,7 @@ public:
         const auto full = _mm_cmpeq_epi8 (_mm_loadu_si128 ((const __m128i*) (mask + i)), _mm_set1_epi8 ((char) -1));
         return (unsigned) _mm_movemask_epi8 (_mm_andnot_si128 (full, colour));
 #else
-        unsigned bits = 0;
-        for (unsigned j = 0; j < 16; ++j)
-            bits |= (open (i + j) ? 1u : 0u) << j;
-        return bits;
+        return openBitsOneByOne (*this, i);
 #endif
     }
     void fill (size_t i, int count) noexcept { std::fill_n (mask + i, (size_t) count, (juce::uint8) 255); }
