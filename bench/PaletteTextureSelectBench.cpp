@@ -312,7 +312,7 @@ void highlightGlowOurs (benchmark::State& state)
     run();
     for (auto _ : state)
         run();
-    state.SetLabel ("includes a 48 MB copy-in; two fresh scratch images");
+    state.SetLabel ("includes a 48 MB copy-in; three fresh 12 MB byte planes");
 }
 BENCHMARK (highlightGlowOurs)->Unit (benchmark::kMillisecond);
 

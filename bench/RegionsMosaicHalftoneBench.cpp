@@ -21,6 +21,7 @@
  #include <opencv2/imgproc.hpp>
 #endif
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -106,7 +107,8 @@ void floodLabelOurs (benchmark::State& state)
         state.ResumeTiming();
         floodFillLabel (mask, labels, 128, bounds, 0, 0, 1);
     }
-    state.SetLabel ("one image-sized region into a 16-bit label map");
+    const auto filled = std::count (labels.pixels, labels.pixels + (size_t) width * height, (juce::uint16) 1);
+    state.SetLabel ("one image-sized region into a 16-bit label map, " + std::to_string (filled) + " pixels");
 }
 BENCHMARK (floodLabelOurs)->Unit (benchmark::kMillisecond);
 

@@ -2,121 +2,82 @@
 
 #include "filters/alpha/SxAlphaHelpers.h"
 #include "filters/median/SxMedianFilter.h"
+#include "filters/regions/SxRunFill.h"
 #include "filters/tone/SxPosterise.h"
 #include "imaging/SxImageGeometry.h"
 
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
-/* Scan-line fill shared by the labelling and graded forms, over the mask's rows and a
-   mark map of the same size (label map or target mask): a pixel is open when it
-   qualifies and its mark is 0, and filling stores mark (value) in it. Seeds are
-   pushed at the first open pixel of each open run above and below a filled run. */
+/* The open pixels of the labelling and graded fills: a pixel is open when it qualifies
+   and its mark (label map or target mask, the mask's size) is 0; filling stores
+   mark (value) in it. */
+template <class Mark, class MarkOf>
+class MarkRule
+{
+public:
+    MarkRule (const SxImageAlphaByte& m, Mark* k, int t, MarkOf f) noexcept
+        : mask (m.pixels), marks (k), threshold (std::max (0, t)), markOf (f)
+    {
+#if defined(__SSE2__)
+        thresholdBytes = _mm_set1_epi8 ((char) (juce::uint8) std::min (255, threshold));
+#endif
+    }
+
+    bool open (size_t i) const noexcept { return (int) mask[i] >= threshold && marks[i] == 0; }
+
+    unsigned openBits (size_t i) const noexcept
+    {
+#if defined(__SSE2__)
+        const auto m = _mm_loadu_si128 ((const __m128i*) (mask + i));
+        const auto qualifies = _mm_cmpeq_epi8 (_mm_max_epu8 (m, thresholdBytes), m);
+        __m128i unmarked;
+        if constexpr (sizeof (Mark) == 2)
+        {
+            const auto zero = _mm_setzero_si128();
+            unmarked = _mm_packs_epi16 (_mm_cmpeq_epi16 (_mm_loadu_si128 ((const __m128i*) (marks + i)), zero),
+                                        _mm_cmpeq_epi16 (_mm_loadu_si128 ((const __m128i*) (marks + i + 8)), zero));
+        }
+        else
+        {
+            unmarked = _mm_cmpeq_epi8 (_mm_loadu_si128 ((const __m128i*) (marks + i)), _mm_setzero_si128());
+        }
+        return (unsigned) _mm_movemask_epi8 (_mm_and_si128 (qualifies, unmarked));
+#else
+        return openBitsOneByOne (*this, i);
+#endif
+    }
+
+    void fill (size_t i, int count) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+            marks[i + (size_t) j] = markOf (mask[i + (size_t) j]);
+    }
+
+private:
+    const juce::uint8* mask;
+    Mark* marks;
+    int threshold;
+    MarkOf markOf;
+#if defined(__SSE2__)
+    __m128i thresholdBytes;
+#endif
+};
+
 template <class Mark, class MarkOf>
 SxRectF scanlineFill (const SxImageAlphaByte& mask, Mark* marks, int threshold, int x, int y, MarkOf markOf)
 {
-    const int width = mask.width, height = mask.height;
-    SxRectF bounds ((float) x, (float) y, (float) x, (float) y);
-    if (x < 0 || y < 0 || x >= width || y >= height)
-        return bounds;
-
-    // Runs are long in big regions: blocks of 16 pixels are tested at once (a loop the
-    // compiler turns into vector compares) before the pixel-by-pixel ends.
-    constexpr int block = 16;
-    const auto allOpen = [threshold] (const juce::uint8* m, const Mark* k) noexcept
-    {
-        bool open = true;
-        for (int j = 0; j < block; ++j)
-            open &= ((int) m[j] >= threshold) & (k[j] == 0);
-        return open;
-    };
-    const auto noneOpen = [threshold] (const juce::uint8* m, const Mark* k) noexcept
-    {
-        bool any = false;
-        for (int j = 0; j < block; ++j)
-            any |= ((int) m[j] >= threshold) & (k[j] == 0);
-        return ! any;
-    };
-
-    const auto maskRow = [&] (int row) { return mask.pixels + (size_t) row * (size_t) width; };
-    const auto markRow = [&] (int row) { return marks + (size_t) row * (size_t) width; };
-
-    int minX = x, maxX = x, minY = y, maxY = y;
-    std::vector<juce::Point<int>> stack;
-    stack.push_back ({ x, y });
-
-    const auto pushSeeds = [&] (int row, int from, int to)
-    {
-        if (row < 0 || row >= height)
-            return;
-        const auto* m = maskRow (row);
-        const auto* k = markRow (row);
-        for (int i = from; i < to;)
-        {
-            while (i + block <= to && noneOpen (m + i, k + i))
-                i += block;
-            while (i < to && (k[i] != 0 || (int) m[i] < threshold))
-                ++i;
-            if (i == to)
-                break;
-            stack.push_back ({ i, row });
-            while (i + block <= to && allOpen (m + i, k + i))
-                i += block;
-            while (i < to && k[i] == 0 && (int) m[i] >= threshold)
-                ++i;
-        }
-    };
-
-    // Every pop that fills something fills at least one pixel, so width x height pops
-    // cover any region; the limit only ends fills fed duplicate seeds without end.
-    const auto limit = (juce::int64) width * (juce::int64) height;
-    juce::int64 steps = 0;
-
-    while (! stack.empty() && steps++ < limit)
-    {
-        const auto p = stack.back();
-        stack.pop_back();
-        minY = std::min (minY, p.y);
-        maxY = std::max (maxY, p.y);
-
-        const auto* m = maskRow (p.y);
-        auto* k = markRow (p.y);
-        int end = p.x;
-        for (; end + block <= width && allOpen (m + end, k + end); end += block)
-            for (int j = 0; j < block; ++j)
-                k[end + j] = markOf (m[end + j]);
-        for (; end < width && (int) m[end] >= threshold && k[end] == 0; ++end)
-            k[end] = markOf (m[end]);
-        int start = p.x;
-        for (; start > 0 && (int) m[start - 1] >= threshold && k[start - 1] == 0; --start)
-            k[start - 1] = markOf (m[start - 1]);
-
-        if (end > p.x)
-            maxX = std::max (maxX, end - 1);
-        if (start < p.x)
-            minX = std::min (minX, start);
-        // The two runs meet at p.x (or leave it out when it was not open), so seeds
-        // are looked for over each filled stretch.
-        const auto seedsAround = [&] (int from, int to)
-        {
-            if (to > from)
-            {
-                pushSeeds (p.y - 1, from, to);
-                pushSeeds (p.y + 1, from, to);
-            }
-        };
-        if (end > p.x && start < p.x)
-            seedsAround (start, end);
-        else
-        {
-            seedsAround (p.x, end);
-            seedsAround (start, p.x);
-        }
-    }
-
-    return { (float) minX, (float) minY, (float) maxX, (float) maxY };
+    // Above 255 nothing qualifies.
+    if (threshold > 255)
+        return { (float) x, (float) y, (float) x, (float) y };
+    MarkRule<Mark, MarkOf> rule (mask, marks, threshold, markOf);
+    return fillOpenRuns (rule, mask.width, mask.height, x, y);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
 #include "filters/colour/SxColourModels.h"
+#include "filters/regions/SxRunFill.h"
 #include "imaging/SxColourSpaces.h"
 #include "imaging/SxGeometry.h"
 #include "imaging/SxParallel.h"
@@ -12,6 +13,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -40,6 +45,53 @@ long long hueDistance (long long a, long long b) noexcept
 
 constexpr int minimumSaturation = 50; // greys carry no hue worth matching
 constexpr float zeroTolerance = 0.0001f; // stands in for 0, which would divide by zero
+
+/** The soft flood's open pixels: those whose mask value is below their level. */
+template <class Level>
+struct LevelRule
+{
+    const juce::uint8* pixels;
+    juce::uint8* mask;
+    Level level;
+
+    bool open (size_t i) const noexcept { return (int) mask[i] < level (pixels + 4 * i); }
+    unsigned openBits (size_t i) const noexcept
+    {
+        return openBitsOneByOne (*this, i);
+    }
+    void fill (size_t i, int count) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+            mask[i + (size_t) j] = (juce::uint8) level (pixels + 4 * (i + (size_t) j));
+    }
+};
+
+/** The same with zero tolerances: pixels of the seed's colour whose mask is below 255. */
+class SeedColourRule
+{
+public:
+    SeedColourRule (const juce::uint32* p, juce::uint8* m, juce::uint32 seed) noexcept : pixels (p), mask (m), seedWord (seed) {}
+
+    bool open (size_t i) const noexcept { return pixels[i] == seedWord && mask[i] != 255; }
+    unsigned openBits (size_t i) const noexcept
+    {
+#if defined(__SSE2__)
+        const auto seed = _mm_set1_epi32 ((int) seedWord);
+        const auto same = [&] (size_t at) { return _mm_cmpeq_epi32 (_mm_loadu_si128 ((const __m128i*) (pixels + at)), seed); };
+        const auto colour = _mm_packs_epi16 (_mm_packs_epi32 (same (i), same (i + 4)), _mm_packs_epi32 (same (i + 8), same (i + 12)));
+        const auto full = _mm_cmpeq_epi8 (_mm_loadu_si128 ((const __m128i*) (mask + i)), _mm_set1_epi8 ((char) -1));
+        return (unsigned) _mm_movemask_epi8 (_mm_andnot_si128 (full, colour));
+#else
+        return openBitsOneByOne (*this, i);
+#endif
+    }
+    void fill (size_t i, int count) noexcept { std::fill_n (mask + i, (size_t) count, (juce::uint8) 255); }
+
+private:
+    const juce::uint32* pixels;
+    juce::uint8* mask;
+    juce::uint32 seedWord;
+};
 
 template <class PerPixel>
 void forEachPixel (const SxImageRgbaBytes& image, SxImageAlphaByte& mask, PerPixel&& perPixel)
@@ -143,7 +195,20 @@ void softFloodSelect (const SxImageRgbaBytes& image, SxImageAlphaByte& mask, flo
     }
     juce::uint32 seedWord;
     std::memcpy (&seedWord, seed, 4);
-    const auto level = [&] (const juce::uint8* p) noexcept
+
+    // A pixel is raised at most once, to its level, when its mask value is below the
+    // level; a raised pixel is closed. So the raised pixels are the open ones connected
+    // to the seed, found by the run fill.
+    if (std::max ({ toleranceRed, toleranceGreen, toleranceBlue, toleranceAlpha }) <= 0)
+    {
+        // Every other colour lies at a distance of at least 1 / zeroTolerance: only the
+        // seed's own colour (level 255) is taken.
+        SeedColourRule rule (image.pixels, mask.pixels, seedWord);
+        fillOpenRuns (rule, image.width, image.height, sx, sy);
+        return;
+    }
+
+    const auto level = [&table, seedWord] (const juce::uint8* p) noexcept
     {
         juce::uint32 word;
         std::memcpy (&word, p, 4);
@@ -155,46 +220,6 @@ void softFloodSelect (const SxImageRgbaBytes& image, SxImageAlphaByte& mask, flo
         const float dist = std::sqrt (sum);
         return dist >= 1.0f ? 0 : sxTruncate (255.0f - dist * 255.0f);
     };
-
-    // Each pixel is raised at most once (to its level) and pushes at most two points, so
-    // the work list empties after about twice the pixel count: no cap is needed.
-    struct Point { int x, y; };
-    std::vector<Point> work { { sx, sy } };
-    const auto scan = [&] (int x, int y, int step)
-    {
-        const auto* pixels = image.getLine (y);
-        auto* m = mask.getLine (y);
-        // Neighbour rows; a missing one is never tested.
-        const juce::uint8* pixelsAbove = y > 0 ? image.getLine (y - 1) : nullptr;
-        const juce::uint8* pixelsBelow = y < image.height - 1 ? image.getLine (y + 1) : nullptr;
-        const juce::uint8* maskAbove = y > 0 ? mask.getLine (y - 1) : nullptr;
-        const juce::uint8* maskBelow = y < image.height - 1 ? mask.getLine (y + 1) : nullptr;
-        bool pushedAbove = false, pushedBelow = false;
-        const auto neighbour = [&] (const juce::uint8* maskRow, const juce::uint8* pixelRow, int nx, int ny, bool& pushed)
-        {
-            const bool wanted = maskRow[nx] != 255 && maskRow[nx] < level (pixelRow + 4 * nx);
-            if (wanted && ! pushed)
-                work.push_back ({ nx, ny });
-            pushed = wanted;
-        };
-        for (; x >= 0 && x < image.width; x += step)
-        {
-            const int l = level (pixels + 4 * x);
-            if (m[x] >= l)
-                break;
-            m[x] = (juce::uint8) l;
-            if (maskAbove != nullptr)
-                neighbour (maskAbove, pixelsAbove, x, y - 1, pushedAbove);
-            if (maskBelow != nullptr)
-                neighbour (maskBelow, pixelsBelow, x, y + 1, pushedBelow);
-        }
-    };
-    while (! work.empty())
-    {
-        const auto p = work.back();
-        work.pop_back();
-        scan (p.x, p.y, 1);
-        if (p.x > 0)
-            scan (p.x - 1, p.y, -1); // fresh run flags
-    }
+    LevelRule<decltype (level)> rule { image.getLine (0), mask.pixels, level };
+    fillOpenRuns (rule, image.width, image.height, sx, sy);
 }

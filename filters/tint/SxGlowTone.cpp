@@ -12,12 +12,120 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
 inline float finiteOrZero (float v) noexcept { return v == v ? v : 0.0f; }
 inline int clampByte (int v) noexcept { return std::clamp (v, 0, 255); }
 inline juce::uint32 wordOf (const juce::uint8* p) noexcept { return makeSxColour (p[0], p[1], p[2], p[3]); }
+
+/** lines[i] for i < count becomes the OR of the 2 r + 1 lines from i (lines are
+    lineBytes wide; the buffer holds count + 2 r of them, the window's reach padded with
+    zeros). Windows of 1, 2, 4, ... lines are ORed pairwise, then two windows of the
+    largest power of two under 2 r + 1 overlap to cover it: a few whole-line ORs. */
+void orWindows (std::vector<juce::uint8>& lines, std::vector<juce::uint8>& spare, int count, int r, size_t lineBytes)
+{
+    const auto orInto = [] (juce::uint8* __restrict out, const juce::uint8* __restrict a, const juce::uint8* __restrict b, size_t bytes)
+    {
+        for (size_t j = 0; j < bytes; ++j)
+            out[j] = (juce::uint8) (a[j] | b[j]);
+    };
+    const int window = 2 * r + 1;
+    int span = 1, length = count + 2 * r;
+    for (; span * 2 <= window; span *= 2)
+    {
+        const size_t offset = (size_t) span * lineBytes;
+        orInto (spare.data(), lines.data(), lines.data() + offset, (size_t) (length - span) * lineBytes);
+        std::swap (lines, spare);
+        length -= span;
+    }
+    orInto (spare.data(), lines.data(), lines.data() + (size_t) (window - span) * lineBytes, (size_t) count * lineBytes);
+    std::swap (lines, spare);
+}
+
+/** Each pixel of target is the OR of the mark bits in the (2 r + 1)^2 window around it in
+    source, cut at the edges: a horizontal pass in place, then a vertical one into target. */
+void spreadMarks (SxImageAlphaByte& source, SxImageAlphaByte& target, int r)
+{
+    const int width = source.width, height = source.height;
+    if (r <= 0)
+    {
+        std::copy_n (source.pixels, (size_t) width * (size_t) height, target.pixels);
+        return;
+    }
+    sxParallelRows (height, 64, [&] (int first, int end)
+    {
+        std::vector<juce::uint8> lines ((size_t) (width + 2 * r)), spare (lines.size());
+        for (int y = first; y < end; ++y)
+        {
+            auto* line = source.getLine (y);
+            std::fill (lines.begin(), lines.end(), (juce::uint8) 0);
+            std::copy_n (line, (size_t) width, lines.begin() + r);
+            orWindows (lines, spare, width, r, 1);
+            std::copy_n (lines.begin(), (size_t) width, line);
+        }
+    });
+
+    // Wide windows would need too many padded rows a band: they count each bit's marks
+    // as the window slides down.
+    constexpr int widestBandedReach = 128;
+    if (r <= widestBandedReach)
+    {
+        // Slices of a band stay small enough to keep their padded lines in the cache.
+        const int slice = std::max (32, 2 * r);
+        sxParallelRows (height, slice, [&] (int bandFirst, int bandEnd)
+        {
+            std::vector<juce::uint8> lines ((size_t) (slice + 2 * r) * (size_t) width), spare (lines.size());
+            for (int first = bandFirst; first < bandEnd; first += slice)
+            {
+                const int end = std::min (bandEnd, first + slice), count = end - first;
+                std::fill (lines.begin(), lines.end(), (juce::uint8) 0);
+                for (int y = std::max (0, first - r); y < std::min (height, end + r); ++y)
+                    std::copy_n (source.getLine (y), (size_t) width, lines.begin() + (ptrdiff_t) ((size_t) (y - first + r) * (size_t) width));
+                orWindows (lines, spare, count, r, (size_t) width);
+                std::copy_n (lines.begin(), (size_t) count * (size_t) width, target.getLine (first));
+            }
+        });
+        return;
+    }
+
+    const auto add = [] (int* counts, int v, int step) noexcept
+    {
+        counts[0] += step * (v & 1);
+        counts[1] += step * ((v >> 1) & 1);
+        counts[2] += step * ((v >> 2) & 1);
+    };
+    sxParallelRows (height, 4 * r, [&] (int first, int end)
+    {
+        std::vector<int> counts ((size_t) width * 3, 0);
+        const auto addRow = [&] (int y, int step)
+        {
+            const auto* line = source.getLine (y);
+            for (int x = 0; x < width; ++x)
+                add (counts.data() + 3 * x, line[x], step);
+        };
+        for (int y = std::max (0, first - r); y <= std::min (height - 1, first + r); ++y)
+            addRow (y, 1);
+        for (int y = first; y < end; ++y)
+        {
+            if (y > first)
+            {
+                if (y + r < height)
+                    addRow (y + r, 1);
+                if (y - r - 1 >= 0)
+                    addRow (y - r - 1, -1);
+            }
+            auto* out = target.getLine (y);
+            for (int x = 0; x < width; ++x)
+            {
+                const int* c = counts.data() + 3 * x;
+                out[x] = (juce::uint8) ((c[0] > 0 ? 1 : 0) | (c[1] > 0 ? 2 : 0) | (c[2] > 0 ? 4 : 0));
+            }
+        }
+    });
+}
 
 /** The single-precision power contrast of one value already brightened. */
 juce::uint8 contrastValue (int c, float contrast) noexcept
@@ -98,9 +206,19 @@ void blendGlowTint (SxImageRgbaBytes& image, SxImageRgbaBytes& glow, float mix, 
 
 void addHighlightGlow (SxImageRgbaBytes& image, juce::uint32 colour, float range, float radius, float opacity)
 {
+    /* The glow is the colour with a varying alpha, softened by three box blurs, the twice
+       blurred one laid over the once blurred one between the second and third blur. Only
+       the alpha varies until that over-blend, and the blend of a colour over itself
+       gives back each channel or, where its float reciprocal falls short, one level
+       less. The third blur's window mean of a channel c or c - 1 is c - 1 exactly when
+       the window holds one c - 1 (floor ((c N - k) / N) for 0 < k <= N). So the work
+       runs on byte planes: the alphas, a table of the over-blend for every alpha pair,
+       and three one-bit marks of the truncated channels spread over each window. That
+       is a quarter of the memory of blurring whole colour images, with the same bytes. */
     range = finiteOrZero (range);
-    SxImageRgbaBytes glow (image.width, image.height), held (image.width, image.height);
-    if (! glow.hasPixels() || ! held.hasPixels())
+    const int width = image.width, height = image.height;
+    SxImageAlphaByte planeA (width, height), planeB (width, height), marks (width, height);
+    if (! planeA.hasPixels() || ! planeB.hasPixels() || ! marks.hasPixels())
         return;
 
     // The weight depends on the channel mean alone and the scaled alpha on the pixel's
@@ -112,27 +230,77 @@ void addHighlightGlow (SxImageRgbaBytes& image, juce::uint32 colour, float range
         weight[v] = lightnessStep (makeSxColour (255, (juce::uint8) v, (juce::uint8) v, (juce::uint8) v), 1.0f - range, range);
         scaledAlpha[v] = sxTruncate ((float) v / 255.0f * (float) sxAlpha (colour));
     }
-    const juce::uint32 colourBits = colour & ~0xffu;
-    sxParallelRows (image.height, 64, [&] (int first, int end)
+    sxParallelRows (height, 64, [&] (int first, int end)
     {
         for (int y = first; y < end; ++y)
         {
             const auto* p = image.getLine (y);
-            auto* g = glow.getLineWords (y);
-            for (int x = 0; x < image.width; ++x, p += 4)
-            {
-                const int alpha = sxTruncate ((float) scaledAlpha[p[0]] * weight[(p[1] + p[2] + p[3]) / 3]);
-                g[x] = colourBits | (juce::uint32) (alpha & 255);
-            }
+            auto* a = planeA.getLine (y);
+            for (int x = 0; x < width; ++x, p += 4)
+                a[x] = (juce::uint8) (sxTruncate ((float) scaledAlpha[p[0]] * weight[(p[1] + p[2] + p[3]) / 3]) & 255);
         }
     });
 
     const float r = finiteOrZero (radius) * 0.5f + 1.0f;
-    boxBlurRgba (glow, held, r);   // held = one blur
-    boxBlurRgba (held, glow, r);   // glow = two blurs
-    compositeOver (held, glow);    // the double blur laid over the single one
-    boxBlurRgba (held, glow, r);
-    compositeOverWithOpacity (image, glow, finiteOrZero (opacity));
+    boxBlurAlpha (planeA, planeB, r); // once blurred
+    boxBlurAlpha (planeB, planeA, r); // twice blurred
+
+    // The twice blurred glow over the once blurred one, for every pair of alphas: the
+    // result's alpha, and a bit per colour channel that came out one level low.
+    const juce::uint32 colourBits = colour & ~0xffu;
+    juce::uint8 colourBytes[4];
+    std::memcpy (colourBytes, &colourBits, 4);
+    std::vector<juce::uint8> overAlpha (256 * 256), overMarks (256 * 256);
+    for (int below = 0; below < 256; ++below)
+        for (int above = 0; above < 256; ++above)
+        {
+            const juce::uint32 belowWord = colourBits | (juce::uint32) below;
+            juce::uint8 pixel[4];
+            std::memcpy (pixel, &belowWord, 4);
+            blendPixel (pixel, colourBits | (juce::uint32) above);
+            const auto k = (size_t) below * 256 + (size_t) above;
+            overAlpha[k] = pixel[0];
+            overMarks[k] = (juce::uint8) ((colourBytes[1] != pixel[1] ? 1 : 0) | (colourBytes[2] != pixel[2] ? 2 : 0)
+                                          | (colourBytes[3] != pixel[3] ? 4 : 0));
+        }
+    sxParallelRows (height, 64, [&] (int first, int end)
+    {
+        for (int y = first; y < end; ++y)
+        {
+            auto* once = planeB.getLine (y);
+            const auto* twice = planeA.getLine (y);
+            auto* m = marks.getLine (y);
+            for (int x = 0; x < width; ++x)
+            {
+                const auto k = (size_t) once[x] * 256 + twice[x];
+                once[x] = overAlpha[k];
+                m[x] = overMarks[k];
+            }
+        }
+    });
+
+    boxBlurAlpha (planeB, planeA, r); // the third blur's alpha
+    spreadMarks (marks, planeB, r >= 1.0f ? std::clamp (sxTruncate (r + 0.5f), 0, std::max (width, height)) : 0);
+
+    const int opacityByte = sxTruncateToByte (std::clamp (finiteOrZero (opacity), 0.0f, 1.0f) * 255.0f);
+    sxParallelRows (height, 32, [&] (int first, int end)
+    {
+        for (int y = first; y < end; ++y)
+        {
+            auto* d = image.getLine (y);
+            const auto* a = planeA.getLine (y);
+            const auto* m = planeB.getLine (y);
+            for (int x = 0; x < width; ++x)
+            {
+                if (a[x] == 0)
+                    continue; // nothing to lay over
+                const juce::uint8 glow[4] = { a[x], (juce::uint8) (colourBytes[1] - (m[x] & 1)),
+                                              (juce::uint8) (colourBytes[2] - ((m[x] >> 1) & 1)),
+                                              (juce::uint8) (colourBytes[3] - ((m[x] >> 2) & 1)) };
+                blendPixelOver (d + 4 * x, glow, opacityByte);
+            }
+        }
+    });
 }
 
 void falloffCurveDithered (SxImageAlphaByte& image, int start, int end)

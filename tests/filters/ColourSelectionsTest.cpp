@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include <opencv2/imgproc.hpp>
 
 namespace
@@ -121,6 +125,94 @@ TEST (ColourSelections, SoftFloodEqualsOpenCvFloodFillOnALargeSerpentine)
     const cv::Mat expected = cvMask (cv::Rect (1, 1, w, h)).clone();
     EXPECT_EQ (cv::countNonZero (filtertest::matOf (mask) != expected), 0);
     EXPECT_EQ (mask.getLine (h - 1)[w - 2], 255) << "the far end of the serpentine is reached";
+}
+
+/* The soft flood against a plain breadth-first search of what it promises: a pixel is
+   open when its mask value is below its level (255 for the seed's own colour, else
+   255 - 255 d while d < 1), and the open pixels 4-connected to the seed (or to its left
+   neighbour when the seed is not open) are raised to their levels. */
+std::vector<juce::uint8> referenceSoftFlood (const SxImageRgbaBytes& image, std::vector<juce::uint8> mask, int sx, int sy,
+                                             const int tolerances[4])
+{
+    const int w = image.width, h = image.height;
+    const auto* seed = image.getLine (sy) + 4 * sx;
+    const auto level = [&] (int x, int y)
+    {
+        const auto* p = image.getLine (y) + 4 * x;
+        if (std::equal (p, p + 4, seed))
+            return 255;
+        float terms[4];
+        for (int c = 0; c < 4; ++c)
+        {
+            const float t = (float) std::max (tolerances[c], 0);
+            const float d = ((float) p[c] - (float) seed[c]) / (t == 0.0f ? 0.0001f : t);
+            terms[c] = d * d;
+        }
+        const float sum = terms[2] + terms[1] + terms[3] + terms[0];
+        if (sum >= 1.0f)
+            return 0;
+        const float dist = std::sqrt (sum);
+        return dist >= 1.0f ? 0 : (int) (255.0f - dist * 255.0f);
+    };
+    const auto open = [&] (int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && mask[(size_t) (y * w + x)] < level (x, y); };
+    std::vector<std::pair<int, int>> queue;
+    if (open (sx, sy))
+        queue.push_back ({ sx, sy });
+    else if (open (sx - 1, sy))
+        queue.push_back ({ sx - 1, sy });
+    for (auto [x, y] : queue)
+        mask[(size_t) (y * w + x)] = (juce::uint8) level (x, y);
+    for (size_t i = 0; i < queue.size(); ++i)
+    {
+        const auto [x, y] = queue[i];
+        for (auto [nx, ny] : { std::pair { x - 1, y }, std::pair { x + 1, y }, std::pair { x, y - 1 }, std::pair { x, y + 1 } })
+            if (open (nx, ny))
+            {
+                mask[(size_t) (ny * w + nx)] = (juce::uint8) level (nx, ny);
+                queue.push_back ({ nx, ny });
+            }
+    }
+    return mask;
+}
+
+TEST (ColourSelections, SoftFloodEqualsABreadthFirstSearchAndKeepsItsPinnedBytes)
+{
+    juce::uint64 pin = 1469598103934665603ull;
+    juce::uint32 state = 99;
+    const auto next = [&state] { state = state * 1664525u + 1013904223u; return state >> 8; };
+    for (auto [w, h] : { std::pair { 1, 1 }, std::pair { 37, 29 }, std::pair { 64, 40 }, std::pair { 130, 7 }, std::pair { 7, 130 },
+                         std::pair { 203, 151 } })
+        for (int pattern = 0; pattern < 4; ++pattern)
+            for (const auto& tolerances : { std::array { 0, 0, 0, 0 }, std::array { 0, 30, 20, 60 }, std::array { 5, 0, 90, 0 } })
+            {
+                // Few colours, so long stretches share the seed's colour: a blend of two
+                // colours in blobs, combs or vertical corridors, with some near misses.
+                SxImageRgbaBytes image (w, h);
+                SxImageAlphaByte mask (w, h);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                    {
+                        bool far = false;
+                        switch (pattern)
+                        {
+                            case 0: far = next() % 3 == 0; break;
+                            case 1: far = (x / 4 + y / 3) % 5 == 0; break;
+                            case 2: far = x % 2 == 1 && ! ((x / 2) % 2 == 0 ? y == h - 1 : y == 0); break;
+                            default: far = (x % 16 == 15 && y % 9 != 4) || next() % 29 == 0; break;
+                        }
+                        const auto near = (juce::uint8) (next() % 7 == 0 ? 180 + next() % 20 : 190);
+                        image.setPixel (far ? makeSxColour (255, 30, 30, 30) : makeSxColour (255, near, 120, 60), x, y);
+                        mask.getLine (y)[x] = (juce::uint8) (next() % 11 == 0 ? next() % 256 : 0);
+                    }
+                const int sx = (int) (next() % (juce::uint32) w), sy = (int) (next() % (juce::uint32) h);
+                const int order[4] = { tolerances[3], tolerances[0], tolerances[1], tolerances[2] }; // alpha, red, green, blue
+                const auto expected = referenceSoftFlood (image, bytesOf (mask), sx, sy, order);
+                softFloodSelect (image, mask, (float) sx + 0.5f, (float) sy, tolerances[0], tolerances[1], tolerances[2], tolerances[3]);
+                ASSERT_EQ (bytesOf (mask), expected) << w << "x" << h << " pattern " << pattern;
+                for (auto v : bytesOf (mask))
+                    pin = (pin ^ v) * 1099511628211ull;
+            }
+    EXPECT_EQ (pin, 1261321798674515004ull);
 }
 
 TEST (ColourSelections, SameOnAnyCpuCount)

@@ -4,12 +4,16 @@
 #include "filters/tint/SxColourJitter.h"
 #include "filters/tint/SxGlowTone.h"
 #include "filters/tint/SxLightnessTints.h"
+#include "imaging/SxBlurs.h"
+#include "imaging/SxCompositing.h"
 #include "imaging/SxRandom.h"
 #include "imaging/SxToneBlend.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -197,6 +201,94 @@ TEST (ToneOperations, HighlightGlowOnlyWhereLight)
     addHighlightGlow (image, makeSxColour (255, 255, 0, 0), 0.5f, 4.0f, 1.0f);
     EXPECT_EQ (image.getPixel (0, 20), makeSxColour (255, 0, 0, 0)) << "far from the light nothing glows";
     EXPECT_EQ (image.getPixel (39, 20), makeSxColour (255, 255, 0, 0)) << "the light takes the colour";
+}
+
+/** The glow as whole-image steps: the colour with a weighted alpha, three RGBA box blurs,
+    the double blur laid over the single one, then over the image with opacity. */
+void plainHighlightGlow (SxImageRgbaBytes& image, juce::uint32 colour, float range, float radius, float opacity)
+{
+    const auto finite = [] (float v) { return v == v ? v : 0.0f; };
+    range = finite (range);
+    SxImageRgbaBytes glow (image.width, image.height), held (image.width, image.height);
+    if (! glow.hasPixels())
+        return;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+        {
+            const auto* p = image.getLine (y) + 4 * x;
+            const float weight = lightnessStep (makeSxColour (255, (juce::uint8) ((p[1] + p[2] + p[3]) / 3), (juce::uint8) ((p[1] + p[2] + p[3]) / 3),
+                                                              (juce::uint8) ((p[1] + p[2] + p[3]) / 3)),
+                                                1.0f - range, range);
+            const int scaled = sxTruncate ((float) p[0] / 255.0f * (float) sxAlpha (colour));
+            glow.setPixel ((colour & ~0xffu) | (juce::uint32) (sxTruncate ((float) scaled * weight) & 255), x, y);
+        }
+    const float r = finite (radius) * 0.5f + 1.0f;
+    boxBlurRgba (glow, held, r);
+    boxBlurRgba (held, glow, r);
+    compositeOver (held, glow);
+    boxBlurRgba (held, glow, r);
+    compositeOverWithOpacity (image, glow, finite (opacity));
+}
+
+TEST (ToneOperations, HighlightGlowEqualsThePlainStepsAndKeepsItsPinnedBytes)
+{
+    juce::uint64 pin = 1469598103934665603ull;
+    struct Case
+    {
+        int width, height;
+        juce::uint32 colour;
+        float range, radius, opacity;
+    };
+    // Colours whose over-blend truncates some channels a level down and ones that never
+    // do; radii from the copy (below 1) to windows wider than the image; alpha in the image.
+    for (const auto& c : { Case { 61, 47, makeSxColour (255, 255, 200, 120), 0.4f, 8.0f, 0.7f },
+                           Case { 61, 47, makeSxColour (200, 128, 77, 3), 0.8f, 3.0f, 1.0f },
+                           Case { 33, 90, makeSxColour (255, 0, 0, 0), 0.5f, 0.0f, 0.5f },
+                           Case { 90, 33, makeSxColour (90, 255, 255, 255), 0.3f, -4.0f, 0.9f },
+                           Case { 40, 30, makeSxColour (255, 17, 250, 141), 1.0f, 200.0f, 0.33f },
+                           Case { 40, 30, makeSxColour (255, 255, 0, 0), std::nanf (""), 5.0f, std::nanf ("") },
+                           Case { 1, 1, makeSxColour (255, 10, 20, 30), 0.5f, 4.0f, 1.0f },
+                           Case { 1, 17, makeSxColour (255, 200, 100, 50), 0.5f, 4.0f, 1.0f },
+                           Case { 17, 1, makeSxColour (255, 200, 100, 50), 0.5f, 4.0f, 1.0f } })
+    {
+        SxImageRgbaBytes source (c.width, c.height);
+        fillPhotoLike (source, 7);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                source.getLine (y)[4 * x] = (juce::uint8) (255 - (x * 7 + y * 3) % 90);
+        SxImageRgbaBytes expected (c.width, c.height);
+        std::copy_n (source.pixels, (size_t) c.width * (size_t) c.height, expected.pixels);
+        plainHighlightGlow (expected, c.colour, c.range, c.radius, c.opacity);
+        EXPECT_TRUE (sameOnAnyCpuCount ([&]
+        {
+            SxImageRgbaBytes image (c.width, c.height);
+            std::copy_n (source.pixels, (size_t) c.width * (size_t) c.height, image.pixels);
+            addHighlightGlow (image, c.colour, c.range, c.radius, c.opacity);
+            return wordsOf (image);
+        }));
+        SxImageRgbaBytes image (c.width, c.height);
+        std::copy_n (source.pixels, (size_t) c.width * (size_t) c.height, image.pixels);
+        addHighlightGlow (image, c.colour, c.range, c.radius, c.opacity);
+        ASSERT_EQ (wordsOf (image), wordsOf (expected)) << c.width << "x" << c.height << " radius " << c.radius;
+        for (auto w : wordsOf (image))
+            pin = (pin ^ w) * 1099511628211ull;
+    }
+    EXPECT_EQ (pin, 7001977595557936843ull);
+}
+
+TEST (ToneOperations, HighlightGlowWithWindowsWiderThanABandEqualsThePlainSteps)
+{
+    for (auto [w, h, radius] : { std::tuple { 300, 20, 400.0f }, std::tuple { 20, 300, 300.0f }, std::tuple { 260, 140, 270.0f } })
+    {
+        SxImageRgbaBytes source (w, h);
+        fillPhotoLike (source, 9);
+        SxImageRgbaBytes expected (w, h), image (w, h);
+        std::copy_n (source.pixels, (size_t) w * (size_t) h, expected.pixels);
+        std::copy_n (source.pixels, (size_t) w * (size_t) h, image.pixels);
+        plainHighlightGlow (expected, makeSxColour (255, 255, 200, 120), 0.6f, radius, 0.8f);
+        addHighlightGlow (image, makeSxColour (255, 255, 200, 120), 0.6f, radius, 0.8f);
+        EXPECT_EQ (wordsOf (image), wordsOf (expected)) << w << "x" << h;
+    }
 }
 
 TEST (ToneOperations, GlowTintNeedsMatchingSizes)

@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -179,6 +180,138 @@ TEST (MaskRegions, TooManyRegionsAreSmoothedOrRefused)
     EXPECT_FALSE (cleanMaskRegions (*dots, 3));
     EXPECT_EQ (bytesOf (*dots), before);
     EXPECT_FALSE (cleanMaskRegions (*dots, -5));
+}
+
+/* The fills against a plain breadth-first search of what they promise: the 4-connected
+   open pixels (qualifying, mark 0) around the start, or around its left neighbour when
+   the start is not open; bounds around them and the start. Masks of every texture the
+   run-based fill meets: noise, blobs, combs, a serpentine, pre-marked walls. */
+struct FillCase
+{
+    int width, height, pattern, threshold, x, y;
+    juce::uint32 seed;
+};
+
+SxRef<SxImageAlphaByte> patternMask (const FillCase& c)
+{
+    auto mask = makeSxRef<SxImageAlphaByte> (c.width, c.height);
+    juce::uint32 state = c.seed * 2654435761u + 7u;
+    const auto next = [&state] { state = state * 1664525u + 1013904223u; return state >> 8; };
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+        {
+            int v = 0;
+            switch (c.pattern)
+            {
+                case 0: v = (int) (next() & 255); break;                                     // noise
+                case 1: v = ((x / 5 + y / 3) % 4 != 0 || next() % 9 == 0) ? 200 : 20; break; // blobs
+                case 2: v = (x % 2 == 0 || y % 17 == 0) ? 255 : 0; break;                    // comb
+                case 3: v = (y % 4 != 1 || (y % 8 == 1 ? x == c.width - 1 : x == 0)) ? 255 : 0; break; // serpentine
+                default: v = (x % 97 == 50 && y % 89 == 40) ? 0 : 255; break;                 // one region with holes
+            }
+            mask->getLine (y)[x] = (juce::uint8) v;
+        }
+    return mask;
+}
+
+template <class Mark>
+SxRectF referenceFill (const SxImageAlphaByte& mask, std::vector<Mark>& marks, int threshold, int x, int y,
+                       const std::function<Mark (juce::uint8)>& markOf)
+{
+    SxRectF bounds ((float) x, (float) y, (float) x, (float) y);
+    const int w = mask.width, h = mask.height;
+    const auto open = [&] (int px, int py)
+    {
+        return px >= 0 && py >= 0 && px < w && py < h && (int) mask.getLine (py)[px] >= threshold
+               && marks[(size_t) py * (size_t) w + (size_t) px] == 0;
+    };
+    if (x < 0 || y < 0 || x >= w || y >= h)
+        return bounds;
+    std::vector<std::pair<int, int>> queue;
+    if (open (x, y))
+        queue.push_back ({ x, y });
+    else if (open (x - 1, y))
+        queue.push_back ({ x - 1, y });
+    int minX = x, maxX = x, minY = y, maxY = y;
+    for (auto& q : queue)
+        marks[(size_t) q.second * (size_t) w + (size_t) q.first] = markOf (mask.getLine (q.second)[q.first]);
+    for (size_t i = 0; i < queue.size(); ++i)
+    {
+        const auto [px, py] = queue[i];
+        minX = std::min (minX, px), maxX = std::max (maxX, px), minY = std::min (minY, py), maxY = std::max (maxY, py);
+        for (auto [nx, ny] : { std::pair { px - 1, py }, std::pair { px + 1, py }, std::pair { px, py - 1 }, std::pair { px, py + 1 } })
+            if (open (nx, ny))
+            {
+                marks[(size_t) ny * (size_t) w + (size_t) nx] = markOf (mask.getLine (ny)[nx]);
+                queue.push_back ({ nx, ny });
+            }
+    }
+    return { (float) minX, (float) minY, (float) maxX, (float) maxY };
+}
+
+std::vector<FillCase> fillCases()
+{
+    std::vector<FillCase> cases;
+    juce::uint32 seed = 1;
+    for (auto [w, h] : { std::pair { 1, 1 }, std::pair { 37, 29 }, std::pair { 64, 64 }, std::pair { 130, 7 },
+                         std::pair { 7, 130 }, std::pair { 301, 203 } })
+        for (int pattern = 0; pattern < 5; ++pattern)
+            for (int threshold : { -5, 0, 1, 100, 128, 255, 300 })
+            {
+                ++seed;
+                const int x = (int) ((seed * 7919u) % (juce::uint32) (w + 2)) - 1;
+                const int y = (int) ((seed * 104729u) % (juce::uint32) (h + 2)) - 1;
+                cases.push_back ({ w, h, pattern, threshold, x, y, seed });
+            }
+    return cases;
+}
+
+TEST (MaskRegions, FillsEqualABreadthFirstSearchAndKeepTheirPinnedBytes)
+{
+    juce::uint64 pin = 1469598103934665603ull;
+    const auto mix = [&pin] (juce::uint64 v) { pin = (pin ^ v) * 1099511628211ull; };
+    for (const auto& c : fillCases())
+    {
+        const auto mask = patternMask (c);
+        const size_t n = (size_t) c.width * (size_t) c.height;
+        // Some pixels are marked already (by other regions, or by this very label).
+        std::vector<juce::uint16> walls (n, 0);
+        for (size_t i = 0; i < n; ++i)
+            if ((i * 2654435761u + c.seed) % 23 == 0)
+                walls[i] = (juce::uint16) (i % 3 == 0 ? 5 : 1 + i % 7);
+
+        SxImage16 labels (c.width, c.height);
+        std::copy (walls.begin(), walls.end(), labels.pixels);
+        SxRectF bounds;
+        floodFillLabel (*mask, labels, c.threshold, bounds, c.x, c.y, 5);
+        auto expected = walls;
+        const auto expectedBounds = referenceFill<juce::uint16> (*mask, expected, c.threshold, c.x, c.y,
+                                                                 [] (juce::uint8) { return (juce::uint16) 5; });
+        ASSERT_EQ (std::vector<juce::uint16> (labels.pixels, labels.pixels + n), expected)
+            << c.width << "x" << c.height << " pattern " << c.pattern << " threshold " << c.threshold;
+        ASSERT_EQ (bounds, expectedBounds);
+
+        auto target = makeSxRef<SxImageAlphaByte> (c.width, c.height);
+        std::vector<juce::uint8> graded (n, 0);
+        for (size_t i = 0; i < n; ++i)
+            target->pixels[i] = graded[i] = (juce::uint8) (walls[i] * 30);
+        SxRectF gradedBounds;
+        floodFillGraded (*mask, *target, c.threshold, gradedBounds, c.x, c.y);
+        const int t = c.threshold;
+        const auto stretch = [t] (juce::uint8 v) -> juce::uint8
+        {
+            return t >= 255 ? 255 : (juce::uint8) std::min (255, (int) ((float) (v - t) / (float) (255 - t) * 255.0f) + 1);
+        };
+        const auto expectedGraded = referenceFill<juce::uint8> (*mask, graded, t, c.x, c.y, stretch);
+        ASSERT_EQ (bytesOf (*target), graded) << c.width << "x" << c.height << " pattern " << c.pattern;
+        ASSERT_EQ (gradedBounds, expectedGraded);
+
+        for (size_t i = 0; i < n; ++i)
+            mix (labels.pixels[i] * 256u + target->pixels[i]);
+        for (float v : { bounds.left, bounds.top, bounds.right, bounds.bottom, gradedBounds.left, gradedBounds.bottom })
+            mix ((juce::uint64) (juce::int64) v);
+    }
+    EXPECT_EQ (pin, 17841759296711047453ull);
 }
 
 TEST (MaskRegions, AwkwardSizesRunClean)
