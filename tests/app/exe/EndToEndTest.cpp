@@ -37,7 +37,7 @@ constexpr int windowTimeoutMs = 90000;
 constexpr int stepTimeoutMs = 60000;
 // One click's effect (a tips page turned, a style applied); a lost click is
 // made again after it.
-constexpr int clickTimeoutMs = 30000;
+constexpr int clickTimeoutMs = 20000;
 constexpr int pollMs = 200;
 // A full-size render and write of a small picture, with the activity windows.
 constexpr int saveTimeoutMs = 120000;
@@ -52,7 +52,7 @@ constexpr int stillMs = 2000;
 
 // The picture as the camera stored it: landscape, with Exif orientation 6
 // (turn a quarter clockwise to show it), in strong colours: bright yellow
-// above, dark blue below.
+// above, dark blue below, so upright it is bright on the right.
 constexpr int storedWidth = 120, storedHeight = 80, inputDpi = 300;
 
 // The main component fills the window below the menu bar, and the style
@@ -65,6 +65,8 @@ constexpr int storedWidth = 120, storedHeight = 80, inputDpi = 300;
 constexpr int firstThumbnailX = 43, firstThumbnailFromBottom = 64;
 // The browser's "show" arrow: 41 x 30 at the main component's bottom left, 3 px up.
 constexpr int upArrowX = 20, upArrowFromBottom = 18;
+// The browser is at most this high: the picture is above it.
+constexpr int largestBrowserHeight = 170;
 // The tips panel is 680 px wide; its white outline is 3 px wide, 2 px inside.
 constexpr int tipsWidth = 680;
 
@@ -492,17 +494,20 @@ TEST (EndToEnd, ASidewaysCameraJpegSavedInTheFirstBlackAndWhiteStyleIsUprightGre
     session.progress ("style browser open");
     ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs)) << session.failedAt ("never-idle");
 
-    // The first thumbnail is "Effect Blk Wht 01". Its click shows the frame
-    // at once, then the style is read and the picture rendered: the program
-    // is left to finish before the save.
-    const juce::Point<int> thumbnail (firstThumbnailX, session.last.height - firstThumbnailFromBottom);
+    // The first thumbnail is "Effect Blk Wht 01". Its click shows the frame at
+    // once (the pointer's arrival also opens a hover preview, which the click
+    // closes); then the style is applied and the picture rendered again.
+    const auto unstyled = session.last;
+    const juce::Rectangle<int> picture (0, 60, unstyled.width - 60, unstyled.height - 60 - largestBrowserHeight);
+    const juce::Point<int> thumbnail (firstThumbnailX, unstyled.height - firstThumbnailFromBottom);
     ASSERT_TRUE (Xdotool::clickAt (window, thumbnail.x, thumbnail.y));
     ASSERT_TRUE (waitUntil ([&] { return showsSelectionFrameLeftOf (session.capture(), thumbnail.y); }, clickTimeoutMs))
         << session.failedAt ("no-frame-on-the-first-style");
     ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs)) << session.failedAt ("never-idle-after-the-style");
-    ASSERT_TRUE (session.waitUntilStill ({ 0, 0, session.last.width, session.last.height }, stepTimeoutMs))
+    ASSERT_TRUE (session.waitUntilStill ({ 0, 0, unstyled.width, unstyled.height }, stepTimeoutMs))
         << session.failedAt ("window-never-settled-after-the-style");
-    session.progress ("style clicked, program idle");
+    ASSERT_FALSE (session.last.sameAs (unstyled, picture)) << session.failedAt ("style-not-applied");
+    session.progress ("style applied");
 
     ASSERT_TRUE (Xdotool::focus (window));
     ASSERT_TRUE (Xdotool::keys ({ "ctrl+s" }));
@@ -549,21 +554,25 @@ TEST (EndToEnd, ASidewaysCameraJpegSavedInTheFirstBlackAndWhiteStyleIsUprightGre
     EXPECT_EQ (jfifDpi (bytes), std::make_pair (inputDpi, inputDpi));
 
     juce::MemoryInputStream in (bytes, false);
-    const auto picture = juce::JPEGImageFormat().decodeImage (in);
-    ASSERT_TRUE (picture.isValid());
+    const auto image = juce::JPEGImageFormat().decodeImage (in);
+    ASSERT_TRUE (image.isValid());
     // Upright: the stored sides swapped.
-    EXPECT_EQ (picture.getWidth(), storedHeight);
-    EXPECT_EQ (picture.getHeight(), storedWidth);
+    EXPECT_EQ (image.getWidth(), storedHeight);
+    EXPECT_EQ (image.getHeight(), storedWidth);
     int coloured = 0;
-    const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 0; x < picture.getWidth(); ++x)
+    double leftBrightness = 0, rightBrightness = 0;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto c = pixels.getPixelColour (x, y);
             if (! Rgb { c.getRed(), c.getGreen(), c.getBlue() }.isGrey (greyTolerance))
                 ++coloured;
+            (x < image.getWidth() / 2 ? leftBrightness : rightBrightness) += c.getGreen();
         }
-    EXPECT_EQ (coloured, 0) << "pixels that are not neutral grey, of " << picture.getWidth() * picture.getHeight();
+    EXPECT_EQ (coloured, 0) << "pixels that are not neutral grey, of " << image.getWidth() * image.getHeight();
+    // Turned the right way: the stored top (bright yellow) is now on the right.
+    EXPECT_GT (rightBrightness, leftBrightness * 1.5) << "left " << leftBrightness << ", right " << rightBrightness;
     if (::testing::Test::HasFailure())
         output.copyFileTo (screenshotFolder.getChildFile ("end-to-end-saved.jpg"));
 }
