@@ -192,6 +192,12 @@ std::vector<juce::uint64> renderSession (int cpus)
     }
     addon.brushReleased (addon.getPaintTool(), {});
     renderWhole();
+
+    // The output render's path: strokes replayed into images of its own.
+    manager.freeIntermediateImages = true;
+    manager.markAllNeedRender();
+    renderWhole();
+    manager.freeIntermediateImages = false;
     addon.removeControls();
     CorvellaBrushPointListAddon::brushSize = savedSize;
 
@@ -213,7 +219,7 @@ TEST (StackBytes, SameBytesOnAnyProcessorCountAndAsPinned)
         0x6a41be98d6f79896ull, 0x288d6934a478ea92ull, 0x0dbdaab13446d303ull, 0x0dbdaab13446d303ull,
         0x44066e8f6267ee59ull, 0xdf06dc65cc19fe78ull, 0x8be8749a0a1470fcull, 0x44e678f52daf4ea9ull,
         0x44e678f52daf4ea9ull, 0x4a13367a23bc782eull, 0xb288462f605dd80dull, 0xb292c669e9bc2696ull,
-        0x715c75797fbbbb0full, 0x715c75797fbbbb0full, 0x715c75797fbbbb0full
+        0x715c75797fbbbb0full, 0x715c75797fbbbb0full, 0x715c75797fbbbb0full, 0x3c6893a4c2f2b0e0ull
     };
     EXPECT_EQ (one, pinned);
 }
