@@ -228,6 +228,7 @@ void replayStrokes (SxImageRgbaBytes& target, const std::vector<SxCorvellaStroke
     if (! scratch.hasPixels())
         return;
     RowSpans spans (target.height);
+    const std::vector<juce::uint8> fullCoverage ((size_t) target.width, 255);
 
     SxBrush measure (replayBrushDiameter, 1.0f, 1.0f);
     const int baseWidth = measure.getDab().width, baseHeight = measure.getDab().height;
@@ -323,7 +324,8 @@ void replayStrokes (SxImageRgbaBytes& target, const std::vector<SxCorvellaStroke
                 }
 
                 // fadeAlpha, then the over (or the alpha subtraction of an erase), then
-                // clearing, pixel by pixel: the bytes of the three passes over the box.
+                // clearing, row by row: the bytes of the three passes over the box. The
+                // over of a stroke pixel is blendRowOver at full coverage (k = its alpha).
                 const auto& area = group.areas[i - group.begin];
                 const float keep = 1.0f - (1.0f - stroke.mOpacity);
                 const bool erase = stroke.strokeStyle == 1;
@@ -331,22 +333,25 @@ void replayStrokes (SxImageRgbaBytes& target, const std::vector<SxCorvellaStroke
                 {
                     const int x0 = std::max (spans.left[(size_t) y], area.left);
                     const int x1 = std::min (spans.right[(size_t) y], area.right);
-                    auto* s = scratch.getLine (y);
-                    auto* d = target.getLine (y);
-                    for (int x = x0; x <= x1; ++x)
+                    if (x1 >= x0)
                     {
-                        auto* sp = s + 4 * x;
-                        sp[0] = sxTruncateToByte ((float) sp[0] * keep);
+                        const int count = x1 - x0 + 1;
+                        auto* s = scratch.getLine (y) + 4 * x0;
+                        auto* d = target.getLine (y) + 4 * x0;
+                        if (keep != 1.0f)
+                            for (int x = 0; x < count; ++x)
+                                s[4 * x] = sxTruncateToByte ((float) s[4 * x] * keep);
                         if (erase)
                         {
-                            if (sp[0] != 0)
-                                paintblend::subtractAlphaPixel (d + 4 * x, sp, 1.0f);
+                            for (int x = 0; x < count; ++x)
+                                if (s[4 * x] != 0)
+                                    paintblend::subtractAlphaPixel (d + 4 * x, s + 4 * x, 1.0f);
                         }
                         else
                         {
-                            blendPixel (d + 4 * x, scratch.getLineWords (y)[x]);
+                            blendRowOver (d, s, 4, fullCoverage.data(), count);
                         }
-                        std::memset (sp, 0, 4);
+                        std::memset (s, 0, (size_t) count * 4);
                     }
                     // A span reaching outside the box keeps its pixels there for a later stroke.
                     if (spans.left[(size_t) y] >= area.left && spans.right[(size_t) y] <= area.right)
