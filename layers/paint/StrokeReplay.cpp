@@ -38,6 +38,20 @@ float diameterAt (const SxCorvellaStroke& stroke, int j) noexcept
 {
     return j < stroke.brushDiameterList.size() ? stroke.brushDiameterList[j] : stroke.mDiameter;
 }
+
+/** The box a stroke's replay fades, lays down and clears: every dab's reach plus a margin, inside the picture. */
+SxRectF strokeBox (const SxCorvellaStroke& stroke, const SxRectF& whole) noexcept
+{
+    SxRectF box;
+    const auto& points = stroke.mLine.points;
+    for (int j = 0; j < points.size(); ++j)
+    {
+        const float half = diameterAt (stroke, j) * 0.5f + strokeBoxMargin;
+        box.unionWith ({ points[j].x - half, points[j].y - half, points[j].x + half, points[j].y + half });
+    }
+    box.clipTo (whole);
+    return box;
+}
 } // namespace
 
 juce::Point<int> ColourSelectionBuilder::fittedSize (int photographWidth, int photographHeight) noexcept
@@ -119,7 +133,6 @@ void replayStrokesOneAtATime (SxImageRgbaBytes& target, const std::vector<SxCorv
 
     for (const auto& stroke : strokes)
     {
-        SxRectF box;
         const SxImageAlphaByte* weight = nullptr;
         if (! stroke.colorMaskColors.isEmpty() && photograph != nullptr)
         {
@@ -145,12 +158,9 @@ void replayStrokesOneAtATime (SxImageRgbaBytes& target, const std::vector<SxCorv
             {
                 stampBrushDabColour (scratch, weight, p, stroke.strokeStyle == 1 ? 0xffffffffu : stroke.mColor, brush, scale);
             }
-
-            const float half = diameter * 0.5f + strokeBoxMargin;
-            box.unionWith ({ p.x - half, p.y - half, p.x + half, p.y + half });
         }
 
-        box.clipTo (whole);
+        const auto box = strokeBox (stroke, whole);
         fadeAlpha (scratch, 1.0f - stroke.mOpacity, &box);
         if (stroke.strokeStyle == 1)
             subtractAlpha (target, scratch, 1.0f, &box);
@@ -274,16 +284,8 @@ void replayStrokes (SxImageRgbaBytes& target, const std::vector<SxCorvellaStroke
                 weight = currentMask.get();
             }
 
-            SxRectF box;
-            const auto& points = stroke.mLine.points;
-            for (int j = 0; j < points.size(); ++j)
-            {
-                const float half = diameterAt (stroke, j) * 0.5f + strokeBoxMargin;
-                box.unionWith ({ points[j].x - half, points[j].y - half, points[j].x + half, points[j].y + half });
-            }
-            box.clipTo (whole);
             group.weights.push_back (weight);
-            group.areas.push_back (SxPixelArea::ofRegion (box, target.width, target.height));
+            group.areas.push_back (SxPixelArea::ofRegion (strokeBox (stroke, whole), target.width, target.height));
         }
         group.end = next;
 

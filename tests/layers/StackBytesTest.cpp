@@ -23,18 +23,7 @@
 
 namespace
 {
-/** FNV-1a over the pixel bytes: a short name for a whole picture. */
-juce::uint64 hashOf (const SxImageRgbaBytes& image)
-{
-    juce::uint64 h = 1469598103934665603ull;
-    for (int y = 0; y < image.height; ++y)
-    {
-        const auto* row = image.getLine (y);
-        for (int i = 0; i < 4 * image.width; ++i)
-            h = (h ^ row[i]) * 1099511628211ull;
-    }
-    return h;
-}
+using layertest::hashOf;
 
 SxRef<SxImageRgbaBytes> makePhoto (int width, int height)
 {

@@ -1,6 +1,8 @@
 // Replaying recorded strokes into a stroke image, and the colour-selection mask.
 #include "layers/paint/StrokeReplay.h"
 
+#include "../LayerTestSupport.h"
+
 #include "core/SxPixelHelpers.h"
 #include "core/PlatformQueries.h"
 #include "imaging/SxCompositing.h"
@@ -147,18 +149,7 @@ TEST (StrokeReplayTest, SelectionMaskFitsTheLongerSideInto750)
 
 namespace
 {
-/** FNV-1a over the pixel bytes. */
-juce::uint64 hashOf (const SxImageRgbaBytes& image)
-{
-    juce::uint64 h = 1469598103934665603ull;
-    for (int y = 0; y < image.height; ++y)
-    {
-        const auto* row = image.getLine (y);
-        for (int i = 0; i < 4 * image.width; ++i)
-            h = (h ^ row[i]) * 1099511628211ull;
-    }
-    return h;
-}
+using layertest::hashOf;
 
 /** A photograph-like picture with colour areas a selection can pick. */
 SxImageRgbaBytes makeReplayPhotograph (int width, int height)
