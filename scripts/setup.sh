@@ -15,7 +15,7 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     cimg-dev libpotrace-dev libimagequant-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth openbox
+    xvfb xauth openbox xdotool
     fonts-dejavu-core
 )
 
