@@ -56,37 +56,70 @@ public:
     }
 
 #if SX_LAB_CURVE_AVX2
-    /** exact() of four values for AVX2 loops (the same steps as approximate, lane by lane),
-        except that lanes the table cannot settle come back flagged in unsure (bit k for
-        lane k): the caller redoes those with formula, after its loop, where the rare
-        detour does not slow the loop down. */
-    __attribute__ ((target ("avx2"))) __m128 exact4 (__m128 t, int& unsure) const noexcept
+    /** formula() of eight values for AVX2 loops, toe included. Above the toe a float cube
+        root (three Newton steps on the reciprocal root) is refined by one Newton step in
+        double and bent by t^(0.33333334f - 1/3) from a float logarithm: that lands within
+        1e-12 (relative) of the exact power, well inside margin, so a value clear of a
+        rounding midpoint is the formula's float. Lanes that are not, and those beyond the
+        table's range or NaN, come back in unsure (bit k for lane k) for formula(). */
+    __attribute__ ((target ("avx2"))) static __m256 exact8 (__m256 t, int& unsure) noexcept
     {
-        const __m256d td = _mm256_cvtps_pd (t);
-        // NaN lands here too; 1.001f lies a hair above top, so the table only answers below it.
-        const __m128 outside = _mm_or_ps (_mm_cmpnge_ps (t, _mm_set1_ps (epsilon)), _mm_cmpnlt_ps (t, _mm_set1_ps ((float) top)));
-        const __m256d position = _mm256_mul_pd (_mm256_min_pd (_mm256_max_pd (td, _mm256_setzero_pd()), _mm256_set1_pd (top)),
-                                                _mm256_set1_pd (steps / top));
-        const __m128i i = _mm256_cvttpd_epi32 (position);
-        const __m256d fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (i));
-        // Each lane reads entries i and i + 1 as one eight-byte pair.
-        const __m256i pairs = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
-        const __m256 roots = _mm256_permutevar8x32_ps (
-            _mm256_castpd_ps (_mm256_mask_i32gather_pd (_mm256_setzero_pd(), (const double*) root.data(), i, _mm256_castsi256_pd (_mm256_set1_epi64x (-1)), 4)), pairs);
-        const __m256 bends = _mm256_permutevar8x32_ps (
-            _mm256_castpd_ps (_mm256_mask_i32gather_pd (_mm256_setzero_pd(), (const double*) bend.data(), i, _mm256_castsi256_pd (_mm256_set1_epi64x (-1)), 4)), pairs);
-        const __m256d r0 = _mm256_cvtps_pd (_mm256_castps256_ps128 (roots)), r1 = _mm256_cvtps_pd (_mm256_extractf128_ps (roots, 1));
-        const __m256d b0 = _mm256_cvtps_pd (_mm256_castps256_ps128 (bends)), b1 = _mm256_cvtps_pd (_mm256_extractf128_ps (bends, 1));
-        __m256d r = _mm256_add_pd (r0, _mm256_mul_pd (_mm256_sub_pd (r1, r0), fraction));
-        const __m256d rr = _mm256_mul_pd (r, r);
-        r = _mm256_sub_pd (r, _mm256_div_pd (_mm256_sub_pd (_mm256_mul_pd (rr, r), td), _mm256_mul_pd (_mm256_set1_pd (3.0), rr)));
-        const __m256d b = _mm256_add_pd (b0, _mm256_mul_pd (_mm256_sub_pd (b1, b0), fraction));
-        const __m256d v = _mm256_mul_pd (r, _mm256_add_pd (_mm256_set1_pd (1.0), b));
-        const __m128 f = _mm256_cvtpd_ps (v);
-        const __m128 up = _mm256_cvtpd_ps (_mm256_mul_pd (v, _mm256_set1_pd (1.0 + margin)));
-        const __m128 down = _mm256_cvtpd_ps (_mm256_mul_pd (v, _mm256_set1_pd (1.0 - margin)));
-        unsure = _mm_movemask_ps (_mm_or_ps (outside, _mm_or_ps (_mm_cmpneq_ps (up, f), _mm_cmpneq_ps (down, f))));
-        return f;
+        const __m256i guess = _mm256_sub_epi32 (_mm256_set1_epi32 (0x54a2fa8c),
+                                                _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_castps_si256 (t)),
+                                                                                    _mm256_set1_ps (1.0f / 3.0f))));
+        __m256 y = _mm256_castsi256_ps (guess); // about t^(-1/3)
+        for (int k = 0; k < 3; ++k)
+        {
+            const __m256 y3t = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (y, y), y), t);
+            y = _mm256_mul_ps (_mm256_mul_ps (y, _mm256_sub_ps (_mm256_set1_ps (4.0f), y3t)), _mm256_set1_ps (1.0f / 3.0f));
+        }
+        const __m256 root = _mm256_mul_ps (_mm256_mul_ps (t, y), y);
+        const __m256 slopeOfCube = _mm256_mul_ps (_mm256_mul_ps (y, y), _mm256_set1_ps (1.0f / 3.0f)); // 1 / (3 root^2)
+        const __m256 bend = _mm256_mul_ps (logOfEight (t), _mm256_set1_ps ((float) ((double) 0.33333334f - 1.0 / 3.0)));
+
+        __m128 halves[2], ups[2], downs[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            const auto wide = [h] (__m256 v) __attribute__ ((target ("avx2")))
+            {
+                return _mm256_cvtps_pd (h == 0 ? _mm256_castps256_ps128 (v) : _mm256_extractf128_ps (v, 1));
+            };
+            const __m256d td = wide (t), r0 = wide (root);
+            const __m256d r = _mm256_sub_pd (r0, _mm256_mul_pd (_mm256_sub_pd (_mm256_mul_pd (_mm256_mul_pd (r0, r0), r0), td), wide (slopeOfCube)));
+            const __m256d v = _mm256_add_pd (r, _mm256_mul_pd (r, wide (bend)));
+            halves[h] = _mm256_cvtpd_ps (v);
+            ups[h] = _mm256_cvtpd_ps (_mm256_mul_pd (v, _mm256_set1_pd (1.0 + margin)));
+            downs[h] = _mm256_cvtpd_ps (_mm256_mul_pd (v, _mm256_set1_pd (1.0 - margin)));
+        }
+        const auto join = [&] (const __m128 (&two)[2]) __attribute__ ((target ("avx2")))
+        {
+            return _mm256_insertf128_ps (_mm256_castps128_ps256 (two[0]), two[1], 1);
+        };
+        const __m256 f = join (halves), up = join (ups), down = join (downs);
+        const __m256 onToe = _mm256_cmp_ps (t, _mm256_set1_ps (epsilon), _CMP_NGE_UQ); // NaN too, flagged below
+        const __m256 toe = _mm256_add_ps (_mm256_mul_ps (t, _mm256_set1_ps (slope)), _mm256_set1_ps (offset));
+        const __m256 unsettled = _mm256_andnot_ps (onToe, _mm256_or_ps (_mm256_cmp_ps (up, f, _CMP_NEQ_UQ), _mm256_cmp_ps (down, f, _CMP_NEQ_UQ)));
+        const __m256 outside = _mm256_or_ps (_mm256_cmp_ps (t, t, _CMP_UNORD_Q), _mm256_cmp_ps (t, _mm256_set1_ps ((float) top), _CMP_NLT_UQ));
+        unsure = _mm256_movemask_ps (_mm256_or_ps (unsettled, outside));
+        return _mm256_blendv_ps (f, toe, onToe);
+    }
+
+    /** ln t within 1e-7 for finite t > 0 (exponent plus a polynomial on the mantissa). */
+    __attribute__ ((target ("avx2"))) static __m256 logOfEight (__m256 t) noexcept
+    {
+        const __m256i bits = _mm256_castps_si256 (t);
+        __m256 m = _mm256_castsi256_ps (_mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff)), _mm256_set1_epi32 (0x3f800000)));
+        __m256 e = _mm256_cvtepi32_ps (_mm256_sub_epi32 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (127)));
+        const __m256 high = _mm256_cmp_ps (m, _mm256_set1_ps (1.41421356f), _CMP_GT_OQ); // the mantissa into [0.71, 1.41]
+        m = _mm256_blendv_ps (m, _mm256_mul_ps (m, _mm256_set1_ps (0.5f)), high);
+        e = _mm256_add_ps (e, _mm256_and_ps (high, _mm256_set1_ps (1.0f)));
+        const __m256 x = _mm256_sub_ps (m, _mm256_set1_ps (1.0f)), xx = _mm256_mul_ps (x, x);
+        __m256 p = _mm256_set1_ps (7.0376836292e-2f);
+        for (const float c : { -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f, 1.4249322787e-1f, -1.6668057665e-1f,
+                               2.0000714765e-1f, -2.4999993993e-1f, 3.3333331174e-1f })
+            p = _mm256_add_ps (_mm256_mul_ps (p, x), _mm256_set1_ps (c));
+        p = _mm256_sub_ps (_mm256_mul_ps (_mm256_mul_ps (p, x), xx), _mm256_mul_ps (xx, _mm256_set1_ps (0.5f)));
+        return _mm256_add_ps (_mm256_add_ps (x, p), _mm256_mul_ps (e, _mm256_set1_ps (0.69314718f)));
     }
 #endif
 
