@@ -136,6 +136,63 @@ __attribute__ ((target ("avx2"))) int labOfEightPixels (const juce::uint8* in, f
 }
 #endif
 
+#if SX_LAB_CURVE_AVX2
+/** labOfEightPixels for sixteen pixels (AVX-512), the same steps lane by lane. */
+__attribute__ ((target ("avx512f"))) int labOfSixteenPixels (const juce::uint8* in, float* out) noexcept
+{
+    const auto& lin = linearTable();
+    const __m512i pixels = _mm512_loadu_si512 (in);
+    const __m512i low = _mm512_set1_epi32 (0xff);
+    __m256 x[2], y[2], z[2];
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m256i half = h == 0 ? _mm512_castsi512_si256 (pixels) : _mm512_extracti64x4_epi64 (pixels, 1);
+        const auto channel = [&] (int shift) __attribute__ ((target ("avx512f")))
+        {
+            return _mm512_i32gather_pd (_mm256_and_si256 (_mm256_srli_epi32 (half, shift), _mm256_set1_epi32 (0xff)), lin.data(), 8);
+        };
+        const __m512d r = channel (8), g = channel (16), b = channel (24);
+        const auto row = [&] (double cr, double cg, double cb) __attribute__ ((target ("avx512f")))
+        {
+            return _mm512_cvtpd_ps (_mm512_add_pd (_mm512_add_pd (_mm512_mul_pd (_mm512_set1_pd (cr), r), _mm512_mul_pd (_mm512_set1_pd (cg), g)),
+                                                   _mm512_mul_pd (_mm512_set1_pd (cb), b)));
+        };
+        x[h] = row (0.41239558896741424, 0.3575834307637148, 0.18049264738170157);
+        y[h] = row (0.21258623078559555, 0.7151703037034108, 0.07220049864333623);
+        z[h] = row (0.019297215491746945, 0.11918386458084854, 0.9504971251315798);
+    }
+    const auto join = [&] (const __m256 (&two)[2]) __attribute__ ((target ("avx512f")))
+    {
+        return _mm512_castsi512_ps (_mm512_inserti64x4 (_mm512_castsi256_si512 (_mm256_castps_si256 (two[0])), _mm256_castps_si256 (two[1]), 1));
+    };
+    int unsureX, unsureY, unsureZ;
+    const __m512 fx = SxLabCurve::exact16 (_mm512_div_ps (join (x), _mm512_set1_ps (0.950456f)), unsureX);
+    const __m512 fy = SxLabCurve::exact16 (join (y), unsureY);
+    const __m512 fz = SxLabCurve::exact16 (_mm512_div_ps (join (z), _mm512_set1_ps (1.088754f)), unsureZ);
+    const __m512 alpha = _mm512_cvtepi32_ps (_mm512_and_si512 (pixels, low));
+    const __m512 l = _mm512_sub_ps (_mm512_mul_ps (_mm512_set1_ps (116.0f), fy), _mm512_set1_ps (16.0f));
+    const __m512 a = _mm512_mul_ps (_mm512_set1_ps (500.0f), _mm512_sub_ps (fx, fy));
+    const __m512 bb = _mm512_mul_ps (_mm512_set1_ps (200.0f), _mm512_sub_ps (fy, fz));
+    alignas (64) float planes[4][16];
+    _mm512_store_ps (planes[0], alpha);
+    _mm512_store_ps (planes[1], l);
+    _mm512_store_ps (planes[2], a);
+    _mm512_store_ps (planes[3], bb);
+    for (int q = 0; q < 4; ++q)
+    {
+        __m128 c0 = _mm_load_ps (planes[0] + 4 * q), c1 = _mm_load_ps (planes[1] + 4 * q), c2 = _mm_load_ps (planes[2] + 4 * q),
+               c3 = _mm_load_ps (planes[3] + 4 * q);
+        _MM_TRANSPOSE4_PS (c0, c1, c2, c3);
+        float* o = out + 16 * q;
+        _mm_storeu_ps (o, c0);
+        _mm_storeu_ps (o + 4, c1);
+        _mm_storeu_ps (o + 8, c2);
+        _mm_storeu_ps (o + 12, c3);
+    }
+    return unsureX | unsureY | unsureZ;
+}
+#endif
+
 /** HSL to RGB with channels v * 255 either truncated or rounded (the sector adjustment rounds). */
 float hueToChannel (float m1, float m2, float h) noexcept
 {
@@ -224,6 +281,9 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
 #else
         false;
 #endif
+#if SX_LAB_CURVE_AVX2
+    const bool sixteenAtATime = eightAtATime && sxVectorWidth() == SxVectorWidth::avx512;
+#endif
     sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
     {
         ColourMemo memo;
@@ -240,6 +300,13 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
             if (eightAtATime && ! memoPays && y % memoRetryRows != 0)
             {
                 int x = 0;
+                if (sixteenAtATime)
+                    for (; x + 16 <= image.width; x += 16)
+                        for (int unsure = labOfSixteenPixels (in + 4 * x, out + 4 * x); unsure != 0; unsure &= unsure - 1)
+                        {
+                            const int at = 4 * (x + std::countr_zero ((unsigned) unsure));
+                            labOfPixel (in + at, out + at);
+                        }
                 for (; x + 8 <= image.width; x += 8)
                     for (int unsure = labOfEightPixels (in + 4 * x, out + 4 * x); unsure != 0; unsure &= unsure - 1)
                     {

@@ -104,6 +104,67 @@ public:
         return _mm256_blendv_ps (f, toe, onToe);
     }
 
+    /** exact8 for sixteen values at once (AVX-512), the same steps lane by lane. */
+    __attribute__ ((target ("avx512f"))) static __m512 exact16 (__m512 t, int& unsure) noexcept
+    {
+        const __m512i guess = _mm512_sub_epi32 (_mm512_set1_epi32 (0x54a2fa8c),
+                                                _mm512_cvttps_epi32 (_mm512_mul_ps (_mm512_cvtepi32_ps (_mm512_castps_si512 (t)),
+                                                                                    _mm512_set1_ps (1.0f / 3.0f))));
+        __m512 y = _mm512_castsi512_ps (guess);
+        for (int k = 0; k < 3; ++k)
+        {
+            const __m512 y3t = _mm512_mul_ps (_mm512_mul_ps (_mm512_mul_ps (y, y), y), t);
+            y = _mm512_mul_ps (_mm512_mul_ps (y, _mm512_sub_ps (_mm512_set1_ps (4.0f), y3t)), _mm512_set1_ps (1.0f / 3.0f));
+        }
+        const __m512 root = _mm512_mul_ps (_mm512_mul_ps (t, y), y);
+        const __m512 slopeOfCube = _mm512_mul_ps (_mm512_mul_ps (y, y), _mm512_set1_ps (1.0f / 3.0f));
+        const __m512 bend = _mm512_mul_ps (logOfSixteen (t), _mm512_set1_ps ((float) ((double) 0.33333334f - 1.0 / 3.0)));
+
+        __m256 halves[2], ups[2], downs[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            const auto wide = [h] (__m512 v) __attribute__ ((target ("avx512f")))
+            {
+                const __m512i bits = _mm512_castps_si512 (v);
+                return _mm512_cvtps_pd (_mm256_castsi256_ps (h == 0 ? _mm512_castsi512_si256 (bits) : _mm512_extracti64x4_epi64 (bits, 1)));
+            };
+            const __m512d td = wide (t), r0 = wide (root);
+            const __m512d r = _mm512_sub_pd (r0, _mm512_mul_pd (_mm512_sub_pd (_mm512_mul_pd (_mm512_mul_pd (r0, r0), r0), td), wide (slopeOfCube)));
+            const __m512d v = _mm512_add_pd (r, _mm512_mul_pd (r, wide (bend)));
+            halves[h] = _mm512_cvtpd_ps (v);
+            ups[h] = _mm512_cvtpd_ps (_mm512_mul_pd (v, _mm512_set1_pd (1.0 + margin)));
+            downs[h] = _mm512_cvtpd_ps (_mm512_mul_pd (v, _mm512_set1_pd (1.0 - margin)));
+        }
+        const auto join = [&] (const __m256 (&two)[2]) __attribute__ ((target ("avx512f")))
+        {
+            return _mm512_castsi512_ps (_mm512_inserti64x4 (_mm512_castsi256_si512 (_mm256_castps_si256 (two[0])), _mm256_castps_si256 (two[1]), 1));
+        };
+        const __m512 f = join (halves), up = join (ups), down = join (downs);
+        const __mmask16 onToe = _mm512_cmp_ps_mask (t, _mm512_set1_ps (epsilon), _CMP_NGE_UQ);
+        const __m512 toe = _mm512_add_ps (_mm512_mul_ps (t, _mm512_set1_ps (slope)), _mm512_set1_ps (offset));
+        const __mmask16 unsettled = (__mmask16) (~onToe & (_mm512_cmp_ps_mask (up, f, _CMP_NEQ_UQ) | _mm512_cmp_ps_mask (down, f, _CMP_NEQ_UQ)));
+        const __mmask16 outside = _mm512_cmp_ps_mask (t, t, _CMP_UNORD_Q) | _mm512_cmp_ps_mask (t, _mm512_set1_ps ((float) top), _CMP_NLT_UQ);
+        unsure = (int) (unsettled | outside);
+        return _mm512_mask_blend_ps (onToe, f, toe);
+    }
+
+    /** logOfEight for sixteen values. */
+    __attribute__ ((target ("avx512f"))) static __m512 logOfSixteen (__m512 t) noexcept
+    {
+        const __m512i bits = _mm512_castps_si512 (t);
+        __m512 m = _mm512_castsi512_ps (_mm512_or_si512 (_mm512_and_si512 (bits, _mm512_set1_epi32 (0x007fffff)), _mm512_set1_epi32 (0x3f800000)));
+        __m512 e = _mm512_cvtepi32_ps (_mm512_sub_epi32 (_mm512_srli_epi32 (bits, 23), _mm512_set1_epi32 (127)));
+        const __mmask16 high = _mm512_cmp_ps_mask (m, _mm512_set1_ps (1.41421356f), _CMP_GT_OQ);
+        m = _mm512_mask_mul_ps (m, high, m, _mm512_set1_ps (0.5f));
+        e = _mm512_mask_add_ps (e, high, e, _mm512_set1_ps (1.0f));
+        const __m512 x = _mm512_sub_ps (m, _mm512_set1_ps (1.0f)), xx = _mm512_mul_ps (x, x);
+        __m512 p = _mm512_set1_ps (logCoefficients[0]);
+        for (size_t k = 1; k < logCoefficients.size(); ++k)
+            p = _mm512_add_ps (_mm512_mul_ps (p, x), _mm512_set1_ps (logCoefficients[k]));
+        p = _mm512_sub_ps (_mm512_mul_ps (_mm512_mul_ps (p, x), xx), _mm512_mul_ps (xx, _mm512_set1_ps (0.5f)));
+        return _mm512_add_ps (_mm512_add_ps (x, p), _mm512_mul_ps (e, _mm512_set1_ps (0.69314718f)));
+    }
+
     /** ln t within 1e-7 for finite t > 0 (exponent plus a polynomial on the mantissa). */
     __attribute__ ((target ("avx2"))) static __m256 logOfEight (__m256 t) noexcept
     {
@@ -114,16 +175,22 @@ public:
         m = _mm256_blendv_ps (m, _mm256_mul_ps (m, _mm256_set1_ps (0.5f)), high);
         e = _mm256_add_ps (e, _mm256_and_ps (high, _mm256_set1_ps (1.0f)));
         const __m256 x = _mm256_sub_ps (m, _mm256_set1_ps (1.0f)), xx = _mm256_mul_ps (x, x);
-        __m256 p = _mm256_set1_ps (7.0376836292e-2f);
-        for (const float c : { -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f, 1.4249322787e-1f, -1.6668057665e-1f,
-                               2.0000714765e-1f, -2.4999993993e-1f, 3.3333331174e-1f })
-            p = _mm256_add_ps (_mm256_mul_ps (p, x), _mm256_set1_ps (c));
+        __m256 p = _mm256_set1_ps (logCoefficients[0]);
+        for (size_t k = 1; k < logCoefficients.size(); ++k)
+            p = _mm256_add_ps (_mm256_mul_ps (p, x), _mm256_set1_ps (logCoefficients[k]));
         p = _mm256_sub_ps (_mm256_mul_ps (_mm256_mul_ps (p, x), xx), _mm256_mul_ps (xx, _mm256_set1_ps (0.5f)));
         return _mm256_add_ps (_mm256_add_ps (x, p), _mm256_mul_ps (e, _mm256_set1_ps (0.69314718f)));
     }
 #endif
 
 private:
+#if SX_LAB_CURVE_AVX2
+    // ln (1 + x) = x - x^2 / 2 + x^3 p(x) on the mantissa's range, p highest power first.
+    static constexpr std::array<float, 9> logCoefficients { 7.0376836292e-2f, -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f,
+                                                            1.4249322787e-1f, -1.6668057665e-1f, 2.0000714765e-1f, -2.4999993993e-1f,
+                                                            3.3333331174e-1f };
+#endif
+
     SxLabCurve() noexcept;
 
     static constexpr int steps = 16384;

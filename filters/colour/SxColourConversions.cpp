@@ -111,6 +111,7 @@ void fromSector (float h, float top, float chroma, float bottom, float& r, float
 }
 
 constexpr double srgbLinearLimit = 0.0031306684425005883;
+constexpr double encodeMargin = 1.0e-3; // levels; the table and float forms stay within 4e-4
 
 /** Linear sRGB of an XYZ colour; a negative component lifts all three to make it 0. */
 void liftedLinearRgb (float x, float y, float z, float* c) noexcept
@@ -128,8 +129,8 @@ float srgbEncode (float v) noexcept
 }
 
 /** trunc (srgbEncode (v) x 255) kept to a byte, the power read from a table with linear
-    steps (under 3e-4 of a level off the formula); values that close to a whole level go
-    to the formula, so every byte is the formula's. */
+    steps (under 3e-4 of a level off the formula); values within encodeMargin of a whole
+    level go to the formula, so every byte is the formula's. */
 class SrgbEncodeToByte
 {
 public:
@@ -148,7 +149,7 @@ public:
         const double position = (double) v * (steps / top);
         const auto i = (size_t) position;
         const double value = (double) level[i] + ((double) level[i + 1] - (double) level[i]) * (position - (double) i);
-        constexpr double margin = 3.0e-3;
+        constexpr double margin = encodeMargin;
         const double fraction = value - (double) (long long) value;
         if (fraction > margin && fraction < 1.0 - margin)
             return value >= 255.0 ? (juce::uint8) 255 : (juce::uint8) value;
@@ -176,8 +177,8 @@ public:
         const __m256 value = _mm256_blendv_ps (curved, straight, _mm256_cmp_ps (v, _mm256_set1_ps ((float) srgbLinearLimit), _CMP_LE_OQ));
         const __m256 beyond = _mm256_cmp_ps (v, _mm256_set1_ps ((float) top), _CMP_GT_OQ); // past white: 255 for sure
         const __m256 stepFraction = _mm256_sub_ps (value, _mm256_floor_ps (value));
-        const __m256 nearStep = _mm256_or_ps (_mm256_cmp_ps (stepFraction, _mm256_set1_ps (3.0e-3f), _CMP_LE_OQ),
-                                              _mm256_cmp_ps (stepFraction, _mm256_set1_ps (1.0f - 3.0e-3f), _CMP_GE_OQ));
+        const __m256 nearStep = _mm256_or_ps (_mm256_cmp_ps (stepFraction, _mm256_set1_ps ((float) encodeMargin), _CMP_LE_OQ),
+                                              _mm256_cmp_ps (stepFraction, _mm256_set1_ps ((float) (1.0 - encodeMargin)), _CMP_GE_OQ));
         unsure = _mm256_or_ps (unsure, _mm256_andnot_ps (beyond, nearStep));
         const __m256 clamped = _mm256_blendv_ps (_mm256_min_ps (value, _mm256_set1_ps (255.0f)), _mm256_set1_ps (255.0f), beyond);
         return _mm256_cvttps_epi32 (clamped);
@@ -417,7 +418,9 @@ void lmsToRgb (float l, float m, float s, float& r, float& g, float& b) noexcept
 
 namespace
 {
-constexpr double levelMargin = 3.0e-3;
+// Levels: the double form of Lab bytes is off the float formula by under 5e-5, the float
+// form by under 1e-3 (checked for every colour).
+constexpr double levelMargin = 2.0e-4, floatLevelMargin = 1.5e-3;
 
 /** True when the float formula, computed exactly, truncates to the same level as value
     (a value below 0 goes to the formula too: none of L, a + 128, b + 128 gets there).
@@ -512,8 +515,8 @@ public:
         {
             const __m256 fraction = _mm256_sub_ps (v, _mm256_floor_ps (v));
             return _mm256_or_ps (_mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_LT_OQ),
-                                 _mm256_or_ps (_mm256_cmp_ps (fraction, _mm256_set1_ps ((float) levelMargin), _CMP_LE_OQ),
-                                               _mm256_cmp_ps (fraction, _mm256_set1_ps ((float) (1.0 - levelMargin)), _CMP_GE_OQ)));
+                                 _mm256_or_ps (_mm256_cmp_ps (fraction, _mm256_set1_ps ((float) floatLevelMargin), _CMP_LE_OQ),
+                                               _mm256_cmp_ps (fraction, _mm256_set1_ps ((float) (1.0 - floatLevelMargin)), _CMP_GE_OQ)));
         };
         const auto toByte = [&] (__m256 v) __attribute__ ((target ("avx2")))
         {

@@ -202,6 +202,9 @@ TEST (ColourConversions, LabBytesEqualThePlainPerPixelConversion)
 TEST (ColourConversions, LabBytesOfEveryColourEqualTheFormula)
 {
     const auto f = [] (float t) { return t >= 0.008856451679035631f ? std::pow (t, 0.33333334f) : t * 7.787037037037037f + 0.13793103448275862f; };
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::baseline })
+    {
+    imagingtest::ScopedVectorWidth width (limit);
     SxImageRgbaBytes image (4096, 4096);
     for (int i = 0; i < 4096 * 4096; ++i)
         image.pixels[i] = (juce::uint32) i << 8 | (juce::uint32) (i & 0xff);
@@ -215,7 +218,8 @@ TEST (ColourConversions, LabBytesOfEveryColourEqualTheFormula)
         const juce::uint32 expected = (juce::uint32) (i & 0xff) | (juce::uint32) sxTruncateToByte ((116.0f * fy - 16.0f) * 2.55f) << 8
                                       | (juce::uint32) sxTruncateToByte ((fx - fy) * 500.0f + 128.0f) << 16
                                       | (juce::uint32) sxTruncateToByte ((fy - fz) * 200.0f + 128.0f) << 24;
-        ASSERT_EQ (image.pixels[i], expected) << "colour " << (i & 0xffffff);
+        ASSERT_EQ (image.pixels[i], expected) << "colour " << (i & 0xffffff) << ", width " << (int) limit;
+    }
     }
 }
 
@@ -250,12 +254,16 @@ TEST (ColourConversions, RgbFromLabBytesEqualsThePlainPerPixelConversion)
     });
 
     // Every Lab byte triple, converted in place.
-    SxImageRgbaBytes lab (4096, 4096);
-    for (int i = 0; i < 4096 * 4096; ++i)
-        lab.pixels[i] = (juce::uint32) i << 8 | (juce::uint32) (i & 0xff);
-    const auto original = lab.clone();
-    labBytesToRgba (lab, lab);
-    expectRgbOfLabBytes (*original, lab);
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::baseline })
+    {
+        imagingtest::ScopedVectorWidth width (limit);
+        SxImageRgbaBytes lab (4096, 4096);
+        for (int i = 0; i < 4096 * 4096; ++i)
+            lab.pixels[i] = (juce::uint32) i << 8 | (juce::uint32) (i & 0xff);
+        const auto original = lab.clone();
+        labBytesToRgba (lab, lab);
+        expectRgbOfLabBytes (*original, lab);
+    }
 }
 
 TEST (ColourConversions, LabBytesRoundTripAndSameOnAnyCpuCount)

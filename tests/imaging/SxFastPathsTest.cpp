@@ -495,22 +495,37 @@ __attribute__ ((target ("avx2"))) int exactOfEight (const float* t, float* f)
     return unsure;
 }
 
-// The eight-wide curve trusts its double refinement only away from rounding midpoints:
-// every float from the toe to the table's end, and strided below it and beyond.
-TEST (SxFastPaths, EightWideLabCurveGivesThePowerCallsFloatsWhereItIsSure)
+/** The same for sixteen through exact16. */
+__attribute__ ((target ("avx512f"))) int exactOfSixteen (const float* t, float* f)
+{
+    int unsure = 0;
+    _mm512_storeu_ps (f, SxLabCurve::exact16 (_mm512_loadu_ps (t), unsure));
+    return unsure;
+}
+
+// The eight- and sixteen-wide curves trust their double refinement only away from
+// rounding midpoints: every float from the toe to the table's end, and strided below it
+// and beyond; both widths give the same floats and the same doubts.
+TEST (SxFastPaths, WideLabCurvesGiveThePowerCallsFloatsWhereTheyAreSure)
 {
     if (! __builtin_cpu_supports ("avx2"))
         return;
+    const bool sixteen = __builtin_cpu_supports ("avx512f");
     long long unsureCount = 0, count = 0;
     const auto check = [&] (juce::uint32 first, juce::uint32 last, juce::uint32 step)
     {
-        float t[8], f[8];
-        for (juce::uint32 bits = first; bits <= last; bits += 8 * step)
+        float t[16], f[16], f16[16];
+        for (juce::uint32 bits = first; bits <= last; bits += 16 * step)
         {
-            for (juce::uint32 k = 0; k < 8; ++k)
+            for (juce::uint32 k = 0; k < 16; ++k)
                 t[k] = std::bit_cast<float> (std::min (last, bits + k * step));
-            const int unsure = exactOfEight (t, f);
-            for (int k = 0; k < 8; ++k)
+            const int unsure = exactOfEight (t, f) | exactOfEight (t + 8, f + 8) << 8;
+            if (sixteen)
+            {
+                ASSERT_EQ (exactOfSixteen (t, f16), unsure) << t[0];
+                ASSERT_EQ (std::memcmp (f, f16, sizeof (f)), 0) << t[0];
+            }
+            for (int k = 0; k < 16; ++k)
             {
                 ++count;
                 if ((unsure >> k & 1) != 0)
@@ -544,7 +559,7 @@ TEST (SxFastPaths, LabEqualsThePlainPerPixelConversion)
     for (int i = 0; i < 256; ++i)
         image.pixels[image.width * 599 + i] = makeSxColour (255, (juce::uint8) i, (juce::uint8) i, (juce::uint8) i);
 
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
     for (int threads : { 1, 2, 4 })
     {
         ScopedVectorWidth width (limit);
