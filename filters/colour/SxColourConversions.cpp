@@ -183,6 +183,25 @@ public:
         const __m256 clamped = _mm256_blendv_ps (_mm256_min_ps (value, _mm256_set1_ps (255.0f)), _mm256_set1_ps (255.0f), beyond);
         return _mm256_cvttps_epi32 (clamped);
     }
+
+    /** ofEight for sixteen values (AVX-512); unsure gains bit k for lane k. */
+    __attribute__ ((target ("avx512f"))) __m512i ofSixteen (__m512 v, __mmask16& unsure) const noexcept
+    {
+        const __m512 position = _mm512_min_ps (_mm512_mul_ps (v, _mm512_set1_ps ((float) (steps / top))), _mm512_set1_ps ((float) steps));
+        const __m512i i = _mm512_cvttps_epi32 (position);
+        const __m512 fraction = _mm512_sub_ps (position, _mm512_cvtepi32_ps (i));
+        const __m512 lo = _mm512_i32gather_ps (i, level.data(), 4), hi = _mm512_i32gather_ps (i, level.data() + 1, 4);
+        const __m512 curved = _mm512_add_ps (lo, _mm512_mul_ps (_mm512_sub_ps (hi, lo), fraction));
+        const __m512 straight = _mm512_mul_ps (v, _mm512_set1_ps (12.92f * 255.0f));
+        const __m512 value = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (v, _mm512_set1_ps ((float) srgbLinearLimit), _CMP_LE_OQ), curved, straight);
+        const __mmask16 beyond = _mm512_cmp_ps_mask (v, _mm512_set1_ps ((float) top), _CMP_GT_OQ);
+        const __m512 stepFraction = _mm512_sub_ps (value, _mm512_roundscale_ps (value, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+        const __mmask16 nearStep = _mm512_cmp_ps_mask (stepFraction, _mm512_set1_ps ((float) encodeMargin), _CMP_LE_OQ)
+                                 | _mm512_cmp_ps_mask (stepFraction, _mm512_set1_ps ((float) (1.0 - encodeMargin)), _CMP_GE_OQ);
+        unsure = (__mmask16) (unsure | (nearStep & ~beyond));
+        const __m512 clamped = _mm512_mask_blend_ps (beyond, _mm512_min_ps (value, _mm512_set1_ps (255.0f)), _mm512_set1_ps (255.0f));
+        return _mm512_cvttps_epi32 (clamped);
+    }
 #endif
 
 private:
@@ -436,13 +455,13 @@ juce::uint8 truncatedByte (double value) noexcept
     return value > 0.0 ? (value >= 255.0 ? (juce::uint8) 255 : (juce::uint8) value) : (juce::uint8) 0;
 }
 
-/** Eight pixels from in to out by the eight-wide form, the lanes it was unsure of
-    redone one by one; out is written last, as it may be in. */
-template <typename Eight, typename One>
-void redoUnsureLanes (Eight&& eight, One&& one, const juce::uint8* in, juce::uint8* out) noexcept
+/** Eight (or sixteen) pixels from in to out by a wide form, the lanes it was unsure
+    of redone one by one; out is written last, as it may be in. */
+template <int pixels = 8, typename Wide, typename One>
+void redoUnsureLanes (Wide&& wide, One&& one, const juce::uint8* in, juce::uint8* out) noexcept
 {
-    alignas (32) juce::uint8 words[32];
-    for (int unsure = eight (in, words); unsure != 0; unsure &= unsure - 1)
+    alignas (64) juce::uint8 words[4 * pixels];
+    for (int unsure = wide (in, words); unsure != 0; unsure &= unsure - 1)
     {
         const int lane = std::countr_zero ((unsigned) unsure);
         one (in + 4 * lane, words + 4 * lane);
@@ -532,6 +551,47 @@ public:
         const __m256 unsure = _mm256_andnot_ps (_mm256_castsi256_ps (grey), _mm256_or_ps (unclear (l), _mm256_or_ps (unclear (a), unclear (bb))));
         return _mm256_movemask_ps (unsure);
     }
+
+    /** ofEight for sixteen pixels (AVX-512), the same float steps lane by lane. */
+    __attribute__ ((target ("avx512f"))) int ofSixteen (const juce::uint8* in, juce::uint8* out) const noexcept
+    {
+        const __m512i pixels = _mm512_loadu_si512 (in);
+        const __m512i low = _mm512_set1_epi32 (0xff);
+        const __m512i r = _mm512_and_si512 (_mm512_srli_epi32 (pixels, 8), low), g = _mm512_and_si512 (_mm512_srli_epi32 (pixels, 16), low),
+                      b = _mm512_srli_epi32 (pixels, 24);
+        const __m512 lr = _mm512_i32gather_ps (r, linear.data(), 4), lg = _mm512_i32gather_ps (g, linear.data(), 4),
+                     lb = _mm512_i32gather_ps (b, linear.data(), 4);
+        const auto row = [&] (int k) __attribute__ ((target ("avx512f")))
+        {
+            const float* m = matrix.data() + 3 * k;
+            return _mm512_add_ps (_mm512_add_ps (_mm512_mul_ps (_mm512_set1_ps (m[0]), lr), _mm512_mul_ps (_mm512_set1_ps (m[1]), lg)),
+                                  _mm512_mul_ps (_mm512_set1_ps (m[2]), lb));
+        };
+        const __m512 fx = curveOfSixteen (row (0)), fy = curveOfSixteen (row (1)), fz = curveOfSixteen (row (2));
+        const __m512 l = _mm512_mul_ps (_mm512_sub_ps (_mm512_mul_ps (_mm512_set1_ps (116.0f), fy), _mm512_set1_ps (16.0f)),
+                                        _mm512_set1_ps (labLightnessToByte));
+        const __m512 a = _mm512_add_ps (_mm512_mul_ps (_mm512_sub_ps (fx, fy), _mm512_set1_ps (500.0f)), _mm512_set1_ps (128.0f));
+        const __m512 bb = _mm512_add_ps (_mm512_mul_ps (_mm512_sub_ps (fy, fz), _mm512_set1_ps (200.0f)), _mm512_set1_ps (128.0f));
+
+        const auto unclear = [&] (__m512 v) __attribute__ ((target ("avx512f")))
+        {
+            const __m512 fraction = _mm512_sub_ps (v, _mm512_roundscale_ps (v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+            return (__mmask16) (_mm512_cmp_ps_mask (v, _mm512_setzero_ps(), _CMP_LT_OQ)
+                                | _mm512_cmp_ps_mask (fraction, _mm512_set1_ps ((float) floatLevelMargin), _CMP_LE_OQ)
+                                | _mm512_cmp_ps_mask (fraction, _mm512_set1_ps ((float) (1.0 - floatLevelMargin)), _CMP_GE_OQ));
+        };
+        const auto toByte = [&] (__m512 v) __attribute__ ((target ("avx512f")))
+        {
+            return _mm512_cvttps_epi32 (_mm512_min_ps (_mm512_max_ps (v, _mm512_setzero_ps()), _mm512_set1_ps (255.0f)));
+        };
+        const __mmask16 grey = _mm512_cmpeq_epi32_mask (r, g) & _mm512_cmpeq_epi32_mask (g, b);
+        __m512i words = _mm512_or_si512 (_mm512_or_si512 (_mm512_and_si512 (pixels, low), _mm512_slli_epi32 (toByte (l), 8)),
+                                         _mm512_or_si512 (_mm512_slli_epi32 (toByte (a), 16), _mm512_slli_epi32 (toByte (bb), 24)));
+        words = _mm512_mask_or_epi32 (words, grey, _mm512_and_si512 (pixels, low),
+                                      _mm512_i32gather_epi32 (r, reinterpret_cast<const int*> (greys.data()), 4));
+        _mm512_storeu_si512 (out, words);
+        return (int) (__mmask16) (~grey & (unclear (l) | unclear (a) | unclear (bb)));
+    }
 #endif
 
 private:
@@ -589,6 +649,25 @@ private:
     }
 #endif
 
+#if SX_LAB_CURVE_AVX2
+    /** curveOfEight for sixteen values. */
+    __attribute__ ((target ("avx512f"))) static __m512 curveOfSixteen (__m512 t) noexcept
+    {
+        const __m512i guess = _mm512_sub_epi32 (_mm512_set1_epi32 (0x54a2fa8c),
+                                                _mm512_cvttps_epi32 (_mm512_mul_ps (_mm512_cvtepi32_ps (_mm512_castps_si512 (t)),
+                                                                                    _mm512_set1_ps (1.0f / 3.0f))));
+        __m512 y = _mm512_castsi512_ps (guess);
+        for (int k = 0; k < 3; ++k)
+        {
+            const __m512 y3t = _mm512_mul_ps (_mm512_mul_ps (_mm512_mul_ps (y, y), y), t);
+            y = _mm512_mul_ps (_mm512_mul_ps (y, _mm512_sub_ps (_mm512_set1_ps (4.0f), y3t)), _mm512_set1_ps (1.0f / 3.0f));
+        }
+        const __m512 root = _mm512_mul_ps (_mm512_mul_ps (t, y), y);
+        const __m512 toe = _mm512_add_ps (_mm512_mul_ps (t, _mm512_set1_ps (SxLabCurve::slope)), _mm512_set1_ps (labOffset));
+        return _mm512_mask_blend_ps (_mm512_cmp_ps_mask (t, _mm512_set1_ps (SxLabCurve::epsilon), _CMP_GE_OQ), toe, root);
+    }
+#endif
+
     const SxLabCurve& curve = SxLabCurve::instance();
     std::array<juce::uint32, 256> greys {}; // (0, L, a, b) bytes of each grey, kept whole from the formula: a = b = 128 sits on a level step
     std::array<float, 256> linear {};
@@ -605,6 +684,7 @@ void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexce
 
 #if SX_LAB_CURVE_AVX2
     const bool eightAtATime = sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2");
+    const bool sixteenAtATime = eightAtATime && sxVectorWidth() == SxVectorWidth::avx512;
 #endif
     sxParallelRows (height, rowsPerBand, [&] (int first, int end)
     {
@@ -614,6 +694,10 @@ void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexce
             auto* out = target.getLine (y);
             int x = 0;
 #if SX_LAB_CURVE_AVX2
+            if (sixteenAtATime)
+                for (; x + 16 <= width; x += 16, in += 64, out += 64)
+                    redoUnsureLanes<16> ([&lab] (const juce::uint8* p, juce::uint8* o) { return lab.ofSixteen (p, o); },
+                                         [&lab] (const juce::uint8* p, juce::uint8* o) { lab.ofPixel (p, o); }, in, out);
             if (eightAtATime)
             {
                 for (; x + 8 <= width; x += 8, in += 32, out += 32)
@@ -684,6 +768,56 @@ __attribute__ ((target ("avx2"))) int rgbBytesOfEightLab (const juce::uint8* in,
     _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out), words);
     return _mm256_movemask_ps (unsure);
 }
+
+/** rgbBytesOfEightLab for sixteen pixels (AVX-512), the same steps lane by lane. */
+__attribute__ ((target ("avx512f"))) int rgbBytesOfSixteenLab (const juce::uint8* in, juce::uint8* out) noexcept
+{
+    const __m512i pixels = _mm512_loadu_si512 (in);
+    const __m512i low = _mm512_set1_epi32 (0xff);
+    const auto channel = [&] (int shift) __attribute__ ((target ("avx512f")))
+    {
+        return _mm512_cvtepi32_ps (_mm512_and_si512 (_mm512_srli_epi32 (pixels, shift), low));
+    };
+    const __m512 l = _mm512_div_ps (channel (8), _mm512_set1_ps (labLightnessToByte));
+    const __m512 a = _mm512_sub_ps (channel (16), _mm512_set1_ps (128.0f)), b = _mm512_sub_ps (channel (24), _mm512_set1_ps (128.0f));
+
+    const __m512 fy = _mm512_div_ps (_mm512_add_ps (l, _mm512_set1_ps (16.0f)), _mm512_set1_ps (116.0f));
+    const __m512 fx = _mm512_add_ps (_mm512_div_ps (a, _mm512_set1_ps (500.0f)), fy);
+    const __m512 fz = _mm512_sub_ps (fy, _mm512_div_ps (b, _mm512_set1_ps (200.0f)));
+    const auto inverse = [&] (__m512 u) __attribute__ ((target ("avx512f")))
+    {
+        const __m512 cube = _mm512_mul_ps (_mm512_mul_ps (u, u), u);
+        const __m512 toe = _mm512_mul_ps (_mm512_sub_ps (u, _mm512_set1_ps (labOffset)), _mm512_set1_ps (labInverseSlope));
+        return _mm512_mask_blend_ps (_mm512_cmp_ps_mask (u, _mm512_set1_ps (labInverseLimit), _CMP_GE_OQ), toe, cube);
+    };
+    const __m512 x = _mm512_mul_ps (inverse (fx), _mm512_set1_ps (whiteX)), y = inverse (fy),
+                 z = _mm512_mul_ps (inverse (fz), _mm512_set1_ps (whiteZ));
+
+    const auto half = [&] (__m512 v, int h) __attribute__ ((target ("avx512f")))
+    {
+        const __m512i bits = _mm512_castps_si512 (v);
+        return _mm512_cvtps_pd (_mm256_castsi256_ps (h == 0 ? _mm512_castsi512_si256 (bits) : _mm512_extracti64x4_epi64 (bits, 1)));
+    };
+    const __m512d xd[2] = { half (x, 0), half (x, 1) }, yd[2] = { half (y, 0), half (y, 1) }, zd[2] = { half (z, 0), half (z, 1) };
+    __m512 c[3];
+    const auto& m = srgbMatrix.m;
+    for (int k = 0; k < 3; ++k)
+    {
+        __m256 halves[2];
+        for (int h = 0; h < 2; ++h)
+            halves[h] = _mm512_cvtpd_ps (_mm512_add_pd (_mm512_add_pd (_mm512_mul_pd (_mm512_set1_pd (m[k][0]), xd[h]), _mm512_mul_pd (_mm512_set1_pd (m[k][1]), yd[h])),
+                                                        _mm512_mul_pd (_mm512_set1_pd (m[k][2]), zd[h])));
+        c[k] = _mm512_castsi512_ps (_mm512_inserti64x4 (_mm512_castsi256_si512 (_mm256_castps_si256 (halves[0])), _mm256_castps_si256 (halves[1]), 1));
+    }
+    const __m512 lowest = _mm512_min_ps (_mm512_min_ps (c[0], _mm512_min_ps (c[1], c[2])), _mm512_setzero_ps());
+    __mmask16 unsure = 0;
+    const auto& encode = SrgbEncodeToByte::instance();
+    __m512i words = _mm512_and_si512 (pixels, low);
+    for (int k = 0; k < 3; ++k)
+        words = _mm512_or_si512 (words, _mm512_slli_epi32 (encode.ofSixteen (_mm512_sub_ps (c[k], lowest), unsure), (unsigned) (8 * (k + 1))));
+    _mm512_storeu_si512 (out, words);
+    return (int) unsure;
+}
 #endif
 } // namespace
 
@@ -695,6 +829,7 @@ void labBytesToRgba (SxImageRgbaBytes& destination, const SxImageRgbaBytes& sour
 
 #if SX_LAB_CURVE_AVX2
     const bool eightAtATime = sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2");
+    const bool sixteenAtATime = eightAtATime && sxVectorWidth() == SxVectorWidth::avx512;
 #endif
     sxParallelRows (height, rowsPerBand, [&] (int first, int end)
     {
@@ -704,6 +839,9 @@ void labBytesToRgba (SxImageRgbaBytes& destination, const SxImageRgbaBytes& sour
             auto* out = destination.getLine (y);
             int x = 0;
 #if SX_LAB_CURVE_AVX2
+            if (sixteenAtATime)
+                for (; x + 16 <= width; x += 16, in += 64, out += 64)
+                    redoUnsureLanes<16> (rgbBytesOfSixteenLab, rgbBytesOfLabPixel, in, out);
             if (eightAtATime)
                 for (; x + 8 <= width; x += 8, in += 32, out += 32)
                     redoUnsureLanes (rgbBytesOfEightLab, rgbBytesOfLabPixel, in, out);

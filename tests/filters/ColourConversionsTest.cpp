@@ -202,7 +202,7 @@ TEST (ColourConversions, LabBytesEqualThePlainPerPixelConversion)
 TEST (ColourConversions, LabBytesOfEveryColourEqualTheFormula)
 {
     const auto f = [] (float t) { return t >= 0.008856451679035631f ? std::pow (t, 0.33333334f) : t * 7.787037037037037f + 0.13793103448275862f; };
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
     {
     imagingtest::ScopedVectorWidth width (limit);
     SxImageRgbaBytes image (4096, 4096);
@@ -254,7 +254,7 @@ TEST (ColourConversions, RgbFromLabBytesEqualsThePlainPerPixelConversion)
     });
 
     // Every Lab byte triple, converted in place.
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
     {
         imagingtest::ScopedVectorWidth width (limit);
         SxImageRgbaBytes lab (4096, 4096);
