@@ -111,7 +111,7 @@ void fromSector (float h, float top, float chroma, float bottom, float& r, float
 }
 
 constexpr double srgbLinearLimit = 0.0031306684425005883;
-constexpr double encodeMargin = 1.0e-3; // levels; the table and float forms stay within 4e-4
+constexpr double encodeMargin = 5.0e-4; // levels; the table and float forms stay within 4e-4
 
 /** Linear sRGB of an XYZ colour; a negative component lifts all three to make it 0. */
 void liftedLinearRgb (float x, float y, float z, float* c) noexcept
@@ -439,7 +439,7 @@ namespace
 {
 // Levels: the double form of Lab bytes is off the float formula by under 5e-5, the float
 // form by under 1e-3 (checked for every colour).
-constexpr double levelMargin = 2.0e-4, floatLevelMargin = 1.5e-3;
+constexpr double levelMargin = 2.0e-4, floatLevelMargin = 1.0e-3;
 
 /** True when the float formula, computed exactly, truncates to the same level as value
     (a value below 0 goes to the formula too: none of L, a + 128, b + 128 gets there).

@@ -199,43 +199,53 @@ TEST (ColourConversions, LabBytesEqualThePlainPerPixelConversion)
 
 // The vector loop's float arithmetic is only trusted away from level steps: every colour
 // of the cube against the formula, in place as well (the source may be the target).
-TEST (ColourConversions, LabBytesOfEveryColourEqualTheFormula)
+/** Every colour (or Lab byte triple) once, alpha the first colour byte: 4096 x 4096. */
+SxImageRgbaBytes everyColour()
 {
-    const auto f = [] (float t) { return t >= 0.008856451679035631f ? std::pow (t, 0.33333334f) : t * 7.787037037037037f + 0.13793103448275862f; };
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
-    {
-    imagingtest::ScopedVectorWidth width (limit);
     SxImageRgbaBytes image (4096, 4096);
     for (int i = 0; i < 4096 * 4096; ++i)
         image.pixels[i] = (juce::uint32) i << 8 | (juce::uint32) (i & 0xff);
-    toLabBytes (image, image);
-    for (int i = 0; i < 4096 * 4096; ++i)
+    return image;
+}
+
+/** The conversion in place at every vector width against one expected image. */
+template <typename Convert>
+void expectAtEveryWidth (const SxImageRgbaBytes& expected, Convert&& convert)
+{
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    {
+        imagingtest::ScopedVectorWidth width (limit);
+        auto image = everyColour();
+        convert (image);
+        for (int i = 0; i < image.width * image.height; ++i)
+            ASSERT_EQ (image.pixels[i], expected.pixels[i]) << "colour " << (i & 0xffffff) << ", width " << (int) limit;
+    }
+}
+
+TEST (ColourConversions, LabBytesOfEveryColourEqualTheFormula)
+{
+    const auto f = [] (float t) { return t >= 0.008856451679035631f ? std::pow (t, 0.33333334f) : t * 7.787037037037037f + 0.13793103448275862f; };
+    auto expected = everyColour();
+    for (int i = 0; i < expected.width * expected.height; ++i)
     {
         const juce::uint8 rgb[3] { (juce::uint8) i, (juce::uint8) (i >> 8), (juce::uint8) (i >> 16) };
         float x, y, z;
         bytesToXyz (rgb, x, y, z);
         const float fx = f (x / 0.950456f), fy = f (y), fz = f (z / 1.088754f);
-        const juce::uint32 expected = (juce::uint32) (i & 0xff) | (juce::uint32) sxTruncateToByte ((116.0f * fy - 16.0f) * 2.55f) << 8
-                                      | (juce::uint32) sxTruncateToByte ((fx - fy) * 500.0f + 128.0f) << 16
-                                      | (juce::uint32) sxTruncateToByte ((fy - fz) * 200.0f + 128.0f) << 24;
-        ASSERT_EQ (image.pixels[i], expected) << "colour " << (i & 0xffffff) << ", width " << (int) limit;
+        expected.pixels[i] = (juce::uint32) (i & 0xff) | (juce::uint32) sxTruncateToByte ((116.0f * fy - 16.0f) * 2.55f) << 8
+                             | (juce::uint32) sxTruncateToByte ((fx - fy) * 500.0f + 128.0f) << 16
+                             | (juce::uint32) sxTruncateToByte ((fy - fz) * 200.0f + 128.0f) << 24;
     }
-    }
+    expectAtEveryWidth (expected, [] (SxImageRgbaBytes& image) { toLabBytes (image, image); });
 }
 
-/** labToXyz then xyzToRgb, times 255 and truncated, for every pixel. */
-void expectRgbOfLabBytes (const SxImageRgbaBytes& lab, const SxImageRgbaBytes& rgb)
+/** labToXyz then xyzToRgb, times 255 and truncated, alpha kept. */
+juce::uint32 rgbOfLabBytes (juce::uint32 p)
 {
-    for (int i = 0; i < lab.width * lab.height; ++i)
-    {
-        const auto p = lab.pixels[i];
-        float x, y, z, r, g, b;
-        labToXyz ((float) sxRed (p) / 2.55f, (float) sxGreen (p) - 128.0f, (float) sxBlue (p) - 128.0f, x, y, z);
-        xyzToRgb (x, y, z, r, g, b);
-        const auto expected = makeSxColour (sxAlpha (p), sxTruncateToByte (r * 255.0f), sxTruncateToByte (g * 255.0f),
-                                            sxTruncateToByte (b * 255.0f));
-        ASSERT_EQ (rgb.pixels[i], expected) << i << " of " << lab.width << " x " << lab.height;
-    }
+    float x, y, z, r, g, b;
+    labToXyz ((float) sxRed (p) / 2.55f, (float) sxGreen (p) - 128.0f, (float) sxBlue (p) - 128.0f, x, y, z);
+    xyzToRgb (x, y, z, r, g, b);
+    return makeSxColour (sxAlpha (p), sxTruncateToByte (r * 255.0f), sxTruncateToByte (g * 255.0f), sxTruncateToByte (b * 255.0f));
 }
 
 TEST (ColourConversions, RgbFromLabBytesEqualsThePlainPerPixelConversion)
@@ -249,21 +259,16 @@ TEST (ColourConversions, RgbFromLabBytesEqualsThePlainPerPixelConversion)
             imagingtest::ScopedVectorWidth width (limit);
             SxImageRgbaBytes rgb (lab.width, lab.height);
             labBytesToRgba (rgb, lab);
-            expectRgbOfLabBytes (lab, rgb);
+            for (int i = 0; i < lab.width * lab.height; ++i)
+                ASSERT_EQ (rgb.pixels[i], rgbOfLabBytes (lab.pixels[i])) << i << " of " << lab.width << " x " << lab.height << ", width " << (int) limit;
         }
     });
 
     // Every Lab byte triple, converted in place.
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
-    {
-        imagingtest::ScopedVectorWidth width (limit);
-        SxImageRgbaBytes lab (4096, 4096);
-        for (int i = 0; i < 4096 * 4096; ++i)
-            lab.pixels[i] = (juce::uint32) i << 8 | (juce::uint32) (i & 0xff);
-        const auto original = lab.clone();
-        labBytesToRgba (lab, lab);
-        expectRgbOfLabBytes (*original, lab);
-    }
+    auto expected = everyColour();
+    for (int i = 0; i < expected.width * expected.height; ++i)
+        expected.pixels[i] = rgbOfLabBytes (expected.pixels[i]);
+    expectAtEveryWidth (expected, [] (SxImageRgbaBytes& lab) { labBytesToRgba (lab, lab); });
 }
 
 TEST (ColourConversions, LabBytesRoundTripAndSameOnAnyCpuCount)
