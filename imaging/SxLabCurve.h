@@ -56,24 +56,48 @@ public:
     }
 
 #if SX_LAB_CURVE_AVX2
-    /** formula() of eight values for AVX2 loops, toe included. Above the toe a float cube
-        root (three Newton steps on the reciprocal root) is refined by one Newton step in
+    /** Cube roots of eight values t >= 0 within 5e-7 (relative), and their reciprocals in
+        reciprocal: t^(-1/3) from the exponent's third refined by three Newton steps. */
+    __attribute__ ((target ("avx2"))) static __m256 rootOfEight (__m256 t, __m256& reciprocal) noexcept
+    {
+        const __m256i guess = _mm256_sub_epi32 (_mm256_set1_epi32 (0x54a2fa8c),
+                                                _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_castps_si256 (t)),
+                                                                                    _mm256_set1_ps (1.0f / 3.0f))));
+        __m256 y = _mm256_castsi256_ps (guess);
+        for (int k = 0; k < 3; ++k)
+        {
+            const __m256 y3t = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (y, y), y), t);
+            y = _mm256_mul_ps (_mm256_mul_ps (y, _mm256_sub_ps (_mm256_set1_ps (4.0f), y3t)), _mm256_set1_ps (1.0f / 3.0f));
+        }
+        reciprocal = y;
+        return _mm256_mul_ps (_mm256_mul_ps (t, y), y);
+    }
+
+    /** rootOfEight for sixteen values. */
+    __attribute__ ((target ("avx512f"))) static __m512 rootOfSixteen (__m512 t, __m512& reciprocal) noexcept
+    {
+        const __m512i guess = _mm512_sub_epi32 (_mm512_set1_epi32 (0x54a2fa8c),
+                                                _mm512_cvttps_epi32 (_mm512_mul_ps (_mm512_cvtepi32_ps (_mm512_castps_si512 (t)),
+                                                                                    _mm512_set1_ps (1.0f / 3.0f))));
+        __m512 y = _mm512_castsi512_ps (guess);
+        for (int k = 0; k < 3; ++k)
+        {
+            const __m512 y3t = _mm512_mul_ps (_mm512_mul_ps (_mm512_mul_ps (y, y), y), t);
+            y = _mm512_mul_ps (_mm512_mul_ps (y, _mm512_sub_ps (_mm512_set1_ps (4.0f), y3t)), _mm512_set1_ps (1.0f / 3.0f));
+        }
+        reciprocal = y;
+        return _mm512_mul_ps (_mm512_mul_ps (t, y), y);
+    }
+
+    /** formula() of eight values for AVX2 loops, toe included. Above the toe rootOfEight is refined by one Newton step in
         double and bent by t^(0.33333334f - 1/3) from a float logarithm: that lands within
         1e-12 (relative) of the exact power, well inside margin, so a value clear of a
         rounding midpoint is the formula's float. Lanes that are not, and those beyond the
         table's range or NaN, come back in unsure (bit k for lane k) for formula(). */
     __attribute__ ((target ("avx2"))) static __m256 exact8 (__m256 t, int& unsure) noexcept
     {
-        const __m256i guess = _mm256_sub_epi32 (_mm256_set1_epi32 (0x54a2fa8c),
-                                                _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_castps_si256 (t)),
-                                                                                    _mm256_set1_ps (1.0f / 3.0f))));
-        __m256 y = _mm256_castsi256_ps (guess); // about t^(-1/3)
-        for (int k = 0; k < 3; ++k)
-        {
-            const __m256 y3t = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (y, y), y), t);
-            y = _mm256_mul_ps (_mm256_mul_ps (y, _mm256_sub_ps (_mm256_set1_ps (4.0f), y3t)), _mm256_set1_ps (1.0f / 3.0f));
-        }
-        const __m256 root = _mm256_mul_ps (_mm256_mul_ps (t, y), y);
+        __m256 y;
+        const __m256 root = rootOfEight (t, y);
         const __m256 slopeOfCube = _mm256_mul_ps (_mm256_mul_ps (y, y), _mm256_set1_ps (1.0f / 3.0f)); // 1 / (3 root^2)
         const __m256 bend = _mm256_mul_ps (logOfEight (t), _mm256_set1_ps ((float) ((double) 0.33333334f - 1.0 / 3.0)));
 
@@ -107,16 +131,8 @@ public:
     /** exact8 for sixteen values at once (AVX-512), the same steps lane by lane. */
     __attribute__ ((target ("avx512f"))) static __m512 exact16 (__m512 t, int& unsure) noexcept
     {
-        const __m512i guess = _mm512_sub_epi32 (_mm512_set1_epi32 (0x54a2fa8c),
-                                                _mm512_cvttps_epi32 (_mm512_mul_ps (_mm512_cvtepi32_ps (_mm512_castps_si512 (t)),
-                                                                                    _mm512_set1_ps (1.0f / 3.0f))));
-        __m512 y = _mm512_castsi512_ps (guess);
-        for (int k = 0; k < 3; ++k)
-        {
-            const __m512 y3t = _mm512_mul_ps (_mm512_mul_ps (_mm512_mul_ps (y, y), y), t);
-            y = _mm512_mul_ps (_mm512_mul_ps (y, _mm512_sub_ps (_mm512_set1_ps (4.0f), y3t)), _mm512_set1_ps (1.0f / 3.0f));
-        }
-        const __m512 root = _mm512_mul_ps (_mm512_mul_ps (t, y), y);
+        __m512 y;
+        const __m512 root = rootOfSixteen (t, y);
         const __m512 slopeOfCube = _mm512_mul_ps (_mm512_mul_ps (y, y), _mm512_set1_ps (1.0f / 3.0f));
         const __m512 bend = _mm512_mul_ps (logOfSixteen (t), _mm512_set1_ps ((float) ((double) 0.33333334f - 1.0 / 3.0)));
 

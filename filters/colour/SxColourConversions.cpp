@@ -630,39 +630,20 @@ private:
     }
 
 #if SX_LAB_CURVE_AVX2
-    /** The curve to within 5e-7 (relative) for t >= 0: above the toe t y^2 with y = t^(-1/3)
-        from the exponent's third refined by three Newton steps. */
+    /** The curve to within 5e-7 (relative) for t >= 0. */
     __attribute__ ((target ("avx2"))) static __m256 curveOfEight (__m256 t) noexcept
     {
-        const __m256i guess = _mm256_sub_epi32 (_mm256_set1_epi32 (0x54a2fa8c),
-                                                _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_castps_si256 (t)),
-                                                                                    _mm256_set1_ps (1.0f / 3.0f))));
-        __m256 y = _mm256_castsi256_ps (guess);
-        for (int k = 0; k < 3; ++k)
-        {
-            const __m256 y3t = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (y, y), y), t);
-            y = _mm256_mul_ps (_mm256_mul_ps (y, _mm256_sub_ps (_mm256_set1_ps (4.0f), y3t)), _mm256_set1_ps (1.0f / 3.0f));
-        }
-        const __m256 root = _mm256_mul_ps (_mm256_mul_ps (t, y), y);
+        __m256 reciprocal;
+        const __m256 root = SxLabCurve::rootOfEight (t, reciprocal);
         const __m256 toe = _mm256_add_ps (_mm256_mul_ps (t, _mm256_set1_ps (SxLabCurve::slope)), _mm256_set1_ps (labOffset));
         return _mm256_blendv_ps (toe, root, _mm256_cmp_ps (t, _mm256_set1_ps (SxLabCurve::epsilon), _CMP_GE_OQ));
     }
-#endif
 
-#if SX_LAB_CURVE_AVX2
     /** curveOfEight for sixteen values. */
     __attribute__ ((target ("avx512f"))) static __m512 curveOfSixteen (__m512 t) noexcept
     {
-        const __m512i guess = _mm512_sub_epi32 (_mm512_set1_epi32 (0x54a2fa8c),
-                                                _mm512_cvttps_epi32 (_mm512_mul_ps (_mm512_cvtepi32_ps (_mm512_castps_si512 (t)),
-                                                                                    _mm512_set1_ps (1.0f / 3.0f))));
-        __m512 y = _mm512_castsi512_ps (guess);
-        for (int k = 0; k < 3; ++k)
-        {
-            const __m512 y3t = _mm512_mul_ps (_mm512_mul_ps (_mm512_mul_ps (y, y), y), t);
-            y = _mm512_mul_ps (_mm512_mul_ps (y, _mm512_sub_ps (_mm512_set1_ps (4.0f), y3t)), _mm512_set1_ps (1.0f / 3.0f));
-        }
-        const __m512 root = _mm512_mul_ps (_mm512_mul_ps (t, y), y);
+        __m512 reciprocal;
+        const __m512 root = SxLabCurve::rootOfSixteen (t, reciprocal);
         const __m512 toe = _mm512_add_ps (_mm512_mul_ps (t, _mm512_set1_ps (SxLabCurve::slope)), _mm512_set1_ps (labOffset));
         return _mm512_mask_blend_ps (_mm512_cmp_ps_mask (t, _mm512_set1_ps (SxLabCurve::epsilon), _CMP_GE_OQ), toe, root);
     }
@@ -673,13 +654,14 @@ private:
     std::array<float, 256> linear {};
     std::array<float, 9> matrix {};
 };
-} // namespace
 
-void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexcept
+/** Every pixel of the area both images share, sixteen or eight at a time where the
+    processor allows (the lanes a wide form doubts redone by one), the rest one by one. */
+template <typename Sixteen, typename Eight, typename One>
+void convertPixels (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, Sixteen&& sixteen, Eight&& eight, One&& one) noexcept
 {
-    const auto& lab = LabBytes::instance();
-    const int width = std::min (image.width, target.width), height = std::min (image.height, target.height);
-    if (image.pixels == nullptr || target.pixels == nullptr || width <= 0 || height <= 0)
+    const int width = std::min (source.width, target.width), height = std::min (source.height, target.height);
+    if (source.pixels == nullptr || target.pixels == nullptr || width <= 0 || height <= 0)
         return;
 
 #if SX_LAB_CURVE_AVX2
@@ -690,25 +672,35 @@ void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexce
     {
         for (int y = first; y < end; ++y)
         {
-            const auto* in = image.getLine (y);
+            const auto* in = source.getLine (y);
             auto* out = target.getLine (y);
             int x = 0;
 #if SX_LAB_CURVE_AVX2
             if (sixteenAtATime)
                 for (; x + 16 <= width; x += 16, in += 64, out += 64)
-                    redoUnsureLanes<16> ([&lab] (const juce::uint8* p, juce::uint8* o) { return lab.ofSixteen (p, o); },
-                                         [&lab] (const juce::uint8* p, juce::uint8* o) { lab.ofPixel (p, o); }, in, out);
+                    redoUnsureLanes<16> (sixteen, one, in, out);
             if (eightAtATime)
-            {
                 for (; x + 8 <= width; x += 8, in += 32, out += 32)
-                    redoUnsureLanes ([&lab] (const juce::uint8* p, juce::uint8* o) { return lab.ofEight (p, o); },
-                                     [&lab] (const juce::uint8* p, juce::uint8* o) { lab.ofPixel (p, o); }, in, out);
-            }
+                    redoUnsureLanes (eight, one, in, out);
 #endif
             for (; x < width; ++x, in += 4, out += 4)
-                lab.ofPixel (in, out);
+                one (in, out);
         }
     });
+}
+} // namespace
+
+void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexcept
+{
+    const auto& lab = LabBytes::instance();
+    const auto one = [&lab] (const juce::uint8* in, juce::uint8* out) { lab.ofPixel (in, out); };
+#if SX_LAB_CURVE_AVX2
+    convertPixels (
+        image, target, [&lab] (const juce::uint8* in, juce::uint8* out) { return lab.ofSixteen (in, out); },
+        [&lab] (const juce::uint8* in, juce::uint8* out) { return lab.ofEight (in, out); }, one);
+#else
+    convertPixels (image, target, nullptr, nullptr, one);
+#endif
 }
 
 namespace
@@ -823,33 +815,11 @@ __attribute__ ((target ("avx512f"))) int rgbBytesOfSixteenLab (const juce::uint8
 
 void labBytesToRgba (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source) noexcept
 {
-    const int width = std::min (source.width, destination.width), height = std::min (source.height, destination.height);
-    if (source.pixels == nullptr || destination.pixels == nullptr || width <= 0 || height <= 0)
-        return;
-
 #if SX_LAB_CURVE_AVX2
-    const bool eightAtATime = sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2");
-    const bool sixteenAtATime = eightAtATime && sxVectorWidth() == SxVectorWidth::avx512;
+    convertPixels (source, destination, rgbBytesOfSixteenLab, rgbBytesOfEightLab, rgbBytesOfLabPixel);
+#else
+    convertPixels (source, destination, nullptr, nullptr, rgbBytesOfLabPixel);
 #endif
-    sxParallelRows (height, rowsPerBand, [&] (int first, int end)
-    {
-        for (int y = first; y < end; ++y)
-        {
-            const auto* in = source.getLine (y);
-            auto* out = destination.getLine (y);
-            int x = 0;
-#if SX_LAB_CURVE_AVX2
-            if (sixteenAtATime)
-                for (; x + 16 <= width; x += 16, in += 64, out += 64)
-                    redoUnsureLanes<16> (rgbBytesOfSixteenLab, rgbBytesOfLabPixel, in, out);
-            if (eightAtATime)
-                for (; x + 8 <= width; x += 8, in += 32, out += 32)
-                    redoUnsureLanes (rgbBytesOfEightLab, rgbBytesOfLabPixel, in, out);
-#endif
-            for (; x < width; ++x, in += 4, out += 4)
-                rgbBytesOfLabPixel (in, out);
-        }
-    });
 }
 
 void labFloatToRgba (SxImageRgbaBytes& destination, const SxImageRgbaFloat& source) noexcept
