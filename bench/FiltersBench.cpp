@@ -5,7 +5,7 @@
 #include "core/PlatformQueries.h"
 #include "core/SxPixelHelpers.h"
 #include "filters/blur/SxBlurVariants.h"
-#include "filters/colour/SxFractalNoise.h"
+#include "imaging/NoiseGenerator.h"
 #include "filters/median/SxMedianFilter.h"
 #include "filters/tone/SxBlendModes.h"
 #include "filters/tone/SxHueRanges.h"
@@ -180,17 +180,29 @@ void hueRangesOurs (benchmark::State& state)
     useOneThread();
     auto source = texturedPhoto();
     HueRangeAdjust adjust;
-    clearSettings (adjust);
+    adjust.clearSettings();
     adjust.sectorHueShift[2] = 30.0;
     adjust.buildTables();
     timed (state, [&]
     {
         auto* p = source->getLine (0);
         for (size_t i = 0; i < (size_t) width * height; ++i)
-            adjustPixel (adjust, p + 4 * i);
+            adjust.adjustPixel (p + 4 * i);
     });
 }
 FILTER_BENCH (hueRangesOurs);
+
+/** The whole-image form, four pixels at a time, into another image as cvtColor writes. */
+void hueRangesImageOurs (benchmark::State& state)
+{
+    useOneThread();
+    auto source = texturedPhoto();
+    SxImageRgbaBytes target (width, height);
+    HueRangeAdjust adjust;
+    adjust.sectorHueShift[2] = 30.0;
+    timed (state, [&] { adjust.apply (*source, target); });
+}
+FILTER_BENCH (hueRangesImageOurs);
 
 void unsharpMaskOurs (benchmark::State& state)
 {
@@ -238,7 +250,7 @@ void noiseSample (benchmark::State& state)
     float x = 0.0f, sum = 0.0f;
     for (auto _ : state)
     {
-        sum += getValue (noise, x, x * 0.5f);
+        sum += noise.getValue (x, x * 0.5f);
         x += 0.37f;
     }
     benchmark::DoNotOptimize (sum);

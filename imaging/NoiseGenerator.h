@@ -18,7 +18,7 @@ struct NoiseGenerator
     void setFrequency (float value);
     void setPersistence (float value);
     void setLacunarity (float value);
-    /** Clamped to 1..maxOctaves. */
+    /** Clamped to 0..maxOctaves; 0 makes every sampler below return 0. */
     void setOctaves (int value);
     void buildOctaves();
 
@@ -26,6 +26,21 @@ struct NoiseGenerator
     int latticeValue (juce::uint32 x, juce::uint32 y) const noexcept;
     /** The row key that latticeValue mixes into every value of row y. */
     juce::uint32 rowKey (juce::uint32 y) const noexcept;
+
+    /** Fractal value noise in 0..1, the octaves summed in integers; 0 with no octaves.
+        Sampling is a pure function of the seed, the octave table and the position,
+        with no allocation. */
+    float getValue (float x, float y) const noexcept;
+    /** The same kind of noise whose lattice rows repeat with every octave's period, so
+        the noise repeats in y (for y >= 0) with length periods[k] / octaveFrequencies[k]. */
+    float getRowPeriodicValue (float x, float y) const noexcept;
+    /** Sum of the octaves' absolute deviations from 0.5, doubled: 0..1. */
+    float getTurbulence (float x, float y) const noexcept;
+    /** getValue at a position moved by getValue * lacunarity: modes 1 and 5 move both
+        coordinates, mode 2 samples (x, w + 6 y); other modes give 0. */
+    float getWarpedValue (float x, float y, int mode) const noexcept;
+    /** Smooth one-dimensional noise over x in 0..65535 (the octave table is not used). */
+    float getValue1D (float x) const noexcept;
 
     /** Stores an integer as a float and returns it. */
     static float setSeedFloat (float& out, int value) noexcept;

@@ -11,6 +11,10 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr double linearLimit = 0.0404482362771076;
@@ -374,6 +378,33 @@ void Pixel::fromHsl (juce::uint8* p) noexcept
     hslToRgb ((float) p[1], (float) p[2], (float) p[3], 0.0f, p + 1);
 }
 
+namespace
+{
+/** The piecewise channel of the HSL step in double; sixth is 60 on degrees, 42.5 on bytes. */
+int hueChannel (double m1, double m2, double hue, double sixth) noexcept
+{
+    const double circle = 6.0 * sixth;
+    if (hue > circle)
+        hue -= circle;
+    else if (hue < 0.0)
+        hue += circle;
+    double v;
+    if (hue < sixth)
+        v = m1 + (m2 - m1) * hue / sixth;
+    else if (hue < 3.0 * sixth)
+        v = m2;
+    else if (hue < 4.0 * sixth)
+        v = m1 + (m2 - m1) * (4.0 * sixth - hue) / sixth;
+    else
+        v = m1;
+    const double out = (double) (float) v * 255.0 + 0.5;
+    return out > -2147483648.0 && out < 2147483647.0 ? (int) out : 0; // far outside only for hues two circles out
+}
+} // namespace
+
+int hslHueToByte (double m1, double m2, double hue) noexcept { return hueChannel (m1, m2, hue, 60.0); }
+int hslHueToByte255 (double m1, double m2, double hue) noexcept { return hueChannel (m1, m2, hue, 42.5); }
+
 juce::uint8 hueToChannel255 (float m1, float m2, float hue) noexcept
 {
     return sxTruncateToByte (hueToChannel (m1, m2, hue) * 255.0f);
@@ -411,6 +442,137 @@ void shiftHueInto (SxImageRgbaBytes& image, SxImageRgbaBytes& target, float amou
 }
 
 //==============================================================================
+namespace
+{
+/** The sector a hue byte falls in and, inside a blend zone, the neighbour it mixes with. */
+struct HueSector
+{
+    int first = 0, second = 0;
+    float weight = 0.0f; // of the second sector
+    bool blend = false;
+};
+
+/** The blend half-width in hue units, a float. */
+float blendHalfWidth (double blendWidth) noexcept { return (float) (blendWidth / 100.0 * sectorUnits); }
+
+HueSector sectorOfHue (int h, float d) noexcept
+{
+    // The half-width is a float and the blend weight mixes float and double on purpose:
+    // stored adjustments were tuned with exactly these steps.
+    int first = -1, second = -1;
+    float f = 0.0f;
+    for (int i = 0; i <= sectorCount; ++i)
+        if ((float) h < (float) sectorBounds[i] + d)
+        {
+            first = i;
+            if (d > 1.0f && (float) h > (float) sectorBounds[i] - d)
+            {
+                f = (float) ((double) ((float) (h - sectorBounds[i]) + d) / (2.0 * (double) d));
+                second = i + 1;
+            }
+            break;
+        }
+    if (first < 0)
+        first = (h + 21) / sectorCount;
+    HueSector place;
+    place.blend = second >= 0 && first < sectorCount;
+    place.first = first >= sectorCount ? 0 : first;
+    place.second = second >= sectorCount || second < 0 ? 0 : second;
+    place.weight = f;
+    return place;
+}
+
+struct AdjustedHsl
+{
+    int hue, lightness, saturation;
+};
+
+/** The tables' hue, lightness and saturation for (h, s, l), mixed in a blend zone. */
+AdjustedHsl adjustedHsl (const HueRangeAdjust& a, const HueSector& place, int h, int s, int l) noexcept
+{
+    const int first = place.first, second = place.second;
+    if (! place.blend)
+        return { a.hue[first][h], a.lightness[first][l], a.saturation[first][s] };
+    const float f = place.weight, g = 1.0f - f;
+    const int t = a.hue[first][h], u = a.hue[second][h];
+    AdjustedHsl out;
+    out.hue = std::abs (t - u) > 127 ? (int) ((float) t * g + (float) (u + 255) * f) % 255 : (int) ((float) u * f + (float) t * g);
+    out.saturation = (int) ((float) a.saturation[second][s] * f + (float) a.saturation[first][s] * g);
+    out.lightness = (int) ((float) a.lightness[second][l] * f + (float) a.lightness[first][l] * g);
+    return out;
+}
+
+#if defined(__SSE2__)
+/** rgbToHsl255 of four pixels (alpha in the low byte) with the same single-precision
+    steps lane by lane: h / d + 0 equals h / d, and grey lanes are set apart. */
+void hslOfFourPixels (__m128i pixels, int* h, int* s, int* l) noexcept
+{
+    const auto low = _mm_set1_epi32 (0xff);
+    const auto r = _mm_cvtepi32_ps (_mm_and_si128 (_mm_srli_epi32 (pixels, 8), low));
+    const auto g = _mm_cvtepi32_ps (_mm_and_si128 (_mm_srli_epi32 (pixels, 16), low));
+    const auto b = _mm_cvtepi32_ps (_mm_srli_epi32 (pixels, 24));
+    const auto mx = _mm_max_ps (_mm_max_ps (r, g), b), mn = _mm_min_ps (_mm_min_ps (r, g), b);
+    const auto sum = _mm_add_ps (mx, mn);
+    const auto lf = _mm_mul_ps (sum, _mm_set1_ps (0.5f));
+    const auto d = _mm_sub_ps (mx, mn);
+    const auto select = [] (__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps (_mm_and_ps (mask, yes), _mm_andnot_ps (mask, no)); };
+    const auto g2 = select (_mm_cmplt_ps (lf, _mm_set1_ps (128.0f)), sum, _mm_sub_ps (_mm_set1_ps (511.0f), sum));
+    const auto isRed = _mm_cmpeq_ps (r, mx), isGreen = _mm_andnot_ps (isRed, _mm_cmpeq_ps (g, mx));
+    const auto numerator = select (isRed, _mm_sub_ps (g, b), select (isGreen, _mm_sub_ps (b, r), _mm_sub_ps (r, g)));
+    const auto offset = select (isRed, _mm_setzero_ps(), select (isGreen, _mm_set1_ps (2.0f), _mm_set1_ps (4.0f)));
+    const auto grey = _mm_cmpeq_ps (d, _mm_setzero_ps());
+    const auto safeD = select (grey, _mm_set1_ps (1.0f), d);
+    auto hf = _mm_mul_ps (_mm_add_ps (_mm_div_ps (numerator, safeD), offset), _mm_set1_ps (42.5f));
+    hf = _mm_add_ps (hf, _mm_and_ps (_mm_cmplt_ps (hf, _mm_setzero_ps()), _mm_set1_ps (255.0f)));
+    hf = _mm_sub_ps (hf, _mm_and_ps (_mm_cmpgt_ps (hf, _mm_set1_ps (255.0f)), _mm_set1_ps (255.0f)));
+    const auto sf = _mm_div_ps (_mm_mul_ps (d, _mm_set1_ps (255.0f)), select (grey, _mm_set1_ps (1.0f), g2));
+    const auto half = _mm_set1_ps (0.5f);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (h), _mm_andnot_si128 (_mm_castps_si128 (grey), _mm_cvttps_epi32 (_mm_add_ps (hf, half))));
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (s), _mm_andnot_si128 (_mm_castps_si128 (grey), _mm_cvttps_epi32 (_mm_add_ps (sf, half))));
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (l), _mm_cvttps_epi32 (_mm_add_ps (lf, half)));
+}
+
+/** The HSL-to-RGB step of adjustPixel for two coloured pixels (saturation above 0), in
+    the same double steps as hslHueToByte255; writes red, green, blue of each. */
+void rgbOfTwoHsl (const AdjustedHsl* hsl, juce::uint8* rgb0, juce::uint8* rgb1) noexcept
+{
+    const auto H = _mm_set_pd ((double) hsl[1].hue, (double) hsl[0].hue);
+    const auto L = _mm_set_pd ((double) hsl[1].lightness, (double) hsl[0].lightness);
+    const auto S = _mm_set_pd ((double) hsl[1].saturation, (double) hsl[0].saturation);
+    const auto select = [] (__m128d mask, __m128d yes, __m128d no) { return _mm_or_pd (_mm_and_pd (mask, yes), _mm_andnot_pd (mask, no)); };
+    const auto dark = _mm_cmplt_pd (L, _mm_set1_pd (128.0));
+    const auto m2Dark = _mm_div_pd (_mm_mul_pd (_mm_add_pd (S, _mm_set1_pd (255.0)), L), _mm_set1_pd (65025.0));
+    const auto m2Light = _mm_div_pd (_mm_sub_pd (_mm_add_pd (L, S), _mm_div_pd (_mm_mul_pd (L, S), _mm_set1_pd (255.0))), _mm_set1_pd (255.0));
+    const auto m2 = select (dark, m2Dark, m2Light);
+    const auto m1 = _mm_sub_pd (_mm_div_pd (L, _mm_set1_pd (127.5)), m2);
+    const auto circle = _mm_set1_pd (255.0), sixth = _mm_set1_pd (42.5);
+    int out[3][4];
+    const double shifts[3] = { 85.0, 0.0, -85.0 };
+    for (int c = 0; c < 3; ++c)
+    {
+        auto x = _mm_add_pd (H, _mm_set1_pd (shifts[c]));
+        const auto over = _mm_cmpgt_pd (x, circle);
+        x = select (over, _mm_sub_pd (x, circle), select (_mm_cmplt_pd (x, _mm_setzero_pd()), _mm_add_pd (x, circle), x));
+        const auto rising = _mm_cmplt_pd (x, sixth);
+        const auto t = select (rising, x, _mm_sub_pd (_mm_set1_pd (170.0), x));
+        const auto ramp = _mm_add_pd (m1, _mm_div_pd (_mm_mul_pd (_mm_sub_pd (m2, m1), t), sixth));
+        const auto v = select (rising, ramp,
+                               select (_mm_cmplt_pd (x, _mm_set1_pd (127.5)), m2,
+                                       select (_mm_cmplt_pd (x, _mm_set1_pd (170.0)), ramp, m1)));
+        const auto rounded = _mm_cvtps_pd (_mm_cvtpd_ps (v));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out[c]),
+                          _mm_cvttpd_epi32 (_mm_add_pd (_mm_mul_pd (rounded, circle), _mm_set1_pd (0.5))));
+    }
+    for (int c = 0; c < 3; ++c)
+    {
+        rgb0[c] = (juce::uint8) out[c][0];
+        rgb1[c] = (juce::uint8) out[c][1];
+    }
+}
+#endif
+} // namespace
+
+//==============================================================================
 void HueRangeAdjust::buildTables() noexcept
 {
     for (int n = 0; n < sectorCount; ++n)
@@ -430,12 +592,48 @@ void HueRangeAdjust::buildTables() noexcept
     }
 }
 
+void HueRangeAdjust::adjustPixel (juce::uint8* pixel) const noexcept
+{
+    int h = pixel[1], s = pixel[2], l = pixel[3];
+    rgbToHsl255 (h, s, l);
+    h = std::clamp (h, 0, 255);
+    s = std::clamp (s, 0, 255);
+    l = std::clamp (l, 0, 255);
+
+    const auto place = sectorOfHue (h, blendHalfWidth (blendWidth));
+    const auto adjusted = adjustedHsl (*this, place, h, s, l);
+    if (adjusted.saturation == 0)
+    {
+        pixel[1] = pixel[2] = pixel[3] = (juce::uint8) adjusted.lightness;
+        return;
+    }
+    const double L = adjusted.lightness, S = adjusted.saturation;
+    const double m2 = adjusted.lightness < 128 ? (S + 255.0) * L / 65025.0 : (L + S - L * S / 255.0) / 255.0;
+    const double m1 = L / 127.5 - m2;
+    pixel[1] = (juce::uint8) hslHueToByte255 (m1, m2, adjusted.hue + 85.0);
+    pixel[2] = (juce::uint8) hslHueToByte255 (m1, m2, adjusted.hue);
+    pixel[3] = (juce::uint8) hslHueToByte255 (m1, m2, adjusted.hue - 85.0);
+}
+
+int HueRangeAdjust::clearSettings() noexcept
+{
+    hueShift = lightnessAmount = saturationAmount = blendWidth = 0.0;
+    std::fill (std::begin (sectorHueShift), std::end (sectorHueShift), 0.0);
+    std::fill (std::begin (sectorLightnessAmount), std::end (sectorLightnessAmount), 0.0);
+    std::fill (std::begin (sectorSaturationAmount), std::end (sectorSaturationAmount), 0.0);
+    return 0;
+}
+
 void HueRangeAdjust::apply (const SxImageRgbaBytes& source, SxImageRgbaBytes& target) noexcept
 {
     if (source.pixels == nullptr || target.pixels == nullptr || source.width != target.width || source.height != target.height)
         return;
     buildTables();
-    const double w = blendWidth / 100.0 * sectorUnits;
+    // Where each hue byte falls depends on the hue alone: found once, not per pixel.
+    const float d = blendHalfWidth (blendWidth);
+    HueSector places[256];
+    for (int h = 0; h < 256; ++h)
+        places[h] = sectorOfHue (h, d);
 
     // Each pixel depends on itself alone, so bands of rows give the same bytes on any number of threads.
     sxParallelRows (source.height, rowsPerBand, [&] (int first, int end)
@@ -444,39 +642,31 @@ void HueRangeAdjust::apply (const SxImageRgbaBytes& source, SxImageRgbaBytes& ta
         {
             const auto* in = source.getLine (y);
             auto* out = target.getLine (y);
-            for (int x = 0; x < source.width; ++x, in += 4, out += 4)
+            int x = 0;
+#if defined(__SSE2__)
+            for (; x + 4 <= source.width; x += 4, in += 16, out += 16)
             {
-                int h = in[1], s = in[2], l = in[3];
-                rgbToHsl255 (h, s, l);
-                h = std::clamp (h, 0, 255);
-
-                int j = 0;
-                while (j <= sectorCount && ! (h < sectorBounds[j] + w))
-                    ++j;
-                const int sector = j >= sectorCount ? 0 : j;
-                const bool blend = w > 1.0 && j < sectorCount && h > sectorBounds[j] - w;
-
-                float hNew, lNew, sNew;
-                if (! blend)
+                alignas (16) int h[4], s[4], l[4];
+                hslOfFourPixels (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (in)), h, s, l);
+                AdjustedHsl adjusted[4];
+                for (int k = 0; k < 4; ++k)
+                    adjusted[k] = adjustedHsl (*this, places[h[k]], h[k], s[k], l[k]);
+                const juce::uint8 alpha[4] = { in[0], in[4], in[8], in[12] };
+                rgbOfTwoHsl (adjusted, out + 1, out + 5);
+                rgbOfTwoHsl (adjusted + 2, out + 9, out + 13);
+                for (int k = 0; k < 4; ++k)
                 {
-                    hNew = (float) hue[sector][h];
-                    lNew = (float) lightness[sector][l];
-                    sNew = (float) saturation[sector][s];
+                    out[4 * k] = alpha[k];
+                    if (adjusted[k].saturation == 0)
+                        out[4 * k + 1] = out[4 * k + 2] = out[4 * k + 3] = (juce::uint8) adjusted[k].lightness;
                 }
-                else
-                {
-                    const int next = (sector + 1) % sectorCount;
-                    const double t = (h - sectorBounds[j] + w) / (2.0 * w);
-                    lNew = (float) sxTruncate (t * lightness[next][l] + (1.0 - t) * lightness[sector][l]);
-                    sNew = (float) sxTruncate (t * saturation[next][s] + (1.0 - t) * saturation[sector][s]);
-                    const int o = hue[sector][h], e = hue[next][h];
-                    hNew = std::abs (o - e) > 127 ? (float) (sxTruncate ((e + 255) * t + o * (1.0 - t)) % 255)
-                                                  : (float) sxTruncate (e * t + o * (1.0 - t));
-                }
-
-                const auto alpha = in[0];
-                hslToRgb (hNew, lNew, sNew, 0.5f, out + 1);
-                out[0] = alpha;
+            }
+#endif
+            for (; x < source.width; ++x, in += 4, out += 4)
+            {
+                juce::uint8 pixel[4] = { in[0], in[1], in[2], in[3] };
+                adjustPixel (pixel);
+                std::copy (pixel, pixel + 4, out);
             }
         }
     });

@@ -39,6 +39,12 @@ void fromHsl (juce::uint8* pixel) noexcept;
 /** One channel of the HSL-to-RGB step as a byte. */
 juce::uint8 hueToChannel255 (float m1, float m2, float hue) noexcept;
 
+/** One channel of the HSL-to-RGB step from m1, m2 and a hue in degrees (wrapped
+    once into 0..360), in double: trunc (v rounded to float * 255 + 0.5). */
+int hslHueToByte (double m1, double m2, double hue) noexcept;
+/** The same with the hue on the 0..255 circle (a sixth is 42.5). */
+int hslHueToByte255 (double m1, double m2, double hue) noexcept;
+
 /** Red, green, blue (0..255) replaced by hue, saturation, lightness, each rounded. */
 void rgbToHsl255 (int& r, int& g, int& b) noexcept;
 
@@ -58,8 +64,16 @@ struct HueRangeAdjust
 
     /** Builds the three tables; every entry stays within 0..255 whatever the settings. */
     void buildTables() noexcept;
-    /** Adjusts source into target (which may be the same image); alpha from the source. */
+    /** Adjusts source into target (which may be the same image) with freshly built
+        tables, pixel by pixel as adjustPixel; alpha from the source. */
     void apply (const SxImageRgbaBytes& source, SxImageRgbaBytes& target) noexcept;
+
+    /** One pixel's red, green and blue in place through the tables as they stand
+        (buildTables first), with a soft blend of blendWidth percent of 21 hue units
+        between neighbouring sectors; alpha stays. */
+    void adjustPixel (juce::uint8* pixel) const noexcept;
+    /** Sets all 22 settings to 0 (the tables stay until rebuilt). Returns 0. */
+    int clearSettings() noexcept;
 };
 
 /** The adjustment with every setting 0 except the master saturation amount * 100. */

@@ -3,6 +3,7 @@
 
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
+#include "imaging/SxBrightnessContrast.h"
 #include "imaging/SxPixelArea.h"
 
 #include <algorithm>
@@ -10,15 +11,11 @@
 
 namespace
 {
-constexpr float largestContrast = 0.99f; // a contrast of 1 would divide by zero in its curve
-constexpr int midGrey = 127;              // values above it take the upper contrast curve
 
 bool sameSize (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b) noexcept
 {
     return a.pixels != nullptr && b.pixels != nullptr && a.width == b.width && a.height == b.height;
 }
-
-float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 
 juce::uint32 wordOf (const juce::uint8* p) noexcept
 {
@@ -125,27 +122,8 @@ void brightnessContrast (SxImageRgbaBytes& image, const SxImageRgbaBytes& source
 {
     if (! sameSize (image, source))
         return;
-    brightness = std::clamp (finiteOrZero (brightness), -1.0f, 1.0f);
-    contrast = std::clamp (finiteOrZero (contrast), -largestContrast, largestContrast);
-
-    // One curve of 256 entries: the brightness table, then the contrast curve.
     juce::uint8 curve[256];
-    const float gamma = contrast < 0.0f ? contrast + 1.0f : 1.0f / (1.0f - contrast);
-    for (int j = 0; j < 256; ++j)
-    {
-        int v = j;
-        if (brightness != 0.0f)
-            v = brightness < 0.0f ? (int) ((brightness + 1.0f) * (float) j)
-                                  : (int) ((1.0f - (float) j / 255.0f) * brightness * 255.0f + (float) j);
-        v = std::clamp (v, 0, 255);
-        if (contrast != 0.0f)
-        {
-            const float i = (float) v;
-            v = v > midGrey ? sxTruncateToByte ((1.0f - std::pow (2.0f * (1.0f - i / 255.0f), gamma) * 0.5f) * 255.0f)
-                            : sxTruncateToByte (std::pow (2.0f * i / 255.0f, gamma) * 0.5f * 255.0f);
-        }
-        curve[j] = (juce::uint8) v;
-    }
+    buildBrightnessContrastTable (curve, brightness, contrast);
 
     const auto area = SxPixelArea::ofRegion (region, image.width, image.height);
     for (int y = area.top; y <= area.bottom; ++y)

@@ -3,6 +3,7 @@
 #include "core/SxNumeric.h"
 #include "imaging/SxAliasedSource.h"
 #include "imaging/SxPixelArea.h"
+#include "imaging/SxWindowSums.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,6 +213,72 @@ void windowSums (int w, int h, int first, int last, const SxPixelArea& area, Rea
     }
 }
 
+/** The alpha-weighted box blur over whole rows: per-column sums of (a, r a, g a, b a)
+    updated by the rows entering and leaving the window, then running sums along the
+    row. Alpha = floor (alpha sum / count), each colour = floor (colour sum / alpha sum)
+    (0 when the alpha sum is 0); SxExactDivide gives these floors exactly (quotients at
+    most 255, divisors far below 2^42) from one reciprocal per pixel. */
+template <typename ColumnSum>
+void alphaWeightedRows (const SxImageRgbaBytes& in, SxImageRgbaBytes& destination, int w, int h, int r)
+{
+    std::vector<ColumnSum> columns ((size_t) w * 4, 0);
+    const auto addRow = [&] (int y, bool entering)
+    {
+        const auto* p = in.getLine (y);
+        ColumnSum* c = columns.data();
+        for (int x = 0; x < w; ++x, p += 4, c += 4)
+        {
+            const ColumnSum a = p[0];
+            const ColumnSum v[4] = { a, p[1] * a, p[2] * a, p[3] * a };
+            for (int k = 0; k < 4; ++k)
+                c[k] = entering ? c[k] + v[k] : c[k] - v[k];
+        }
+    };
+    for (int y = 0; y <= std::min (h - 1, r); ++y)
+        addRow (y, true);
+
+    juce::uint64 lastCount = 0;
+    SxExactDivide byCount (1);
+    for (int y = 0; y < h; ++y)
+    {
+        if (y > 0)
+        {
+            if (y - r - 1 >= 0)
+                addRow (y - r - 1, false);
+            if (y + r <= h - 1)
+                addRow (y + r, true);
+        }
+        const juce::uint64 rows = (juce::uint64) (std::min (h - 1, y + r) - std::max (0, y - r) + 1);
+        juce::uint64 sums[4] = {};
+        for (int x = 0; x <= std::min (w - 1, r); ++x)
+            for (int k = 0; k < 4; ++k)
+                sums[k] += columns[(size_t) x * 4 + (size_t) k];
+        auto* out = destination.getLine (y);
+        for (int x = 0; x < w; ++x, out += 4)
+        {
+            if (x > 0)
+            {
+                if (x - r - 1 >= 0)
+                    for (int k = 0; k < 4; ++k)
+                        sums[k] -= columns[(size_t) (x - r - 1) * 4 + (size_t) k];
+                if (x + r <= w - 1)
+                    for (int k = 0; k < 4; ++k)
+                        sums[k] += columns[(size_t) (x + r) * 4 + (size_t) k];
+            }
+            const juce::uint64 count = rows * (juce::uint64) (std::min (w - 1, x + r) - std::max (0, x - r) + 1);
+            if (count != lastCount)
+            {
+                byCount = SxExactDivide (count);
+                lastCount = count;
+            }
+            out[0] = (juce::uint8) byCount (sums[0]);
+            const SxExactDivide byAlpha (std::max<juce::uint64> (sums[0], 1));
+            for (int c = 1; c < 4; ++c)
+                out[c] = (juce::uint8) byAlpha (sums[c]);
+        }
+    }
+}
+
 SxPixelArea planeArea (const SxRectF* region, int w, int h) noexcept { return SxPixelArea::ofRegion (region, w, h); }
 
 /** The plane's values, or a copy of them when source and destination are one plane. */
@@ -241,25 +308,14 @@ void alphaWeightedBoxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes&
         return;
     }
     const int r = roundedRadius (radius, std::max (w, h));
-    windowSums<4, long long> (w, h, -r, r, SxPixelArea::whole (w, h),
-                   [&] (int x, int y, long long* v)
-                   {
-                       const auto* p = in->getLine (y) + 4 * x;
-                       v[0] = p[0];
-                       v[1] = p[1] * p[0];
-                       v[2] = p[2] * p[0];
-                       v[3] = p[3] * p[0];
-                   },
-                   [&] (int x, int y, const long long* sums, long long count)
-                   {
-                       // Double division truncates exactly here (whole sums far below 2^53,
-                       // quotients at most 255) and costs a fraction of a 64-bit divide.
-                       auto* p = destination.getLine (y) + 4 * x;
-                       p[0] = (juce::uint8) (int) ((double) sums[0] / (double) count);
-                       const double alpha = (double) std::max (sums[0], 1LL);
-                       for (int c = 1; c < 4; ++c)
-                           p[c] = (juce::uint8) (int) ((double) sums[c] / alpha);
-                   });
+    // Column sums of alpha and alpha-weighted colour fit 32 bits while the window holds
+    // fewer than 2^32 / 65025 rows; the sums along a row are 64-bit. All sums are whole
+    // numbers, so their order does not matter.
+    const bool narrowColumns = (juce::uint64) std::min (h, 2 * r + 1) * 65025u < ((juce::uint64) 1 << 32);
+    if (narrowColumns)
+        alphaWeightedRows<juce::uint32> (*in, destination, w, h, r);
+    else
+        alphaWeightedRows<juce::uint64> (*in, destination, w, h, r);
 }
 
 void copyPlane (const SxImage16& source, SxImage16& destination) noexcept
@@ -296,6 +352,122 @@ void boxBlurUint16Plane (const SxImage16& source, SxImage16& destination, float 
                    { destination.getLine (y)[x] = (juce::uint16) (sums[0] / count); });
 }
 
+namespace
+{
+/** The float box blur's window sums, four rows at a time: each row's column sums are
+    the previous row's less the row leaving and plus the row entering, and each row's
+    running sum along x takes the same double steps as one row alone would; four
+    rows only keep four independent sums in flight. first and last are the window's
+    offsets (-r + 1 and r). */
+class FloatBoxRows
+{
+public:
+    FloatBoxRows (const float* in, size_t inStride, SxFloatGrid& out, int w, int h, int first, int last)
+        : in (in), inStride (inStride), out (out), w (w), h (h), first (first), last (last),
+          current ((size_t) w, 0.0), slots ((size_t) w * batch, 0.0)
+    {
+    }
+
+    void run (const SxPixelArea& area)
+    {
+        for (int y = std::max (0, area.top + first); y <= std::min (h - 1, area.top + last); ++y)
+            for (int x = 0; x < w; ++x)
+                current[(size_t) x] += (double) row (y)[x];
+
+        for (int y = area.top; y <= area.bottom; y += batch)
+        {
+            const int rows = std::min (batch, area.bottom - y + 1);
+            for (int k = 0; k < rows; ++k)
+            {
+                const double* from = k == 0 ? current.data() : slot (k - 1);
+                if (y + k == area.top)
+                    std::copy (from, from + w, slot (k));
+                else
+                    advance (from, slot (k), y + k);
+            }
+            if (rows == batch)
+                sumRows<batch> (y, area, 0);
+            else
+                for (int k = 0; k < rows; ++k)
+                    sumRows<1> (y + k, area, k);
+            std::copy (slot (rows - 1), slot (rows - 1) + w, current.data());
+        }
+    }
+
+private:
+    static constexpr int batch = 4;
+
+    const float* row (int y) const noexcept { return in + (size_t) y * inStride; }
+    double* slot (int k) noexcept { return slots.data() + (size_t) k * (size_t) w; }
+
+    /** The column sums of row y from those of row y - 1. */
+    void advance (const double* from, double* to, int y) const noexcept
+    {
+        const float* leaving = y + first - 1 >= 0 ? row (y + first - 1) : nullptr;
+        const float* entering = y + last <= h - 1 ? row (y + last) : nullptr;
+        for (int x = 0; x < w; ++x)
+        {
+            double v = from[x];
+            if (leaving != nullptr)
+                v -= (double) leaving[x];
+            if (entering != nullptr)
+                v += (double) entering[x];
+            to[x] = v;
+        }
+    }
+
+    template <int R>
+    void sumRows (int y, const SxPixelArea& area, int firstSlot) noexcept
+    {
+        const double* col[R];
+        float* dst[R];
+        long long rowCount[R], lastCount[R];
+        double sums[R], scale[R];
+        for (int k = 0; k < R; ++k)
+        {
+            col[k] = slot (firstSlot + k);
+            dst[k] = out.getLine (y + k);
+            rowCount[k] = std::min (h - 1, y + k + last) - std::max (0, y + k + first) + 1;
+            lastCount[k] = 0;
+            scale[k] = 0.0;
+            sums[k] = 0.0;
+            for (int x = std::max (0, area.left + first); x <= std::min (w - 1, area.left + last); ++x)
+                sums[k] += col[k][x];
+        }
+        for (int x = area.left; x <= area.right; ++x)
+        {
+            if (x > area.left)
+            {
+                if (x + first - 1 >= 0)
+                    for (int k = 0; k < R; ++k)
+                        sums[k] -= col[k][x + first - 1];
+                if (x + last <= w - 1)
+                    for (int k = 0; k < R; ++k)
+                        sums[k] += col[k][x + last];
+            }
+            const long long columnCount = std::min (w - 1, x + last) - std::max (0, x + first) + 1;
+            for (int k = 0; k < R; ++k)
+            {
+                // The same quotient as (1 / count) * sum, the reciprocal kept while the count holds.
+                const long long count = rowCount[k] * columnCount;
+                if (count != lastCount[k])
+                {
+                    scale[k] = 1.0 / (double) count;
+                    lastCount[k] = count;
+                }
+                dst[k][x] = (float) (scale[k] * sums[k]);
+            }
+        }
+    }
+
+    const float* in;
+    size_t inStride;
+    SxFloatGrid& out;
+    int w, h, first, last;
+    std::vector<double> current, slots;
+};
+} // namespace
+
 void boxBlurFloatPlane (const SxFloatGrid& source, SxFloatGrid& destination, float radius, const SxRectF* region) noexcept
 {
     if (! source.hasValues() || ! destination.hasValues())
@@ -304,10 +476,10 @@ void boxBlurFloatPlane (const SxFloatGrid& source, SxFloatGrid& destination, flo
     std::vector<float> copy;
     const float* in = readablePlane (source, destination, copy);
     const int r = std::max (1, roundedRadius (radius, std::max (w, h)));
-    windowSums<1, double> (w, h, -r + 1, r, planeArea (region, w, h),
-                           [&] (int x, int y, double* v) { v[0] = in[(size_t) y * (size_t) source.width + (size_t) x]; },
-                           [&] (int x, int y, const double* sums, long long count)
-                           { destination.getLine (y)[x] = (float) ((1.0 / (double) count) * sums[0]); });
+    const auto area = planeArea (region, w, h);
+    if (area.isEmpty())
+        return;
+    FloatBoxRows (in, (size_t) source.width, destination, w, h, -r + 1, r).run (area);
 }
 
 void hannBlurFloatPlane (const SxFloatGrid& source, SxFloatGrid& destination, float radius, const SxRectF* region) noexcept

@@ -1,5 +1,7 @@
 #include "filters/colour/SxColourModels.h"
 
+#include "imaging/SxColourSpaces.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,31 +9,7 @@ namespace
 {
 int channel (int v) noexcept { return std::clamp (v, 0, 255); }
 int roundHalfAway (float v) noexcept { return (int) std::round (v); }
-
-/** The piecewise channel of the HSL step; sixth is 60 on degrees, 42.5 on bytes. */
-int hueChannel (double m1, double m2, double hue, double sixth) noexcept
-{
-    const double circle = 6.0 * sixth;
-    if (hue > circle)
-        hue -= circle;
-    else if (hue < 0.0)
-        hue += circle;
-    double v;
-    if (hue < sixth)
-        v = m1 + (m2 - m1) * hue / sixth;
-    else if (hue < 3.0 * sixth)
-        v = m2;
-    else if (hue < 4.0 * sixth)
-        v = m1 + (m2 - m1) * (4.0 * sixth - hue) / sixth;
-    else
-        v = m1;
-    const double out = (double) (float) v * 255.0 + 0.5;
-    return out > -2147483648.0 && out < 2147483647.0 ? (int) out : 0; // far outside only for hues two circles out
-}
 } // namespace
-
-int hslHueToByte (double m1, double m2, double hue) noexcept { return hueChannel (m1, m2, hue, 60.0); }
-int hslHueToByte255 (double m1, double m2, double hue) noexcept { return hueChannel (m1, m2, hue, 42.5); }
 
 void rgbToHsvInt (int& r, int& g, int& b) noexcept
 {

@@ -21,9 +21,3 @@ inline int rgbLightness (int r, int g, int b) noexcept { return lightnessOfRgb (
 void cmykToRgbInt (int& c, int& m, int& y, int& k) noexcept;
 /** (r, g, b, black-generation percent) -> (c, m, y, black amount). */
 void rgbToCmykInt (int& r, int& g, int& b, int& k) noexcept;
-
-/** One channel of the HSL-to-RGB step from m1, m2 and a hue in degrees (wrapped
-    once into 0..360): trunc (v * 255 + 0.5). */
-int hslHueToByte (double m1, double m2, double hue) noexcept;
-/** The same with the hue on the 0..255 circle (a sixth is 42.5). */
-int hslHueToByte255 (double m1, double m2, double hue) noexcept;

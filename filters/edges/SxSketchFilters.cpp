@@ -16,6 +16,11 @@
 #include "imaging/SxToneBlend.h"
 
 #include <cmath>
+#include <memory>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -74,6 +79,37 @@ bool sameSize (const SxImageAlphaByte& a, const SxImageAlphaByte& b) noexcept
 }
 
 float clampedBias (float bias) noexcept { return std::isnan (bias) ? 0.0f : juce::jlimit (0.0f, 1.0f, bias); }
+/** The whole number k with "(double) v < (double) m - offset" exactly when m - v > k, for
+    every pair of bytes, or -1 when no such k >= 0 exists (the caller then compares
+    pixel by pixel). */
+int thresholdMargin (double offset) noexcept
+{
+    if (! (offset >= 0.0 && offset < 255.0))
+        return -1;
+    const int k = (int) std::floor (offset);
+    for (int m = 0; m < 256; ++m)
+        for (int v = 0; v < 256; ++v)
+            if (((double) v < (double) m - offset) != (m - v > k))
+                return -1;
+    return k;
+}
+
+/** out = 0 where m - in > margin, else 255, sixteen at a time; returns the first x left. */
+int thresholdByMargin (const juce::uint8* in, const juce::uint8* m, juce::uint8* out, int count, int margin) noexcept
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const auto k = _mm_set1_epi8 ((char) (juce::uint8) margin), zero = _mm_setzero_si128();
+    for (; x + 16 <= count; x += 16)
+    {
+        const auto above = _mm_subs_epu8 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (m + x)),
+                                          _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + x)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_cmpeq_epi8 (_mm_subs_epu8 (above, k), zero));
+    }
+#endif
+    juce::ignoreUnused (in, m, out, count, margin);
+    return x;
+}
 } // namespace
 
 void sketchFromEdges (const SxImageAlphaByte& source, SxImageAlphaByte& destination, float strength, float size) noexcept
@@ -187,9 +223,18 @@ void adaptiveThresholdAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& d
     if (! sameSize (source, destination))
         return;
 
-    SxImageAlphaByte mean (source);
+    // The mean is made in the destination itself unless that is the source.
+    std::unique_ptr<SxImageAlphaByte> scratch;
+    if (&source == &destination)
+    {
+        scratch = std::make_unique<SxImageAlphaByte> (source.width, source.height);
+        if (! scratch->hasPixels())
+            return;
+    }
+    auto& mean = scratch != nullptr ? *scratch : destination;
     blurAlpha (source, mean, finiteOr0 (radius));
     const double offset = (1.0 - clampedBias (bias)) * thresholdOffset;
+    const int margin = thresholdMargin (offset);
     sxParallelRows (source.height, rowsPerBand, [&] (int first, int end)
     {
         for (int y = first; y < end; ++y)
@@ -197,7 +242,10 @@ void adaptiveThresholdAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& d
             const auto* in = source.getLine (y);
             const auto* m = mean.getLine (y);
             auto* out = destination.getLine (y);
-            for (int x = 0; x < source.width; ++x)
+            int x = 0;
+            if (margin >= 0)
+                x = thresholdByMargin (in, m, out, source.width, margin);
+            for (; x < source.width; ++x)
                 out[x] = (double) in[x] < (double) m[x] - offset ? 0 : 255;
         }
     });

@@ -2,7 +2,7 @@
 
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
-#include "filters/colour/SxFractalNoise.h"
+#include "imaging/NoiseGenerator.h"
 #include "imaging/NoiseGenerator.h"
 #include "imaging/SxFractionalBlurs.h"
 #include "imaging/SxGrain.h"
@@ -77,14 +77,14 @@ void fillNoiseAlpha (SxImageAlphaByte& image, int seed, float lacunarityFactor, 
     NoiseGenerator noise ((float) seed);
     noise.setLacunarity (lacunarityFactor * lacunarityScale);
     noise.setFrequency (frequency);
-    setOctaveCount (noise, octaveCount (octaves));
+    noise.setOctaves (octaveCount (octaves));
     sxParallelRows (image.height, 16, [&] (int first, int end)
     {
         for (int y = first; y < end; ++y)
         {
             auto* row = image.getLine (y);
             for (int x = 0; x < image.width; ++x)
-                row[x] = (juce::uint8) sxTruncate (getValue (noise, (float) x, (float) y) * 255.0f);
+                row[x] = (juce::uint8) sxTruncate (noise.getValue ((float) x, (float) y) * 255.0f);
         }
     });
 }
@@ -103,7 +103,7 @@ void fillRowNoiseAlpha (SxImageAlphaByte& image, float size, float sizeScale, in
     noise.setLacunarity (20.0f);
     noise.setFrequency (10.0f);
     noise.setPersistence (finiteOrZero (persistence));
-    setOctaveCount (noise, std::clamp (octaves, 0, NoiseGenerator::maxOctaves));
+    noise.setOctaves (std::clamp (octaves, 0, NoiseGenerator::maxOctaves));
 
     const auto key = [seed] (int row) { return (juce::uint32) (juce::int16) (noiseHash ((juce::uint32) row, (juce::uint32) seed) + seed); };
     sxParallelRows (image.height, 16, [&] (int first, int end)

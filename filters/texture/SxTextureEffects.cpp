@@ -2,7 +2,7 @@
 
 #include "core/ContentContainer.h"
 #include "core/SxNumeric.h"
-#include "filters/colour/SxFractalNoise.h"
+#include "imaging/NoiseGenerator.h"
 #include "filters/median/SxMedianFilter.h"
 #include "imaging/NoiseGenerator.h"
 #include "imaging/SxImageGeometry.h"
@@ -151,7 +151,7 @@ void roughenMaskEdges (const SxImageAlphaByte& sourceIn, SxImageAlphaByte& dst, 
     double d = 0.0;
     const auto run = [&] (int x, int y) { return src.getLine (y)[x] == 255; };
     const auto clear = [&] (int x, int y) { dst.getLine (y)[x] = 0; };
-    const auto edgeAt = [&] (int x, int y) { d = getValue (noise, (float) (x / scale), (float) (y / scale)) * maxDepth; };
+    const auto edgeAt = [&] (int x, int y) { d = noise.getValue ((float) (x / scale), (float) (y / scale)) * maxDepth; };
     // Look-ahead rows beyond the mask read its last (or first) row.
     const auto runAtRow = [&] (int x, double row) { return run (x, std::clamp (sxTruncate (row), 0, H - 1)); };
 

@@ -3,7 +3,7 @@
 #include "core/SxPixelHelpers.h"
 #include "filters/tint/SxGlowTone.h"
 #include "filters/tint/SxLightnessTints.h"
-#include "filters/tone/SxBrightnessContrastTables.h"
+#include "imaging/SxBrightnessContrast.h"
 #include "imaging/SxBlurs.h"
 #include "imaging/SxToneBlend.h"
 

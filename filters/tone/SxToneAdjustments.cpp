@@ -1,7 +1,7 @@
 #include "filters/tone/SxToneAdjustments.h"
 
 #include "imaging/SxFractionalBlurs.h"
-#include "filters/tone/SxBrightnessContrastTables.h"
+#include "imaging/SxBrightnessContrast.h"
 #include "imaging/SxAliasedSource.h"
 #include "imaging/SxBlurs.h"
 #include "imaging/SxColourSpaces.h"
@@ -11,6 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -42,6 +46,62 @@ UnsharpRadii unsharpRadii (float radius, const Image& image) noexcept
 inline juce::uint8 sharpened (int s, int d, float amount) noexcept
 {
     return sxTruncateToByte ((float) (s - d) * amount + (float) s);
+}
+
+/** The blur of the unsharp masks: the box blur of the radius mixed toward that of its
+    ceiling by the fraction. A fraction of 0 or 1 keeps one blur unchanged, so only
+    that one is made. */
+template <typename Image, typename Blur, typename Mix>
+bool unsharpBlur (const Image& sharp, Image& destination, const UnsharpRadii& radii, Blur&& blur, Mix&& mix) noexcept
+{
+    if (radii.fraction == 0.0f || radii.fraction == 1.0f)
+    {
+        blur (sharp, destination, radii.fraction == 0.0f ? radii.radius : radii.ceiling);
+        return true;
+    }
+    Image wider (sharp.width, sharp.height);
+    if (! wider.hasPixels())
+        return false;
+    blur (sharp, wider, radii.ceiling);
+    blur (sharp, destination, radii.radius);
+    mix (destination, wider, radii.fraction);
+    return true;
+}
+
+/** d[i] = sharpened (s[i], d[i], amount) over count bytes; with keepEveryFourth the
+    bytes at multiples of 4 (alpha) take the source's value instead. The vector loop
+    does the same single-precision steps (no fused multiply-add) and clamps as
+    sxTruncateToByte does: the values are never NaN. */
+void sharpenBytes (const juce::uint8* s, juce::uint8* d, size_t count, float amount, bool keepEveryFourth) noexcept
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const auto zero = _mm_setzero_si128();
+    const auto factor = _mm_set1_ps (amount), top = _mm_set1_ps (255.0f), bottom = _mm_setzero_ps();
+    const auto alphaBytes = keepEveryFourth ? _mm_set1_epi32 (0xff) : zero;
+    const auto four = [&] (__m128i s32, __m128i d32)
+    {
+        const auto sf = _mm_cvtepi32_ps (s32);
+        const auto v = _mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (_mm_sub_epi32 (s32, d32)), factor), sf);
+        return _mm_cvttps_epi32 (_mm_min_ps (_mm_max_ps (v, bottom), top));
+    };
+    for (; i + 16 <= count; i += 16)
+    {
+        const auto sv = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s + i));
+        const auto dv = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d + i));
+        const auto sLo = _mm_unpacklo_epi8 (sv, zero), sHi = _mm_unpackhi_epi8 (sv, zero);
+        const auto dLo = _mm_unpacklo_epi8 (dv, zero), dHi = _mm_unpackhi_epi8 (dv, zero);
+        const auto a = _mm_packs_epi32 (four (_mm_unpacklo_epi16 (sLo, zero), _mm_unpacklo_epi16 (dLo, zero)),
+                                        four (_mm_unpackhi_epi16 (sLo, zero), _mm_unpackhi_epi16 (dLo, zero)));
+        const auto b = _mm_packs_epi32 (four (_mm_unpacklo_epi16 (sHi, zero), _mm_unpacklo_epi16 (dHi, zero)),
+                                        four (_mm_unpackhi_epi16 (sHi, zero), _mm_unpackhi_epi16 (dHi, zero)));
+        const auto out = _mm_packus_epi16 (a, b);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (d + i),
+                          _mm_or_si128 (_mm_andnot_si128 (alphaBytes, out), _mm_and_si128 (alphaBytes, sv)));
+    }
+#endif
+    for (; i < count; ++i)
+        d[i] = keepEveryFourth && i % 4 == 0 ? s[i] : sharpened (s[i], d[i], amount);
 }
 } // namespace
 
@@ -117,25 +177,15 @@ void unsharpMaskRgba (SxImageRgbaBytes& destination, const SxImageRgbaBytes& sou
         return;
 
     const auto radii = unsharpRadii (radius, source);
-    SxImageRgbaBytes wider (source.width, source.height);
-    if (! wider.hasPixels())
+    const bool blurred = unsharpBlur (*sharp, destination, radii,
+                                      [] (const SxImageRgbaBytes& in, SxImageRgbaBytes& out, float r) { boxBlurRgba (in, out, r); },
+                                      [] (SxImageRgbaBytes& out, const SxImageRgbaBytes& wider, float f) { mixWith (out, wider, f); });
+    if (! blurred)
         return;
-    boxBlurRgba (*sharp, wider, radii.ceiling);
-    boxBlurRgba (*sharp, destination, radii.radius);
-    mixWith (destination, wider, radii.fraction);
 
     amount = finiteOr (amount, 0.0f);
     for (int y = 0; y < destination.height; ++y)
-    {
-        const auto* s = sharp->getLine (y);
-        auto* d = destination.getLine (y);
-        for (int x = 0; x < destination.width * 4; x += 4)
-        {
-            d[x] = s[x];
-            for (int c = 1; c < 4; ++c)
-                d[x + c] = sharpened (s[x + c], d[x + c], amount);
-        }
-    }
+        sharpenBytes (sharp->getLine (y), destination.getLine (y), (size_t) destination.width * 4, amount, true);
 }
 
 void unsharpMask (SxImageAlphaByte& destination, const SxImageAlphaByte& source, float amount, float radius) noexcept
@@ -148,19 +198,15 @@ void unsharpMask (SxImageAlphaByte& destination, const SxImageAlphaByte& source,
         return;
 
     const auto radii = unsharpRadii (radius, source);
-    SxImageAlphaByte wider (source.width, source.height);
-    if (! wider.hasPixels())
+    const bool blurred = unsharpBlur (*sharp, destination, radii,
+                                      [] (const SxImageAlphaByte& in, SxImageAlphaByte& out, float r) { boxBlurAlpha (in, out, r); },
+                                      [] (SxImageAlphaByte& out, const SxImageAlphaByte& wider, float f) { blendTowards (out, wider, f); });
+    if (! blurred)
         return;
-    boxBlurAlpha (*sharp, wider, radii.ceiling);
-    boxBlurAlpha (*sharp, destination, radii.radius);
-    blendTowards (destination, wider, radii.fraction);
 
     amount = finiteOr (amount, 0.0f);
-    const size_t count = (size_t) destination.width * (size_t) destination.height;
-    const auto* s = sharp->getLine (0);
-    auto* d = destination.getLine (0);
-    for (size_t i = 0; i < count; ++i)
-        d[i] = sharpened (s[i], d[i], amount);
+    for (int y = 0; y < destination.height; ++y)
+        sharpenBytes (sharp->getLine (y), destination.getLine (y), (size_t) destination.width, amount, false);
 }
 
 void shiftHue (SxImageRgbaBytes& image, float amount) noexcept

@@ -1,7 +1,7 @@
 #include "SxToneSteps.h"
 
 #include "SxBlendKernels.h"
-#include "SxBrightnessContrastTables.h"
+#include "imaging/SxBrightnessContrast.h"
 
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxColourSpaces.h"

@@ -1,6 +1,7 @@
 #include "FilterTestHelpers.h"
 
 #include "filters/blur/SxBlurVariants.h"
+#include "imaging/SxPixelArea.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -124,6 +125,70 @@ TEST (PlaneBlurs, FloatBoxEqualsOpenCvInside)
         for (int y = r; y < 30 - r; ++y)
             for (int x = r; x < 45 - r; ++x)
                 ASSERT_NEAR (out.getLine (y)[x], expected.at<float> (y, x), std::abs (expected.at<float> (y, x)) * 1e-5f) << radius;
+    }
+}
+
+TEST (PlaneBlurs, FloatBoxEqualsThePlainRunningSums)
+{
+    // The plain form: one row at a time, column sums then a running sum along the row,
+    // all in double, each value (1 / count) * sum.
+    const auto plain = [] (const SxFloatGrid& in, SxFloatGrid& out, int r, const SxPixelArea& area)
+    {
+        const int w = in.width, h = in.height, first = -r + 1, last = r;
+        std::vector<double> columns ((size_t) w, 0.0);
+        const auto addRow = [&] (int y, int sign)
+        {
+            for (int x = 0; x < w; ++x)
+                columns[(size_t) x] += sign * (double) in.getLine (y)[x];
+        };
+        for (int y = std::max (0, area.top + first); y <= std::min (h - 1, area.top + last); ++y)
+            addRow (y, 1);
+        for (int y = area.top; y <= area.bottom; ++y)
+        {
+            if (y > area.top)
+            {
+                if (y + first - 1 >= 0)
+                    addRow (y + first - 1, -1);
+                if (y + last <= h - 1)
+                    addRow (y + last, 1);
+            }
+            const long long rows = std::min (h - 1, y + last) - std::max (0, y + first) + 1;
+            double sum = 0.0;
+            for (int x = std::max (0, area.left + first); x <= std::min (w - 1, area.left + last); ++x)
+                sum += columns[(size_t) x];
+            for (int x = area.left; x <= area.right; ++x)
+            {
+                if (x > area.left)
+                {
+                    if (x + first - 1 >= 0)
+                        sum -= columns[(size_t) (x + first - 1)];
+                    if (x + last <= w - 1)
+                        sum += columns[(size_t) (x + last)];
+                }
+                const long long count = rows * (std::min (w - 1, x + last) - std::max (0, x + first) + 1);
+                out.getLine (y)[x] = (float) ((1.0 / (double) count) * sum);
+            }
+        }
+    };
+    juce::Random random (17);
+    for (int trial = 0; trial < 24; ++trial)
+    {
+        const int w = 1 + random.nextInt (37), h = 1 + random.nextInt (23), r = 1 + random.nextInt (9);
+        SxFloatGrid plane (w, h), out (w, h), expected (w, h);
+        for (int i = 0; i < w * h; ++i)
+            plane.values[i] = random.nextFloat() * 1000.0f - 300.0f;
+        const bool withRegion = trial % 3 == 0;
+        const SxRectF region (1.0f, 2.0f, 5.0f, 7.0f);
+        const auto area = SxPixelArea::ofRegion (withRegion ? &region : nullptr, w, h);
+        boxBlurFloatPlane (plane, out, (float) r, withRegion ? &region : nullptr);
+        if (! area.isEmpty())
+            plain (plane, expected, std::min (r, std::max (w, h)), area);
+        ASSERT_TRUE (std::equal (out.values, out.values + w * h, expected.values)) << w << " x " << h << " r " << r;
+        if (! withRegion)
+        {
+            boxBlurFloatPlane (plane, plane, (float) r);
+            ASSERT_TRUE (std::equal (plane.values, plane.values + w * h, expected.values)) << "in place";
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "FilterTestHelpers.h"
 
 #include "filters/colour/SxColourModels.h"
+#include "imaging/SxColourSpaces.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>

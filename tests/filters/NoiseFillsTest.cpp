@@ -1,7 +1,7 @@
 #include "FilterTestHelpers.h"
 #include "FilterTestImages.h"
 #include "core/SxPixelHelpers.h"
-#include "filters/colour/SxFractalNoise.h"
+#include "imaging/NoiseGenerator.h"
 #include "filters/noise/SxNoiseFills.h"
 #include "imaging/NoiseGenerator.h"
 #include "imaging/SxRandom.h"
@@ -60,10 +60,10 @@ TEST (NoiseFills, FillNoiseIsTheGeneratorTimes255)
     NoiseGenerator noise (5.0f);
     noise.setLacunarity (3.0f);
     noise.setFrequency (8.0f);
-    setOctaveCount (noise, 3);
+    noise.setOctaves (3);
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
-            ASSERT_EQ (image.getLine (y)[x], (int) (getValue (noise, (float) x, (float) y) * 255.0f));
+            ASSERT_EQ (image.getLine (y)[x], (int) (noise.getValue ((float) x, (float) y) * 255.0f));
 
     fillNoiseAlpha (image, 5, 2.0f, 8.0f, 0.0f, 1.5f);
     EXPECT_EQ (bytesOf (image), std::vector<juce::uint8> (33 * 12, 0)) << "0 octaves give zeros";

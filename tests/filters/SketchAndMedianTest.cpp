@@ -2,6 +2,7 @@
 #include "core/SxPixelHelpers.h"
 #include "filters/alpha/SxAlphaHelpers.h"
 #include "filters/alpha/SxRoundBevel.h"
+#include "filters/blur/SxBlurVariants.h"
 #include "filters/blur/SxDifferenceOfBlurs.h"
 #include "imaging/SxFractionalBlurs.h"
 #include "filters/colour/SxDeriche.h"
@@ -173,6 +174,35 @@ TEST (DifferenceOfBlurs, FlatGivesZerosEdgesStretchTo255)
     }
 }
 
+TEST (DifferenceOfBlurs, EqualsThePlainTwoBlursAndLoops)
+{
+    for (int width : { 1, 15, 16, 33, 70 })
+        for (float radius : { 0.5f, 2.0f, 3.7f, 19.0f })
+        {
+            SxImageAlphaByte photo (width, 23), out (width, 23);
+            filterstest::fillPhotoLike (photo, 3);
+            differenceOfBlursAlpha (photo, out, radius);
+
+            SxImageAlphaByte narrow (photo), wide (photo), expected (width, 23);
+            gaussianBlurAlpha (wide, juce::jlimit (1, 20, (int) (radius + 2.0f)));
+            gaussianBlurAlpha (narrow, juce::jlimit (1, 20, (int) radius));
+            int largest = 0;
+            for (int y = 0; y < 23; ++y)
+                for (int x = 0; x < width; ++x)
+                    largest = std::max (largest, narrow.getLine (y)[x] - wide.getLine (y)[x]);
+            for (int y = 0; y < 23; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    const int d = std::max (0, narrow.getLine (y)[x] - wide.getLine (y)[x]);
+                    expected.getLine (y)[x] = (juce::uint8) (largest == 0 ? d : (int) (d * (double) (255.0f / (float) largest)));
+                }
+            ASSERT_EQ (filterstest::bytesOf (out), filterstest::bytesOf (expected)) << width << " " << radius;
+
+            differenceOfBlursAlpha (photo, photo, radius);
+            ASSERT_EQ (filterstest::bytesOf (photo), filterstest::bytesOf (expected)) << "in place " << width << " " << radius;
+        }
+}
+
 TEST (Photocopy, UniformImageWithWhiteFractionOneIsWhite)
 {
     auto uniform = filled (30, 20, 120);
@@ -281,6 +311,28 @@ TEST (AdaptiveThreshold, BiasAndLocalMean)
     adaptiveThresholdRgba (colour, colourOut, 3.0f, 1.0f);
     EXPECT_EQ (colourOut.getPixel (10, 10), makeSxColour (77, 0, 0, 0));
     EXPECT_EQ (colourOut.getPixel (0, 0), makeSxColour (77, 255, 255, 255));
+}
+
+TEST (AdaptiveThreshold, EqualsThePlainMeanComparison)
+{
+    // Every bias, odd widths (a tail after the vector loop), into another image and in place.
+    for (int width : { 1, 17, 40 })
+        for (float bias : { 0.0f, 0.2f, 0.5f, 0.61f, 1.0f, 2.0f })
+            for (float radius : { 1.5f, 7.0f })
+            {
+                SxImageAlphaByte photo (width, 19), out (width, 19), mean (width, 19);
+                filterstest::fillPhotoLike (photo, 5);
+                adaptiveThresholdAlpha (photo, out, radius, bias);
+                blurAlpha (photo, mean, radius);
+                const double offset = (1.0 - std::clamp ((double) bias, 0.0, 1.0)) * 12.75f;
+                std::vector<juce::uint8> expected;
+                for (int y = 0; y < 19; ++y)
+                    for (int x = 0; x < width; ++x)
+                        expected.push_back ((double) photo.getLine (y)[x] < (double) mean.getLine (y)[x] - offset ? 0 : 255);
+                ASSERT_EQ (filterstest::bytesOf (out), expected) << width << " " << bias << " " << radius;
+                adaptiveThresholdAlpha (photo, photo, radius, bias);
+                ASSERT_EQ (filterstest::bytesOf (photo), expected) << "in place " << width << " " << bias;
+            }
 }
 
 //==============================================================================

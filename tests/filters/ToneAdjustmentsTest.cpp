@@ -1,8 +1,10 @@
 #include "FilterTestHelpers.h"
 
-#include "filters/tone/SxBrightnessContrastTables.h"
+#include "imaging/SxBrightnessContrast.h"
 #include "filters/tone/SxToneAdjustments.h"
 #include "imaging/SxBlurs.h"
+#include "imaging/SxCompositing.h"
+#include "imaging/SxFractionalBlurs.h"
 #include "imaging/SxColourSpaces.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +92,44 @@ TEST (ToneAdjustments, UnsharpMaskWithAWholeRadiusUsesOneBlur)
     unsharpMask (maskOut, *mask, 0.8f, 1.3f);
     unsharpMask (*mask, *mask, 0.8f, 1.3f);
     EXPECT_EQ (bytesOf (*mask), bytesOf (maskOut));
+}
+
+TEST (ToneAdjustments, UnsharpMasksEqualThePlainBlurMixAndLoop)
+{
+    // The plain form: both box blurs, the mix by the fraction, then one pixel at a time
+    // (odd widths leave a tail after the vector loop; huge amounts clamp both ways).
+    const auto plain = [] (int s, int d, float amount) { return std::clamp ((int) std::clamp ((float) (s - d) * amount + (float) s, -1.0f, 256.0f), 0, 255); };
+    for (int width : { 1, 5, 16, 19, 37 })
+        for (float radius : { 0.0f, 1.0f, 2.4f, 3.0f, 0.5f })
+            for (float amount : { 1.5f, -3.0f, 1e30f })
+            {
+                auto image = noiseImage (width, 9);
+                auto mask = noiseMask (width, 9);
+                SxImageRgbaBytes out (width, 9), blurred (width, 9), wider (width, 9);
+                SxImageAlphaByte maskOut (width, 9), maskBlurred (width, 9), maskWider (width, 9);
+                unsharpMaskRgba (out, *image, amount, radius);
+                unsharpMask (maskOut, *mask, amount, radius);
+
+                const float ceiling = std::max (std::ceil (radius), 1.0f), fraction = 1.0f - (ceiling - radius);
+                boxBlurRgba (*image, wider, ceiling);
+                boxBlurRgba (*image, blurred, radius);
+                mixWith (blurred, wider, fraction);
+                boxBlurAlpha (*mask, maskWider, ceiling);
+                boxBlurAlpha (*mask, maskBlurred, radius);
+                blendTowards (maskBlurred, maskWider, fraction);
+                for (int y = 0; y < 9; ++y)
+                    for (int x = 0; x < width; ++x)
+                    {
+                        const auto* s = image->getLine (y) + 4 * x;
+                        const auto* b = blurred.getLine (y) + 4 * x;
+                        const auto* o = out.getLine (y) + 4 * x;
+                        ASSERT_EQ (o[0], s[0]);
+                        for (int c = 1; c < 4; ++c)
+                            ASSERT_EQ (o[c], plain (s[c], b[c], amount)) << width << " " << radius << " " << amount;
+                        ASSERT_EQ (maskOut.getLine (y)[x], plain (mask->getLine (y)[x], maskBlurred.getLine (y)[x], amount))
+                            << width << " " << radius << " " << amount;
+                    }
+            }
 }
 
 TEST (ToneAdjustments, GammaAndHueShift)

@@ -155,3 +155,50 @@ TEST (SxColourSpaces, SectorAdjustment)
     auto target = makeSxRef<SxImageRgbaBytes> (16, 16);
     extreme.apply (*image, *target);
 }
+
+TEST (SxColourSpaces, RangeAdjustmentOfAnImageEqualsAdjustPixel)
+{
+    // The whole-image form (four pixels at a time) against the one-pixel form, over
+    // settings with and without blend zones; widths that are no multiple of 4 leave a tail.
+    const int width = 4099, height = (1 << 24) / width + 1;
+    SxImageRgbaBytes colours (width, height), adjusted (width, height);
+    for (int i = 0; i < width * height; ++i)
+        colours.pixels[i] = (juce::uint32) (i % (1 << 24)) << 8 | (juce::uint32) (i % 251);
+
+    struct Settings { double hue, sectorHue, lightness, sectorLightness, saturation, sectorSaturation, blend; };
+    for (auto settings : { Settings { 0, 0, 0, 0, 0, 0, 0 }, Settings { 0, 30, 0, 0, 0, 0, 0 },
+                           Settings { 40, -90, -30, 45, 60, -20, 60 }, Settings { 200, 0, 50, 0, -100, 0, 100 },
+                           Settings { 0, 0, 0, 0, 40, 0, 4.7 } })
+    {
+        HueRangeAdjust adjust;
+        adjust.hueShift = settings.hue;
+        adjust.sectorHueShift[2] = settings.sectorHue;
+        adjust.sectorHueShift[5] = -settings.sectorHue;
+        adjust.lightnessAmount = settings.lightness;
+        adjust.sectorLightnessAmount[0] = settings.sectorLightness;
+        adjust.saturationAmount = settings.saturation;
+        adjust.sectorSaturationAmount[3] = settings.sectorSaturation;
+        adjust.blendWidth = settings.blend;
+        const auto expectEachPixel = [&] (const SxImageRgbaBytes& in, const SxImageRgbaBytes& out)
+        {
+            for (int i = 0; i < in.width * in.height; ++i)
+            {
+                const auto word = in.pixels[i];
+                juce::uint8 pixel[4] = { (juce::uint8) word, (juce::uint8) (word >> 8), (juce::uint8) (word >> 16), (juce::uint8) (word >> 24) };
+                adjust.adjustPixel (pixel);
+                const auto expected = (juce::uint32) pixel[0] | (juce::uint32) pixel[1] << 8 | (juce::uint32) pixel[2] << 16 | (juce::uint32) pixel[3] << 24;
+                ASSERT_EQ (out.pixels[i], expected) << i << " of " << in.width << " blend " << settings.blend;
+            }
+        };
+        if (settings.blend >= 60.0) // every colour through blend zones, the rest on a sample
+        {
+            adjust.apply (colours, adjusted);
+            expectEachPixel (colours, adjusted);
+        }
+        SxImageRgbaBytes small (301, 211), smallAdjusted (301, 211);
+        for (int i = 0; i < 301 * 211; ++i)
+            small.pixels[i] = colours.pixels[(size_t) i * 257 % (size_t) (width * height)];
+        adjust.apply (small, smallAdjusted);
+        expectEachPixel (small, smallAdjusted);
+    }
+}
