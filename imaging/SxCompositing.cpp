@@ -132,7 +132,7 @@ void compositeOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, con
 {
     if (! sameSize (source, image.width, image.height))
         return;
-    forEachRow (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
+    forEachRowBanded (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
     {
         const auto* s = source.getLineWords (y);
         for (int x = x0; x <= x1; ++x)
@@ -277,7 +277,7 @@ void multiplyAlpha (SxImageRgbaBytes& image, const SxImageAlphaByte& mask) noexc
 {
     if (! sameSize (mask, image.width, image.height))
         return;
-    forEachRow (image, nullptr, [&] (juce::uint8* d, int y, int x0, int x1)
+    forEachRowBanded (image, nullptr, [&] (juce::uint8* d, int y, int x0, int x1)
     {
         const auto* m = mask.getLine (y);
         for (int x = x0; x <= x1; ++x)
@@ -289,7 +289,7 @@ void multiplyAlphaByImage (SxImageRgbaBytes& image, const SxImageRgbaBytes& sour
 {
     if (! sameSize (source, image.width, image.height))
         return;
-    forEachRow (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
+    forEachRowBanded (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
     {
         const auto* s = source.getLine (y);
         for (int x = x0; x <= x1; ++x)
@@ -300,7 +300,7 @@ void multiplyAlphaByImage (SxImageRgbaBytes& image, const SxImageRgbaBytes& sour
 void fadeAlpha (SxImageRgbaBytes& image, float amount, const SxRectF* region) noexcept
 {
     const float keep = 1.0f - amount;
-    forEachRow (image, region, [&] (juce::uint8* d, int, int x0, int x1)
+    forEachRowBanded (image, region, [&] (juce::uint8* d, int, int x0, int x1)
     {
         for (int x = x0; x <= x1; ++x)
             d[4 * x] = sxTruncateToByte ((float) d[4 * x] * keep);
