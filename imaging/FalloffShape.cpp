@@ -42,15 +42,24 @@ double FalloffShape::normalizedDistance (SxPoint p) const noexcept
     return std::sqrt (std::pow (dy / (double) radius.y, 2.0) + std::pow (dx / (double) radius.x, 2.0));
 }
 
-float FalloffShape::falloffFromDistance (double d, bool invert) const noexcept
+namespace
 {
-    const double in = (double) (float) inner;
+/** The falloff at normalised distance d from the centre, with the inner radius in
+    (as the shape stores it, through float): inline, so a row loop can use it. */
+inline float falloffOf (double d, double in, bool invert) noexcept
+{
     auto t = (float) ((d - in) / (1.0 - in));
     t = std::min (1.0f, std::max (t, 0.0f)); // a NaN quotient gives 0
     if (! (t == t))
         t = 0.0f;
     float s = (3.0f - 2.0f * t) * t * t;
     return invert ? 1.0f - s : s;
+}
+} // namespace
+
+float FalloffShape::falloffFromDistance (double d, bool invert) const noexcept
+{
+    return falloffOf (d, (double) (float) inner, invert);
 }
 
 float FalloffShape::falloffAt (float x, float y, bool invert) const noexcept
@@ -125,8 +134,9 @@ void FalloffShape::renderMask (SxImageAlphaByte& mask, bool invert, bool boxOnly
             {
                 const double rowTerm = (double) ((float) y - centre.y) / (double) radius.y;
                 const double rowSquare = rowTerm * rowTerm;
+                const double in = (double) (float) inner;
                 for (int i = 0; i < rowLength; ++i)
-                    falloff[(size_t) i] = falloffFromDistance (std::sqrt (rowSquare + columnSquares[(size_t) i]), invert);
+                    falloff[(size_t) i] = falloffOf (std::sqrt (rowSquare + columnSquares[(size_t) i]), in, invert);
             }
             else
             {

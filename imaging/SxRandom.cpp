@@ -1,5 +1,6 @@
 #include "imaging/SxRandom.h"
 
+#include <limits>
 #include <mutex>
 
 namespace
@@ -118,10 +119,17 @@ void SxRandomRun::read (juce::int64 first, float* out, int count) const noexcept
     if (count <= 0)
         return;
 
-    // A generator whose state is the run's after first draws gives the next ones.
-    juce::Random generator (first > 0 ? stateAfter (start, (juce::uint64) first) : start);
+    // The framework generator's nextFloat, inline: its step from the run's
+    // state after first draws, the top 32 of 48 bits scaled to [0, 1), and
+    // 1 - epsilon where the float rounds up to 1.
+    auto state = (juce::uint64) (first > 0 ? stateAfter (start, (juce::uint64) first) : start);
+    constexpr float scale = (float) std::numeric_limits<juce::uint32>::max() + 1.0f;
     for (int i = 0; i < count; ++i)
-        out[i] = generator.nextFloat();
+    {
+        state = (state * lcgMultiplier + lcgIncrement) & lcgMask;
+        const float r = (float) (juce::uint32) (int) (state >> 16) / scale;
+        out[i] = r == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : r;
+    }
 }
 
 SxRandomRun takeThreadRandomRun (juce::int64 count)
