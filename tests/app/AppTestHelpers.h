@@ -37,6 +37,25 @@ inline std::unique_ptr<CorvellaAppComponent> startedComponent (const juce::Strin
     return c;
 }
 
+/** The product's main window, opened on a fresh home for each test; main is its
+    main component as the type the test works with. Fixtures that add members
+    call SetUp and TearDown of this class around their own steps. */
+template <class Main = GenericAppComponent>
+struct MainWindowTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        window = std::make_unique<QeltMainWindow> (startedComponent());
+        main = dynamic_cast<Main*> (window->getMainComponent());
+        ASSERT_NE (main, nullptr);
+    }
+    void TearDown() override { window.reset(); }
+
+    FreshHome home;
+    std::unique_ptr<QeltMainWindow> window;
+    Main* main = nullptr;
+};
+
 /** Runs the message loop until done answers true; false when the time ran out first. */
 inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
 {

@@ -15,18 +15,15 @@ using apptest::startedComponent;
 
 namespace
 {
-struct DocumentWindow : ::testing::Test
+struct DocumentWindow : apptest::MainWindowTest<>
 {
     void SetUp() override
     {
-        window = std::make_unique<QeltMainWindow> (startedComponent());
-        main = window->getMainComponent();
+        MainWindowTest::SetUp();
         auto scripted = std::make_unique<ScriptedChoosers>();
         choosers = scripted.get();
         main->setFileChoosers (std::move (scripted));
     }
-    void TearDown() override { window.reset(); }
-
     /** A photograph-sized picture with a resolution, written as the type its name asks for. */
     juce::File writePhoto (const juce::String& name, int width, int height, float dpi)
     {
@@ -41,11 +38,8 @@ struct DocumentWindow : ::testing::Test
         return file;
     }
 
-    FreshHome home;
     testsupport::TempFolder photos;
     testsupport::RecordingMessageBox messages;
-    std::unique_ptr<QeltMainWindow> window;
-    GenericAppComponent* main = nullptr;
     ScriptedChoosers* choosers = nullptr;
 };
 } // namespace

@@ -1,4 +1,5 @@
 #include "AppTestHelpers.h"
+#include "SyntheticMouse.h"
 #include "app/ui/TopBar.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
 #include "layers/stack/Layer.h"
@@ -10,30 +11,10 @@ using apptest::startedComponent;
 
 namespace
 {
-struct WindowFixture : ::testing::Test
+struct WindowFixture : apptest::MainWindowTest<>
 {
-    void SetUp() override
-    {
-        window = std::make_unique<QeltMainWindow> (startedComponent());
-        main = window->getMainComponent();
-    }
-    void TearDown() override { window.reset(); }
     /** The window's own widget of that name, wherever it sits. */
-    juce::Component* widget (const juce::String& name) const
-    {
-        std::function<juce::Component* (juce::Component&)> search = [&] (juce::Component& parent) -> juce::Component*
-        {
-            for (auto* child : parent.getChildren())
-            {
-                if (child->getName() == name)
-                    return child;
-                if (auto* found = search (*child))
-                    return found;
-            }
-            return nullptr;
-        };
-        return search (*main);
-    }
+    juce::Component* widget (const juce::String& name) const { return testsupport::findNamed (*main, name); }
     bool enabled (const juce::String& name) const
     {
         auto* w = widget (name);
@@ -44,10 +25,6 @@ struct WindowFixture : ::testing::Test
         main->setImages (SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (8, 8)),
                          SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (4, 4)));
     }
-
-    FreshHome home;
-    std::unique_ptr<QeltMainWindow> window;
-    GenericAppComponent* main = nullptr;
 };
 
 juce::Image blank() { return juce::Image (juce::Image::ARGB, 4, 4, true); }

@@ -32,23 +32,13 @@ void waitForRender()
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 }
 
-struct ProductFixture : ::testing::Test
+struct ProductFixture : apptest::MainWindowTest<CorvellaAppComponent>
 {
-    void SetUp() override
-    {
-        window = std::make_unique<QeltMainWindow> (startedComponent());
-        main = dynamic_cast<CorvellaAppComponent*> (window->getMainComponent());
-    }
-    void TearDown() override { window.reset(); }
     void openPhotograph()
     {
         main->setImages (SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (96, 64)),
                          SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (48, 32)));
     }
-
-    FreshHome home;
-    std::unique_ptr<QeltMainWindow> window;
-    CorvellaAppComponent* main = nullptr;
 };
 } // namespace
 

@@ -9,20 +9,7 @@
 
 namespace kittest
 {
-/** The first descendant of root with that component name, or null. */
-inline juce::Component* findNamed (juce::Component& root, const juce::String& name)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (child->getName() == name)
-            return child;
-
-        if (auto* found = findNamed (*child, name))
-            return found;
-    }
-
-    return nullptr;
-}
+using testsupport::findNamed;
 
 /** A solid image of the given size, for tests that must not depend on the product's pictures. */
 inline juce::Image solidImage (int w, int h, juce::Colour c)

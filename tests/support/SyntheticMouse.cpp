@@ -61,4 +61,16 @@ void pumpMessages (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
+
+juce::Component* findNamed (juce::Component& root, const juce::String& name)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (child->getName() == name)
+            return child;
+        if (auto* found = findNamed (*child, name))
+            return found;
+    }
+    return nullptr;
+}
 } // namespace testsupport

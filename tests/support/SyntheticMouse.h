@@ -36,4 +36,7 @@ private:
 
 /** Runs the message loop for ms milliseconds so that posted messages arrive. */
 void pumpMessages (int ms = 30);
+
+/** The first descendant of root with that component name (depth first), or null. */
+juce::Component* findNamed (juce::Component& root, const juce::String& name);
 } // namespace testsupport

@@ -15,13 +15,11 @@ juce::StringArray classNamesOf (LayerManager& manager)
 }
 
 /** The product's main component in its window, with a photograph and two paint layers. */
-struct ProjectFlowFixture : ::testing::Test
+struct ProjectFlowFixture : apptest::MainWindowTest<GenericAppComponentLayers>
 {
     void SetUp() override
     {
-        window = std::make_unique<QeltMainWindow> (apptest::startedComponent());
-        main = dynamic_cast<GenericAppComponentLayers*> (window->getMainComponent());
-        ASSERT_NE (main, nullptr);
+        ASSERT_NO_FATAL_FAILURE (MainWindowTest::SetUp());
         auto photo = SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (64, 48));
         main->setImages (photo, photo->clone());
         addPaintLayer();
@@ -34,7 +32,7 @@ struct ProjectFlowFixture : ::testing::Test
         // children before the stack goes: the layers let go of them first.
         for (auto* layer : main->getLayerManager()->getLayers())
             layer->removeControls();
-        window.reset();
+        MainWindowTest::TearDown();
     }
 
     void addPaintLayer()
@@ -48,10 +46,7 @@ struct ProjectFlowFixture : ::testing::Test
     juce::PropertiesFile& settings() { return main->getUserSettings(); }
     bool isFresh() { return settings().getBoolValue ("freshProject", true); }
 
-    FreshHome home;
     testsupport::RecordingMessageBox messages;
-    std::unique_ptr<QeltMainWindow> window;
-    GenericAppComponentLayers* main = nullptr;
 };
 
 TEST_F (ProjectFlowFixture, ASaveInPlaceThenAnOpenRestoresTheDocument)

@@ -43,19 +43,17 @@ struct StrokeLayer final : Layer
     int failAboveWidth = 1 << 20;
 };
 
-struct RenderFixture : ::testing::Test
+struct RenderFixture : apptest::MainWindowTest<>
 {
     void SetUp() override
     {
-        window = std::make_unique<QeltMainWindow> (startedComponent());
-        main = window->getMainComponent();
+        MainWindowTest::SetUp();
         main->setImages (SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (400, 300)),
                          SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (200, 150)));
         layer = new StrokeLayer();
         layer->layerCallback = main;
         main->getLayerManager()->addLayerOnTop (layer);
     }
-    void TearDown() override { window.reset(); }
 
     static void pumpFor (int ms)
     {
@@ -64,9 +62,6 @@ struct RenderFixture : ::testing::Test
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
 
-    FreshHome home;
-    std::unique_ptr<QeltMainWindow> window;
-    GenericAppComponent* main = nullptr;
     StrokeLayer* layer = nullptr;
 };
 

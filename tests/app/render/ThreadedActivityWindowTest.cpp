@@ -9,12 +9,11 @@ using apptest::startedComponent;
 
 namespace
 {
-struct ActivityFixture : ::testing::Test
+struct ActivityFixture : apptest::MainWindowTest<>
 {
     void SetUp() override
     {
-        window = std::make_unique<QeltMainWindow> (startedComponent());
-        main = window->getMainComponent();
+        MainWindowTest::SetUp();
         button.setName ("getPhotoButton");
         main->addAndMakeVisible (button);
         main->setImages (SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (8, 8)),
@@ -24,12 +23,9 @@ struct ActivityFixture : ::testing::Test
     void TearDown() override
     {
         main->removeChildComponent (&button);
-        window.reset();
+        MainWindowTest::TearDown();
     }
 
-    FreshHome home;
-    std::unique_ptr<QeltMainWindow> window;
-    GenericAppComponent* main = nullptr;
     juce::TextButton button;
 };
 

@@ -11,15 +11,8 @@ using apptest::startedComponent;
 
 namespace
 {
-struct StyleFixture : ::testing::Test
+struct StyleFixture : apptest::MainWindowTest<>
 {
-    void SetUp() override
-    {
-        window = std::make_unique<QeltMainWindow> (startedComponent());
-        main = window->getMainComponent();
-    }
-    void TearDown() override { window.reset(); }
-
     juce::PropertiesFile& settings() { return main->getUserSettings(); }
 
     /** Runs the message loop until done says so (or maxSlices of 5 ms pass). */
@@ -29,9 +22,6 @@ struct StyleFixture : ::testing::Test
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
 
-    FreshHome home;
-    std::unique_ptr<QeltMainWindow> window;
-    GenericAppComponent* main = nullptr;
     StyleHost host;
 };
 

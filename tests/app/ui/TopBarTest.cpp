@@ -10,14 +10,6 @@ void choose (SxPopoverComboBox* menu, int index)
     ASSERT_NE (menu, nullptr);
     menu->buttonClicked (menu->getItemButton (index));
 }
-
-juce::StringArray itemsOf (SxPopoverComboBox* menu)
-{
-    juce::StringArray texts;
-    for (int i = 0; i < menu->getNumItems(); ++i)
-        texts.add (menu->getItemButton (i)->getName());
-    return texts;
-}
 } // namespace
 
 TEST (TopBar, TheFileButtonsOfferImagesAndProjectsAndSavingStartsAHundredMillisecondsLater)

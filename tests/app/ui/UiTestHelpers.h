@@ -41,19 +41,7 @@ struct UiWindow
     }
     ~UiWindow() { window.reset(); }
 
-    juce::Component* widget (const juce::String& name) const { return find (*main, name); }
-
-    static juce::Component* find (juce::Component& parent, const juce::String& name)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (child->getName() == name)
-                return child;
-            if (auto* found = find (*child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    juce::Component* widget (const juce::String& name) const { return testsupport::findNamed (*main, name); }
 
     /** A grey ramp as the working and original image, shown and with the controls on. */
     void giveImage (int width = 400, int height = 300)
