@@ -22,11 +22,7 @@
 #include "platform/MessageBox.h"
 #include "workspace/tools/SxTool.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
-#include <thread>
 
 namespace
 {
@@ -34,8 +30,6 @@ GenericAppComponent* theMainComponent = nullptr;
 
 const juce::Colour background (120, 120, 120);
 constexpr int tooltipFirstDelayMs = 700, tooltipDelayMs = 800;
-// Ample for an orderly quit, which takes well under a second.
-constexpr int batchExitGraceMs = 3000;
 } // namespace
 
 GenericAppComponent* GenericAppComponent::get() { return theMainComponent; }
@@ -161,16 +155,6 @@ void GenericAppComponent::initialiseComplete()
     {
         app->setApplicationReturnValue (status);
         app->quitWithoutHang();
-        // JUCE 7's Linux loop can lose a quit posted after the nested loop of
-        // the full-resolution render and then sleep for good. The result is
-        // written and reported by now, so a batch run ends by itself a moment
-        // later whatever the loop does.
-        std::thread ([status]
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (batchExitGraceMs));
-            std::fflush (nullptr);
-            std::_Exit (status);
-        }).detach();
     }
 }
 
@@ -620,8 +604,7 @@ void GenericAppComponent::controlChanged (juce::Component* control)
     else if (name == "pluginQuitAlertQuitButton")
     {
         hideOverlay (quitPrompt.get());
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->quit();
+        GenericApplication::quitProgram();
     }
     else if (name == "pluginQuitAlertCancelButton")
     {

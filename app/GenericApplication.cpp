@@ -17,9 +17,6 @@ LaunchOptions& pendingLaunchOptions()
     return options;
 }
 
-// Often enough that a quit is never noticeably late, rarely enough to cost nothing.
-constexpr int keepAwakeIntervalMs = 50;
-
 struct InitializeCompleteMessage final : juce::CallbackMessage
 {
     void messageCallback() override
@@ -63,6 +60,8 @@ void GenericApplication::initialise (const juce::String&)
 {
     // The framework's own text is built from the raw arguments without checking
     // their UTF-8 and with blanks trimmed; the entry's text is used instead.
+    // The framework's run loop exists from here on.
+    quitWake = std::make_unique<QuitWake>();
     auto& options = pendingLaunchOptions();
     commandLine = options.commandLine;
     instance = std::move (options.instance);
@@ -116,7 +115,6 @@ void GenericApplication::shutdown()
     mainWindow.reset();
     mainComponent = nullptr;
     strandedXEvents.reset();
-    keepAwake.stopTimer();
 }
 
 void GenericApplication::anotherInstanceStarted (const juce::String& text)
@@ -149,17 +147,27 @@ void GenericApplication::systemRequestedQuit()
 void GenericApplication::quitWithoutHang()
 {
     quit();
-    keepAwake.startTimer (keepAwakeIntervalMs);
+    if (quitWake != nullptr)
+        quitWake->arm();
+}
+
+void GenericApplication::quitProgram()
+{
+    if (auto* app = get())
+        app->quitWithoutHang();
+    else
+        juce::JUCEApplicationBase::quit();
 }
 
 void GenericApplication::runTestModalLoop (int milliseconds)
 {
    #if JUCE_MODAL_LOOPS_PERMITTED
     // An alert window that ends its own loop, owned here so that a quit inside
-    // the loop leaves nothing behind.
+    // the loop leaves nothing behind. Its title is not the program's, so a test
+    // looking for the main window by name cannot take the alert for it.
     struct SelfClosingAlert final : juce::AlertWindow, juce::Timer
     {
-        SelfClosingAlert() : juce::AlertWindow ("Corvella Pro", "Modal loop test", juce::MessageBoxIconType::NoIcon) {}
+        SelfClosingAlert() : juce::AlertWindow ("Modal loop test", {}, juce::MessageBoxIconType::NoIcon) {}
         void timerCallback() override
         {
             stopTimer();

@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/QeltMainWindow.h"
+#include "app/startup/QuitWake.h"
 #include "app/startup/StrandedXEvents.h"
 #include "platform/SingleInstance.h"
 
@@ -26,10 +27,10 @@ struct LaunchOptions
     component), hands later starts' command lines to the main component and
     answers quit requests.
 
-    Quitting never waits for one more event: JUCE 7's Linux loop can sleep for
-    good when a nested modal loop consumed the quit message, so after quit() a
-    short timer keeps the loop waking until it ends. A quit asked inside a
-    modal loop ends that loop first and the program after it. */
+    Quitting never waits for one more event: after a nested modal loop JUCE 7's
+    Linux loop can miss the quit and sleep for good, so every quit of ours arms
+    a QuitWake. A quit asked inside a modal loop ends that loop first and the
+    program after it. */
 class GenericApplication : public juce::JUCEApplication
 {
 public:
@@ -58,8 +59,13 @@ public:
 
     virtual std::unique_ptr<GenericAppComponent> createMainComponent();
 
-    /** Quits, keeping the event loop awake until it has ended. */
+    /** Quits, keeping the event loop awake until it has ended. Every quit of
+        the program goes through here. */
     void quitWithoutHang();
+
+    /** quitWithoutHang on the application object; the framework's plain quit
+        where there is none (tests running the components alone). */
+    static void quitProgram();
 
     /** A later start's command line: a project path goes to the project hook
         (existing or not), an existing file to the image hook; an empty text, a
@@ -71,11 +77,6 @@ public:
     bool isSuspended() const noexcept { return suspendedFlag; }
 
 private:
-    struct KeepAwake final : juce::Timer
-    {
-        void timerCallback() override {}
-    };
-
     void runTestModalLoop (int milliseconds);
     void runTestActivity (int milliseconds);
 
@@ -87,7 +88,7 @@ private:
     int testModalLoopMs = 0;
     int testActivityMs = 0;
     bool suspendedFlag = false;
-    KeepAwake keepAwake;
+    std::unique_ptr<QuitWake> quitWake;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericApplication)
 };

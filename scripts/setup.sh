@@ -15,7 +15,7 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     cimg-dev libpotrace-dev libimagequant-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth openbox
+    xvfb xauth openbox xdotool
     fonts-dejavu-core
 )
 
@@ -24,6 +24,8 @@ packages=(
 
 # The benchmarks compare with OpenCV in the same run; only bench builds need it.
 [ "$kind" = bench ] && packages+=(libopencv-dev)
+# The tracing benchmark also times the potrace command line on the same bitmap.
+[ "$kind" = bench ] && packages+=(potrace)
 # Test builds check some filters against OpenCV's.
 [ "$kind" = test ] && packages+=(libopencv-imgproc-dev libopencv-contrib-dev)
 

@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/GenericAppComponentLayers.h"
+#include "app/GenericApplication.h"
 #include "app/document/JobActivityWindow.h"
 #include "layers/stack/StaticImageLayer.h"
 #include "platform/MessageBox.h"
@@ -103,7 +104,7 @@ public:
     {
         platform::MessageBox::get().show (platform::MessageBox::Icon::warning, title, message);
     }
-    void quitApplication() override { juce::JUCEApplicationBase::quit(); }
+    void quitApplication() override { GenericApplication::quitProgram(); }
 
 private:
     GenericAppComponent& component;

@@ -1,6 +1,7 @@
 #include "app/ui/CropFlow.h"
 
 #include "app/GenericAppComponent.h"
+#include "app/GenericApplication.h"
 #include "app/ui/MainLayout.h"
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/dialogs/SxCallOutBox.h"
@@ -85,8 +86,7 @@ void CropFlow::start()
         return;
     // A quit asked for while the panel was up acts now that its loop is over.
     if (owner.isQuitRequested())
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->quit();
+        GenericApplication::quitProgram();
 #endif
 }
 

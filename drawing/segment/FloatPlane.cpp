@@ -4,6 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+ #include <immintrin.h>
+ #define CORVELLA_SMOOTH_AVX 1
+#else
+ #define CORVELLA_SMOOTH_AVX 0
+#endif
+
 namespace
 {
 constexpr float smallestSigma = 0.01f;
@@ -25,27 +32,82 @@ std::unique_ptr<T[]> allocatePlane (int& width, int& height, std::int64_t channe
     return block;
 }
 
+/** out[x] = c[x]·k0 + (a1[x] + b1[x])·k1 + (a2[x] + b2[x])·k2 + …, summed in that
+    order for every x, where ai and bi are the i-th tap's two source lines. */
+void sumTapsPlain (const float* centre, const float* const* a, const float* const* b, const float* kernel, int length,
+                   int first, int width, float* out) noexcept
+{
+    for (int x = first; x < width; ++x)
+        out[x] = centre[x] * kernel[0];
+    for (int i = 1; i < length; ++i)
+    {
+        const float ki = kernel[i];
+        const float* left = a[i];
+        const float* right = b[i];
+        for (int x = first; x < width; ++x)
+            out[x] += (left[x] + right[x]) * ki;
+    }
+}
+
+#if CORVELLA_SMOOTH_AVX
+/** The same sums eight pixels at a time, kept in a register across all the taps.
+    AVX adds and multiplies round exactly as the plain float steps (no fused
+    multiply-add: this target does not enable FMA), so the bits are the same. */
+__attribute__ ((target ("avx"))) void sumTapsAvx (const float* centre, const float* const* a, const float* const* b,
+                                                 const float* kernel, int length, int width, float* out) noexcept
+{
+    int x = 0;
+    const __m256 k0 = _mm256_set1_ps (kernel[0]);
+    for (; x + 8 <= width; x += 8)
+    {
+        __m256 acc = _mm256_mul_ps (_mm256_loadu_ps (centre + x), k0);
+        for (int i = 1; i < length; ++i)
+        {
+            const __m256 pair = _mm256_add_ps (_mm256_loadu_ps (a[i] + x), _mm256_loadu_ps (b[i] + x));
+            acc = _mm256_add_ps (acc, _mm256_mul_ps (pair, _mm256_set1_ps (kernel[i])));
+        }
+        _mm256_storeu_ps (out + x, acc);
+    }
+    sumTapsPlain (centre, a, b, kernel, length, x, width, out);
+}
+
+bool hasAvx() noexcept
+{
+    static const bool avx = __builtin_cpu_supports ("avx");
+    return avx;
+}
+#endif
+
+void sumTaps (const float* centre, const float* const* a, const float* const* b, const float* kernel, int length, int width,
+              float* out) noexcept
+{
+#if CORVELLA_SMOOTH_AVX
+    if (hasAvx())
+    {
+        sumTapsAvx (centre, a, b, kernel, length, width, out);
+        return;
+    }
+#endif
+    sumTapsPlain (centre, a, b, kernel, length, 0, width, out);
+}
+
 /** Filters one row with the symmetric half-kernel into out. The row is first copied
     into line with its end pixels repeated kernel-length times on each side, so the taps
-    need no clamping and the sums run as straight vector loops; the per-pixel order of
-    additions is the plain formula's. */
-void filterLine (const float* source, int width, const std::vector<float>& kernel, std::vector<float>& line, float* out) noexcept
+    need no clamping; the per-pixel order of additions is the plain formula's. */
+void filterLine (const float* source, int width, const std::vector<float>& kernel, std::vector<float>& line,
+                 std::vector<const float*>& left, std::vector<const float*>& right, float* out) noexcept
 {
     const int length = (int) kernel.size();
     std::fill (line.begin(), line.begin() + length, source[0]);
     std::copy (source, source + width, line.begin() + length);
     std::fill (line.begin() + length + width, line.end(), source[width - 1]);
     const float* centre = line.data() + length;
-    for (int x = 0; x < width; ++x)
-        out[x] = centre[x] * kernel[0];
     for (int i = 1; i < length; ++i)
     {
-        const float ki = kernel[(size_t) i];
-        const float* left = centre - i;
-        const float* right = centre + i;
-        for (int x = 0; x < width; ++x)
-            out[x] += (left[x] + right[x]) * ki;
+        left[(size_t) i] = centre - i;
+        right[(size_t) i] = centre + i;
     }
+    sumTaps (centre, left.data(), right.data(), kernel.data(), length, width, out);
 }
 } // namespace
 
@@ -99,12 +161,13 @@ void FloatPlane::convolveEvenTransposed (FloatPlane& destination, const std::vec
     const int length = (int) kernel.size();
     const size_t padded = (size_t) width + 2 * (size_t) length;
     std::vector<float> line (padded), sums ((size_t) width * band);
+    std::vector<const float*> left ((size_t) length), right ((size_t) length);
 
     for (int y0 = 0; y0 < height; y0 += band)
     {
         const int rows = std::min (band, height - y0);
         for (int r = 0; r < rows; ++r)
-            filterLine (row (y0 + r), width, kernel, line, sums.data() + (size_t) r * (size_t) width);
+            filterLine (row (y0 + r), width, kernel, line, left, right, sums.data() + (size_t) r * (size_t) width);
         for (int x = 0; x < width; ++x)
         {
             float* out = destination.row (x) + y0;
@@ -140,10 +203,11 @@ std::unique_ptr<FloatPlane> FloatPlane::smooth (float sigma) const
     const size_t padded = (size_t) width + 2 * (size_t) length;
     std::vector<float> line (padded), ring ((size_t) ringRows * (size_t) width);
     int filteredUpTo = 0; // rows below this one are in the ring
+    std::vector<const float*> above ((size_t) length), below ((size_t) length), left ((size_t) length), right ((size_t) length);
 
     const auto filterRow = [&] (int y)
     {
-        filterLine (row (y), width, kernel, line, ring.data() + (size_t) (y % ringRows) * (size_t) width);
+        filterLine (row (y), width, kernel, line, left, right, ring.data() + (size_t) (y % ringRows) * (size_t) width);
     };
     const auto filtered = [&] (int y) { return ring.data() + (size_t) (y % ringRows) * (size_t) width; };
 
@@ -153,18 +217,12 @@ std::unique_ptr<FloatPlane> FloatPlane::smooth (float sigma) const
         for (; filteredUpTo < needed; ++filteredUpTo)
             filterRow (filteredUpTo);
 
-        float* out = result->row (y);
-        const float* middle = filtered (y);
-        for (int x = 0; x < width; ++x)
-            out[x] = middle[x] * kernel[0];
         for (int i = 1; i < length; ++i)
         {
-            const float ki = kernel[(size_t) i];
-            const float* above = filtered (std::max (y - i, 0));
-            const float* below = filtered (std::min (y + i, height - 1));
-            for (int x = 0; x < width; ++x)
-                out[x] += (above[x] + below[x]) * ki;
+            above[(size_t) i] = filtered (std::max (y - i, 0));
+            below[(size_t) i] = filtered (std::min (y + i, height - 1));
         }
+        sumTaps (filtered (y), above.data(), below.data(), kernel.data(), length, width, result->row (y));
     }
     return result;
 }

@@ -114,7 +114,8 @@ void SEEDSRevised::initialize()
     labels.assign ((size_t) width * (size_t) height, -1);
     if (! ready)
     {
-        histograms.clear();
+        lowerLevels.clear();
+        topHistograms.clear();
         pixelCounts.clear();
         currentLevel = 0;
         return;
@@ -172,29 +173,83 @@ void SEEDSRevised::initializeHistograms()
         }
     }
 
-    histograms.assign ((size_t) active.levels, {});
-    pixelCounts.assign ((size_t) active.levels, {});
-    for (int l = 1; l <= active.levels; ++l)
-    {
-        const size_t blocks = (size_t) blockRowsAtLevel (l) * (size_t) blockColumnsAtLevel (l);
-        histograms[(size_t) l - 1].assign (blocks * (size_t) histogramSize, 0);
-        pixelCounts[(size_t) l - 1].assign (blocks, 0);
-    }
+    const int levels = active.levels;
+    levelColumns.assign ((size_t) levels + 1, 0);
+    for (int l = 1; l <= levels; ++l)
+        levelColumns[(size_t) l] = blockColumnsAtLevel (l);
+    pixelCounts.assign ((size_t) levels, {});
+    for (int l = 1; l <= levels; ++l)
+        pixelCounts[(size_t) l - 1].assign ((size_t) blockRowsAtLevel (l) * (size_t) blockColumnsAtLevel (l), 0);
+    lowerLevels.assign ((size_t) std::max (levels - 1, 0), {});
+    topHistograms.assign ((size_t) superpixelRows * (size_t) superpixelsPerRow * (size_t) histogramSize, 0);
 
-    const int rows1 = blockRowsAtLevel (1), cols1 = blockColumnsAtLevel (1);
-    for (int y = 0; y < height; ++y)
+    // Each block's bins are gathered in a dense scratch histogram, then the occupied
+    // ones are written out in rising order and the scratch is cleared behind them.
+    std::vector<std::int32_t> scratch ((size_t) histogramSize, 0);
+    std::vector<std::int32_t> touched;
+    const auto addBin = [&] (std::int32_t bin, std::int32_t count)
     {
-        const int i = std::min (y / active.blockHeight, rows1 - 1);
-        const int* bin = colorBins.data() + (size_t) y * (size_t) width;
-        for (int x = 0; x < width; ++x)
+        if (scratch[(size_t) bin] == 0)
+            touched.push_back (bin);
+        scratch[(size_t) bin] += count;
+    };
+    const auto emit = [&] (int level, int i, int j)
+    {
+        std::int32_t total = 0;
+        if (level < levels)
         {
-            const int j = std::min (x / active.blockWidth, cols1 - 1);
-            ++levelHistogram (1, i, j)[bin[x]];
-            ++levelCount (1, i, j);
+            std::sort (touched.begin(), touched.end());
+            auto& sparse = lowerLevels[(size_t) level - 1];
+            sparse.start.push_back ((std::uint32_t) sparse.entries.size());
+            for (auto bin : touched)
+            {
+                sparse.entries.push_back ({ bin, scratch[(size_t) bin] });
+                total += scratch[(size_t) bin];
+                scratch[(size_t) bin] = 0;
+            }
+        }
+        else
+        {
+            std::int32_t* target = topHistogramAt (i, j);
+            for (auto bin : touched)
+            {
+                target[bin] = scratch[(size_t) bin];
+                total += scratch[(size_t) bin];
+                scratch[(size_t) bin] = 0;
+            }
+        }
+        touched.clear();
+        levelCount (level, i, j) = total;
+    };
+    const auto close = [&] (int level)
+    {
+        if (level < levels)
+        {
+            auto& sparse = lowerLevels[(size_t) level - 1];
+            sparse.start.push_back ((std::uint32_t) sparse.entries.size());
+        }
+    };
+
+    // Level 1 from the pixels; the last row and column of blocks reach the edges.
+    const int rows1 = blockRowsAtLevel (1), cols1 = blockColumnsAtLevel (1);
+    for (int i = 0; i < rows1; ++i)
+    {
+        const int y0 = i * active.blockHeight, y1 = i == rows1 - 1 ? height : y0 + active.blockHeight;
+        for (int j = 0; j < cols1; ++j)
+        {
+            const int x0 = j * active.blockWidth, x1 = j == cols1 - 1 ? width : x0 + active.blockWidth;
+            for (int y = y0; y < y1; ++y)
+            {
+                const int* bin = colorBins.data() + (size_t) y * (size_t) width;
+                for (int x = x0; x < x1; ++x)
+                    addBin (bin[x], 1);
+            }
+            emit (1, i, j);
         }
     }
+    close (1);
 
-    for (int l = 2; l <= active.levels; ++l)
+    for (int l = 2; l <= levels; ++l)
     {
         const int rows = blockRowsAtLevel (l), cols = blockColumnsAtLevel (l);
         const int lowerRows = blockRowsAtLevel (l - 1), lowerCols = blockColumnsAtLevel (l - 1);
@@ -204,16 +259,13 @@ void SEEDSRevised::initializeHistograms()
                 // The last row and column also take the lower level's odd leftover blocks.
                 const int lastRow = m == rows - 1 ? lowerRows - 1 : 2 * m + 1;
                 const int lastCol = n == cols - 1 ? lowerCols - 1 : 2 * n + 1;
-                std::int32_t* target = levelHistogram (l, m, n);
                 for (int a = 2 * m; a <= lastRow; ++a)
                     for (int b = 2 * n; b <= lastCol; ++b)
-                    {
-                        const std::int32_t* source = levelHistogram (l - 1, a, b);
-                        for (int k = 0; k < histogramSize; ++k)
-                            target[k] += source[k];
-                        levelCount (l, m, n) += levelCount (l - 1, a, b);
-                    }
+                        for (const auto& e : blockBins (l - 1, a, b))
+                            addBin (e.bin, e.count);
+                emit (l, m, n);
             }
+        close (l);
     }
 }
 
@@ -260,24 +312,21 @@ void SEEDSRevised::goDownOneLevel()
 }
 
 //==============================================================================
-std::int32_t* SEEDSRevised::levelHistogram (int level, int i, int j) noexcept
+SEEDSRevised::BlockBins SEEDSRevised::blockBins (int level, int i, int j) const noexcept
 {
-    return histograms[(size_t) level - 1].data() + ((size_t) i * (size_t) blockColumnsAtLevel (level) + (size_t) j) * (size_t) histogramSize;
-}
-
-const std::int32_t* SEEDSRevised::levelHistogram (int level, int i, int j) const noexcept
-{
-    return histograms[(size_t) level - 1].data() + ((size_t) i * (size_t) blockColumnsAtLevel (level) + (size_t) j) * (size_t) histogramSize;
+    const auto& sparse = lowerLevels[(size_t) level - 1];
+    const size_t block = (size_t) i * (size_t) levelColumns[(size_t) level] + (size_t) j;
+    return { sparse.entries.data() + sparse.start[block], sparse.entries.data() + sparse.start[block + 1] };
 }
 
 std::int32_t& SEEDSRevised::levelCount (int level, int i, int j) noexcept
 {
-    return pixelCounts[(size_t) level - 1][(size_t) i * (size_t) blockColumnsAtLevel (level) + (size_t) j];
+    return pixelCounts[(size_t) level - 1][(size_t) i * (size_t) levelColumns[(size_t) level] + (size_t) j];
 }
 
 std::int32_t SEEDSRevised::levelCount (int level, int i, int j) const noexcept
 {
-    return pixelCounts[(size_t) level - 1][(size_t) i * (size_t) blockColumnsAtLevel (level) + (size_t) j];
+    return pixelCounts[(size_t) level - 1][(size_t) i * (size_t) levelColumns[(size_t) level] + (size_t) j];
 }
 
 //==============================================================================
@@ -414,27 +463,25 @@ bool SEEDSRevised::breaksConnectivityDown (int i, int j, int down, int up, int r
 //==============================================================================
 float SEEDSRevised::blockIntersectionOwn (int i, int j, int sr, int sc) const
 {
-    const std::int32_t* hb = levelHistogram (currentLevel, i, j);
-    const std::int32_t* hs = levelHistogram (active.levels, sr, sc);
+    const std::int32_t* hs = topHistogramAt (sr, sc);
     const float nb = (float) levelCount (currentLevel, i, j);
     const float rest = (float) (topCountAt (sr, sc) - levelCount (currentLevel, i, j));
     float sum = 0.0f;
-    for (int k = 0; k < histogramSize; ++k)
-        if (hb[k] > 0 && hs[k] > hb[k])
-            sum += std::min ((float) hb[k] / nb, (float) (hs[k] - hb[k]) / rest);
+    for (const auto& e : blockBins (currentLevel, i, j))
+        if (hs[e.bin] > e.count)
+            sum += std::min ((float) e.count / nb, (float) (hs[e.bin] - e.count) / rest);
     return sum;
 }
 
 float SEEDSRevised::blockIntersectionOther (int i, int j, int nr, int nc) const
 {
-    const std::int32_t* hb = levelHistogram (currentLevel, i, j);
-    const std::int32_t* hn = levelHistogram (active.levels, nr, nc);
+    const std::int32_t* hn = topHistogramAt (nr, nc);
     const float nb = (float) levelCount (currentLevel, i, j);
     const float nn = (float) topCountAt (nr, nc);
     float sum = 0.0f;
-    for (int k = 0; k < histogramSize; ++k)
-        if (hb[k] > 0 && hn[k] > 0)
-            sum += std::min ((float) hn[k] / nn, (float) hb[k] / nb);
+    for (const auto& e : blockBins (currentLevel, i, j))
+        if (hn[e.bin] > 0)
+            sum += std::min ((float) hn[e.bin] / nn, (float) e.count / nb);
     return sum;
 }
 
@@ -445,13 +492,12 @@ void SEEDSRevised::moveBlock (int i, int j, int ti, int tj, int sr, int sc, int 
     const std::int32_t nb = levelCount (currentLevel, i, j);
     topCountAt (sr, sc) -= nb;
     topCountAt (nr, nc) += nb;
-    const std::int32_t* hb = levelHistogram (currentLevel, i, j);
     std::int32_t* from = topHistogramAt (sr, sc);
     std::int32_t* to = topHistogramAt (nr, nc);
-    for (int k = 0; k < histogramSize; ++k)
+    for (const auto& e : blockBins (currentLevel, i, j))
     {
-        from[k] -= hb[k];
-        to[k] += hb[k];
+        from[e.bin] -= e.count;
+        to[e.bin] += e.count;
     }
     flag (i, j) = 1;
     for (auto [a, b] : { std::pair { down, j }, std::pair { up, j }, std::pair { i, right }, std::pair { i, left } })
@@ -461,7 +507,7 @@ void SEEDSRevised::moveBlock (int i, int j, int ti, int tj, int sr, int sc, int 
 
 float SEEDSRevised::pixelScoreOwn (int i, int j, int r, int s) const
 {
-    return (float) levelHistogram (active.levels, r, s)[colorBinAt (i, j)] / (float) topCountAt (r, s);
+    return (float) topHistogramAt (r, s)[colorBinAt (i, j)] / (float) topCountAt (r, s);
 }
 
 float SEEDSRevised::pixelScoreOther (int i, int j, int r, int s) const

@@ -57,7 +57,7 @@ public:
     int getHeight() const noexcept { return height; }
     int getHistogramSize() const noexcept { return histogramSize; }
     /** The top-level histogram and pixel count of superpixel s (row x per-row + column). */
-    const std::int32_t* topHistogram (int s) const noexcept { return histograms.back().data() + (size_t) s * (size_t) histogramSize; }
+    const std::int32_t* topHistogram (int s) const noexcept { return topHistograms.data() + (size_t) s * (size_t) histogramSize; }
     std::int32_t topCount (int s) const noexcept { return pixelCounts.back()[(size_t) s]; }
     int colorBinAt (int i, int j) const noexcept { return colorBins[(size_t) i * (size_t) width + (size_t) j]; }
 
@@ -100,11 +100,24 @@ protected:
     juce::uint8& flag (int i, int j) noexcept { return updateFlags[(size_t) i * (size_t) width + (size_t) j]; }
     /** Counts of cells labelled like (i, j) and like (ti, tj) in the smoothing window. */
     void windowCounts (int i, int j, int ti, int tj, int& own, int& other) const noexcept;
-    std::int32_t* levelHistogram (int level, int i, int j) noexcept;
-    const std::int32_t* levelHistogram (int level, int i, int j) const noexcept;
+    /** One occupied colour bin of a block below the top level. */
+    struct BinCount
+    {
+        std::int32_t bin, count;
+    };
+    /** The occupied bins of block (i, j) of a level below the top, in rising bin order. */
+    struct BlockBins
+    {
+        const BinCount* first;
+        const BinCount* last;
+        const BinCount* begin() const noexcept { return first; }
+        const BinCount* end() const noexcept { return last; }
+    };
+    BlockBins blockBins (int level, int i, int j) const noexcept;
     std::int32_t& levelCount (int level, int i, int j) noexcept;
     std::int32_t levelCount (int level, int i, int j) const noexcept;
-    std::int32_t* topHistogramAt (int sr, int sc) noexcept { return levelHistogram (active.levels, sr, sc); }
+    std::int32_t* topHistogramAt (int sr, int sc) noexcept { return topHistograms.data() + topIndex (sr, sc) * (size_t) histogramSize; }
+    const std::int32_t* topHistogramAt (int sr, int sc) const noexcept { return topHistograms.data() + topIndex (sr, sc) * (size_t) histogramSize; }
     std::int32_t& topCountAt (int sr, int sc) noexcept { return levelCount (active.levels, sr, sc); }
     std::int32_t topCountAt (int sr, int sc) const noexcept { return levelCount (active.levels, sr, sc); }
 
@@ -115,13 +128,26 @@ protected:
     std::vector<int> labels;
     int currentLevel = 0, currentBlockWidth = 0, currentBlockHeight = 0, gridWidth = 0, gridHeight = 0;
     int superpixelsPerRow = 0, superpixelRows = 0;
-    std::vector<std::vector<std::int32_t>> histograms, pixelCounts; // per level, at index level - 1
+    /* Blocks below the top level hold a few pixels (level 1 only blockWidth x blockHeight)
+       and are only read once built, so they keep their occupied bins alone: the dense
+       form would be mostly zeros to clear and to scan. The top level's histograms
+       change with every move and stay dense. */
+    struct SparseLevel
+    {
+        std::vector<std::uint32_t> start; // per block, then the end
+        std::vector<BinCount> entries;
+    };
+    std::vector<SparseLevel> lowerLevels;             // levels 1 .. levels - 1, at index level - 1
+    std::vector<std::int32_t> topHistograms;          // dense, per top block
+    std::vector<std::vector<std::int32_t>> pixelCounts; // per level, at index level - 1
+    std::vector<int> levelColumns;                    // blocks per row, at index level
     int channels = 0, histogramSize = 0;
     std::vector<int> colorBins;
     std::vector<juce::uint8> updateFlags;
     bool initialized = false, ready = false;
 
 private:
+    size_t topIndex (int sr, int sc) const noexcept { return (size_t) sr * (size_t) superpixelsPerRow + (size_t) sc; }
     void updateCell (int i, int j, bool pixelLevel);
     static bool parametersAcceptable (const Parameters& p, int width, int height) noexcept;
 

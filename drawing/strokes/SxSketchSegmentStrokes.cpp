@@ -109,6 +109,142 @@ bool hasLineOfSight (SxPoint from, SxPoint to, int t, const SxImageAlphaByte& ma
     return valueAt (mask, x, y) >= t;
 }
 
+namespace
+{
+/** The flood of one scan point: from the start, through bright points d apart (four
+    ways, in first-come order), up to the first point beyond the outer reach. Its end
+    is the flooded point farthest from the start (|dx| + |dy|) that lies between the
+    reaches and is in sight, the first in flood order among equals. So the flood only
+    gathers those points, grouped by distance (flood order kept inside a group), and
+    sight is tested from the farthest group down until one passes: the same point as
+    testing every point that beats the best so far, with far fewer lines walked. */
+class EdgeFlood
+{
+public:
+    EdgeFlood (const SxImageAlphaByte& m, int innerReach, int outerReach, int neighbourStep)
+        : mask (m), visited (m.width, m.height), inner (innerReach), outer (outerReach), d (neighbourStep)
+    {
+        if (visited.hasPixels())
+            std::fill (visited.pixels, visited.pixels + (size_t) m.width * (size_t) m.height, 0);
+        // A flood stops at the first point beyond outer, so it stays inside this square.
+        const auto side = (size_t) (2 * (outer + d) + 1);
+        queue.reserve (side * side);
+        groupStart.assign ((size_t) (2 * outer + 2), 0);
+    }
+
+    bool isReady() const noexcept { return visited.hasPixels(); }
+
+    bool run (juce::Point<int> s, juce::Point<int>& end)
+    {
+        const int w = mask.width, h = mask.height;
+        for (int y = boxY0; y <= boxY1; ++y)
+            std::fill (visited.getLine (y) + boxX0, visited.getLine (y) + boxX1 + 1, 0);
+        queue.clear();
+        candidates.clear();
+        queue.push_back (s);
+        visited.getLine (s.y)[s.x] = 255;
+        boxX0 = boxX1 = s.x;
+        boxY0 = boxY1 = s.y;
+        int farthest = 0;
+
+        const auto* maskPixels = mask.pixels;
+        auto* visitedPixels = visited.pixels;
+        const auto visit = [&] (int x, int y)
+        {
+            if ((unsigned) x >= (unsigned) w || (unsigned) y >= (unsigned) h)
+                return;
+            const size_t i = (size_t) y * (size_t) w + (size_t) x;
+            if (visitedPixels[i] == 255 || maskPixels[i] <= brightLevel)
+                return;
+            visitedPixels[i] = 255;
+            queue.push_back ({ x, y });
+            boxX0 = std::min (boxX0, x);
+            boxX1 = std::max (boxX1, x);
+            boxY0 = std::min (boxY0, y);
+            boxY1 = std::max (boxY1, y);
+        };
+
+        for (size_t read = 0; read < queue.size(); ++read)
+        {
+            const auto q = queue[read];
+            const int g = std::abs (q.x - s.x), hh = std::abs (q.y - s.y);
+            if (g > outer || hh > outer)
+                break;
+            if ((g > inner || hh > inner) && g < outer && hh < outer)
+            {
+                candidates.push_back ({ g + hh, q });
+                farthest = std::max (farthest, g + hh);
+            }
+            visit (q.x - d, q.y);
+            visit (q.x, q.y - d);
+            visit (q.x + d, q.y);
+            visit (q.x, q.y + d);
+        }
+        if (candidates.empty())
+            return false;
+
+        // A counting sort by falling distance keeps flood order within a distance.
+        std::fill (groupStart.begin(), groupStart.begin() + farthest + 2, 0);
+        for (const auto& c : candidates)
+            ++groupStart[(size_t) (farthest - c.distance + 1)];
+        for (int g = 1; g <= farthest + 1; ++g)
+            groupStart[(size_t) g] += groupStart[(size_t) g - 1];
+        ordered.resize (candidates.size());
+        for (const auto& c : candidates)
+            ordered[(size_t) groupStart[(size_t) (farthest - c.distance)]++] = c.point;
+
+        for (const auto& q : ordered)
+            if (hasLineOfSight (s.toFloat(), q.toFloat(), brightLevel, mask))
+            {
+                end = q;
+                return true;
+            }
+        return false;
+    }
+
+private:
+    struct Candidate
+    {
+        int distance;
+        juce::Point<int> point;
+    };
+
+    const SxImageAlphaByte& mask;
+    SxImageAlphaByte visited;
+    const int inner, outer, d;
+    std::vector<juce::Point<int>> queue, ordered;
+    std::vector<Candidate> candidates;
+    std::vector<int> groupStart;
+    int boxX0 = 0, boxX1 = 0, boxY0 = 0, boxY1 = 0;
+};
+
+/** Per pixel, the |dx| + |dy| distance to the nearest pixel that is not bright or
+    lies outside the mask, saturated at limit (two chamfer passes). */
+std::vector<juce::uint16> brightDistances (const SxImageAlphaByte& mask, int limit)
+{
+    const int w = mask.width, h = mask.height;
+    const auto cap = (juce::uint16) std::min (limit, 65535);
+    std::vector<juce::uint16> distance ((size_t) w * (size_t) h);
+    const auto at = [&] (int x, int y) -> juce::uint16& { return distance[(size_t) y * (size_t) w + (size_t) x]; };
+    const auto step = [cap] (int v) { return (juce::uint16) std::min (v + 1, (int) cap); };
+    for (int y = 0; y < h; ++y)
+    {
+        const auto* row = mask.getLine (y);
+        for (int x = 0; x < w; ++x)
+            at (x, y) = row[x] <= brightLevel ? (juce::uint16) 0
+                                              : std::min (x > 0 ? step (at (x - 1, y)) : (juce::uint16) 1,
+                                                          y > 0 ? step (at (x, y - 1)) : (juce::uint16) 1);
+    }
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = w - 1; x >= 0; --x)
+        {
+            auto& v = at (x, y);
+            v = std::min ({ v, x < w - 1 ? step (at (x + 1, y)) : (juce::uint16) 1, y < h - 1 ? step (at (x, y + 1)) : (juce::uint16) 1 });
+        }
+    return distance;
+}
+} // namespace
+
 void extractEdgeSegments (const SxImageAlphaByte& mask, juce::Array<SxSegment>& segments, float minimumReach,
                           float maximumReach, float scanStep, float neighbourStep)
 {
@@ -121,62 +257,56 @@ void extractEdgeSegments (const SxImageAlphaByte& mask, juce::Array<SxSegment>& 
     const int step = std::isfinite (scanStep) ? std::max ((int) std::clamp (scanStep, 1.0f, span), 1) : 1;
     const int d = std::isfinite (neighbourStep) ? std::max ((int) std::clamp (neighbourStep, 1.0f, span), 1) : 1;
 
-    SxImageAlphaByte visited (w, h), drawn (w, h);
-    if (! visited.hasPixels() || ! drawn.hasPixels())
+    EdgeFlood flood (mask, inner, outer, d);
+    SxImageAlphaByte drawn (w, h);
+    if (! flood.isReady() || ! drawn.hasPixels())
         return;
-    std::fill (visited.pixels, visited.pixels + (size_t) w * (size_t) h, 0);
     std::fill (drawn.pixels, drawn.pixels + (size_t) w * (size_t) h, 0);
 
-    // A fill stops at the first point beyond outer, so it stays inside this square.
-    const auto side = (size_t) (2 * (outer + d) + 1);
-    std::vector<juce::Point<int>> queue;
-    queue.reserve (side * side);
-    int boxX0 = 0, boxX1 = 0, boxY0 = 0, boxY1 = 0;
+    // A flood reaches no further than the first ring of points beyond the outer
+    // reach (m steps of d), reads the mask one step beyond that, and its lines of
+    // sight stay within the |dx| + |dy| of their ends. Where every pixel that close
+    // to the start is bright and inside the mask, the flood is the one it makes
+    // on an all-bright mask: its end is found once on such a mask and reused.
+    const int m = outer / d + 1;
+    const int clearance = (m + 1) * d;
+    bool shortcut = clearance < 65535 && (std::int64_t) (2 * clearance + 1) * (2 * clearance + 1) < (std::int64_t) w * h;
+    bool openFound = false;
+    juce::Point<int> openEnd;
+    std::vector<juce::uint16> distances;
+    if (shortcut)
+    {
+        const int side = 2 * clearance + 1;
+        SxImageAlphaByte open (side, side);
+        shortcut = open.hasPixels();
+        if (shortcut)
+        {
+            std::fill (open.pixels, open.pixels + (size_t) side * (size_t) side, 255);
+            EdgeFlood openFlood (open, inner, outer, d);
+            shortcut = openFlood.isReady();
+            if (shortcut)
+                openFound = openFlood.run ({ clearance, clearance }, openEnd);
+            openEnd -= juce::Point<int> (clearance, clearance);
+            distances = brightDistances (mask, clearance + 1);
+        }
+    }
 
     for (int gx = 0; gx < w; gx += step)
         for (int gy = 0; gy < h; gy += step)
         {
-            if (mask.getLine (gy)[gx] <= brightLevel || drawn.getLine (gy)[gx] != 0)
+            const size_t i = (size_t) gy * (size_t) w + (size_t) gx;
+            if (mask.pixels[i] <= brightLevel || drawn.pixels[i] != 0)
                 continue;
-            for (int y = boxY0; y <= boxY1; ++y)
-                std::fill (visited.getLine (y) + boxX0, visited.getLine (y) + boxX1 + 1, 0);
-
             const juce::Point<int> s (gx, gy);
-            queue.clear();
-            queue.push_back (s);
-            visited.getLine (gy)[gx] = 255;
-            boxX0 = boxX1 = gx;
-            boxY0 = boxY1 = gy;
-            int best = 0;
-            bool found = false;
             juce::Point<int> end;
-
-            for (size_t read = 0; read < queue.size(); ++read)
+            bool found;
+            if (shortcut && distances[i] > clearance)
             {
-                const auto q = queue[read];
-                const int g = std::abs (q.x - s.x), hh = std::abs (q.y - s.y);
-                if (g > outer || hh > outer)
-                    break;
-                if ((g > inner || hh > inner) && g < outer && hh < outer && g + hh > best
-                    && hasLineOfSight (s.toFloat(), q.toFloat(), brightLevel, mask))
-                {
-                    best = g + hh;
-                    end = q;
-                    found = true;
-                }
-                const juce::Point<int> next[] = { { q.x - d, q.y }, { q.x, q.y - d }, { q.x + d, q.y }, { q.x, q.y + d } };
-                for (auto n : next)
-                {
-                    if (! mask.isInside (n.x, n.y) || visited.getLine (n.y)[n.x] == 255 || mask.getLine (n.y)[n.x] <= brightLevel)
-                        continue;
-                    visited.getLine (n.y)[n.x] = 255;
-                    queue.push_back (n);
-                    boxX0 = std::min (boxX0, n.x);
-                    boxX1 = std::max (boxX1, n.x);
-                    boxY0 = std::min (boxY0, n.y);
-                    boxY1 = std::max (boxY1, n.y);
-                }
+                found = openFound;
+                end = s + openEnd;
             }
+            else
+                found = flood.run (s, end);
             if (found)
             {
                 segments.add (SxSegment (s.toFloat(), end.toFloat()));

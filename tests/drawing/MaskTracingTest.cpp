@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -156,10 +158,55 @@ TEST (MaskTracing, RangeTracingTouchesTheBorderButTheSmoothFillStopsShort)
     EXPECT_GT (column5, 0);
 }
 
+TEST (MaskTracing, TracedDiscOutlinesHugTheirMask)
+{
+    // The closed curves themselves, flattened and filled by pixel centres: a traced
+    // disc's outline may cut its rim only slightly and never reach outside it.
+    for (float radius : { 20.0f, 25.0f, 35.0f, 45.0f })
+    {
+        auto m = maskOf (120, 120);
+        fillDisc (m, 60, 60, radius, 255);
+        juce::Array<SxBezierCurve> curves;
+        traceAlphaToBezierCurves (curves, m, 10, -1, -1);
+        ASSERT_EQ (curves.size(), 1);
+        SxPointList outline;
+        curves.getReference (0).appendFlattened (outline, 100.0f);
+        const int n = outline.points.size();
+        long both = 0, either = 0;
+        for (int y = 0; y < m.height; ++y)
+        {
+            // Even-odd crossings of the row through the pixel centres.
+            const float cy = (float) y + 0.5f;
+            std::vector<float> crossings;
+            for (int i = 0; i < n; ++i)
+            {
+                const auto a = outline.points[i], b = outline.points[(i + 1) % n];
+                if ((a.y <= cy) != (b.y <= cy))
+                    crossings.push_back (a.x + (cy - a.y) / (b.y - a.y) * (b.x - a.x));
+            }
+            std::sort (crossings.begin(), crossings.end());
+            for (int x = 0; x < m.width; ++x)
+            {
+                int inside = 0;
+                for (float c : crossings)
+                    inside += c < (float) x + 0.5f ? 1 : 0;
+                const bool a = m.getLine (y)[x] > 127, b = inside % 2 == 1;
+                EXPECT_FALSE (b && ! a) << radius << ": outside the disc at " << x << ", " << y;
+                both += a && b;
+                either += a || b;
+            }
+        }
+        EXPECT_GE ((double) both / (double) either, 0.97) << radius;
+    }
+}
+
 TEST (MaskTracing, RefilledDiscsMatchTheirMask)
 {
-    // The edge pixels a scanline fill leaves out cost a disc of radius 20 about
-    // over 5 %; smoothing pulls the few anchors of a traced disc inward.
+    // The scanline fill writes only the pixels strictly between two crossings: one
+    // rim pixel a row is lost (a disc of radius 20 keeps IoU 0.948, 25 0.954, against
+    // 0.978 and 0.983 filled by pixel centres). The smoothing's one sweep pulls each
+    // of the five to eleven anchors of a traced disc toward its neighbours' midpoint,
+    // so the disc shrinks fast: at 0.1 IoU 0.86 to 0.95, at 0.5 0.46 to 0.84.
     for (float radius : { 35.0f, 45.0f })
         for (float smoothing : { 0.0f, 0.02f })
         {

@@ -1,3 +1,4 @@
+#include "../savechild/KilledSave.h"
 #include "FakeDocumentHost.h"
 
 #include "app/document/ImageSaver.h"
@@ -255,4 +256,28 @@ TEST (ImageSaverNames, FirstFreeNameNumbersBeforeTheExtension)
     EXPECT_EQ (ImageSaver::firstFreeName (folder.file ("a.png")), folder.file ("a (2).png"));
     ASSERT_TRUE (folder.file ("noext").replaceWithText ("x"));
     EXPECT_EQ (ImageSaver::firstFreeName (folder.file ("noext")), folder.file ("noext (1)"));
+}
+
+// A save that dies half-way (power cut, kill) must leave the previous picture,
+// whichever writer was at work.
+TEST_F (Saver, ASaveKilledHalfWayLeavesTheOldPictureAsItWas)
+{
+    for (const auto* name : { "killed.jpg", "killed.png", "killed.tif" })
+    {
+        const auto file = host.folder.file (name);
+        ASSERT_TRUE (ImageSaver::writePicture (file, *host.render, picture.metadata).wasOk()) << name;
+        juce::MemoryBlock before;
+        ASSERT_TRUE (file.loadFileAsData (before));
+
+        // The child writes a large noise picture over it and is killed while
+        // the temporary file beside it grows.
+        const auto killed = savechild::killSaveHalfWay ("image", file);
+        ASSERT_TRUE (killed.sawPartialWrite) << name << ": the child finished or never started its write";
+        ASSERT_TRUE (killed.killedBySignal) << name;
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_EQ (after, before) << name;
+        EXPECT_EQ (load (file).image->width, 8) << name;
+    }
 }

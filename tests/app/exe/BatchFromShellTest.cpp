@@ -1,6 +1,7 @@
 // Starts the test tree's corvella-pro through the same launch script run.sh
 // uses, with no display set, as a shell user starts a batch run.
 
+#include "ProgramEnvironment.h"
 #include "TestSupport.h"
 #include "platform/Processes.h"
 
@@ -8,8 +9,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstring>
-
-#include <sys/stat.h>
 
 using testsupport::ScopedEnvironment;
 using testsupport::TempFolder;
@@ -63,20 +62,6 @@ juce::StringArray ownLines (const juce::String& err)
     return lines;
 }
 
-/** A home, settings and data folder of the program's own. */
-struct ProgramEnvironment
-{
-    ProgramEnvironment()
-        : h ("HOME", home.path().getFullPathName()),
-          c ("XDG_CONFIG_HOME", home.file (".config").getFullPathName()),
-          d ("XDG_DATA_HOME", home.file (".local/share").getFullPathName()),
-          r ("XDG_RUNTIME_DIR", runtime.path().getFullPathName())
-    {
-        ::chmod (runtime.path().getFullPathName().toRawUTF8(), 0700);
-    }
-    TempFolder home, runtime;
-    ScopedEnvironment h, c, d, r;
-};
 } // namespace
 
 TEST (BatchFromShell, ALineThatCannotRunIsAUsageErrorWithOneStderrLine)

@@ -233,24 +233,30 @@ TEST (CorvellaProExecutable, ShowsItsWindowAndEndsWhenItIsClosed)
 
 TEST (CorvellaProExecutable, EndsWhenClosedRightAfterAModalLoopAndDuringOne)
 {
-    ProgramEnvironment environment;
-    // The start-up tips count as seen (the form the tips themselves store), so
-    // the test's loop is the only modal loop; closing over the tips is covered
-    // by the first-start test above.
-    const auto settings = environment.home.file (".config/Corvella Pro/Corvella Pro.plist");
-    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
-    ASSERT_TRUE (settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
-                                           "  <VALUE name=\"SxInfoWizardControllerShouldOpen_corvellaStartupTips\" val=\"\"/>\n"
-                                           "</PROPERTIES>\n"));
-    {
+    struct Case { const char* name; const char* loopMs; int settleMs; bool tipsSeen; };
+    const Case cases[] = {
         // The loop runs 300 ms once start-up is done and has ended before the close.
-        ScopedEnvironment loop ("CORVELLA_TEST_MODAL_LOOP_MS", "300");
-        EXPECT_EQ (runAndClose (currentDisplay(), 2000), 0);
-    }
-    {
+        { "after the loop", "300", 2000, true },
         // Closed while the loop still runs: the loop ends, then the program.
-        ScopedEnvironment loop ("CORVELLA_TEST_MODAL_LOOP_MS", "20000");
-        EXPECT_EQ (runAndClose (currentDisplay(), 1500), 0);
+        { "during the loop", "20000", 1500, true },
+        // On a first start the loop runs inside the start-up tips' own modal loop.
+        { "after the loop, over the tips", "300", 2000, false },
+        { "during the loop, over the tips", "20000", 1500, false },
+    };
+    for (const auto& c : cases)
+    {
+        ProgramEnvironment environment;
+        if (c.tipsSeen)
+        {
+            // The form the tips themselves store.
+            const auto settings = environment.home.file (".config/Corvella Pro/Corvella Pro.plist");
+            ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+            ASSERT_TRUE (settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                                   "  <VALUE name=\"SxInfoWizardControllerShouldOpen_corvellaStartupTips\" val=\"\"/>\n"
+                                                   "</PROPERTIES>\n"));
+        }
+        ScopedEnvironment loop ("CORVELLA_TEST_MODAL_LOOP_MS", c.loopMs);
+        EXPECT_EQ (runAndClose (currentDisplay(), c.settleMs), 0) << c.name;
     }
 }
 

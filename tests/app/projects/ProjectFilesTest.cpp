@@ -1,15 +1,11 @@
 #include "../../layers/LayerTestSupport.h"
 #include "AppTestHelpers.h"
+#include "../savechild/KilledSave.h"
 #include "app/document/ProjectFiles.h"
 #include "core/SxImageRecords.h"
 #include "workspace/colours/ColorHistoryAddon.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -209,26 +205,9 @@ TEST_F (ProjectFilesFixture, ASaveKilledHalfWayLeavesTheOldFileAsItWas)
 
     // The child saves a project large enough that its write takes a while,
     // and is killed while the temporary file beside the target grows.
-    pid_t child = 0;
-    const auto path = file.getFullPathName().toStdString();
-    char* const childArgs[] = { const_cast<char*> (PROJECT_SAVE_CHILD), const_cast<char*> (path.c_str()), nullptr };
-    ASSERT_EQ (posix_spawn (&child, PROJECT_SAVE_CHILD, nullptr, nullptr, childArgs, environ), 0);
-
-    bool sawPartialWrite = false;
-    const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
-    while (! sawPartialWrite && juce::Time::getMillisecondCounter() < giveUp)
-    {
-        for (const auto& entry : file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*killed_temp*"))
-            sawPartialWrite = sawPartialWrite || entry.getSize() > 0;
-        if (! sawPartialWrite)
-            usleep (200);
-    }
-    kill (child, SIGKILL);
-    int status = 0;
-    waitpid (child, &status, 0);
-
-    ASSERT_TRUE (sawPartialWrite) << "the child finished or never started its write";
-    ASSERT_TRUE (WIFSIGNALED (status));
+    const auto killed = savechild::killSaveHalfWay ("project", file);
+    ASSERT_TRUE (killed.sawPartialWrite) << "the child finished or never started its write";
+    ASSERT_TRUE (killed.killedBySignal);
     juce::MemoryBlock after;
     ASSERT_TRUE (file.loadFileAsData (after));
     EXPECT_EQ (after, before);

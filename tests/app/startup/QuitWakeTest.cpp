@@ -1,0 +1,117 @@
+// A quit must end the outermost event loop whether it came before, during or
+// after a nested loop of ours. A quit cannot be taken back, so each case runs
+// in a child process of its own (a death test) that starts the outer loop the
+// way the application's main does.
+
+#include "app/render/ThreadedActivityWindow.h"
+#include "app/startup/QuitWake.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <thread>
+
+namespace
+{
+// Far longer than a case takes when the loop ends.
+constexpr int hangLimitMs = 2500;
+constexpr int endedStatus = 0, hungStatus = 3;
+constexpr int workerMs = 100;
+// A nested wait with nothing to handle: its last look finds nothing, the state
+// in which the framework loses a later quit. (Whether the activity window's own
+// last look finds something depends on timing.)
+constexpr int idleMs = 30;
+
+enum class QuitAt
+{
+    justBefore, // before our nested loop starts
+    during,     // from a message handled inside our nested loop
+    after       // in the same handler, once our nested loop has returned
+};
+
+struct SleepingJob final : ThreadedActivityWindow
+{
+    explicit SleepingJob (bool quitFromInside) : ThreadedActivityWindow ("Working", 10000), quitInside (quitFromInside) {}
+    ~SleepingJob() override { waitForWorker(); }
+    void run() override
+    {
+        if (quitInside)
+            juce::MessageManager::callAsync ([q = quit] { q(); });
+        juce::Thread::sleep (workerMs);
+    }
+    std::function<void()> quit;
+    bool quitInside;
+};
+
+/** Runs in the child: the outer loop handles one message whose handler runs
+    our nested loop and then a short idle one, and a quit comes at the case's
+    time. Never returns. */
+[[noreturn]] void runOuterLoop (QuitAt when, bool guarded)
+{
+    std::thread ([]
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (hangLimitMs));
+        std::_Exit (hungStatus);
+    }).detach();
+
+    auto wake = guarded ? std::make_unique<QuitWake>() : nullptr;
+    auto quit = [&wake]
+    {
+        juce::JUCEApplicationBase::quit();
+        if (wake != nullptr)
+            wake->arm();
+    };
+    juce::MessageManager::callAsync ([when, quit]
+    {
+        if (when == QuitAt::justBefore)
+            quit();
+        {
+            SleepingJob job (when == QuitAt::during);
+            job.quit = quit;
+            job.runThread();
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (idleMs);
+        if (when == QuitAt::after)
+            quit();
+    });
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    std::_Exit (endedStatus);
+}
+} // namespace
+
+TEST (QuitWake, AQuitAroundANestedLoopEndsTheOuterLoop)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    struct Case { const char* name; QuitAt when; bool guarded; int status; };
+    const Case cases[] = {
+        // The framework's own fault: the handler's nested loop leaves the outer
+        // dispatch believing nothing happened, the quit message is handled
+        // within the same handler, and the outer loop waits in poll() for good.
+        { "after, unguarded", QuitAt::after, false, hungStatus },
+        { "after", QuitAt::after, true, endedStatus },
+        { "during", QuitAt::during, true, endedStatus },
+        { "just before", QuitAt::justBefore, true, endedStatus },
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT (runOuterLoop (c.when, c.guarded), testing::ExitedWithCode (c.status), "") << c.name;
+}
+
+TEST (QuitWake, UntilArmedItLeavesTheLoopAsleep)
+{
+    // A wake that woke the loop before any quit would keep a core busy for as
+    // long as the program runs.
+    QuitWake wake;
+    EXPECT_FALSE (wake.isArmed());
+    const auto cpuMs = []
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+    };
+    const auto before = cpuMs();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_LT (cpuMs() - before, 60.0);
+}

@@ -1,0 +1,163 @@
+// The segment scan against a plain flood-fill-and-look version of itself, and its
+// output on a photo-like mask recorded from that plain version.
+#include "drawing/strokes/SxSketchSegmentStrokes.h"
+
+#include "../filters/ColourPhotoHelpers.h"
+#include "imaging/SxCompositing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+
+namespace
+{
+constexpr int bright = 100;
+
+/** Every bright scan point floods its bright neighbourhood (steps of d, four ways,
+    stopping at the first point beyond the outer reach) and keeps the farthest
+    flooded point (by |dx| + |dy|, the first of equals) that lies between the two
+    reaches and that it can see. */
+juce::Array<SxSegment> plainSegments (const SxImageAlphaByte& mask, int inner, int outer, int step, int d)
+{
+    const int w = mask.width, h = mask.height;
+    const auto at = [&] (int x, int y) { return mask.isInside (x, y) ? (int) mask.getLine (y)[x] : 0; };
+    SxImageAlphaByte drawn (w, h);
+    std::memset (drawn.pixels, 0, (size_t) w * (size_t) h);
+    juce::Array<SxSegment> segments;
+    std::vector<char> seen ((size_t) w * (size_t) h, 0);
+    std::vector<size_t> marked;
+    for (int gx = 0; gx < w; gx += step)
+        for (int gy = 0; gy < h; gy += step)
+        {
+            if (at (gx, gy) <= bright || drawn.getLine (gy)[gx] != 0)
+                continue;
+            for (auto i : marked)
+                seen[i] = 0;
+            marked = { (size_t) (gy * w + gx) };
+            std::deque<juce::Point<int>> queue { { gx, gy } };
+            seen[(size_t) (gy * w + gx)] = 1;
+            int best = 0;
+            juce::Point<int> end;
+            bool found = false;
+            while (! queue.empty())
+            {
+                const auto q = queue.front();
+                queue.pop_front();
+                const int g = std::abs (q.x - gx), k = std::abs (q.y - gy);
+                if (g > outer || k > outer)
+                    break;
+                if ((g > inner || k > inner) && g < outer && k < outer && g + k > best
+                    && hasLineOfSight ({ (float) gx, (float) gy }, q.toFloat(), bright, mask))
+                {
+                    best = g + k;
+                    end = q;
+                    found = true;
+                }
+                for (auto n : { juce::Point<int> (q.x - d, q.y), { q.x, q.y - d }, { q.x + d, q.y }, { q.x, q.y + d } })
+                    if (mask.isInside (n.x, n.y) && ! seen[(size_t) (n.y * w + n.x)] && at (n.x, n.y) > bright)
+                    {
+                        seen[(size_t) (n.y * w + n.x)] = 1;
+                        marked.push_back ((size_t) (n.y * w + n.x));
+                        queue.push_back (n);
+                    }
+            }
+            if (found)
+            {
+                segments.add (SxSegment ({ (float) gx, (float) gy }, end.toFloat()));
+                drawLine (drawn, { (float) gx, (float) gy }, end.toFloat(), (juce::uint8) 255);
+            }
+        }
+    return segments;
+}
+
+SxImageAlphaByte photoMask (int w, int h, int seed)
+{
+    return SxImageAlphaByte (*filterstest::photo (w, h, seed));
+}
+
+/** Bright blobs and bars with dark gaps: many shapes, holes and dead ends. */
+SxImageAlphaByte blobMask (int w, int h, juce::int64 seed)
+{
+    SxImageAlphaByte m (w, h);
+    juce::Random random (seed);
+    std::memset (m.pixels, 0, (size_t) w * (size_t) h);
+    for (int n = 0; n < 40; ++n)
+    {
+        const int cx = random.nextInt (w), cy = random.nextInt (h), rx = 2 + random.nextInt (20), ry = 2 + random.nextInt (20);
+        const auto value = (juce::uint8) (random.nextBool() ? 80 + random.nextInt (60) : 200);
+        for (int y = std::max (cy - ry, 0); y < std::min (cy + ry, h); ++y)
+            for (int x = std::max (cx - rx, 0); x < std::min (cx + rx, w); ++x)
+                m.getLine (y)[x] = value;
+    }
+    return m;
+}
+
+/** Bright nearly everywhere, with a few dark specks and a dark bar: most scan
+    points have wide bright surroundings, some have a speck close by. */
+SxImageAlphaByte speckledMask (int w, int h, juce::int64 seed)
+{
+    SxImageAlphaByte m (w, h);
+    juce::Random random (seed);
+    std::memset (m.pixels, 180, (size_t) w * (size_t) h);
+    for (int n = 0; n < w * h / 900; ++n)
+        m.getLine (random.nextInt (h))[random.nextInt (w)] = (juce::uint8) (random.nextBool() ? 100 : 20);
+    for (int x = w / 3; x < w / 2; ++x)
+        m.getLine (h / 2)[x] = 0;
+    return m;
+}
+
+juce::uint64 segmentsHash (const juce::Array<SxSegment>& segments)
+{
+    juce::uint64 h = 0xcbf29ce484222325ull;
+    for (const auto& s : segments)
+        for (float v : { s.mPt1.x, s.mPt1.y, s.mPt2.x, s.mPt2.y })
+            h = (h ^ (juce::uint64) (juce::int64) v) * 0x100000001b3ull;
+    return h ^ (juce::uint64) segments.size();
+}
+
+void expectSameSegments (const juce::Array<SxSegment>& a, const juce::Array<SxSegment>& b)
+{
+    ASSERT_EQ (a.size(), b.size());
+    for (int i = 0; i < a.size(); ++i)
+    {
+        ASSERT_EQ (a[i].mPt1, b[i].mPt1) << i;
+        ASSERT_EQ (a[i].mPt2, b[i].mPt2) << i;
+    }
+}
+} // namespace
+
+TEST (EdgeSegmentsRepeat, ScanEqualsThePlainFloodFill)
+{
+    // (minimum reach, maximum reach, scan step, neighbour step) as the callers pass
+    // them; the reaches scale by 0.7 before use.
+    const struct { float minimum, maximum, step, neighbour; } settings[] = {
+        { 5, 50, 4, 1 }, { 3, 20, 2, 2 }, { 10, 30, 3, 1 }, { 0, 12, 1, 1 }, { 2, 70, 5, 3 }, { 4, 16, 3, 2 }, { 1, 9, 1, 4 },
+    };
+    const SxImageAlphaByte masks[] = { photoMask (97, 71, 2), blobMask (120, 90, 7), blobMask (64, 150, 9),
+                                       speckledMask (140, 110, 3), speckledMask (61, 200, 8) };
+    for (const auto& mask : masks)
+        for (const auto& s : settings)
+        {
+            juce::Array<SxSegment> ours;
+            extractEdgeSegments (mask, ours, s.minimum, s.maximum, s.step, s.neighbour);
+            const auto reach = [] (float v) { return (int) (0.7f * v); };
+            expectSameSegments (ours, plainSegments (mask, reach (s.minimum), reach (s.maximum), (int) s.step, (int) s.neighbour));
+        }
+}
+
+TEST (EdgeSegmentsRepeat, PhotoMaskGivesTheRecordedSegments)
+{
+    const auto mask = photoMask (400, 300, 4);
+    const struct { float minimum, maximum, step, neighbour; juce::uint64 hash; } cases[] = {
+        { 5, 50, 4, 1, 648719248445514204ull }, { 3, 20, 2, 2, 183591730692328487ull },
+    };
+    for (const auto& c : cases)
+    {
+        juce::Array<SxSegment> segments;
+        extractEdgeSegments (mask, segments, c.minimum, c.maximum, c.step, c.neighbour);
+        EXPECT_EQ (segmentsHash (segments), c.hash) << c.maximum;
+    }
+}
