@@ -100,27 +100,35 @@ constexpr int boxSide = 256;
 
 void pictureSizes (benchmark::internal::Benchmark* b)
 {
-    b->Args ({ 1350, 900 })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime();
+    b->Args ({ 1350, 900 })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime()
+        ->MeasureProcessCPUTime();
 }
 } // namespace
 
-/** A slider change of the background effect: the whole stack re-renders with the overlay pass. */
+/** A slider change of the background effect: the whole stack re-renders with the overlay pass.
+    With drag 0 the grain slider is set to one value again and again (the paper relief, which
+    depends on it, is kept); with drag 1 it moves every time, as in a drag, so the relief is
+    shaded again on every render. The CPU column is the whole process's, all threads. */
 static void BM_BackgroundEffectSettingsChange (benchmark::State& state)
 {
     EffectStack stack ((int) state.range (0), (int) state.range (1), (int) state.range (2));
+    const bool drag = state.range (3) != 0;
+    int step = 0;
 
     for (auto _ : state)
     {
-        stack.effect->grainStrength = 0.3f; // what the slider's report leaves behind
+        // what the slider's report leaves behind
+        stack.effect->grainStrength = drag ? 0.3f + 0.001f * (float) (++step % 100) : 0.3f;
         stack.effect->renderAndRequest (nullptr);
         benchmark::DoNotOptimize (stack.manager.render (nullptr, false, false));
     }
 }
 BENCHMARK (BM_BackgroundEffectSettingsChange)
-    ->ArgNames ({ "w", "h", "effect" })
-    ->Args ({ 1350, 900, 0 })->Args ({ 1350, 900, 1 })->Args ({ 1350, 900, 2 })
-    ->Args ({ 3000, 2000, 0 })->Args ({ 6000, 4000, 0 })
-    ->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime();
+    ->ArgNames ({ "w", "h", "effect", "drag" })
+    ->Args ({ 1350, 900, 0, 0 })->Args ({ 1350, 900, 1, 0 })->Args ({ 1350, 900, 2, 0 })
+    ->Args ({ 1350, 900, 0, 1 })->Args ({ 1350, 900, 1, 1 })->Args ({ 1350, 900, 2, 1 })
+    ->Args ({ 3000, 2000, 0, 0 })->Args ({ 6000, 4000, 0, 0 })
+    ->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime()->MeasureProcessCPUTime();
 
 /** A brush move over the stack with the real effect in it. */
 static void BM_BackgroundEffectStackRegionRender (benchmark::State& state)
@@ -213,7 +221,7 @@ static void BM_BackgroundStageEffect (benchmark::State& state)
 }
 BENCHMARK (BM_BackgroundStageEffect)->ArgNames ({ "w", "h", "effect" })
     ->Args ({ 1350, 900, 0 })->Args ({ 1350, 900, 1 })->Args ({ 1350, 900, 2 })
-    ->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime();
+    ->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime()->MeasureProcessCPUTime();
 
 static void BM_BackgroundStageLayersAbove (benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxCompositing.h"
+#include "imaging/SxParallel.h"
 #include "imaging/SxRandom.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ constexpr double outlineStepLength = 30.0;     // mask outline: about 30 pixels 
 constexpr double outlineStepMax = 0.5;
 constexpr double rgbaOutlineStepLength = 5.0;
 constexpr float boxStart = 50000.0f;
+constexpr int maskRowsPerBand = 32;           // below this a thread costs more than it saves
 } // namespace
 
 void FalloffShape::updateTrig() noexcept
@@ -40,15 +42,24 @@ double FalloffShape::normalizedDistance (SxPoint p) const noexcept
     return std::sqrt (std::pow (dy / (double) radius.y, 2.0) + std::pow (dx / (double) radius.x, 2.0));
 }
 
-float FalloffShape::falloffFromDistance (double d, bool invert) const noexcept
+namespace
 {
-    const double in = (double) (float) inner;
+/** The falloff at normalised distance d from the centre, with the inner radius in
+    (as the shape stores it, through float): inline, so a row loop can use it. */
+inline float falloffOf (double d, double in, bool invert) noexcept
+{
     auto t = (float) ((d - in) / (1.0 - in));
     t = std::min (1.0f, std::max (t, 0.0f)); // a NaN quotient gives 0
     if (! (t == t))
         t = 0.0f;
     float s = (3.0f - 2.0f * t) * t * t;
     return invert ? 1.0f - s : s;
+}
+} // namespace
+
+float FalloffShape::falloffFromDistance (double d, bool invert) const noexcept
+{
+    return falloffOf (d, (double) (float) inner, invert);
 }
 
 float FalloffShape::falloffAt (float x, float y, bool invert) const noexcept
@@ -84,38 +95,59 @@ void FalloffShape::renderMask (SxImageAlphaByte& mask, bool invert, bool boxOnly
     if (x1 < x0)
         return;
 
-    // Each thread dithers from its own generator (renders run on several
-    // threads), drawn a row at a time in pixel order.
-    std::vector<float> dither ((size_t) (x1 - x0 + 1));
+    const int firstY = std::max (y0, 0);
+    if (y1 < firstY)
+        return;
+
+    // The dither is drawn from the calling thread's generator (renders run on
+    // several threads), one value per pixel in pixel order. Taken as one run,
+    // each band of rows reads its own part of it, so the bytes are those of a
+    // single pass whatever the number of processors.
+    const int rowLength = x1 - x0 + 1;
+    const auto run = takeThreadRandomRun ((juce::int64) (y1 - firstY + 1) * rowLength);
     const bool upright = mOrientation == 0.0;
 
-    for (int y = std::max (y0, 0); y <= y1; ++y)
+    // Upright shapes work out each column's squared term once; the sum and
+    // root are those of normalizedDistance, so the bytes are the same.
+    std::vector<double> columnSquares;
+    if (upright)
     {
-        auto* line = mask.getLine (y);
-        threadRandomFloats (dither.data(), (int) dither.size());
-
-        // Upright shapes square the row's term once; the sum and root are
-        // those of normalizedDistance, so the bytes are the same.
-        const double rowTerm = (double) ((float) y - centre.y) / (double) radius.y;
-        const double rowSquare = rowTerm * rowTerm;
-
+        columnSquares.resize ((size_t) rowLength);
         for (int x = x0; x <= x1; ++x)
         {
-            float s;
+            const double columnTerm = (double) ((float) x - centre.x) / (double) radius.x;
+            columnSquares[(size_t) (x - x0)] = columnTerm * columnTerm;
+        }
+    }
+
+    sxParallelRows (y1 - firstY + 1, maskRowsPerBand, [&] (int firstRow, int endRow)
+    {
+        std::vector<float> dither ((size_t) rowLength), falloff ((size_t) rowLength);
+
+        for (int r = firstRow; r < endRow; ++r)
+        {
+            const int y = firstY + r;
+            auto* line = mask.getLine (y) + x0;
+            run.read ((juce::int64) r * rowLength, dither.data(), rowLength);
+
             if (upright)
             {
-                const double columnTerm = (double) ((float) x - centre.x) / (double) radius.x;
-                s = falloffFromDistance (std::sqrt (rowSquare + columnTerm * columnTerm), invert);
+                const double rowTerm = (double) ((float) y - centre.y) / (double) radius.y;
+                const double rowSquare = rowTerm * rowTerm;
+                const double in = (double) (float) inner;
+                for (int i = 0; i < rowLength; ++i)
+                    falloff[(size_t) i] = falloffOf (std::sqrt (rowSquare + columnSquares[(size_t) i]), in, invert);
             }
             else
             {
-                s = falloffAt ((float) x, (float) y, invert);
+                for (int i = 0; i < rowLength; ++i)
+                    falloff[(size_t) i] = falloffAt ((float) (x0 + i), (float) y, invert);
             }
 
-            const float v = (dither[(size_t) (x - x0)] - 0.5f) * ditherSpread + s * 255.0f;
-            line[x] = sxTruncateToByte (v);
+            for (int i = 0; i < rowLength; ++i)
+                line[i] = sxTruncateToByte ((dither[(size_t) i] - 0.5f) * ditherSpread + falloff[(size_t) i] * 255.0f);
         }
-    }
+    });
 }
 
 void FalloffShape::renderColour (SxImageRgbaBytes& image, juce::uint32 colour, bool invert)

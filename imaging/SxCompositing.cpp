@@ -211,7 +211,7 @@ void compositeOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, con
 {
     if (! sameSize (source, image.width, image.height))
         return;
-    forEachRow (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
+    forEachRowBanded (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
     {
         const auto* s = source.getLineWords (y);
         for (int x = x0; x <= x1; ++x)
@@ -356,7 +356,7 @@ void multiplyAlpha (SxImageRgbaBytes& image, const SxImageAlphaByte& mask) noexc
 {
     if (! sameSize (mask, image.width, image.height))
         return;
-    forEachRow (image, nullptr, [&] (juce::uint8* d, int y, int x0, int x1)
+    forEachRowBanded (image, nullptr, [&] (juce::uint8* d, int y, int x0, int x1)
     {
         const auto* m = mask.getLine (y);
         for (int x = x0; x <= x1; ++x)
@@ -368,7 +368,7 @@ void multiplyAlphaByImage (SxImageRgbaBytes& image, const SxImageRgbaBytes& sour
 {
     if (! sameSize (source, image.width, image.height))
         return;
-    forEachRow (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
+    forEachRowBanded (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
     {
         const auto* s = source.getLine (y);
         for (int x = x0; x <= x1; ++x)
@@ -379,7 +379,7 @@ void multiplyAlphaByImage (SxImageRgbaBytes& image, const SxImageRgbaBytes& sour
 void fadeAlpha (SxImageRgbaBytes& image, float amount, const SxRectF* region) noexcept
 {
     const float keep = 1.0f - amount;
-    forEachRow (image, region, [&] (juce::uint8* d, int, int x0, int x1)
+    forEachRowBanded (image, region, [&] (juce::uint8* d, int, int x0, int x1)
     {
         for (int x = x0; x <= x1; ++x)
             d[4 * x] = sxTruncateToByte ((float) d[4 * x] * keep);

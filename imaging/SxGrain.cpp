@@ -20,6 +20,27 @@ constexpr float cellSizeDivisor = 15.0f;   // size 15 gives one lattice cell per
 constexpr int accumulatorToByte = 257;      // 65535 / 255: lattice values back to bytes
 constexpr int minRowsPerBand = 16;          // below this a thread costs more than it saves
 
+/** noiseHash of every 16-bit value: the hash depends on the low 16 bits of
+    a ^ b alone, so one table read replaces its four permutation reads. */
+struct HashTable
+{
+    juce::uint16 values[65536];
+
+    HashTable() noexcept
+    {
+        for (juce::uint32 v = 0; v < 65536; ++v)
+            values[v] = (juce::uint16) noiseHash (v, 0);
+    }
+
+    int operator() (juce::uint32 a, juce::uint32 b) const noexcept { return values[(a ^ b) & 0xffffu]; }
+};
+
+const HashTable& hashTable()
+{
+    static const HashTable table; // built once, thread-safe
+    return table;
+}
+
 inline float smoothStep (float t) noexcept { return t * t * (3.0f - 2.0f * t); }
 
 /** Truncation toward zero; the checked form also saturates and maps NaN to 0. */
@@ -82,6 +103,7 @@ void accumulateOctave (const NoiseGenerator& noise, int* accumulator, int width,
     const float sy = smoothStep (fy - (float) m);
     const auto keyTop = noise.rowKey ((juce::uint32) m);
     const auto keyBottom = noise.rowKey ((juce::uint32) m + 1);
+    const auto& hash = hashTable();
     const int* cells = columns.cell.data();
     const float* weights = columns.weight.data();
     int* const tl = corners.topLeft.data();
@@ -107,12 +129,12 @@ void accumulateOctave (const NoiseGenerator& noise, int* accumulator, int width,
             }
             else
             {
-                topLeft = noiseHash ((juce::uint32) n, keyTop);
-                bottomLeft = noiseHash ((juce::uint32) n, keyBottom);
+                topLeft = hash ((juce::uint32) n, keyTop);
+                bottomLeft = hash ((juce::uint32) n, keyBottom);
             }
             cell = n;
-            topRight = noiseHash ((juce::uint32) n + 1, keyTop);
-            bottomRight = noiseHash ((juce::uint32) n + 1, keyBottom);
+            topRight = hash ((juce::uint32) n + 1, keyTop);
+            bottomRight = hash ((juce::uint32) n + 1, keyBottom);
         }
         tl[k] = topLeft;
         tr[k] = topRight;

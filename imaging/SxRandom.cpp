@@ -1,5 +1,6 @@
 #include "imaging/SxRandom.h"
 
+#include <limits>
 #include <mutex>
 
 namespace
@@ -85,6 +86,60 @@ void threadRandomFloats (float* out, int count)
     auto& generator = threadGenerator();
     for (int i = 0; i < count; ++i)
         out[i] = generator.nextFloat();
+}
+
+namespace
+{
+// The framework generator's step: state' = (state * multiplier + increment) mod 2^48.
+constexpr juce::uint64 lcgMultiplier = 0x5deece66dull, lcgIncrement = 11, lcgMask = 0xffffffffffffull;
+
+/** The state the generator reaches from state after steps draws, in log(steps) time. */
+juce::int64 stateAfter (juce::int64 state, juce::uint64 steps) noexcept
+{
+    // The affine step composed with itself: x -> a x + c, squared while the
+    // steps are halved. Arithmetic mod 2^64 keeps everything mod 2^48 right.
+    juce::uint64 a = lcgMultiplier, c = lcgIncrement;
+    juce::uint64 totalA = 1, totalC = 0;
+    for (; steps != 0; steps >>= 1)
+    {
+        if ((steps & 1) != 0)
+        {
+            totalA *= a;
+            totalC = totalC * a + c;
+        }
+        c = c * a + c;
+        a *= a;
+    }
+    return (juce::int64) (((juce::uint64) state * totalA + totalC) & lcgMask);
+}
+} // namespace
+
+void SxRandomRun::read (juce::int64 first, float* out, int count) const noexcept
+{
+    if (count <= 0)
+        return;
+
+    // The framework generator's nextFloat, inline: its step from the run's
+    // state after first draws, the top 32 of 48 bits scaled to [0, 1), and
+    // 1 - epsilon where the float rounds up to 1.
+    auto state = (juce::uint64) (first > 0 ? stateAfter (start, (juce::uint64) first) : start);
+    constexpr float scale = (float) std::numeric_limits<juce::uint32>::max() + 1.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        state = (state * lcgMultiplier + lcgIncrement) & lcgMask;
+        const float r = (float) (juce::uint32) (int) (state >> 16) / scale;
+        out[i] = r == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : r;
+    }
+}
+
+SxRandomRun takeThreadRandomRun (juce::int64 count)
+{
+    auto& generator = threadGenerator();
+    SxRandomRun run;
+    run.start = generator.getSeed();
+    if (count > 0)
+        generator.setSeed (stateAfter (run.start, (juce::uint64) count));
+    return run;
 }
 
 namespace

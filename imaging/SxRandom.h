@@ -44,6 +44,24 @@ void seedDitherRandom (int seed);
     of threadRandomFloat would give them). */
 void threadRandomFloats (float* out, int count);
 
+/** A run of draws of the calling thread's generator, taken at once (the
+    generator moves past all of them) and read later, in pieces, on any
+    thread: the floats of the run are those count calls of threadRandomFloat
+    would have given, in order. */
+class SxRandomRun
+{
+public:
+    /** Writes draws [first, first + count) of the run to out. */
+    void read (juce::int64 first, float* out, int count) const noexcept;
+
+private:
+    friend SxRandomRun takeThreadRandomRun (juce::int64 count);
+    juce::int64 start = 0;
+};
+
+/** Takes the next count draws of this thread's generator as a run. */
+SxRandomRun takeThreadRandomRun (juce::int64 count);
+
 /** Seeds the calling thread's own generator, so that a render on that thread
     (its grain seed, its dithers) repeats exactly; other threads are unaffected. */
 void seedThreadRandom (int seed);

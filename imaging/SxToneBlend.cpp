@@ -4,13 +4,16 @@
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxBrightnessContrast.h"
+#include "imaging/SxParallel.h"
 #include "imaging/SxPixelArea.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
 {
+constexpr int toneRowsPerBand = 32; // below this a thread costs more than it saves
 
 bool sameSize (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b) noexcept
 {
@@ -38,18 +41,33 @@ float lightnessOf (const juce::uint8* p) noexcept { return (float) (p[1] + p[2] 
 void tintDuotone (SxImageRgbaBytes& image, juce::uint32 colour, float amount, const SxRectF* region) noexcept
 {
     const auto area = SxPixelArea::ofRegion (region, image.width, image.height);
-    for (int y = area.top; y <= area.bottom; ++y)
+    if (area.isEmpty())
+        return;
+
+    // The target depends on the sum of the three channels alone: one per sum,
+    // from the same lightness expression as a pixel's.
+    std::array<juce::uint32, 3 * 255 + 1> bases;
+    for (int sum = 0; sum < (int) bases.size(); ++sum)
     {
-        auto* row = image.getLine (y);
-        for (int x = area.left; x <= area.right; ++x)
-        {
-            auto* p = row + 4 * x;
-            const auto alpha = p[0];
-            const auto base = (duotoneBase (lightnessOf (p), colour) & 0xffffff00u) | alpha;
-            lerpPixel (p, base, amount);
-            p[0] = alpha;
-        }
+        bases[(size_t) sum] = duotoneBase ((float) sum / 765.0f, colour);
     }
+
+    // Each pixel depends on itself alone: bands of rows give the same bytes on any number of threads.
+    sxParallelRows (area.getHeight(), toneRowsPerBand, [&] (int first, int end)
+    {
+        for (int y = area.top + first; y < area.top + end; ++y)
+        {
+            auto* row = image.getLine (y);
+            for (int x = area.left; x <= area.right; ++x)
+            {
+                auto* p = row + 4 * x;
+                const auto alpha = p[0];
+                const auto base = (bases[(size_t) (p[1] + p[2] + p[3])] & 0xffffff00u) | alpha;
+                lerpPixel (p, base, amount);
+                p[0] = alpha;
+            }
+        }
+    });
 }
 
 void screenBlend (SxImageRgbaBytes& image, const SxImageRgbaBytes& base, const SxImageRgbaBytes& overlay) noexcept
@@ -101,20 +119,27 @@ void desaturate (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float 
         return;
     const float keep = 1.0f - strength;
     const auto area = SxPixelArea::ofRegion (region, image.width, image.height);
-    for (int y = area.top; y <= area.bottom; ++y)
+    if (area.isEmpty())
+        return;
+
+    // Each pixel depends on its own source pixel alone (image may be source).
+    sxParallelRows (area.getHeight(), toneRowsPerBand, [&] (int first, int end)
     {
-        auto* out = image.getLine (y);
-        const auto* in = source.getLine (y);
-        for (int x = area.left; x <= area.right; ++x)
+        for (int y = area.top + first; y < area.top + end; ++y)
         {
-            const auto* s = in + 4 * x;
-            const float grey = (float) sxTruncateToByte ((float) s[2] * wg + (float) s[1] * wr + (float) s[3] * wb);
-            auto* p = out + 4 * x;
-            p[0] = s[0];
-            for (int c = 1; c < 4; ++c)
-                p[c] = sxTruncateToByte ((float) s[c] * keep + grey * strength);
+            auto* out = image.getLine (y);
+            const auto* in = source.getLine (y);
+            for (int x = area.left; x <= area.right; ++x)
+            {
+                const auto* s = in + 4 * x;
+                const float grey = (float) sxTruncateToByte ((float) s[2] * wg + (float) s[1] * wr + (float) s[3] * wb);
+                auto* p = out + 4 * x;
+                p[0] = s[0];
+                for (int c = 1; c < 4; ++c)
+                    p[c] = sxTruncateToByte ((float) s[c] * keep + grey * strength);
+            }
         }
-    }
+    });
 }
 
 void brightnessContrast (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float brightness, float contrast,

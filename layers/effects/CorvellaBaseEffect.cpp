@@ -493,7 +493,13 @@ void CorvellaBaseEffect::render (RenderContext& context)
 
     vignette = backgroundoverlay::makeVignette (w, h, backgroundoverlay::textureVignetteFactor (textureFade), false);
     grain = backgroundoverlay::makeGrain (w, h, context.scale, (int) (1000.0f * threadRandomFloat()));
-    paperRelief = backgroundoverlay::makePaperRelief (w, h, paperStyle, paperStrength, grainStrength, context.finalRender);
+
+    const ReliefSettings settings { w, h, paperStyle, paperStrength, grainStrength, context.finalRender };
+    if (paperRelief == nullptr || ! (settings == reliefSettings))
+    {
+        paperRelief = backgroundoverlay::makePaperRelief (w, h, paperStyle, paperStrength, grainStrength, context.finalRender);
+        reliefSettings = settings;
+    }
 }
 
 SxImageRgbaBytes* CorvellaBaseEffect::renderOverlay (RenderContext& context)

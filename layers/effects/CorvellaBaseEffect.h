@@ -95,11 +95,23 @@ public:
     SxImageButton* vintageButton = nullptr;
 
 private:
+    /** What the paper relief was shaded for: it depends on nothing else, so it
+        is shaded again only when one of these changes. */
+    struct ReliefSettings
+    {
+        int width = 0, height = 0, style = 0;
+        float paperStrength = 0.0f, grainStrength = 0.0f;
+        bool finalRender = false;
+
+        bool operator== (const ReliefSettings&) const = default;
+    };
+
     void dropOverlayImages();
     void moveEffectRowsInto (SxMainTabComponent& page);
     void addOwnRows (SxMainTabComponent& page);
     void addEffectSelector (SxMainTabComponent& page);
 
+    ReliefSettings reliefSettings;
     std::array<std::unique_ptr<Layer>, effectCount> effects;
     juce::OwnedArray<SxImageButton> effectButtons;
 

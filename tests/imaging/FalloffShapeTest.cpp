@@ -4,6 +4,8 @@
 #include "imaging/SxRandom.h"
 #include "imaging/SxSegment.h"
 
+#include "core/PlatformQueries.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -136,16 +138,31 @@ TEST (FalloffShape, MaskBytesStayTheSameForASeededThread)
         { { 150.0f, 90.0f }, { 70.0f, 30.0f }, 0.6, 0.2, true, false, 17457770027083436277ull },
     };
 
-    for (auto& c : cases)
+    // Seeded the same, the thread's generator gives the draw after the mask's.
+    seedThreadRandom (77);
+    for (int i = 0; i < 320 * 200; ++i)
+        threadRandomFloat();
+    const float after = threadRandomFloat();
+
+    for (int cpus : { 1, 2, 4 })
     {
-        FalloffShape shape;
-        shape.centre = c.centre;
-        shape.radius = c.radius;
-        shape.mOrientation = c.orientation;
-        shape.inner = c.inner;
-        SxImageAlphaByte mask (320, 200);
-        seedThreadRandom (77);
-        shape.renderMask (mask, c.invert, c.boxOnly);
-        EXPECT_EQ (imagingtest::checksumOf (mask), c.expected) << c.radius.x;
+        setCpuCountSourceForTesting ([cpus] { return cpus; });
+        for (auto& c : cases)
+        {
+            FalloffShape shape;
+            shape.centre = c.centre;
+            shape.radius = c.radius;
+            shape.mOrientation = c.orientation;
+            shape.inner = c.inner;
+            SxImageAlphaByte mask (320, 200);
+            seedThreadRandom (77);
+            shape.renderMask (mask, c.invert, c.boxOnly);
+            EXPECT_EQ (imagingtest::checksumOf (mask), c.expected) << c.radius.x << " on " << cpus;
+            if (! c.boxOnly)
+            {
+                EXPECT_EQ (threadRandomFloat(), after) << "one draw a pixel";
+            }
+        }
     }
+    setCpuCountSourceForTesting (nullptr);
 }

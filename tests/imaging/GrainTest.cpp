@@ -112,6 +112,29 @@ TEST (RandomHelpers, SeededSharedGeneratorRepeatsAndCoordinatesArePure)
     }
 }
 
+TEST (RandomHelpers, ARunReadInPiecesGivesTheThreadsOwnDrawsInOrder)
+{
+    // A negative seed sets the bits above the generator's 48, as a random seeding may.
+    for (int seed : { 5, -123456789 })
+    {
+        seedThreadRandom (seed);
+        std::vector<float> expected (1001);
+        for (auto& v : expected)
+            v = threadRandomFloat();
+
+        seedThreadRandom (seed);
+        const auto run = takeThreadRandomRun (1000);
+        EXPECT_EQ (threadRandomFloat(), expected[1000]) << "the generator moves past the whole run";
+
+        std::vector<float> read (1000);
+        run.read (700, read.data() + 700, 300);
+        run.read (0, read.data(), 1);
+        run.read (1, read.data() + 1, 699);
+        expected.pop_back();
+        EXPECT_EQ (read, expected) << seed;
+    }
+}
+
 // Checksums of grain made before the fill was spread over all processors and
 // its inner loop tightened: the same seed must keep giving the same bytes,
 // whatever the processor count.

@@ -1,5 +1,8 @@
 #include "ImagingTestHelpers.h"
 
+#include "core/PlatformQueries.h"
+#include "core/SxPixelHelpers.h"
+#include "imaging/SxPixelArea.h"
 #include "imaging/SxToneBlend.h"
 
 #include <gtest/gtest.h>
@@ -149,4 +152,64 @@ TEST (SxToneBlend, SpotFunctions)
     EXPECT_DOUBLE_EQ (spotDiamond (0.0, 0.0), 0.0);
     EXPECT_DOUBLE_EQ (spotLine (0.3, -0.5), 0.5);
     EXPECT_DOUBLE_EQ (spotEuclideanDiamond (0.5, 0.5), 1.0 - (0.76 * 0.5 + 0.5));
+}
+
+namespace
+{
+/** The tint and grey of one pixel as the plain per-pixel loops compute them. */
+void plainTint (juce::uint8* p, juce::uint32 colour, float amount)
+{
+    const float e = (float) (p[1] + p[2] + p[3]) / 765.0f;
+    auto base = e <= 0.5f ? 0x000000ffu : 0xffffffffu;
+    lerpPixel (reinterpret_cast<juce::uint8*> (&base), colour, e <= 0.5f ? 2.0f * e : 1.0f - (e - 0.5f) * 2.0f);
+    const auto alpha = p[0];
+    lerpPixel (p, (base & 0xffffff00u) | alpha, amount);
+    p[0] = alpha;
+}
+
+void plainGrey (juce::uint8* p, const juce::uint8* s, float wr, float wg, float wb, float strength)
+{
+    const float grey = (float) sxTruncateToByte ((float) s[2] * wg + (float) s[1] * wr + (float) s[3] * wb);
+    p[0] = s[0];
+    for (int c = 1; c < 4; ++c)
+        p[c] = sxTruncateToByte ((float) s[c] * (1.0f - strength) + grey * strength);
+}
+} // namespace
+
+TEST (SxToneBlend, TintAndDesaturateBandsMatchThePlainPixelLoops)
+{
+    SxImageRgbaBytes source (203, 131);
+    juce::Random random (9);
+    for (int y = 0; y < source.height; ++y)
+        for (int i = 0; i < 4 * source.width; ++i)
+            source.getLine (y)[i] = (juce::uint8) random.nextInt (256);
+
+    const SxRectF region (7.5f, 3.0f, 180.9f, 120.2f);
+    for (int cpus : { 1, 2, 4 })
+    {
+        setCpuCountSourceForTesting ([cpus] { return cpus; });
+        for (const SxRectF* box : { (const SxRectF*) nullptr, &region })
+        {
+            const auto area = SxPixelArea::ofRegion (box, source.width, source.height);
+            SxImageRgbaBytes tinted (source), expected (source), grey (source), expectedGrey (source);
+            tintDuotone (tinted, 0xff3c8ad1u, 0.37f, box);
+            desaturate (grey, source, 0.31f, 0.52f, 0.17f, 0.8f, box);
+
+            for (int y = area.top; y <= area.bottom; ++y)
+                for (int x = area.left; x <= area.right; ++x)
+                {
+                    plainTint (expected.getLine (y) + 4 * x, 0xff3c8ad1u, 0.37f);
+                    plainGrey (expectedGrey.getLine (y) + 4 * x, source.getLine (y) + 4 * x, 0.31f, 0.52f, 0.17f, 0.8f);
+                }
+
+            for (int y = 0; y < source.height; ++y)
+            {
+                ASSERT_EQ (std::memcmp (tinted.getLine (y), expected.getLine (y), 4 * (size_t) source.width), 0)
+                    << "row " << y << " on " << cpus;
+                ASSERT_EQ (std::memcmp (grey.getLine (y), expectedGrey.getLine (y), 4 * (size_t) source.width), 0)
+                    << "row " << y << " on " << cpus;
+            }
+        }
+    }
+    setCpuCountSourceForTesting (nullptr);
 }

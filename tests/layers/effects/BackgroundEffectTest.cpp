@@ -3,11 +3,14 @@
 #include "core/SxPixelHelpers.h"
 #include "core/SxPropertyValues.h"
 #include "TestSupport.h"
+#include "layers/effects/BackgroundOverlay.h"
 #include "layers/effects/CorvellaBaseEffect.h"
 #include "layers/effects/MonochromeEffect.h"
 #include "layers/effects/Vintage.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace effecttest;
 using namespace layertest;
@@ -162,6 +165,44 @@ TEST (BackgroundEffect, EveryFullRenderDrawsANewGrain)
     s.effect->renderAndRequest (nullptr);
     ASSERT_TRUE (s.render());
     EXPECT_FALSE (sameBytes (*first, *s.effect->grain));
+}
+
+TEST (BackgroundEffect, PaperReliefIsShadedAgainOnlyWhenItsSettingsChange)
+{
+    ContentFolder content;
+    seedGenerators (5);
+    EffectStack s;
+    s.effect->paperStyle = 2;
+    ASSERT_TRUE (s.render());
+    const auto* kept = s.effect->paperRelief.get();
+    ASSERT_NE (kept, nullptr);
+    const auto before = makeSxRef<SxImageAlphaByte> (*kept);
+
+    // Texture settings leave the relief as it is.
+    s.effect->textureStrength = 0.9f;
+    s.effect->textureFade = 0.2f;
+    s.effect->renderAndRequest (nullptr);
+    ASSERT_TRUE (s.render());
+    EXPECT_EQ (s.effect->paperRelief.get(), kept);
+
+    // Each of its own settings shades it again, as a fresh effect would.
+    struct Change { const char* name; std::function<void (CorvellaBaseEffect&)> apply; };
+    const Change changes[] = {
+        { "paper strength", [] (CorvellaBaseEffect& e) { e.paperStrength = 0.9f; } },
+        { "grain strength", [] (CorvellaBaseEffect& e) { e.grainStrength = 0.05f; } },
+        { "paper style", [] (CorvellaBaseEffect& e) { e.paperStyle = 4; } },
+    };
+    for (auto& change : changes)
+    {
+        change.apply (*s.effect);
+        s.effect->renderAndRequest (nullptr);
+        ASSERT_TRUE (s.render());
+        const auto expected = backgroundoverlay::makePaperRelief (s.photo->width, s.photo->height, s.effect->paperStyle,
+                                                                  s.effect->paperStrength, s.effect->grainStrength, false);
+        ASSERT_TRUE (s.effect->paperRelief && expected);
+        EXPECT_TRUE (sameBytes (*s.effect->paperRelief, *expected)) << change.name;
+        EXPECT_FALSE (sameBytes (*s.effect->paperRelief, *before)) << change.name;
+    }
 }
 
 TEST (BackgroundEffect, MissingTextureFallsBackAndAnEmptyContainerRendersWithoutOverlay)
