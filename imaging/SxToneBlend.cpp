@@ -35,7 +35,6 @@ juce::uint32 duotoneBase (float e, juce::uint32 colour) noexcept
     return base;
 }
 
-float lightnessOf (const juce::uint8* p) noexcept { return (float) (p[1] + p[2] + p[3]) / 765.0f; }
 } // namespace
 
 void tintDuotone (SxImageRgbaBytes& image, juce::uint32 colour, float amount, const SxRectF* region) noexcept
