@@ -27,14 +27,8 @@ void waitUnlessSelf (juce::Thread* thread)
 
 SxRectF GenericAppComponent::clampRenderRegion (const SxRectF* region, int width, int height)
 {
-    const auto whole = SxRectF::wholeImage (width, height);
-    if (region == nullptr || region->isEmpty())
-        return whole;
-    SxRectF r = *region;
-    r.left = juce::jlimit (whole.left, whole.right, r.left);
-    r.right = juce::jlimit (whole.left, whole.right, r.right);
-    r.top = juce::jlimit (whole.top, whole.bottom, r.top);
-    r.bottom = juce::jlimit (whole.top, whole.bottom, r.bottom);
+    auto r = region != nullptr ? *region : SxRectF();
+    r.clipTo (SxRectF::wholeImage (width, height));
     return r;
 }
 

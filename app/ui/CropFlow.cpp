@@ -3,11 +3,10 @@
 #include "app/GenericAppComponent.h"
 #include "app/GenericApplication.h"
 #include "app/ui/MainLayout.h"
+#include "imaging/SxImageGeometry.h"
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/dialogs/SxCallOutBox.h"
 #include "workspace/crop/CropController.h"
-
-#include <cstring>
 
 namespace
 {
@@ -45,9 +44,8 @@ SxRef<SxImageRgbaBytes> CropFlow::cropImage (const SxImageRgbaBytes& sourceImage
     auto result = SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (area->getWidth(), area->getHeight()));
     if (result->width != area->getWidth() || result->height != area->getHeight())
         return {};
-    const size_t rowBytes = (size_t) area->getWidth() * 4;
-    for (int y = 0; y < area->getHeight(); ++y)
-        std::memcpy (result->getLine (y), sourceImage.getLine (area->getY() + y) + (size_t) area->getX() * 4, rowBytes);
+    const SxRectF region ((float) area->getX(), (float) area->getY(), (float) (area->getRight() - 1), (float) (area->getBottom() - 1));
+    copyRect (*result, sourceImage, region, { 0.0f, 0.0f });
     return result;
 }
 

@@ -24,6 +24,27 @@ bool writeWordAt (juce::FileOutputStream& out, juce::int64 position, juce::uint3
     return out.setPosition (position) && out.writeInt ((int) value);
 }
 
+/** Writes through a temporary sibling that is moved over target once complete;
+    a failed write leaves target as it was and no temporary behind. */
+bool writeReplacing (const juce::File& target, const std::function<bool (juce::FileOutputStream&)>& write)
+{
+    const auto temp = temporarySibling (target.getParentDirectory());
+    bool written = false;
+    {
+        juce::FileOutputStream out (temp, streamBufferSize);
+        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
+        {
+            written = write (out);
+            out.flush();
+            written = written && out.getStatus().wasOk();
+        }
+    }
+    if (written && temp.moveFileTo (target))
+        return true;
+    temp.deleteFile();
+    return false;
+}
+
 WriteResult failure (const juce::File& target, const juce::String& why)
 {
     WriteResult result;
@@ -107,21 +128,7 @@ bool writeBytesReplacing (const juce::File& target, const void* data, size_t siz
     if (! folder.createDirectory())
         return false;
 
-    const auto temp = temporarySibling (folder);
-    bool written = false;
-    {
-        juce::FileOutputStream out (temp, streamBufferSize);
-        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
-        {
-            written = out.write (data, size);
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
-    }
-    if (written && temp.moveFileTo (target))
-        return true;
-    temp.deleteFile();
-    return false;
+    return writeReplacing (target, [data, size] (juce::FileOutputStream& out) { return out.write (data, size); });
 }
 
 WriteResult writeStyleFile (const juce::File& folder, const juce::String& name, StyleKind kind,
@@ -133,36 +140,24 @@ WriteResult writeStyleFile (const juce::File& folder, const juce::String& name, 
     if (! folder.createDirectory())
         return failure (target, "The style folder could not be created.");
 
-    const auto temp = temporarySibling (folder);
-    bool written = false;
+    const bool written = writeReplacing (target, [&] (juce::FileOutputStream& out)
     {
-        juce::FileOutputStream out (temp, streamBufferSize);
-        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
-        {
-            written = out.writeInt ((int) ver3Tag) && out.writeInt (0) && out.writeInt (0)
-                   && set.writeToStream (out);
-            out.flush();
-            const auto thumbnailOffset = out.getPosition();
+        bool ok = out.writeInt ((int) ver3Tag) && out.writeInt (0) && out.writeInt (0) && set.writeToStream (out);
+        out.flush();
+        const auto thumbnailOffset = out.getPosition();
 
-            if (written && render != nullptr)
-                if (auto thumbnail = makeThumbnail (*render))
-                    written = JpegImageFormat().writeImageToStream (thumbnail->toJuceImage(), out);
+        if (ok && render != nullptr)
+            if (auto thumbnail = makeThumbnail (*render))
+                ok = JpegImageFormat().writeImageToStream (thumbnail->toJuceImage(), out);
 
-            out.flush();
-            const auto thumbnailLength = out.getPosition() - thumbnailOffset;
-            written = written && thumbnailOffset <= 0x7fffffff && thumbnailLength <= 0x7fffffff
-                   && writeWordAt (out, 4, (juce::uint32) thumbnailOffset)
-                   && writeWordAt (out, 8, (juce::uint32) thumbnailLength);
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
-    }
-
-    if (! written || ! temp.moveFileTo (target))
-    {
-        temp.deleteFile();
+        out.flush();
+        const auto thumbnailLength = out.getPosition() - thumbnailOffset;
+        return ok && thumbnailOffset <= 0x7fffffff && thumbnailLength <= 0x7fffffff
+            && writeWordAt (out, 4, (juce::uint32) thumbnailOffset)
+            && writeWordAt (out, 8, (juce::uint32) thumbnailLength);
+    });
+    if (! written)
         return failure (target, "The style could not be written.");
-    }
 
     // Only now that the new style is in place: the other kind of the same name
     // would otherwise shadow or duplicate it, and a picture beside it would

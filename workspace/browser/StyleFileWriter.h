@@ -7,6 +7,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** Writing style files in the current "VER3" form (see StyleFiles.h for the
     layout the readers expect): the tag, the thumbnail's offset and length, the
     property set's stream form, then a 400 x 400 JPEG of the rendered stack.
