@@ -34,7 +34,6 @@ juce::uint32 duotoneBase (float e, juce::uint32 colour) noexcept
     lerpPixel (reinterpret_cast<juce::uint8*> (&base), colour, f);
     return base;
 }
-
 } // namespace
 
 void tintDuotone (SxImageRgbaBytes& image, juce::uint32 colour, float amount, const SxRectF* region) noexcept
