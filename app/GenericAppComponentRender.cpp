@@ -197,7 +197,13 @@ SxRef<SxImageRgbaBytes> GenericAppComponent::renderHiRes (bool)
     if (base == nullptr || originalImage == nullptr || workingImage == nullptr)
         return {};
     // The full-resolution worker and a threaded render must never share the stack.
-    RenderThread::waitForCurrent();
+    // A preview that has finished but whose completion has not arrived yet is
+    // collected now, so that nothing renders it beside the worker below.
+    if (RenderThread::getCurrent() != nullptr)
+    {
+        stopRenderThread();
+        renderAll();
+    }
 
     busyRendering = true;
     repaintDocument();

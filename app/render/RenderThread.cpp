@@ -1,9 +1,12 @@
 #include "app/render/RenderThread.h"
 
 #include "app/GenericAppComponent.h"
+#include "app/render/ThreadedActivityWindow.h"
 
 namespace
 {
+constexpr int completionRetryMs = 20;
+
 // Message thread only.
 std::unique_ptr<RenderThread> currentRender;
 juce::uint64 lastSerial = 0;
@@ -55,6 +58,14 @@ void RenderPreviewCompleteMessage::messageCallback()
 {
     if (currentRender == nullptr || currentRender->getSerial() != serial)
         return;
+    // An activity window's worker (a save, a full-size render) may be reading or
+    // rendering the stack while its modal loop delivers this: the stack is
+    // rendered here only once that worker is done.
+    if (ThreadedActivityWindow::isAnyWorkerRunning())
+    {
+        juce::Timer::callAfterDelay (completionRetryMs, [s = serial] { (new RenderPreviewCompleteMessage (s))->post(); });
+        return;
+    }
     auto& owner = currentRender->getOwner();
 
     owner.renderAll();

@@ -1,4 +1,5 @@
 #include "AppTestHelpers.h"
+#include "app/document/JobActivityWindow.h"
 #include "app/render/RenderThread.h"
 #include "app/render/ThreadedActivityWindow.h"
 #include "layers/stack/Layer.h"
@@ -35,12 +36,19 @@ struct StrokeLayer final : Layer
                                                          : context.previous->clone();
         lastWidth = context.previous->width;
         ++renders;
+        const int now = ++inside;
+        for (int most = mostAtOnce.load(); now > most && ! mostAtOnce.compare_exchange_weak (most, now);)
+        {
+        }
+        if (context.previous->width > slowAboveWidth)
+            juce::Thread::sleep (300);
+        --inside;
         return image.get();
     }
 
     juce::Point<float> point { 10.0f, 20.0f }, saved;
-    std::atomic<int> renders { 0 }, lastWidth { 0 };
-    int failAboveWidth = 1 << 20;
+    std::atomic<int> renders { 0 }, lastWidth { 0 }, inside { 0 }, mostAtOnce { 0 };
+    int failAboveWidth = 1 << 20, slowAboveWidth = 1 << 20;
 };
 
 struct RenderFixture : apptest::MainWindowTest<>
@@ -214,6 +222,52 @@ TEST_F (RenderFixture, AFullResolutionRenderReturnsTheFullSizeAndLeavesStrokesAn
     EXPECT_FALSE (main->busyRendering);
     EXPECT_FALSE (main->getLayerManager()->freeIntermediateImages);
     EXPECT_FLOAT_EQ (main->getImageScale(), 200.0f / 1024.0f);
+}
+
+TEST_F (RenderFixture, APreviewThatFinishedJustBeforeAFullResolutionRenderNeverRendersBesideIt)
+{
+    main->requestFullRender();
+    auto* thread = RenderThread::getCurrent();
+    ASSERT_NE (thread, nullptr);
+    // Finished, with its completion message posted but not yet delivered.
+    thread->waitForThreadToExit (-1);
+
+    // The full-size render is slow enough for the message loop to deliver it meanwhile.
+    layer->slowAboveWidth = 300;
+    auto result = main->renderHiRes (true);
+    ASSERT_NE (result, nullptr);
+    EXPECT_EQ (result->width, 400);
+    EXPECT_EQ (layer->mostAtOnce.load(), 1) << "two renders of one stack at once";
+    EXPECT_EQ (RenderThread::getCurrent(), nullptr);
+    EXPECT_FALSE (main->busyRendering);
+    EXPECT_EQ (main->getActivityIndicator(), nullptr);
+    EXPECT_EQ (main->getDocument()->getImage(), main->renderResult.get());
+    EXPECT_EQ (main->getDocument()->getImage()->width, 200);
+}
+
+TEST_F (RenderFixture, ACompletionDeliveredWhileAnActivityWorkerRunsWaitsUntilTheWorkerIsDone)
+{
+    main->requestFullRender();
+    auto* thread = RenderThread::getCurrent();
+    ASSERT_NE (thread, nullptr);
+    thread->waitForThreadToExit (-1);
+    const int rendersBefore = layer->renders.load();
+
+    // A save's worker reads the stack while its modal loop delivers messages.
+    int rendersWhileWorking = -1;
+    {
+        JobActivityWindow job ("Saving...", [&]
+        {
+            juce::Thread::sleep (300);
+            rendersWhileWorking = layer->renders.load() - rendersBefore;
+        });
+        job.runThread();
+    }
+    EXPECT_EQ (rendersWhileWorking, 0);
+    ASSERT_TRUE (pumpUntil ([] { return RenderThread::getCurrent() == nullptr; }));
+    EXPECT_EQ (layer->renders.load() - rendersBefore, 1) << "the result is collected once the worker is done";
+    EXPECT_FALSE (main->busyRendering);
+    EXPECT_EQ (main->getDocument()->getImage(), main->renderResult.get());
 }
 
 TEST_F (RenderFixture, AFailedFullResolutionRenderGivesNothingAndStillReturnsToWorkingSize)
