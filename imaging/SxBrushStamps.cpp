@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
 
 SxDabFootprint dabFootprint (juce::Point<float> point, int dabWidth, int dabHeight, int targetWidth, int targetHeight) noexcept
 {
@@ -140,9 +143,19 @@ struct ColourStampWeight
     float ratio;
 };
 
-template <class SourcePixel>
+/** The rows a stamp may write: all, or one band of a banded replay. */
+struct RowRange
+{
+    int first = 0, last = std::numeric_limits<int>::max();
+};
+
+/** Stamps the dab; sourceRow (x, y) gives the source of pixel (x, y) and the step
+    to the next pixel's (4 for an image row, 0 for one colour). The coverage of a
+    row is gathered first (the dab row itself without a weight, d x 255 rounded
+    back to d), then laid over by blendRowOver. */
+template <class SourceRow>
 void stampColourDab (SxImageRgbaBytes& image, const SxImageAlphaByte* weightMask, juce::Point<float> point,
-                     SxBrush& brush, float scale, const SxRectF* clip, SourcePixel&& sourceAt)
+                     const SxImageAlphaByte& dab, const SxRectF* clip, RowRange rows, SourceRow&& sourceRow)
 {
     if (! image.hasPixels())
         return;
@@ -150,7 +163,6 @@ void stampColourDab (SxImageRgbaBytes& image, const SxImageAlphaByte* weightMask
     if (! weight.usable (weightMask))
         return;
 
-    const auto& dab = brush.getScaledDab (scale);
     auto f = dabFootprint (point, dab.width, dab.height, image.width, image.height);
     if (clip != nullptr && ! clip->isEmpty())
     {
@@ -161,23 +173,38 @@ void stampColourDab (SxImageRgbaBytes& image, const SxImageAlphaByte* weightMask
         f.x1 = std::min (f.x1, sxTruncate (box.right));
         f.y1 = std::min (f.y1, sxTruncate (box.bottom));
     }
+    f.y0 = std::max (f.y0, rows.first);
+    f.y1 = std::min (f.y1, rows.last);
     if (f.isEmpty())
         return;
 
+    const int count = f.x1 - f.x0 + 1;
+    thread_local std::vector<juce::uint8> coverageRow;
+    if (weight.weight != nullptr && coverageRow.size() < (size_t) count)
+        coverageRow.resize ((size_t) count);
+
     for (int y = f.y0; y <= f.y1; ++y)
     {
-        const auto* dabRow = dab.getLine (y - f.top);
-        auto* row = image.getLine (y);
-        for (int x = f.x0; x <= f.x1; ++x)
+        const auto* dabRow = dab.getLine (y - f.top) + (f.x0 - f.left);
+        const juce::uint8* coverage = dabRow;
+        if (weight.weight != nullptr)
         {
-            const int d = dabRow[x - f.left];
-            if (d == 0)
-                continue;
-            const int m = weight.at (x, y);
-            if (m == 0)
-                continue;
-            blendPixelOver (row + 4 * x, sourceAt (x, y), sxDivide255Rounded (d * m));
+            auto* c = coverageRow.data();
+            if (weight.inPlace)
+            {
+                const auto* m = weight.weight->getLine (y) + f.x0;
+                for (int i = 0; i < count; ++i)
+                    c[i] = (juce::uint8) sxDivide255Rounded (dabRow[i] * m[i]);
+            }
+            else
+            {
+                for (int i = 0; i < count; ++i)
+                    c[i] = dabRow[i] == 0 ? (juce::uint8) 0 : (juce::uint8) sxDivide255Rounded (dabRow[i] * weight.at (f.x0 + i, y));
+            }
+            coverage = c;
         }
+        const auto [source, step] = sourceRow (f.x0, y);
+        blendRowOver (image.getLine (y) + 4 * f.x0, source, step, coverage, count);
     }
 }
 } // namespace
@@ -185,15 +212,33 @@ void stampColourDab (SxImageRgbaBytes& image, const SxImageAlphaByte* weightMask
 void stampBrushDabColour (SxImageRgbaBytes& image, const SxImageAlphaByte* weight, juce::Point<float> point,
                           juce::uint32 colour, SxBrush& brush, float scale)
 {
+    if (image.hasPixels() && ColourStampWeight (weight, image.width, image.height).usable (weight))
+        stampBrushDabColourInRows (image, weight, point, colour, brush.getScaledDab (scale), 0, image.height - 1);
+}
+
+void stampBrushDabColourInRows (SxImageRgbaBytes& image, const SxImageAlphaByte* weight, juce::Point<float> point,
+                                juce::uint32 colour, const SxImageAlphaByte& dab, int firstRow, int lastRow)
+{
     const juce::uint8 colourBytes[4] = { sxAlpha (colour), sxRed (colour), sxGreen (colour), sxBlue (colour) };
-    stampColourDab (image, weight, point, brush, scale, nullptr, [&] (int, int) { return colourBytes; });
+    stampColourDab (image, weight, point, dab, nullptr, { firstRow, lastRow },
+                    [&] (int, int) { return std::pair<const juce::uint8*, int> (colourBytes, 0); });
 }
 
 void stampBrushDabFromImage (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte* weight,
                              juce::Point<float> point, SxBrush& brush, const SxRectF* clip, float scale)
 {
+    if (! source.hasPixels() || source.width != image.width || source.height != image.height
+        || ! ColourStampWeight (weight, image.width, image.height).usable (weight))
+        return;
+    stampBrushDabFromImageInRows (image, source, weight, point, brush.getScaledDab (scale), clip, 0, image.height - 1);
+}
+
+void stampBrushDabFromImageInRows (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte* weight,
+                                   juce::Point<float> point, const SxImageAlphaByte& dab, const SxRectF* clip,
+                                   int firstRow, int lastRow)
+{
     if (! source.hasPixels() || source.width != image.width || source.height != image.height)
         return;
-    stampColourDab (image, weight, point, brush, scale, clip,
-                    [&] (int x, int y) { return source.getLine (y) + 4 * x; });
+    stampColourDab (image, weight, point, dab, clip, { firstRow, lastRow },
+                    [&] (int x, int y) { return std::pair<const juce::uint8*, int> (source.getLine (y) + 4 * x, 4); });
 }

@@ -31,6 +31,15 @@ void stampBrushDabColour (SxImageRgbaBytes& image, const SxImageAlphaByte* weigh
 void stampBrushDabFromImage (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte* weight,
                              juce::Point<float> point, SxBrush& brush, const SxRectF* clip, float scale);
 
+/** The two stamps above with a dab already scaled, writing only rows firstRow..lastRow:
+    a replay split into bands of rows stamps each dab in every band it reaches, and
+    the bands together write exactly the bytes of one whole stamp. */
+void stampBrushDabColourInRows (SxImageRgbaBytes& image, const SxImageAlphaByte* weight, juce::Point<float> point,
+                                juce::uint32 colour, const SxImageAlphaByte& dab, int firstRow, int lastRow);
+void stampBrushDabFromImageInRows (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte* weight,
+                                   juce::Point<float> point, const SxImageAlphaByte& dab, const SxRectF* clip,
+                                   int firstRow, int lastRow);
+
 /** Removes coverage: new = trunc (old - c * strength), clamped to 0..255. */
 void eraseBrushDab (SxImageAlphaByte& mask, const SxImageAlphaByte* weight, juce::Point<float> point,
                     SxBrush& brush, float strength);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -60,6 +61,15 @@ Lab labOfBytes (int r, int g, int b) noexcept
     return lab;
 }
 
+void labOfPixel (const juce::uint8* in, float* out) noexcept
+{
+    const auto value = labOfBytes (in[1], in[2], in[3]);
+    out[0] = (float) in[0];
+    out[1] = value.l;
+    out[2] = value.a;
+    out[3] = value.b;
+}
+
 /** Photographs repeat colours (greys above all): a small direct-mapped memo of
     colour -> Lab gives the same floats faster. */
 struct ColourMemo
@@ -77,40 +87,112 @@ juce::uint32 memoKey (const juce::uint8* pixel) noexcept
 size_t memoSlot (juce::uint32 key) noexcept { return (size_t) ((key * 2654435761u) >> (32 - ColourMemo::bits)); }
 
 #if SX_LAB_CURVE_AVX2
-/** labOfBytes for four pixels (alpha in the low byte) with the same double and float
+/** labOfBytes for eight pixels (alpha in the low byte) with the same double and float
     steps lane by lane; writes (alpha, L, a, b) for each and returns the lanes (bit k
     for pixel k) whose curve values the caller must redo with labOfBytes. */
-__attribute__ ((target ("avx2"))) int labOfFourPixels (__m128i pixels, float* out, const SxLabCurve& curve) noexcept
+__attribute__ ((target ("avx2"))) int labOfEightPixels (const juce::uint8* in, float* out) noexcept
 {
     const auto& lin = linearTable();
-    const __m128i low = _mm_set1_epi32 (0xff);
-    const auto channel = [&] (int shift) __attribute__ ((target ("avx2")))
+    const __m256i pixels = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in));
+    const __m256i low = _mm256_set1_epi32 (0xff);
+    __m128 x[2], y[2], z[2];
+    for (int h = 0; h < 2; ++h)
     {
-        return _mm256_mask_i32gather_pd (_mm256_setzero_pd(), lin.data(), _mm_and_si128 (_mm_srli_epi32 (pixels, shift), low),
-                                         _mm256_castsi256_pd (_mm256_set1_epi64x (-1)), 8);
-    };
-    const __m256d r = channel (8), g = channel (16), b = channel (24);
-    const auto row = [&] (double cr, double cg, double cb) __attribute__ ((target ("avx2")))
+        const __m128i half = h == 0 ? _mm256_castsi256_si128 (pixels) : _mm256_extracti128_si256 (pixels, 1);
+        const auto channel = [&] (int shift) __attribute__ ((target ("avx2")))
+        {
+            return _mm256_i32gather_pd (lin.data(), _mm_and_si128 (_mm_srli_epi32 (half, shift), _mm256_castsi256_si128 (low)), 8);
+        };
+        const __m256d r = channel (8), g = channel (16), b = channel (24);
+        const auto row = [&] (double cr, double cg, double cb) __attribute__ ((target ("avx2")))
+        {
+            return _mm256_cvtpd_ps (_mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (cr), r), _mm256_mul_pd (_mm256_set1_pd (cg), g)),
+                                                   _mm256_mul_pd (_mm256_set1_pd (cb), b)));
+        };
+        x[h] = row (0.41239558896741424, 0.3575834307637148, 0.18049264738170157);
+        y[h] = row (0.21258623078559555, 0.7151703037034108, 0.07220049864333623);
+        z[h] = row (0.019297215491746945, 0.11918386458084854, 0.9504971251315798);
+    }
+    const auto join = [&] (const __m128 (&two)[2]) __attribute__ ((target ("avx2")))
     {
-        return _mm256_cvtpd_ps (_mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (cr), r), _mm256_mul_pd (_mm256_set1_pd (cg), g)),
-                                               _mm256_mul_pd (_mm256_set1_pd (cb), b)));
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (two[0]), two[1], 1);
     };
-    const __m128 x = row (0.41239558896741424, 0.3575834307637148, 0.18049264738170157);
-    const __m128 y = row (0.21258623078559555, 0.7151703037034108, 0.07220049864333623);
-    const __m128 z = row (0.019297215491746945, 0.11918386458084854, 0.9504971251315798);
     int unsureX, unsureY, unsureZ;
-    const __m128 fx = curve.exact4 (_mm_div_ps (x, _mm_set1_ps (0.950456f)), unsureX);
-    const __m128 fy = curve.exact4 (y, unsureY);
-    const __m128 fz = curve.exact4 (_mm_div_ps (z, _mm_set1_ps (1.088754f)), unsureZ);
-    __m128 alpha = _mm_cvtepi32_ps (_mm_and_si128 (pixels, low));
-    __m128 l = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (116.0f), fy), _mm_set1_ps (16.0f));
-    __m128 a = _mm_mul_ps (_mm_set1_ps (500.0f), _mm_sub_ps (fx, fy));
-    __m128 bb = _mm_mul_ps (_mm_set1_ps (200.0f), _mm_sub_ps (fy, fz));
-    _MM_TRANSPOSE4_PS (alpha, l, a, bb);
-    _mm_storeu_ps (out, alpha);
-    _mm_storeu_ps (out + 4, l);
-    _mm_storeu_ps (out + 8, a);
-    _mm_storeu_ps (out + 12, bb);
+    const __m256 fx = SxLabCurve::exact8 (_mm256_div_ps (join (x), _mm256_set1_ps (0.950456f)), unsureX);
+    const __m256 fy = SxLabCurve::exact8 (join (y), unsureY);
+    const __m256 fz = SxLabCurve::exact8 (_mm256_div_ps (join (z), _mm256_set1_ps (1.088754f)), unsureZ);
+    const __m256 alpha = _mm256_cvtepi32_ps (_mm256_and_si256 (pixels, low));
+    const __m256 l = _mm256_sub_ps (_mm256_mul_ps (_mm256_set1_ps (116.0f), fy), _mm256_set1_ps (16.0f));
+    const __m256 a = _mm256_mul_ps (_mm256_set1_ps (500.0f), _mm256_sub_ps (fx, fy));
+    const __m256 bb = _mm256_mul_ps (_mm256_set1_ps (200.0f), _mm256_sub_ps (fy, fz));
+    for (int h = 0; h < 2; ++h)
+    {
+        const auto part = [h] (__m256 v) __attribute__ ((target ("avx2"))) { return h == 0 ? _mm256_castps256_ps128 (v) : _mm256_extractf128_ps (v, 1); };
+        __m128 c0 = part (alpha), c1 = part (l), c2 = part (a), c3 = part (bb);
+        _MM_TRANSPOSE4_PS (c0, c1, c2, c3);
+        float* o = out + 16 * h;
+        _mm_storeu_ps (o, c0);
+        _mm_storeu_ps (o + 4, c1);
+        _mm_storeu_ps (o + 8, c2);
+        _mm_storeu_ps (o + 12, c3);
+    }
+    return unsureX | unsureY | unsureZ;
+}
+#endif
+
+#if SX_LAB_CURVE_AVX2
+/** labOfEightPixels for sixteen pixels (AVX-512), the same steps lane by lane. */
+__attribute__ ((target ("avx512f"))) int labOfSixteenPixels (const juce::uint8* in, float* out) noexcept
+{
+    const auto& lin = linearTable();
+    const __m512i pixels = _mm512_loadu_si512 (in);
+    const __m512i low = _mm512_set1_epi32 (0xff);
+    __m256 x[2], y[2], z[2];
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m256i half = h == 0 ? _mm512_castsi512_si256 (pixels) : _mm512_extracti64x4_epi64 (pixels, 1);
+        const auto channel = [&] (int shift) __attribute__ ((target ("avx512f")))
+        {
+            return _mm512_i32gather_pd (_mm256_and_si256 (_mm256_srli_epi32 (half, shift), _mm256_set1_epi32 (0xff)), lin.data(), 8);
+        };
+        const __m512d r = channel (8), g = channel (16), b = channel (24);
+        const auto row = [&] (double cr, double cg, double cb) __attribute__ ((target ("avx512f")))
+        {
+            return _mm512_cvtpd_ps (_mm512_add_pd (_mm512_add_pd (_mm512_mul_pd (_mm512_set1_pd (cr), r), _mm512_mul_pd (_mm512_set1_pd (cg), g)),
+                                                   _mm512_mul_pd (_mm512_set1_pd (cb), b)));
+        };
+        x[h] = row (0.41239558896741424, 0.3575834307637148, 0.18049264738170157);
+        y[h] = row (0.21258623078559555, 0.7151703037034108, 0.07220049864333623);
+        z[h] = row (0.019297215491746945, 0.11918386458084854, 0.9504971251315798);
+    }
+    const auto join = [&] (const __m256 (&two)[2]) __attribute__ ((target ("avx512f")))
+    {
+        return _mm512_castsi512_ps (_mm512_inserti64x4 (_mm512_castsi256_si512 (_mm256_castps_si256 (two[0])), _mm256_castps_si256 (two[1]), 1));
+    };
+    int unsureX, unsureY, unsureZ;
+    const __m512 fx = SxLabCurve::exact16 (_mm512_div_ps (join (x), _mm512_set1_ps (0.950456f)), unsureX);
+    const __m512 fy = SxLabCurve::exact16 (join (y), unsureY);
+    const __m512 fz = SxLabCurve::exact16 (_mm512_div_ps (join (z), _mm512_set1_ps (1.088754f)), unsureZ);
+    const __m512 alpha = _mm512_cvtepi32_ps (_mm512_and_si512 (pixels, low));
+    const __m512 l = _mm512_sub_ps (_mm512_mul_ps (_mm512_set1_ps (116.0f), fy), _mm512_set1_ps (16.0f));
+    const __m512 a = _mm512_mul_ps (_mm512_set1_ps (500.0f), _mm512_sub_ps (fx, fy));
+    const __m512 bb = _mm512_mul_ps (_mm512_set1_ps (200.0f), _mm512_sub_ps (fy, fz));
+    alignas (64) float planes[4][16];
+    _mm512_store_ps (planes[0], alpha);
+    _mm512_store_ps (planes[1], l);
+    _mm512_store_ps (planes[2], a);
+    _mm512_store_ps (planes[3], bb);
+    for (int q = 0; q < 4; ++q)
+    {
+        __m128 c0 = _mm_load_ps (planes[0] + 4 * q), c1 = _mm_load_ps (planes[1] + 4 * q), c2 = _mm_load_ps (planes[2] + 4 * q),
+               c3 = _mm_load_ps (planes[3] + 4 * q);
+        _MM_TRANSPOSE4_PS (c0, c1, c2, c3);
+        float* o = out + 16 * q;
+        _mm_storeu_ps (o, c0);
+        _mm_storeu_ps (o + 4, c1);
+        _mm_storeu_ps (o + 8, c2);
+        _mm_storeu_ps (o + 12, c3);
+    }
     return unsureX | unsureY | unsureZ;
 }
 #endif
@@ -182,6 +264,8 @@ void bytesToXyz (const juce::uint8* rgb, float& x, float& y, float& z) noexcept
     linearToXyz (lin[rgb[0]], lin[rgb[1]], lin[rgb[2]], x, y, z);
 }
 
+double linearOfByte (juce::uint8 channel) noexcept { return linearTable()[channel]; }
+
 void xyzToLab (float x, float y, float z, float& l, float& a, float& b) noexcept
 {
     const float fx = SxLabCurve::formula (x / 0.950456f), fy = SxLabCurve::formula (y), fz = SxLabCurve::formula (z / 1.088754f);
@@ -195,16 +279,18 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
     if (image.pixels == nullptr || lab.pixels == nullptr || image.width != lab.width || image.height != lab.height)
         return;
 
-    const bool fourAtATime =
+    const bool eightAtATime =
 #if SX_LAB_CURVE_AVX2
         sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2");
 #else
         false;
 #endif
+#if SX_LAB_CURVE_AVX2
+    const bool sixteenAtATime = eightAtATime && sxVectorWidth() == SxVectorWidth::avx512;
+#endif
     sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
     {
         ColourMemo memo;
-        std::vector<int> redo ((size_t) image.width + 4);
         bool memoPays = true;
         for (int y = first; y < end; ++y)
         {
@@ -212,40 +298,27 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
             auto* out = lab.getLine (y);
 #if SX_LAB_CURVE_AVX2
             // Where the memo hardly ever knows a colour (random colours), its look-ups cost
-            // more than they save: such rows go four colours at a time through the table
-            // curve, trying the memo again now and then. Unsettled pixels are listed without
-            // a branch and redone after the row.
-            // A memo row of random colours costs about three vector rows (a power call for
-            // each channel of each new colour), so the retries are kept rare.
-            if (fourAtATime && ! memoPays && y % memoRetryRows != 0)
+            // more than they save: such rows go eight colours at a time, trying the memo again
+            // now and then. A memo row of random colours costs about three vector rows (a
+            // power call for each channel of each new colour), so the retries are kept rare.
+            if (eightAtATime && ! memoPays && y % memoRetryRows != 0)
             {
-                const auto& curve = SxLabCurve::instance();
-                size_t count = 0;
                 int x = 0;
-                for (; x + 4 <= image.width; x += 4)
-                {
-                    const int unsure = labOfFourPixels (_mm_loadu_si128 ((const __m128i*) (in + 4 * x)), out + 4 * x, curve);
-                    redo[count] = x | (unsure << 28);
-                    count += unsure != 0 ? 1 : 0;
-                }
-                for (; x < image.width; ++x)
-                    redo[count++] = x | (1 << 28);
-                for (size_t k = 0; k < count; ++k)
-                {
-                    const int start = redo[k] & 0x0fffffff, lanes = (redo[k] >> 28) & 15;
-                    for (int lane = 0; lane < 4; ++lane)
+                if (sixteenAtATime)
+                    for (; x + 16 <= image.width; x += 16)
+                        for (int unsure = labOfSixteenPixels (in + 4 * x, out + 4 * x); unsure != 0; unsure &= unsure - 1)
+                        {
+                            const int at = 4 * (x + std::countr_zero ((unsigned) unsure));
+                            labOfPixel (in + at, out + at);
+                        }
+                for (; x + 8 <= image.width; x += 8)
+                    for (int unsure = labOfEightPixels (in + 4 * x, out + 4 * x); unsure != 0; unsure &= unsure - 1)
                     {
-                        if (((lanes >> lane) & 1) == 0)
-                            continue;
-                        const auto* p = in + 4 * (start + lane);
-                        const auto value = labOfBytes (p[1], p[2], p[3]);
-                        float* o = out + 4 * (start + lane);
-                        o[0] = (float) p[0];
-                        o[1] = value.l;
-                        o[2] = value.a;
-                        o[3] = value.b;
+                        const int at = 4 * (x + std::countr_zero ((unsigned) unsure));
+                        labOfPixel (in + at, out + at);
                     }
-                }
+                for (; x < image.width; ++x)
+                    labOfPixel (in + 4 * x, out + 4 * x);
                 continue;
             }
 #endif

@@ -15,6 +15,8 @@ void rgbToXyz (float r, float g, float b, float& x, float& y, float& z) noexcept
 /** The same for 8-bit channels (red, green, blue at rgb[0..2]) through a table: the
     floats rgbToXyz gives for byte / 255.0f. */
 void bytesToXyz (const juce::uint8* rgb, float& x, float& y, float& z) noexcept;
+/** The linear value of a channel byte behind bytesToXyz. */
+double linearOfByte (juce::uint8 channel) noexcept;
 /** CIE XYZ to CIE Lab (white 0.950456, 1, 1.088754). */
 void xyzToLab (float x, float y, float z, float& l, float& a, float& b) noexcept;
 

@@ -7,9 +7,16 @@
 #include "core/SxPixelTables.h"
 #include "imaging/SxParallel.h"
 #include "imaging/SxPixelArea.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SX_OVER_ROW_AVX2 1
+#endif
 
 namespace
 {
@@ -126,6 +133,78 @@ void compositeWithDoubleOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& s
 void blendPixelOver (juce::uint8* d, const juce::uint8* s, int opacity) noexcept
 {
     overPixel (d, s, opacity, overReciprocals());
+}
+
+namespace
+{
+#if SX_OVER_ROW_AVX2
+/** overPixel on eight pixels: every step in 32-bit lanes as the scalar form does it
+    (the products stay below 65536, so 16-bit multiplies are exact), the float
+    reciprocal gathered from the same table; lanes of coverage 0 keep the pixel,
+    lanes of k = 255 take the source word. Gives how many pixels it did (a multiple of 8). */
+__attribute__ ((target ("avx2"))) int blendRowOverAvx2 (juce::uint8* row, const juce::uint8* source, int sourceStep,
+                                                       const juce::uint8* coverage, int count, const float* reciprocals) noexcept
+{
+    const auto byteMask = _mm256_set1_epi32 (0xff);
+    const auto c128 = _mm256_set1_epi32 (128);
+    const auto c255 = _mm256_set1_epi32 (255);
+    const auto zero = _mm256_setzero_si256();
+    const auto divide255 = [&] (__m256i x) __attribute__ ((target ("avx2")))
+    {
+        const auto x128 = _mm256_add_epi32 (x, c128);
+        return _mm256_srli_epi32 (_mm256_add_epi32 (x128, _mm256_srli_epi32 (x128, 8)), 8);
+    };
+    juce::uint32 colourWord = 0;
+    if (sourceStep == 0)
+        std::memcpy (&colourWord, source, 4);
+    const auto colour = _mm256_set1_epi32 ((int) colourWord);
+
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const auto c = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (coverage + i)));
+        if (_mm256_testz_si256 (c, c))
+            continue;
+        auto* out = reinterpret_cast<__m256i*> (row + 4 * i);
+        const auto d = _mm256_loadu_si256 (out);
+        const auto s = sourceStep == 0 ? colour : _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (source + 4 * i));
+
+        const auto k = divide255 (_mm256_mullo_epi16 (_mm256_and_si256 (s, byteMask), c));
+        const auto behind = divide255 (_mm256_mullo_epi16 (_mm256_sub_epi32 (c255, k), _mm256_and_si256 (d, byteMask)));
+        const auto newAlpha = _mm256_add_epi32 (k, behind);
+        const auto reciprocal = _mm256_i32gather_ps (reciprocals, newAlpha, 4);
+
+        auto result = newAlpha;
+        for (int shift = 8; shift < 32; shift += 8)
+        {
+            const auto sc = _mm256_and_si256 (_mm256_srli_epi32 (s, shift), byteMask);
+            const auto dc = _mm256_and_si256 (_mm256_srli_epi32 (d, shift), byteMask);
+            const auto sum = _mm256_add_epi32 (_mm256_mullo_epi16 (sc, k), _mm256_mullo_epi16 (dc, behind));
+            const auto value = _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_cvtepi32_ps (sum), reciprocal));
+            result = _mm256_or_si256 (result, _mm256_slli_epi32 (_mm256_and_si256 (value, byteMask), shift));
+        }
+        result = _mm256_blendv_epi8 (result, s, _mm256_cmpeq_epi32 (k, c255));
+        result = _mm256_blendv_epi8 (result, d, _mm256_cmpeq_epi32 (k, zero));
+        _mm256_storeu_si256 (out, result);
+    }
+    return i;
+}
+#endif
+} // namespace
+
+void blendRowOver (juce::uint8* row, const juce::uint8* source, int sourceStep, const juce::uint8* coverage,
+                   int count) noexcept
+{
+    const auto* reciprocals = overReciprocals();
+    int done = 0;
+#if SX_OVER_ROW_AVX2
+    static const bool avx2 = __builtin_cpu_supports ("avx2");
+    if (avx2 && sxVectorWidth() != SxVectorWidth::baseline)
+        done = blendRowOverAvx2 (row, source, sourceStep, coverage, count, reciprocals);
+#endif
+    for (int i = done; i < count; ++i)
+        if (coverage[i] != 0)
+            overPixel (row + 4 * i, source + sourceStep * i, coverage[i], reciprocals);
 }
 
 void compositeOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxRectF* region) noexcept

@@ -25,6 +25,12 @@
     0 keeps the pixel, 255 replaces it; otherwise rounded over with a float reciprocal. */
 void blendPixelOver (juce::uint8* pixel, const juce::uint8* source, int opacity) noexcept;
 
+/** blendPixelOver along a row: pixel i gets source + sourceStep * i (4: a row of
+    pixels; 0: one colour) at opacity coverage[i]. Eight pixels at a time where the
+    processor allows, with the same bytes as one at a time. */
+void blendRowOver (juce::uint8* row, const juce::uint8* source, int sourceStep, const juce::uint8* coverage,
+                   int count) noexcept;
+
 /** blendPixel of every source pixel (coverage = its alpha). */
 void compositeOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxRectF* region = nullptr) noexcept;
 

@@ -56,41 +56,157 @@ public:
     }
 
 #if SX_LAB_CURVE_AVX2
-    /** exact() of four values for AVX2 loops (the same steps as approximate, lane by lane),
-        except that lanes the table cannot settle come back flagged in unsure (bit k for
-        lane k): the caller redoes those with formula, after its loop, where the rare
-        detour does not slow the loop down. */
-    __attribute__ ((target ("avx2"))) __m128 exact4 (__m128 t, int& unsure) const noexcept
+    /** Cube roots of eight values t >= 0 within 5e-7 (relative), and their reciprocals in
+        reciprocal: t^(-1/3) from the exponent's third refined by three Newton steps. */
+    __attribute__ ((target ("avx2"))) static __m256 rootOfEight (__m256 t, __m256& reciprocal) noexcept
     {
-        const __m256d td = _mm256_cvtps_pd (t);
-        // NaN lands here too; 1.001f lies a hair above top, so the table only answers below it.
-        const __m128 outside = _mm_or_ps (_mm_cmpnge_ps (t, _mm_set1_ps (epsilon)), _mm_cmpnlt_ps (t, _mm_set1_ps ((float) top)));
-        const __m256d position = _mm256_mul_pd (_mm256_min_pd (_mm256_max_pd (td, _mm256_setzero_pd()), _mm256_set1_pd (top)),
-                                                _mm256_set1_pd (steps / top));
-        const __m128i i = _mm256_cvttpd_epi32 (position);
-        const __m256d fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (i));
-        // Each lane reads entries i and i + 1 as one eight-byte pair.
-        const __m256i pairs = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
-        const __m256 roots = _mm256_permutevar8x32_ps (
-            _mm256_castpd_ps (_mm256_mask_i32gather_pd (_mm256_setzero_pd(), (const double*) root.data(), i, _mm256_castsi256_pd (_mm256_set1_epi64x (-1)), 4)), pairs);
-        const __m256 bends = _mm256_permutevar8x32_ps (
-            _mm256_castpd_ps (_mm256_mask_i32gather_pd (_mm256_setzero_pd(), (const double*) bend.data(), i, _mm256_castsi256_pd (_mm256_set1_epi64x (-1)), 4)), pairs);
-        const __m256d r0 = _mm256_cvtps_pd (_mm256_castps256_ps128 (roots)), r1 = _mm256_cvtps_pd (_mm256_extractf128_ps (roots, 1));
-        const __m256d b0 = _mm256_cvtps_pd (_mm256_castps256_ps128 (bends)), b1 = _mm256_cvtps_pd (_mm256_extractf128_ps (bends, 1));
-        __m256d r = _mm256_add_pd (r0, _mm256_mul_pd (_mm256_sub_pd (r1, r0), fraction));
-        const __m256d rr = _mm256_mul_pd (r, r);
-        r = _mm256_sub_pd (r, _mm256_div_pd (_mm256_sub_pd (_mm256_mul_pd (rr, r), td), _mm256_mul_pd (_mm256_set1_pd (3.0), rr)));
-        const __m256d b = _mm256_add_pd (b0, _mm256_mul_pd (_mm256_sub_pd (b1, b0), fraction));
-        const __m256d v = _mm256_mul_pd (r, _mm256_add_pd (_mm256_set1_pd (1.0), b));
-        const __m128 f = _mm256_cvtpd_ps (v);
-        const __m128 up = _mm256_cvtpd_ps (_mm256_mul_pd (v, _mm256_set1_pd (1.0 + margin)));
-        const __m128 down = _mm256_cvtpd_ps (_mm256_mul_pd (v, _mm256_set1_pd (1.0 - margin)));
-        unsure = _mm_movemask_ps (_mm_or_ps (outside, _mm_or_ps (_mm_cmpneq_ps (up, f), _mm_cmpneq_ps (down, f))));
-        return f;
+        const __m256i guess = _mm256_sub_epi32 (_mm256_set1_epi32 (0x54a2fa8c),
+                                                _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_castps_si256 (t)),
+                                                                                    _mm256_set1_ps (1.0f / 3.0f))));
+        __m256 y = _mm256_castsi256_ps (guess);
+        for (int k = 0; k < 3; ++k)
+        {
+            const __m256 y3t = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (y, y), y), t);
+            y = _mm256_mul_ps (_mm256_mul_ps (y, _mm256_sub_ps (_mm256_set1_ps (4.0f), y3t)), _mm256_set1_ps (1.0f / 3.0f));
+        }
+        reciprocal = y;
+        return _mm256_mul_ps (_mm256_mul_ps (t, y), y);
+    }
+
+    /** rootOfEight for sixteen values. */
+    __attribute__ ((target ("avx512f"))) static __m512 rootOfSixteen (__m512 t, __m512& reciprocal) noexcept
+    {
+        const __m512i guess = _mm512_sub_epi32 (_mm512_set1_epi32 (0x54a2fa8c),
+                                                _mm512_cvttps_epi32 (_mm512_mul_ps (_mm512_cvtepi32_ps (_mm512_castps_si512 (t)),
+                                                                                    _mm512_set1_ps (1.0f / 3.0f))));
+        __m512 y = _mm512_castsi512_ps (guess);
+        for (int k = 0; k < 3; ++k)
+        {
+            const __m512 y3t = _mm512_mul_ps (_mm512_mul_ps (_mm512_mul_ps (y, y), y), t);
+            y = _mm512_mul_ps (_mm512_mul_ps (y, _mm512_sub_ps (_mm512_set1_ps (4.0f), y3t)), _mm512_set1_ps (1.0f / 3.0f));
+        }
+        reciprocal = y;
+        return _mm512_mul_ps (_mm512_mul_ps (t, y), y);
+    }
+
+    /** formula() of eight values for AVX2 loops, toe included. Above the toe rootOfEight is refined by one Newton step in
+        double and bent by t^(0.33333334f - 1/3) from a float logarithm: that lands within
+        1e-12 (relative) of the exact power, well inside margin, so a value clear of a
+        rounding midpoint is the formula's float. Lanes that are not, and those beyond the
+        table's range or NaN, come back in unsure (bit k for lane k) for formula(). */
+    __attribute__ ((target ("avx2"))) static __m256 exact8 (__m256 t, int& unsure) noexcept
+    {
+        __m256 y;
+        const __m256 root = rootOfEight (t, y);
+        const __m256 slopeOfCube = _mm256_mul_ps (_mm256_mul_ps (y, y), _mm256_set1_ps (1.0f / 3.0f)); // 1 / (3 root^2)
+        const __m256 bend = _mm256_mul_ps (logOfEight (t), _mm256_set1_ps ((float) ((double) 0.33333334f - 1.0 / 3.0)));
+
+        __m128 halves[2], ups[2], downs[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            const auto wide = [h] (__m256 v) __attribute__ ((target ("avx2")))
+            {
+                return _mm256_cvtps_pd (h == 0 ? _mm256_castps256_ps128 (v) : _mm256_extractf128_ps (v, 1));
+            };
+            const __m256d td = wide (t), r0 = wide (root);
+            const __m256d r = _mm256_sub_pd (r0, _mm256_mul_pd (_mm256_sub_pd (_mm256_mul_pd (_mm256_mul_pd (r0, r0), r0), td), wide (slopeOfCube)));
+            const __m256d v = _mm256_add_pd (r, _mm256_mul_pd (r, wide (bend)));
+            halves[h] = _mm256_cvtpd_ps (v);
+            ups[h] = _mm256_cvtpd_ps (_mm256_mul_pd (v, _mm256_set1_pd (1.0 + margin)));
+            downs[h] = _mm256_cvtpd_ps (_mm256_mul_pd (v, _mm256_set1_pd (1.0 - margin)));
+        }
+        const auto join = [&] (const __m128 (&two)[2]) __attribute__ ((target ("avx2")))
+        {
+            return _mm256_insertf128_ps (_mm256_castps128_ps256 (two[0]), two[1], 1);
+        };
+        const __m256 f = join (halves), up = join (ups), down = join (downs);
+        const __m256 onToe = _mm256_cmp_ps (t, _mm256_set1_ps (epsilon), _CMP_NGE_UQ); // NaN too, flagged below
+        const __m256 toe = _mm256_add_ps (_mm256_mul_ps (t, _mm256_set1_ps (slope)), _mm256_set1_ps (offset));
+        const __m256 unsettled = _mm256_andnot_ps (onToe, _mm256_or_ps (_mm256_cmp_ps (up, f, _CMP_NEQ_UQ), _mm256_cmp_ps (down, f, _CMP_NEQ_UQ)));
+        const __m256 outside = _mm256_or_ps (_mm256_cmp_ps (t, t, _CMP_UNORD_Q), _mm256_cmp_ps (t, _mm256_set1_ps ((float) top), _CMP_NLT_UQ));
+        unsure = _mm256_movemask_ps (_mm256_or_ps (unsettled, outside));
+        return _mm256_blendv_ps (f, toe, onToe);
+    }
+
+    /** exact8 for sixteen values at once (AVX-512), the same steps lane by lane. */
+    __attribute__ ((target ("avx512f"))) static __m512 exact16 (__m512 t, int& unsure) noexcept
+    {
+        __m512 y;
+        const __m512 root = rootOfSixteen (t, y);
+        const __m512 slopeOfCube = _mm512_mul_ps (_mm512_mul_ps (y, y), _mm512_set1_ps (1.0f / 3.0f));
+        const __m512 bend = _mm512_mul_ps (logOfSixteen (t), _mm512_set1_ps ((float) ((double) 0.33333334f - 1.0 / 3.0)));
+
+        __m256 halves[2], ups[2], downs[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            const auto wide = [h] (__m512 v) __attribute__ ((target ("avx512f")))
+            {
+                const __m512i bits = _mm512_castps_si512 (v);
+                return _mm512_cvtps_pd (_mm256_castsi256_ps (h == 0 ? _mm512_castsi512_si256 (bits) : _mm512_extracti64x4_epi64 (bits, 1)));
+            };
+            const __m512d td = wide (t), r0 = wide (root);
+            const __m512d r = _mm512_sub_pd (r0, _mm512_mul_pd (_mm512_sub_pd (_mm512_mul_pd (_mm512_mul_pd (r0, r0), r0), td), wide (slopeOfCube)));
+            const __m512d v = _mm512_add_pd (r, _mm512_mul_pd (r, wide (bend)));
+            halves[h] = _mm512_cvtpd_ps (v);
+            ups[h] = _mm512_cvtpd_ps (_mm512_mul_pd (v, _mm512_set1_pd (1.0 + margin)));
+            downs[h] = _mm512_cvtpd_ps (_mm512_mul_pd (v, _mm512_set1_pd (1.0 - margin)));
+        }
+        const auto join = [&] (const __m256 (&two)[2]) __attribute__ ((target ("avx512f")))
+        {
+            return _mm512_castsi512_ps (_mm512_inserti64x4 (_mm512_castsi256_si512 (_mm256_castps_si256 (two[0])), _mm256_castps_si256 (two[1]), 1));
+        };
+        const __m512 f = join (halves), up = join (ups), down = join (downs);
+        const __mmask16 onToe = _mm512_cmp_ps_mask (t, _mm512_set1_ps (epsilon), _CMP_NGE_UQ);
+        const __m512 toe = _mm512_add_ps (_mm512_mul_ps (t, _mm512_set1_ps (slope)), _mm512_set1_ps (offset));
+        const __mmask16 unsettled = (__mmask16) (~onToe & (_mm512_cmp_ps_mask (up, f, _CMP_NEQ_UQ) | _mm512_cmp_ps_mask (down, f, _CMP_NEQ_UQ)));
+        const __mmask16 outside = _mm512_cmp_ps_mask (t, t, _CMP_UNORD_Q) | _mm512_cmp_ps_mask (t, _mm512_set1_ps ((float) top), _CMP_NLT_UQ);
+        unsure = (int) (unsettled | outside);
+        return _mm512_mask_blend_ps (onToe, f, toe);
+    }
+
+    /** logOfEight for sixteen values. */
+    __attribute__ ((target ("avx512f"))) static __m512 logOfSixteen (__m512 t) noexcept
+    {
+        const __m512i bits = _mm512_castps_si512 (t);
+        __m512 m = _mm512_castsi512_ps (_mm512_or_si512 (_mm512_and_si512 (bits, _mm512_set1_epi32 (0x007fffff)), _mm512_set1_epi32 (0x3f800000)));
+        __m512 e = _mm512_cvtepi32_ps (_mm512_sub_epi32 (_mm512_srli_epi32 (bits, 23), _mm512_set1_epi32 (127)));
+        const __mmask16 high = _mm512_cmp_ps_mask (m, _mm512_set1_ps (1.41421356f), _CMP_GT_OQ);
+        m = _mm512_mask_mul_ps (m, high, m, _mm512_set1_ps (0.5f));
+        e = _mm512_mask_add_ps (e, high, e, _mm512_set1_ps (1.0f));
+        const __m512 x = _mm512_sub_ps (m, _mm512_set1_ps (1.0f)), xx = _mm512_mul_ps (x, x);
+        __m512 p = _mm512_set1_ps (logCoefficients[0]);
+        for (size_t k = 1; k < logCoefficients.size(); ++k)
+            p = _mm512_add_ps (_mm512_mul_ps (p, x), _mm512_set1_ps (logCoefficients[k]));
+        p = _mm512_sub_ps (_mm512_mul_ps (_mm512_mul_ps (p, x), xx), _mm512_mul_ps (xx, _mm512_set1_ps (0.5f)));
+        return _mm512_add_ps (_mm512_add_ps (x, p), _mm512_mul_ps (e, _mm512_set1_ps (0.69314718f)));
+    }
+
+    /** ln t within 1e-7 for finite t > 0 (exponent plus a polynomial on the mantissa). */
+    __attribute__ ((target ("avx2"))) static __m256 logOfEight (__m256 t) noexcept
+    {
+        const __m256i bits = _mm256_castps_si256 (t);
+        __m256 m = _mm256_castsi256_ps (_mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff)), _mm256_set1_epi32 (0x3f800000)));
+        __m256 e = _mm256_cvtepi32_ps (_mm256_sub_epi32 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (127)));
+        const __m256 high = _mm256_cmp_ps (m, _mm256_set1_ps (1.41421356f), _CMP_GT_OQ); // the mantissa into [0.71, 1.41]
+        m = _mm256_blendv_ps (m, _mm256_mul_ps (m, _mm256_set1_ps (0.5f)), high);
+        e = _mm256_add_ps (e, _mm256_and_ps (high, _mm256_set1_ps (1.0f)));
+        const __m256 x = _mm256_sub_ps (m, _mm256_set1_ps (1.0f)), xx = _mm256_mul_ps (x, x);
+        __m256 p = _mm256_set1_ps (logCoefficients[0]);
+        for (size_t k = 1; k < logCoefficients.size(); ++k)
+            p = _mm256_add_ps (_mm256_mul_ps (p, x), _mm256_set1_ps (logCoefficients[k]));
+        p = _mm256_sub_ps (_mm256_mul_ps (_mm256_mul_ps (p, x), xx), _mm256_mul_ps (xx, _mm256_set1_ps (0.5f)));
+        return _mm256_add_ps (_mm256_add_ps (x, p), _mm256_mul_ps (e, _mm256_set1_ps (0.69314718f)));
     }
 #endif
 
 private:
+#if SX_LAB_CURVE_AVX2
+    // ln (1 + x) = x - x^2 / 2 + x^3 p(x) on the mantissa's range, p highest power first.
+    static constexpr std::array<float, 9> logCoefficients { 7.0376836292e-2f, -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f,
+                                                            1.4249322787e-1f, -1.6668057665e-1f, 2.0000714765e-1f, -2.4999993993e-1f,
+                                                            3.3333331174e-1f };
+#endif
+
     SxLabCurve() noexcept;
 
     static constexpr int steps = 16384;

@@ -274,7 +274,8 @@ void MainLayout::buildStyleBrowser (const LayerGroupSummary& groups)
     if (styleBrowser == nullptr)
         return;
     nameIt (*styleBrowser, "presetControlComponent");
-    styleBrowser->callback = &owner;
+    // The browser keeps the callbacks the main component gave it: the main
+    // component's own ones do nothing, so a style click would be lost.
     const int height = browserHeight (groups.numGroups, isHandOverHost (owner));
     place (owner, *styleBrowser, "0, parent.height, left + parent.width, top + " + juce::String (height));
     styleBrowser->buildPanel();

@@ -6,9 +6,12 @@
 #include "imaging/SxColourSpaces.h"
 #include "imaging/SxLabCurve.h"
 #include "imaging/SxParallel.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -108,6 +111,7 @@ void fromSector (float h, float top, float chroma, float bottom, float& r, float
 }
 
 constexpr double srgbLinearLimit = 0.0031306684425005883;
+constexpr double encodeMargin = 5.0e-4; // levels; the table and float forms stay within 4e-4
 
 /** Linear sRGB of an XYZ colour; a negative component lifts all three to make it 0. */
 void liftedLinearRgb (float x, float y, float z, float* c) noexcept
@@ -125,8 +129,8 @@ float srgbEncode (float v) noexcept
 }
 
 /** trunc (srgbEncode (v) x 255) kept to a byte, the power read from a table with linear
-    steps (under 3e-4 of a level off the formula); values that close to a whole level go
-    to the formula, so every byte is the formula's. */
+    steps (under 3e-4 of a level off the formula); values within encodeMargin of a whole
+    level go to the formula, so every byte is the formula's. */
 class SrgbEncodeToByte
 {
 public:
@@ -145,12 +149,60 @@ public:
         const double position = (double) v * (steps / top);
         const auto i = (size_t) position;
         const double value = (double) level[i] + ((double) level[i + 1] - (double) level[i]) * (position - (double) i);
-        constexpr double margin = 3.0e-3;
+        constexpr double margin = encodeMargin;
         const double fraction = value - (double) (long long) value;
         if (fraction > margin && fraction < 1.0 - margin)
             return value >= 255.0 ? (juce::uint8) 255 : (juce::uint8) value;
         return sxTruncateToByte (srgbEncode (v) * 255.0f);
     }
+
+    static const SrgbEncodeToByte& instance() noexcept
+    {
+        static const SrgbEncodeToByte encode;
+        return encode;
+    }
+
+#if SX_LAB_CURVE_AVX2
+    /** The bytes of eight values v >= 0 in float arithmetic, within 1e-3 of a level of the
+        formula's value; lanes that land that near a level step are set in unsure, and
+        their bytes are to be redone with operator(). */
+    __attribute__ ((target ("avx2"))) __m256i ofEight (__m256 v, __m256& unsure) const noexcept
+    {
+        const __m256 position = _mm256_min_ps (_mm256_mul_ps (v, _mm256_set1_ps ((float) (steps / top))), _mm256_set1_ps ((float) steps));
+        const __m256i i = _mm256_cvttps_epi32 (position);
+        const __m256 fraction = _mm256_sub_ps (position, _mm256_cvtepi32_ps (i));
+        const __m256 lo = _mm256_i32gather_ps (level.data(), i, 4), hi = _mm256_i32gather_ps (level.data() + 1, i, 4);
+        const __m256 curved = _mm256_add_ps (lo, _mm256_mul_ps (_mm256_sub_ps (hi, lo), fraction));
+        const __m256 straight = _mm256_mul_ps (v, _mm256_set1_ps (12.92f * 255.0f));
+        const __m256 value = _mm256_blendv_ps (curved, straight, _mm256_cmp_ps (v, _mm256_set1_ps ((float) srgbLinearLimit), _CMP_LE_OQ));
+        const __m256 beyond = _mm256_cmp_ps (v, _mm256_set1_ps ((float) top), _CMP_GT_OQ); // past white: 255 for sure
+        const __m256 stepFraction = _mm256_sub_ps (value, _mm256_floor_ps (value));
+        const __m256 nearStep = _mm256_or_ps (_mm256_cmp_ps (stepFraction, _mm256_set1_ps ((float) encodeMargin), _CMP_LE_OQ),
+                                              _mm256_cmp_ps (stepFraction, _mm256_set1_ps ((float) (1.0 - encodeMargin)), _CMP_GE_OQ));
+        unsure = _mm256_or_ps (unsure, _mm256_andnot_ps (beyond, nearStep));
+        const __m256 clamped = _mm256_blendv_ps (_mm256_min_ps (value, _mm256_set1_ps (255.0f)), _mm256_set1_ps (255.0f), beyond);
+        return _mm256_cvttps_epi32 (clamped);
+    }
+
+    /** ofEight for sixteen values (AVX-512); unsure gains bit k for lane k. */
+    __attribute__ ((target ("avx512f"))) __m512i ofSixteen (__m512 v, __mmask16& unsure) const noexcept
+    {
+        const __m512 position = _mm512_min_ps (_mm512_mul_ps (v, _mm512_set1_ps ((float) (steps / top))), _mm512_set1_ps ((float) steps));
+        const __m512i i = _mm512_cvttps_epi32 (position);
+        const __m512 fraction = _mm512_sub_ps (position, _mm512_cvtepi32_ps (i));
+        const __m512 lo = _mm512_i32gather_ps (i, level.data(), 4), hi = _mm512_i32gather_ps (i, level.data() + 1, 4);
+        const __m512 curved = _mm512_add_ps (lo, _mm512_mul_ps (_mm512_sub_ps (hi, lo), fraction));
+        const __m512 straight = _mm512_mul_ps (v, _mm512_set1_ps (12.92f * 255.0f));
+        const __m512 value = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (v, _mm512_set1_ps ((float) srgbLinearLimit), _CMP_LE_OQ), curved, straight);
+        const __mmask16 beyond = _mm512_cmp_ps_mask (v, _mm512_set1_ps ((float) top), _CMP_GT_OQ);
+        const __m512 stepFraction = _mm512_sub_ps (value, _mm512_roundscale_ps (value, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+        const __mmask16 nearStep = _mm512_cmp_ps_mask (stepFraction, _mm512_set1_ps ((float) encodeMargin), _CMP_LE_OQ)
+                                 | _mm512_cmp_ps_mask (stepFraction, _mm512_set1_ps ((float) (1.0 - encodeMargin)), _CMP_GE_OQ);
+        unsure = (__mmask16) (unsure | (nearStep & ~beyond));
+        const __m512 clamped = _mm512_mask_blend_ps (beyond, _mm512_min_ps (value, _mm512_set1_ps (255.0f)), _mm512_set1_ps (255.0f));
+        return _mm512_cvttps_epi32 (clamped);
+    }
+#endif
 
 private:
     static constexpr int steps = 16384;
@@ -161,42 +213,13 @@ private:
 /** Lab (floats) back to RGB bytes, each channel clamped: xyzToRgb's bytes. */
 inline void labToRgbBytes (float l, float a, float b, juce::uint8* rgb) noexcept
 {
-    static const SrgbEncodeToByte encode;
+    const auto& encode = SrgbEncodeToByte::instance();
     float x, y, z, c[3];
     labToXyz (l, a, b, x, y, z);
     liftedLinearRgb (x, y, z, c);
     rgb[0] = encode (c[0]);
     rgb[1] = encode (c[1]);
     rgb[2] = encode (c[2]);
-}
-
-
-/** A small direct-mapped memo of 24-bit colour -> 24-bit result: photographs repeat
-    colours (greys above all), and the cube roots dominate the cost. */
-class ColourMemo
-{
-public:
-    template <typename Compute>
-    const juce::uint8* lookUp (juce::uint32 key, Compute&& compute) noexcept
-    {
-        const auto slot = (size_t) ((key * 2654435761u) >> (32 - memoBits));
-        if (keys[slot] != key)
-        {
-            keys[slot] = key;
-            compute (&values[slot * 3]);
-        }
-        return &values[slot * 3];
-    }
-
-private:
-    static constexpr int memoBits = 16;
-    std::vector<juce::uint32> keys = std::vector<juce::uint32> ((size_t) 1 << memoBits, 0xffffffffu);
-    std::vector<juce::uint8> values = std::vector<juce::uint8> (((size_t) 1 << memoBits) * 3);
-};
-
-juce::uint32 rgbKey (const juce::uint8* p) noexcept
-{
-    return (juce::uint32) p[1] | ((juce::uint32) p[2] << 8) | ((juce::uint32) p[3] << 16);
 }
 } // namespace
 
@@ -410,125 +433,393 @@ void lmsToRgb (float l, float m, float s, float& r, float& g, float& b) noexcept
 
 //==============================================================================
 
-namespace
-{
-/** Every pixel's colour bytes of the area both images share through compute
-    (three bytes in, three out, memoised per band); alpha is carried over. */
-template <typename Compute>
-void mapColourBytes (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, Compute&& compute) noexcept
-{
-    const int width = std::min (source.width, target.width), height = std::min (source.height, target.height);
-    if (source.pixels == nullptr || target.pixels == nullptr || width <= 0 || height <= 0)
-        return;
-
-    sxParallelRows (height, rowsPerBand, [&] (int first, int end)
-    {
-        ColourMemo memo;
-        for (int y = first; y < end; ++y)
-        {
-            const auto* in = source.getLine (y);
-            auto* out = target.getLine (y);
-            for (int x = 0; x < width; ++x, in += 4, out += 4)
-            {
-                const auto* mapped = memo.lookUp (rgbKey (in), [in, &compute] (juce::uint8* result) { compute (in + 1, result); });
-                out[0] = in[0]; // the source may be the target: alpha is read before the colour is written
-                out[1] = mapped[0];
-                out[2] = mapped[1];
-                out[3] = mapped[2];
-            }
-        }
-    });
-}
-} // namespace
 
 
 namespace
 {
+// Levels: the double form of Lab bytes is off the float formula by under 5e-5, the float
+// form by under 1e-3 (checked for every colour).
+constexpr double levelMargin = 2.0e-4, floatLevelMargin = 1.0e-3;
+
 /** True when the float formula, computed exactly, truncates to the same level as value
     (a value below 0 goes to the formula too: none of L, a + 128, b + 128 gets there).
     The curve's table form is off by far less than the margin in any byte. */
 bool clearOfLevelStep (double value) noexcept
 {
-    constexpr double margin = 3.0e-3;
     const double fraction = value - (double) (long long) value;
-    return fraction > margin && fraction < 1.0 - margin;
+    return fraction > levelMargin && fraction < 1.0 - levelMargin;
 }
 
 juce::uint8 truncatedByte (double value) noexcept
 {
     return value > 0.0 ? (value >= 255.0 ? (juce::uint8) 255 : (juce::uint8) value) : (juce::uint8) 0;
 }
-} // namespace
 
-void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexcept
+/** Eight (or sixteen) pixels from in to out by a wide form, the lanes it was unsure
+    of redone one by one; out is written last, as it may be in. */
+template <int pixels = 8, typename Wide, typename One>
+void redoUnsureLanes (Wide&& wide, One&& one, const juce::uint8* in, juce::uint8* out) noexcept
 {
-    const auto& curve = SxLabCurve::instance();
-    static const auto greys = []
+    alignas (64) juce::uint8 words[4 * pixels];
+    for (int unsure = wide (in, words); unsure != 0; unsure &= unsure - 1)
     {
-        // Greys sit on a = b = 128, right on a level step: kept whole from the formula.
-        std::array<std::array<juce::uint8, 3>, 256> table {};
+        const int lane = std::countr_zero ((unsigned) unsure);
+        one (in + 4 * lane, words + 4 * lane);
+    }
+    std::memcpy (out, words, sizeof (words));
+}
+
+/** The formula's Lab bytes of one pixel (alpha carried over); greys come whole from a table. */
+class LabBytes
+{
+public:
+    static const LabBytes& instance()
+    {
+        static const LabBytes tables;
+        return tables;
+    }
+
+    void ofPixel (const juce::uint8* in, juce::uint8* out) const noexcept
+    {
+        out[0] = in[0]; // the source may be the target: alpha is read before the colour is written
+        if (in[1] == in[2] && in[2] == in[3])
+        {
+            const auto grey = greys[in[1]];
+            out[1] = (juce::uint8) (grey >> 8);
+            out[2] = (juce::uint8) (grey >> 16);
+            out[3] = (juce::uint8) (grey >> 24);
+            return;
+        }
+        float cx, cy, cz;
+        bytesToXyz (in + 1, cx, cy, cz);
+        const double fx = curve.approximate (cx / whiteX), fy = curve.approximate (cy), fz = curve.approximate (cz / whiteZ);
+        const double l = (116.0 * fy - 16.0) * labLightnessToByte, a = (fx - fy) * 500.0 + 128.0, b = (fy - fz) * 200.0 + 128.0;
+        if (clearOfLevelStep (l) && clearOfLevelStep (a) && clearOfLevelStep (b))
+        {
+            out[1] = truncatedByte (l);
+            out[2] = truncatedByte (a);
+            out[3] = truncatedByte (b);
+            return;
+        }
+        formula (cx, cy, cz, out + 1);
+    }
+
+#if SX_LAB_CURVE_AVX2
+    /** Eight pixels into out with float arithmetic throughout: a cube root from three
+        Newton steps, XYZ from float tables. That lands within 1e-3 of a level of the
+        formula's value (checked for every colour), so a value clear of a level step
+        truncates to the formula's byte; the lanes that are not (bit k for pixel k) the
+        caller redoes with ofPixel. */
+    __attribute__ ((target ("avx2"))) int ofEight (const juce::uint8* in, juce::uint8* out) const noexcept
+    {
+        const __m256i pixels = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in));
+        const __m256i low = _mm256_set1_epi32 (0xff);
+        const __m256i r = _mm256_and_si256 (_mm256_srli_epi32 (pixels, 8), low), g = _mm256_and_si256 (_mm256_srli_epi32 (pixels, 16), low),
+                      b = _mm256_srli_epi32 (pixels, 24);
+        const __m256 lr = _mm256_i32gather_ps (linear.data(), r, 4), lg = _mm256_i32gather_ps (linear.data(), g, 4),
+                     lb = _mm256_i32gather_ps (linear.data(), b, 4);
+        const auto row = [&] (int k) __attribute__ ((target ("avx2")))
+        {
+            const float* m = matrix.data() + 3 * k;
+            return _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (m[0]), lr), _mm256_mul_ps (_mm256_set1_ps (m[1]), lg)),
+                                  _mm256_mul_ps (_mm256_set1_ps (m[2]), lb));
+        };
+        const __m256 fx = curveOfEight (row (0)), fy = curveOfEight (row (1)), fz = curveOfEight (row (2));
+        const __m256 l = _mm256_mul_ps (_mm256_sub_ps (_mm256_mul_ps (_mm256_set1_ps (116.0f), fy), _mm256_set1_ps (16.0f)),
+                                        _mm256_set1_ps (labLightnessToByte));
+        const __m256 a = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (fx, fy), _mm256_set1_ps (500.0f)), _mm256_set1_ps (128.0f));
+        const __m256 bb = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (fy, fz), _mm256_set1_ps (200.0f)), _mm256_set1_ps (128.0f));
+
+        const auto unclear = [&] (__m256 v) __attribute__ ((target ("avx2")))
+        {
+            const __m256 fraction = _mm256_sub_ps (v, _mm256_floor_ps (v));
+            return _mm256_or_ps (_mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_LT_OQ),
+                                 _mm256_or_ps (_mm256_cmp_ps (fraction, _mm256_set1_ps ((float) floatLevelMargin), _CMP_LE_OQ),
+                                               _mm256_cmp_ps (fraction, _mm256_set1_ps ((float) (1.0 - floatLevelMargin)), _CMP_GE_OQ)));
+        };
+        const auto toByte = [&] (__m256 v) __attribute__ ((target ("avx2")))
+        {
+            return _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, _mm256_setzero_ps()), _mm256_set1_ps (255.0f)));
+        };
+        const __m256i grey = _mm256_and_si256 (_mm256_cmpeq_epi32 (r, g), _mm256_cmpeq_epi32 (g, b));
+        __m256i words = _mm256_or_si256 (_mm256_or_si256 (_mm256_and_si256 (pixels, low), _mm256_slli_epi32 (toByte (l), 8)),
+                                         _mm256_or_si256 (_mm256_slli_epi32 (toByte (a), 16), _mm256_slli_epi32 (toByte (bb), 24)));
+        const __m256i greyWords = _mm256_or_si256 (_mm256_and_si256 (pixels, low),
+                                                   _mm256_i32gather_epi32 (reinterpret_cast<const int*> (greys.data()), r, 4));
+        words = _mm256_blendv_epi8 (words, greyWords, grey);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out), words);
+        const __m256 unsure = _mm256_andnot_ps (_mm256_castsi256_ps (grey), _mm256_or_ps (unclear (l), _mm256_or_ps (unclear (a), unclear (bb))));
+        return _mm256_movemask_ps (unsure);
+    }
+
+    /** ofEight for sixteen pixels (AVX-512), the same float steps lane by lane. */
+    __attribute__ ((target ("avx512f"))) int ofSixteen (const juce::uint8* in, juce::uint8* out) const noexcept
+    {
+        const __m512i pixels = _mm512_loadu_si512 (in);
+        const __m512i low = _mm512_set1_epi32 (0xff);
+        const __m512i r = _mm512_and_si512 (_mm512_srli_epi32 (pixels, 8), low), g = _mm512_and_si512 (_mm512_srli_epi32 (pixels, 16), low),
+                      b = _mm512_srli_epi32 (pixels, 24);
+        const __m512 lr = _mm512_i32gather_ps (r, linear.data(), 4), lg = _mm512_i32gather_ps (g, linear.data(), 4),
+                     lb = _mm512_i32gather_ps (b, linear.data(), 4);
+        const auto row = [&] (int k) __attribute__ ((target ("avx512f")))
+        {
+            const float* m = matrix.data() + 3 * k;
+            return _mm512_add_ps (_mm512_add_ps (_mm512_mul_ps (_mm512_set1_ps (m[0]), lr), _mm512_mul_ps (_mm512_set1_ps (m[1]), lg)),
+                                  _mm512_mul_ps (_mm512_set1_ps (m[2]), lb));
+        };
+        const __m512 fx = curveOfSixteen (row (0)), fy = curveOfSixteen (row (1)), fz = curveOfSixteen (row (2));
+        const __m512 l = _mm512_mul_ps (_mm512_sub_ps (_mm512_mul_ps (_mm512_set1_ps (116.0f), fy), _mm512_set1_ps (16.0f)),
+                                        _mm512_set1_ps (labLightnessToByte));
+        const __m512 a = _mm512_add_ps (_mm512_mul_ps (_mm512_sub_ps (fx, fy), _mm512_set1_ps (500.0f)), _mm512_set1_ps (128.0f));
+        const __m512 bb = _mm512_add_ps (_mm512_mul_ps (_mm512_sub_ps (fy, fz), _mm512_set1_ps (200.0f)), _mm512_set1_ps (128.0f));
+
+        const auto unclear = [&] (__m512 v) __attribute__ ((target ("avx512f")))
+        {
+            const __m512 fraction = _mm512_sub_ps (v, _mm512_roundscale_ps (v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+            return (__mmask16) (_mm512_cmp_ps_mask (v, _mm512_setzero_ps(), _CMP_LT_OQ)
+                                | _mm512_cmp_ps_mask (fraction, _mm512_set1_ps ((float) floatLevelMargin), _CMP_LE_OQ)
+                                | _mm512_cmp_ps_mask (fraction, _mm512_set1_ps ((float) (1.0 - floatLevelMargin)), _CMP_GE_OQ));
+        };
+        const auto toByte = [&] (__m512 v) __attribute__ ((target ("avx512f")))
+        {
+            return _mm512_cvttps_epi32 (_mm512_min_ps (_mm512_max_ps (v, _mm512_setzero_ps()), _mm512_set1_ps (255.0f)));
+        };
+        const __mmask16 grey = _mm512_cmpeq_epi32_mask (r, g) & _mm512_cmpeq_epi32_mask (g, b);
+        __m512i words = _mm512_or_si512 (_mm512_or_si512 (_mm512_and_si512 (pixels, low), _mm512_slli_epi32 (toByte (l), 8)),
+                                         _mm512_or_si512 (_mm512_slli_epi32 (toByte (a), 16), _mm512_slli_epi32 (toByte (bb), 24)));
+        words = _mm512_mask_or_epi32 (words, grey, _mm512_and_si512 (pixels, low),
+                                      _mm512_i32gather_epi32 (r, reinterpret_cast<const int*> (greys.data()), 4));
+        _mm512_storeu_si512 (out, words);
+        return (int) (__mmask16) (~grey & (unclear (l) | unclear (a) | unclear (bb)));
+    }
+#endif
+
+private:
+    LabBytes() noexcept
+    {
         for (int v = 0; v < 256; ++v)
         {
             const juce::uint8 rgb[3] { (juce::uint8) v, (juce::uint8) v, (juce::uint8) v };
             float cx, cy, cz;
             bytesToXyz (rgb, cx, cy, cz);
-            const float fx = labCurve (cx / whiteX), fy = labCurve (cy), fz = labCurve (cz / whiteZ);
-            table[(size_t) v] = { sxTruncateToByte ((116.0f * fy - 16.0f) * labLightnessToByte),
-                                  sxTruncateToByte ((fx - fy) * 500.0f + 128.0f), sxTruncateToByte ((fy - fz) * 200.0f + 128.0f) };
+            juce::uint8 lab[3];
+            formula (cx, cy, cz, lab);
+            greys[(size_t) v] = ((juce::uint32) lab[0] << 8) | ((juce::uint32) lab[1] << 16) | ((juce::uint32) lab[2] << 24);
+            linear[(size_t) v] = (float) linearOfByte ((juce::uint8) v);
         }
-        return table;
-    }();
-    const int width = std::min (image.width, target.width), height = std::min (image.height, target.height);
-    if (image.pixels == nullptr || target.pixels == nullptr || width <= 0 || height <= 0)
+        // The XYZ matrix's columns are the primaries' XYZ (a full byte is linear 1); the
+        // whites are folded into its first and last rows.
+        for (int c = 0; c < 3; ++c)
+        {
+            juce::uint8 primary[3] {};
+            primary[c] = 255;
+            float cx, cy, cz;
+            bytesToXyz (primary, cx, cy, cz);
+            matrix[(size_t) c] = cx / whiteX;
+            matrix[(size_t) (3 + c)] = cy;
+            matrix[(size_t) (6 + c)] = cz / whiteZ;
+        }
+    }
+
+    static void formula (float cx, float cy, float cz, juce::uint8* lab) noexcept
+    {
+        const float fx = labCurve (cx / whiteX), fy = labCurve (cy), fz = labCurve (cz / whiteZ);
+        lab[0] = sxTruncateToByte ((116.0f * fy - 16.0f) * labLightnessToByte);
+        lab[1] = sxTruncateToByte ((fx - fy) * 500.0f + 128.0f);
+        lab[2] = sxTruncateToByte ((fy - fz) * 200.0f + 128.0f);
+    }
+
+#if SX_LAB_CURVE_AVX2
+    /** The curve to within 5e-7 (relative) for t >= 0. */
+    __attribute__ ((target ("avx2"))) static __m256 curveOfEight (__m256 t) noexcept
+    {
+        __m256 reciprocal;
+        const __m256 root = SxLabCurve::rootOfEight (t, reciprocal);
+        const __m256 toe = _mm256_add_ps (_mm256_mul_ps (t, _mm256_set1_ps (SxLabCurve::slope)), _mm256_set1_ps (labOffset));
+        return _mm256_blendv_ps (toe, root, _mm256_cmp_ps (t, _mm256_set1_ps (SxLabCurve::epsilon), _CMP_GE_OQ));
+    }
+
+    /** curveOfEight for sixteen values. */
+    __attribute__ ((target ("avx512f"))) static __m512 curveOfSixteen (__m512 t) noexcept
+    {
+        __m512 reciprocal;
+        const __m512 root = SxLabCurve::rootOfSixteen (t, reciprocal);
+        const __m512 toe = _mm512_add_ps (_mm512_mul_ps (t, _mm512_set1_ps (SxLabCurve::slope)), _mm512_set1_ps (labOffset));
+        return _mm512_mask_blend_ps (_mm512_cmp_ps_mask (t, _mm512_set1_ps (SxLabCurve::epsilon), _CMP_GE_OQ), toe, root);
+    }
+#endif
+
+    const SxLabCurve& curve = SxLabCurve::instance();
+    std::array<juce::uint32, 256> greys {}; // (0, L, a, b) bytes of each grey, kept whole from the formula: a = b = 128 sits on a level step
+    std::array<float, 256> linear {};
+    std::array<float, 9> matrix {};
+};
+
+/** Every pixel of the area both images share, sixteen or eight at a time where the
+    processor allows (the lanes a wide form doubts redone by one), the rest one by one. */
+template <typename Sixteen, typename Eight, typename One>
+void convertPixels (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, Sixteen&& sixteen, Eight&& eight, One&& one) noexcept
+{
+    const int width = std::min (source.width, target.width), height = std::min (source.height, target.height);
+    if (source.pixels == nullptr || target.pixels == nullptr || width <= 0 || height <= 0)
         return;
 
+#if SX_LAB_CURVE_AVX2
+    const bool eightAtATime = sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2");
+    const bool sixteenAtATime = eightAtATime && sxVectorWidth() == SxVectorWidth::avx512;
+#endif
     sxParallelRows (height, rowsPerBand, [&] (int first, int end)
     {
         for (int y = first; y < end; ++y)
         {
-            const auto* in = image.getLine (y);
+            const auto* in = source.getLine (y);
             auto* out = target.getLine (y);
-            for (int x = 0; x < width; ++x, in += 4, out += 4)
-            {
-                if (in[1] == in[2] && in[2] == in[3])
-                {
-                    const auto& grey = greys[in[1]];
-                    out[0] = in[0];
-                    out[1] = grey[0];
-                    out[2] = grey[1];
-                    out[3] = grey[2];
-                    continue;
-                }
-                float cx, cy, cz;
-                bytesToXyz (in + 1, cx, cy, cz);
-                const double fx = curve.approximate (cx / whiteX), fy = curve.approximate (cy), fz = curve.approximate (cz / whiteZ);
-                const double l = (116.0 * fy - 16.0) * labLightnessToByte, a = (fx - fy) * 500.0 + 128.0,
-                             b = (fy - fz) * 200.0 + 128.0;
-                out[0] = in[0]; // the source may be the target: alpha is read before the colour is written
-                if (clearOfLevelStep (l) && clearOfLevelStep (a) && clearOfLevelStep (b))
-                {
-                    out[1] = truncatedByte (l);
-                    out[2] = truncatedByte (a);
-                    out[3] = truncatedByte (b);
-                }
-                else
-                {
-                    const float exactX = labCurve (cx / whiteX), exactY = labCurve (cy), exactZ = labCurve (cz / whiteZ);
-                    out[1] = sxTruncateToByte ((116.0f * exactY - 16.0f) * labLightnessToByte);
-                    out[2] = sxTruncateToByte ((exactX - exactY) * 500.0f + 128.0f);
-                    out[3] = sxTruncateToByte ((exactY - exactZ) * 200.0f + 128.0f);
-                }
-            }
+            int x = 0;
+#if SX_LAB_CURVE_AVX2
+            if (sixteenAtATime)
+                for (; x + 16 <= width; x += 16, in += 64, out += 64)
+                    redoUnsureLanes<16> (sixteen, one, in, out);
+            if (eightAtATime)
+                for (; x + 8 <= width; x += 8, in += 32, out += 32)
+                    redoUnsureLanes (eight, one, in, out);
+#endif
+            for (; x < width; ++x, in += 4, out += 4)
+                one (in, out);
         }
     });
 }
+} // namespace
+
+void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexcept
+{
+    const auto& lab = LabBytes::instance();
+    const auto one = [&lab] (const juce::uint8* in, juce::uint8* out) { lab.ofPixel (in, out); };
+#if SX_LAB_CURVE_AVX2
+    convertPixels (
+        image, target, [&lab] (const juce::uint8* in, juce::uint8* out) { return lab.ofSixteen (in, out); },
+        [&lab] (const juce::uint8* in, juce::uint8* out) { return lab.ofEight (in, out); }, one);
+#else
+    convertPixels (image, target, nullptr, nullptr, one);
+#endif
+}
+
+namespace
+{
+void rgbBytesOfLabPixel (const juce::uint8* in, juce::uint8* out) noexcept
+{
+    out[0] = in[0];
+    labToRgbBytes ((float) in[1] / labLightnessToByte, (float) in[2] - 128.0f, (float) in[3] - 128.0f, out + 1);
+}
+
+#if SX_LAB_CURVE_AVX2
+/** rgbBytesOfLabPixel for eight pixels: labToXyz and the matrix with the same float
+    and double steps lane by lane, the encoding in float; returns the lanes (bit k for
+    pixel k) that the caller must redo with rgbBytesOfLabPixel. */
+__attribute__ ((target ("avx2"))) int rgbBytesOfEightLab (const juce::uint8* in, juce::uint8* out) noexcept
+{
+    const __m256i pixels = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in));
+    const __m256i low = _mm256_set1_epi32 (0xff);
+    const auto channel = [&] (int shift) __attribute__ ((target ("avx2")))
+    {
+        return _mm256_cvtepi32_ps (_mm256_and_si256 (_mm256_srli_epi32 (pixels, shift), low));
+    };
+    const __m256 l = _mm256_div_ps (channel (8), _mm256_set1_ps (labLightnessToByte));
+    const __m256 a = _mm256_sub_ps (channel (16), _mm256_set1_ps (128.0f)), b = _mm256_sub_ps (channel (24), _mm256_set1_ps (128.0f));
+
+    const __m256 fy = _mm256_div_ps (_mm256_add_ps (l, _mm256_set1_ps (16.0f)), _mm256_set1_ps (116.0f));
+    const __m256 fx = _mm256_add_ps (_mm256_div_ps (a, _mm256_set1_ps (500.0f)), fy);
+    const __m256 fz = _mm256_sub_ps (fy, _mm256_div_ps (b, _mm256_set1_ps (200.0f)));
+    const auto inverse = [&] (__m256 u) __attribute__ ((target ("avx2")))
+    {
+        const __m256 cube = _mm256_mul_ps (_mm256_mul_ps (u, u), u);
+        const __m256 toe = _mm256_mul_ps (_mm256_sub_ps (u, _mm256_set1_ps (labOffset)), _mm256_set1_ps (labInverseSlope));
+        return _mm256_blendv_ps (toe, cube, _mm256_cmp_ps (u, _mm256_set1_ps (labInverseLimit), _CMP_GE_OQ));
+    };
+    const __m256 x = _mm256_mul_ps (inverse (fx), _mm256_set1_ps (whiteX)), y = inverse (fy),
+                 z = _mm256_mul_ps (inverse (fz), _mm256_set1_ps (whiteZ));
+
+    __m256 c[3];
+    const auto& m = srgbMatrix.m;
+    const __m256d xd[2] = { _mm256_cvtps_pd (_mm256_castps256_ps128 (x)), _mm256_cvtps_pd (_mm256_extractf128_ps (x, 1)) };
+    const __m256d yd[2] = { _mm256_cvtps_pd (_mm256_castps256_ps128 (y)), _mm256_cvtps_pd (_mm256_extractf128_ps (y, 1)) };
+    const __m256d zd[2] = { _mm256_cvtps_pd (_mm256_castps256_ps128 (z)), _mm256_cvtps_pd (_mm256_extractf128_ps (z, 1)) };
+    for (int k = 0; k < 3; ++k)
+    {
+        __m128 half[2];
+        for (int h = 0; h < 2; ++h)
+            half[h] = _mm256_cvtpd_ps (_mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (m[k][0]), xd[h]), _mm256_mul_pd (_mm256_set1_pd (m[k][1]), yd[h])),
+                                                      _mm256_mul_pd (_mm256_set1_pd (m[k][2]), zd[h])));
+        c[k] = _mm256_insertf128_ps (_mm256_castps128_ps256 (half[0]), half[1], 1);
+    }
+    const __m256 lowest = _mm256_min_ps (_mm256_min_ps (c[0], _mm256_min_ps (c[1], c[2])), _mm256_setzero_ps());
+    __m256 unsure = _mm256_setzero_ps();
+    const auto& encode = SrgbEncodeToByte::instance();
+    __m256i words = _mm256_and_si256 (pixels, low);
+    for (int k = 0; k < 3; ++k)
+        words = _mm256_or_si256 (words, _mm256_slli_epi32 (encode.ofEight (_mm256_sub_ps (c[k], lowest), unsure), 8 * (k + 1)));
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out), words);
+    return _mm256_movemask_ps (unsure);
+}
+
+/** rgbBytesOfEightLab for sixteen pixels (AVX-512), the same steps lane by lane. */
+__attribute__ ((target ("avx512f"))) int rgbBytesOfSixteenLab (const juce::uint8* in, juce::uint8* out) noexcept
+{
+    const __m512i pixels = _mm512_loadu_si512 (in);
+    const __m512i low = _mm512_set1_epi32 (0xff);
+    const auto channel = [&] (int shift) __attribute__ ((target ("avx512f")))
+    {
+        return _mm512_cvtepi32_ps (_mm512_and_si512 (_mm512_srli_epi32 (pixels, shift), low));
+    };
+    const __m512 l = _mm512_div_ps (channel (8), _mm512_set1_ps (labLightnessToByte));
+    const __m512 a = _mm512_sub_ps (channel (16), _mm512_set1_ps (128.0f)), b = _mm512_sub_ps (channel (24), _mm512_set1_ps (128.0f));
+
+    const __m512 fy = _mm512_div_ps (_mm512_add_ps (l, _mm512_set1_ps (16.0f)), _mm512_set1_ps (116.0f));
+    const __m512 fx = _mm512_add_ps (_mm512_div_ps (a, _mm512_set1_ps (500.0f)), fy);
+    const __m512 fz = _mm512_sub_ps (fy, _mm512_div_ps (b, _mm512_set1_ps (200.0f)));
+    const auto inverse = [&] (__m512 u) __attribute__ ((target ("avx512f")))
+    {
+        const __m512 cube = _mm512_mul_ps (_mm512_mul_ps (u, u), u);
+        const __m512 toe = _mm512_mul_ps (_mm512_sub_ps (u, _mm512_set1_ps (labOffset)), _mm512_set1_ps (labInverseSlope));
+        return _mm512_mask_blend_ps (_mm512_cmp_ps_mask (u, _mm512_set1_ps (labInverseLimit), _CMP_GE_OQ), toe, cube);
+    };
+    const __m512 x = _mm512_mul_ps (inverse (fx), _mm512_set1_ps (whiteX)), y = inverse (fy),
+                 z = _mm512_mul_ps (inverse (fz), _mm512_set1_ps (whiteZ));
+
+    const auto half = [&] (__m512 v, int h) __attribute__ ((target ("avx512f")))
+    {
+        const __m512i bits = _mm512_castps_si512 (v);
+        return _mm512_cvtps_pd (_mm256_castsi256_ps (h == 0 ? _mm512_castsi512_si256 (bits) : _mm512_extracti64x4_epi64 (bits, 1)));
+    };
+    const __m512d xd[2] = { half (x, 0), half (x, 1) }, yd[2] = { half (y, 0), half (y, 1) }, zd[2] = { half (z, 0), half (z, 1) };
+    __m512 c[3];
+    const auto& m = srgbMatrix.m;
+    for (int k = 0; k < 3; ++k)
+    {
+        __m256 halves[2];
+        for (int h = 0; h < 2; ++h)
+            halves[h] = _mm512_cvtpd_ps (_mm512_add_pd (_mm512_add_pd (_mm512_mul_pd (_mm512_set1_pd (m[k][0]), xd[h]), _mm512_mul_pd (_mm512_set1_pd (m[k][1]), yd[h])),
+                                                        _mm512_mul_pd (_mm512_set1_pd (m[k][2]), zd[h])));
+        c[k] = _mm512_castsi512_ps (_mm512_inserti64x4 (_mm512_castsi256_si512 (_mm256_castps_si256 (halves[0])), _mm256_castps_si256 (halves[1]), 1));
+    }
+    const __m512 lowest = _mm512_min_ps (_mm512_min_ps (c[0], _mm512_min_ps (c[1], c[2])), _mm512_setzero_ps());
+    __mmask16 unsure = 0;
+    const auto& encode = SrgbEncodeToByte::instance();
+    __m512i words = _mm512_and_si512 (pixels, low);
+    for (int k = 0; k < 3; ++k)
+        words = _mm512_or_si512 (words, _mm512_slli_epi32 (encode.ofSixteen (_mm512_sub_ps (c[k], lowest), unsure), (unsigned) (8 * (k + 1))));
+    _mm512_storeu_si512 (out, words);
+    return (int) unsure;
+}
+#endif
+} // namespace
 
 void labBytesToRgba (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source) noexcept
 {
-    mapColourBytes (source, destination, [] (const juce::uint8* lab, juce::uint8* rgb)
-    {
-        labToRgbBytes ((float) lab[0] / labLightnessToByte, (float) lab[1] - 128.0f, (float) lab[2] - 128.0f, rgb);
-    });
+#if SX_LAB_CURVE_AVX2
+    convertPixels (source, destination, rgbBytesOfSixteenLab, rgbBytesOfEightLab, rgbBytesOfLabPixel);
+#else
+    convertPixels (source, destination, nullptr, nullptr, rgbBytesOfLabPixel);
+#endif
 }
 
 void labFloatToRgba (SxImageRgbaBytes& destination, const SxImageRgbaFloat& source) noexcept

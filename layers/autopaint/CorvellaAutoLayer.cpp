@@ -47,6 +47,27 @@ constexpr float bandedArea = 128.0f * 128.0f;
 /** Runs work over the region, in bands of whole rows when it is large. Each
     band is an inclusive box of at least two columns (never the all-zero box,
     which would mean the whole image). */
+bool sameBits (float a, float b) noexcept { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
+/** Everything drawStrokes reads of two stroke lists is equal, bit for bit. */
+bool sameStrokes (const juce::Array<SxStroke>& a, const juce::Array<SxStroke>& b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+    {
+        const auto& s = a.getReference (i);
+        const auto& t = b.getReference (i);
+        if (s.strokeStyle != t.strokeStyle || ! sameBits (s.mDiameter, t.mDiameter) || ! sameBits (s.mOpacity, t.mOpacity)
+            || s.mLine.points.size() != t.mLine.points.size())
+            return false;
+        for (int j = 0; j < s.mLine.points.size(); ++j)
+            if (! sameBits (s.mLine.points[j].x, t.mLine.points[j].x) || ! sameBits (s.mLine.points[j].y, t.mLine.points[j].y))
+                return false;
+    }
+    return true;
+}
+
 template <class Work>
 void forRowBands (const SxRectF& region, Work&& work)
 {
@@ -88,6 +109,7 @@ CorvellaAutoLayer::~CorvellaAutoLayer()
 {
     effectMask.reset();
     combinedMask.reset();
+    drawnStrokesMask.reset();
 }
 
 std::unique_ptr<Layer> CorvellaAutoLayer::createInstance() const
@@ -489,7 +511,23 @@ void CorvellaAutoLayer::render (RenderContext& context)
         }
         else
         {
-            brushAddon->renderStrokes (*effectMask, 0);
+            const auto& strokes = brushAddon->strokes;
+            const bool drawnBefore = drawnStrokesMask != nullptr && drawnStrokesMask->width == effectMask->width
+                                     && drawnStrokesMask->height == effectMask->height
+                                     && drawnMaskMode == brushAddon->maskMode && sameStrokes (drawnStrokes, strokes);
+            if (drawnBefore)
+            {
+                std::memcpy (effectMask->pixels, drawnStrokesMask->pixels, (size_t) effectMask->width * (size_t) effectMask->height);
+            }
+            else
+            {
+                brushAddon->renderStrokes (*effectMask, 0);
+                drawnStrokesMask = makeSxRef<SxImageAlphaByte> (*effectMask);
+                drawnStrokes = strokes;
+                drawnMaskMode = brushAddon->maskMode;
+                if (! drawnStrokesMask->hasPixels())
+                    drawnStrokesMask.reset();
+            }
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/SxStroke.h"
 #include "kit/animation/EaseComponentAnimator.h"
 #include "layers/stack/Layer.h"
 #include "workspace/tools/SxToolCallbacks.h"
@@ -92,6 +93,11 @@ private:
     BrushPointListAddonEffectUI* brushAddon = nullptr; // deleted by the base layer
     EllipseAddon* ellipseAddon = nullptr;              // deleted by the base layer
     SxRef<SxImageAlphaByte> effectMask, combinedMask;
+    /** The effect mask as the stored strokes last drew it, and what it was drawn from:
+        a slider change draws the same strokes again, so their mask is copied instead. */
+    SxRef<SxImageAlphaByte> drawnStrokesMask;
+    juce::Array<SxStroke> drawnStrokes;
+    bool drawnMaskMode = false;
     EaseComponentAnimator animator;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvellaAutoLayer)

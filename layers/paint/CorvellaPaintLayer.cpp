@@ -5,6 +5,7 @@
 #include "imaging/SxBrushStamps.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxImageGeometry.h"
+#include "imaging/SxParallel.h"
 #include "imaging/SxToneBlend.h"
 #include "kit/KitShell.h"
 #include "kit/buttons/SxImageComponent.h"
@@ -44,6 +45,27 @@ bool sameSize (const SxImageRgbaBytes* a, const SxImageRgbaBytes* b) noexcept
 float keptInRange (float value, float low, float high, float fallback) noexcept
 {
     return value == value ? std::clamp (value, low, high) : fallback;
+}
+
+/** Bands of a box of whole pixels: each at least this many rows, so that the
+    passes a band makes stay on the thread that runs it. */
+constexpr int boxRowsPerBand = 32;
+
+/** Runs work over the box (whole-pixel edges, clipped to the image), in bands of whole
+    rows on the kept threads when it is tall enough; a smaller box goes whole, as it came. */
+template <class Work>
+void forBoxBands (const SxRectF& box, Work&& work)
+{
+    const int top = (int) box.top, rows = (int) box.bottom - top + 1;
+    if (box.isEmpty() || rows < 2 * boxRowsPerBand || box.right < box.left)
+    {
+        work (box);
+        return;
+    }
+    sxParallelRows (rows, boxRowsPerBand, [&] (int first, int end)
+    {
+        work (SxRectF (box.left, (float) (top + first), box.right, (float) (top + end - 1)));
+    });
 }
 
 /** Stored strokes come from files: every value is kept to what the widgets could have made. */
@@ -532,22 +554,32 @@ SxImageRgbaBytes* CorvellaPaintLayer::renderCached (RenderContext& context)
     auto box = context.box;
     box.clipTo (SxRectF::wholeImage (image->width, image->height));
     box = { (float) (int) box.left, (float) (int) box.top, (float) (int) box.right, (float) (int) box.bottom };
-    copyRect (*image, *previous, box, { box.left, box.top });
 
-    if (addon->isStrokeActive() && sameSize (liveStrokeImage.get(), image.get()) && sameSize (cacheImage.get(), image.get())
-        && sameSize (liveCompositeImage.get(), image.get()))
+    const bool live = addon->isStrokeActive() && sameSize (liveStrokeImage.get(), image.get())
+                      && sameSize (cacheImage.get(), image.get()) && sameSize (liveCompositeImage.get(), image.get());
+    const bool cached = sameSize (cacheImage.get(), image.get());
+    const bool erase = addon->isEraseToolSelected();
+    const float brushOpacity = CorvellaBrushPointListAddon::brushOpacity;
+
+    // Every step works row by row inside the box, so the box goes to the threads once,
+    // in bands, instead of once per step.
+    forBoxBands (box, [&] (const SxRectF& band)
     {
-        copyRect (*liveCompositeImage, *cacheImage, box, { box.left, box.top });
-        if (addon->isEraseToolSelected())
-            subtractAlpha (*liveCompositeImage, *liveStrokeImage, CorvellaBrushPointListAddon::brushOpacity, &box);
-        else
-            compositeOverWithOpacity (*liveCompositeImage, *liveStrokeImage, CorvellaBrushPointListAddon::brushOpacity, &box);
-        blendStrokes (*image, *liveCompositeImage, brushStyle, opacity, &box);
-    }
-    else if (sameSize (cacheImage.get(), image.get()))
-    {
-        blendStrokes (*image, *cacheImage, brushStyle, opacity, &box);
-    }
+        copyRect (*image, *previous, band, { band.left, band.top });
+        if (live)
+        {
+            copyRect (*liveCompositeImage, *cacheImage, band, { band.left, band.top });
+            if (erase)
+                subtractAlpha (*liveCompositeImage, *liveStrokeImage, brushOpacity, &band);
+            else
+                compositeOverWithOpacity (*liveCompositeImage, *liveStrokeImage, brushOpacity, &band);
+            blendStrokes (*image, *liveCompositeImage, brushStyle, opacity, &band);
+        }
+        else if (cached)
+        {
+            blendStrokes (*image, *cacheImage, brushStyle, opacity, &band);
+        }
+    });
 
     return image.get();
 }

@@ -54,3 +54,9 @@ private:
     strokes that need it (style 2, colour masks) then stamp without it. */
 void replayStrokes (SxImageRgbaBytes& target, const std::vector<SxCorvellaStroke>& strokes,
                     const SxImageRgbaBytes* photograph, ColourSelectionBuilder& selection);
+
+/** The same replay one stroke and one dab after another over the whole picture:
+    the form the banded replay above must equal byte for byte, and the one it
+    takes for a list holding a value that is not finite. */
+void replayStrokesOneAtATime (SxImageRgbaBytes& target, const std::vector<SxCorvellaStroke>& strokes,
+                              const SxImageRgbaBytes* photograph, ColourSelectionBuilder& selection);

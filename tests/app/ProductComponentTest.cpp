@@ -1,6 +1,7 @@
 #include "AppTestHelpers.h"
 #include "SteppedKitClock.h"
 #include "app/render/RenderThread.h"
+#include "app/styles/MainComponentStyles.h"
 #include "core/PlatformQueries.h"
 #include "imaging/SxRandom.h"
 #include "layers/stack/Layer.h"
@@ -67,7 +68,8 @@ TEST_F (ProductFixture, OffersThreeLayerTypesInOneGroupAndTenLayersAtMost)
     EXPECT_EQ (main->getMaxLayerCount(), 10);
     EXPECT_EQ (main->getLayerController()->maxLayerCount, 10);
     EXPECT_EQ (main->getLayerController()->delegate, main);
-    EXPECT_EQ (main->getPresetManager()->callback, main);
+    // The browser's clicks reach the style callbacks, also once the window is built.
+    EXPECT_EQ (main->getPresetManager()->callback, &main->getStyles()->getCallbacks());
 
     ASSERT_EQ (main->getLayerGroups().size(), 1u);
     const auto& group = main->getLayerGroups()[0];

@@ -3,6 +3,7 @@
 #include "core/SxPixelHelpers.h"
 #include "filters/colour/SxColourConversions.h"
 #include "imaging/SxColourSpaces.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -170,17 +171,21 @@ TEST (ColourConversions, LabBytesEqualThePlainPerPixelConversion)
     const auto f = [] (float t) { return t >= 0.008856451679035631f ? std::pow (t, 0.33333334f) : t * 7.787037037037037f + 0.13793103448275862f; };
     const auto expectPlain = [&f] (const SxImageRgbaBytes& image)
     {
-        SxImageRgbaBytes lab (image.width, image.height);
-        toLabBytes (image, lab);
-        for (int i = 0; i < image.width * image.height; ++i)
+        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
         {
-            const auto p = image.pixels[i];
-            float x, y, z;
-            rgbToXyz ((float) sxRed (p) / 255.0f, (float) sxGreen (p) / 255.0f, (float) sxBlue (p) / 255.0f, x, y, z);
-            const float fx = f (x / 0.950456f), fy = f (y), fz = f (z / 1.088754f);
-            const auto expected = makeSxColour (sxAlpha (p), sxTruncateToByte ((116.0f * fy - 16.0f) * 2.55f),
-                                                sxTruncateToByte ((fx - fy) * 500.0f + 128.0f), sxTruncateToByte ((fy - fz) * 200.0f + 128.0f));
-            ASSERT_EQ (lab.pixels[i], expected) << i << " of " << image.width << " x " << image.height;
+            imagingtest::ScopedVectorWidth width (limit);
+            SxImageRgbaBytes lab (image.width, image.height);
+            toLabBytes (image, lab);
+            for (int i = 0; i < image.width * image.height; ++i)
+            {
+                const auto p = image.pixels[i];
+                float x, y, z;
+                rgbToXyz ((float) sxRed (p) / 255.0f, (float) sxGreen (p) / 255.0f, (float) sxBlue (p) / 255.0f, x, y, z);
+                const float fx = f (x / 0.950456f), fy = f (y), fz = f (z / 1.088754f);
+                const auto expected = makeSxColour (sxAlpha (p), sxTruncateToByte ((116.0f * fy - 16.0f) * 2.55f),
+                                                    sxTruncateToByte ((fx - fy) * 500.0f + 128.0f), sxTruncateToByte ((fy - fz) * 200.0f + 128.0f));
+                ASSERT_EQ (lab.pixels[i], expected) << i << " of " << image.width << " x " << image.height << ", width " << (int) limit;
+            }
         }
     };
 
@@ -192,27 +197,78 @@ TEST (ColourConversions, LabBytesEqualThePlainPerPixelConversion)
     expectPlain (greys);
 }
 
+// The vector loop's float arithmetic is only trusted away from level steps: every colour
+// of the cube against the formula, in place as well (the source may be the target).
+/** Every colour (or Lab byte triple) once, alpha the first colour byte: 4096 x 4096. */
+SxImageRgbaBytes everyColour()
+{
+    SxImageRgbaBytes image (4096, 4096);
+    for (int i = 0; i < 4096 * 4096; ++i)
+        image.pixels[i] = (juce::uint32) i << 8 | (juce::uint32) (i & 0xff);
+    return image;
+}
+
+/** The conversion in place at every vector width against one expected image. */
+template <typename Convert>
+void expectAtEveryWidth (const SxImageRgbaBytes& expected, Convert&& convert)
+{
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    {
+        imagingtest::ScopedVectorWidth width (limit);
+        auto image = everyColour();
+        convert (image);
+        for (int i = 0; i < image.width * image.height; ++i)
+            ASSERT_EQ (image.pixels[i], expected.pixels[i]) << "colour " << (i & 0xffffff) << ", width " << (int) limit;
+    }
+}
+
+TEST (ColourConversions, LabBytesOfEveryColourEqualTheFormula)
+{
+    const auto f = [] (float t) { return t >= 0.008856451679035631f ? std::pow (t, 0.33333334f) : t * 7.787037037037037f + 0.13793103448275862f; };
+    auto expected = everyColour();
+    for (int i = 0; i < expected.width * expected.height; ++i)
+    {
+        const juce::uint8 rgb[3] { (juce::uint8) i, (juce::uint8) (i >> 8), (juce::uint8) (i >> 16) };
+        float x, y, z;
+        bytesToXyz (rgb, x, y, z);
+        const float fx = f (x / 0.950456f), fy = f (y), fz = f (z / 1.088754f);
+        expected.pixels[i] = (juce::uint32) (i & 0xff) | (juce::uint32) sxTruncateToByte ((116.0f * fy - 16.0f) * 2.55f) << 8
+                             | (juce::uint32) sxTruncateToByte ((fx - fy) * 500.0f + 128.0f) << 16
+                             | (juce::uint32) sxTruncateToByte ((fy - fz) * 200.0f + 128.0f) << 24;
+    }
+    expectAtEveryWidth (expected, [] (SxImageRgbaBytes& image) { toLabBytes (image, image); });
+}
+
+/** labToXyz then xyzToRgb, times 255 and truncated, alpha kept. */
+juce::uint32 rgbOfLabBytes (juce::uint32 p)
+{
+    float x, y, z, r, g, b;
+    labToXyz ((float) sxRed (p) / 2.55f, (float) sxGreen (p) - 128.0f, (float) sxBlue (p) - 128.0f, x, y, z);
+    xyzToRgb (x, y, z, r, g, b);
+    return makeSxColour (sxAlpha (p), sxTruncateToByte (r * 255.0f), sxTruncateToByte (g * 255.0f), sxTruncateToByte (b * 255.0f));
+}
+
 TEST (ColourConversions, RgbFromLabBytesEqualsThePlainPerPixelConversion)
 {
-    // labToXyz then xyzToRgb, times 255 and truncated: on random images of random sizes
-    // and a lattice through every L.
-    const auto expectPlain = [] (const SxImageRgbaBytes& lab)
+    // On random images of random sizes, a lattice through every L, at every vector width,
+    // and every Lab byte triple.
+    forRandomImagesAndALattice (19, [] (const SxImageRgbaBytes& lab)
     {
-        SxImageRgbaBytes rgb (lab.width, lab.height);
-        labBytesToRgba (rgb, lab);
-        for (int i = 0; i < lab.width * lab.height; ++i)
+        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
         {
-            const auto p = lab.pixels[i];
-            float x, y, z, r, g, b;
-            labToXyz ((float) sxRed (p) / 2.55f, (float) sxGreen (p) - 128.0f, (float) sxBlue (p) - 128.0f, x, y, z);
-            xyzToRgb (x, y, z, r, g, b);
-            const auto expected = makeSxColour (sxAlpha (p), sxTruncateToByte (r * 255.0f), sxTruncateToByte (g * 255.0f),
-                                                sxTruncateToByte (b * 255.0f));
-            ASSERT_EQ (rgb.pixels[i], expected) << i << " of " << lab.width << " x " << lab.height;
+            imagingtest::ScopedVectorWidth width (limit);
+            SxImageRgbaBytes rgb (lab.width, lab.height);
+            labBytesToRgba (rgb, lab);
+            for (int i = 0; i < lab.width * lab.height; ++i)
+                ASSERT_EQ (rgb.pixels[i], rgbOfLabBytes (lab.pixels[i])) << i << " of " << lab.width << " x " << lab.height << ", width " << (int) limit;
         }
-    };
+    });
 
-    forRandomImagesAndALattice (19, expectPlain);
+    // Every Lab byte triple, converted in place.
+    auto expected = everyColour();
+    for (int i = 0; i < expected.width * expected.height; ++i)
+        expected.pixels[i] = rgbOfLabBytes (expected.pixels[i]);
+    expectAtEveryWidth (expected, [] (SxImageRgbaBytes& lab) { labBytesToRgba (lab, lab); });
 }
 
 TEST (ColourConversions, LabBytesRoundTripAndSameOnAnyCpuCount)

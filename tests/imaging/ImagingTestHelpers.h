@@ -5,6 +5,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxPointList.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <initializer_list>
 #include <vector>
@@ -101,6 +102,13 @@ struct ScopedCpuCount
 {
     explicit ScopedCpuCount (int count) { setCpuCountSourceForTesting ([count] { return count; }); }
     ~ScopedCpuCount() { setCpuCountSourceForTesting (nullptr); }
+};
+
+/** Caps the vector loops at the given width while it lives. */
+struct ScopedVectorWidth
+{
+    explicit ScopedVectorWidth (SxVectorWidth limit) { setVectorWidthLimitForTesting (limit); }
+    ~ScopedVectorWidth() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
 };
 
 /** Null, the empty box and the all-zero rectangle: the three ways to say "the whole image". */

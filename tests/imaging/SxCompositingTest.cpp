@@ -2,8 +2,10 @@
 
 #include "core/SxNumeric.h"
 #include "imaging/SxCompositing.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -295,5 +297,46 @@ TEST (SxCompositing, OverWithOpacityMatchesThePlainDivisionForEveryAlphaPair)
         auto actual = image.clone();
         compositeOverWithOpacity (*actual, source, opacity);
         EXPECT_EQ (0, std::memcmp (actual->pixels, expected->pixels, (size_t) 256 * 256 * 4)) << opacity;
+    }
+}
+
+TEST (SxCompositing, RowOverEqualsThePixelOverAtEveryVectorWidth)
+{
+    // Rows of every length up to a few vectors, over a colour and over a source row, with
+    // coverage 0, 255 and random values, and destinations empty, opaque and in between.
+    struct WidestAfterwards
+    {
+        ~WidestAfterwards() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
+    } restore;
+
+    juce::Random random (17);
+    const auto randomByte = [&] (int zeroOrFullInFour)
+    {
+        const int pick = random.nextInt (4);
+        if (pick < zeroOrFullInFour)
+            return (juce::uint8) (random.nextBool() ? 0 : 255);
+        return (juce::uint8) random.nextInt (256);
+    };
+
+    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+    {
+        setVectorWidthLimitForTesting (width);
+        for (int count = 0; count < 40; ++count)
+            for (int step : { 0, 4 })
+                for (int round = 0; round < 60; ++round)
+                {
+                    std::vector<juce::uint8> row ((size_t) count * 4 + 4), source ((size_t) count * 4 + 4), coverage ((size_t) count + 1);
+                    for (auto& b : row)
+                        b = randomByte (2);
+                    for (auto& b : source)
+                        b = randomByte (round % 3 == 0 ? 3 : 1);
+                    for (auto& b : coverage)
+                        b = randomByte (2);
+                    auto expected = row;
+                    for (int i = 0; i < count; ++i)
+                        blendPixelOver (expected.data() + 4 * i, source.data() + step * i, coverage[(size_t) i]);
+                    blendRowOver (row.data(), source.data(), step, coverage.data(), count);
+                    ASSERT_EQ (row, expected) << "count " << count << " step " << step << " width " << (int) width;
+                }
     }
 }

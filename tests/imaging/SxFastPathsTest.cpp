@@ -182,12 +182,6 @@ SxRef<SxImageRgbaBytes> photoLike (int w, int h, juce::uint32 seed = 3)
     return image;
 }
 
-struct ScopedVectorWidth
-{
-    explicit ScopedVectorWidth (SxVectorWidth limit) { setVectorWidthLimitForTesting (limit); }
-    ~ScopedVectorWidth() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
-};
-
 /** Processor counts with the widest loops, then the narrower loops on one processor. */
 struct Setup
 {
@@ -492,6 +486,66 @@ TEST (SxFastPaths, LabCurveGivesThePowerCallsFloats)
         EXPECT_EQ (std::isnan (curve.exact (t)), std::isnan (SxLabCurve::formula (t))) << t;
 }
 
+#if SX_LAB_CURVE_AVX2
+/** SxLabCurve::exact8 of t[0..7] into f; returns the unsure lanes. */
+__attribute__ ((target ("avx2"))) int exactOfEight (const float* t, float* f)
+{
+    int unsure = 0;
+    _mm256_storeu_ps (f, SxLabCurve::exact8 (_mm256_loadu_ps (t), unsure));
+    return unsure;
+}
+
+/** The same for sixteen through exact16. */
+__attribute__ ((target ("avx512f"))) int exactOfSixteen (const float* t, float* f)
+{
+    int unsure = 0;
+    _mm512_storeu_ps (f, SxLabCurve::exact16 (_mm512_loadu_ps (t), unsure));
+    return unsure;
+}
+
+// The eight- and sixteen-wide curves trust their double refinement only away from
+// rounding midpoints: every float from the toe to the table's end, and strided below it
+// and beyond; both widths give the same floats and the same doubts.
+TEST (SxFastPaths, WideLabCurvesGiveThePowerCallsFloatsWhereTheyAreSure)
+{
+    if (! __builtin_cpu_supports ("avx2"))
+        return;
+    const bool sixteen = __builtin_cpu_supports ("avx512f");
+    long long unsureCount = 0, count = 0;
+    const auto check = [&] (juce::uint32 first, juce::uint32 last, juce::uint32 step)
+    {
+        float t[16], f[16], f16[16];
+        for (juce::uint32 bits = first; bits <= last; bits += 16 * step)
+        {
+            for (juce::uint32 k = 0; k < 16; ++k)
+                t[k] = std::bit_cast<float> (std::min (last, bits + k * step));
+            const int unsure = exactOfEight (t, f) | exactOfEight (t + 8, f + 8) << 8;
+            if (sixteen)
+            {
+                ASSERT_EQ (exactOfSixteen (t, f16), unsure) << t[0];
+                ASSERT_EQ (std::memcmp (f, f16, sizeof (f)), 0) << t[0];
+            }
+            for (int k = 0; k < 16; ++k)
+            {
+                ++count;
+                if ((unsure >> k & 1) != 0)
+                    ++unsureCount;
+                else
+                    ASSERT_EQ (std::bit_cast<juce::uint32> (f[k]), std::bit_cast<juce::uint32> (SxLabCurve::formula (t[k]))) << t[k];
+            }
+        }
+    };
+    check (0u, std::bit_cast<juce::uint32> (SxLabCurve::epsilon), 101u);
+    check (std::bit_cast<juce::uint32> (SxLabCurve::epsilon), std::bit_cast<juce::uint32> (1.001f), 1u);
+    check (std::bit_cast<juce::uint32> (1.001f), std::bit_cast<juce::uint32> (2.0f), 1001u);
+    EXPECT_LT ((double) unsureCount / (double) count, 0.02);
+
+    const float odd[8] { -1.0f, -0.0f, 1.5f, 100.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.0f };
+    float f[8];
+    EXPECT_EQ (exactOfEight (odd, f) & 0x3c, 0x3c); // beyond the table and NaN go to the power call
+}
+#endif
+
 // toLab with the cache and the table curve against rgbToXyz and xyzToLab per pixel:
 // random colours (the cache misses), a lattice through the colour cube and every grey.
 TEST (SxFastPaths, LabEqualsThePlainPerPixelConversion)
@@ -505,7 +559,7 @@ TEST (SxFastPaths, LabEqualsThePlainPerPixelConversion)
     for (int i = 0; i < 256; ++i)
         image.pixels[image.width * 599 + i] = makeSxColour (255, (juce::uint8) i, (juce::uint8) i, (juce::uint8) i);
 
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
     for (int threads : { 1, 2, 4 })
     {
         ScopedVectorWidth width (limit);

@@ -11,6 +11,19 @@
 
 namespace layertest
 {
+/** FNV-1a over the pixel bytes: a short name for a whole picture. */
+inline juce::uint64 hashOf (const SxImageRgbaBytes& image)
+{
+    juce::uint64 h = 1469598103934665603ull;
+    for (int y = 0; y < image.height; ++y)
+    {
+        const auto* row = image.getLine (y);
+        for (int i = 0; i < 4 * image.width; ++i)
+            h = (h ^ row[i]) * 1099511628211ull;
+    }
+    return h;
+}
+
 /** The shell as the layers see it, recording what they ask; installed while it lives. */
 class FakeLayerShell final : public LayerShell
 {

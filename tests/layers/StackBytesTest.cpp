@@ -23,18 +23,7 @@
 
 namespace
 {
-/** FNV-1a over the pixel bytes: a short name for a whole picture. */
-juce::uint64 hashOf (const SxImageRgbaBytes& image)
-{
-    juce::uint64 h = 1469598103934665603ull;
-    for (int y = 0; y < image.height; ++y)
-    {
-        const auto* row = image.getLine (y);
-        for (int i = 0; i < 4 * image.width; ++i)
-            h = (h ^ row[i]) * 1099511628211ull;
-    }
-    return h;
-}
+using layertest::hashOf;
 
 SxRef<SxImageRgbaBytes> makePhoto (int width, int height)
 {
@@ -192,6 +181,12 @@ std::vector<juce::uint64> renderSession (int cpus)
     }
     addon.brushReleased (addon.getPaintTool(), {});
     renderWhole();
+
+    // The output render's path: strokes replayed into images of its own.
+    manager.freeIntermediateImages = true;
+    manager.markAllNeedRender();
+    renderWhole();
+    manager.freeIntermediateImages = false;
     addon.removeControls();
     CorvellaBrushPointListAddon::brushSize = savedSize;
 
@@ -213,7 +208,7 @@ TEST (StackBytes, SameBytesOnAnyProcessorCountAndAsPinned)
         0x6a41be98d6f79896ull, 0x288d6934a478ea92ull, 0x0dbdaab13446d303ull, 0x0dbdaab13446d303ull,
         0x44066e8f6267ee59ull, 0xdf06dc65cc19fe78ull, 0x8be8749a0a1470fcull, 0x44e678f52daf4ea9ull,
         0x44e678f52daf4ea9ull, 0x4a13367a23bc782eull, 0xb288462f605dd80dull, 0xb292c669e9bc2696ull,
-        0x715c75797fbbbb0full, 0x715c75797fbbbb0full, 0x715c75797fbbbb0full
+        0x715c75797fbbbb0full, 0x715c75797fbbbb0full, 0x715c75797fbbbb0full, 0x3c6893a4c2f2b0e0ull
     };
     EXPECT_EQ (one, pinned);
 }

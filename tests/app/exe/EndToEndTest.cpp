@@ -37,7 +37,7 @@ constexpr int windowTimeoutMs = 90000;
 constexpr int stepTimeoutMs = 60000;
 // One click's effect (a tips page turned, a style applied); a lost click is
 // made again after it.
-constexpr int clickTimeoutMs = 30000;
+constexpr int clickTimeoutMs = 20000;
 constexpr int pollMs = 200;
 // A full-size render and write of a small picture, with the activity windows.
 constexpr int saveTimeoutMs = 120000;
@@ -45,12 +45,14 @@ constexpr int saveTimeoutMs = 120000;
 constexpr int greyTolerance = 4;
 // The framework's save dialog: its file box is 63 px above the bottom edge.
 constexpr int fileBoxFromBottom = 63;
+// An idle program (timers, a blinking caret) uses a few hundredths of a processor.
+constexpr int idleTicksPerSecond = 8;
 // How long the window must stay unchanged to count as settled.
 constexpr int stillMs = 2000;
 
 // The picture as the camera stored it: landscape, with Exif orientation 6
-// (turn a quarter clockwise to show it). Top half bright yellow, bottom half
-// dark blue, so the upright picture is bright on the right.
+// (turn a quarter clockwise to show it), in strong colours: bright yellow
+// above, dark blue below, so upright it is bright on the right.
 constexpr int storedWidth = 120, storedHeight = 80, inputDpi = 300;
 
 // The main component fills the window below the menu bar, and the style
@@ -63,6 +65,7 @@ constexpr int storedWidth = 120, storedHeight = 80, inputDpi = 300;
 constexpr int firstThumbnailX = 43, firstThumbnailFromBottom = 64;
 // The browser's "show" arrow: 41 x 30 at the main component's bottom left, 3 px up.
 constexpr int upArrowX = 20, upArrowFromBottom = 18;
+// The browser is at most this high: the picture is above it.
 constexpr int largestBrowserHeight = 170;
 // The tips panel is 680 px wide; its white outline is 3 px wide, 2 px inside.
 constexpr int tipsWidth = 680;
@@ -264,6 +267,22 @@ bool showsTips (const Capture& c)
     return rowsWithOutline == 3;
 }
 
+/** The first thumbnail's right half (clear of the browser's "show" arrow) holds
+    a picture; with the browser closed the view's plain background is there. */
+bool showsThumbnailStrip (const Capture& c)
+{
+    if (! c.isValid())
+        return false;
+    int darkest = 255, lightest = 0;
+    for (int y = c.height - firstThumbnailFromBottom - 30; y < c.height - firstThumbnailFromBottom + 20; ++y)
+        for (int x = firstThumbnailX + 2; x < firstThumbnailX + 36; ++x)
+        {
+            darkest = juce::jmin (darkest, c.at (x, y).g);
+            lightest = juce::jmax (lightest, c.at (x, y).g);
+        }
+    return lightest - darkest > 40;
+}
+
 /** The thumbnail selection frame (white, then turquoise inside) at the first
     thumbnail's left edge, x = 5. */
 bool showsSelectionFrameLeftOf (const Capture& c, int y)
@@ -364,30 +383,49 @@ public:
         }, windowTimeoutMs) && mainWindow != 0;
     }
 
-    const Capture& capture()
+    /** The main window, or another window of the program. */
+    const Capture& capture (Window w = 0)
     {
-        last = screen.capture (mainWindow);
+        last = screen.capture (w != 0 ? w : mainWindow);
         return last;
     }
 
-    /** Waits for the area to differ from before, then to hold still for a
-        while (so a render or an animation has finished). */
-    bool waitForChangeThenStill (const Capture& before, const juce::Rectangle<int>& area, int timeoutMs)
+    /** Waits for the area to hold still for a while (so a render or an
+        animation has finished). */
+    bool waitUntilStill (const juce::Rectangle<int>& area, int timeoutMs, Window w = 0)
     {
-        if (! waitUntil ([&] { return ! capture().sameAs (before, area); }, timeoutMs))
-            return false;
-        auto previous = last;
+        auto previous = capture (w);
         int stillFor = 0;
         return waitUntil ([&]
         {
-            if (! capture().sameAs (previous, area))
-            {
-                previous = last;
-                stillFor = 0;
-                return false;
-            }
-            stillFor += pollMs;
+            stillFor = capture (w).isValid() && last.sameAs (previous, area) ? stillFor + pollMs : 0;
+            previous = last;
             return stillFor >= stillMs;
+        }, timeoutMs);
+    }
+
+    /** The processor time the program has used so far, in clock ticks (all threads). */
+    long cpuTicks()
+    {
+        const auto fields = juce::StringArray::fromTokens (
+            juce::File ("/proc/" + juce::String (app.pid()) + "/stat").loadFileAsString().fromLastOccurrenceOf (")", false, false), true);
+        // After the name: state is field 3, utime 14 and stime 15.
+        return fields.size() > 12 ? fields[11].getLargeIntValue() + fields[12].getLargeIntValue() : -1;
+    }
+
+    /** Waits until the program has used almost no processor time for two
+        seconds running: no render, no preview, no animation under way. */
+    bool waitUntilIdle (int timeoutMs)
+    {
+        int quietSeconds = 0;
+        auto previous = cpuTicks();
+        return waitUntil ([&]
+        {
+            juce::Thread::sleep (1000 - pollMs);
+            const auto now = cpuTicks();
+            quietSeconds = now >= 0 && now - previous <= idleTicksPerSecond ? quietSeconds + 1 : 0;
+            previous = now;
+            return quietSeconds >= 2;
         }, timeoutMs);
     }
 
@@ -442,30 +480,33 @@ TEST (EndToEnd, ASidewaysCameraJpegSavedInTheFirstBlackAndWhiteStyleIsUprightGre
     ASSERT_FALSE (showsTips (session.last)) << session.failedAt ("tips-stay");
     session.progress ("tips clicked away");
 
-    // The style browser is closed on a first start; its arrow at the bottom left opens it.
+    // The style browser is closed on a first start; its arrow at the bottom
+    // left opens it, and the thumbnails slide up.
+    for (int clicks = 0; ! showsThumbnailStrip (session.last) && clicks < 3; ++clicks)
     {
-        const auto before = session.last;
-        ASSERT_TRUE (Xdotool::clickAt (window, upArrowX, before.height - upArrowFromBottom));
-        ASSERT_TRUE (session.waitForChangeThenStill (before, { 0, 0, before.width, before.height }, stepTimeoutMs))
-            << session.failedAt ("browser-never-opened");
+        ASSERT_TRUE (Xdotool::clickAt (window, upArrowX, session.last.height - upArrowFromBottom));
+        waitUntil ([&] { return showsThumbnailStrip (session.capture()); }, clickTimeoutMs);
     }
+    ASSERT_TRUE (showsThumbnailStrip (session.last)) << session.failedAt ("browser-never-opened");
+    // The picture is laid out and rendered again above the browser.
+    ASSERT_TRUE (session.waitUntilStill ({ 0, 0, session.last.width, session.last.height }, stepTimeoutMs))
+        << session.failedAt ("window-never-settled");
     session.progress ("style browser open");
+    ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs)) << session.failedAt ("never-idle");
 
-    // The first thumbnail is "Effect Blk Wht 01". A click while the picture is
-    // still rendering is dropped (its frame shows anyway), so it is clicked
-    // again until the picture changes.
-    const auto height = session.last.height;
-    const juce::Rectangle<int> view (0, 60, session.last.width - 60, height - 60 - largestBrowserHeight);
-    const juce::Point<int> thumbnail (firstThumbnailX, height - firstThumbnailFromBottom);
-    bool applied = false;
-    for (int attempt = 0; attempt < 3 && ! applied; ++attempt)
-    {
-        const auto before = session.last;
-        ASSERT_TRUE (Xdotool::clickAt (window, thumbnail.x, thumbnail.y));
-        applied = session.waitForChangeThenStill (before, view, clickTimeoutMs);
-    }
-    ASSERT_TRUE (applied) << session.failedAt ("style-not-applied");
-    EXPECT_TRUE (showsSelectionFrameLeftOf (session.last, thumbnail.y)) << session.failedAt ("no-frame-on-the-first-style");
+    // The first thumbnail is "Effect Blk Wht 01". Its click shows the frame at
+    // once (the pointer's arrival also opens a hover preview, which the click
+    // closes); then the style is applied and the picture rendered again.
+    const auto unstyled = session.last;
+    const juce::Rectangle<int> picture (0, 60, unstyled.width - 60, unstyled.height - 60 - largestBrowserHeight);
+    const juce::Point<int> thumbnail (firstThumbnailX, unstyled.height - firstThumbnailFromBottom);
+    ASSERT_TRUE (Xdotool::clickAt (window, thumbnail.x, thumbnail.y));
+    ASSERT_TRUE (waitUntil ([&] { return showsSelectionFrameLeftOf (session.capture(), thumbnail.y); }, clickTimeoutMs))
+        << session.failedAt ("no-frame-on-the-first-style");
+    ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs)) << session.failedAt ("never-idle-after-the-style");
+    ASSERT_TRUE (session.waitUntilStill ({ 0, 0, unstyled.width, unstyled.height }, stepTimeoutMs))
+        << session.failedAt ("window-never-settled-after-the-style");
+    ASSERT_FALSE (session.last.sameAs (unstyled, picture)) << session.failedAt ("style-not-applied");
     session.progress ("style applied");
 
     ASSERT_TRUE (Xdotool::focus (window));
@@ -476,15 +517,8 @@ TEST (EndToEnd, ASidewaysCameraJpegSavedInTheFirstBlackAndWhiteStyleIsUprightGre
     session.progress ("save dialog shown");
 
     // Typed once the dialog has been placed and drawn.
-    Capture dialogSeen;
-    int stillFor = 0;
-    ASSERT_TRUE (waitUntil ([&]
-    {
-        const auto now = session.screen.capture (dialog);
-        stillFor = now.isValid() && now.sameAs (dialogSeen, { 0, 0, now.width, now.height }) ? stillFor + pollMs : 0;
-        dialogSeen = now;
-        return stillFor >= stillMs;
-    }, stepTimeoutMs));
+    ASSERT_TRUE (session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs, dialog)) << session.failedAt ("dialog-never-settled");
+    const auto dialogSize = session.last;
     if (juce::FileChooser::isPlatformDialogAvailable())
     {
         // A desktop's own dialog opens with its name field focused.
@@ -497,7 +531,7 @@ TEST (EndToEnd, ASidewaysCameraJpegSavedInTheFirstBlackAndWhiteStyleIsUprightGre
         // The framework's own dialog: the path goes into its file box; the first
         // Return moves the dialog to the typed folder and keeps the name, the
         // second saves.
-        ASSERT_TRUE (Xdotool::clickAt (dialog, dialogSeen.width / 2, dialogSeen.height - fileBoxFromBottom));
+        ASSERT_TRUE (Xdotool::clickAt (dialog, dialogSize.width / 2, dialogSize.height - fileBoxFromBottom));
         ASSERT_TRUE (Xdotool::keys ({ "ctrl+a" }));
         ASSERT_TRUE (Xdotool::type (output.getFullPathName()));
         ASSERT_TRUE (Xdotool::keys ({ "Return", "Return" }));
@@ -509,7 +543,7 @@ TEST (EndToEnd, ASidewaysCameraJpegSavedInTheFirstBlackAndWhiteStyleIsUprightGre
     const bool saved = waitUntil ([&] { return output.existsAsFile() || ! session.app.isRunning(); }, saveTimeoutMs)
                        && output.existsAsFile();
     if (! saved)
-        session.last = session.screen.capture (dialog);
+        session.capture (dialog);
     ASSERT_TRUE (saved) << session.failedAt ("not-saved");
     session.progress ("saved");
 
@@ -520,28 +554,25 @@ TEST (EndToEnd, ASidewaysCameraJpegSavedInTheFirstBlackAndWhiteStyleIsUprightGre
     EXPECT_EQ (jfifDpi (bytes), std::make_pair (inputDpi, inputDpi));
 
     juce::MemoryInputStream in (bytes, false);
-    const auto picture = juce::JPEGImageFormat().decodeImage (in);
-    ASSERT_TRUE (picture.isValid());
-    // Upright: the stored sides swapped, and the stored top (bright) on the right.
-    EXPECT_EQ (picture.getWidth(), storedHeight);
-    EXPECT_EQ (picture.getHeight(), storedWidth);
+    const auto image = juce::JPEGImageFormat().decodeImage (in);
+    ASSERT_TRUE (image.isValid());
+    // Upright: the stored sides swapped.
+    EXPECT_EQ (image.getWidth(), storedHeight);
+    EXPECT_EQ (image.getHeight(), storedWidth);
     int coloured = 0;
     double leftBrightness = 0, rightBrightness = 0;
-    const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 0; x < picture.getWidth(); ++x)
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto c = pixels.getPixelColour (x, y);
-            const Rgb p { c.getRed(), c.getGreen(), c.getBlue() };
-            if (! p.isGrey (greyTolerance))
+            if (! Rgb { c.getRed(), c.getGreen(), c.getBlue() }.isGrey (greyTolerance))
                 ++coloured;
-            if (x < picture.getWidth() / 4)
-                leftBrightness += p.g;
-            else if (x >= picture.getWidth() * 3 / 4)
-                rightBrightness += p.g;
+            (x < image.getWidth() / 2 ? leftBrightness : rightBrightness) += c.getGreen();
         }
-    EXPECT_EQ (coloured, 0) << "pixels that are not neutral grey";
-    EXPECT_GT (rightBrightness, leftBrightness * 1.5) << "the bright stored top should be on the right";
+    EXPECT_EQ (coloured, 0) << "pixels that are not neutral grey, of " << image.getWidth() * image.getHeight();
+    // Turned the right way: the stored top (bright yellow) is now on the right.
+    EXPECT_GT (rightBrightness, leftBrightness * 1.5) << "left " << leftBrightness << ", right " << rightBrightness;
     if (::testing::Test::HasFailure())
         output.copyFileTo (screenshotFolder.getChildFile ("end-to-end-saved.jpg"));
 }

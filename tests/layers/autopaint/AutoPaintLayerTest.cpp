@@ -8,6 +8,11 @@
 #include "layers/autopaint/EllipseAddon.h"
 #include "layers/paint/PaintBlend.h"
 
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace autopainttest;
@@ -416,4 +421,39 @@ TEST (AutoPaintLayer, WholeImageRenderGivesTheSameBytesOnAnyProcessorCount)
     }
 
     setCpuCountSourceForTesting (nullptr);
+}
+
+TEST (AutoPaintLayer, EffectMaskFollowsEveryChangeOfTheStrokesBetweenRenders)
+{
+    // A render with unchanged strokes reuses the mask they drew; each change below must
+    // give the mask a new layer draws from the same strokes.
+    AutoStack t (80, 60);
+    auto& strokes = t.layer->getBrushAddon().strokes;
+    strokes.add (makeStroke ({ { 10.0f, 10.0f }, { 40.0f, 30.0f } }, 14.0f, 0));
+    strokes.add (makeStroke ({ { 30.0f, 20.0f }, { 35.0f, 25.0f } }, 9.0f, 1));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes {
+        { "unchanged", [] {} },
+        { "slider", [&] { t.layer->saturation = 0.9f; } },
+        { "stroke added", [&] { strokes.add (makeStroke ({ { 60.0f, 40.0f } }, 20.0f, 0)); } },
+        { "point moved", [&] { strokes.getReference (0).mLine.points.getReference (1).x += 3.0f; } },
+        { "diameter", [&] { strokes.getReference (1).mDiameter = 17.0f; } },
+        { "opacity", [&] { strokes.getReference (0).mOpacity = 0.4f; } },
+        { "style", [&] { strokes.getReference (2).strokeStyle = 1; } },
+        { "mask mode", [&] { t.layer->getBrushAddon().maskMode = ! t.layer->getBrushAddon().maskMode; } },
+        { "stroke removed", [&] { strokes.remove (0); } },
+    };
+    for (const auto& [name, change] : changes)
+    {
+        change();
+        t.layer->markNeedsRender();
+        t.renderAll();
+        ASSERT_NE (t.layer->getEffectMask(), nullptr);
+
+        AutoStack fresh (80, 60);
+        fresh.layer->getBrushAddon().strokes = strokes;
+        fresh.layer->getBrushAddon().maskMode = t.layer->getBrushAddon().maskMode;
+        fresh.renderAll();
+        EXPECT_EQ (std::memcmp (t.layer->getEffectMask()->pixels, fresh.layer->getEffectMask()->pixels, 80 * 60), 0) << name;
+    }
 }

@@ -1,8 +1,14 @@
 // Replaying recorded strokes into a stroke image, and the colour-selection mask.
 #include "layers/paint/StrokeReplay.h"
 
+#include "../LayerTestSupport.h"
+
 #include "core/SxPixelHelpers.h"
+#include "core/PlatformQueries.h"
 #include "imaging/SxCompositing.h"
+#include "imaging/SxVectorPaths.h"
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -139,4 +145,123 @@ TEST (StrokeReplayTest, SelectionMaskFitsTheLongerSideInto750)
     EXPECT_EQ (mask->getLine (300)[375], 0);
     selection.dropLabImage();
     EXPECT_FALSE (selection.hasLabImage());
+}
+
+namespace
+{
+using layertest::hashOf;
+
+/** A photograph-like picture with colour areas a selection can pick. */
+SxImageRgbaBytes makeReplayPhotograph (int width, int height)
+{
+    SxImageRgbaBytes photo (width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            photo.getLineWords (y)[x] = makeSxColour (255, (juce::uint8) (x * 255 / width), (juce::uint8) ((x / 40 + y / 30) % 2 ? 200 : 40),
+                                                      (juce::uint8) (y * 255 / height));
+    return photo;
+}
+
+/** The replay cases: wandering strokes of every style, per-point diameters from tiny to
+    larger than the picture, points outside it, selections of many colours, and a stroke
+    wholly outside the picture. */
+std::vector<SxCorvellaStroke> replayCase (int which, int width, int height)
+{
+    juce::Random random (which + 40);
+    std::vector<SxCorvellaStroke> strokes;
+    const int count = which == 2 ? 24 : 14;
+    for (int i = 0; i < count; ++i)
+    {
+        SxCorvellaStroke stroke;
+        float x = random.nextFloat() * (float) width * 1.2f - 0.1f * (float) width;
+        float y = random.nextFloat() * (float) height * 1.2f - 0.1f * (float) height;
+        const float diameter = which == 1 && i % 5 == 4 ? (float) width * 1.5f : 4.0f + random.nextFloat() * 70.0f;
+        for (int j = 0; j < 12; ++j)
+        {
+            x += (random.nextFloat() - 0.5f) * 40.0f;
+            y += (random.nextFloat() - 0.5f) * 40.0f;
+            stroke.mLine.add ({ x, y });
+            stroke.brushDiameterList.add (which == 0 && j % 3 == 1 ? diameter * 0.4f : diameter);
+        }
+        stroke.mDiameter = diameter;
+        stroke.mColor = makeSxColour ((juce::uint8) (128 + random.nextInt (128)), (juce::uint8) random.nextInt (256),
+                                      (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256));
+        stroke.mOpacity = 0.3f + 0.7f * random.nextFloat();
+        stroke.strokeStyle = i % 4 == 3 ? 1 : (which == 1 && i % 3 == 0 ? 2 : 0);
+        if (which == 2 && i % 6 != 5)
+        {
+            // A new selection every second stroke: more masks than one banded pass holds.
+            stroke.colorMaskColors.add (makeSxColour (255, (juce::uint8) (i / 2 * 23), 200, 90));
+            if (i % 4 == 0)
+                stroke.colorMaskColors.add (makeSxColour (255, 250, 40, 10));
+            stroke.hueVariance = (float) (i / 2 % 3) * 0.4f;
+        }
+        strokes.push_back (std::move (stroke));
+    }
+    // A stroke beside the picture: its box is empty, which the box passes take as the whole picture.
+    auto outside = strokes.front();
+    for (auto& p : outside.mLine.points)
+        p.x += (float) width * 10.0f;
+    strokes.insert (strokes.begin() + 3, outside);
+    return strokes;
+}
+
+struct ScopedCpus
+{
+    explicit ScopedCpus (int cpus) { setCpuCountSourceForTesting ([cpus] { return cpus; }); }
+    ~ScopedCpus() { setCpuCountSourceForTesting (nullptr); }
+};
+} // namespace
+
+TEST (StrokeReplayTest, ReplayGivesThePinnedBytesOnAnyProcessorCountAndVectorWidth)
+{
+    // The bytes of the one-stroke-at-a-time replay before it was split into bands.
+    const juce::uint64 pinned[] = { 0x9a02ea8e0fdfffb1ull, 0x3d3cc55dde5fdf65ull, 0xe26f1a64e1d299d9ull };
+    constexpr int width = 331, height = 217;
+    const auto photograph = makeReplayPhotograph (width, height);
+    for (int which = 0; which < 3; ++which)
+    {
+        const auto strokes = replayCase (which, width, height);
+        for (auto vectors : { SxVectorWidth::baseline, SxVectorWidth::avx512 })
+            for (int cpus : { 1, 2, 4 })
+            {
+                ScopedCpus scoped (cpus);
+                setVectorWidthLimitForTesting (vectors);
+                SxImageRgbaBytes target (width, height);
+                ColourSelectionBuilder selection;
+                replayStrokes (target, strokes, &photograph, selection);
+                setVectorWidthLimitForTesting (SxVectorWidth::avx512);
+                EXPECT_EQ (hashOf (target), pinned[which]) << "case " << which << ", " << cpus << " cpus, vectors " << (int) vectors;
+            }
+    }
+}
+
+TEST (StrokeReplayTest, BandedReplayEqualsTheOneAtATimeReplay)
+{
+    // The banded replay against the plain one on the same cases, on a picture tall enough
+    // for many bands, and with a point that is not a number (the plain replay's list).
+    constexpr int width = 290, height = 400;
+    const auto photograph = makeReplayPhotograph (width, height);
+    for (int which = 0; which < 4; ++which)
+    {
+        auto strokes = replayCase (which % 3, width, height);
+        if (which == 3)
+            strokes[5].mLine.points.getReference (4).x = std::numeric_limits<float>::quiet_NaN();
+        SxImageRgbaBytes plain (width, height);
+        ColourSelectionBuilder plainSelection;
+        setVectorWidthLimitForTesting (SxVectorWidth::baseline);
+        {
+            ScopedCpus one (1);
+            replayStrokesOneAtATime (plain, strokes, &photograph, plainSelection);
+        }
+        setVectorWidthLimitForTesting (SxVectorWidth::avx512);
+        for (int cpus : { 1, 2, 4 })
+        {
+            ScopedCpus scoped (cpus);
+            SxImageRgbaBytes banded (width, height);
+            ColourSelectionBuilder selection;
+            replayStrokes (banded, strokes, &photograph, selection);
+            EXPECT_TRUE (sameBytes (banded, plain)) << "case " << which << ", " << cpus << " cpus";
+        }
+    }
 }
