@@ -10,6 +10,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__linux__)
+ #include <sys/mman.h>
+#endif
+
 namespace
 {
 constexpr int edgesPerVertex = 4;
@@ -67,6 +71,215 @@ int clampedMinSize (float minSize) noexcept
     return (int) minSize;
 }
 
+std::atomic<bool> packedEdges { true };
+
+struct FreeDeleter
+{
+    void operator() (void* block) const noexcept { std::free (block); }
+};
+using WordBlock = std::unique_ptr<juce::uint64[], FreeDeleter>;
+
+/** A block of count words on 2 MB boundaries with huge pages asked for: the edge words
+    are written once in scattered order, and at 4 KB a page the faults and TLB misses of
+    tens of megabytes cost about as much as the sort itself. Null when it cannot be had. */
+WordBlock allocateWords (std::int64_t count) noexcept
+{
+    constexpr size_t hugePage = size_t (2) << 20;
+    if (count < 1 || count > segmentdetail::maxElements)
+        return {};
+    const size_t bytes = ((size_t) count * sizeof (juce::uint64) + hugePage - 1) & ~(hugePage - 1);
+    WordBlock block (static_cast<juce::uint64*> (std::aligned_alloc (hugePage, bytes)));
+   #if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (block != nullptr)
+        madvise (block.get(), bytes, MADV_HUGEPAGE);
+   #endif
+    return block;
+}
+
+/** The Gaussian-smoothed red, green and blue of the picture. False when a plane cannot be had. */
+bool smoothChannels (const RgbPlane& plane, float sigma, std::unique_ptr<FloatPlane> (&smoothed)[3])
+{
+    const int w = plane.width, h = plane.height;
+    FloatPlane channel (w, h, true);
+    if (! channel.isValid())
+        return false;
+    for (int c = 0; c < 3; ++c)
+    {
+        for (int y = 0; y < h; ++y)
+        {
+            const juce::uint8* in = plane.row (y);
+            float* out = channel.row (y);
+            for (int x = 0; x < w; ++x)
+                out[x] = (float) in[x * 3 + c];
+        }
+        smoothed[c] = channel.smooth (sigma);
+        if (smoothed[c] == nullptr)
+            return false;
+    }
+    return true;
+}
+
+inline float edgeWeight (const float* const (&from)[3], const float* const (&to)[3], int x, int x2) noexcept
+{
+    const float dr = from[0][x] - to[0][x2];
+    const float dg = from[1][x] - to[1][x2];
+    const float db = from[2][x] - to[2][x2];
+    return std::sqrt ((dg * dg + dr * dr) + db * db);
+}
+
+/** Calls edge (v, direction, weight) for every edge in the order they are merged on ties:
+    vertex by vertex, each to its right, down, down-right and up-right neighbour. */
+template <class EdgeFn>
+void forEachEdge (const std::unique_ptr<FloatPlane> (&smoothed)[3], EdgeFn&& edge)
+{
+    const int w = smoothed[0]->width, h = smoothed[0]->height;
+    for (int y = 0; y < h; ++y)
+    {
+        const float* const here[3] = { smoothed[0]->row (y), smoothed[1]->row (y), smoothed[2]->row (y) };
+        const int down = std::min (y + 1, h - 1), up = std::max (y - 1, 0);
+        const float* const below[3] = { smoothed[0]->row (down), smoothed[1]->row (down), smoothed[2]->row (down) };
+        const float* const above[3] = { smoothed[0]->row (up), smoothed[1]->row (up), smoothed[2]->row (up) };
+        const bool hasDown = y < h - 1, hasUp = y > 0;
+        const int v0 = y * w;
+        for (int x = 0; x < w; ++x)
+        {
+            const bool hasRight = x < w - 1;
+            if (hasRight)
+                edge (v0 + x, 0, edgeWeight (here, here, x, x + 1));
+            if (hasDown)
+                edge (v0 + x, 1, edgeWeight (here, below, x, x));
+            if (hasRight && hasDown)
+                edge (v0 + x, 2, edgeWeight (here, below, x, x + 1));
+            if (hasRight && hasUp)
+                edge (v0 + x, 3, edgeWeight (here, above, x, x + 1));
+        }
+    }
+}
+
+/** The small-region pass: regions under minSize absorb along the sorted edges. */
+template <class EdgeAt>
+void absorbSmallRegions (DisjointSetForest& forest, int edgeCount, int minSize, EdgeAt&& edgeAt)
+{
+    for (int i = 0; i < edgeCount; ++i)
+    {
+        const auto [ea, eb, weight] = edgeAt (i);
+        juce::ignoreUnused (weight);
+        const int a = forest.find (ea);
+        const int b = forest.find (eb);
+        if (a != b && (forest.size (a) < minSize || forest.size (b) < minSize))
+            forest.join (a, b);
+    }
+}
+
+/** Merges along the sorted edges with threshold constant c; null when a buffer cannot be had. */
+template <class EdgeAt>
+std::unique_ptr<DisjointSetForest> mergeSortedEdges (int vertexCount, int edgeCount, float c, EdgeAt&& edgeAt)
+{
+    auto forest = std::make_unique<DisjointSetForest> (vertexCount);
+    auto threshold = segmentdetail::tryAllocate<float> (vertexCount);
+    if (forest->elementCount != std::max (vertexCount, 0) || threshold == nullptr)
+        return nullptr;
+    std::fill (threshold.get(), threshold.get() + vertexCount, c);
+
+    for (int i = 0; i < edgeCount; ++i)
+    {
+        const auto [ea, eb, weight] = edgeAt (i);
+        int a = forest->find (ea);
+        int b = forest->find (eb);
+        if (a != b && weight <= threshold[(size_t) a] && weight <= threshold[(size_t) b])
+        {
+            forest->join (a, b);
+            a = forest->find (a);
+            threshold[(size_t) a] = weight + c / (float) forest->size (a);
+        }
+    }
+    return forest;
+}
+
+struct EdgeEnds
+{
+    int a, b;
+    float weight;
+};
+
+/** Edges packed as one 64-bit word each: the weight's order key above, the edge's slot
+    (vertex x 4 + direction, which is also its creation order) below. Sorting the words by
+    their upper half, stably, gives the order of the plain records with a third less memory
+    traffic, and the histograms are counted while the edges are made. Null when the words
+    cannot be allocated (the caller then takes the plain records). */
+std::unique_ptr<DisjointSetForest> packedForest (std::unique_ptr<FloatPlane> (&smoothed)[3], std::int64_t edgeSlots,
+                                                 float k, int minSize, bool& handled)
+{
+    handled = false;
+    auto words = allocateWords (edgeSlots);
+    auto scratch = words != nullptr ? allocateWords (edgeSlots) : nullptr;
+    if (scratch == nullptr)
+        return nullptr;
+    handled = true;
+
+    constexpr int digitBits = 11, passes = 3;
+    constexpr juce::uint32 digitMask = (1u << digitBits) - 1;
+    std::vector<juce::uint32> counts ((size_t) passes << digitBits, 0u);
+    juce::uint32* const count0 = counts.data();
+    juce::uint32* const count1 = count0 + (1u << digitBits);
+    juce::uint32* const count2 = count1 + (1u << digitBits);
+
+    juce::uint64* out = words.get();
+    forEachEdge (smoothed, [&] (int v, int direction, float weight)
+    {
+        const juce::uint32 key = weightKey (weight);
+        ++count0[key & digitMask];
+        ++count1[(key >> digitBits) & digitMask];
+        ++count2[key >> (2 * digitBits)];
+        *out++ = ((juce::uint64) key << 32) | ((juce::uint32) v * 4u + (juce::uint32) direction);
+    });
+    const int m = (int) (out - words.get());
+    const int w = smoothed[0]->width, h = smoothed[0]->height;
+    for (auto& s : smoothed)
+        s.reset();
+
+    juce::uint64* source = words.get();
+    juce::uint64* target = scratch.get();
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        juce::uint32* digitCounts = count0 + ((size_t) pass << digitBits);
+        if (std::any_of (digitCounts, digitCounts + (1u << digitBits), [m] (juce::uint32 n) { return n == (juce::uint32) m; }))
+            continue; // every edge has this digit: the pass would not move anything
+        juce::uint32 sum = 0;
+        for (juce::uint32 d = 0; d <= digitMask; ++d)
+        {
+            const juce::uint32 n = digitCounts[d];
+            digitCounts[d] = sum;
+            sum += n;
+        }
+        const int shift = 32 + pass * digitBits;
+        for (int i = 0; i < m; ++i)
+        {
+            const juce::uint64 word = source[i];
+            target[digitCounts[(word >> shift) & digitMask]++] = word;
+        }
+        std::swap (source, target);
+    }
+    (source == words.get() ? scratch : words).reset(); // the other buffer is no longer needed
+
+    const int offsets[4] = { 1, w, w + 1, 1 - w };
+    const auto edgeAt = [source, offsets] (int i)
+    {
+        const juce::uint64 word = source[i];
+        const auto slot = (juce::uint32) word;
+        const auto key = (juce::uint32) (word >> 32);
+        const juce::uint32 bits = (key & 0x80000000u) != 0 ? (key & 0x7fffffffu) : ~key;
+        float weight;
+        std::memcpy (&weight, &bits, sizeof weight);
+        const int a = (int) (slot >> 2);
+        return EdgeEnds { a, a + offsets[slot & 3u], weight };
+    };
+    auto forest = mergeSortedEdges (w * h, m, k, edgeAt);
+    if (forest != nullptr)
+        absorbSmallRegions (*forest, m, minSize, edgeAt);
+    return forest;
+}
+
 /** Steps shared by the three segmentations: smoothing, edges, merging and the small-
     region pass. Null when a working buffer cannot be had. */
 std::unique_ptr<DisjointSetForest> buildForest (const RgbPlane& plane, float sigma, float k, int minSize)
@@ -76,65 +289,38 @@ std::unique_ptr<DisjointSetForest> buildForest (const RgbPlane& plane, float sig
     const std::int64_t edgeSlots = vertices * edgesPerVertex;
     if (edgeSlots * (std::int64_t) sizeof (GraphEdge) > maxEdgeBytes.load() || edgeSlots > segmentdetail::maxElements)
         return nullptr;
+
+    std::unique_ptr<FloatPlane> smoothed[3];
+    if (! smoothChannels (plane, sigma, smoothed))
+        return nullptr;
+
+    if (packedEdges.load())
+    {
+        bool handled = false;
+        auto forest = packedForest (smoothed, edgeSlots, k, minSize, handled);
+        if (handled)
+            return forest;
+    }
+
     auto edges = segmentdetail::tryAllocate<GraphEdge> (edgeSlots);
     if (edges == nullptr)
         return nullptr;
-
-    std::unique_ptr<FloatPlane> smoothed[3];
-    {
-        FloatPlane channel (w, h, true);
-        if (! channel.isValid())
-            return nullptr;
-        for (int c = 0; c < 3; ++c)
-        {
-            for (int y = 0; y < h; ++y)
-            {
-                const juce::uint8* in = plane.row (y);
-                float* out = channel.row (y);
-                for (int x = 0; x < w; ++x)
-                    out[x] = (float) in[x * 3 + c];
-            }
-            smoothed[c] = channel.smooth (sigma);
-            if (smoothed[c] == nullptr)
-                return nullptr;
-        }
-    }
-
     int m = 0;
-    const auto addEdge = [&] (int x, int y, int v, int x2, int y2)
+    const int offsets[4] = { 1, w, w + 1, 1 - w };
+    forEachEdge (smoothed, [&] (int v, int direction, float weight)
     {
-        const float dr = smoothed[0]->row (y)[x] - smoothed[0]->row (y2)[x2];
-        const float dg = smoothed[1]->row (y)[x] - smoothed[1]->row (y2)[x2];
-        const float db = smoothed[2]->row (y)[x] - smoothed[2]->row (y2)[x2];
-        edges[(size_t) m++] = { std::sqrt ((dg * dg + dr * dr) + db * db), v, y2 * w + x2 };
-    };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const int v = y * w + x;
-            if (x < w - 1)
-                addEdge (x, y, v, x + 1, y);
-            if (y < h - 1)
-                addEdge (x, y, v, x, y + 1);
-            if (x < w - 1 && y < h - 1)
-                addEdge (x, y, v, x + 1, y + 1);
-            if (x < w - 1 && y > 0)
-                addEdge (x, y, v, x + 1, y - 1);
-        }
+        edges[(size_t) m++] = { weight, v, v + offsets[direction] };
+    });
     for (auto& s : smoothed)
         s.reset();
 
     auto forest = segmentEdges ((int) vertices, m, edges.get(), k);
-    if (forest == nullptr)
-        return nullptr;
-
-    for (int i = 0; i < m; ++i)
-    {
-        const int a = forest->find (edges[(size_t) i].a);
-        const int b = forest->find (edges[(size_t) i].b);
-        if (a != b && (forest->size (a) < minSize || forest->size (b) < minSize))
-            forest->join (a, b);
-    }
+    if (forest != nullptr)
+        absorbSmallRegions (*forest, m, minSize, [&] (int i)
+        {
+            const auto& e = edges[(size_t) i];
+            return EdgeEnds { e.a, e.b, e.weight };
+        });
     return forest;
 }
 
@@ -181,25 +367,15 @@ std::int64_t setMaxSegmentEdgeBytes (std::int64_t bytes) noexcept
 std::unique_ptr<DisjointSetForest> segmentEdges (int vertexCount, int edgeCount, GraphEdge* edges, float c)
 {
     sortEdgesByWeight (edges, edgeCount);
-    auto forest = std::make_unique<DisjointSetForest> (vertexCount);
-    auto threshold = segmentdetail::tryAllocate<float> (vertexCount);
-    if (forest->elementCount != std::max (vertexCount, 0) || threshold == nullptr)
-        return nullptr;
-    std::fill (threshold.get(), threshold.get() + vertexCount, c);
-
-    for (int i = 0; i < edgeCount; ++i)
+    return mergeSortedEdges (vertexCount, edgeCount, c, [edges] (int i)
     {
-        const auto& e = edges[i];
-        int a = forest->find (e.a);
-        int b = forest->find (e.b);
-        if (a != b && e.weight <= threshold[(size_t) a] && e.weight <= threshold[(size_t) b])
-        {
-            forest->join (a, b);
-            a = forest->find (a);
-            threshold[(size_t) a] = e.weight + c / (float) forest->size (a);
-        }
-    }
-    return forest;
+        return EdgeEnds { edges[i].a, edges[i].b, edges[i].weight };
+    });
+}
+
+bool setPackedSegmentEdges (bool packed) noexcept
+{
+    return packedEdges.exchange (packed);
 }
 
 //==============================================================================

@@ -30,6 +30,10 @@ std::unique_ptr<DisjointSetForest> segmentEdges (int vertexCount, int edgeCount,
     a larger picture is refused. Returns the previous limit. */
 std::int64_t setMaxSegmentEdgeBytes (std::int64_t bytes) noexcept;
 
+/** Chooses how the entry points keep their edges: packed 64-bit words (the default) or
+    plain records. Both give the same forest; tests compare them. Returns the previous choice. */
+bool setPackedSegmentEdges (bool packed) noexcept;
+
 // Entry points on a picture. minSize is truncated toward zero after clamping (NaN
 // and negatives act as 0); a sigma that is not finite acts as 0.01 (no smoothing).
 

@@ -111,6 +111,39 @@ TEST (SegmentationRepeats, GraphSegmentationGivesTheRecordedForest)
     }
 }
 
+TEST (SegmentationRepeats, PackedEdgesGiveThePlainForest)
+{
+    // Packed edge words and plain edge records must merge in one order, ties included
+    // (the patchwork without smoothing is mostly equal weights).
+    const struct { SxRef<SxImageRgbaBytes> picture; float sigma, k, minSize; } cases[] = {
+        { photo (241, 179, 3), 0.8f, 300.0f, 50.0f },
+        { photo (64, 200, 7), 2.0f, 50.0f, 3.0f },
+        { patchwork (97, 61, 4, 5), 0.01f, 0.0f, 1.0f },
+        { patchwork (97, 61, 3, 8), 0.01f, 500.0f, 20.0f },
+        { photo (1, 57, 2), 0.8f, 300.0f, 5.0f },
+        { photo (57, 1, 2), 0.8f, 300.0f, 5.0f },
+        { photo (1, 1, 2), 0.8f, 300.0f, 5.0f },
+    };
+    for (const auto& c : cases)
+    {
+        juce::uint64 hashes[2] {};
+        int regions[2] {};
+        for (const bool packed : { false, true })
+        {
+            const bool previous = setPackedSegmentEdges (packed);
+            auto forest = segmentGraph (*c.picture, c.sigma, c.k, c.minSize);
+            auto coloured = c.picture->clone();
+            SegmentRandom random (11);
+            regions[packed] = segmentGraphRandomColors (*coloured, c.sigma, c.k, c.minSize, random);
+            setPackedSegmentEdges (previous);
+            ASSERT_NE (forest, nullptr);
+            hashes[packed] = forestHash (*forest) ^ imageHash (*coloured);
+        }
+        EXPECT_EQ (hashes[1], hashes[0]) << c.picture->width << " x " << c.picture->height << " k " << c.k;
+        EXPECT_EQ (regions[1], regions[0]);
+    }
+}
+
 TEST (SegmentationRepeats, SeedsGiveTheRecordedLabelsAndHistograms)
 {
     const auto picture = photo (233, 171, 7);
