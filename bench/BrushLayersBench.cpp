@@ -1,4 +1,5 @@
 #include "BenchPictures.h"
+#include "BrushStack.h"
 
 #include "core/ContentContainer.h"
 #include "core/PlatformQueries.h"
@@ -7,18 +8,11 @@
 #include "imaging/SxCompositing.h"
 #include "imaging/SxImageGeometry.h"
 #include "imaging/SxRandom.h"
-#include "layers/autopaint/BrushPointListAddonEffectUI.h"
 #include "layers/autopaint/CorvellaAutoLayer.h"
-#include "layers/autopaint/EllipseAddon.h"
-#include "layers/effects/CorvellaBaseEffect.h"
-#include "layers/paint/CorvellaColorizeLayer.h"
 #include "layers/paint/CorvellaPaintLayer.h"
 #include "layers/paint/PaintBlend.h"
 #include "layers/paint/StrokeReplay.h"
-#include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
-#include "layers/stack/LayerShell.h"
-#include "layers/stack/StaticImageLayer.h"
 #include "workspace/tools/SxBrushLineTool.h"
 
 #include <benchmark/benchmark.h>
@@ -59,65 +53,6 @@ SxRef<SxImageRgbaBytes> makePhotograph (int width, int height)
     return photo;
 }
 
-/** Strokes wandering across the picture, in random colours and sizes. */
-std::vector<SxCorvellaStroke> makeStrokes (int count, int points, int width, int height, float diameter, int seed)
-{
-    juce::Random random (seed);
-    std::vector<SxCorvellaStroke> strokes;
-    for (int i = 0; i < count; ++i)
-    {
-        SxCorvellaStroke stroke;
-        float x = random.nextFloat() * (float) width, y = random.nextFloat() * (float) height;
-        const float step = diameter / 5.0f;
-        float angle = random.nextFloat() * juce::MathConstants<float>::twoPi;
-        for (int j = 0; j < points; ++j)
-        {
-            angle += (random.nextFloat() - 0.5f) * 0.4f;
-            x = juce::jlimit (0.0f, (float) width - 1.0f, x + step * std::cos (angle));
-            y = juce::jlimit (0.0f, (float) height - 1.0f, y + step * std::sin (angle));
-            stroke.mLine.add ({ x, y });
-            stroke.brushDiameterList.add (diameter);
-        }
-        stroke.mDiameter = diameter;
-        stroke.mColor = makeSxColour (255, (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
-                                      (juce::uint8) random.nextInt (256));
-        stroke.mOpacity = 0.6f + 0.4f * random.nextFloat();
-        stroke.strokeStyle = i % 9 == 8 ? 1 : 0;
-        strokes.push_back (std::move (stroke));
-    }
-    return strokes;
-}
-
-/** The main component's part in a brush move: the touched box renders through the stack at once. */
-struct RenderingShell final : LayerShell, LayerCallback
-{
-    RenderingShell() { LayerShell::install (this); }
-    ~RenderingShell() override { LayerShell::install (nullptr); }
-    int getMaxLayerCount() const override { return -1; }
-    bool showsRenderIndicator() const override { return false; }
-    juce::Component* getControlContainer() override { return nullptr; }
-    void setActiveTool (SxTool*, bool) override {}
-    void forgetTool (SxTool*) override {}
-    bool isHostMode (int) const override { return false; }
-    void renderRegion (const SxRectF* box, bool) override { benchmark::DoNotOptimize (manager->render (box, false, false)); }
-
-    SxImageRgbaBytes* getWorkingImage() override { return photo.get(); }
-    SxImageRgbaBytes* getOriginalImage() override { return photo.get(); }
-    void repaintDocument() override {}
-    void addUndoPoint (int, int) override {}
-
-    LayerManager* manager = nullptr;
-    SxRef<SxImageRgbaBytes> photo;
-};
-
-class ScaleOne final : public LayerManagerCallback
-{
-public:
-    void requestRender (bool, const SxRectF*) override {}
-    void requestAutoRender (bool, const SxRectF*) override {}
-    float getImageScale() override { return 1.0f; }
-};
-
 /** The benchmark stack; the top layer is the Multiply paint layer. */
 struct BrushStack
 {
@@ -128,51 +63,17 @@ struct BrushStack
         seedSharedRandom (1);
         seedThreadRandom (1);
         shell.photo = makePhotograph (width, height);
-        shell.manager = &manager;
         manager.callback = &scale;
-        auto base = std::make_unique<StaticImageLayer>();
-        base->setPhotograph (shell.photo.get());
-        manager.addLayerOnTop (base.release());
-
-        auto* effect = new CorvellaBaseEffect();
-        effect->layerCallback = &shell;
-        manager.addLayerOnTop (effect);
-
-        autoPaint = new CorvellaAutoLayer();
-        autoPaint->layerCallback = &shell;
-        autoPaint->softness = 0.25f;
-        autoPaint->saturation = 0.3f;
-        autoPaint->hueShift = 0.1f;
-        for (const auto& stroke : makeStrokes (20, 40, width, height, 60.0f * (float) width / 1350.0f, 99))
-        {
-            SxStroke s (SxPointList (stroke.mLine), stroke.strokeStyle, 1.0f);
-            s.mDiameter = stroke.mDiameter;
-            autoPaint->getBrushAddon().strokes.add (s);
-        }
-        autoPaint->getEllipseAddon().getEllipses().push_back (EllipseAddon::makeDefaultEllipse (width, height, true));
-        manager.addLayerOnTop (autoPaint);
-
-        const float diameter = 120.0f * (float) width / 1350.0f;
-        int seed = 1;
-        for (int style : { (int) PaintBlendMode::tint, (int) PaintBlendMode::tone, (int) PaintBlendMode::multiply })
-        {
-            auto* layer = style == (int) PaintBlendMode::tint ? new CorvellaColorizeLayer() : new CorvellaPaintLayer();
-            layer->layerCallback = &shell;
-            layer->brushStyle = style;
-            layer->getAddon()->strokes = makeStrokes (50, 60, width, height, diameter, seed++);
-            if (style == (int) PaintBlendMode::tint)
-                for (auto& stroke : layer->getAddon()->strokes)
-                    stroke.strokeStyle = stroke.strokeStyle == 1 ? 1 : 2;
-            layer->strokesDirty = true;
-            manager.addLayerOnTop (layer);
-            top = layer;
-        }
+        const float scaleToWorking = (float) width / 1350.0f;
+        const auto layers = brushstack::buildStack (manager, shell, { 20, 40, 60.0f * scaleToWorking, 99, 50, 60, 120.0f * scaleToWorking });
+        autoPaint = layers.autoPaint;
+        top = layers.top;
         manager.render (nullptr, false, false);
     }
 
     juce::ScopedJuceInitialiser_GUI gui; // the brush tools are components
-    RenderingShell shell;
-    ScaleOne scale;
+    brushstack::RenderingShell shell;
+    brushstack::FixedScale scale { 1.0f };
     LayerManager manager;
     CorvellaAutoLayer* autoPaint = nullptr;
     CorvellaPaintLayer* top = nullptr;
@@ -231,7 +132,7 @@ static void BM_ReplayStrokes24MP (benchmark::State& state)
 {
     constexpr int width = 6000, height = 4000;
     // A 120-pixel brush at the working size is 533 pixels at full resolution.
-    const auto strokes = makeStrokes (100, 200, width, height, 120.0f * width / 1350.0f, 7);
+    const auto strokes = brushstack::wanderingStrokes (100, 200, width, height, 120.0f * width / 1350.0f, 7);
     SxImageRgbaBytes target (width, height);
     ColourSelectionBuilder selection;
     replayStrokes (target, strokes, nullptr, selection); // untimed: first touch of the pages
@@ -251,7 +152,7 @@ static void BM_BlendKernel (benchmark::State& state)
     // The stroke image of 60 strokes: soft edges, random colours, much of it empty.
     SxImageRgbaBytes strokes (width, height);
     ColourSelectionBuilder selection;
-    replayStrokes (strokes, makeStrokes (60, 60, width, height, 120.0f, 11), nullptr, selection);
+    replayStrokes (strokes, brushstack::wanderingStrokes (60, 60, width, height, 120.0f, 11), nullptr, selection);
     SxImageRgbaBytes target (width, height);
 
     for (auto _ : state)

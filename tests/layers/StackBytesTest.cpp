@@ -4,19 +4,12 @@
 // auto-paint layer and of the background effect, and after brush moves on the
 // top layer. Every render gives the same bytes on 1, 2 and 4 processors, and the
 // bytes the plain loops gave before any of them was made faster.
+#include "BrushStack.h"
 #include "LayerTestSupport.h"
 #include "core/ContentContainer.h"
 #include "core/PlatformQueries.h"
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxRandom.h"
-#include "layers/autopaint/BrushPointListAddonEffectUI.h"
-#include "layers/autopaint/CorvellaAutoLayer.h"
-#include "layers/autopaint/EllipseAddon.h"
-#include "layers/effects/CorvellaBaseEffect.h"
-#include "layers/paint/CorvellaColorizeLayer.h"
-#include "layers/paint/CorvellaPaintLayer.h"
-#include "layers/paint/PaintBlend.h"
-#include "layers/stack/LayerShell.h"
 #include "workspace/tools/SxBrushLineTool.h"
 
 #include <gtest/gtest.h>
@@ -41,61 +34,6 @@ SxRef<SxImageRgbaBytes> makePhoto (int width, int height)
     return photo;
 }
 
-std::vector<SxCorvellaStroke> makeStrokes (int count, int width, int height, float diameter, int seed)
-{
-    juce::Random random (seed);
-    std::vector<SxCorvellaStroke> strokes;
-    for (int i = 0; i < count; ++i)
-    {
-        SxCorvellaStroke stroke;
-        float x = random.nextFloat() * (float) width, y = random.nextFloat() * (float) height;
-        float angle = random.nextFloat() * 6.28f;
-        for (int j = 0; j < 30; ++j)
-        {
-            angle += (random.nextFloat() - 0.5f) * 0.4f;
-            x = juce::jlimit (0.0f, (float) width - 1.0f, x + diameter / 5.0f * std::cos (angle));
-            y = juce::jlimit (0.0f, (float) height - 1.0f, y + diameter / 5.0f * std::sin (angle));
-            stroke.mLine.add ({ x, y });
-            stroke.brushDiameterList.add (diameter);
-        }
-        stroke.mDiameter = diameter;
-        stroke.mColor = makeSxColour (255, (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
-                                      (juce::uint8) random.nextInt (256));
-        stroke.mOpacity = 0.6f + 0.4f * random.nextFloat();
-        stroke.strokeStyle = i % 7 == 6 ? 1 : 0;
-        strokes.push_back (std::move (stroke));
-    }
-    return strokes;
-}
-
-/** The main component's part in a brush move: the touched box renders through the stack at once. */
-struct RenderingShell final : LayerShell, LayerCallback
-{
-    RenderingShell() { LayerShell::install (this); }
-    ~RenderingShell() override { LayerShell::install (nullptr); }
-    int getMaxLayerCount() const override { return -1; }
-    bool showsRenderIndicator() const override { return false; }
-    juce::Component* getControlContainer() override { return nullptr; }
-    void setActiveTool (SxTool*, bool) override {}
-    void forgetTool (SxTool*) override {}
-    bool isHostMode (int) const override { return false; }
-    void renderRegion (const SxRectF* box, bool) override { last = manager->render (box, false, false); }
-    SxImageRgbaBytes* getWorkingImage() override { return photo.get(); }
-    SxImageRgbaBytes* getOriginalImage() override { return photo.get(); }
-    void repaintDocument() override {}
-    void addUndoPoint (int, int) override {}
-
-    LayerManager* manager = nullptr;
-    SxRef<SxImageRgbaBytes> photo, last;
-};
-
-struct Scale final : LayerManagerCallback
-{
-    void requestRender (bool, const SxRectF*) override {}
-    void requestAutoRender (bool, const SxRectF*) override {}
-    float getImageScale() override { return 0.6f; }
-};
-
 /** Every picture of the session, in order. */
 std::vector<juce::uint64> renderSession (int cpus)
 {
@@ -106,50 +44,12 @@ std::vector<juce::uint64> renderSession (int cpus)
     constexpr int width = 640, height = 420;
 
     juce::ScopedJuceInitialiser_GUI gui;
-    RenderingShell shell;
-    Scale scale;
+    brushstack::RenderingShell shell;
+    brushstack::FixedScale scale (0.6f);
     LayerManager manager;
     shell.photo = makePhoto (width, height);
-    shell.manager = &manager;
     manager.callback = &scale;
-
-    auto base = std::make_unique<StaticImageLayer>();
-    base->setPhotograph (shell.photo.get());
-    manager.addLayerOnTop (base.release());
-
-    auto* effect = new CorvellaBaseEffect();
-    effect->layerCallback = &shell;
-    manager.addLayerOnTop (effect);
-
-    auto* autoPaint = new CorvellaAutoLayer();
-    autoPaint->layerCallback = &shell;
-    autoPaint->softness = 0.25f;
-    autoPaint->saturation = 0.3f;
-    autoPaint->hueShift = 0.1f;
-    for (const auto& stroke : makeStrokes (6, width, height, 50.0f, 9))
-    {
-        SxStroke s (SxPointList (stroke.mLine), stroke.strokeStyle, 1.0f);
-        s.mDiameter = stroke.mDiameter;
-        autoPaint->getBrushAddon().strokes.add (s);
-    }
-    autoPaint->getEllipseAddon().getEllipses().push_back (EllipseAddon::makeDefaultEllipse (width, height, true));
-    manager.addLayerOnTop (autoPaint);
-
-    CorvellaPaintLayer* top = nullptr;
-    int seed = 1;
-    for (int style : { (int) PaintBlendMode::tint, (int) PaintBlendMode::tone, (int) PaintBlendMode::multiply })
-    {
-        auto* layer = style == (int) PaintBlendMode::tint ? new CorvellaColorizeLayer() : new CorvellaPaintLayer();
-        layer->layerCallback = &shell;
-        layer->brushStyle = style;
-        layer->getAddon()->strokes = makeStrokes (12, width, height, 60.0f, seed++);
-        if (style == (int) PaintBlendMode::tint)
-            for (auto& stroke : layer->getAddon()->strokes)
-                stroke.strokeStyle = stroke.strokeStyle == 1 ? 1 : 2;
-        layer->strokesDirty = true;
-        manager.addLayerOnTop (layer);
-        top = layer;
-    }
+    const auto [effect, autoPaint, top] = brushstack::buildStack (manager, shell, { 6, 30, 50.0f, 9, 12, 30, 60.0f });
 
     std::vector<juce::uint64> hashes;
     const auto renderWhole = [&] { hashes.push_back (hashOf (*manager.render (nullptr, false, false))); };
