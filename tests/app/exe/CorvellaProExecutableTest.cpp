@@ -1,6 +1,7 @@
 // Starts the real corvella-pro executable on an X display, finds its window,
 // closes it the way a window manager does and checks how the process ends.
 
+#include "ProgramEnvironment.h"
 #include "TestSupport.h"
 #include "platform/Processes.h"
 
@@ -11,7 +12,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 using testsupport::ScopedEnvironment;
@@ -138,20 +138,6 @@ public:
     }
 
     Display* display = nullptr;
-};
-
-/** A home, configuration and runtime folder of the program's own for one test. */
-struct ProgramEnvironment
-{
-    ProgramEnvironment()
-        : h ("HOME", home.path().getFullPathName()),
-          c ("XDG_CONFIG_HOME", home.file (".config").getFullPathName()),
-          r ("XDG_RUNTIME_DIR", runtime.path().getFullPathName())
-    {
-        ::chmod (runtime.path().getFullPathName().toRawUTF8(), 0700);
-    }
-    TempFolder home, runtime;
-    ScopedEnvironment h, c, r;
 };
 
 juce::String currentDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}); }
