@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ImageFormatTestSupport.h"
 
 #include "core/ImageFileLoading.h"
@@ -38,15 +39,7 @@ void writeTiff (const juce::File& file)
 
 juce::uint32 sxPixel (int a, int r, int g, int b) { return (juce::uint32) (a | r << 8 | g << 16 | b << 24); }
 
-bool samePixels (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
-    for (int y = 0; y < a.height; ++y)
-        if (std::memcmp (a.getLine (y), b.getLine (y), (size_t) a.width * 4) != 0)
-            return false;
-    return true;
-}
+using testsupport::samePixels;
 
 /** A PNG whose header claims the given size (with a correct checksum). */
 juce::MemoryBlock pngClaiming (uint32_t width, uint32_t height)

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "drawing/pencil/SxPencilDrawing.h"
 
 #include "imaging/SxCompositing.h"
@@ -19,11 +20,7 @@ SxImageRgbaBytes shapesPicture (int w, int h)
     return picture;
 }
 
-bool samePixels (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
-{
-    return a.width == b.width && a.height == b.height
-        && (a.width == 0 || std::memcmp (a.getLine (0), b.getLine (0), (size_t) a.width * (size_t) a.height * 4) == 0);
-}
+using testsupport::samePixels;
 } // namespace
 
 TEST (PencilDrawing, DrawingOntoThePictureEqualsDrawingIntoACopy)

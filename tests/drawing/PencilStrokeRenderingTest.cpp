@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "drawing/pencil/SxPencilBrush.h"
 #include "drawing/pencil/SxPencilStrokeRendering.h"
 
@@ -33,11 +34,7 @@ int alphaAt (const SxImageRgbaBytes& p, int x, int y)
     return p.getLine (y)[4 * x];
 }
 
-bool samePixels (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
-{
-    return a.width == b.width && a.height == b.height
-        && std::memcmp (a.getLine (0), b.getLine (0), (size_t) a.width * (size_t) a.height * 4) == 0;
-}
+using testsupport::samePixels;
 } // namespace
 
 TEST (PencilStrokeRendering, FadeOverTheSecondHalfAndTheFirstPointIsNeverStamped)

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "LayerTestSupport.h"
 
 #include "core/SxImageMemory.h"
@@ -8,11 +9,7 @@ using namespace layertest;
 
 namespace
 {
-bool samePixels (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
-{
-    return a.width == b.width && a.height == b.height
-           && std::memcmp (a.pixels, b.pixels, (size_t) a.width * (size_t) a.height * 4) == 0;
-}
+using testsupport::samePixels;
 
 struct RenderSetup
 {

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <stdlib.h>
 
 namespace testsupport
@@ -58,5 +59,15 @@ juce::File FakeAppServices::getAppDataFolder() const
     auto folder = root.file (getAppName());
     folder.createDirectory();
     return folder;
+}
+
+bool samePixels (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return false;
+    for (int y = 0; y < a.height; ++y)
+        if (std::memcmp (a.getLine (y), b.getLine (y), (size_t) a.width * 4) != 0)
+            return false;
+    return true;
 }
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppServices.h"
+#include "core/SxImageRgbaBytes.h"
 #include "platform/MessageBox.h"
 
 #include <juce_core/juce_core.h>
@@ -93,4 +94,7 @@ public:
     std::vector<bool> answers;
     std::vector<Answer> choices;
 };
+
+/** True when both images have the same size and every pixel's bytes agree. */
+bool samePixels (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b);
 } // namespace testsupport

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "../../layers/LayerTestSupport.h"
 #include "AppTestHelpers.h"
 #include "../savechild/KilledSave.h"
@@ -25,15 +26,7 @@ SxRef<SxImageRgbaBytes> makeNoisyPhotograph (int width, int height, juce::uint32
     return photo;
 }
 
-bool samePixels (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
-    for (int y = 0; y < a.height; ++y)
-        if (std::memcmp (a.getLineWords (y), b.getLineWords (y), (size_t) a.width * 4) != 0)
-            return false;
-    return true;
-}
+using testsupport::samePixels;
 
 struct ProjectFilesFixture : ::testing::Test
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "../LayerTestSupport.h"
 
 #include "core/ContentContainer.h"
@@ -34,15 +35,7 @@ inline SxRef<SxImageRgbaBytes> solid (int width, int height, juce::uint32 colour
     return image;
 }
 
-inline bool sameBytes (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
-    for (int y = 0; y < a.height; ++y)
-        if (std::memcmp (a.getLine (y), b.getLine (y), (size_t) a.width * 4) != 0)
-            return false;
-    return true;
-}
+inline bool sameBytes (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b) { return testsupport::samePixels (a, b); }
 
 inline bool sameBytes (const SxImageAlphaByte& a, const SxImageAlphaByte& b)
 {

@@ -30,11 +30,7 @@ SxCorvellaStroke strokeAt (std::initializer_list<juce::Point<float>> points, flo
 
 int alphaAt (const SxImageRgbaBytes& image, int x, int y) { return sxAlpha (image.getPixel (x, y)); }
 
-bool samePixels (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
-{
-    return a.width == b.width && a.height == b.height
-        && std::memcmp (a.pixels, b.pixels, (size_t) a.width * (size_t) a.height * 4) == 0;
-}
+using testsupport::samePixels;
 } // namespace
 
 TEST (PaintLayer, WithoutStrokesNoCountIsStoredAndNoneLoad)

@@ -1,4 +1,5 @@
 // Replaying recorded strokes into a stroke image, and the colour-selection mask.
+#include "TestSupport.h"
 #include "layers/paint/StrokeReplay.h"
 
 #include "../LayerTestSupport.h"
@@ -30,11 +31,7 @@ SxCorvellaStroke makeStroke (std::initializer_list<SxPoint> points, float diamet
     return stroke;
 }
 
-bool sameBytes (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
-{
-    return a.width == b.width && a.height == b.height
-        && std::memcmp (a.pixels, b.pixels, (size_t) a.width * (size_t) a.height * 4) == 0;
-}
+using testsupport::samePixels;
 } // namespace
 
 TEST (StrokeReplayTest, ColourStrokePaintsAroundItsPointsOnly)
@@ -79,14 +76,14 @@ TEST (StrokeReplayTest, StrokeWithoutPointsLeavesTheTargetEmptyAndReplayIsRepeat
     ColourSelectionBuilder selection;
     replayStrokes (target, { makeStroke ({}, 30.0f, 0) }, nullptr, selection);
     SxImageRgbaBytes empty (64, 64);
-    EXPECT_TRUE (sameBytes (target, empty));
+    EXPECT_TRUE (samePixels (target, empty));
 
     const std::vector<SxCorvellaStroke> strokes { makeStroke ({ { 5, 5 }, { 60, 50 } }, 33.0f, 0),
                                                    makeStroke ({ { 20, 40 } }, 12.0f, 1, 0u, 0.7f) };
     SxImageRgbaBytes again (64, 64);
     replayStrokes (target, strokes, nullptr, selection);
     replayStrokes (again, strokes, nullptr, selection);
-    EXPECT_TRUE (sameBytes (target, again));
+    EXPECT_TRUE (samePixels (target, again));
 }
 
 TEST (StrokeReplayTest, PhotographStrokeCarriesThePhotographsPixels)
@@ -261,7 +258,7 @@ TEST (StrokeReplayTest, BandedReplayEqualsTheOneAtATimeReplay)
             SxImageRgbaBytes banded (width, height);
             ColourSelectionBuilder selection;
             replayStrokes (banded, strokes, &photograph, selection);
-            EXPECT_TRUE (sameBytes (banded, plain)) << "case " << which << ", " << cpus << " cpus";
+            EXPECT_TRUE (samePixels (banded, plain)) << "case " << which << ", " << cpus << " cpus";
         }
     }
 }
