@@ -201,6 +201,9 @@ TEST (QeltMainWindow, IsTitledByTheProductNeverSmallerThanItsMinimumAndRecordsMo
     const auto firstBounds = window.getBounds();
     {
         QeltMainWindow again (startedComponent());
+        // When the first window had been framed, its stored place counts the frame in, and
+        // the new window stands where its frame goes until the window manager has framed it.
+        apptest::pumpUntil ([&] { return again.getBounds().getPosition() == firstBounds.getPosition(); }, 3000);
         EXPECT_EQ (again.getBounds().getPosition(), firstBounds.getPosition());
     }
 }
