@@ -1,4 +1,5 @@
 #include "BenchPictures.h"
+#include "BrushStack.h"
 
 #include "app/render/RenderHiResActivityThread.h"
 #include "core/ContentContainer.h"
@@ -78,21 +79,11 @@ std::vector<SxCorvellaStroke> waveStrokes (int count, int width, int height, flo
 }
 
 /** What the layers ask of the application while the stack renders. */
-struct BenchShell final : LayerShell, LayerCallback, LayerManagerCallback
+struct BenchShell final : brushstack::QuietShell, LayerManagerCallback
 {
-    BenchShell() { LayerShell::install (this); }
-    ~BenchShell() override { LayerShell::install (nullptr); }
-    int getMaxLayerCount() const override { return -1; }
-    bool showsRenderIndicator() const override { return false; }
-    juce::Component* getControlContainer() override { return nullptr; }
-    void setActiveTool (SxTool*, bool) override {}
-    void forgetTool (SxTool*) override {}
-    bool isHostMode (int) const override { return false; }
     void renderRegion (const SxRectF*, bool) override {}
     SxImageRgbaBytes* getWorkingImage() override { return working.get(); }
     SxImageRgbaBytes* getOriginalImage() override { return original.get(); }
-    void repaintDocument() override {}
-    void addUndoPoint (int, int) override {}
     void requestRender (bool, const SxRectF*) override {}
     void requestAutoRender (bool, const SxRectF*) override {}
     float getImageScale() override

@@ -52,23 +52,29 @@ inline std::vector<SxCorvellaStroke> wanderingStrokes (int count, int points, in
     return strokes;
 }
 
-/** The main component's part in a brush move: the touched box renders through
-    the stack at once; the last result is kept. */
-struct RenderingShell final : LayerShell, LayerCallback
+/** What the layers ask of the application, answered quietly: no layer limit,
+    no indicator, no tools, no host. Installed as the layer shell while it lives. */
+struct QuietShell : LayerShell, LayerCallback
 {
-    RenderingShell() { LayerShell::install (this); }
-    ~RenderingShell() override { LayerShell::install (nullptr); }
+    QuietShell() { LayerShell::install (this); }
+    ~QuietShell() override { LayerShell::install (nullptr); }
     int getMaxLayerCount() const override { return -1; }
     bool showsRenderIndicator() const override { return false; }
     juce::Component* getControlContainer() override { return nullptr; }
     void setActiveTool (SxTool*, bool) override {}
     void forgetTool (SxTool*) override {}
     bool isHostMode (int) const override { return false; }
+    void repaintDocument() override {}
+    void addUndoPoint (int, int) override {}
+};
+
+/** The main component's part in a brush move: the touched box renders through
+    the stack at once; the last result is kept. */
+struct RenderingShell final : QuietShell
+{
     void renderRegion (const SxRectF* box, bool) override { last = manager->render (box, false, false); }
     SxImageRgbaBytes* getWorkingImage() override { return photo.get(); }
     SxImageRgbaBytes* getOriginalImage() override { return photo.get(); }
-    void repaintDocument() override {}
-    void addUndoPoint (int, int) override {}
 
     LayerManager* manager = nullptr;
     SxRef<SxImageRgbaBytes> photo, last;
