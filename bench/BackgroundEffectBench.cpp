@@ -1,4 +1,5 @@
 #include "BenchPictures.h"
+#include "BrushStack.h"
 #include "StandInLayers.h"
 
 #include "core/ContentContainer.h"
@@ -54,16 +55,6 @@ void useContentContainer()
         setContentContainerFolder (juce::File (juce::String (folder)));
 }
 
-class Scale final : public LayerManagerCallback
-{
-public:
-    explicit Scale (float s) : scale (s) {}
-    void requestRender (bool, const SxRectF*) override {}
-    void requestAutoRender (bool, const SxRectF*) override {}
-    float getImageScale() override { return scale; }
-    float scale;
-};
-
 /** The photograph, the real background effect and four stand-in layers above. */
 struct EffectStack
 {
@@ -91,7 +82,7 @@ struct EffectStack
 
     layertest::StandInPrototypes prototypes;
     SxRef<SxImageRgbaBytes> photo;
-    Scale callback;
+    brushstack::FixedScale callback;
     LayerManager manager;
     CorvellaBaseEffect* effect = nullptr;
 };

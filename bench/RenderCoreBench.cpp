@@ -70,9 +70,7 @@ std::vector<SxCorvellaStroke> waveStrokes (int count, int width, int height, flo
             stroke.brushDiameterList.add (diameter);
         }
         stroke.mDiameter = diameter;
-        stroke.mColor = makeSxColour (255, (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
-                                      (juce::uint8) random.nextInt (256));
-        stroke.mOpacity = 0.6f + 0.4f * random.nextFloat();
+        brushstack::giveRandomLook (stroke, random);
         strokes.push_back (std::move (stroke));
     }
     return strokes;

@@ -23,6 +23,14 @@
 
 namespace brushstack
 {
+/** A random colour and an opacity of 0.6 to 1, drawn in that order. */
+inline void giveRandomLook (SxCorvellaStroke& stroke, juce::Random& random)
+{
+    stroke.mColor = makeSxColour (255, (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
+                                  (juce::uint8) random.nextInt (256));
+    stroke.mOpacity = 0.6f + 0.4f * random.nextFloat();
+}
+
 /** Strokes wandering across the picture in random colours and opacities;
     every seventh one erases. */
 inline std::vector<SxCorvellaStroke> wanderingStrokes (int count, int points, int width, int height, float diameter, int seed)
@@ -43,9 +51,7 @@ inline std::vector<SxCorvellaStroke> wanderingStrokes (int count, int points, in
             stroke.brushDiameterList.add (diameter);
         }
         stroke.mDiameter = diameter;
-        stroke.mColor = makeSxColour (255, (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
-                                      (juce::uint8) random.nextInt (256));
-        stroke.mOpacity = 0.6f + 0.4f * random.nextFloat();
+        giveRandomLook (stroke, random);
         stroke.strokeStyle = i % 7 == 6 ? 1 : 0;
         strokes.push_back (std::move (stroke));
     }
