@@ -12,6 +12,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr int rowsPerBand = 16;
@@ -94,43 +98,70 @@ std::vector<juce::uint16> columnDistances (const std::vector<juce::uint8>& bound
     return distance;
 }
 
+/** Each cone row laid out symmetrically: row d holds cone (d, |k - R|) at k = 0 .. 2R,
+    then zeros up to a whole number of 16-byte blocks, so that a column's cone can be
+    laid over the R columns each side of it with whole-block maxima. */
+struct SpreadRows
+{
+    SpreadRows (const std::vector<juce::uint8>& cone, int radius)
+        : length ((2 * radius + 1 + 15) / 16 * 16), rows ((size_t) (radius + 1) * (size_t) length, 0)
+    {
+        const int stride = radius + 1;
+        for (int d = 0; d <= radius; ++d)
+            for (int k = 0; k <= 2 * radius; ++k)
+                rows[(size_t) d * (size_t) length + (size_t) k] = cone[(size_t) d * (size_t) stride + (size_t) std::abs (k - radius)];
+    }
+    const juce::uint8* row (int d) const noexcept { return rows.data() + (size_t) d * (size_t) length; }
+
+    int length;
+    std::vector<juce::uint8> rows;
+};
+
+/** reach[c .. c + length) = max (itself, row): column c's cone over columns c - R .. c + R
+    of a line held R columns to the right. */
+inline void spreadCone (juce::uint8* reach, const juce::uint8* row, int length) noexcept
+{
+#if defined(__SSE2__)
+    for (int k = 0; k < length; k += 16)
+    {
+        auto* at = reinterpret_cast<__m128i*> (reach + k);
+        _mm_storeu_si128 (at, _mm_max_epu8 (_mm_loadu_si128 (at), _mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + k))));
+    }
+#else
+    for (int k = 0; k < length; ++k)
+        reach[k] = std::max (reach[k], row[k]);
+#endif
+}
+
 /** Steps 1 to 5 of the bevel: out (the source's size) = max (working, cone), mapped. */
 void bevelInto (const SxImageAlphaByte& working, SxImageAlphaByte& out, int radius, SxBevelCallback* callback)
 {
     const int w = working.width, h = working.height;
-    const auto cone = buildCone (radius);
     const auto boundary = findBoundary (working, radius);
     const auto distance = columnDistances (boundary, w, h, radius);
-    const int stride = radius + 1;
+    const SpreadRows spread (buildCone (radius), radius);
 
     sxParallelRows (h, rowsPerBand, [&] (int first, int end)
     {
-        std::vector<int> nextInReach ((size_t) w + 1);
+        // The largest cone over each pixel, gathered by laying every in-reach column's
+        // cone row over its neighbours; max is order-free, so this is the same value as
+        // searching each pixel's neighbourhood.
+        std::vector<juce::uint8> reach ((size_t) w + (size_t) spread.length);
         for (int y = first; y < end; ++y)
         {
             const auto* d = distance.data() + (size_t) y * (size_t) w;
             const auto* in = working.getLine (y);
             auto* o = out.getLine (y);
 
-            // The nearest column at or right of x with an edge pixel in reach lets a
-            // stretch of more than R empty columns be skipped at once.
-            nextInReach[(size_t) w] = std::numeric_limits<int>::max() / 2;
-            for (int x = w - 1; x >= 0; --x)
-                nextInReach[(size_t) x] = d[x] <= radius ? x : nextInReach[(size_t) x + 1];
+            std::fill (reach.begin(), reach.end(), (juce::uint8) 0);
+            for (int c = 0; c < w; ++c)
+                if (d[c] <= radius)
+                    spreadCone (reach.data() + c, spread.row (d[c]), spread.length);
 
-            int lastInReach = std::numeric_limits<int>::min() / 2;
+            const auto* best = reach.data() + radius;
             for (int x = 0; x < w; ++x)
             {
-                if (d[x] <= radius)
-                    lastInReach = x;
-                int value = in[x];
-                if (value < 255 && (x - lastInReach <= radius || nextInReach[(size_t) x] - x <= radius))
-                {
-                    const int x0 = std::max (x - radius, 0), x1 = std::min (x + radius, w - 1);
-                    for (int c = std::max (x0, nextInReach[(size_t) x0]); c <= x1; ++c)
-                        if (d[c] <= radius)
-                            value = std::max<int> (value, cone[(size_t) d[c] * (size_t) stride + (size_t) std::abs (c - x)]);
-                }
+                int value = std::max (in[x], best[x]);
                 if (callback != nullptr)
                 {
                     const float mapped = callback->map ((float) value / 255.0f, (float) x, (float) y, 1.0f);

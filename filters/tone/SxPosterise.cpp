@@ -3,6 +3,7 @@
 
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
+#include "filters/tone/SxToneMapKernels.h"
 #include "imaging/SxUnsharpSharpen.h"
 #include "imaging/SxParallel.h"
 #include "imaging/SxToneBlend.h"
@@ -15,7 +16,7 @@ namespace
 {
 constexpr int rowsPerBand = 32;
 constexpr int rampColours = 5;
-using ByteTable = std::array<juce::uint8, 256>;
+using ByteTable = SxByteTable;
 
 ByteTable posteriseTable (int levels) noexcept
 {
@@ -35,7 +36,7 @@ void mapAlpha (SxImageAlphaByte& image, const ByteTable& table) noexcept
         for (int y = first; y < end; ++y)
         {
             auto* row = image.getLine (y);
-            for (int x = 0; x < image.width; ++x)
+            for (int x = sxMapBytesWide (row, image.width, table); x < image.width; ++x)
                 row[x] = table[row[x]];
         }
     });
@@ -68,11 +69,20 @@ void writeWord (juce::uint8* p, juce::uint32 c) noexcept
 void posterise (SxImageRgbaBytes& image, int levels) noexcept
 {
     const auto table = posteriseTable (levels);
-    forEachPixel (image, [&table] (juce::uint8* p)
+    sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
     {
-        p[1] = table[p[1]];
-        p[2] = table[p[2]];
-        p[3] = table[p[3]];
+        for (int y = first; y < end; ++y)
+        {
+            auto* row = image.getLine (y);
+            const int done = sxMapColourBytesWide (row, image.width, table);
+            auto* p = row + 4 * done;
+            for (int x = done; x < image.width; ++x, p += 4)
+            {
+                p[1] = table[p[1]];
+                p[2] = table[p[2]];
+                p[3] = table[p[3]];
+            }
+        }
     });
 }
 
@@ -132,14 +142,26 @@ void gradientMapFiveColours (SxImageRgbaBytes& image, const std::vector<juce::ui
     if (colours.size() < (size_t) rampColours || image.pixels == nullptr)
         return;
 
-    const auto ramp = buildColourRamp (colours, 255 / (int) colours.size(), true);
+    // More than 255 colours leave no steps between neighbours: nothing to map by.
+    const auto ramp = buildColourRamp (colours, 255 / (int) std::min<size_t> (colours.size(), 256), true);
+    if (ramp.size() <= 1)
+        return;
     const float d = (float) ramp.size() / 255.0f;
     const int last = (int) ramp.size() - 1;
-    forEachPixel (image, [&] (juce::uint8* p)
+    sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
     {
-        const float luminance = (float) p[1] * 0.32f + (float) p[2] * 0.39f + (float) p[3] * 0.29f;
-        const int index = std::min (juce::jlimit (0, 255, (int) (luminance * d)), last);
-        writeWord (p, ramp[(size_t) index]);
+        for (int y = first; y < end; ++y)
+        {
+            auto* row = image.getLine (y);
+            const int done = sxRampByLuminanceWide (row, image.width, ramp.data(), last, d);
+            auto* p = row + 4 * done;
+            for (int x = done; x < image.width; ++x, p += 4)
+            {
+                const float luminance = (float) p[1] * 0.32f + (float) p[2] * 0.39f + (float) p[3] * 0.29f;
+                const int index = std::min (juce::jlimit (0, 255, (int) (luminance * d)), last);
+                writeWord (p, ramp[(size_t) index]);
+            }
+        }
     });
 }
 

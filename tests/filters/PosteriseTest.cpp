@@ -107,6 +107,105 @@ TEST (GradientMap, FiveColourRampOf205Entries)
     EXPECT_EQ (filterstest::wordsOf (image), before);
 }
 
+/** Every colour once, as a 4096 x 4096 image with random alpha. */
+SxImageRgbaBytes everyColour()
+{
+    SxImageRgbaBytes image (4096, 4096);
+    juce::Random random (5);
+    for (juce::uint32 c = 0; c < (1u << 24); ++c)
+        image.pixels[c] = (c << 8) | (juce::uint32) random.nextInt (256);
+    return image;
+}
+
+TEST (GradientMap, EveryColourAtEveryVectorWidthOnAnyCpuCount)
+{
+    // The one-at-a-time loop (baseline width) is the reference for the wide ones.
+    const auto source = everyColour();
+    std::vector<juce::uint32> reference;
+    for (const auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+    {
+        imagingtest::ScopedVectorWidth limit (width);
+        SxImageRgbaBytes image (source);
+        gradientMapFiveColours (image, fiveColours());
+        if (reference.empty())
+            reference = filterstest::wordsOf (image);
+        else
+            EXPECT_EQ (filterstest::wordsOf (image), reference) << "width " << (int) width;
+    }
+
+    // Odd widths and thin images: the wide part and the one-at-a-time rest meet.
+    juce::Random random (17);
+    for (int round = 0; round < 12; ++round)
+    {
+        const int w = round < 3 ? 1 + round * 16 : 1 + random.nextInt (70), h = round == 3 ? 1 : 1 + random.nextInt (9);
+        SxImageRgbaBytes image (w, h);
+        filterstest::fillPhotoLike (image, round);
+        const auto run = [&]
+        {
+            SxImageRgbaBytes work (image);
+            gradientMapFiveColours (work, fiveColours());
+            return filterstest::wordsOf (work);
+        };
+        const auto plain = [&]
+        {
+            imagingtest::ScopedVectorWidth limit (SxVectorWidth::baseline);
+            return run();
+        }();
+        EXPECT_TRUE (filterstest::sameOnAnyCpuCount (run)) << w << " x " << h;
+        EXPECT_EQ (run(), plain) << w << " x " << h;
+    }
+}
+
+TEST (GradientMap, MoreColoursThanRampStepsLeaveTheImageUnchanged)
+{
+    // 256 colours leave 255 / 256 = 0 steps between neighbours: an empty ramp.
+    SxImageRgbaBytes image (21, 3);
+    filterstest::fillPhotoLike (image, 8);
+    const auto before = filterstest::wordsOf (image);
+    gradientMapFiveColours (image, std::vector<juce::uint32> (256, makeSxColour (255, 1, 2, 3)));
+    EXPECT_EQ (filterstest::wordsOf (image), before);
+}
+
+TEST (Posterise, WideTablesEqualTheOneAtATimeLoop)
+{
+    juce::Random random (23);
+    for (int levels : { 2, 3, 4, 7, 64, 200, 256 })
+        for (auto [w, h] : { std::pair { 64, 4 }, std::pair { 67, 5 }, std::pair { 1, 9 }, std::pair { 300, 1 } })
+        {
+            SxImageRgbaBytes colour (w, h);
+            filterstest::fillPhotoLike (colour, levels);
+            // Every byte value in every channel somewhere in the image.
+            for (int i = 0; i < std::min (256, w * h); ++i)
+                colour.pixels[i] = makeSxColour ((juce::uint8) random.nextInt (256), (juce::uint8) i, (juce::uint8) (255 - i), (juce::uint8) (i * 7));
+            SxImageAlphaByte mask (w, h);
+            filterstest::fillPhotoLike (mask, levels + 1);
+            for (int i = 0; i < std::min (256, w * h); ++i)
+                mask.pixels[i] = (juce::uint8) i;
+
+            std::vector<juce::uint32> plainColour;
+            std::vector<juce::uint8> plainMask, plainThreshold;
+            for (const auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+            {
+                imagingtest::ScopedVectorWidth limit (width);
+                SxImageRgbaBytes c (colour);
+                SxImageAlphaByte m (mask), t (mask);
+                posterise (c, levels);
+                posterise (m, levels);
+                threshold (t, levels / 3, levels, 99);
+                if (width == SxVectorWidth::baseline)
+                {
+                    plainColour = filterstest::wordsOf (c);
+                    plainMask = filterstest::bytesOf (m);
+                    plainThreshold = filterstest::bytesOf (t);
+                    continue;
+                }
+                EXPECT_EQ (filterstest::wordsOf (c), plainColour) << levels << " levels, " << w << " x " << h;
+                EXPECT_EQ (filterstest::bytesOf (m), plainMask) << levels << " levels, " << w << " x " << h;
+                EXPECT_EQ (filterstest::bytesOf (t), plainThreshold) << levels << " levels, " << w << " x " << h;
+            }
+        }
+}
+
 TEST (GradientMap, TinyImages)
 {
     for (auto [w, h] : filterstest::tinySizes())

@@ -95,13 +95,15 @@ TEST (RoundBevel, OutwardAndInwardProfilesBesideAStraightEdge)
 
 TEST (RoundBevel, MatchesThePlainDefinitionOnAPhotoLikeMask)
 {
-    for (int radius : { 1, 3, 7 })
-        for (auto [w, h] : { std::pair { 61, 43 }, std::pair { 9, 5 }, std::pair { 30, 3 } })
+    // Radii past 16 make a cone row wider than one vector block; 33 is wider than two.
+    for (int radius : { 1, 3, 7, 16, 33 })
+        for (auto [w, h] : { std::pair { 61, 43 }, std::pair { 9, 5 }, std::pair { 30, 3 }, std::pair { 1, 12 }, std::pair { 77, 1 } })
         {
             SxImageAlphaByte mask (w, h), out (w, h);
             filterstest::fillPhotoLike (mask, radius);
             roundBevelAlpha (mask, out, radius, true);
-            EXPECT_EQ (filterstest::bytesOf (out), filterstest::bytesOf (plainBevel (mask, radius)))
+            // The radius is bounded by the image's longer side.
+            EXPECT_EQ (filterstest::bytesOf (out), filterstest::bytesOf (plainBevel (mask, std::min (radius, std::max (w, h)))))
                 << "radius " << radius << " size " << w << "x" << h;
         }
 }
