@@ -1,6 +1,7 @@
 #include "filters/colour/SxDeriche.h"
 
 #include "filters/colour/SxColourModels.h"
+#include "filters/colour/SxDericheVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,6 +105,8 @@ double anticausalStep (const SxDericheCoefficients& c, const double* x, const do
     at x[k * lanes + j]): lane j gets exactly what dericheFilterLine gives it alone. */
 void filterLanes (const SxDericheCoefficients& c, const double* x, double* causal, double* anticausal, int count, int lanes) noexcept
 {
+    if (lanes == 8 && sxDericheFilterEightLanesWide (c, x, causal, anticausal, count))
+        return;
     const ptrdiff_t step = lanes;
     const auto causalAt = [&] (int k, int j, double first)
     {
@@ -184,13 +187,12 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
     // time, without a cache miss for every sample.
     constexpr int lanes = 8;
     std::vector<double> block ((size_t) height * lanes), blockCausal (block.size()), blockAnticausal (block.size());
+    std::vector<juce::uint8> blockBytes (block.size());
     const auto storeBlock = [&] (juce::uint8* plane, int x0, int used)
     {
+        sxDericheSumsToBytes (blockCausal.data(), blockAnticausal.data(), blockBytes.data(), blockBytes.size());
         for (int y = 0; y < height; ++y)
-        {
-            const size_t row = (size_t) y * lanes;
-            dericheStoreSum (blockCausal.data() + row, blockAnticausal.data() + row, plane + (size_t) y * (size_t) width + (size_t) x0, 1, used);
-        }
+            std::copy_n (blockBytes.data() + (size_t) y * lanes, used, plane + (size_t) y * (size_t) width + (size_t) x0);
     };
     for (int x0 = 0; x0 < width; x0 += lanes)
     {
@@ -208,6 +210,7 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
     }
     // Rows likewise in groups, interleaved so that each step's lanes are independent.
     std::vector<double> rows ((size_t) width * lanes), rowsCausal (rows.size()), rowsAnticausal (rows.size());
+    std::vector<juce::uint8> rowsBytes (rows.size());
     for (int y0 = 0; y0 < height; y0 += lanes)
     {
         const int used = std::min (lanes, height - y0);
@@ -220,14 +223,13 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
                     rows[(size_t) x * lanes + (size_t) j] = in[x];
             }
             filterLanes (plane == &a ? fine : coarse, rows.data(), rowsCausal.data(), rowsAnticausal.data(), width, lanes);
+            sxDericheSumsToBytes (rowsCausal.data(), rowsAnticausal.data(), rowsBytes.data(), rowsBytes.size());
             for (int j = 0; j < used; ++j)
             {
                 auto* out = plane->data() + (size_t) (y0 + j) * (size_t) width;
+                const auto* in = rowsBytes.data() + j;
                 for (int x = 0; x < width; ++x)
-                {
-                    const size_t at = (size_t) x * lanes + (size_t) j;
-                    dericheStoreSum (rowsCausal.data() + at, rowsAnticausal.data() + at, out + x, 1, 1);
-                }
+                    out[x] = in[(size_t) x * lanes];
             }
         }
     }

@@ -5,6 +5,8 @@
 #if defined(__x86_64__) || defined(__i386__)
  #include <immintrin.h>
  #define SX_TONE_MAP_VECTORS 1
+ // AVX-512 brings fused multiply-adds; the luminance must round as the plain loop's does.
+ #pragma GCC optimize ("fp-contract=off")
 #endif
 
 namespace

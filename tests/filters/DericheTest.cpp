@@ -1,4 +1,5 @@
 #include "FilterTestHelpers.h"
+#include "FilterTestImages.h"
 
 #include "filters/colour/SxDeriche.h"
 
@@ -202,7 +203,11 @@ TEST (Deriche, LineEqualsTheTextbookRecursionBitForBit)
 TEST (Photocopy, ColumnsInGroupsKeepTheOneColumnAtATimeBytes)
 {
     // Hashes of the sketch as made when each column ran through the blur on its own.
+    // Every vector width must give them too.
     const juce::uint64 expected[] = { 0xe463aab1ece1f1fdull, 0x890c5d28efa79b32ull, 0x684d43256f14109full, 0x7b00852c10f82892ull };
+    for (const auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+    {
+    imagingtest::ScopedVectorWidth limit (width);
     juce::Random random (29);
     for (const auto hashOfOneColumnAtATime : expected)
     {
@@ -216,6 +221,32 @@ TEST (Photocopy, ColumnsInGroupsKeepTheOneColumnAtATimeBytes)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 hash = (hash ^ out.getLine (y)[x]) * 1099511628211ull;
-        EXPECT_EQ (hash, hashOfOneColumnAtATime) << w << " x " << h;
+        EXPECT_EQ (hash, hashOfOneColumnAtATime) << w << " x " << h << ", width " << (int) width;
+    }
+    }
+}
+
+TEST (Photocopy, WideLoopsEqualThePlainOnesAtEverySize)
+{
+    // Lines shorter than the recursion's four taps, single rows and columns, and lengths
+    // that leave a part-filled vector at the end.
+    const std::pair<int, int> sizes[] = { { 1, 1 }, { 1, 9 }, { 9, 1 }, { 2, 3 }, { 4, 4 }, { 5, 2 }, { 17, 13 }, { 33, 7 }, { 8, 31 } };
+    juce::Random random (31);
+    for (auto [w, h] : sizes)
+    {
+        SxImageAlphaByte source (w, h);
+        filterstest::fillPhotoLike (source, w * h);
+        const float radius = 1.0f + 9.0f * random.nextFloat(), detail = random.nextFloat(), light = random.nextFloat();
+        std::vector<juce::uint8> plain;
+        for (const auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+        {
+            imagingtest::ScopedVectorWidth limit (width);
+            SxImageAlphaByte out (w, h);
+            photocopyAlpha (source, out, radius, detail, light);
+            if (width == SxVectorWidth::baseline)
+                plain = filterstest::bytesOf (out);
+            else
+                EXPECT_EQ (filterstest::bytesOf (out), plain) << w << " x " << h << ", width " << (int) width;
+        }
     }
 }
