@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -166,10 +167,11 @@ void dericheFilterLine (const SxDericheCoefficients& c, const double* x, double*
 
 namespace
 {
-/** Plane A starts as the lightness; A gets the fine blur and B the coarse one, then
-    their ratio picks the sketch's value per pixel, written through store (x, y, value). */
+/** Plane A gets the fine blur of the lightness (width x height, rows back to back) and
+    B the coarse one, then their ratio picks the sketch's value per pixel, written through
+    store (x, y, value). The lightness is read before anything is stored. */
 template <typename Store>
-void renderSketch (std::vector<juce::uint8>& a, int width, int height, float radius, float detail, float lightFraction, Store&& store)
+void renderSketch (const juce::uint8* lightness, int width, int height, float radius, float detail, float lightFraction, Store&& store)
 {
     radius = std::isfinite (radius) ? std::min (std::abs (radius), 2.0f * (float) std::max (width, height) + 2.0f) : 0.0f;
     detail = std::isfinite (detail) ? std::clamp (detail, 0.0f, 1.0f) : 0.0f;
@@ -181,7 +183,13 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
     const auto fine = dericheCoefficients (std::sqrt (fineRadius * fineRadius / fallOff));
     const auto coarse = dericheCoefficients (std::sqrt (coarseRadius * coarseRadius / fallOff));
 
-    std::vector<juce::uint8> b ((size_t) width * (size_t) height);
+    // Every byte of both planes is written by the column pass before it is read.
+    const size_t count = (size_t) width * (size_t) height;
+    const std::unique_ptr<juce::uint8[]> planeA (new (std::nothrow) juce::uint8[count]), planeB (new (std::nothrow) juce::uint8[count]);
+    if (planeA == nullptr || planeB == nullptr)
+        return;
+    juce::uint8* const a = planeA.get();
+    juce::uint8* const b = planeB.get();
 
     // Columns in narrow groups read row by row: the same sums per column as one at a
     // time, without a cache miss for every sample.
@@ -191,22 +199,31 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
     const auto storeBlock = [&] (juce::uint8* plane, int x0, int used)
     {
         sxDericheSumsToBytes (blockCausal.data(), blockAnticausal.data(), blockBytes.data(), blockBytes.size());
-        for (int y = 0; y < height; ++y)
-            std::copy_n (blockBytes.data() + (size_t) y * lanes, used, plane + (size_t) y * (size_t) width + (size_t) x0);
+        if (used == lanes)
+            for (int y = 0; y < height; ++y)
+                std::memcpy (plane + (size_t) y * (size_t) width + (size_t) x0, blockBytes.data() + (size_t) y * lanes, lanes);
+        else
+            for (int y = 0; y < height; ++y)
+                std::copy_n (blockBytes.data() + (size_t) y * lanes, used, plane + (size_t) y * (size_t) width + (size_t) x0);
     };
     for (int x0 = 0; x0 < width; x0 += lanes)
     {
         const int used = std::min (lanes, width - x0);
         for (int y = 0; y < height; ++y)
         {
-            const auto* in = a.data() + (size_t) y * (size_t) width + (size_t) x0;
-            for (int j = 0; j < lanes; ++j)
-                block[(size_t) y * lanes + (size_t) j] = in[std::min (j, used - 1)];
+            const auto* in = lightness + (size_t) y * (size_t) width + (size_t) x0;
+            auto* out = block.data() + (size_t) y * lanes;
+            if (used == lanes)
+                for (int j = 0; j < lanes; ++j)
+                    out[j] = in[j];
+            else
+                for (int j = 0; j < lanes; ++j)
+                    out[j] = in[std::min (j, used - 1)];
         }
         filterLanes (coarse, block.data(), blockCausal.data(), blockAnticausal.data(), height, lanes);
-        storeBlock (b.data(), x0, used);
+        storeBlock (b, x0, used);
         filterLanes (fine, block.data(), blockCausal.data(), blockAnticausal.data(), height, lanes);
-        storeBlock (a.data(), x0, used);
+        storeBlock (a, x0, used);
     }
     // Rows likewise in groups, interleaved so that each step's lanes are independent.
     std::vector<double> rows ((size_t) width * lanes), rowsCausal (rows.size()), rowsAnticausal (rows.size());
@@ -214,22 +231,22 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
     for (int y0 = 0; y0 < height; y0 += lanes)
     {
         const int used = std::min (lanes, height - y0);
-        for (auto* plane : { &a, &b })
+        for (auto* plane : { a, b })
         {
+            const juce::uint8* in[lanes];
             for (int j = 0; j < lanes; ++j)
-            {
-                const auto* in = plane->data() + (size_t) (y0 + std::min (j, used - 1)) * (size_t) width;
-                for (int x = 0; x < width; ++x)
-                    rows[(size_t) x * lanes + (size_t) j] = in[x];
-            }
-            filterLanes (plane == &a ? fine : coarse, rows.data(), rowsCausal.data(), rowsAnticausal.data(), width, lanes);
+                in[j] = plane + (size_t) (y0 + std::min (j, used - 1)) * (size_t) width;
+            for (int x = 0; x < width; ++x)
+                for (int j = 0; j < lanes; ++j)
+                    rows[(size_t) x * lanes + (size_t) j] = in[j][x];
+            filterLanes (plane == a ? fine : coarse, rows.data(), rowsCausal.data(), rowsAnticausal.data(), width, lanes);
             sxDericheSumsToBytes (rowsCausal.data(), rowsAnticausal.data(), rowsBytes.data(), rowsBytes.size());
             for (int j = 0; j < used; ++j)
             {
-                auto* out = plane->data() + (size_t) (y0 + j) * (size_t) width;
-                const auto* in = rowsBytes.data() + j;
+                auto* out = plane + (size_t) (y0 + j) * (size_t) width;
+                const auto* lane = rowsBytes.data() + j;
                 for (int x = 0; x < width; ++x)
-                    out[x] = in[(size_t) x * lanes];
+                    out[x] = lane[(size_t) x * lanes];
             }
         }
     }
@@ -237,24 +254,30 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
     constexpr double knee = 0.75;       // ratios below darken, from here to 2 lighten
     constexpr int binsPerUnit = 1000, binCount = 2000;
     constexpr double darkShare = 0.25; // share of the darkening pixels below the ramp's end
-    const size_t count = a.size();
     std::vector<int> bins (binCount), lightBins (binCount);
 
-    // One pass counts both ratio histograms: the darkening ratios and the lightening ones.
-    long long darkCount = 0, lightCount = 0;
+    // The ratio depends on the pair of bytes alone: count the pairs, then give each
+    // pair's count to its ratio's bin.
+    std::vector<long long> pairs (256 * 256);
     for (size_t i = 0; i < count; ++i)
-        if (b[i] != 0)
+        ++pairs[(size_t) a[i] * 256 + b[i]];
+    long long darkCount = 0, lightCount = 0;
+    for (int av = 0; av < 256; ++av)
+        for (int bv = 1; bv < 256; ++bv)
         {
-            const double q = (double) a[i] / (double) b[i];
+            const long long n = pairs[(size_t) av * 256 + (size_t) bv];
+            if (n == 0)
+                continue;
+            const double q = (double) av / (double) bv;
             if (q < knee)
             {
-                ++bins[(size_t) (int) (q * binsPerUnit)];
-                ++darkCount;
+                bins[(size_t) (int) (q * binsPerUnit)] += (int) n;
+                darkCount += n;
             }
             else if (q < 2.0)
             {
-                ++lightBins[(size_t) (int) (q * binsPerUnit)];
-                ++lightCount;
+                lightBins[(size_t) (int) (q * binsPerUnit)] += (int) n;
+                lightCount += n;
             }
         }
     double rampDown = 1.0;
@@ -292,23 +315,29 @@ void renderSketch (std::vector<juce::uint8>& a, int width, int height, float rad
     }
 
     constexpr int darkest = 2; // coarse values up to this give black
+    std::vector<juce::uint8> sketch (256 * 256);
+    for (int av = 0; av < 256; ++av)
+        for (int bv = 0; bv < 256; ++bv)
+        {
+            double value = 0.0;
+            if (bv > darkest)
+            {
+                const double q = (double) av / (double) bv;
+                if (q < knee)
+                    value = rampDown == 0.0 ? 0.0 : (double) av * (rampDown - std::min (rampDown, knee - q)) / rampDown;
+                else
+                {
+                    const double w = rampUp == 0.0 ? 1.0 : std::min (rampUp, q - knee) / rampUp;
+                    value = 255.0 - (255.0 - (double) av) * (1.0 - w);
+                }
+            }
+            sketch[(size_t) av * 256 + (size_t) bv] = (juce::uint8) (int) std::clamp (value, 0.0, 255.0);
+        }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
         {
             const size_t i = (size_t) y * (size_t) width + (size_t) x;
-            double value = 0.0;
-            if (b[i] > darkest)
-            {
-                const double av = a[i], q = av / (double) b[i];
-                if (q < knee)
-                    value = rampDown == 0.0 ? 0.0 : av * (rampDown - std::min (rampDown, knee - q)) / rampDown;
-                else
-                {
-                    const double w = rampUp == 0.0 ? 1.0 : std::min (rampUp, q - knee) / rampUp;
-                    value = 255.0 - (255.0 - av) * (1.0 - w);
-                }
-            }
-            store (x, y, (juce::uint8) (int) std::clamp (value, 0.0, 255.0));
+            store (x, y, sketch[(size_t) a[i] * 256 + b[i]]);
         }
 }
 std::vector<juce::uint8> lightnessPlane (const SxImageRgbaBytes& source)
@@ -328,8 +357,8 @@ void dericheBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinat
 {
     if (! source.hasPixels() || ! destination.hasPixels() || source.width != destination.width || source.height != destination.height)
         return;
-    auto lightness = lightnessPlane (source);
-    renderSketch (lightness, source.width, source.height, radius, detail, lightFraction, [&] (int x, int y, juce::uint8 v)
+    const auto lightness = lightnessPlane (source);
+    renderSketch (lightness.data(), source.width, source.height, radius, detail, lightFraction, [&] (int x, int y, juce::uint8 v)
     {
         auto* p = destination.getLine (y) + 4 * x;
         p[0] = source.getLine (y)[4 * x];
@@ -341,8 +370,8 @@ void dericheBlurRgbaMasked (const SxImageRgbaBytes& source, SxImageAlphaByte& de
 {
     if (! source.hasPixels() || ! destination.hasPixels() || source.width != destination.width || source.height != destination.height)
         return;
-    auto lightness = lightnessPlane (source);
-    renderSketch (lightness, source.width, source.height, radius, detail, lightFraction,
+    const auto lightness = lightnessPlane (source);
+    renderSketch (lightness.data(), source.width, source.height, radius, detail, lightFraction,
                   [&] (int x, int y, juce::uint8 v) { destination.getLine (y)[x] = v; });
 }
 
@@ -350,7 +379,6 @@ void dericheBlurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destina
 {
     if (! source.hasPixels() || ! destination.hasPixels() || source.width != destination.width || source.height != destination.height)
         return;
-    std::vector<juce::uint8> lightness (source.getLine (0), source.getLine (0) + (size_t) source.width * (size_t) source.height);
-    renderSketch (lightness, source.width, source.height, radius, detail, lightFraction,
+    renderSketch (source.getLine (0), source.width, source.height, radius, detail, lightFraction,
                   [&] (int x, int y, juce::uint8 v) { destination.getLine (y)[x] = v; });
 }
