@@ -138,6 +138,11 @@ public:
     {
         for (int i = 0; i <= steps + 1; ++i)
             level[(size_t) i] = (float) (255.0 * (1.055 * std::pow ((double) i * top / steps, 1.0 / 2.4) - 0.055));
+        for (int i = 0; i <= steps; ++i)
+        {
+            levelPairs[2 * (size_t) i] = level[(size_t) i];
+            levelPairs[2 * (size_t) i + 1] = level[(size_t) i + 1];
+        }
     }
 
     juce::uint8 operator() (float v) const noexcept
@@ -190,7 +195,12 @@ public:
         const __m512 position = _mm512_min_ps (_mm512_mul_ps (v, _mm512_set1_ps ((float) (steps / top))), _mm512_set1_ps ((float) steps));
         const __m512i i = _mm512_cvttps_epi32 (position);
         const __m512 fraction = _mm512_sub_ps (position, _mm512_cvtepi32_ps (i));
-        const __m512 lo = _mm512_i32gather_ps (i, level.data(), 4), hi = _mm512_i32gather_ps (i, level.data() + 1, 4);
+        // Each step's two ends in one 64-bit load: half the loads of gathering them apart.
+        const __m512 first = _mm512_castpd_ps (_mm512_i32gather_pd (_mm512_castsi512_si256 (i), levelPairs.data(), 8));
+        const __m512 second = _mm512_castpd_ps (_mm512_i32gather_pd (_mm512_extracti64x4_epi64 (i, 1), levelPairs.data(), 8));
+        const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512 lo = _mm512_permutex2var_ps (first, evens, second);
+        const __m512 hi = _mm512_permutex2var_ps (first, _mm512_add_epi32 (evens, _mm512_set1_epi32 (1)), second);
         const __m512 curved = _mm512_add_ps (lo, _mm512_mul_ps (_mm512_sub_ps (hi, lo), fraction));
         const __m512 straight = _mm512_mul_ps (v, _mm512_set1_ps (12.92f * 255.0f));
         const __m512 value = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (v, _mm512_set1_ps ((float) srgbLinearLimit), _CMP_LE_OQ), curved, straight);
@@ -208,6 +218,7 @@ private:
     static constexpr int steps = 16384;
     static constexpr double top = 1.01;
     std::array<float, steps + 2> level {};
+    std::array<float, 2 * (steps + 1)> levelPairs {}; // level[i], level[i + 1] side by side
 };
 
 /** Lab (floats) back to RGB bytes, each channel clamped: xyzToRgb's bytes. */
