@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -36,12 +39,19 @@ std::vector<juce::uint8> buildCone (int radius)
     return cone;
 }
 
-/** One byte a pixel: 255 on the edge pixels of rows 0 .. height - 2, and the last
-    row a copy of the row above it (none when the image has at most R + 1 rows). */
-std::vector<juce::uint8> findBoundary (const SxImageAlphaByte& image, int radius)
+/** Per pixel the vertical distance to the nearest edge pixel of its column, or R + 1
+    when none lies within R. Edge pixels are set pixels with an unset 8-neighbour (the row
+    above row 0 is row 0), found on rows 0 .. height - 2; the last row's are those of the
+    row above it (none when the image has at most R + 1 rows). The edges are marked
+    in place (0, else R + 1) so that the two running passes need no second plane. */
+template <typename Distance>
+std::unique_ptr<Distance[]> columnDistances (const SxImageAlphaByte& image, int radius)
 {
     const int w = image.width, h = image.height;
-    std::vector<juce::uint8> boundary ((size_t) w * (size_t) h, 0);
+    const auto far = (Distance) (radius + 1);
+    std::unique_ptr<Distance[]> distance (new (std::nothrow) Distance[(size_t) w * (size_t) h]);
+    if (distance == nullptr)
+        return distance;
     sxParallelRows (h - 1, rowsPerBand, [&] (int first, int end)
     {
         for (int y = first; y < end; ++y)
@@ -49,49 +59,46 @@ std::vector<juce::uint8> findBoundary (const SxImageAlphaByte& image, int radius
             const auto* above = image.getLine (y == 0 ? 0 : y - 1);
             const auto* row = image.getLine (y);
             const auto* below = image.getLine (y + 1);
-            auto* out = boundary.data() + (size_t) y * (size_t) w;
+            auto* out = distance.get() + (size_t) y * (size_t) w;
             for (int x = 0; x < w; ++x)
             {
-                if (row[x] < setLevel)
-                    continue;
-                const int x0 = std::max (x - 1, 0), x1 = std::min (x + 1, w - 1);
                 bool edge = false;
-                for (int i = x0; i <= x1 && ! edge; ++i)
-                    edge = above[i] < setLevel || row[i] < setLevel || below[i] < setLevel;
-                out[x] = edge ? 255 : 0;
+                if (row[x] >= setLevel)
+                {
+                    const int x0 = std::max (x - 1, 0), x1 = std::min (x + 1, w - 1);
+                    for (int i = x0; i <= x1 && ! edge; ++i)
+                        edge = above[i] < setLevel || row[i] < setLevel || below[i] < setLevel;
+                }
+                out[x] = edge ? 0 : far;
             }
         }
     });
-    if (h > radius + 1)
-        std::copy_n (boundary.data() + (size_t) (h - 2) * (size_t) w, (size_t) w, boundary.data() + (size_t) (h - 1) * (size_t) w);
-    return boundary;
-}
+    {
+        auto* last = distance.get() + (size_t) (h - 1) * (size_t) w;
+        if (h > radius + 1)
+            for (int x = 0; x < w; ++x)
+                last[x] = last[x - w] == 0 ? 0 : far;
+        else
+            std::fill_n (last, w, far);
+    }
 
-/** Per pixel the vertical distance to the nearest edge pixel of its column, or
-    radius + 1 when none lies within the radius. */
-std::vector<juce::uint16> columnDistances (const std::vector<juce::uint8>& boundary, int w, int h, int radius)
-{
-    const auto far = (juce::uint16) (radius + 1);
-    std::vector<juce::uint16> distance ((size_t) w * (size_t) h);
-    std::vector<juce::uint16> run ((size_t) w, far);
+    std::vector<Distance> run ((size_t) w, far);
     for (int y = 0; y < h; ++y)
     {
-        const auto* b = boundary.data() + (size_t) y * (size_t) w;
-        auto* d = distance.data() + (size_t) y * (size_t) w;
+        auto* d = distance.get() + (size_t) y * (size_t) w;
         for (int x = 0; x < w; ++x)
         {
-            run[(size_t) x] = b[x] != 0 ? 0 : (juce::uint16) std::min<int> (run[(size_t) x] + 1, far);
+            run[(size_t) x] = d[x] == 0 ? 0 : (Distance) std::min<int> (run[(size_t) x] + 1, far);
             d[x] = run[(size_t) x];
         }
     }
     std::fill (run.begin(), run.end(), far);
     for (int y = h - 1; y >= 0; --y)
     {
-        const auto* b = boundary.data() + (size_t) y * (size_t) w;
-        auto* d = distance.data() + (size_t) y * (size_t) w;
+        auto* d = distance.get() + (size_t) y * (size_t) w;
         for (int x = 0; x < w; ++x)
         {
-            run[(size_t) x] = b[x] != 0 ? 0 : (juce::uint16) std::min<int> (run[(size_t) x] + 1, far);
+            run[(size_t) x] = d[x] == 0 ? 0 : (Distance) std::min<int> (run[(size_t) x] + 1, far);
             d[x] = std::min (d[x], run[(size_t) x]);
         }
     }
@@ -133,12 +140,16 @@ inline void spreadCone (juce::uint8* reach, const juce::uint8* row, int length) 
 #endif
 }
 
-/** Steps 1 to 5 of the bevel: out (the source's size) = max (working, cone), mapped. */
-void bevelInto (const SxImageAlphaByte& working, SxImageAlphaByte& out, int radius, SxBevelCallback* callback)
+/** Steps 1 to 5 of the bevel: out (the source's size) = max (working, cone), mapped;
+    false when the working memory cannot be had. */
+template <typename Distance>
+bool bevelInto (const SxImageAlphaByte& working, SxImageAlphaByte& out, int radius, SxBevelCallback* callback)
 {
     const int w = working.width, h = working.height;
-    const auto boundary = findBoundary (working, radius);
-    const auto distance = columnDistances (boundary, w, h, radius);
+    const auto distances = columnDistances<Distance> (working, radius);
+    if (distances == nullptr)
+        return false;
+    const Distance* const distance = distances.get();
     const SpreadRows spread (buildCone (radius), radius);
 
     sxParallelRows (h, rowsPerBand, [&] (int first, int end)
@@ -149,7 +160,7 @@ void bevelInto (const SxImageAlphaByte& working, SxImageAlphaByte& out, int radi
         std::vector<juce::uint8> reach ((size_t) w + (size_t) spread.length);
         for (int y = first; y < end; ++y)
         {
-            const auto* d = distance.data() + (size_t) y * (size_t) w;
+            const auto* d = distance + (size_t) y * (size_t) w;
             const auto* in = working.getLine (y);
             auto* o = out.getLine (y);
 
@@ -171,6 +182,7 @@ void bevelInto (const SxImageAlphaByte& working, SxImageAlphaByte& out, int radi
             }
         }
     });
+    return true;
 }
 
 /** Runs the bevel of the source's size into a result image; false for R < 1 or no pixels. */
@@ -181,13 +193,19 @@ bool bevel (const SxImageAlphaByte& source, SxImageAlphaByte& result, int radius
     if (radius < 1 || source.pixels == nullptr || result.pixels == nullptr)
         return false;
 
-    SxImageAlphaByte working (source);
-    if (working.pixels == nullptr)
-        return false;
+    // Outward the source is read as it is; inward its inverse.
+    std::optional<SxImageAlphaByte> inverse;
     if (! outward)
-        invert (working);
-    bevelInto (working, result, radius, callback);
-    return true;
+    {
+        inverse.emplace (source);
+        if (inverse->pixels == nullptr)
+            return false;
+        invert (*inverse);
+    }
+    const auto& working = outward ? source : *inverse;
+    // Distances up to R + 1 fit a byte for R up to 254: half the memory to fill and read.
+    return radius < 255 ? bevelInto<juce::uint8> (working, result, radius, callback)
+                        : bevelInto<juce::uint16> (working, result, radius, callback);
 }
 } // namespace
 
@@ -202,14 +220,19 @@ void bevelThen (const SxImageAlphaByte& source, SxImageAlphaByte& destination, i
     if (source.pixels == nullptr || destination.pixels == nullptr)
         return;
 
-    SxImageAlphaByte result (source.width, source.height);
+    // A separate destination of the same size takes the result directly; in place, or
+    // for another size, the result goes through an image of the source's size.
+    const bool direct = destination.pixels != source.pixels && destination.width == source.width && destination.height == source.height;
+    SxImageAlphaByte separate (direct ? 0 : source.width, direct ? 0 : source.height);
+    auto& result = direct ? destination : separate;
     if (! bevel (source, result, radius, outward, callback))
     {
         destination.copyFrom (source);
         return;
     }
     finish (result);
-    destination.copyFrom (result);
+    if (! direct)
+        destination.copyFrom (result);
 }
 } // namespace
 

@@ -50,9 +50,9 @@ SxImageAlphaByte plainBevel (const SxImageAlphaByte& source, int radius)
         for (int x = 0; x < w; ++x)
         {
             int best = source.getLine (y)[x];
-            for (int dy = -radius; dy <= radius; ++dy)
-                for (int dx = -radius; dx <= radius; ++dx)
-                    if (x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h && isEdge (x + dx, y + dy))
+            for (int dy = std::max (-radius, -y); dy <= std::min (radius, h - 1 - y); ++dy)
+                for (int dx = std::max (-radius, -x); dx <= std::min (radius, w - 1 - x); ++dx)
+                    if (isEdge (x + dx, y + dy))
                     {
                         const float q = (e (dx) * e (dx) + e (dy) * e (dy)) / (float) (radius * radius);
                         if (q < 1.0f)
@@ -95,9 +95,11 @@ TEST (RoundBevel, OutwardAndInwardProfilesBesideAStraightEdge)
 
 TEST (RoundBevel, MatchesThePlainDefinitionOnAPhotoLikeMask)
 {
-    // Radii past 16 make a cone row wider than one vector block; 33 is wider than two.
-    for (int radius : { 1, 3, 7, 16, 33 })
-        for (auto [w, h] : { std::pair { 61, 43 }, std::pair { 9, 5 }, std::pair { 30, 3 }, std::pair { 1, 12 }, std::pair { 77, 1 } })
+    // Radii past 16 make a cone row wider than one vector block; 33 is wider than two;
+    // from 255 the distances no longer fit a byte.
+    for (int radius : { 1, 3, 7, 16, 33, 300 })
+        for (auto [w, h] : { std::pair { 61, 43 }, std::pair { 9, 5 }, std::pair { 30, 3 }, std::pair { 1, 12 }, std::pair { 77, 1 },
+                             std::pair { 290, 4 } })
         {
             SxImageAlphaByte mask (w, h), out (w, h);
             filterstest::fillPhotoLike (mask, radius);
