@@ -106,8 +106,6 @@ double anticausalStep (const SxDericheCoefficients& c, const double* x, const do
     at x[k * lanes + j]): lane j gets exactly what dericheFilterLine gives it alone. */
 void filterLanes (const SxDericheCoefficients& c, const double* x, double* causal, double* anticausal, int count, int lanes) noexcept
 {
-    if (lanes == 8 && sxDericheFilterEightLanesWide (c, x, causal, anticausal, count))
-        return;
     const ptrdiff_t step = lanes;
     const auto causalAt = [&] (int k, int j, double first)
     {
@@ -167,6 +165,22 @@ void dericheFilterLine (const SxDericheCoefficients& c, const double* x, double*
 
 namespace
 {
+constexpr int lanes = 8;
+
+/** filterLanes over eight interleaved lines of byte samples: wide where the processor
+    allows, else through doubles in scratch. */
+void filterByteLanes (const SxDericheCoefficients& c, const juce::uint8* x, std::vector<double>& scratch, double* causal, double* anticausal,
+                      int count)
+{
+    if (sxDericheFilterEightLanesWide (c, x, causal, anticausal, count))
+        return;
+    scratch.assign (x, x + (size_t) count * lanes);
+    filterLanes (c, scratch.data(), causal, anticausal, count, lanes);
+}
+} // namespace
+
+namespace
+{
 /** Plane A gets the fine blur of the lightness (width x height, rows back to back) and
     B the coarse one, then their ratio picks the sketch's value per pixel, written through
     store (x, y, value). The lightness is read before anything is stored. */
@@ -193,18 +207,23 @@ void renderSketch (const juce::uint8* lightness, int width, int height, float ra
 
     // Columns in narrow groups read row by row: the same sums per column as one at a
     // time, without a cache miss for every sample.
-    constexpr int lanes = 8;
-    std::vector<double> block ((size_t) height * lanes), blockCausal (block.size()), blockAnticausal (block.size());
-    std::vector<juce::uint8> blockBytes (block.size());
-    const auto storeBlock = [&] (juce::uint8* plane, int x0, int used)
+    // The blocks' bytes gather in strips of whole cache lines before they go to the
+    // planes, so that no line is fetched again for every group of columns.
+    constexpr int stripWidth = 8 * lanes;
+    std::vector<juce::uint8> block ((size_t) height * lanes), blockBytes (block.size());
+    std::vector<juce::uint8> stripA ((size_t) height * stripWidth), stripB (stripA.size());
+    std::vector<double> blockCausal (block.size()), blockAnticausal (block.size()), scratch;
+    const auto storeBlock = [&] (std::vector<juce::uint8>& strip, int x0)
     {
         sxDericheSumsToBytes (blockCausal.data(), blockAnticausal.data(), blockBytes.data(), blockBytes.size());
-        if (used == lanes)
-            for (int y = 0; y < height; ++y)
-                std::memcpy (plane + (size_t) y * (size_t) width + (size_t) x0, blockBytes.data() + (size_t) y * lanes, lanes);
-        else
-            for (int y = 0; y < height; ++y)
-                std::copy_n (blockBytes.data() + (size_t) y * lanes, used, plane + (size_t) y * (size_t) width + (size_t) x0);
+        auto* out = strip.data() + x0 % stripWidth;
+        for (int y = 0; y < height; ++y)
+            std::memcpy (out + (size_t) y * stripWidth, blockBytes.data() + (size_t) y * lanes, lanes);
+    };
+    const auto flushStrip = [&] (const std::vector<juce::uint8>& strip, juce::uint8* plane, int stripStart, int used)
+    {
+        for (int y = 0; y < height; ++y)
+            std::memcpy (plane + (size_t) y * (size_t) width + (size_t) stripStart, strip.data() + (size_t) y * stripWidth, (size_t) used);
     };
     for (int x0 = 0; x0 < width; x0 += lanes)
     {
@@ -214,20 +233,25 @@ void renderSketch (const juce::uint8* lightness, int width, int height, float ra
             const auto* in = lightness + (size_t) y * (size_t) width + (size_t) x0;
             auto* out = block.data() + (size_t) y * lanes;
             if (used == lanes)
-                for (int j = 0; j < lanes; ++j)
-                    out[j] = in[j];
+                std::memcpy (out, in, lanes);
             else
                 for (int j = 0; j < lanes; ++j)
                     out[j] = in[std::min (j, used - 1)];
         }
-        filterLanes (coarse, block.data(), blockCausal.data(), blockAnticausal.data(), height, lanes);
-        storeBlock (b, x0, used);
-        filterLanes (fine, block.data(), blockCausal.data(), blockAnticausal.data(), height, lanes);
-        storeBlock (a, x0, used);
+        filterByteLanes (coarse, block.data(), scratch, blockCausal.data(), blockAnticausal.data(), height);
+        storeBlock (stripB, x0);
+        filterByteLanes (fine, block.data(), scratch, blockCausal.data(), blockAnticausal.data(), height);
+        storeBlock (stripA, x0);
+        if ((x0 + lanes) % stripWidth == 0 || x0 + lanes >= width)
+        {
+            const int stripStart = x0 - x0 % stripWidth, stripUsed = x0 + used - stripStart;
+            flushStrip (stripB, b, stripStart, stripUsed);
+            flushStrip (stripA, a, stripStart, stripUsed);
+        }
     }
     // Rows likewise in groups, interleaved so that each step's lanes are independent.
-    std::vector<double> rows ((size_t) width * lanes), rowsCausal (rows.size()), rowsAnticausal (rows.size());
-    std::vector<juce::uint8> rowsBytes (rows.size());
+    std::vector<juce::uint8> rows ((size_t) width * lanes), rowsBytes (rows.size());
+    std::vector<double> rowsCausal (rows.size()), rowsAnticausal (rows.size());
     for (int y0 = 0; y0 < height; y0 += lanes)
     {
         const int used = std::min (lanes, height - y0);
@@ -239,7 +263,7 @@ void renderSketch (const juce::uint8* lightness, int width, int height, float ra
             for (int x = 0; x < width; ++x)
                 for (int j = 0; j < lanes; ++j)
                     rows[(size_t) x * lanes + (size_t) j] = in[j][x];
-            filterLanes (plane == a ? fine : coarse, rows.data(), rowsCausal.data(), rowsAnticausal.data(), width, lanes);
+            filterByteLanes (plane == a ? fine : coarse, rows.data(), scratch, rowsCausal.data(), rowsAnticausal.data(), width);
             sxDericheSumsToBytes (rowsCausal.data(), rowsAnticausal.data(), rowsBytes.data(), rowsBytes.size());
             for (int j = 0; j < used; ++j)
             {

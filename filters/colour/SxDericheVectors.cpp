@@ -50,35 +50,52 @@ __attribute__ ((always_inline)) inline const Lanes& row (const double* p, ptrdif
     return *reinterpret_cast<const Lanes*> (p + 8 * k);
 }
 
+/** Samples k of the eight lines, bytes widened exactly to doubles. */
+__attribute__ ((always_inline)) inline void loadSamples (Lanes& out, const juce::uint8* x, ptrdiff_t k) noexcept
+{
+    typedef juce::uint8 EightBytes __attribute__ ((vector_size (8), aligned (1)));
+    out = __builtin_convertvector (*reinterpret_cast<const EightBytes*> (x + 8 * k), Lanes);
+}
+
 /** Causal output k and anticausal output count - 1 - k, each from the t earlier outputs
     its pass has: two independent chains side by side. */
 template <int t>
-__attribute__ ((always_inline)) inline void stepBoth (const LaneCoefficients& l, const double* x, double* causal, double* anticausal,
+__attribute__ ((always_inline)) inline void stepBoth (const LaneCoefficients& l, const juce::uint8* x, double* causal, double* anticausal,
                                                      ptrdiff_t k, ptrdiff_t r, const Lanes& first, const Lanes& last) noexcept
 {
     const Lanes zero {};
     Lanes y = zero;
-    y += l.n[0] * row (x, k) - zero;
+    Lanes sample;
+    loadSamples (sample, x, k);
+    y += l.n[0] * sample - zero;
     for (int i = 1; i <= t; ++i)
-        y += l.n[i] * row (x, k - i) - l.d[i] * row (causal, k - i);
+    {
+        loadSamples (sample, x, k - i);
+        y += l.n[i] * sample - l.d[i] * row (causal, k - i);
+    }
     for (int j = t + 1; j < 5; ++j)
         y += l.causalBorder[j] * first;
     *reinterpret_cast<Lanes*> (causal + 8 * k) = y;
 
     Lanes z = zero;
     for (int i = 1; i <= t; ++i)
-        z += l.m[i] * row (x, r + i) - l.dCopy[i] * row (anticausal, r + i);
+    {
+        loadSamples (sample, x, r + i);
+        z += l.m[i] * sample - l.dCopy[i] * row (anticausal, r + i);
+    }
     for (int j = t + 1; j < 5; ++j)
         z += l.anticausalBorder[j] * last;
     *reinterpret_cast<Lanes*> (anticausal + 8 * r) = z;
 }
 
-__attribute__ ((always_inline)) inline void filterEightLanes (const SxDericheCoefficients& c, const double* x, double* causal,
+__attribute__ ((always_inline)) inline void filterEightLanes (const SxDericheCoefficients& c, const juce::uint8* x, double* causal,
                                                              double* anticausal, int count) noexcept
 {
     LaneCoefficients l;
     fillCoefficients (l, c);
-    const Lanes first = row (x, 0), last = row (x, count - 1);
+    Lanes first, last;
+    loadSamples (first, x, 0);
+    loadSamples (last, x, count - 1);
     const int head = std::min (count, 4);
     for (int k = 0; k < head; ++k)
     {
@@ -95,13 +112,13 @@ __attribute__ ((always_inline)) inline void filterEightLanes (const SxDericheCoe
         stepBoth<4> (l, x, causal, anticausal, k, count - 1 - k, first, last);
 }
 
-__attribute__ ((target ("avx2"))) void filterEightLanesAvx2 (const SxDericheCoefficients& c, const double* x, double* causal,
+__attribute__ ((target ("avx2"))) void filterEightLanesAvx2 (const SxDericheCoefficients& c, const juce::uint8* x, double* causal,
                                                               double* anticausal, int count) noexcept
 {
     filterEightLanes (c, x, causal, anticausal, count);
 }
 
-__attribute__ ((target ("avx512f"))) void filterEightLanesAvx512 (const SxDericheCoefficients& c, const double* x, double* causal,
+__attribute__ ((target ("avx512f"))) void filterEightLanesAvx512 (const SxDericheCoefficients& c, const juce::uint8* x, double* causal,
                                                                    double* anticausal, int count) noexcept
 {
     filterEightLanes (c, x, causal, anticausal, count);
@@ -151,7 +168,7 @@ bool avx2() noexcept
 #endif
 } // namespace
 
-bool sxDericheFilterEightLanesWide (const SxDericheCoefficients& c, const double* x, double* causal, double* anticausal, int count) noexcept
+bool sxDericheFilterEightLanesWide (const SxDericheCoefficients& c, const juce::uint8* x, double* causal, double* anticausal, int count) noexcept
 {
 #if SX_DERICHE_VECTORS
     if (count <= 0 || ! avx2())
