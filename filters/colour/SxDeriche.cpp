@@ -185,7 +185,8 @@ namespace
     B the coarse one, then their ratio picks the sketch's value per pixel, written through
     store (x, y, value). The lightness is read before anything is stored. */
 template <typename Store>
-void renderSketch (const juce::uint8* lightness, int width, int height, float radius, float detail, float lightFraction, Store&& store)
+void renderSketch (const juce::uint8* lightness, juce::uint8* fineStorage, int width, int height, float radius, float detail, float lightFraction,
+                   Store&& store)
 {
     radius = std::isfinite (radius) ? std::min (std::abs (radius), 2.0f * (float) std::max (width, height) + 2.0f) : 0.0f;
     detail = std::isfinite (detail) ? std::clamp (detail, 0.0f, 1.0f) : 0.0f;
@@ -197,13 +198,17 @@ void renderSketch (const juce::uint8* lightness, int width, int height, float ra
     const auto fine = dericheCoefficients (std::sqrt (fineRadius * fineRadius / fallOff));
     const auto coarse = dericheCoefficients (std::sqrt (coarseRadius * coarseRadius / fallOff));
 
-    // Every byte of both planes is written by the column pass before it is read.
+    // Every byte of both planes is written by the column pass before it is read. Plane A
+    // may be the destination's own bytes (fineStorage), even when they hold the lightness:
+    // a group of columns is read whole before any of it is written, and each pixel's
+    // final value is stored after its A value is read.
     const size_t count = (size_t) width * (size_t) height;
-    const std::unique_ptr<juce::uint8[]> planeA (new (std::nothrow) juce::uint8[count]), planeB (new (std::nothrow) juce::uint8[count]);
-    if (planeA == nullptr || planeB == nullptr)
-        return;
-    juce::uint8* const a = planeA.get();
+    const std::unique_ptr<juce::uint8[]> planeA (fineStorage != nullptr ? nullptr : new (std::nothrow) juce::uint8[count]);
+    const std::unique_ptr<juce::uint8[]> planeB (new (std::nothrow) juce::uint8[count]);
+    juce::uint8* const a = fineStorage != nullptr ? fineStorage : planeA.get();
     juce::uint8* const b = planeB.get();
+    if (a == nullptr || b == nullptr)
+        return;
 
     // Columns in narrow groups read row by row: the same sums per column as one at a
     // time, without a cache miss for every sample.
@@ -382,7 +387,7 @@ void dericheBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinat
     if (! source.hasPixels() || ! destination.hasPixels() || source.width != destination.width || source.height != destination.height)
         return;
     const auto lightness = lightnessPlane (source);
-    renderSketch (lightness.data(), source.width, source.height, radius, detail, lightFraction, [&] (int x, int y, juce::uint8 v)
+    renderSketch (lightness.data(), nullptr, source.width, source.height, radius, detail, lightFraction, [&] (int x, int y, juce::uint8 v)
     {
         auto* p = destination.getLine (y) + 4 * x;
         p[0] = source.getLine (y)[4 * x];
@@ -395,7 +400,7 @@ void dericheBlurRgbaMasked (const SxImageRgbaBytes& source, SxImageAlphaByte& de
     if (! source.hasPixels() || ! destination.hasPixels() || source.width != destination.width || source.height != destination.height)
         return;
     const auto lightness = lightnessPlane (source);
-    renderSketch (lightness.data(), source.width, source.height, radius, detail, lightFraction,
+    renderSketch (lightness.data(), destination.pixels, source.width, source.height, radius, detail, lightFraction,
                   [&] (int x, int y, juce::uint8 v) { destination.getLine (y)[x] = v; });
 }
 
@@ -403,6 +408,6 @@ void dericheBlurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destina
 {
     if (! source.hasPixels() || ! destination.hasPixels() || source.width != destination.width || source.height != destination.height)
         return;
-    renderSketch (source.getLine (0), source.width, source.height, radius, detail, lightFraction,
+    renderSketch (source.getLine (0), destination.pixels, source.width, source.height, radius, detail, lightFraction,
                   [&] (int x, int y, juce::uint8 v) { destination.getLine (y)[x] = v; });
 }
