@@ -2,6 +2,7 @@
 
 #include "drawing/pencil/SxCoverageCompositing.h"
 #include "filters/alpha/SxAlphaHelpers.h"
+#include "filters/alpha/SxOpacityRows.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxRandom.h"
 #include "imaging/SxStrokeRendering.h"
@@ -148,6 +149,14 @@ void stampPencilDab (SxImageRgbaBytes& picture, SxPoint point, juce::uint32 colo
     if (! dab.hasPixels() || ! placeDab (picture, point, dab.width, dab.height, a))
         return;
     const bool textured = texture != nullptr && texture->hasPixels() && texture->width > 0 && texture->height > 0;
+    if (! textured)
+    {
+        // Without a texture every pixel is at full strength: whole dab rows go through the row blend.
+        for (int y = a.firstY; y <= a.lastY; ++y)
+            blendRowWithOpacity (picture.getLine (y) + 4 * a.firstX, dab.getLine (y - a.y0) + (a.firstX - a.x0),
+                                 a.lastX - a.firstX + 1, picture.width - a.firstX, colour, 255, opacity, 65025.0f);
+        return;
+    }
     for (int y = a.firstY; y <= a.lastY; ++y)
     {
         auto* row = picture.getLine (y);
@@ -157,9 +166,7 @@ void stampPencilDab (SxImageRgbaBytes& picture, SxPoint point, juce::uint32 colo
             const int v = dabRow[x - a.x0];
             if (v == 0)
                 continue;
-            int k = 255;
-            if (textured)
-                k = std::clamp ((int) ((float) texture->getLine (y % texture->height)[x % texture->width] * (textureStrength + textureFloor)), 0, 255);
+            const int k = std::clamp ((int) ((float) texture->getLine (y % texture->height)[x % texture->width] * (textureStrength + textureFloor)), 0, 255);
             blendPixelWithOpacity (row + 4 * x, colour, (float) k * (float) v * opacity / 65025.0f);
         }
     }
@@ -175,10 +182,15 @@ void stampRotatedDab (SxImageRgbaBytes& picture, SxPoint point, juce::uint32 col
     for (int y = a.firstY; y <= a.lastY; ++y)
     {
         auto* row = picture.getLine (y);
+        if (table != nullptr)
+        {
+            blendRowWithOpacity (row + 4 * a.firstX, dab.getLine (y - a.y0) + (a.firstX - a.x0), a.lastX - a.firstX + 1,
+                                 picture.width - a.firstX, colour, 1, coverageScale, 255.0f);
+            continue;
+        }
         for (int x = a.firstX; x <= a.lastX; ++x)
         {
-            const int v = table != nullptr ? dab.getLine (y - a.y0)[x - a.x0]
-                                            : brush.dabValueAt ((float) (x - a.x0), (float) (y - a.y0));
+            const int v = brush.dabValueAt ((float) (x - a.x0), (float) (y - a.y0));
             if (v > 0)
                 blendPixelWithOpacity (row + 4 * x, colour, (float) v * coverageScale / 255.0f);
         }
