@@ -59,15 +59,22 @@ inline juce::uint64 loadCoverage (const juce::uint8* coverage, int count) noexce
     return count == 1 ? coverage[0] : 0;
 }
 
+/** The blend's constants, set once for a block of rows. */
+struct EightLanes
+{
+    __m256i factor, colour, solid;
+    __m256 scale, divisor, alpha;
+};
+
 /** Up to eight pixels; lanes at or past count keep their bytes. When all eight
     pixels may be touched (whole), they are read and written back whole, the
     untouched ones unchanged: a masked store would keep the next dab's load of the
     same pixels from taking the stored value straight away. Otherwise lanes past
     count are neither read nor written. The products of two bytes stay below
     65536, so 16-bit multiplies are exact. */
-__attribute__ ((target ("avx2"))) void blendEightWithOpacity (juce::uint8* pixels, const juce::uint8* coverage, int count,
-                                                              bool whole, juce::uint32 colour, int factor, float scale,
-                                                              float divisor, const float* reciprocals) noexcept
+__attribute__ ((target ("avx2"), always_inline)) inline void blendEight (juce::uint8* pixels, const juce::uint8* coverage, int count,
+                                                                        bool whole, const EightLanes& k,
+                                                                        const float* reciprocals) noexcept
 {
     const auto byteMask = _mm256_set1_epi32 (0xff);
     const auto c128 = _mm256_set1_epi32 (128);
@@ -79,10 +86,8 @@ __attribute__ ((target ("avx2"))) void blendEightWithOpacity (juce::uint8* pixel
         return;
 
     // opacity = ((float) (factor * v) * scale) / divisor; amount = (float) alpha * opacity.
-    const auto opacity = _mm256_div_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_mullo_epi32 (c, _mm256_set1_epi32 (factor))),
-                                                       _mm256_set1_ps (scale)),
-                                        _mm256_set1_ps (divisor));
-    const auto amount = _mm256_mul_ps (_mm256_set1_ps ((float) (colour & 0xffu)), opacity);
+    const auto opacity = _mm256_div_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_mullo_epi32 (c, k.factor)), k.scale), k.divisor);
+    const auto amount = _mm256_mul_ps (k.alpha, opacity);
     // Truncation gives at least 1 exactly when amount >= 1 (NaN compares false);
     // anything from 255 up becomes 255, as the one-pixel form's clamp does.
     const auto inRange = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count), lanes);
@@ -99,55 +104,61 @@ __attribute__ ((target ("avx2"))) void blendEightWithOpacity (juce::uint8* pixel
     // Inactive lanes may hold anything; index 0 is in the table, so the gather stays inside.
     const auto reciprocal = _mm256_i32gather_ps (reciprocals, _mm256_and_si256 (newAlpha, byteMask), 4);
 
-    const auto s = _mm256_set1_epi32 ((int) colour);
     auto result = newAlpha;
     for (int shift = 8; shift < 32; shift += 8)
     {
-        const auto sc = _mm256_and_si256 (_mm256_srli_epi32 (s, shift), byteMask);
+        const auto sc = _mm256_and_si256 (_mm256_srli_epi32 (k.colour, shift), byteMask);
         const auto dc = _mm256_and_si256 (_mm256_srli_epi32 (d, shift), byteMask);
         const auto sum = _mm256_add_epi32 (_mm256_mullo_epi16 (sc, a), _mm256_mullo_epi16 (dc, remaining));
         const auto value = _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_cvtepi32_ps (sum), reciprocal));
         result = _mm256_or_si256 (result, _mm256_slli_epi32 (_mm256_and_si256 (value, byteMask), shift));
     }
     // A full-strength lane takes the colour itself with alpha 255.
-    const auto solid = _mm256_set1_epi32 ((int) ((colour & 0xffffff00u) | 0xffu));
-    result = _mm256_blendv_epi8 (result, solid, _mm256_cmpeq_epi32 (a, c255));
+    result = _mm256_blendv_epi8 (result, k.solid, _mm256_cmpeq_epi32 (a, c255));
     if (whole)
         _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out), _mm256_blendv_epi8 (d, result, active));
     else
         _mm256_maskstore_epi32 (out, active, result);
 }
 
-__attribute__ ((target ("avx2"))) void blendRowWithOpacityAvx2 (juce::uint8* row, const juce::uint8* coverage, int count,
-                                                                int room, juce::uint32 colour, int factor, float scale,
-                                                                float divisor) noexcept
+__attribute__ ((target ("avx2"))) void blendRowsWithOpacityAvx2 (juce::uint8* pixels, std::size_t pixelStride,
+                                                                 const juce::uint8* coverage, std::size_t coverageStride,
+                                                                 int count, int rows, int room, const OpacityBlend& blend) noexcept
 {
     const auto* reciprocals = alphaReciprocals();
-    for (int i = 0; i < count; i += 8)
-        blendEightWithOpacity (row + 4 * i, coverage + i, std::min (count - i, 8), i + 8 <= room, colour, factor, scale, divisor,
-                               reciprocals);
+    EightLanes k;
+    k.factor = _mm256_set1_epi32 (blend.factor);
+    k.colour = _mm256_set1_epi32 ((int) blend.colour);
+    k.solid = _mm256_set1_epi32 ((int) ((blend.colour & 0xffffff00u) | 0xffu));
+    k.scale = _mm256_set1_ps (blend.scale);
+    k.divisor = _mm256_set1_ps (blend.divisor);
+    k.alpha = _mm256_set1_ps ((float) (blend.colour & 0xffu));
+    for (int r = 0; r < rows; ++r, pixels += pixelStride, coverage += coverageStride)
+        for (int i = 0; i < count; i += 8)
+            blendEight (pixels + 4 * i, coverage + i, std::min (count - i, 8), i + 8 <= room, k, reciprocals);
 }
 #endif
 } // namespace
 
-void blendRowWithOpacityPlain (juce::uint8* row, const juce::uint8* coverage, int count, juce::uint32 colour, int factor,
-                               float scale, float divisor) noexcept
+void blendRowsWithOpacityPlain (juce::uint8* pixels, std::size_t pixelStride, const juce::uint8* coverage,
+                                std::size_t coverageStride, int count, int rows, const OpacityBlend& blend) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        if (coverage[i] != 0)
-            blendPixelWithOpacity (row + 4 * i, colour, (float) (factor * coverage[i]) * scale / divisor);
+    for (int r = 0; r < rows; ++r, pixels += pixelStride, coverage += coverageStride)
+        for (int i = 0; i < count; ++i)
+            if (coverage[i] != 0)
+                blendPixelWithOpacity (pixels + 4 * i, blend.colour, (float) (blend.factor * coverage[i]) * blend.scale / blend.divisor);
 }
 
-void blendRowWithOpacity (juce::uint8* row, const juce::uint8* coverage, int count, int room, juce::uint32 colour, int factor,
-                          float scale, float divisor) noexcept
+void blendRowsWithOpacity (juce::uint8* pixels, std::size_t pixelStride, const juce::uint8* coverage, std::size_t coverageStride,
+                           int count, int rows, int room, const OpacityBlend& blend) noexcept
 {
 #if SX_OPACITY_ROW_AVX2
     static const bool avx2 = __builtin_cpu_supports ("avx2");
     if (avx2 && sxVectorWidth() != SxVectorWidth::baseline)
     {
-        blendRowWithOpacityAvx2 (row, coverage, count, room, colour, factor, scale, divisor);
+        blendRowsWithOpacityAvx2 (pixels, pixelStride, coverage, coverageStride, count, rows, room, blend);
         return;
     }
 #endif
-    blendRowWithOpacityPlain (row, coverage, count, colour, factor, scale, divisor);
+    blendRowsWithOpacityPlain (pixels, pixelStride, coverage, coverageStride, count, rows, blend);
 }

@@ -19,18 +19,22 @@ struct WidestAfterwards
 
 TEST (OpacityRows, EveryWidthMatchesTheOnePixelBlend)
 {
-    // Every destination alpha meets every coverage, in rows of 1 to 19 pixels so
-    // that short rows and partial vectors are covered, for both opacity forms the
-    // pencil dabs use (a byte product over 65025, one byte over 255).
-    std::vector<juce::uint8> start (4 * 65536), coverage (65536);
+    // A 256 x 256 picture whose row is the destination alpha and whose column is
+    // the coverage, so every pair meets, blended in blocks 1 to 19 pixels wide
+    // and 1 to 5 rows high (short rows and partial vectors), for both opacity
+    // forms the dabs use (a byte product over 65025, one byte over 255).
+    constexpr int side = 256;
+    std::vector<juce::uint8> start (4 * side * side), coverage (side * side);
     juce::Random random (4);
-    for (int i = 0; i < 65536; ++i)
-    {
-        start[(size_t) (4 * i)] = (juce::uint8) (i >> 8);
-        for (int c = 1; c < 4; ++c)
-            start[(size_t) (4 * i + c)] = (juce::uint8) random.nextInt (256);
-        coverage[(size_t) i] = (juce::uint8) i;
-    }
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const auto i = (size_t) (y * side + x);
+            start[4 * i] = (juce::uint8) y;
+            for (size_t c = 1; c < 4; ++c)
+                start[4 * i + c] = (juce::uint8) random.nextInt (256);
+            coverage[i] = (juce::uint8) x;
+        }
     const juce::uint32 colours[] = { 0x3060a0ffu, 0xc02010feu, 0x10f08064u, 0x80808001u, 0x20406000u };
     const float scales[] = { 1.0f, 0.55f, 0.0031f, 1.7f, 300.0f, -1.0f, 0.0f,
                              std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() };
@@ -41,23 +45,26 @@ TEST (OpacityRows, EveryWidthMatchesTheOnePixelBlend)
         for (auto colour : colours)
             for (float scale : scales)
             {
+                const OpacityBlend blend { colour, form.factor, scale, form.divisor };
                 auto expected = start;
-                for (int i = 0; i < 65536; ++i)
-                    if (coverage[(size_t) i] != 0)
+                for (size_t i = 0; i < coverage.size(); ++i)
+                    if (coverage[i] != 0)
                         blendPixelWithOpacity (expected.data() + 4 * i, colour,
-                                               (float) form.factor * (float) coverage[(size_t) i] * scale / form.divisor);
+                                               (float) form.factor * (float) coverage[i] * scale / form.divisor);
                 for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
                     for (bool roomBeyond : { false, true })
                     {
                         setVectorWidthLimitForTesting (width);
-                        auto row = start;
-                        for (int i = 0, n = 1; i < 65536; i += n, n = n % 19 + 1)
-                        {
-                            const int count = std::min (n, 65536 - i);
-                            blendRowWithOpacity (row.data() + 4 * i, coverage.data() + i, count, roomBeyond ? 65536 - i : count,
-                                                 colour, form.factor, scale, form.divisor);
-                        }
-                        ASSERT_EQ (std::memcmp (row.data(), expected.data(), row.size()), 0)
+                        auto picture = start;
+                        for (int y = 0, h = 1; y < side; y += h, h = h % 5 + 1)
+                            for (int x = 0, n = 1; x < side; x += n, n = n % 19 + 1)
+                            {
+                                const int count = std::min (n, side - x), rows = std::min (h, side - y);
+                                const auto at = (size_t) (y * side + x);
+                                blendRowsWithOpacity (picture.data() + 4 * at, 4 * side, coverage.data() + at, side, count, rows,
+                                                      roomBeyond ? side - x : count, blend);
+                            }
+                        ASSERT_EQ (std::memcmp (picture.data(), expected.data(), picture.size()), 0)
                             << form.factor << " " << colour << " " << scale << " " << (int) width << " " << roomBeyond;
                     }
             }
@@ -73,7 +80,7 @@ TEST (OpacityRows, PixelsBeyondTheCountAreLeftAlone)
         {
             setVectorWidthLimitForTesting (width);
             std::vector<juce::uint8> row ((size_t) (4 * room), 7), coverage (5, 255);
-            blendRowWithOpacity (row.data(), coverage.data(), 5, room, 0x102030ffu, 255, 1.0f, 65025.0f);
+            blendRowsWithOpacity (row.data(), row.size(), coverage.data(), 5, 5, 1, room, { 0x102030ffu, 255, 1.0f, 65025.0f });
             for (int i = 0; i < room; ++i)
                 EXPECT_EQ (row[(size_t) (4 * i)], i < 5 ? 255 : 7) << i;
         }
