@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -148,36 +149,49 @@ public:
         blockedPixels[(size_t) s.y * (size_t) w + (size_t) s.x] = 255;
         int farthest = 0, reachX = 0, reachY = 0;
 
-        const auto visit = [&] (int x, int y)
+        // Away from the mask's edges (the usual case) no entered point can fall outside.
+        const int margin = outer + d;
+        const bool inside = s.x >= margin && s.x + margin < w && s.y >= margin && s.y + margin < h;
+        const auto rowStep = (size_t) d * (size_t) w;
+        const auto flood = [&] (auto checked)
         {
-            if ((unsigned) x >= (unsigned) w || (unsigned) y >= (unsigned) h)
-                return;
-            auto& b = blockedPixels[(size_t) y * (size_t) w + (size_t) x];
-            if (b != 0)
-                return;
-            b = 255;
-            queue[tail++] = { x, y };
-        };
-
-        for (size_t read = 0; read < tail; ++read)
-        {
-            const auto q = queue[read];
-            const int g = std::abs (q.x - s.x), hh = std::abs (q.y - s.y);
-            if (g > outer || hh > outer)
-                break;
-            // Every point entered lies within d of a point taken from the queue.
-            reachX = std::max (reachX, g);
-            reachY = std::max (reachY, hh);
-            if ((g > inner || hh > inner) && g < outer && hh < outer)
+            const auto visit = [&] (int x, int y, size_t i)
             {
-                candidates.push_back ({ g + hh, q });
-                farthest = std::max (farthest, g + hh);
+                if constexpr (decltype (checked)::value)
+                    if ((unsigned) x >= (unsigned) w || (unsigned) y >= (unsigned) h)
+                        return;
+                auto& b = blockedPixels[i];
+                if (b != 0)
+                    return;
+                b = 255;
+                queue[tail++] = { x, y };
+            };
+            for (size_t read = 0; read < tail; ++read)
+            {
+                const auto q = queue[read];
+                const int g = std::abs (q.x - s.x), hh = std::abs (q.y - s.y);
+                if (g > outer || hh > outer)
+                    break;
+                // Every point entered lies within d of a point taken from the queue.
+                reachX = std::max (reachX, g);
+                reachY = std::max (reachY, hh);
+                if ((g > inner || hh > inner) && g < outer && hh < outer)
+                {
+                    candidates.push_back ({ g + hh, q });
+                    farthest = std::max (farthest, g + hh);
+                }
+                // Unsigned wrap-around below 0 is harmless: such indexes are checked first.
+                const size_t i = (size_t) q.y * (size_t) w + (size_t) q.x;
+                visit (q.x - d, q.y, i - (size_t) d);
+                visit (q.x, q.y - d, i - rowStep);
+                visit (q.x + d, q.y, i + (size_t) d);
+                visit (q.x, q.y + d, i + rowStep);
             }
-            visit (q.x - d, q.y);
-            visit (q.x, q.y - d);
-            visit (q.x + d, q.y);
-            visit (q.x, q.y + d);
-        }
+        };
+        if (inside)
+            flood (std::false_type {});
+        else
+            flood (std::true_type {});
         boxX0 = std::max (s.x - reachX - d, 0);
         boxX1 = std::min (s.x + reachX + d, w - 1);
         boxY0 = std::max (s.y - reachY - d, 0);
