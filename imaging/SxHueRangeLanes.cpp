@@ -1,0 +1,165 @@
+#include "imaging/SxHueRangeLanes.h"
+
+#include "imaging/SxColourSpaces.h"
+#include "imaging/SxVectorPaths.h"
+
+#if defined(__x86_64__)
+ #include <immintrin.h>
+#endif
+
+namespace
+{
+/** The plain double steps of HueRangeAdjust::adjustPixel for one coloured triple. */
+void rgbOfAdjustedHsl (int hue, int lightness, int saturation, juce::uint8* rgb) noexcept
+{
+    const double L = lightness, S = saturation;
+    const double m2 = lightness < 128 ? (S + 255.0) * L / 65025.0 : (L + S - L * S / 255.0) / 255.0;
+    const double m1 = L / 127.5 - m2;
+    rgb[0] = (juce::uint8) hslHueToByte255 (m1, m2, hue + 85.0);
+    rgb[1] = (juce::uint8) hslHueToByte255 (m1, m2, hue);
+    rgb[2] = (juce::uint8) hslHueToByte255 (m1, m2, hue - 85.0);
+}
+
+#if defined(__x86_64__)
+bool avx2Runs() noexcept
+{
+    static const bool avx2 = __builtin_cpu_supports ("avx2");
+    return avx2 && sxVectorWidth() != SxVectorWidth::baseline;
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+inline __m256d choose (__m256d mask, __m256d yes, __m256d no) noexcept { return _mm256_blendv_pd (no, yes, mask); }
+inline __m256 choose (__m256 mask, __m256 yes, __m256 no) noexcept { return _mm256_blendv_ps (no, yes, mask); }
+
+/** Red, green and blue of four coloured triples as 32-bit lanes. */
+inline void rgbOfFour (__m128i hue, __m128i lightness, __m128i saturation, __m128i* channels) noexcept
+{
+    const auto H = _mm256_cvtepi32_pd (hue), L = _mm256_cvtepi32_pd (lightness), S = _mm256_cvtepi32_pd (saturation);
+    const auto dark = _mm256_cmp_pd (L, _mm256_set1_pd (128.0), _CMP_LT_OQ);
+    const auto m2Dark = _mm256_mul_pd (_mm256_mul_pd (_mm256_add_pd (S, _mm256_set1_pd (255.0)), L), _mm256_set1_pd (1.0 / 65025.0));
+    const auto m2Light = _mm256_mul_pd (_mm256_sub_pd (_mm256_add_pd (L, S), _mm256_mul_pd (_mm256_mul_pd (L, S), _mm256_set1_pd (1.0 / 255.0))),
+                                        _mm256_set1_pd (1.0 / 255.0));
+    const auto m2 = choose (dark, m2Dark, m2Light);
+    const auto m1 = _mm256_sub_pd (_mm256_mul_pd (L, _mm256_set1_pd (1.0 / 127.5)), m2);
+    const auto circle = _mm256_set1_pd (255.0), sixth = _mm256_set1_pd (42.5);
+    const double shifts[3] = { 85.0, 0.0, -85.0 };
+    for (int c = 0; c < 3; ++c)
+    {
+        auto x = _mm256_add_pd (H, _mm256_set1_pd (shifts[c]));
+        x = choose (_mm256_cmp_pd (x, circle, _CMP_GT_OQ), _mm256_sub_pd (x, circle),
+                    choose (_mm256_cmp_pd (x, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_add_pd (x, circle), x));
+        const auto rising = _mm256_cmp_pd (x, sixth, _CMP_LT_OQ);
+        const auto t = choose (rising, x, _mm256_sub_pd (_mm256_set1_pd (170.0), x));
+        const auto ramp = _mm256_add_pd (m1, _mm256_mul_pd (_mm256_mul_pd (_mm256_sub_pd (m2, m1), t), _mm256_set1_pd (1.0 / 42.5)));
+        const auto v = choose (rising, ramp,
+                               choose (_mm256_cmp_pd (x, _mm256_set1_pd (127.5), _CMP_LT_OQ), m2,
+                                       choose (_mm256_cmp_pd (x, _mm256_set1_pd (170.0), _CMP_LT_OQ), ramp, m1)));
+        const auto rounded = _mm256_cvtps_pd (_mm256_cvtpd_ps (v));
+        channels[c] = _mm256_cvttpd_epi32 (_mm256_add_pd (_mm256_mul_pd (rounded, circle), _mm256_set1_pd (0.5)));
+    }
+}
+
+/** rgbToHsl255 of eight pixels (alpha in the low byte) with the scalar single-precision
+    steps lane by lane; grey lanes get hue and saturation 0. */
+inline void hslOfEight (__m256i pixels, __m256i& h, __m256i& s, __m256i& l) noexcept
+{
+    const auto low = _mm256_set1_epi32 (0xff);
+    const auto r = _mm256_cvtepi32_ps (_mm256_and_si256 (_mm256_srli_epi32 (pixels, 8), low));
+    const auto g = _mm256_cvtepi32_ps (_mm256_and_si256 (_mm256_srli_epi32 (pixels, 16), low));
+    const auto b = _mm256_cvtepi32_ps (_mm256_srli_epi32 (pixels, 24));
+    const auto mx = _mm256_max_ps (_mm256_max_ps (r, g), b), mn = _mm256_min_ps (_mm256_min_ps (r, g), b);
+    const auto sum = _mm256_add_ps (mx, mn);
+    const auto lf = _mm256_mul_ps (sum, _mm256_set1_ps (0.5f));
+    const auto d = _mm256_sub_ps (mx, mn);
+    const auto g2 = choose (_mm256_cmp_ps (lf, _mm256_set1_ps (128.0f), _CMP_LT_OQ), sum, _mm256_sub_ps (_mm256_set1_ps (511.0f), sum));
+    const auto isRed = _mm256_cmp_ps (r, mx, _CMP_EQ_OQ), isGreen = _mm256_andnot_ps (isRed, _mm256_cmp_ps (g, mx, _CMP_EQ_OQ));
+    const auto numerator = choose (isRed, _mm256_sub_ps (g, b), choose (isGreen, _mm256_sub_ps (b, r), _mm256_sub_ps (r, g)));
+    const auto offset = choose (isRed, _mm256_setzero_ps(), choose (isGreen, _mm256_set1_ps (2.0f), _mm256_set1_ps (4.0f)));
+    const auto grey = _mm256_cmp_ps (d, _mm256_setzero_ps(), _CMP_EQ_OQ);
+    const auto one = _mm256_set1_ps (1.0f);
+    auto hf = _mm256_mul_ps (_mm256_add_ps (_mm256_div_ps (numerator, choose (grey, one, d)), offset), _mm256_set1_ps (42.5f));
+    hf = _mm256_add_ps (hf, _mm256_and_ps (_mm256_cmp_ps (hf, _mm256_setzero_ps(), _CMP_LT_OQ), _mm256_set1_ps (255.0f)));
+    hf = _mm256_sub_ps (hf, _mm256_and_ps (_mm256_cmp_ps (hf, _mm256_set1_ps (255.0f), _CMP_GT_OQ), _mm256_set1_ps (255.0f)));
+    const auto sf = _mm256_div_ps (_mm256_mul_ps (d, _mm256_set1_ps (255.0f)), choose (grey, one, g2));
+    const auto half = _mm256_set1_ps (0.5f);
+    h = _mm256_andnot_si256 (_mm256_castps_si256 (grey), _mm256_cvttps_epi32 (_mm256_add_ps (hf, half)));
+    s = _mm256_andnot_si256 (_mm256_castps_si256 (grey), _mm256_cvttps_epi32 (_mm256_add_ps (sf, half)));
+    l = _mm256_cvttps_epi32 (_mm256_add_ps (lf, half));
+}
+
+int hueRangePixelsAvx2 (const juce::uint8* in, juce::uint8* out, int width, const HueRangeAdjust& adjust, const int* firstSector) noexcept
+{
+    const int* hueTable = &adjust.hue[0][0];
+    const int* lightnessTable = &adjust.lightness[0][0];
+    const int* saturationTable = &adjust.saturation[0][0];
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+    {
+        const auto pixels = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in + 4 * x));
+        __m256i h, s, l;
+        hslOfEight (pixels, h, s, l);
+        const auto row = _mm256_slli_epi32 (_mm256_i32gather_epi32 (firstSector, h, 4), 8);
+        const auto hue = _mm256_i32gather_epi32 (hueTable, _mm256_add_epi32 (row, h), 4);
+        const auto lightness = _mm256_i32gather_epi32 (lightnessTable, _mm256_add_epi32 (row, l), 4);
+        const auto saturation = _mm256_i32gather_epi32 (saturationTable, _mm256_add_epi32 (row, s), 4);
+        __m128i low[3], high[3];
+        rgbOfFour (_mm256_castsi256_si128 (hue), _mm256_castsi256_si128 (lightness), _mm256_castsi256_si128 (saturation), low);
+        rgbOfFour (_mm256_extracti128_si256 (hue, 1), _mm256_extracti128_si256 (lightness, 1), _mm256_extracti128_si256 (saturation, 1), high);
+        // Grey results take the lightness on all three channels.
+        const auto grey = _mm256_cmpeq_epi32 (saturation, _mm256_setzero_si256());
+        auto word = _mm256_and_si256 (pixels, _mm256_set1_epi32 (0xff));
+        for (int c = 0; c < 3; ++c)
+        {
+            const auto channel = _mm256_blendv_epi8 (_mm256_set_m128i (high[c], low[c]), lightness, grey);
+            word = _mm256_or_si256 (word, _mm256_slli_epi32 (channel, 8 * (c + 1)));
+        }
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + 4 * x), word);
+    }
+    return x;
+}
+
+void rgbOfAdjustedHslAvx2 (const int* hue, const int* lightness, const int* saturation, juce::uint8* rgb, int n) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128i channels[3];
+        rgbOfFour (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (hue + i)), _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lightness + i)),
+                   _mm_loadu_si128 (reinterpret_cast<const __m128i*> (saturation + i)), channels);
+        alignas (16) int values[3][4];
+        for (int c = 0; c < 3; ++c)
+            _mm_store_si128 (reinterpret_cast<__m128i*> (values[c]), channels[c]);
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < 3; ++c)
+                rgb[3 * (i + k) + c] = (juce::uint8) values[c][k];
+    }
+    for (; i < n; ++i)
+        rgbOfAdjustedHsl (hue[i], lightness[i], saturation[i], rgb + 3 * i);
+}
+#pragma GCC pop_options
+#endif
+} // namespace
+
+int hueRangePixelsLanes (const juce::uint8* in, juce::uint8* out, int width, const HueRangeAdjust& adjust, const int* firstSector) noexcept
+{
+#if defined(__x86_64__)
+    if (avx2Runs())
+        return hueRangePixelsAvx2 (in, out, width, adjust, firstSector);
+#endif
+    juce::ignoreUnused (in, out, width, adjust, firstSector);
+    return 0;
+}
+
+void rgbOfAdjustedHslLanes (const int* hue, const int* lightness, const int* saturation, juce::uint8* rgb, int n) noexcept
+{
+#if defined(__x86_64__)
+    if (avx2Runs())
+    {
+        rgbOfAdjustedHslAvx2 (hue, lightness, saturation, rgb, n);
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i)
+        rgbOfAdjustedHsl (hue[i], lightness[i], saturation[i], rgb + 3 * i);
+}
