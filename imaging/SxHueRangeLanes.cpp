@@ -60,6 +60,49 @@ inline void rgbOfFour (__m128i hue, __m128i lightness, __m128i saturation, __m12
     }
 }
 
+/** Red, green and blue of eight coloured triples: the same steps in float, eight lanes
+    at a time, give the double steps' bytes except where a channel lands within 1e-3 of
+    a rounding edge (float's error here stays below 3e-4 there); a group holding such a
+    lane takes the double steps. */
+inline void rgbOfEight (__m256i hue, __m256i lightness, __m256i saturation, __m256i* channels) noexcept
+{
+    const auto H = _mm256_cvtepi32_ps (hue), L = _mm256_cvtepi32_ps (lightness), S = _mm256_cvtepi32_ps (saturation);
+    const auto dark = _mm256_cmp_ps (L, _mm256_set1_ps (128.0f), _CMP_LT_OQ);
+    const auto m2Dark = _mm256_mul_ps (_mm256_mul_ps (_mm256_add_ps (S, _mm256_set1_ps (255.0f)), L), _mm256_set1_ps (1.0f / 65025.0f));
+    const auto m2Light = _mm256_mul_ps (_mm256_sub_ps (_mm256_add_ps (L, S), _mm256_mul_ps (_mm256_mul_ps (L, S), _mm256_set1_ps (1.0f / 255.0f))),
+                                        _mm256_set1_ps (1.0f / 255.0f));
+    const auto m2 = choose (dark, m2Dark, m2Light);
+    const auto m1 = _mm256_sub_ps (_mm256_mul_ps (L, _mm256_set1_ps (1.0f / 127.5f)), m2);
+    const auto rise = _mm256_mul_ps (_mm256_sub_ps (m2, m1), _mm256_set1_ps (1.0f / 42.5f));
+    const auto circle = _mm256_set1_ps (255.0f);
+    const float shifts[3] = { 85.0f, 0.0f, -85.0f };
+    auto nearEdge = _mm256_setzero_ps();
+    for (int c = 0; c < 3; ++c)
+    {
+        auto x = _mm256_add_ps (H, _mm256_set1_ps (shifts[c]));
+        x = choose (_mm256_cmp_ps (x, circle, _CMP_GT_OQ), _mm256_sub_ps (x, circle),
+                    choose (_mm256_cmp_ps (x, _mm256_setzero_ps(), _CMP_LT_OQ), _mm256_add_ps (x, circle), x));
+        const auto rising = _mm256_cmp_ps (x, _mm256_set1_ps (42.5f), _CMP_LT_OQ);
+        const auto t = choose (rising, x, _mm256_sub_ps (_mm256_set1_ps (170.0f), x));
+        const auto ramp = _mm256_add_ps (m1, _mm256_mul_ps (rise, t));
+        const auto v = choose (rising, ramp,
+                               choose (_mm256_cmp_ps (x, _mm256_set1_ps (127.5f), _CMP_LT_OQ), m2,
+                                       choose (_mm256_cmp_ps (x, _mm256_set1_ps (170.0f), _CMP_LT_OQ), ramp, m1)));
+        const auto scaled = _mm256_add_ps (_mm256_mul_ps (v, circle), _mm256_set1_ps (0.5f));
+        const auto fraction = _mm256_sub_ps (scaled, _mm256_floor_ps (scaled));
+        nearEdge = _mm256_or_ps (nearEdge, _mm256_or_ps (_mm256_cmp_ps (fraction, _mm256_set1_ps (1e-3f), _CMP_LT_OQ),
+                                                         _mm256_cmp_ps (fraction, _mm256_set1_ps (1.0f - 1e-3f), _CMP_GT_OQ)));
+        channels[c] = _mm256_cvttps_epi32 (scaled);
+    }
+    if (_mm256_movemask_ps (nearEdge) == 0)
+        return;
+    __m128i low[3], high[3];
+    rgbOfFour (_mm256_castsi256_si128 (hue), _mm256_castsi256_si128 (lightness), _mm256_castsi256_si128 (saturation), low);
+    rgbOfFour (_mm256_extracti128_si256 (hue, 1), _mm256_extracti128_si256 (lightness, 1), _mm256_extracti128_si256 (saturation, 1), high);
+    for (int c = 0; c < 3; ++c)
+        channels[c] = _mm256_set_m128i (high[c], low[c]);
+}
+
 /** rgbToHsl255 of eight pixels (alpha in the low byte) with the scalar single-precision
     steps lane by lane; grey lanes get hue and saturation 0. */
 inline void hslOfEight (__m256i pixels, __m256i& h, __m256i& s, __m256i& l) noexcept
@@ -103,15 +146,14 @@ int hueRangePixelsAvx2 (const juce::uint8* in, juce::uint8* out, int width, cons
         const auto hue = _mm256_i32gather_epi32 (hueTable, _mm256_add_epi32 (row, h), 4);
         const auto lightness = _mm256_i32gather_epi32 (lightnessTable, _mm256_add_epi32 (row, l), 4);
         const auto saturation = _mm256_i32gather_epi32 (saturationTable, _mm256_add_epi32 (row, s), 4);
-        __m128i low[3], high[3];
-        rgbOfFour (_mm256_castsi256_si128 (hue), _mm256_castsi256_si128 (lightness), _mm256_castsi256_si128 (saturation), low);
-        rgbOfFour (_mm256_extracti128_si256 (hue, 1), _mm256_extracti128_si256 (lightness, 1), _mm256_extracti128_si256 (saturation, 1), high);
+        __m256i channels[3];
+        rgbOfEight (hue, lightness, saturation, channels);
         // Grey results take the lightness on all three channels.
         const auto grey = _mm256_cmpeq_epi32 (saturation, _mm256_setzero_si256());
         auto word = _mm256_and_si256 (pixels, _mm256_set1_epi32 (0xff));
         for (int c = 0; c < 3; ++c)
         {
-            const auto channel = _mm256_blendv_epi8 (_mm256_set_m128i (high[c], low[c]), lightness, grey);
+            const auto channel = _mm256_blendv_epi8 (channels[c], lightness, grey);
             word = _mm256_or_si256 (word, _mm256_slli_epi32 (channel, 8 * (c + 1)));
         }
         _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + 4 * x), word);
@@ -122,15 +164,15 @@ int hueRangePixelsAvx2 (const juce::uint8* in, juce::uint8* out, int width, cons
 void rgbOfAdjustedHslAvx2 (const int* hue, const int* lightness, const int* saturation, juce::uint8* rgb, int n) noexcept
 {
     int i = 0;
-    for (; i + 4 <= n; i += 4)
+    for (; i + 8 <= n; i += 8)
     {
-        __m128i channels[3];
-        rgbOfFour (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (hue + i)), _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lightness + i)),
-                   _mm_loadu_si128 (reinterpret_cast<const __m128i*> (saturation + i)), channels);
-        alignas (16) int values[3][4];
+        __m256i channels[3];
+        rgbOfEight (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (hue + i)), _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (lightness + i)),
+                    _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (saturation + i)), channels);
+        alignas (32) int values[3][8];
         for (int c = 0; c < 3; ++c)
-            _mm_store_si128 (reinterpret_cast<__m128i*> (values[c]), channels[c]);
-        for (int k = 0; k < 4; ++k)
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (values[c]), channels[c]);
+        for (int k = 0; k < 8; ++k)
             for (int c = 0; c < 3; ++c)
                 rgb[3 * (i + k) + c] = (juce::uint8) values[c][k];
     }

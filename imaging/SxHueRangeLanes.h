@@ -7,9 +7,10 @@ struct HueRangeAdjust;
 /* The range adjustment eight pixels at a time (AVX2), for settings without blend
    zones: the same single-precision steps to hue, saturation and lightness bytes, the
    sector tables, and the double steps back to red, green and blue, where a division
-   by a constant became a multiplication by its reciprocal. That gives the bytes of
-   the plain steps for every one of the 2^24 adjusted (hue, lightness, saturation)
-   triples, which a test walks through in full. */
+   by a constant became a multiplication by its reciprocal, mostly in float (a lane
+   near a rounding edge takes the double steps). That gives the bytes of the plain
+   steps for every one of the 2^24 adjusted (hue, lightness, saturation) triples,
+   which a test walks through in full. */
 
 /** Pixels from the start of the row, a multiple of eight, adjusted through the tables
     of adjust (built) with firstSector[h] the sector of hue byte h; alpha from in.
