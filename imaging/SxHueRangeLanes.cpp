@@ -131,8 +131,37 @@ inline void hslOfEight (__m256i pixels, __m256i& h, __m256i& s, __m256i& l) noex
     l = _mm256_cvttps_epi32 (_mm256_add_ps (lf, half));
 }
 
+/** The sector of each hue byte as counts of passed thresholds, rather than a look-up
+    that the table look-ups would wait on: the sectors rise 0..5 with the hue, and the
+    hues past the last bound fall back to 0. False where the table is not of that form. */
+bool sectorThresholds (const int* firstSector, int* thresholds) noexcept
+{
+    int h = 0;
+    for (int k = 1; k <= 5; ++k)
+    {
+        while (h < 256 && firstSector[h] == k - 1)
+            ++h;
+        thresholds[k - 1] = h;
+        if (h < 256 && firstSector[h] != k)
+            return false;
+    }
+    while (h < 256 && firstSector[h] == 5)
+        ++h;
+    thresholds[5] = h;
+    for (; h < 256; ++h)
+        if (firstSector[h] != 0)
+            return false;
+    return true;
+}
+
 int hueRangePixelsAvx2 (const juce::uint8* in, juce::uint8* out, int width, const HueRangeAdjust& adjust, const int* firstSector) noexcept
 {
+    int thresholds[6];
+    if (! sectorThresholds (firstSector, thresholds))
+        return 0;
+    __m256i passed[6];
+    for (int k = 0; k < 6; ++k)
+        passed[k] = _mm256_set1_epi32 (thresholds[k] - 1);
     const int* hueTable = &adjust.hue[0][0];
     const int* lightnessTable = &adjust.lightness[0][0];
     const int* saturationTable = &adjust.saturation[0][0];
@@ -142,7 +171,12 @@ int hueRangePixelsAvx2 (const juce::uint8* in, juce::uint8* out, int width, cons
         const auto pixels = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in + 4 * x));
         __m256i h, s, l;
         hslOfEight (pixels, h, s, l);
-        const auto row = _mm256_slli_epi32 (_mm256_i32gather_epi32 (firstSector, h, 4), 8);
+        // Each threshold passed subtracts -1; past the last one the count drops back by 5.
+        auto sector = _mm256_setzero_si256();
+        for (int k = 0; k < 5; ++k)
+            sector = _mm256_sub_epi32 (sector, _mm256_cmpgt_epi32 (h, passed[k]));
+        sector = _mm256_add_epi32 (sector, _mm256_and_si256 (_mm256_cmpgt_epi32 (h, passed[5]), _mm256_set1_epi32 (-5)));
+        const auto row = _mm256_slli_epi32 (sector, 8);
         const auto hue = _mm256_i32gather_epi32 (hueTable, _mm256_add_epi32 (row, h), 4);
         const auto lightness = _mm256_i32gather_epi32 (lightnessTable, _mm256_add_epi32 (row, l), 4);
         const auto saturation = _mm256_i32gather_epi32 (saturationTable, _mm256_add_epi32 (row, s), 4);
