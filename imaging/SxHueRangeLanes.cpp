@@ -154,11 +154,8 @@ bool sectorThresholds (const int* firstSector, int* thresholds) noexcept
     return true;
 }
 
-int hueRangePixelsAvx2 (const juce::uint8* in, juce::uint8* out, int width, const HueRangeAdjust& adjust, const int* firstSector) noexcept
+int hueRangePixelsAvx2 (const juce::uint8* in, juce::uint8* out, int width, const HueRangeAdjust& adjust, const int* thresholds) noexcept
 {
-    int thresholds[6];
-    if (! sectorThresholds (firstSector, thresholds))
-        return 0;
     __m256i passed[6];
     for (int k = 0; k < 6; ++k)
         passed[k] = _mm256_set1_epi32 (thresholds[k] - 1);
@@ -214,14 +211,157 @@ void rgbOfAdjustedHslAvx2 (const int* hue, const int* lightness, const int* satu
         rgbOfAdjustedHsl (hue[i], lightness[i], saturation[i], rgb + 3 * i);
 }
 #pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+bool avx512Runs() noexcept
+{
+    static const bool avx512 = __builtin_cpu_supports ("avx512f");
+    return avx512 && sxVectorWidth() == SxVectorWidth::avx512;
+}
+
+/** The double steps for lanes 4 Q .. 4 Q + 3 where one of them is near an edge. */
+template <int Q>
+inline void redoQuarter (__mmask16 nearEdge, __m512i hue, __m512i lightness, __m512i saturation, __m512i* channels) noexcept
+{
+    if (((nearEdge >> (4 * Q)) & 0xf) == 0)
+        return;
+    __m128i four[3];
+    rgbOfFour (_mm512_extracti32x4_epi32 (hue, Q), _mm512_extracti32x4_epi32 (lightness, Q), _mm512_extracti32x4_epi32 (saturation, Q), four);
+    for (int c = 0; c < 3; ++c)
+        channels[c] = _mm512_inserti32x4 (channels[c], four[c], Q);
+}
+
+/** rgbOfEight on sixteen lanes, the double steps four at a time for a group near an edge. */
+inline void rgbOfSixteen (__m512i hue, __m512i lightness, __m512i saturation, __m512i* channels) noexcept
+{
+    const auto H = _mm512_cvtepi32_ps (hue), L = _mm512_cvtepi32_ps (lightness), S = _mm512_cvtepi32_ps (saturation);
+    const auto dark = _mm512_cmp_ps_mask (L, _mm512_set1_ps (128.0f), _CMP_LT_OQ);
+    const auto m2Dark = _mm512_mul_ps (_mm512_mul_ps (_mm512_add_ps (S, _mm512_set1_ps (255.0f)), L), _mm512_set1_ps (1.0f / 65025.0f));
+    const auto m2Light = _mm512_mul_ps (_mm512_sub_ps (_mm512_add_ps (L, S), _mm512_mul_ps (_mm512_mul_ps (L, S), _mm512_set1_ps (1.0f / 255.0f))),
+                                        _mm512_set1_ps (1.0f / 255.0f));
+    const auto m2 = _mm512_mask_blend_ps (dark, m2Light, m2Dark);
+    const auto m1 = _mm512_sub_ps (_mm512_mul_ps (L, _mm512_set1_ps (1.0f / 127.5f)), m2);
+    const auto rise = _mm512_mul_ps (_mm512_sub_ps (m2, m1), _mm512_set1_ps (1.0f / 42.5f));
+    const auto circle = _mm512_set1_ps (255.0f);
+    const float shifts[3] = { 85.0f, 0.0f, -85.0f };
+    __mmask16 nearEdge = 0;
+    for (int c = 0; c < 3; ++c)
+    {
+        auto x = _mm512_add_ps (H, _mm512_set1_ps (shifts[c]));
+        const auto over = _mm512_cmp_ps_mask (x, circle, _CMP_GT_OQ), under = _mm512_cmp_ps_mask (x, _mm512_setzero_ps(), _CMP_LT_OQ);
+        x = _mm512_mask_blend_ps (over, _mm512_mask_blend_ps (under, x, _mm512_add_ps (x, circle)), _mm512_sub_ps (x, circle));
+        const auto rising = _mm512_cmp_ps_mask (x, _mm512_set1_ps (42.5f), _CMP_LT_OQ);
+        const auto t = _mm512_mask_blend_ps (rising, _mm512_sub_ps (_mm512_set1_ps (170.0f), x), x);
+        const auto ramp = _mm512_add_ps (m1, _mm512_mul_ps (rise, t));
+        const auto flat = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (x, _mm512_set1_ps (170.0f), _CMP_LT_OQ), m1, ramp);
+        const auto v = _mm512_mask_blend_ps (rising, _mm512_mask_blend_ps (_mm512_cmp_ps_mask (x, _mm512_set1_ps (127.5f), _CMP_LT_OQ), flat, m2), ramp);
+        const auto scaled = _mm512_add_ps (_mm512_mul_ps (v, circle), _mm512_set1_ps (0.5f));
+        const auto fraction = _mm512_sub_ps (scaled, _mm512_roundscale_ps (scaled, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+        nearEdge |= _mm512_cmp_ps_mask (fraction, _mm512_set1_ps (1e-3f), _CMP_LT_OQ) | _mm512_cmp_ps_mask (fraction, _mm512_set1_ps (1.0f - 1e-3f), _CMP_GT_OQ);
+        channels[c] = _mm512_cvttps_epi32 (scaled);
+    }
+    if (nearEdge == 0)
+        return;
+    redoQuarter<0> (nearEdge, hue, lightness, saturation, channels);
+    redoQuarter<1> (nearEdge, hue, lightness, saturation, channels);
+    redoQuarter<2> (nearEdge, hue, lightness, saturation, channels);
+    redoQuarter<3> (nearEdge, hue, lightness, saturation, channels);
+}
+
+inline void hslOfSixteen (__m512i pixels, __m512i& h, __m512i& s, __m512i& l) noexcept
+{
+    const auto low = _mm512_set1_epi32 (0xff);
+    const auto r = _mm512_cvtepi32_ps (_mm512_and_si512 (_mm512_srli_epi32 (pixels, 8), low));
+    const auto g = _mm512_cvtepi32_ps (_mm512_and_si512 (_mm512_srli_epi32 (pixels, 16), low));
+    const auto b = _mm512_cvtepi32_ps (_mm512_srli_epi32 (pixels, 24));
+    const auto mx = _mm512_max_ps (_mm512_max_ps (r, g), b), mn = _mm512_min_ps (_mm512_min_ps (r, g), b);
+    const auto sum = _mm512_add_ps (mx, mn);
+    const auto lf = _mm512_mul_ps (sum, _mm512_set1_ps (0.5f));
+    const auto d = _mm512_sub_ps (mx, mn);
+    const auto g2 = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (lf, _mm512_set1_ps (128.0f), _CMP_LT_OQ), _mm512_sub_ps (_mm512_set1_ps (511.0f), sum), sum);
+    const __mmask16 isRed = _mm512_cmp_ps_mask (r, mx, _CMP_EQ_OQ);
+    const __mmask16 isGreen = (__mmask16) (~isRed & _mm512_cmp_ps_mask (g, mx, _CMP_EQ_OQ));
+    const auto numerator = _mm512_mask_blend_ps (isRed, _mm512_mask_blend_ps (isGreen, _mm512_sub_ps (r, g), _mm512_sub_ps (b, r)), _mm512_sub_ps (g, b));
+    const auto offset = _mm512_mask_blend_ps (isRed, _mm512_mask_blend_ps (isGreen, _mm512_set1_ps (4.0f), _mm512_set1_ps (2.0f)), _mm512_setzero_ps());
+    const __mmask16 grey = _mm512_cmp_ps_mask (d, _mm512_setzero_ps(), _CMP_EQ_OQ);
+    const auto one = _mm512_set1_ps (1.0f);
+    auto hf = _mm512_mul_ps (_mm512_add_ps (_mm512_div_ps (numerator, _mm512_mask_blend_ps (grey, d, one)), offset), _mm512_set1_ps (42.5f));
+    hf = _mm512_mask_add_ps (hf, _mm512_cmp_ps_mask (hf, _mm512_setzero_ps(), _CMP_LT_OQ), hf, _mm512_set1_ps (255.0f));
+    hf = _mm512_mask_sub_ps (hf, _mm512_cmp_ps_mask (hf, _mm512_set1_ps (255.0f), _CMP_GT_OQ), hf, _mm512_set1_ps (255.0f));
+    const auto sf = _mm512_div_ps (_mm512_mul_ps (d, _mm512_set1_ps (255.0f)), _mm512_mask_blend_ps (grey, g2, one));
+    const auto half = _mm512_set1_ps (0.5f);
+    h = _mm512_maskz_cvttps_epi32 ((__mmask16) ~grey, _mm512_add_ps (hf, half));
+    s = _mm512_maskz_cvttps_epi32 ((__mmask16) ~grey, _mm512_add_ps (sf, half));
+    l = _mm512_cvttps_epi32 (_mm512_add_ps (lf, half));
+}
+
+int hueRangePixelsAvx512 (const juce::uint8* in, juce::uint8* out, int width, const HueRangeAdjust& adjust, const int* thresholds) noexcept
+{
+    const int* hueTable = &adjust.hue[0][0];
+    const int* lightnessTable = &adjust.lightness[0][0];
+    const int* saturationTable = &adjust.saturation[0][0];
+    __m512i passed[6];
+    for (int k = 0; k < 6; ++k)
+        passed[k] = _mm512_set1_epi32 (thresholds[k] - 1);
+    int x = 0;
+    for (; x + 16 <= width; x += 16)
+    {
+        const auto pixels = _mm512_loadu_si512 (in + 4 * x);
+        __m512i h, s, l;
+        hslOfSixteen (pixels, h, s, l);
+        auto sector = _mm512_setzero_si512();
+        for (int k = 0; k < 5; ++k)
+            sector = _mm512_mask_add_epi32 (sector, _mm512_cmpgt_epi32_mask (h, passed[k]), sector, _mm512_set1_epi32 (1));
+        sector = _mm512_mask_sub_epi32 (sector, _mm512_cmpgt_epi32_mask (h, passed[5]), sector, _mm512_set1_epi32 (5));
+        const auto row = _mm512_slli_epi32 (sector, 8);
+        const auto hue = _mm512_i32gather_epi32 (_mm512_add_epi32 (row, h), hueTable, 4);
+        const auto lightness = _mm512_i32gather_epi32 (_mm512_add_epi32 (row, l), lightnessTable, 4);
+        const auto saturation = _mm512_i32gather_epi32 (_mm512_add_epi32 (row, s), saturationTable, 4);
+        __m512i channels[3];
+        rgbOfSixteen (hue, lightness, saturation, channels);
+        const auto grey = _mm512_cmpeq_epi32_mask (saturation, _mm512_setzero_si512());
+        auto word = _mm512_and_si512 (pixels, _mm512_set1_epi32 (0xff));
+        word = _mm512_or_si512 (word, _mm512_slli_epi32 (_mm512_mask_blend_epi32 (grey, channels[0], lightness), 8));
+        word = _mm512_or_si512 (word, _mm512_slli_epi32 (_mm512_mask_blend_epi32 (grey, channels[1], lightness), 16));
+        word = _mm512_or_si512 (word, _mm512_slli_epi32 (_mm512_mask_blend_epi32 (grey, channels[2], lightness), 24));
+        _mm512_storeu_si512 (out + 4 * x, word);
+    }
+    return x;
+}
+
+void rgbOfAdjustedHslAvx512 (const int* hue, const int* lightness, const int* saturation, juce::uint8* rgb, int n) noexcept
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+        __m512i channels[3];
+        rgbOfSixteen (_mm512_loadu_si512 (hue + i), _mm512_loadu_si512 (lightness + i), _mm512_loadu_si512 (saturation + i), channels);
+        alignas (64) int values[3][16];
+        for (int c = 0; c < 3; ++c)
+            _mm512_store_si512 (values[c], channels[c]);
+        for (int k = 0; k < 16; ++k)
+            for (int c = 0; c < 3; ++c)
+                rgb[3 * (i + k) + c] = (juce::uint8) values[c][k];
+    }
+    rgbOfAdjustedHslAvx2 (hue + i, lightness + i, saturation + i, rgb + 3 * i, n - i);
+}
+#pragma GCC pop_options
 #endif
 } // namespace
 
 int hueRangePixelsLanes (const juce::uint8* in, juce::uint8* out, int width, const HueRangeAdjust& adjust, const int* firstSector) noexcept
 {
 #if defined(__x86_64__)
-    if (avx2Runs())
-        return hueRangePixelsAvx2 (in, out, width, adjust, firstSector);
+    int thresholds[6];
+    if (! avx2Runs() || ! sectorThresholds (firstSector, thresholds))
+        return 0;
+    if (avx512Runs())
+    {
+        const int done = hueRangePixelsAvx512 (in, out, width, adjust, thresholds);
+        return done + hueRangePixelsAvx2 (in + 4 * done, out + 4 * done, width - done, adjust, thresholds);
+    }
+    return hueRangePixelsAvx2 (in, out, width, adjust, thresholds);
 #endif
     juce::ignoreUnused (in, out, width, adjust, firstSector);
     return 0;
@@ -230,6 +370,11 @@ int hueRangePixelsLanes (const juce::uint8* in, juce::uint8* out, int width, con
 void rgbOfAdjustedHslLanes (const int* hue, const int* lightness, const int* saturation, juce::uint8* rgb, int n) noexcept
 {
 #if defined(__x86_64__)
+    if (avx512Runs())
+    {
+        rgbOfAdjustedHslAvx512 (hue, lightness, saturation, rgb, n);
+        return;
+    }
     if (avx2Runs())
     {
         rgbOfAdjustedHslAvx2 (hue, lightness, saturation, rgb, n);

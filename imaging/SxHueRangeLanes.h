@@ -4,7 +4,7 @@
 
 struct HueRangeAdjust;
 
-/* The range adjustment eight pixels at a time (AVX2), for settings without blend
+/* The range adjustment eight pixels at a time (AVX2) or sixteen (AVX-512), for settings without blend
    zones: the same single-precision steps to hue, saturation and lightness bytes, the
    sector tables, and the double steps back to red, green and blue, where a division
    by a constant became a multiplication by its reciprocal, mostly in float (a lane

@@ -193,11 +193,18 @@ TEST (SxColourSpaces, RangeAdjustmentOfAnImageEqualsAdjustPixel)
         };
         // Every colour through blend zones and through the eight-pixel path (no blend
         // zones), the rest on a sample.
-        if (settings.blend >= 60.0 || settings.sectorHue == 30)
+        if (settings.blend >= 60.0)
         {
             adjust.apply (colours, adjusted);
             expectEachPixel (colours, adjusted);
         }
+        if (settings.sectorHue == 30)
+            for (auto vectors : { SxVectorWidth::avx, SxVectorWidth::avx512 })
+            {
+                const ScopedVectorWidth limit (vectors);
+                adjust.apply (colours, adjusted);
+                expectEachPixel (colours, adjusted);
+            }
         SxImageRgbaBytes small (301, 211), smallAdjusted (301, 211);
         for (int i = 0; i < 301 * 211; ++i)
             small.pixels[i] = colours.pixels[(size_t) i * 257 % (size_t) (width * height)];
@@ -230,7 +237,7 @@ TEST (SxColourSpaces, VectorStepBackToRgbEqualsTheDoubleStepsOnEveryTriple)
             saturation[(size_t) i] = 1 + i % 255;
             plain (h, lightness[(size_t) i], saturation[(size_t) i], expected.data() + 3 * i);
         }
-        for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx512 })
+        for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
         {
             const ScopedVectorWidth limit (width);
             rgbOfAdjustedHslLanes (hue.data(), lightness.data(), saturation.data(), rgb.data(), n);
