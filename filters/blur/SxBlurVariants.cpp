@@ -1,6 +1,7 @@
 #include "filters/blur/SxBlurVariants.h"
 
 #include "core/SxNumeric.h"
+#include "filters/blur/SxGaussianAlphaVector.h"
 #include "imaging/SxAliasedSource.h"
 #include "imaging/SxPixelArea.h"
 #include "imaging/SxWindowSums.h"
@@ -674,7 +675,7 @@ void gaussianBlurAlpha (SxImageAlphaByte& image, double radius) noexcept
     long long total = 0;
     for (int k = 0; k < 2 * f; ++k)
         total += weights[(size_t) k];
-    if (total <= 0)
+    if (total <= 0 || gaussianBlurAlphaVector (image, weights, f, total))
         return;
     // float holds every sum exactly, and tells quotients just below a whole number from
     // it, while 255 * total stays under 2^23.

@@ -298,21 +298,29 @@ TEST (GaussianBlurAlpha, RowPassesEqualThePlainTapSums)
         pass (true);
         pass (false);
     };
-    // Random sizes, flat and noisy lines mixed; radius 150 sums in double, the rest in float.
-    juce::Random random (27);
-    for (double radius : { 0.4, 1.0, 4.0, 9.5, 150.0 })
-        for (int trial = 0; trial < 4; ++trial)
-        {
-            const int w = 1 + random.nextInt (90), h = radius > 100.0 ? 180 + random.nextInt (30) : 1 + random.nextInt (70);
-            auto mask = photoMask (w, h, (juce::uint32) trial);
-            auto noise = noiseMask (w, h);
-            for (int y = trial % 2; y < h; y += 2)
-                std::copy (noise->getLine (y), noise->getLine (y) + w, mask->getLine (y));
-            SxImageAlphaByte expected (*mask);
-            plain (expected, radius);
-            gaussianBlurAlpha (*mask, radius);
-            EXPECT_EQ (bytesOf (*mask), bytesOf (expected)) << w << " x " << h << " radius " << radius;
-        }
+    // Random sizes, flat and noisy lines mixed, at every vector width; radius 150 sums in
+    // double, radius 60 divides by its total (the others multiply by its reciprocal), and
+    // the widest images span several column strips.
+    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+    {
+        const ScopedVectorWidth limit (width);
+        juce::Random random (27);
+        for (double radius : { 0.4, 1.0, 4.0, 9.5, 60.0, 150.0 })
+            for (int trial = 0; trial < (radius > 100.0 && width != SxVectorWidth::baseline ? 0 : 5); ++trial)
+            {
+                const bool wide = trial == 4;
+                const int w = wide ? 1100 + random.nextInt (40) : 1 + random.nextInt (90);
+                const int h = radius > 100.0 ? 180 + random.nextInt (30) : 1 + random.nextInt (wide ? 20 : 70);
+                auto mask = photoMask (w, h, (juce::uint32) trial);
+                auto noise = noiseMask (w, h);
+                for (int y = trial % 2; y < h; y += 2)
+                    std::copy (noise->getLine (y), noise->getLine (y) + w, mask->getLine (y));
+                SxImageAlphaByte expected (*mask);
+                plain (expected, radius);
+                gaussianBlurAlpha (*mask, radius);
+                EXPECT_EQ (bytesOf (*mask), bytesOf (expected)) << w << " x " << h << " radius " << radius << " width " << (int) width;
+            }
+    }
 }
 
 TEST (MotionBlur, PrefixSumsAndOffsetWalksEqualTheStepByStepWalk)
