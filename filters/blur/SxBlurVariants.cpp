@@ -1,6 +1,7 @@
 #include "filters/blur/SxBlurVariants.h"
 
 #include "core/SxNumeric.h"
+#include "filters/blur/SxAlphaWeightedBlurVector.h"
 #include "filters/blur/SxGaussianAlphaVector.h"
 #include "imaging/SxAliasedSource.h"
 #include "imaging/SxPixelArea.h"
@@ -309,6 +310,8 @@ void alphaWeightedBoxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes&
         return;
     }
     const int r = roundedRadius (radius, std::max (w, h));
+    if (alphaWeightedBoxBlurVector (*in, destination, w, h, r))
+        return;
     // Column sums of alpha and alpha-weighted colour fit 32 bits while the window holds
     // fewer than 2^32 / 65025 rows; the sums along a row are 64-bit. All sums are whole
     // numbers, so their order does not matter.

@@ -440,16 +440,25 @@ TEST (AlphaWeightedBoxBlur, RunningSumsEqualThePlainWindow)
                     p[k + 1] = a == 0 ? 0 : (juce::uint8) (c[k] / a);
             }
     };
-    juce::Random random (43);
-    for (int trial = 0; trial < 10; ++trial)
+    // Every vector width; odd widths leave a tail after the four-pixel steps, and the
+    // last trials are wider than their windows on both sides.
+    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
     {
-        const int w = 1 + random.nextInt (40), h = 1 + random.nextInt (40), r = 1 + random.nextInt (15);
-        auto image = noiseImage (w, h, (juce::uint32) trial);
-        for (int i = 0; i < w * h; i += 2)
-            image->getLine (0)[4 * i] = (juce::uint8) (i % 3 == 0 ? 0 : 1); // thin and empty alpha
-        SxImageRgbaBytes expected (w, h), out (w, h);
-        plain (*image, expected, std::min (r, std::max (w, h)));
-        alphaWeightedBoxBlurRgba (*image, out, (float) r);
-        EXPECT_EQ (wordsOf (out), wordsOf (expected)) << w << " x " << h << " r " << r;
+        const ScopedVectorWidth limit (width);
+        juce::Random random (43);
+        for (int trial = 0; trial < 14; ++trial)
+        {
+            const int w = trial >= 10 ? 60 + random.nextInt (30) : 1 + random.nextInt (40);
+            const int h = 1 + random.nextInt (40), r = 1 + random.nextInt (15);
+            auto image = noiseImage (w, h, (juce::uint32) trial);
+            for (int i = 0; i < w * h; i += 2)
+                image->getLine (0)[4 * i] = (juce::uint8) (i % 3 == 0 ? 0 : 1); // thin and empty alpha
+            SxImageRgbaBytes expected (w, h), out (w, h);
+            plain (*image, expected, std::min (r, std::max (w, h)));
+            alphaWeightedBoxBlurRgba (*image, out, (float) r);
+            EXPECT_EQ (wordsOf (out), wordsOf (expected)) << w << " x " << h << " r " << r << " width " << (int) width;
+            alphaWeightedBoxBlurRgba (*image, *image, (float) r);
+            EXPECT_EQ (wordsOf (*image), wordsOf (expected)) << "in place";
+        }
     }
 }
