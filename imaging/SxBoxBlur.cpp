@@ -9,6 +9,7 @@
 #include "imaging/SxParallel.h"
 #include "imaging/SxUnsharpCombine.h"
 #include "imaging/SxPixelArea.h"
+#include "imaging/SxSmallBoxBlurRgba.h"
 #include "imaging/SxVectorPaths.h"
 #include "imaging/SxWindowSums.h"
 
@@ -443,7 +444,24 @@ void boxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, floa
         return;
 
     const Plane plane { from->getLine (0), (size_t) from->width * 4, target.getLine (0), (size_t) target.width * 4, w, h };
-    boxBlurPlane<4> (plane, boxRadius (radius), SxPixelArea::whole (w, h));
+    const int r = boxRadius (radius);
+    if (! boxBlurRgbaSmallWindow (plane.source, plane.sourceStride, plane.target, plane.targetStride, w, h, r, [] (int) {}))
+        boxBlurPlane<4> (plane, r, SxPixelArea::whole (w, h));
+}
+
+void boxBlurRgbaRows (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius,
+                      const std::function<void (int)>& rowDone) noexcept
+{
+    if (source.pixels == nullptr || target.pixels == nullptr)
+        return;
+    const int w = std::min (source.width, target.width), h = std::min (source.height, target.height);
+    if (radius >= 1.0f && &source != &target
+        && boxBlurRgbaSmallWindow (source.getLine (0), (size_t) source.width * 4, target.getLine (0), (size_t) target.width * 4,
+                                   w, h, boxRadius (radius), rowDone))
+        return;
+    boxBlurRgba (source, target, radius);
+    for (int y = 0; y < h; ++y)
+        rowDone (y);
 }
 
 void boxBlurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& target, float radius, const SxRectF* region) noexcept

@@ -207,16 +207,19 @@ SxRef<SxImageRgbaBytes> picture (int kind, Size size)
 }
 } // namespace
 
+// Radii up to 7 go a 16-bit path of their own where the processor has AVX2.
 TEST (SxFastPaths, BoxBlurGivesThePlainLoopsBytes)
 {
-    for (int cpus : { 1, 2, 4 })
+    for (const auto setup : setups)
     {
+        const int cpus = setup.cpus;
         ScopedCpuCount scope (cpus);
+        ScopedVectorWidth width (setup.width);
         for (const auto size : boxBlurSizes)
             for (int kind : { 0, 1 })
             {
                 const auto source = picture (kind, size);
-                for (int r : { 0, 1, 2, 3, 5, 8, 16, 31, 50, 64, 100, 127, 128, 200 })
+                for (int r : { 0, 1, 2, 3, 5, 7, 8, 16, 31, 50, 64, 100, 127, 128, 200 })
                 {
                     SxImageRgbaBytes fast (size.w, size.h);
                     boxBlurRgba (*source, fast, (float) r);
