@@ -2,6 +2,7 @@
 
 #include "core/SxNumeric.h"
 #include "filters/blur/SxAlphaWeightedBlurVector.h"
+#include "filters/blur/SxFloatBoxVector.h"
 #include "filters/blur/SxGaussianAlphaVector.h"
 #include "imaging/SxAliasedSource.h"
 #include "imaging/SxPixelArea.h"
@@ -378,9 +379,15 @@ public:
             for (int x = 0; x < w; ++x)
                 current[(size_t) x] += (double) row (y)[x];
 
+        const bool vector = floatBoxFourRowsAvailable();
         for (int y = area.top; y <= area.bottom; y += batch)
         {
             const int rows = std::min (batch, area.bottom - y + 1);
+            if (vector && rows == batch)
+            {
+                sumFourRowsInVectors (y, area);
+                continue;
+            }
             for (int k = 0; k < rows; ++k)
             {
                 const double* from = k == 0 ? current.data() : slot (k - 1);
@@ -418,6 +425,24 @@ private:
                 v += (double) entering[x];
             to[x] = v;
         }
+    }
+
+    void sumFourRowsInVectors (int y, const SxPixelArea& area) noexcept
+    {
+        const float* leaving[batch];
+        const float* entering[batch];
+        float* dst[batch];
+        long long rowCount[batch];
+        for (int k = 0; k < batch; ++k)
+        {
+            const int yk = y + k;
+            leaving[k] = yk + first - 1 >= 0 ? row (yk + first - 1) : nullptr;
+            entering[k] = yk + last <= h - 1 ? row (yk + last) : nullptr;
+            dst[k] = out.getLine (yk);
+            rowCount[k] = std::min (h - 1, yk + last) - std::max (0, yk + first) + 1;
+        }
+        floatBoxFourRows (current.data(), leaving, entering, y == area.top, w, dst, rowCount, area.left, area.right, first, last,
+                          slots.data());
     }
 
     template <int R>

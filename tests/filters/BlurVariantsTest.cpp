@@ -170,25 +170,31 @@ TEST (PlaneBlurs, FloatBoxEqualsThePlainRunningSums)
             }
         }
     };
+    // Every vector width: the wider ones take four rows at a time, one a lane.
+    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+    {
+    const ScopedVectorWidth limit (width);
     juce::Random random (17);
     for (int trial = 0; trial < 24; ++trial)
     {
         const int w = 1 + random.nextInt (37), h = 1 + random.nextInt (23), r = 1 + random.nextInt (9);
         SxFloatGrid plane (w, h), out (w, h), expected (w, h);
+        // Magnitudes far apart, so the double sums round and their order shows.
         for (int i = 0; i < w * h; ++i)
-            plane.values[i] = random.nextFloat() * 1000.0f - 300.0f;
+            plane.values[i] = (random.nextFloat() * 1000.0f - 300.0f) * std::ldexp (1.0f, random.nextInt (81) - 40);
         const bool withRegion = trial % 3 == 0;
         const SxRectF region (1.0f, 2.0f, 5.0f, 7.0f);
         const auto area = SxPixelArea::ofRegion (withRegion ? &region : nullptr, w, h);
         boxBlurFloatPlane (plane, out, (float) r, withRegion ? &region : nullptr);
         if (! area.isEmpty())
             plain (plane, expected, std::min (r, std::max (w, h)), area);
-        ASSERT_TRUE (std::equal (out.values, out.values + w * h, expected.values)) << w << " x " << h << " r " << r;
+        ASSERT_TRUE (std::equal (out.values, out.values + w * h, expected.values)) << w << " x " << h << " r " << r << " width " << (int) width;
         if (! withRegion)
         {
             boxBlurFloatPlane (plane, plane, (float) r);
             ASSERT_TRUE (std::equal (plane.values, plane.values + w * h, expected.values)) << "in place";
         }
+    }
     }
 }
 
