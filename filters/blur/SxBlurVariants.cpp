@@ -694,16 +694,11 @@ void gaussianBlurAlpha (SxImageAlphaByte& image, double radius) noexcept
 {
     if (! image.hasPixels() || ! (radius > 0.0))
         return;
-    const int w = image.width, h = image.height;
-    const double spread = std::min (std::abs ((double) 1.35f * radius) + 1.0, (double) std::max (w, h) + 1.0);
-    const double sigma = std::sqrt (spread * spread / (2.0 * std::log (255.0)));
-
-    int f = 0;
-    const auto weights = gaussianKernel (sigma, f);
-    long long total = 0;
-    for (int k = 0; k < 2 * f; ++k)
-        total += weights[(size_t) k];
-    if (total <= 0 || gaussianBlurAlphaVector (image, weights, f, total))
+    const auto taps = gaussianAlphaTaps (radius, image.width, image.height);
+    const auto& weights = taps.weights;
+    const int f = taps.f;
+    const long long total = taps.total;
+    if (total <= 0 || gaussianBlurAlphaVector (image, image, taps))
         return;
     // float holds every sum exactly, and tells quotients just below a whole number from
     // it, while 255 * total stays under 2^23.

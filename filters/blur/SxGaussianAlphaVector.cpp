@@ -1,10 +1,12 @@
 // The mask Gaussian in 16-bit lanes, chosen at run time where AVX2 is there.
 #include "filters/blur/SxGaussianAlphaVector.h"
 
+#include "filters/blur/SxBlurVariants.h"
 #include "imaging/SxVectorPaths.h"
 #include "imaging/SxWindowSums.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -126,7 +128,7 @@ void gaussianLine (const GaussianTerms& t, const GaussianWeights& w, int n, juce
 
 /** Columns in strips whose rows the taps read stay in the first-level cache; source
     rows go into a ring as they are read, so the results can go straight into the image. */
-void gaussianColumns (SxImageAlphaByte& image, const GaussianWeights& weights, int f)
+void gaussianColumns (const SxImageAlphaByte& source, SxImageAlphaByte& image, const GaussianWeights& weights, int f)
 {
     constexpr int stripWidth = 512;
     const int w = image.width, h = image.height;
@@ -144,7 +146,7 @@ void gaussianColumns (SxImageAlphaByte& image, const GaussianWeights& weights, i
         for (int y = 0; y < h; ++y)
         {
             for (; loaded <= std::min (h - 1, y + f - 1); ++loaded)
-                widenBytesAvx2 (ringRow (loaded), image.getLine (loaded) + left, n);
+                widenBytesAvx2 (ringRow (loaded), source.getLine (loaded) + left, n);
             t.centre = ringRow (y);
             t.edge = ringRow (clampRow (y - f));
             for (int i = 1; i < f; ++i)
@@ -158,7 +160,7 @@ void gaussianColumns (SxImageAlphaByte& image, const GaussianWeights& weights, i
 }
 
 /** Each row from a widened copy with f replicated samples either side. */
-void gaussianRows (SxImageAlphaByte& image, const GaussianWeights& weights, int f)
+void gaussianRows (SxImageAlphaByte& image, const GaussianWeights& weights, int f, const std::function<void (int)>& rowDone)
 {
     const int w = image.width;
     std::vector<juce::uint16> line ((size_t) w + 2 * (size_t) f);
@@ -178,27 +180,45 @@ void gaussianRows (SxImageAlphaByte& image, const GaussianWeights& weights, int 
         widenBytesAvx2 (e, row, w);
         std::fill (line.end() - f, line.end(), (juce::uint16) row[w - 1]);
         gaussianLine (t, weights, w, row);
+        if (rowDone)
+            rowDone (y);
     }
 }
 #endif
 } // namespace
 
-bool gaussianBlurAlphaVector (SxImageAlphaByte& image, const std::vector<int>& weights, int f, long long total)
+SxGaussianTaps gaussianAlphaTaps (double radius, int w, int h)
+{
+    // The weights fall to 1/255 at |1.35 radius| + 1, kept to what the mask can use.
+    const double spread = std::min (std::abs ((double) 1.35f * radius) + 1.0, (double) std::max (w, h) + 1.0);
+    const double sigma = std::sqrt (spread * spread / (2.0 * std::log (255.0)));
+    SxGaussianTaps taps;
+    taps.weights = gaussianKernel (sigma, taps.f);
+    for (int k = 0; k < 2 * taps.f; ++k)
+        taps.total += taps.weights[(size_t) k];
+    return taps;
+}
+
+bool gaussianBlurAlphaVector (const SxImageAlphaByte& source, SxImageAlphaByte& destination, const SxGaussianTaps& taps,
+                              const std::function<void (int)>& rowDone)
 {
 #if defined(__x86_64__)
     if (sxVectorWidth() == SxVectorWidth::baseline || ! __builtin_cpu_supports ("avx2"))
         return false;
-    if (f < 1 || total <= 0 || 255 * total >= (1LL << 23) || ! image.hasPixels() || weights.size() < (size_t) (2 * f + 1))
+    const int f = taps.f;
+    const long long total = taps.total;
+    if (f < 1 || total <= 0 || 255 * total >= (1LL << 23) || ! destination.hasPixels() || ! source.hasPixels()
+        || source.width != destination.width || source.height != destination.height || taps.weights.size() < (size_t) (2 * f + 1))
         return false;
-    const GaussianWeights w (weights, f, total);
-    gaussianColumns (image, w, f);
-    gaussianRows (image, w, f);
+    const GaussianWeights w (taps.weights, f, total);
+    gaussianColumns (source, destination, w, f);
+    gaussianRows (destination, w, f, rowDone);
     return true;
 #else
-    (void) image;
-    (void) weights;
-    (void) f;
-    (void) total;
+    (void) source;
+    (void) destination;
+    (void) taps;
+    (void) rowDone;
     return false;
 #endif
 }
