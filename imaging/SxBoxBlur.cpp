@@ -224,24 +224,6 @@ struct SmallQuotient
 };
 
 #if defined(__x86_64__)
-__attribute__ ((target ("avx2"))) void addSmallWindowRowsAvx2 (juce::uint16* sums, const juce::uint8* entering,
-                                                                const juce::uint8* leaving, int w) noexcept
-{
-    int i = 0;
-    for (; i + 16 <= w; i += 16)
-    {
-        auto* s = reinterpret_cast<__m256i*> (sums + i);
-        auto v = _mm256_loadu_si256 (s);
-        if (entering != nullptr)
-            v = _mm256_add_epi16 (v, _mm256_cvtepu8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (entering + i))));
-        if (leaving != nullptr)
-            v = _mm256_sub_epi16 (v, _mm256_cvtepu8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (leaving + i))));
-        _mm256_storeu_si256 (s, v);
-    }
-    for (; i < w; ++i)
-        sums[i] = (juce::uint16) (sums[i] + (entering != nullptr ? entering[i] : 0) - (leaving != nullptr ? leaving[i] : 0));
-}
-
 /** Quotients of the inner columns x0..x1 (every window whole), sixteen at a time. */
 __attribute__ ((target ("avx2"))) int smallWindowQuotientsAvx2 (const juce::uint16* sums, int r, int x0, int x1,
                                                                  SmallQuotient divide, juce::uint8* out) noexcept
@@ -271,7 +253,7 @@ void addSmallWindowRows (juce::uint16* sums, const juce::uint8* entering, const 
 #if defined(__x86_64__)
     if (avx2)
     {
-        addSmallWindowRowsAvx2 (sums, entering, leaving, w);
+        addByteRowsToWordSumsAvx2 (sums, entering, leaving, w);
         return;
     }
 #endif

@@ -11,15 +11,9 @@
  #include <immintrin.h>
 #endif
 
-namespace
-{
 #if defined(__x86_64__)
-constexpr int rowsPerBand = 32; // a band starts by summing its first window; keep that small beside the band
-
-/** sums[i] += entering[i] - leaving[i] (either row may be null); the lanes may wrap on
-    the way, the true sums fit them. */
-__attribute__ ((target ("avx2"))) void addRows (juce::uint16* sums, const juce::uint8* entering, const juce::uint8* leaving,
-                                                int count) noexcept
+__attribute__ ((target ("avx2"))) void addByteRowsToWordSumsAvx2 (juce::uint16* sums, const juce::uint8* entering,
+                                                                  const juce::uint8* leaving, int count) noexcept
 {
     int i = 0;
     for (; i + 16 <= count; i += 16)
@@ -35,6 +29,14 @@ __attribute__ ((target ("avx2"))) void addRows (juce::uint16* sums, const juce::
     for (; i < count; ++i)
         sums[i] = (juce::uint16) (sums[i] + (entering != nullptr ? entering[i] : 0) - (leaving != nullptr ? leaving[i] : 0));
 }
+#else
+void addByteRowsToWordSumsAvx2 (juce::uint16*, const juce::uint8*, const juce::uint8*, int) noexcept {}
+#endif
+
+namespace
+{
+#if defined(__x86_64__)
+constexpr int rowsPerBand = 32; // a band starts by summing its first window; keep that small beside the band
 
 /** Pixel x the plain way: the clipped window's sum and its quotient, per channel. */
 void plainPixel (const juce::uint16* sums, int w, int r, int rows, int x, juce::uint8* out) noexcept
@@ -96,14 +98,14 @@ bool boxBlurRgbaSmallWindow (const juce::uint8* source, size_t sourceStride, juc
         std::vector<juce::uint16> sums ((size_t) lanes, 0);
         const auto row = [&] (int j) { return source + (size_t) j * sourceStride; };
         for (int j = std::max (0, first - r); j <= std::min (h - 1, first + r); ++j)
-            addRows (sums.data(), row (j), nullptr, lanes);
+            addByteRowsToWordSumsAvx2 (sums.data(), row (j), nullptr, lanes);
         for (int y = first; y < end; ++y)
         {
             if (y > first)
             {
                 const int entering = y + r, leaving = y - r - 1;
                 if (entering < h || leaving >= 0)
-                    addRows (sums.data(), entering < h ? row (entering) : nullptr, leaving >= 0 ? row (leaving) : nullptr, lanes);
+                    addByteRowsToWordSumsAvx2 (sums.data(), entering < h ? row (entering) : nullptr, leaving >= 0 ? row (leaving) : nullptr, lanes);
             }
             const int rows = std::min (h - 1, y + r) - std::max (0, y - r) + 1;
             blurRow (sums.data(), w, r, rows, target + (size_t) y * targetStride);
