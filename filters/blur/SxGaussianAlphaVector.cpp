@@ -120,10 +120,53 @@ __attribute__ ((target ("avx2"))) void widenBytesAvx2 (juce::uint16* to, const j
         to[x] = from[x];
 }
 
-void gaussianLine (const GaussianTerms& t, const GaussianWeights& w, int n, juce::uint8* out) noexcept
+__attribute__ ((target ("avx512f,avx512bw"))) inline __m512i load (const juce::uint16* p) noexcept { return _mm512_loadu_si512 (p); }
+
+/** EightQuotients' steps on sixteen sums. */
+__attribute__ ((target ("avx512f,avx512bw"))) inline __m512i divideSixteen (__m512i sums, const EightQuotients& q) noexcept
 {
-    for (int x = gaussianSixteens (t, w, 0, n, out); x < n; ++x)
+    const auto v = _mm512_cvtepi32_ps (sums);
+    return _mm512_cvttps_epi32 (q.byReciprocal ? _mm512_mul_ps (_mm512_add_ps (v, _mm512_set1_ps (0.5f)), _mm512_set1_ps (q.reciprocal))
+                                               : _mm512_div_ps (v, _mm512_set1_ps (q.divisor)));
+}
+
+/** The same steps as gaussianSixteens, 32 outputs at a time (AVX-512 with its byte and word instructions). */
+__attribute__ ((target ("avx512f,avx512bw"))) int gaussianThirtyTwos (const GaussianTerms& t, const GaussianWeights& w, int x,
+                                                                      int end, juce::uint8* out) noexcept
+{
+    const EightQuotients quotients (w.divisor);
+    const size_t pairs = w.pair.size();
+    for (; x + 32 <= end; x += 32)
+    {
+        const auto c = load (t.centre + x), e = load (t.edge + x);
+        const auto w0 = _mm512_set1_epi32 (w.packed[0]);
+        auto lo = _mm512_madd_epi16 (_mm512_unpacklo_epi16 (c, e), w0);
+        auto hi = _mm512_madd_epi16 (_mm512_unpackhi_epi16 (c, e), w0);
+        size_t i = 0;
+        for (int g = 1; i < pairs; i += 2, ++g)
+        {
+            const auto p = _mm512_add_epi16 (load (t.before[i] + x), load (t.after[i] + x));
+            const auto q = i + 1 < pairs ? _mm512_add_epi16 (load (t.before[i + 1] + x), load (t.after[i + 1] + x)) : p;
+            const auto wg = _mm512_set1_epi32 (w.packed[(size_t) g]);
+            lo = _mm512_add_epi32 (lo, _mm512_madd_epi16 (_mm512_unpacklo_epi16 (p, q), wg));
+            hi = _mm512_add_epi32 (hi, _mm512_madd_epi16 (_mm512_unpackhi_epi16 (p, q), wg));
+        }
+        const auto words = _mm512_packus_epi32 (divideSixteen (lo, quotients), divideSixteen (hi, quotients)); // the unpacks' order undone
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + x), _mm512_cvtepi16_epi8 (words));
+    }
+    return x;
+}
+
+void gaussianLine (const GaussianTerms& t, const GaussianWeights& w, int n, juce::uint8* out, bool avx512) noexcept
+{
+    int x = avx512 ? gaussianThirtyTwos (t, w, 0, n, out) : 0;
+    for (x = gaussianSixteens (t, w, x, n, out); x < n; ++x)
         out[x] = gaussianOne (t, w, x);
+}
+
+bool useAvx512() noexcept
+{
+    return sxVectorWidth() == SxVectorWidth::avx512 && __builtin_cpu_supports ("avx512bw");
 }
 
 /** Columns in strips whose rows the taps read stay in the first-level cache; source
@@ -132,6 +175,7 @@ void gaussianColumns (const SxImageAlphaByte& source, SxImageAlphaByte& image, c
 {
     constexpr int stripWidth = 512;
     const int w = image.width, h = image.height;
+    const bool avx512 = useAvx512();
     const int ringRows = std::min (2 * f, h);
     std::vector<juce::uint16> ring ((size_t) ringRows * stripWidth);
     const auto ringRow = [&] (int y) { return ring.data() + (size_t) (y % ringRows) * stripWidth; };
@@ -154,7 +198,7 @@ void gaussianColumns (const SxImageAlphaByte& source, SxImageAlphaByte& image, c
                 t.before[(size_t) i - 1] = ringRow (clampRow (y - i));
                 t.after[(size_t) i - 1] = ringRow (clampRow (y + i));
             }
-            gaussianLine (t, weights, n, image.getLine (y) + left);
+            gaussianLine (t, weights, n, image.getLine (y) + left, avx512);
         }
     }
 }
@@ -163,6 +207,7 @@ void gaussianColumns (const SxImageAlphaByte& source, SxImageAlphaByte& image, c
 void gaussianRows (SxImageAlphaByte& image, const GaussianWeights& weights, int f, const std::function<void (int)>& rowDone)
 {
     const int w = image.width;
+    const bool avx512 = useAvx512();
     std::vector<juce::uint16> line ((size_t) w + 2 * (size_t) f);
     juce::uint16* e = line.data() + f;
     GaussianTerms t;
@@ -179,7 +224,7 @@ void gaussianRows (SxImageAlphaByte& image, const GaussianWeights& weights, int 
         std::fill (line.begin(), line.begin() + f, (juce::uint16) row[0]);
         widenBytesAvx2 (e, row, w);
         std::fill (line.end() - f, line.end(), (juce::uint16) row[w - 1]);
-        gaussianLine (t, weights, w, row);
+        gaussianLine (t, weights, w, row, avx512);
         if (rowDone)
             rowDone (y);
     }
