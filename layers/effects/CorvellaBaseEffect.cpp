@@ -497,7 +497,7 @@ SxImageRgbaBytes* CorvellaBaseEffect::renderCached (RenderContext& context)
     const bool effectCurrent = ! needsRenderFlag && ! effect.needsRender() && effect.image != nullptr
                                && previous != nullptr && effect.image->width == previous->width
                                && effect.image->height == previous->height;
-    const bool overlayOnly = std::exchange (overlayOnlyPending, false);
+    const bool overlayOnly = overlayOnlyPending.exchange (false);
 
     if (effectCurrent && ! overlayOnly)
     {

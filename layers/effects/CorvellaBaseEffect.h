@@ -3,6 +3,7 @@
 #include "layers/effects/BackgroundSubEffect.h"
 
 #include <array>
+#include <atomic>
 
 class SxImageButton;
 class SxLabelImageListSlider;
@@ -16,7 +17,8 @@ class SxLabelImageListSlider;
     never in the stack; only the current one is rendered, saved, loaded, shown
     and randomised, but all of them hear of new source images and invalidation.
     The overlay masks are rebuilt by every full render of the layer (the texture
-    only when its size changed or it was dropped). The effect buttons belong to
+    only when its size changed or it was dropped); a change of the overlay's
+    settings alone rebuilds only them and keeps the effect's image. The effect buttons belong to
     the layer while the panel exists; the other rows belong to the page.
 */
 class CorvellaBaseEffect final : public Layer
@@ -136,12 +138,13 @@ private:
     /** The effect's image can stay as it is if only the overlay changes. */
     bool effectImageStillCurrent() const;
     /** Notes the draws of this render's thread generator since the masks; see renderOverlay. */
-    void noteDrawsAtEffect (bool effectRendered, const RenderContext& context);
+    void noteDrawsAtEffect (bool measure, const RenderContext& context);
 
     ReliefSettings reliefSettings;
     EffectInputs renderedInputs;
     bool renderedInputsKnown = false;
-    bool overlayOnlyPending = false;
+    // Set where the change is made, taken by the render (which may run on its own thread).
+    std::atomic<bool> overlayOnlyPending { false };
 
     // The render thread's draws: a stage whose picture depends on its draws
     // must run again whenever the masks are drawn again, or the bytes would
