@@ -5,6 +5,7 @@
 
 #include "imaging/SxBlurs.h"
 #include "imaging/SxColourSpaces.h"
+#include "imaging/SxKernelSums.h"
 #include "imaging/SxLabCurve.h"
 #include "imaging/SxUnsharpCombine.h"
 #include "imaging/SxUnsharpSharpen.h"
@@ -379,7 +380,7 @@ TEST (SxFastPaths, GaussianSharpenGivesThePlainLoopsBytes)
             for (int kind : { 0, 1 })
             {
                 const auto source = picture (kind, size);
-                for (double radius : { 0.0, 0.5, 1.0, 3.0, 7.5, 9.99, 10.0, 13.0, 20.0, 45.0, 120.0, 200.0 })
+                for (double radius : { 0.0, 0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 7.5, 9.99, 10.0, 13.0, 20.0, 45.0, 120.0, 200.0 })
                     for (double amount : { 1.0, 4.5 })
                     {
                         SxImageRgbaBytes fast (size.w, size.h);
@@ -388,6 +389,70 @@ TEST (SxFastPaths, GaussianSharpenGivesThePlainLoopsBytes)
                             << size.w << "x" << size.h << " radius " << radius << " amount " << amount << " cpus " << cpus << " width " << (int) setup.width;
                     }
             }
+    }
+}
+
+// The quick kernel sums are trusted only away from byte boundaries. Columns whose exact
+// value lies a hair from one are found by search; each must come out as the plain sum
+// gives it, and without the margin some would not.
+TEST (SxFastPaths, KernelSumsNearByteBoundariesGiveThePlainBytes)
+{
+    const bool quickSumsRun = __builtin_cpu_supports ("avx512f") || (__builtin_cpu_supports ("avx") && __builtin_cpu_supports ("fma"));
+    juce::uint32 state = 15u;
+    const auto randomByte = [&state]
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return (float) (state >> 24);
+    };
+    for (float radius : { 1.0f, 3.0f, 6.5f })
+    {
+        const auto kernel = buildGaussianKernel (radius);
+        const int n = (int) kernel.size();
+        float weight = 0.0f;
+        for (auto k : kernel)
+            weight += k;
+
+        std::vector<std::vector<float>> rows ((size_t) n);
+        std::vector<juce::uint8> expected;
+        std::vector<float> column ((size_t) n);
+        for (int tries = 0; tries < 3000000 && expected.size() < 200; ++tries)
+        {
+            for (auto& value : column)
+                value = randomByte();
+            float sum = 0.0f;
+            for (int k = 0; k < n; ++k)
+                sum += kernel[(size_t) k] * column[(size_t) k];
+            const float v = sum / weight + 0.5f, fraction = v - std::floor (v);
+            if (std::min (fraction, 1.0f - fraction) >= 1.0f / 16384.0f)
+                continue;
+            for (int k = 0; k < n; ++k)
+                rows[(size_t) k].push_back (column[(size_t) k]);
+            expected.push_back (reference::kernelResult (sum, weight));
+        }
+        ASSERT_GE (expected.size(), 100u) << "radius " << radius;
+
+        std::vector<const float*> rowStarts;
+        for (const auto& row : rows)
+            rowStarts.push_back (row.data());
+        std::vector<juce::uint8> out (expected.size());
+        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+        {
+            ScopedVectorWidth width (limit);
+            SxKernelSums (kernel.data(), n) (rowStarts.data(), out.data(), out.size());
+            EXPECT_EQ (out, expected) << "radius " << radius << " width " << (int) limit;
+            kernelSums (kernel.data(), n, rowStarts.data(), weight, out.data(), out.size());
+            EXPECT_EQ (out, expected) << "radius " << radius << " width " << (int) limit;
+        }
+
+        SxKernelSums unchecked (kernel.data(), n);
+        unchecked.setMarginForTesting (0.0f);
+        unchecked (rowStarts.data(), out.data(), out.size());
+        if (quickSumsRun)
+        {
+            EXPECT_NE (out, expected) << "radius " << radius;
+        }
     }
 }
 
