@@ -63,10 +63,37 @@ struct VerticalPlane
     int height;
 };
 
+#if defined(__x86_64__)
+__attribute__ ((target ("avx512f"))) size_t widenToFloatsAvx512 (const juce::uint8* in, float* out, size_t count) noexcept
+{
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        _mm512_storeu_ps (out + i, _mm512_cvtepi32_ps (_mm512_cvtepu8_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + i)))));
+    return i;
+}
+
+__attribute__ ((target ("avx2"))) size_t widenToFloatsAvx2 (const juce::uint8* in, float* out, size_t count) noexcept
+{
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_ps (out + i, _mm256_cvtepi32_ps (_mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (in + i)))));
+    return i;
+}
+#endif
+
 /** Bytes widened to floats, so that each tap of a kernel reads them without converting. */
 void widenToFloats (const juce::uint8* in, float* out, size_t count) noexcept
 {
-    for (size_t i = 0; i < count; ++i)
+    size_t i = 0;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports ("avx2");
+    const auto width = sxVectorWidth();
+    if (width == SxVectorWidth::avx512)
+        i = widenToFloatsAvx512 (in, out, count);
+    else if (width == SxVectorWidth::avx && avx2)
+        i = widenToFloatsAvx2 (in, out, count);
+#endif
+    for (; i < count; ++i)
         out[i] = (float) in[i];
 }
 
@@ -77,21 +104,41 @@ void convolveColumnsAndCombine (const std::vector<float>& kernel, const Vertical
     const int n = (int) kernel.size(), centre = n / 2;
     sxParallelRows (p.height, rowsPerBand, [&] (int first, int end)
     {
-        // Row j of the input, widened, lives in ring slot j % n while outputs need it. The
-        // slots start on cache lines: loads split across two lines cost twice.
+        // Row j of the input, widened, lives in ring slot j % slots while outputs need it;
+        // four output rows are taken at once where all their taps are inside. The slots
+        // start on cache lines: loads split across two lines cost twice.
+        const int slots = n + 3;
         const size_t slotSize = (p.stride + 15) / 16 * 16;
-        std::vector<float> ring ((size_t) n * slotSize + 16);
+        std::vector<float> ring ((size_t) slots * slotSize + 16);
         auto* const ringStart = ring.data() + (16 - (reinterpret_cast<uintptr_t> (ring.data()) / sizeof (float)) % 16) % 16;
-        const auto slot = [&] (int j) { return ringStart + (size_t) (j % n) * slotSize; };
+        const auto slot = [&] (int j) { return ringStart + (size_t) (j % slots) * slotSize; };
         int widened = std::max (0, first - centre); // the next input row to widen
-        std::vector<const float*> rows ((size_t) n);
-        const SxKernelSums wholeKernel (kernel.data(), n);
-        for (int y = first; y < end; ++y)
+        const auto widenTo = [&] (int last)
         {
-            const auto taps = validTaps (y, centre, n, p.height);
-            for (const int last = y + taps.last - centre; widened <= last; ++widened)
+            for (; widened <= last; ++widened)
                 widenToFloats (p.in + (size_t) widened * p.stride, slot (widened), p.stride);
+        };
+        const auto combineRow = [&] (int y) { combineUnsharp (original + (size_t) y * p.stride, p.out + (size_t) y * p.stride, p.stride, amount); };
+        std::vector<const float*> rows ((size_t) slots);
+        const SxKernelSums wholeKernel (kernel.data(), n);
+        for (int y = first; y < end;)
+        {
+            if (y >= centre && y + 3 + (n - 1 - centre) < p.height && y + 4 <= end)
+            {
+                widenTo (y + 3 + (n - 1 - centre));
+                for (int k = 0; k < slots; ++k)
+                    rows[(size_t) k] = slot (y - centre + k);
+                juce::uint8* const outs[4] = { p.out + (size_t) y * p.stride, p.out + (size_t) (y + 1) * p.stride,
+                                               p.out + (size_t) (y + 2) * p.stride, p.out + (size_t) (y + 3) * p.stride };
+                wholeKernel.fourRows (rows.data(), outs, p.stride);
+                for (int r = 0; r < 4; ++r)
+                    combineRow (y + r);
+                y += 4;
+                continue;
+            }
 
+            const auto taps = validTaps (y, centre, n, p.height);
+            widenTo (y + taps.last - centre);
             float weight = 0.0f;
             for (int k = taps.first; k <= taps.last; ++k)
             {
@@ -103,7 +150,8 @@ void convolveColumnsAndCombine (const std::vector<float>& kernel, const Vertical
                 wholeKernel (rows.data(), out, p.stride);
             else
                 kernelSums (kernel.data() + taps.first, taps.last - taps.first + 1, rows.data(), weight, out, p.stride);
-            combineUnsharp (original + (size_t) y * p.stride, out, p.stride, amount);
+            combineRow (y);
+            ++y;
         }
     });
 }

@@ -196,6 +196,118 @@ __attribute__ ((target ("avx,fma"))) size_t quickSumsAvx (const QuickPlan& p, co
     }
     return i;
 }
+
+/** Four output rows at once from taps + 3 input rows, each input vector loaded once for
+    all four: row r sums rows r .. r + taps - 1. */
+__attribute__ ((target ("avx512f"))) size_t quickFourRowsAvx512 (const QuickPlan& p, const float* const* rows, juce::uint8* const* outs,
+                                                                 size_t count) noexcept
+{
+    constexpr int groups = 2, block = 4;
+    const auto half = _mm512_set1_ps (0.5f), limit = _mm512_set1_ps (0.5f - p.margin);
+    const int pairs = p.taps / 2, last = p.taps - 1;
+    size_t i = 0;
+    for (; i + 16 * groups <= count; i += 16 * groups)
+    {
+        __m512 sums[block][groups], a[block][groups], b[block][groups];
+        // Row r's pair k is rows k + r and last - k + r: a holds the first, b the second.
+        for (int r = 0; r < block; ++r)
+            for (int j = 0; j < groups; ++j)
+            {
+                sums[r][j] = _mm512_setzero_ps();
+                a[r][j] = _mm512_loadu_ps (rows[r] + i + 16 * j);
+                b[r][j] = _mm512_loadu_ps (rows[last + r] + i + 16 * j);
+            }
+        for (int k = 0; k < pairs; ++k)
+        {
+            const auto w = _mm512_set1_ps (p.halfTaps[k]);
+            for (int r = 0; r < block; ++r)
+                for (int j = 0; j < groups; ++j)
+                    sums[r][j] = _mm512_fmadd_ps (w, _mm512_add_ps (a[r][j], b[r][j]), sums[r][j]);
+            for (int j = 0; j < groups; ++j)
+            {
+                for (int r = 0; r < block - 1; ++r)
+                    a[r][j] = a[r + 1][j];
+                a[block - 1][j] = _mm512_loadu_ps (rows[k + block] + i + 16 * j);
+                for (int r = block - 1; r > 0; --r)
+                    b[r][j] = b[r - 1][j];
+                b[0][j] = _mm512_loadu_ps (rows[last - k - 1] + i + 16 * j);
+            }
+        }
+        if ((p.taps & 1) != 0) // a now holds each row's centre
+        {
+            const auto w = _mm512_set1_ps (p.halfTaps[pairs]);
+            for (int r = 0; r < block; ++r)
+                for (int j = 0; j < groups; ++j)
+                    sums[r][j] = _mm512_fmadd_ps (w, a[r][j], sums[r][j]);
+        }
+        for (int r = 0; r < block; ++r)
+            for (int j = 0; j < groups; ++j)
+            {
+                const auto v = _mm512_add_ps (sums[r][j], half);
+                const auto q = _mm512_cvttps_epi32 (v);
+                const auto fraction = _mm512_sub_ps (v, _mm512_cvtepi32_ps (q));
+                const auto fromMiddle = _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (_mm512_sub_ps (fraction, half)),
+                                                                               _mm512_set1_epi32 (0x7fffffff)));
+                const auto nearBoundary = (unsigned) _mm512_cmp_ps_mask (fromMiddle, limit, _CMP_GT_OQ);
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (outs[r] + i + 16 * (size_t) j), _mm512_cvtusepi32_epi8 (q));
+                if (nearBoundary != 0)
+                    redo (p, rows + r, outs[r], i + 16 * (size_t) j, nearBoundary);
+            }
+    }
+    return i;
+}
+
+/** The same eight floats a lane group (AVX with fused multiply-add). */
+__attribute__ ((target ("avx,fma"))) size_t quickFourRowsAvx (const QuickPlan& p, const float* const* rows, juce::uint8* const* outs,
+                                                              size_t count) noexcept
+{
+    constexpr int block = 4;
+    const auto half = _mm256_set1_ps (0.5f), limit = _mm256_set1_ps (0.5f - p.margin);
+    const auto magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const int pairs = p.taps / 2, last = p.taps - 1;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        __m256 sums[block], a[block], b[block];
+        for (int r = 0; r < block; ++r)
+        {
+            sums[r] = _mm256_setzero_ps();
+            a[r] = _mm256_loadu_ps (rows[r] + i);
+            b[r] = _mm256_loadu_ps (rows[last + r] + i);
+        }
+        for (int k = 0; k < pairs; ++k)
+        {
+            const auto w = _mm256_set1_ps (p.halfTaps[k]);
+            for (int r = 0; r < block; ++r)
+                sums[r] = _mm256_fmadd_ps (w, _mm256_add_ps (a[r], b[r]), sums[r]);
+            for (int r = 0; r < block - 1; ++r)
+                a[r] = a[r + 1];
+            a[block - 1] = _mm256_loadu_ps (rows[k + block] + i);
+            for (int r = block - 1; r > 0; --r)
+                b[r] = b[r - 1];
+            b[0] = _mm256_loadu_ps (rows[last - k - 1] + i);
+        }
+        if ((p.taps & 1) != 0)
+        {
+            const auto w = _mm256_set1_ps (p.halfTaps[pairs]);
+            for (int r = 0; r < block; ++r)
+                sums[r] = _mm256_fmadd_ps (w, a[r], sums[r]);
+        }
+        for (int r = 0; r < block; ++r)
+        {
+            const auto v = _mm256_add_ps (sums[r], half);
+            const auto whole = _mm256_cvttps_epi32 (v);
+            const auto fraction = _mm256_sub_ps (v, _mm256_cvtepi32_ps (whole));
+            const auto fromMiddle = _mm256_and_ps (_mm256_sub_ps (fraction, half), magnitude);
+            const auto nearBoundary = (unsigned) _mm256_movemask_ps (_mm256_cmp_ps (fromMiddle, limit, _CMP_GT_OQ));
+            const auto words = _mm_packs_epi32 (_mm256_castsi256_si128 (whole), _mm256_extractf128_si256 (whole, 1));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (outs[r] + i), _mm_packus_epi16 (words, words));
+            if (nearBoundary != 0)
+                redo (p, rows + r, outs[r], i, nearBoundary);
+        }
+    }
+    return i;
+}
 #endif
 } // namespace
 
@@ -279,4 +391,30 @@ void SxKernelSums::operator() (const float* const* rows, juce::uint8* out, size_
     }
     for (; i < count; ++i)
         out[i] = exactSum (kernel, taps, rows, fullWeight, i);
+}
+
+void SxKernelSums::fourRows (const float* const* rows, juce::uint8* const* outs, size_t count) const noexcept
+{
+    size_t i = 0;
+#if defined(__x86_64__)
+    if (quick)
+    {
+        static const bool fusedMultiplyAdd = __builtin_cpu_supports ("fma");
+        const QuickPlan plan { halfTaps.data(), taps, boundaryMargin, kernel, fullWeight };
+        const auto width = sxVectorWidth();
+        if (width == SxVectorWidth::avx512)
+            i = quickFourRowsAvx512 (plan, rows, outs, count);
+        else if (width == SxVectorWidth::avx && fusedMultiplyAdd)
+            i = quickFourRowsAvx (plan, rows, outs, count);
+    }
+#endif
+    if (i == 0)
+    {
+        for (int r = 0; r < 4; ++r)
+            (*this) (rows + r, outs[r], count);
+        return;
+    }
+    for (int r = 0; r < 4; ++r)
+        for (size_t j = i; j < count; ++j)
+            outs[r][j] = exactSum (kernel, taps, rows + r, fullWeight, j);
 }

@@ -28,6 +28,9 @@ public:
 
     void operator() (const float* const* rows, juce::uint8* out, size_t count) const noexcept;
 
+    /** Four rows of outputs: outs[r][i] as operator() gives it for rows + r (rows holds taps + 3 rows). */
+    void fourRows (const float* const* rows, juce::uint8* const* outs, size_t count) const noexcept;
+
     float weight() const noexcept { return fullWeight; }
 
     /** Only for tests: widens (or, at 0, removes) the band around byte boundaries that is redone exactly. */

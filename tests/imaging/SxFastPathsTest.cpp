@@ -433,10 +433,30 @@ TEST (SxFastPaths, KernelSumsNearByteBoundariesGiveThePlainBytes)
         }
         ASSERT_GE (expected.size(), 100u) << "radius " << radius;
 
+        // Three more rows for the four-row sums: rows r .. r + n - 1 give output row r.
+        for (int extra = 0; extra < 3; ++extra)
+        {
+            rows.emplace_back();
+            for (size_t i = 0; i < expected.size(); ++i)
+                rows.back().push_back (randomByte());
+        }
         std::vector<const float*> rowStarts;
         for (const auto& row : rows)
             rowStarts.push_back (row.data());
+        std::vector<std::vector<juce::uint8>> expectedRows (4, std::vector<juce::uint8> (expected.size()));
+        for (int r = 0; r < 4; ++r)
+            for (size_t i = 0; i < expected.size(); ++i)
+            {
+                float sum = 0.0f;
+                for (int k = 0; k < n; ++k)
+                    sum += kernel[(size_t) k] * rows[(size_t) (r + k)][i];
+                expectedRows[(size_t) r][i] = reference::kernelResult (sum, weight);
+            }
+        ASSERT_EQ (expectedRows[0], expected);
+
         std::vector<juce::uint8> out (expected.size());
+        std::vector<std::vector<juce::uint8>> outRows (4, out);
+        juce::uint8* const outs[4] = { outRows[0].data(), outRows[1].data(), outRows[2].data(), outRows[3].data() };
         for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
         {
             ScopedVectorWidth width (limit);
@@ -444,14 +464,18 @@ TEST (SxFastPaths, KernelSumsNearByteBoundariesGiveThePlainBytes)
             EXPECT_EQ (out, expected) << "radius " << radius << " width " << (int) limit;
             kernelSums (kernel.data(), n, rowStarts.data(), weight, out.data(), out.size());
             EXPECT_EQ (out, expected) << "radius " << radius << " width " << (int) limit;
+            SxKernelSums (kernel.data(), n).fourRows (rowStarts.data(), outs, out.size());
+            EXPECT_EQ (outRows, expectedRows) << "radius " << radius << " width " << (int) limit;
         }
 
         SxKernelSums unchecked (kernel.data(), n);
         unchecked.setMarginForTesting (0.0f);
         unchecked (rowStarts.data(), out.data(), out.size());
+        unchecked.fourRows (rowStarts.data(), outs, out.size());
         if (quickSumsRun)
         {
             EXPECT_NE (out, expected) << "radius " << radius;
+            EXPECT_NE (outRows[0], expected) << "radius " << radius;
         }
     }
 }
