@@ -197,6 +197,60 @@ __attribute__ ((target ("avx,fma"))) size_t quickSumsAvx (const QuickPlan& p, co
     return i;
 }
 
+/** The quick sums along one line of four-channel pixels, where tap k reads the line
+    4 k floats on. The sixteen lanes of tap k + 4 are those of tap k one lane group on,
+    so each group loads only four new vectors and keeps the rest in registers. */
+template <int taps>
+__attribute__ ((target ("avx512f"))) size_t quickLineAvx512 (const QuickPlan& p, const float* const* rows, juce::uint8* out,
+                                                             size_t count) noexcept
+{
+    static_assert (taps % 2 == 1 && taps > 4);
+    constexpr int pairs = taps / 2;
+    const auto half = _mm512_set1_ps (0.5f), limit = _mm512_set1_ps (0.5f - p.margin);
+    const float* const line = rows[0];
+    __m512 w[pairs + 1], v[taps];
+    for (int k = 0; k <= pairs; ++k)
+        w[k] = _mm512_set1_ps (p.halfTaps[k]);
+    if (count < 16)
+        return 0;
+    for (int k = 0; k < taps - 4; ++k)
+        v[k] = _mm512_loadu_ps (line + 4 * k);
+    size_t i = 0;
+    for (;;)
+    {
+        for (int k = taps - 4; k < taps; ++k)
+            v[k] = _mm512_loadu_ps (line + i + 4 * (size_t) k);
+        auto sum = _mm512_mul_ps (w[pairs], v[pairs]);
+        for (int k = 0; k < pairs; ++k)
+            sum = _mm512_fmadd_ps (w[k], _mm512_add_ps (v[k], v[taps - 1 - k]), sum);
+
+        const auto value = _mm512_add_ps (sum, half);
+        const auto q = _mm512_cvttps_epi32 (value);
+        const auto fraction = _mm512_sub_ps (value, _mm512_cvtepi32_ps (q));
+        const auto fromMiddle = _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (_mm512_sub_ps (fraction, half)),
+                                                                       _mm512_set1_epi32 (0x7fffffff)));
+        const auto nearBoundary = (unsigned) _mm512_cmp_ps_mask (fromMiddle, limit, _CMP_GT_OQ);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm512_cvtusepi32_epi8 (q));
+        if (nearBoundary != 0)
+            redo (p, rows, out, i, nearBoundary);
+
+        i += 16;
+        if (i + 16 > count)
+            return i;
+        for (int k = 0; k < taps - 4; ++k)
+            v[k] = v[k + 4];
+    }
+}
+
+/** Whether tap k reads the same line 4 k floats on, for every k. */
+bool fourChannelLine (const float* const* rows, int taps) noexcept
+{
+    for (int k = 1; k < taps; ++k)
+        if (rows[k] != rows[0] + 4 * k)
+            return false;
+    return true;
+}
+
 /** Four output rows at once from taps + 3 input rows, each input vector loaded once for
     all four: row r sums rows r .. r + taps - 1. */
 __attribute__ ((target ("avx512f"))) size_t quickFourRowsAvx512 (const QuickPlan& p, const float* const* rows, juce::uint8* const* outs,
@@ -378,7 +432,9 @@ void SxKernelSums::operator() (const float* const* rows, juce::uint8* out, size_
         static const bool fusedMultiplyAdd = __builtin_cpu_supports ("fma");
         const QuickPlan plan { halfTaps.data(), taps, boundaryMargin, kernel, fullWeight };
         const auto width = sxVectorWidth();
-        if (width == SxVectorWidth::avx512)
+        if (width == SxVectorWidth::avx512 && fourChannelLine (rows, taps) && (taps == 13 || taps == 17))
+            i = taps == 13 ? quickLineAvx512<13> (plan, rows, out, count) : quickLineAvx512<17> (plan, rows, out, count);
+        else if (width == SxVectorWidth::avx512)
             i = quickSumsAvx512 (plan, rows, out, count);
         else if (width == SxVectorWidth::avx && fusedMultiplyAdd)
             i = quickSumsAvx (plan, rows, out, count);

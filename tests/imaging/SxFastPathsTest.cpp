@@ -480,6 +480,26 @@ TEST (SxFastPaths, KernelSumsNearByteBoundariesGiveThePlainBytes)
     }
 }
 
+// Long lines of random pixels: among their million sums some lie a hair from a byte
+// boundary, where only the exact sum gives the right byte.
+TEST (SxFastPaths, LongLinesThroughTheKernelGiveThePlainLoopsBytes)
+{
+    const auto source = noiseImage (4001, 48);
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx })
+        for (float radius : { 2.0f, 3.0f })
+        {
+            ScopedVectorWidth width (limit);
+            const auto kernel = buildGaussianKernel (radius);
+            std::vector<juce::uint8> fast ((size_t) 4001 * 4), expected (fast.size());
+            for (int y = 0; y < 48; ++y)
+            {
+                convolveLine (kernel.data(), (int) kernel.size(), source->getLine (y), fast.data(), 4001, 4);
+                reference::convolveLine (kernel, source->getLine (y), expected.data(), 4001, 4, 4);
+                ASSERT_EQ (fast, expected) << "row " << y << " radius " << radius << " width " << (int) limit;
+            }
+        }
+}
+
 TEST (SxFastPaths, LineFiltersGiveThePlainLoopsBytes)
 {
     const auto source = noiseImage (203, 1);
@@ -489,7 +509,7 @@ TEST (SxFastPaths, LineFiltersGiveThePlainLoopsBytes)
     {
         ScopedVectorWidth width (limit);
         const int count = 203 * 4 / bpp;
-        for (float radius : { 0.0f, 1.0f, 2.5f, 9.0f, 40.0f })
+        for (float radius : { 0.0f, 1.0f, 2.0f, 2.5f, 3.0f, 9.0f, 40.0f })
         {
             const auto kernel = buildGaussianKernel (radius);
             std::vector<juce::uint8> fast ((size_t) count * (size_t) bpp), expected (fast.size());
