@@ -97,28 +97,35 @@ void widenToFloats (const juce::uint8* in, float* out, size_t count) noexcept
         out[i] = (float) in[i];
 }
 
-/** The kernel down every column, each output row then combined with the original's
-    row as the unsharp mask does, while it is still in the cache. */
-void convolveColumnsAndCombine (const std::vector<float>& kernel, const VerticalPlane& p, const juce::uint8* original, double amount)
+/** The whole Gaussian unsharp mask: each row through the kernel as it is first needed,
+    widened into a ring; then the kernel down the columns of the ring, and each output
+    row combined with the original's row while it is still in the cache. */
+void sharpenThroughKernel (const std::vector<float>& kernel, const SxImageRgbaBytes& original, SxImageRgbaBytes& target, double amount)
 {
-    const int n = (int) kernel.size(), centre = n / 2;
+    const int n = (int) kernel.size(), centre = n / 2, w = target.width;
+    const VerticalPlane p { nullptr, target.getLine (0), (size_t) w * 4, target.height };
     sxParallelRows (p.height, rowsPerBand, [&] (int first, int end)
     {
-        // Row j of the input, widened, lives in ring slot j % slots while outputs need it;
+        // Row j filtered along the row, widened, lives in ring slot j % slots while outputs need it;
         // four output rows are taken at once where all their taps are inside. The slots
         // start on cache lines: loads split across two lines cost twice.
         const int slots = n + 3;
         const size_t slotSize = (p.stride + 15) / 16 * 16;
-        std::vector<float> ring ((size_t) slots * slotSize + 16);
+        thread_local std::vector<float> ring; // kept: fresh pages cost more than the filtering
+        ring.resize ((size_t) slots * slotSize + 16);
         auto* const ringStart = ring.data() + (16 - (reinterpret_cast<uintptr_t> (ring.data()) / sizeof (float)) % 16) % 16;
         const auto slot = [&] (int j) { return ringStart + (size_t) (j % slots) * slotSize; };
         int widened = std::max (0, first - centre); // the next input row to widen
+        std::vector<juce::uint8> line (p.stride);
         const auto widenTo = [&] (int last)
         {
             for (; widened <= last; ++widened)
-                widenToFloats (p.in + (size_t) widened * p.stride, slot (widened), p.stride);
+            {
+                convolveLine (kernel.data(), n, original.getLine (widened), line.data(), w, 4);
+                widenToFloats (line.data(), slot (widened), p.stride);
+            }
         };
-        const auto combineRow = [&] (int y) { combineUnsharp (original + (size_t) y * p.stride, p.out + (size_t) y * p.stride, p.stride, amount); };
+        const auto combineRow = [&] (int y) { combineUnsharp (original.getLine (y), p.out + (size_t) y * p.stride, p.stride, amount); };
         std::vector<const float*> rows ((size_t) slots);
         const SxKernelSums wholeKernel (kernel.data(), n);
         for (int y = first; y < end;)
@@ -413,20 +420,24 @@ void sharpenImageGaussian (SxImageRgbaBytes& target, const SxImageRgbaBytes& sou
 
     const int w = target.width, h = target.height;
     const auto stride = (size_t) w * 4;
-    const bool useKernel = radius < kernelPathLimit;
+    if (radius < kernelPathLimit)
+    {
+        sharpenThroughKernel (buildGaussianKernel ((float) radius), *original, target, amount);
+        return;
+    }
+
     // Two whole-image scratch buffers, kept by the calling thread for its next sharpen:
     // first writes to fresh pages cost as much as the filtering itself.
     thread_local std::vector<juce::uint8> rowsDoneBuffer, spareBuffer;
     const auto bytes = stride * (size_t) h;
-    if (! reserveScratch (rowsDoneBuffer, bytes) || ! reserveScratch (spareBuffer, useKernel ? 0 : bytes))
+    if (! reserveScratch (rowsDoneBuffer, bytes) || ! reserveScratch (spareBuffer, bytes))
         return;
     // Plain pointers: inside the row bands a thread_local name would be the worker's own buffer.
     auto* const rowsDone = rowsDoneBuffer.data();
     auto* const spare = spareBuffer.data();
     const auto rowsLine = [rowsDone, stride] (int y) { return rowsDone + (size_t) y * stride; };
 
-    const auto kernel = useKernel ? buildGaussianKernel ((float) radius) : std::vector<float>();
-    const int d = useKernel ? 0 : sxTruncate (std::sqrt (twoPi) * 3.0 * radius / 4.0 + 0.5);
+    const int d = sxTruncate (std::sqrt (twoPi) * 3.0 * radius / 4.0 + 0.5);
     const auto passes = boxPasses (std::max (d, 1));
 
     sxParallelRows (h, rowsPerBand, [&] (int first, int end)
@@ -434,22 +445,11 @@ void sharpenImageGaussian (SxImageRgbaBytes& target, const SxImageRgbaBytes& sou
         std::vector<juce::uint8> a (stride), b (stride);
         for (int y = first; y < end; ++y)
         {
-            if (useKernel)
-            {
-                convolveLine (kernel.data(), (int) kernel.size(), original->getLine (y), rowsLine (y), w, 4);
-                continue;
-            }
             boxFilterLine (passes[0].window, passes[0].alignment, original->getLine (y), a.data(), w, 4);
             boxFilterLine (passes[1].window, passes[1].alignment, a.data(), b.data(), w, 4);
             boxFilterLine (passes[2].window, passes[2].alignment, b.data(), rowsLine (y), w, 4);
         }
     });
-
-    if (useKernel)
-    {
-        convolveColumnsAndCombine (kernel, { rowsLine (0), target.getLine (0), stride, h }, original->getLine (0), amount);
-        return;
-    }
 
     boxColumns (passes[0].window, passes[0].alignment, { rowsLine (0), spare, stride, h });
     boxColumns (passes[1].window, passes[1].alignment, { spare, rowsLine (0), stride, h });

@@ -369,6 +369,21 @@ TEST (SxFastPaths, WindowsLargerThanSixteenMegapixelsKeepTheirMean)
     EXPECT_EQ (0, std::memcmp (mask.getLine (0), maskBlurred.getLine (0), (size_t) 4500 * 3800));
 }
 
+// The sharpen reads the original's rows while it writes the target's: in place it must
+// read a copy.
+TEST (SxFastPaths, GaussianSharpenInPlaceGivesTheSameBytes)
+{
+    ScopedCpuCount scope (2);
+    for (double radius : { 3.0, 20.0 })
+    {
+        auto image = photoLike (203, 67);
+        SxImageRgbaBytes apart (203, 67);
+        sharpenImageGaussian (apart, *image, radius, 2.0);
+        sharpenImageGaussian (*image, *image, radius, 2.0);
+        EXPECT_EQ (bytesOf (*image), bytesOf (apart)) << "radius " << radius;
+    }
+}
+
 TEST (SxFastPaths, GaussianSharpenGivesThePlainLoopsBytes)
 {
     for (const auto setup : setups)
