@@ -116,12 +116,37 @@ inline void redo (const QuickPlan& p, const float* const* rows, juce::uint8* out
     }
 }
 
+/** sum + 0.5 truncated (its floor, sum being at least 0), and which lanes lay within
+    the margin (limit = 0.5 - margin) of a byte boundary. */
+__attribute__ ((target ("avx512f"))) inline __m512i truncateChecked (__m512 sum, __m512 limit, unsigned& nearBoundary) noexcept
+{
+    const auto half = _mm512_set1_ps (0.5f);
+    const auto v = _mm512_add_ps (sum, half);
+    const auto q = _mm512_cvttps_epi32 (v);
+    const auto fraction = _mm512_sub_ps (v, _mm512_cvtepi32_ps (q));
+    const auto fromMiddle = _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (_mm512_sub_ps (fraction, half)),
+                                                                   _mm512_set1_epi32 (0x7fffffff)));
+    nearBoundary = (unsigned) _mm512_cmp_ps_mask (fromMiddle, limit, _CMP_GT_OQ);
+    return q;
+}
+
+__attribute__ ((target ("avx"))) inline __m256i truncateChecked (__m256 sum, __m256 limit, unsigned& nearBoundary) noexcept
+{
+    const auto half = _mm256_set1_ps (0.5f);
+    const auto v = _mm256_add_ps (sum, half);
+    const auto q = _mm256_cvttps_epi32 (v);
+    const auto fraction = _mm256_sub_ps (v, _mm256_cvtepi32_ps (q));
+    const auto fromMiddle = _mm256_and_ps (_mm256_sub_ps (fraction, half), _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+    nearBoundary = (unsigned) _mm256_movemask_ps (_mm256_cmp_ps (fromMiddle, limit, _CMP_GT_OQ));
+    return q;
+}
+
 /** The quick sums sixteen floats a lane group (AVX-512); returns how many outputs it wrote. */
 __attribute__ ((target ("avx512f"))) size_t quickSumsAvx512 (const QuickPlan& p, const float* const* rows, juce::uint8* out,
                                                              size_t count) noexcept
 {
     constexpr int groups = 4;
-    const auto half = _mm512_set1_ps (0.5f), limit = _mm512_set1_ps (0.5f - p.margin);
+    const auto limit = _mm512_set1_ps (0.5f - p.margin);
     const int pairs = p.taps / 2;
     size_t i = 0;
     for (; i + 16 * groups <= count; i += 16 * groups)
@@ -139,12 +164,8 @@ __attribute__ ((target ("avx512f"))) size_t quickSumsAvx512 (const QuickPlan& p,
         }
         for (int j = 0; j < groups; ++j)
         {
-            const auto v = _mm512_add_ps (sums[j], half);
-            const auto q = _mm512_cvttps_epi32 (v); // v >= 0: its floor
-            const auto fraction = _mm512_sub_ps (v, _mm512_cvtepi32_ps (q));
-            const auto fromMiddle = _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (_mm512_sub_ps (fraction, half)),
-                                                                           _mm512_set1_epi32 (0x7fffffff)));
-            const auto nearBoundary = (unsigned) _mm512_cmp_ps_mask (fromMiddle, limit, _CMP_GT_OQ);
+            unsigned nearBoundary;
+            const auto q = truncateChecked (sums[j], limit, nearBoundary);
             _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i + 16 * (size_t) j), _mm512_cvtusepi32_epi8 (q)); // 255 at most
             if (nearBoundary != 0)
                 redo (p, rows, out, i + 16 * (size_t) j, nearBoundary);
@@ -158,8 +179,7 @@ __attribute__ ((target ("avx,fma"))) size_t quickSumsAvx (const QuickPlan& p, co
                                                           size_t count) noexcept
 {
     constexpr int groups = 4;
-    const auto half = _mm256_set1_ps (0.5f), limit = _mm256_set1_ps (0.5f - p.margin);
-    const auto magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const auto limit = _mm256_set1_ps (0.5f - p.margin);
     const int pairs = p.taps / 2;
     size_t i = 0;
     for (; i + 8 * groups <= count; i += 8 * groups)
@@ -179,11 +199,7 @@ __attribute__ ((target ("avx,fma"))) size_t quickSumsAvx (const QuickPlan& p, co
         unsigned nearBoundary[groups];
         for (int j = 0; j < groups; ++j)
         {
-            const auto v = _mm256_add_ps (sums[j], half);
-            const auto whole = _mm256_cvttps_epi32 (v); // v >= 0: its floor
-            const auto fraction = _mm256_sub_ps (v, _mm256_cvtepi32_ps (whole));
-            const auto fromMiddle = _mm256_and_ps (_mm256_sub_ps (fraction, half), magnitude);
-            nearBoundary[j] = (unsigned) _mm256_movemask_ps (_mm256_cmp_ps (fromMiddle, limit, _CMP_GT_OQ));
+            const auto whole = truncateChecked (sums[j], limit, nearBoundary[j]);
             q[2 * j] = _mm256_castsi256_si128 (whole);
             q[2 * j + 1] = _mm256_extractf128_si256 (whole, 1);
         }
@@ -206,7 +222,7 @@ __attribute__ ((target ("avx512f"))) size_t quickLineAvx512 (const QuickPlan& p,
 {
     static_assert (taps % 2 == 1 && taps > 4);
     constexpr int pairs = taps / 2;
-    const auto half = _mm512_set1_ps (0.5f), limit = _mm512_set1_ps (0.5f - p.margin);
+    const auto limit = _mm512_set1_ps (0.5f - p.margin);
     const float* const line = rows[0];
     __m512 w[pairs + 1], v[taps];
     for (int k = 0; k <= pairs; ++k)
@@ -224,12 +240,8 @@ __attribute__ ((target ("avx512f"))) size_t quickLineAvx512 (const QuickPlan& p,
         for (int k = 0; k < pairs; ++k)
             sum = _mm512_fmadd_ps (w[k], _mm512_add_ps (v[k], v[taps - 1 - k]), sum);
 
-        const auto value = _mm512_add_ps (sum, half);
-        const auto q = _mm512_cvttps_epi32 (value);
-        const auto fraction = _mm512_sub_ps (value, _mm512_cvtepi32_ps (q));
-        const auto fromMiddle = _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (_mm512_sub_ps (fraction, half)),
-                                                                       _mm512_set1_epi32 (0x7fffffff)));
-        const auto nearBoundary = (unsigned) _mm512_cmp_ps_mask (fromMiddle, limit, _CMP_GT_OQ);
+        unsigned nearBoundary;
+        const auto q = truncateChecked (sum, limit, nearBoundary);
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm512_cvtusepi32_epi8 (q));
         if (nearBoundary != 0)
             redo (p, rows, out, i, nearBoundary);
@@ -257,7 +269,7 @@ __attribute__ ((target ("avx512f"))) size_t quickFourRowsAvx512 (const QuickPlan
                                                                  size_t count) noexcept
 {
     constexpr int groups = 2, block = 4;
-    const auto half = _mm512_set1_ps (0.5f), limit = _mm512_set1_ps (0.5f - p.margin);
+    const auto limit = _mm512_set1_ps (0.5f - p.margin);
     const int pairs = p.taps / 2, last = p.taps - 1;
     size_t i = 0;
     for (; i + 16 * groups <= count; i += 16 * groups)
@@ -297,12 +309,8 @@ __attribute__ ((target ("avx512f"))) size_t quickFourRowsAvx512 (const QuickPlan
         for (int r = 0; r < block; ++r)
             for (int j = 0; j < groups; ++j)
             {
-                const auto v = _mm512_add_ps (sums[r][j], half);
-                const auto q = _mm512_cvttps_epi32 (v);
-                const auto fraction = _mm512_sub_ps (v, _mm512_cvtepi32_ps (q));
-                const auto fromMiddle = _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (_mm512_sub_ps (fraction, half)),
-                                                                               _mm512_set1_epi32 (0x7fffffff)));
-                const auto nearBoundary = (unsigned) _mm512_cmp_ps_mask (fromMiddle, limit, _CMP_GT_OQ);
+                unsigned nearBoundary;
+                const auto q = truncateChecked (sums[r][j], limit, nearBoundary);
                 _mm_storeu_si128 (reinterpret_cast<__m128i*> (outs[r] + i + 16 * (size_t) j), _mm512_cvtusepi32_epi8 (q));
                 if (nearBoundary != 0)
                     redo (p, rows + r, outs[r], i + 16 * (size_t) j, nearBoundary);
@@ -316,8 +324,7 @@ __attribute__ ((target ("avx,fma"))) size_t quickFourRowsAvx (const QuickPlan& p
                                                               size_t count) noexcept
 {
     constexpr int block = 4;
-    const auto half = _mm256_set1_ps (0.5f), limit = _mm256_set1_ps (0.5f - p.margin);
-    const auto magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const auto limit = _mm256_set1_ps (0.5f - p.margin);
     const int pairs = p.taps / 2, last = p.taps - 1;
     size_t i = 0;
     for (; i + 8 <= count; i += 8)
@@ -349,11 +356,8 @@ __attribute__ ((target ("avx,fma"))) size_t quickFourRowsAvx (const QuickPlan& p
         }
         for (int r = 0; r < block; ++r)
         {
-            const auto v = _mm256_add_ps (sums[r], half);
-            const auto whole = _mm256_cvttps_epi32 (v);
-            const auto fraction = _mm256_sub_ps (v, _mm256_cvtepi32_ps (whole));
-            const auto fromMiddle = _mm256_and_ps (_mm256_sub_ps (fraction, half), magnitude);
-            const auto nearBoundary = (unsigned) _mm256_movemask_ps (_mm256_cmp_ps (fromMiddle, limit, _CMP_GT_OQ));
+            unsigned nearBoundary;
+            const auto whole = truncateChecked (sums[r], limit, nearBoundary);
             const auto words = _mm_packs_epi32 (_mm256_castsi256_si128 (whole), _mm256_extractf128_si256 (whole, 1));
             _mm_storel_epi64 (reinterpret_cast<__m128i*> (outs[r] + i), _mm_packus_epi16 (words, words));
             if (nearBoundary != 0)
