@@ -243,7 +243,6 @@ void addHighlightGlow (SxImageRgbaBytes& image, juce::uint32 colour, float range
 
     const float r = finiteOrZero (radius) * 0.5f + 1.0f;
     boxBlurAlpha (planeA, planeB, r); // once blurred
-    boxBlurAlpha (planeB, planeA, r); // twice blurred
 
     // The twice blurred glow over the once blurred one, for every pair of alphas: the
     // result's alpha, and a bit per colour channel that came out one level low.
@@ -263,42 +262,49 @@ void addHighlightGlow (SxImageRgbaBytes& image, juce::uint32 colour, float range
             overMarks[k] = (juce::uint8) ((colourBytes[1] != pixel[1] ? 1 : 0) | (colourBytes[2] != pixel[2] ? 2 : 0)
                                           | (colourBytes[3] != pixel[3] ? 4 : 0));
         }
-    sxParallelRows (height, 64, [&] (int first, int end)
+    // The second blur hands over each finished row while it is in the cache; the once
+    // blurred plane is still being read, so the over-blend lands in the twice blurred row.
+    boxBlurAlphaRows (planeB, planeA, r, [&] (int y)
     {
-        for (int y = first; y < end; ++y)
+        const auto* once = planeB.getLine (y);
+        auto* twice = planeA.getLine (y);
+        auto* m = marks.getLine (y);
+        for (int x = 0; x < width; ++x)
         {
-            auto* once = planeB.getLine (y);
-            const auto* twice = planeA.getLine (y);
-            auto* m = marks.getLine (y);
-            for (int x = 0; x < width; ++x)
-            {
-                const auto k = (size_t) once[x] * 256 + twice[x];
-                once[x] = overAlpha[k];
-                m[x] = overMarks[k];
-            }
+            const auto k = (size_t) once[x] * 256 + twice[x];
+            twice[x] = overAlpha[k];
+            m[x] = overMarks[k];
         }
     });
 
-    boxBlurAlpha (planeB, planeA, r); // the third blur's alpha
-    spreadMarks (marks, planeB, r >= 1.0f ? std::clamp (sxTruncate (r + 0.5f), 0, std::max (width, height)) : 0);
+    boxBlurAlpha (planeA, planeB, r); // the third blur's alpha
+    spreadMarks (marks, planeA, r >= 1.0f ? std::clamp (sxTruncate (r + 0.5f), 0, std::max (width, height)) : 0);
 
+    // The glow's colour word for each set of marks; the alpha goes in the low byte.
+    juce::uint32 markedColour[8];
+    for (int m = 0; m < 8; ++m)
+    {
+        juce::uint8 bytes[4] = { 0, (juce::uint8) (colourBytes[1] - (m & 1)), (juce::uint8) (colourBytes[2] - ((m >> 1) & 1)),
+                                 (juce::uint8) (colourBytes[3] - ((m >> 2) & 1)) };
+        std::memcpy (&markedColour[m], bytes, 4);
+    }
     const int opacityByte = sxTruncateToByte (std::clamp (finiteOrZero (opacity), 0.0f, 1.0f) * 255.0f);
+    if (opacityByte == 0)
+        return;
     sxParallelRows (height, 32, [&] (int first, int end)
     {
+        std::vector<juce::uint32> glow ((size_t) width);
+        std::vector<juce::uint8> coverage ((size_t) width);
         for (int y = first; y < end; ++y)
         {
-            auto* d = image.getLine (y);
-            const auto* a = planeA.getLine (y);
-            const auto* m = planeB.getLine (y);
+            const auto* a = planeB.getLine (y);
+            const auto* m = planeA.getLine (y);
             for (int x = 0; x < width; ++x)
             {
-                if (a[x] == 0)
-                    continue; // nothing to lay over
-                const juce::uint8 glow[4] = { a[x], (juce::uint8) (colourBytes[1] - (m[x] & 1)),
-                                              (juce::uint8) (colourBytes[2] - ((m[x] >> 1) & 1)),
-                                              (juce::uint8) (colourBytes[3] - ((m[x] >> 2) & 1)) };
-                blendPixelOver (d + 4 * x, glow, opacityByte);
+                glow[(size_t) x] = markedColour[m[x] & 7] | a[x];
+                coverage[(size_t) x] = a[x] == 0 ? 0 : (juce::uint8) opacityByte; // nothing to lay over
             }
+            blendRowOver (image.getLine (y), reinterpret_cast<const juce::uint8*> (glow.data()), 4, coverage.data(), width);
         }
     });
 }
