@@ -276,20 +276,7 @@ TEST (FourierEqualisation, LevelsKeepTheirPinnedBytesAtEveryWidthAndCpuCount)
             EXPECT_TRUE (fourierEqLuminanceLevels (lum.data(), c.width, c.height, options, levels));
             return levels;
         };
-        std::vector<int> plain;
-        {
-            imagingtest::ScopedVectorWidth width (SxVectorWidth::baseline);
-            plain = run();
-        }
-        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
-        {
-            imagingtest::ScopedVectorWidth width (limit);
-            EXPECT_TRUE (sameOnAnyCpuCount ([&] {
-                const auto levels = run();
-                EXPECT_EQ (levels, plain) << c.width << "x" << c.height << " at width " << (int) limit;
-                return levels;
-            }));
-        }
+        const auto plain = sameAtEveryWidthAndCpuCount (run, std::to_string (c.width) + "x" + std::to_string (c.height));
         for (auto v : plain)
             pin = (pin ^ (juce::uint32) v) * 1099511628211ull;
     }

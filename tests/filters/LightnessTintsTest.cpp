@@ -18,6 +18,7 @@
 namespace
 {
 using filterstest::fillPhotoLike;
+using filterstest::sameAtEveryWidthAndCpuCount;
 using filterstest::sameOnAnyCpuCount;
 using filterstest::tinySizes;
 using imagingtest::wordsOf;
@@ -260,23 +261,15 @@ TEST (ToneOperations, HighlightGlowEqualsThePlainStepsAndKeepsItsPinnedBytes)
         SxImageRgbaBytes expected (c.width, c.height);
         std::copy_n (source.pixels, (size_t) c.width * (size_t) c.height, expected.pixels);
         plainHighlightGlow (expected, c.colour, c.range, c.radius, c.opacity);
-        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+        const auto words = sameAtEveryWidthAndCpuCount ([&]
         {
-            imagingtest::ScopedVectorWidth width (limit);
-            EXPECT_TRUE (sameOnAnyCpuCount ([&]
-            {
-                SxImageRgbaBytes image (c.width, c.height);
-                std::copy_n (source.pixels, (size_t) c.width * (size_t) c.height, image.pixels);
-                addHighlightGlow (image, c.colour, c.range, c.radius, c.opacity);
-                EXPECT_EQ (wordsOf (image), wordsOf (expected)) << c.width << "x" << c.height << " at width " << (int) limit;
-                return wordsOf (image);
-            }));
-        }
-        SxImageRgbaBytes image (c.width, c.height);
-        std::copy_n (source.pixels, (size_t) c.width * (size_t) c.height, image.pixels);
-        addHighlightGlow (image, c.colour, c.range, c.radius, c.opacity);
-        ASSERT_EQ (wordsOf (image), wordsOf (expected)) << c.width << "x" << c.height << " radius " << c.radius;
-        for (auto w : wordsOf (image))
+            SxImageRgbaBytes image (c.width, c.height);
+            std::copy_n (source.pixels, (size_t) c.width * (size_t) c.height, image.pixels);
+            addHighlightGlow (image, c.colour, c.range, c.radius, c.opacity);
+            return wordsOf (image);
+        }, std::to_string (c.width) + "x" + std::to_string (c.height));
+        ASSERT_EQ (words, wordsOf (expected)) << c.width << "x" << c.height << " radius " << c.radius;
+        for (auto w : words)
             pin = (pin ^ w) * 1099511628211ull;
     }
     EXPECT_EQ (pin, 7001977595557936843ull);

@@ -159,20 +159,7 @@ TEST (TensorDiffusion, StrokeSmoothingKeepsItsPinnedBytesAtEveryWidthAndCpuCount
             EXPECT_TRUE (paintStrokesRgba (*image, c.amplitude, c.step, c.angleStep, c.lengthFactor, &field, c.masked ? &mask : nullptr));
             return wordsOf (*image);
         };
-        std::vector<juce::uint32> plain;
-        {
-            imagingtest::ScopedVectorWidth width (SxVectorWidth::baseline);
-            plain = run();
-        }
-        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
-        {
-            imagingtest::ScopedVectorWidth width (limit);
-            EXPECT_TRUE (sameOnAnyCpuCount ([&] {
-                const auto words = run();
-                EXPECT_EQ (words, plain) << c.width << "x" << c.height << " at width " << (int) limit;
-                return words;
-            }));
-        }
+        const auto plain = sameAtEveryWidthAndCpuCount (run, std::to_string (c.width) + "x" + std::to_string (c.height));
         for (auto w : plain)
             pin = (pin ^ w) * 1099511628211ull;
     }
