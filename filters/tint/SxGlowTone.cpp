@@ -132,8 +132,6 @@ void spreadMarks (SxImageAlphaByte& source, SxImageAlphaByte& target, int r)
     });
 }
 
-/** glow[i] = colours[marks[i] & 7] | alpha[i] eight at a time where the processor
-    allows; gives how many it did. */
 #if defined(__x86_64__)
 __attribute__ ((target ("avx2"))) int glowWordsAvx2 (const juce::uint8* alpha, const juce::uint8* marks, const juce::uint32* colours,
                                                     juce::uint32* glow, int count) noexcept
@@ -232,6 +230,7 @@ int overBlends (const juce::uint8* below, juce::uint8* above, const juce::uint8*
     return 0;
 }
 
+/** glow[i] = colours[marks[i] & 7] | alpha[i] where the processor allows; gives how many it did. */
 int glowWords (const juce::uint8* alpha, const juce::uint8* marks, const juce::uint32* colours, juce::uint32* glow, int count) noexcept
 {
 #if defined(__x86_64__)
