@@ -18,6 +18,11 @@
     and height both images share. */
 void boxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius) noexcept;
 
+/** boxBlurRgba of the whole shared size that calls rowDone (y) once for each row once
+    it is written (on the thread that wrote it, rows in any order). */
+void boxBlurRgbaRows (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius,
+                      const std::function<void (int)>& rowDone) noexcept;
+
 /** The same for masks; with a region only the region's pixels are written (the
     windows still read outside it). */
 void boxBlurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& target, float radius, const SxRectF* region = nullptr) noexcept;

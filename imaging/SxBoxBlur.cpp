@@ -9,6 +9,7 @@
 #include "imaging/SxParallel.h"
 #include "imaging/SxUnsharpCombine.h"
 #include "imaging/SxPixelArea.h"
+#include "imaging/SxSmallBoxBlurRgba.h"
 #include "imaging/SxVectorPaths.h"
 #include "imaging/SxWindowSums.h"
 
@@ -223,24 +224,6 @@ struct SmallQuotient
 };
 
 #if defined(__x86_64__)
-__attribute__ ((target ("avx2"))) void addSmallWindowRowsAvx2 (juce::uint16* sums, const juce::uint8* entering,
-                                                                const juce::uint8* leaving, int w) noexcept
-{
-    int i = 0;
-    for (; i + 16 <= w; i += 16)
-    {
-        auto* s = reinterpret_cast<__m256i*> (sums + i);
-        auto v = _mm256_loadu_si256 (s);
-        if (entering != nullptr)
-            v = _mm256_add_epi16 (v, _mm256_cvtepu8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (entering + i))));
-        if (leaving != nullptr)
-            v = _mm256_sub_epi16 (v, _mm256_cvtepu8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (leaving + i))));
-        _mm256_storeu_si256 (s, v);
-    }
-    for (; i < w; ++i)
-        sums[i] = (juce::uint16) (sums[i] + (entering != nullptr ? entering[i] : 0) - (leaving != nullptr ? leaving[i] : 0));
-}
-
 /** Quotients of the inner columns x0..x1 (every window whole), sixteen at a time. */
 __attribute__ ((target ("avx2"))) int smallWindowQuotientsAvx2 (const juce::uint16* sums, int r, int x0, int x1,
                                                                  SmallQuotient divide, juce::uint8* out) noexcept
@@ -270,7 +253,7 @@ void addSmallWindowRows (juce::uint16* sums, const juce::uint8* entering, const 
 #if defined(__x86_64__)
     if (avx2)
     {
-        addSmallWindowRowsAvx2 (sums, entering, leaving, w);
+        addByteRowsToWordSumsAvx2 (sums, entering, leaving, w);
         return;
     }
 #endif
@@ -443,7 +426,24 @@ void boxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, floa
         return;
 
     const Plane plane { from->getLine (0), (size_t) from->width * 4, target.getLine (0), (size_t) target.width * 4, w, h };
-    boxBlurPlane<4> (plane, boxRadius (radius), SxPixelArea::whole (w, h));
+    const int r = boxRadius (radius);
+    if (! boxBlurRgbaSmallWindow (plane.source, plane.sourceStride, plane.target, plane.targetStride, w, h, r, [] (int) {}))
+        boxBlurPlane<4> (plane, r, SxPixelArea::whole (w, h));
+}
+
+void boxBlurRgbaRows (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius,
+                      const std::function<void (int)>& rowDone) noexcept
+{
+    if (source.pixels == nullptr || target.pixels == nullptr)
+        return;
+    const int w = std::min (source.width, target.width), h = std::min (source.height, target.height);
+    if (radius >= 1.0f && &source != &target
+        && boxBlurRgbaSmallWindow (source.getLine (0), (size_t) source.width * 4, target.getLine (0), (size_t) target.width * 4,
+                                   w, h, boxRadius (radius), rowDone))
+        return;
+    boxBlurRgba (source, target, radius);
+    for (int y = 0; y < h; ++y)
+        rowDone (y);
 }
 
 void boxBlurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& target, float radius, const SxRectF* region) noexcept

@@ -3,6 +3,9 @@
 #include "filters/blur/SxStackBlurLanes.h"
 
 #include "core/SxNumeric.h"
+#include "filters/blur/SxAlphaWeightedBlurVector.h"
+#include "filters/blur/SxFloatBoxVector.h"
+#include "filters/blur/SxGaussianAlphaVector.h"
 #include "imaging/SxAliasedSource.h"
 #include "imaging/SxPixelArea.h"
 #include "imaging/SxWindowSums.h"
@@ -317,6 +320,8 @@ void alphaWeightedBoxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes&
         return;
     }
     const int r = roundedRadius (radius, std::max (w, h));
+    if (alphaWeightedBoxBlurVector (*in, destination, w, h, r))
+        return;
     // Column sums of alpha and alpha-weighted colour fit 32 bits while the window holds
     // fewer than 2^32 / 65025 rows; the sums along a row are 64-bit. All sums are whole
     // numbers, so their order does not matter.
@@ -383,9 +388,15 @@ public:
             for (int x = 0; x < w; ++x)
                 current[(size_t) x] += (double) row (y)[x];
 
+        const bool vector = floatBoxFourRowsAvailable();
         for (int y = area.top; y <= area.bottom; y += batch)
         {
             const int rows = std::min (batch, area.bottom - y + 1);
+            if (vector && rows == batch)
+            {
+                sumFourRowsInVectors (y, area);
+                continue;
+            }
             for (int k = 0; k < rows; ++k)
             {
                 const double* from = k == 0 ? current.data() : slot (k - 1);
@@ -423,6 +434,24 @@ private:
                 v += (double) entering[x];
             to[x] = v;
         }
+    }
+
+    void sumFourRowsInVectors (int y, const SxPixelArea& area) noexcept
+    {
+        const float* leaving[batch];
+        const float* entering[batch];
+        float* dst[batch];
+        long long rowCount[batch];
+        for (int k = 0; k < batch; ++k)
+        {
+            const int yk = y + k;
+            leaving[k] = yk + first - 1 >= 0 ? row (yk + first - 1) : nullptr;
+            entering[k] = yk + last <= h - 1 ? row (yk + last) : nullptr;
+            dst[k] = out.getLine (yk);
+            rowCount[k] = std::min (h - 1, yk + last) - std::max (0, yk + first) + 1;
+        }
+        floatBoxFourRows (current.data(), leaving, entering, y == area.top, w, dst, rowCount, area.left, area.right, first, last,
+                          slots.data());
     }
 
     template <int R>
@@ -674,16 +703,11 @@ void gaussianBlurAlpha (SxImageAlphaByte& image, double radius) noexcept
 {
     if (! image.hasPixels() || ! (radius > 0.0))
         return;
-    const int w = image.width, h = image.height;
-    const double spread = std::min (std::abs ((double) 1.35f * radius) + 1.0, (double) std::max (w, h) + 1.0);
-    const double sigma = std::sqrt (spread * spread / (2.0 * std::log (255.0)));
-
-    int f = 0;
-    const auto weights = gaussianKernel (sigma, f);
-    long long total = 0;
-    for (int k = 0; k < 2 * f; ++k)
-        total += weights[(size_t) k];
-    if (total <= 0)
+    const auto taps = gaussianAlphaTaps (radius, image.width, image.height);
+    const auto& weights = taps.weights;
+    const int f = taps.f;
+    const long long total = taps.total;
+    if (total <= 0 || gaussianBlurAlphaVector (image, image, taps))
         return;
     // float holds every sum exactly, and tells quotients just below a whole number from
     // it, while 255 * total stays under 2^23.

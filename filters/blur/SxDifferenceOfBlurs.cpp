@@ -3,6 +3,7 @@
 
 #include "core/SxNumeric.h"
 #include "filters/blur/SxBlurVariants.h"
+#include "filters/blur/SxGaussianAlphaVector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,19 +49,31 @@ void differenceOfBlursAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& d
         return;
 
     constexpr int smallest = 1, largest = 20, wider = 2;
-    // The narrow blur is made in the destination itself: one fresh image, not two.
-    SxImageAlphaByte wide (source);
+    const int w = source.width, h = source.height;
+    const int narrowRadius = juce::jlimit (smallest, largest, sxTruncate (radius));
+    const int wideRadius = juce::jlimit (smallest, largest, sxTruncate (radius + (float) wider));
+    int largestDifference = 0;
+    // The wide blur is made first, so the source is intact when it is also the destination.
+    SxImageAlphaByte wide (w, h);
     if (wide.pixels == nullptr)
         return;
-    if (&source != &destination)
-        for (int y = 0; y < source.height; ++y)
-            std::memcpy (destination.getLine (y), source.getLine (y), (size_t) source.width);
-    gaussianBlurAlpha (wide, juce::jlimit (smallest, largest, sxTruncate (radius + (float) wider)));
-    gaussianBlurAlpha (destination, juce::jlimit (smallest, largest, sxTruncate (radius)));
-
-    int largestDifference = 0;
-    for (int y = 0; y < source.height; ++y)
-        largestDifference = std::max (largestDifference, (int) subtractClipped (destination.getLine (y), wide.getLine (y), source.width));
+    if (! gaussianBlurAlphaVector (source, wide, gaussianAlphaTaps (wideRadius, w, h)))
+    {
+        wide.copyFrom (source);
+        gaussianBlurAlpha (wide, wideRadius);
+    }
+    // Each narrow row is taken from the wide one as soon as it is made, while it is in the cache.
+    const auto subtractRow = [&] (int y)
+    { largestDifference = std::max (largestDifference, (int) subtractClipped (destination.getLine (y), wide.getLine (y), w)); };
+    if (! gaussianBlurAlphaVector (source, destination, gaussianAlphaTaps (narrowRadius, w, h), subtractRow))
+    {
+        if (&source != &destination)
+            for (int y = 0; y < h; ++y)
+                std::memcpy (destination.getLine (y), source.getLine (y), (size_t) w);
+        gaussianBlurAlpha (destination, narrowRadius);
+        for (int y = 0; y < h; ++y)
+            subtractRow (y);
+    }
 
     if (largestDifference == 0)
         return;

@@ -177,15 +177,21 @@ void unsharpMaskRgba (SxImageRgbaBytes& destination, const SxImageRgbaBytes& sou
         return;
 
     const auto radii = unsharpRadii (radius, source);
+    amount = finiteOr (amount, 0.0f);
+    const auto sharpenRow = [&] (int y) { sharpenBytes (sharp->getLine (y), destination.getLine (y), (size_t) destination.width * 4, amount, true); };
+    if (radii.fraction == 0.0f || radii.fraction == 1.0f)
+    {
+        // One blur: each row is sharpened as soon as it is blurred, while it is still in the cache.
+        boxBlurRgbaRows (*sharp, destination, radii.fraction == 0.0f ? radii.radius : radii.ceiling, sharpenRow);
+        return;
+    }
     const bool blurred = unsharpBlur (*sharp, destination, radii,
                                       [] (const SxImageRgbaBytes& in, SxImageRgbaBytes& out, float r) { boxBlurRgba (in, out, r); },
                                       [] (SxImageRgbaBytes& out, const SxImageRgbaBytes& wider, float f) { mixWith (out, wider, f); });
     if (! blurred)
         return;
-
-    amount = finiteOr (amount, 0.0f);
     for (int y = 0; y < destination.height; ++y)
-        sharpenBytes (sharp->getLine (y), destination.getLine (y), (size_t) destination.width * 4, amount, true);
+        sharpenRow (y);
 }
 
 void unsharpMask (SxImageAlphaByte& destination, const SxImageAlphaByte& source, float amount, float radius) noexcept

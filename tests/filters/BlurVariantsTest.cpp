@@ -171,25 +171,31 @@ TEST (PlaneBlurs, FloatBoxEqualsThePlainRunningSums)
             }
         }
     };
+    // Every vector width: the wider ones take four rows at a time, one a lane.
+    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+    {
+    const ScopedVectorWidth limit (width);
     juce::Random random (17);
     for (int trial = 0; trial < 24; ++trial)
     {
         const int w = 1 + random.nextInt (37), h = 1 + random.nextInt (23), r = 1 + random.nextInt (9);
         SxFloatGrid plane (w, h), out (w, h), expected (w, h);
+        // Magnitudes far apart, so the double sums round and their order shows.
         for (int i = 0; i < w * h; ++i)
-            plane.values[i] = random.nextFloat() * 1000.0f - 300.0f;
+            plane.values[i] = (random.nextFloat() * 1000.0f - 300.0f) * std::ldexp (1.0f, random.nextInt (81) - 40);
         const bool withRegion = trial % 3 == 0;
         const SxRectF region (1.0f, 2.0f, 5.0f, 7.0f);
         const auto area = SxPixelArea::ofRegion (withRegion ? &region : nullptr, w, h);
         boxBlurFloatPlane (plane, out, (float) r, withRegion ? &region : nullptr);
         if (! area.isEmpty())
             plain (plane, expected, std::min (r, std::max (w, h)), area);
-        ASSERT_TRUE (std::equal (out.values, out.values + w * h, expected.values)) << w << " x " << h << " r " << r;
+        ASSERT_TRUE (std::equal (out.values, out.values + w * h, expected.values)) << w << " x " << h << " r " << r << " width " << (int) width;
         if (! withRegion)
         {
             boxBlurFloatPlane (plane, plane, (float) r);
             ASSERT_TRUE (std::equal (plane.values, plane.values + w * h, expected.values)) << "in place";
         }
+    }
     }
 }
 
@@ -299,21 +305,29 @@ TEST (GaussianBlurAlpha, RowPassesEqualThePlainTapSums)
         pass (true);
         pass (false);
     };
-    // Random sizes, flat and noisy lines mixed; radius 150 sums in double, the rest in float.
-    juce::Random random (27);
-    for (double radius : { 0.4, 1.0, 4.0, 9.5, 150.0 })
-        for (int trial = 0; trial < 4; ++trial)
-        {
-            const int w = 1 + random.nextInt (90), h = radius > 100.0 ? 180 + random.nextInt (30) : 1 + random.nextInt (70);
-            auto mask = photoMask (w, h, (juce::uint32) trial);
-            auto noise = noiseMask (w, h);
-            for (int y = trial % 2; y < h; y += 2)
-                std::copy (noise->getLine (y), noise->getLine (y) + w, mask->getLine (y));
-            SxImageAlphaByte expected (*mask);
-            plain (expected, radius);
-            gaussianBlurAlpha (*mask, radius);
-            EXPECT_EQ (bytesOf (*mask), bytesOf (expected)) << w << " x " << h << " radius " << radius;
-        }
+    // Random sizes, flat and noisy lines mixed, at every vector width; radius 150 sums in
+    // double, radius 60 divides by its total (the others multiply by its reciprocal), and
+    // the widest images span several column strips.
+    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+    {
+        const ScopedVectorWidth limit (width);
+        juce::Random random (27);
+        for (double radius : { 0.4, 1.0, 4.0, 9.5, 60.0, 150.0 })
+            for (int trial = 0; trial < (radius > 100.0 && width != SxVectorWidth::baseline ? 0 : 5); ++trial)
+            {
+                const bool wide = trial == 4;
+                const int w = wide ? 1100 + random.nextInt (40) : 1 + random.nextInt (90);
+                const int h = radius > 100.0 ? 180 + random.nextInt (30) : 1 + random.nextInt (wide ? 20 : 70);
+                auto mask = photoMask (w, h, (juce::uint32) trial);
+                auto noise = noiseMask (w, h);
+                for (int y = trial % 2; y < h; y += 2)
+                    std::copy (noise->getLine (y), noise->getLine (y) + w, mask->getLine (y));
+                SxImageAlphaByte expected (*mask);
+                plain (expected, radius);
+                gaussianBlurAlpha (*mask, radius);
+                EXPECT_EQ (bytesOf (*mask), bytesOf (expected)) << w << " x " << h << " radius " << radius << " width " << (int) width;
+            }
+    }
 }
 
 TEST (MotionBlur, PrefixSumsAndOffsetWalksEqualTheStepByStepWalk)
@@ -447,16 +461,25 @@ TEST (AlphaWeightedBoxBlur, RunningSumsEqualThePlainWindow)
                     p[k + 1] = a == 0 ? 0 : (juce::uint8) (c[k] / a);
             }
     };
-    juce::Random random (43);
-    for (int trial = 0; trial < 10; ++trial)
+    // Every vector width; odd widths leave a tail after the four-pixel steps, and the
+    // last trials are wider than their windows on both sides.
+    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
     {
-        const int w = 1 + random.nextInt (40), h = 1 + random.nextInt (40), r = 1 + random.nextInt (15);
-        auto image = noiseImage (w, h, (juce::uint32) trial);
-        for (int i = 0; i < w * h; i += 2)
-            image->getLine (0)[4 * i] = (juce::uint8) (i % 3 == 0 ? 0 : 1); // thin and empty alpha
-        SxImageRgbaBytes expected (w, h), out (w, h);
-        plain (*image, expected, std::min (r, std::max (w, h)));
-        alphaWeightedBoxBlurRgba (*image, out, (float) r);
-        EXPECT_EQ (wordsOf (out), wordsOf (expected)) << w << " x " << h << " r " << r;
+        const ScopedVectorWidth limit (width);
+        juce::Random random (43);
+        for (int trial = 0; trial < 14; ++trial)
+        {
+            const int w = trial >= 10 ? 60 + random.nextInt (30) : 1 + random.nextInt (40);
+            const int h = 1 + random.nextInt (40), r = 1 + random.nextInt (15);
+            auto image = noiseImage (w, h, (juce::uint32) trial);
+            for (int i = 0; i < w * h; i += 2)
+                image->getLine (0)[4 * i] = (juce::uint8) (i % 3 == 0 ? 0 : 1); // thin and empty alpha
+            SxImageRgbaBytes expected (w, h), out (w, h);
+            plain (*image, expected, std::min (r, std::max (w, h)));
+            alphaWeightedBoxBlurRgba (*image, out, (float) r);
+            EXPECT_EQ (wordsOf (out), wordsOf (expected)) << w << " x " << h << " r " << r << " width " << (int) width;
+            alphaWeightedBoxBlurRgba (*image, *image, (float) r);
+            EXPECT_EQ (wordsOf (*image), wordsOf (expected)) << "in place";
+        }
     }
 }

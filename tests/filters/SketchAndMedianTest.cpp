@@ -5,6 +5,7 @@
 #include "filters/blur/SxBlurVariants.h"
 #include "filters/blur/SxDifferenceOfBlurs.h"
 #include "imaging/SxFractionalBlurs.h"
+#include "imaging/SxVectorPaths.h"
 #include "filters/colour/SxDeriche.h"
 #include "filters/edges/SxSketchFilters.h"
 #include "filters/edges/SxSobelEdges.h"
@@ -176,13 +177,20 @@ TEST (DifferenceOfBlurs, FlatGivesZerosEdgesStretchTo255)
 
 TEST (DifferenceOfBlurs, EqualsThePlainTwoBlursAndLoops)
 {
+    // The expected bytes come from the plain Gaussian; the filter runs at every vector width
+    // (the wider ones blur from the source straight into place and subtract row by row).
+    const auto limitTo = [] (SxVectorWidth limit) { setVectorWidthLimitForTesting (limit); };
+    struct WidestAfterwards
+    {
+        ~WidestAfterwards() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
+    } restore;
     for (int width : { 1, 15, 16, 33, 70 })
         for (float radius : { 0.5f, 2.0f, 3.7f, 19.0f })
         {
-            SxImageAlphaByte photo (width, 23), out (width, 23);
+            SxImageAlphaByte photo (width, 23);
             filterstest::fillPhotoLike (photo, 3);
-            differenceOfBlursAlpha (photo, out, radius);
 
+            limitTo (SxVectorWidth::baseline);
             SxImageAlphaByte narrow (photo), wide (photo), expected (width, 23);
             gaussianBlurAlpha (wide, juce::jlimit (1, 20, (int) (radius + 2.0f)));
             gaussianBlurAlpha (narrow, juce::jlimit (1, 20, (int) radius));
@@ -196,10 +204,16 @@ TEST (DifferenceOfBlurs, EqualsThePlainTwoBlursAndLoops)
                     const int d = std::max (0, narrow.getLine (y)[x] - wide.getLine (y)[x]);
                     expected.getLine (y)[x] = (juce::uint8) (largest == 0 ? d : (int) (d * (double) (255.0f / (float) largest)));
                 }
-            ASSERT_EQ (filterstest::bytesOf (out), filterstest::bytesOf (expected)) << width << " " << radius;
 
-            differenceOfBlursAlpha (photo, photo, radius);
-            ASSERT_EQ (filterstest::bytesOf (photo), filterstest::bytesOf (expected)) << "in place " << width << " " << radius;
+            for (auto limit : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+            {
+                limitTo (limit);
+                SxImageAlphaByte out (width, 23), inPlace (photo);
+                differenceOfBlursAlpha (photo, out, radius);
+                ASSERT_EQ (filterstest::bytesOf (out), filterstest::bytesOf (expected)) << width << " " << radius << " width " << (int) limit;
+                differenceOfBlursAlpha (inPlace, inPlace, radius);
+                ASSERT_EQ (filterstest::bytesOf (inPlace), filterstest::bytesOf (expected)) << "in place " << width << " " << radius;
+            }
         }
 }
 
