@@ -8,6 +8,7 @@ struct Tables
 {
     juce::uint8 premultiply[256][256];
     juce::uint8 unpremultiply[256][256];
+    float reciprocal[256];
 };
 
 const Tables& tables()
@@ -24,6 +25,7 @@ const Tables& tables()
                 instance.premultiply[a][c] = (juce::uint8) (int) ((float) c * f);
                 instance.unpremultiply[a][c] = a == 0 ? 0 : (juce::uint8) juce::jmin (255, c * 255 / a);
             }
+            instance.reciprocal[a] = a == 0 ? 0.0f : (float) (1.0 / (double) a);
         }
     });
     return instance;
@@ -34,4 +36,5 @@ namespace sxtables
 {
 const juce::uint8 (&premultiply())[256][256] { return tables().premultiply; }
 const juce::uint8 (&unpremultiply())[256][256] { return tables().unpremultiply; }
+const float* reciprocals() { return tables().reciprocal; }
 } // namespace sxtables

@@ -12,4 +12,7 @@ const juce::uint8 (&premultiply())[256][256];
 
 /** [alpha][colour] = min (255, colour * 255 / alpha), integer division; row 0 is 0. */
 const juce::uint8 (&unpremultiply())[256][256];
+
+/** [n] = (float) (1.0 / n), through double as the blends divide; [0] is 0. */
+const float* reciprocals();
 } // namespace sxtables

@@ -50,14 +50,7 @@ void forEachRow (SxImageRgbaBytes& image, const SxRectF* region, Function&& f)
 /** (float) (1.0 / n) for every alpha an over can make (1..255): the division leaves the pixel loop. */
 const float* overReciprocals() noexcept
 {
-    static const auto table = []
-    {
-        std::array<float, 256> t {};
-        for (int n = 1; n < 256; ++n)
-            t[(size_t) n] = (float) (1.0 / (double) n);
-        return t;
-    }();
-    return table.data();
+    return sxtables::reciprocals();
 }
 
 inline void overPixel (juce::uint8* d, const juce::uint8* s, int opacity, const float* reciprocals) noexcept

@@ -3,11 +3,11 @@
 // same order, the same truncations), so the bytes never depend on the path.
 #include "filters/alpha/SxOpacityRows.h"
 
+#include "core/SxPixelTables.h"
 #include "filters/alpha/SxAlphaHelpers.h"
 #include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -18,19 +18,6 @@
 namespace
 {
 #if SX_OPACITY_ROW_AVX2
-/** 1 / n as the one-pixel blend rounds it: to double, then to float. */
-const float* alphaReciprocals() noexcept
-{
-    static const auto table = []
-    {
-        std::array<float, 256> t {};
-        for (int n = 1; n < 256; ++n)
-            t[(size_t) n] = (float) (1.0 / (double) n);
-        return t;
-    }();
-    return table.data();
-}
-
 /** count (1 to 8) coverage bytes in the low bytes, the rest 0, reading none past
     them. Two overlapping loads instead of a copy through memory: a wide load of
     bytes just stored one at a time would stall. */
@@ -125,7 +112,8 @@ __attribute__ ((target ("avx2"))) void blendRowsWithOpacityAvx2 (juce::uint8* pi
                                                                  const juce::uint8* coverage, std::size_t coverageStride,
                                                                  int count, int rows, int room, const OpacityBlend& blend) noexcept
 {
-    const auto* reciprocals = alphaReciprocals();
+    // 1 / n as the one-pixel blend rounds it: to double, then to float.
+    const auto* reciprocals = sxtables::reciprocals();
     EightLanes k;
     k.factor = _mm256_set1_epi32 (blend.factor);
     k.colour = _mm256_set1_epi32 ((int) blend.colour);
