@@ -38,6 +38,44 @@ TEST (BandedImageWork, ClearAndCopyGiveTheOneThreadBytes)
     }
 }
 
+TEST (BandedImageWork, LargeRegionCopiesGiveTheRowByRowBytes)
+{
+    // Over a megapixel, between two images and within one (up, down and sideways).
+    const auto source = noiseImage (1300, 900, 4);
+    struct Case
+    {
+        SxRectF region;
+        juce::Point<float> to;
+    };
+    const Case cases[] = { { { 0, 0, 1299, 899 }, { 0, 0 } }, { { 10, 5, 1250, 880 }, { 40, 17 } },
+                           { { 0, 30, 1299, 899 }, { 0, 0 } }, { { 0, 0, 1299, 860 }, { 3, 39 } } };
+    for (int cpus : { 1, 2, 4 })
+    {
+        ScopedCpuCount scope (cpus);
+        for (const auto& c : cases)
+        {
+            for (bool sameImage : { false, true })
+            {
+                auto target = noiseImage (1300, 900, 8);
+                if (sameImage)
+                    copyFrom (*target, *source);
+                auto expected = target->clone();
+                const auto from = expected->clone(); // the rows as they were before any was overwritten
+                const auto& read = sameImage ? *from : *source;
+                const int dx = (int) c.to.x - (int) c.region.left, dy = (int) c.to.y - (int) c.region.top;
+                for (int y = (int) c.region.top; y <= (int) c.region.bottom; ++y)
+                    for (int x = (int) c.region.left; x <= (int) c.region.right; ++x)
+                        if (x + dx < 1300 && y + dy < 900)
+                            expected->getLineWords (y + dy)[x + dx] = read.getLineWords (y)[x];
+
+                copyRect (*target, sameImage ? *target : *source, c.region, c.to);
+                EXPECT_EQ (wordsOf (*target), wordsOf (*expected))
+                    << "to " << c.to.x << "," << c.to.y << (sameImage ? " within one image, " : ", ") << cpus << " CPUs";
+            }
+        }
+    }
+}
+
 TEST (BandedImageWork, BilinearStretchGivesTheOneThreadBytes)
 {
     struct Case
