@@ -434,43 +434,51 @@ struct RowsToEncode
     bool rowsAreReady;
 };
 
-bool encodeInOnePass (const RowsToEncode& rows, const juce::NamedValueSet& props, double dpiX, double dpiY,
-                 float quality, juce::OutputStream& output)
+/** A compressor for the rows' size and colours, writing to the stream; destroyed with it. */
+struct StreamCompressor
 {
-    MarkersToWrite markers (props);
-    std::vector<uint8_t> outputBuffer (outputBufferBytes);
-    std::vector<uint8_t> rowBuffer (rows.rowsAreReady ? 0 : (size_t) rows.width * 3);
+    StreamCompressor (const RowsToEncode& rows, juce::OutputStream& output) : outputBuffer (outputBufferBytes)
+    {
+        installErrorManager (err);
+        cinfo.err = &err.pub;
+        jpeg_create_compress (&cinfo);
+
+        dest.pub.init_destination = initDestination;
+        dest.pub.empty_output_buffer = emptyOutputBuffer;
+        dest.pub.term_destination = terminateDestination;
+        dest.output = &output;
+        dest.buffer = outputBuffer.data();
+        cinfo.dest = &dest.pub;
+
+        cinfo.image_width = (JDIMENSION) rows.width;
+        cinfo.image_height = (JDIMENSION) rows.height;
+        cinfo.input_components = rows.components;
+        cinfo.in_color_space = rows.colourSpace;
+    }
+
+    ~StreamCompressor() { jpeg_destroy_compress (&cinfo); }
 
     jpeg_compress_struct cinfo {};
     ErrorManager err;
-    installErrorManager (err);
-    cinfo.err = &err.pub;
-    jpeg_create_compress (&cinfo);
-
+    std::vector<uint8_t> outputBuffer;
     StreamDestination dest {};
-    dest.pub.init_destination = initDestination;
-    dest.pub.empty_output_buffer = emptyOutputBuffer;
-    dest.pub.term_destination = terminateDestination;
-    dest.output = &output;
-    dest.buffer = outputBuffer.data();
-    cinfo.dest = &dest.pub;
 
-    cinfo.image_width = (JDIMENSION) rows.width;
-    cinfo.image_height = (JDIMENSION) rows.height;
-    cinfo.input_components = rows.components;
-    cinfo.in_color_space = rows.colourSpace;
+    JUCE_DECLARE_NON_COPYABLE (StreamCompressor)
+};
+
+bool encodeInOnePass (const RowsToEncode& rows, const juce::NamedValueSet& props, double dpiX, double dpiY,
+                      float quality, juce::OutputStream& output)
+{
+    MarkersToWrite markers (props);
+    std::vector<uint8_t> rowBuffer (rows.rowsAreReady ? 0 : (size_t) rows.width * 3);
+    StreamCompressor c (rows, output);
 
     // The jump target lives in its own function, so no local here is live across setjmp.
-    bool ok = setCompressionDefaults (cinfo, err, dpiX, dpiY, quality);
-    if (ok)
-    {
-        EncodeInput in { rows.pixels, rows.lineStride, rows.rowsAreReady, rowBuffer.data(),
-                         markers.list.data(), markers.list.size() };
-        ok = compress (cinfo, err, in);
-    }
-
-    jpeg_destroy_compress (&cinfo);
-    return ok;
+    if (! setCompressionDefaults (c.cinfo, c.err, dpiX, dpiY, quality))
+        return false;
+    EncodeInput in { rows.pixels, rows.lineStride, rows.rowsAreReady, rowBuffer.data(),
+                     markers.list.data(), markers.list.size() };
+    return compress (c.cinfo, c.err, in);
 }
 
 //==============================================================================
@@ -688,37 +696,14 @@ bool encodeInBands (const RowsToEncode& rows, int bands, const juce::NamedValueS
                     double dpiY, float quality, juce::OutputStream& output, bool& fallBack)
 {
     MarkersToWrite markers (props);
-    std::vector<uint8_t> outputBuffer (outputBufferBytes);
-
-    jpeg_compress_struct cinfo {};
-    ErrorManager err;
-    installErrorManager (err);
-    cinfo.err = &err.pub;
-    jpeg_create_compress (&cinfo);
-
-    StreamDestination dest {};
-    dest.pub.init_destination = initDestination;
-    dest.pub.empty_output_buffer = emptyOutputBuffer;
-    dest.pub.term_destination = terminateDestination;
-    dest.output = &output;
-    dest.buffer = outputBuffer.data();
-    cinfo.dest = &dest.pub;
-
-    cinfo.image_width = (JDIMENSION) rows.width;
-    cinfo.image_height = (JDIMENSION) rows.height;
-    cinfo.input_components = rows.components;
-    cinfo.in_color_space = rows.colourSpace;
+    StreamCompressor c (rows, output);
 
     jvirt_barray_ptr arrays[MAX_COMPONENTS] {};
-    bool ok = setCompressionDefaults (cinfo, err, dpiX, dpiY, quality)
-              && fillCoefficientsInBands (cinfo, err, rows, bands, qualitySetting (quality), arrays);
+    const bool filled = setCompressionDefaults (c.cinfo, c.err, dpiX, dpiY, quality)
+                        && fillCoefficientsInBands (c.cinfo, c.err, rows, bands, qualitySetting (quality), arrays);
     // Nothing has reached the stream yet: the caller may still take the single pass.
-    fallBack = ! ok;
-    if (ok)
-        ok = writeCoefficients (cinfo, err, arrays, markers.list.data(), markers.list.size());
-
-    jpeg_destroy_compress (&cinfo);
-    return ok;
+    fallBack = ! filled;
+    return filled && writeCoefficients (c.cinfo, c.err, arrays, markers.list.data(), markers.list.size());
 }
 
 bool encodeJpeg (const RowsToEncode& rows, const juce::NamedValueSet& props, double dpiX, double dpiY,
