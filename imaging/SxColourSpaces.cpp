@@ -1,5 +1,6 @@
 // Lab, HSL and the hue-sector adjustment.
 #include "imaging/SxColourSpaces.h"
+#include "imaging/SxHueRangeLanes.h"
 
 #include "core/SxNumeric.h"
 #include "imaging/SxLabCurve.h"
@@ -632,8 +633,14 @@ void HueRangeAdjust::apply (const SxImageRgbaBytes& source, SxImageRgbaBytes& ta
     // Where each hue byte falls depends on the hue alone: found once, not per pixel.
     const float d = blendHalfWidth (blendWidth);
     HueSector places[256];
+    int firstSector[256];
+    bool blends = false;
     for (int h = 0; h < 256; ++h)
+    {
         places[h] = sectorOfHue (h, d);
+        firstSector[h] = places[h].first;
+        blends = blends || places[h].blend;
+    }
 
     // Each pixel depends on itself alone, so bands of rows give the same bytes on any number of threads.
     sxParallelRows (source.height, rowsPerBand, [&] (int first, int end)
@@ -642,7 +649,9 @@ void HueRangeAdjust::apply (const SxImageRgbaBytes& source, SxImageRgbaBytes& ta
         {
             const auto* in = source.getLine (y);
             auto* out = target.getLine (y);
-            int x = 0;
+            int x = blends ? 0 : hueRangePixelsLanes (in, out, source.width, *this, firstSector);
+            in += 4 * x;
+            out += 4 * x;
 #if defined(__SSE2__)
             for (; x + 4 <= source.width; x += 4, in += 16, out += 16)
             {

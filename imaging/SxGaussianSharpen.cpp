@@ -7,6 +7,7 @@
 #include "imaging/SxAliasedSource.h"
 
 #include "core/SxNumeric.h"
+#include "imaging/SxKernelSums.h"
 #include "imaging/SxParallel.h"
 #include "imaging/SxUnsharpCombine.h"
 #include "imaging/SxVectorPaths.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -51,9 +53,6 @@ Span validTaps (int position, int centre, int length, int count) noexcept
     return { std::max (0, centre - position), std::min (length - 1, count - 1 - position + centre) };
 }
 
-/** The byte result of a kernel sum, renormalised by the taps that were inside. */
-inline juce::uint8 kernelResult (float sum, float weight) noexcept { return sxTruncateToByte (sum / weight + 0.5f); }
-
 /** Three box passes (or the kernel) down every column of a planar image of bytes,
     computed one output row at a time. */
 struct VerticalPlane
@@ -64,147 +63,102 @@ struct VerticalPlane
     int height;
 };
 
-#if defined(__SSE2__)
-/** Bytes (sum / weight + 0.5) truncated and clamped as kernelResult does, sixteen at a time. */
-inline void storeKernelResults (const __m128 (&sums)[4], __m128 weight, juce::uint8* out) noexcept
+#if defined(__x86_64__)
+__attribute__ ((target ("avx512f"))) size_t widenToFloatsAvx512 (const juce::uint8* in, float* out, size_t count) noexcept
 {
-    const auto half = _mm_set1_ps (0.5f), zero = _mm_setzero_ps(), top = _mm_set1_ps (255.0f);
-    __m128i q[4];
-    for (int j = 0; j < 4; ++j) // max (v, 0) turns a NaN into 0 like kernelResult
-        q[j] = _mm_cvttps_epi32 (_mm_min_ps (_mm_max_ps (_mm_add_ps (_mm_div_ps (sums[j], weight), half), zero), top));
-    const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (q[0], q[1]), _mm_packs_epi32 (q[2], q[3]));
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (out), bytes);
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        _mm512_storeu_ps (out + i, _mm512_cvtepi32_ps (_mm512_cvtepu8_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + i)))));
+    return i;
+}
+
+__attribute__ ((target ("avx2"))) size_t widenToFloatsAvx2 (const juce::uint8* in, float* out, size_t count) noexcept
+{
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_ps (out + i, _mm256_cvtepi32_ps (_mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (in + i)))));
+    return i;
 }
 #endif
 
 /** Bytes widened to floats, so that each tap of a kernel reads them without converting. */
 void widenToFloats (const juce::uint8* in, float* out, size_t count) noexcept
 {
-    for (size_t i = 0; i < count; ++i)
+    size_t i = 0;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports ("avx2");
+    const auto width = sxVectorWidth();
+    if (width == SxVectorWidth::avx512)
+        i = widenToFloatsAvx512 (in, out, count);
+    else if (width == SxVectorWidth::avx && avx2)
+        i = widenToFloatsAvx2 (in, out, count);
+#endif
+    for (; i < count; ++i)
         out[i] = (float) in[i];
 }
 
-#if defined(__x86_64__)
-/** The kernel loop eight floats a lane group (AVX), the same operations lane by lane;
-    returns how many outputs it wrote. */
-__attribute__ ((target ("avx"))) size_t kernelSumsAvx (const float* kernel, int taps, const float* const* rows, float weight,
-                                                       juce::uint8* out, size_t count) noexcept
+/** The whole Gaussian unsharp mask: each row through the kernel as it is first needed,
+    widened into a ring; then the kernel down the columns of the ring, and each output
+    row combined with the original's row while it is still in the cache. */
+void sharpenThroughKernel (const std::vector<float>& kernel, const SxImageRgbaBytes& original, SxImageRgbaBytes& target, double amount)
 {
-    const auto weights = _mm256_set1_ps (weight), half = _mm256_set1_ps (0.5f);
-    const auto zero = _mm256_setzero_ps(), top = _mm256_set1_ps (255.0f);
-    size_t i = 0;
-    for (; i + 32 <= count; i += 32)
-    {
-        __m256 sums[4] = { zero, zero, zero, zero };
-        for (int k = 0; k < taps; ++k)
-        {
-            const auto w = _mm256_set1_ps (kernel[k]);
-            const float* row = rows[k] + i;
-            for (int j = 0; j < 4; ++j)
-                sums[j] = _mm256_add_ps (sums[j], _mm256_mul_ps (w, _mm256_loadu_ps (row + 8 * j)));
-        }
-        __m128i q[8];
-        for (int j = 0; j < 4; ++j)
-        {
-            const auto v = _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (_mm256_add_ps (_mm256_div_ps (sums[j], weights), half), zero), top));
-            q[2 * j] = _mm256_castsi256_si128 (v);
-            q[2 * j + 1] = _mm256_extractf128_si256 (v, 1);
-        }
-        for (int j = 0; j < 2; ++j)
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i + 16 * (size_t) j),
-                              _mm_packus_epi16 (_mm_packs_epi32 (q[4 * j], q[4 * j + 1]), _mm_packs_epi32 (q[4 * j + 2], q[4 * j + 3])));
-    }
-    return i;
-}
-
-/** The same with sixteen floats a lane group (AVX-512). */
-__attribute__ ((target ("avx512f"))) size_t kernelSumsAvx512 (const float* kernel, int taps, const float* const* rows, float weight,
-                                                              juce::uint8* out, size_t count) noexcept
-{
-    const auto weights = _mm512_set1_ps (weight), half = _mm512_set1_ps (0.5f);
-    const auto zero = _mm512_setzero_ps(), top = _mm512_set1_ps (255.0f);
-    size_t i = 0;
-    for (; i + 64 <= count; i += 64)
-    {
-        __m512 sums[4] = { zero, zero, zero, zero };
-        for (int k = 0; k < taps; ++k)
-        {
-            const auto w = _mm512_set1_ps (kernel[k]);
-            const float* row = rows[k] + i;
-            for (int j = 0; j < 4; ++j)
-                sums[j] = _mm512_add_ps (sums[j], _mm512_mul_ps (w, _mm512_loadu_ps (row + 16 * j)));
-        }
-        for (int j = 0; j < 4; ++j)
-        {
-            // Clamped to 0..255 first, so narrowing each lane to a byte keeps its value.
-            const auto v = _mm512_cvttps_epi32 (_mm512_min_ps (_mm512_max_ps (_mm512_add_ps (_mm512_div_ps (sums[j], weights), half), zero), top));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i + 16 * (size_t) j), _mm512_cvtepi32_epi8 (v));
-        }
-    }
-    return i;
-}
-#endif
-
-/** out[i] = kernelResult (sum over taps k of kernel[k] * rows[k][i], weight), the taps
-    added in ascending order, each a separate multiply and add. */
-void kernelSums (const float* kernel, int taps, const float* const* rows, float weight, juce::uint8* out, size_t count) noexcept
-{
-    size_t i = 0;
-#if defined(__x86_64__)
-    const auto width = sxVectorWidth();
-    if (width == SxVectorWidth::avx512)
-        i = kernelSumsAvx512 (kernel, taps, rows, weight, out, count);
-    else if (width == SxVectorWidth::avx)
-        i = kernelSumsAvx (kernel, taps, rows, weight, out, count);
-#endif
-#if defined(__SSE2__)
-    const auto weights = _mm_set1_ps (weight);
-    for (; i + 16 <= count; i += 16)
-    {
-        __m128 sums[4] = { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
-        for (int k = 0; k < taps; ++k)
-        {
-            const auto w = _mm_set1_ps (kernel[k]);
-            const float* row = rows[k] + i;
-            for (int j = 0; j < 4; ++j)
-                sums[j] = _mm_add_ps (sums[j], _mm_mul_ps (w, _mm_loadu_ps (row + 4 * j)));
-        }
-        storeKernelResults (sums, weights, out + i);
-    }
-#endif
-    for (; i < count; ++i)
-    {
-        float sum = 0.0f;
-        for (int k = 0; k < taps; ++k)
-            sum += kernel[k] * rows[k][i];
-        out[i] = kernelResult (sum, weight);
-    }
-}
-
-void convolveColumns (const std::vector<float>& kernel, const VerticalPlane& p)
-{
-    const int n = (int) kernel.size(), centre = n / 2;
+    const int n = (int) kernel.size(), centre = n / 2, w = target.width;
+    const VerticalPlane p { nullptr, target.getLine (0), (size_t) w * 4, target.height };
     sxParallelRows (p.height, rowsPerBand, [&] (int first, int end)
     {
-        // Row j of the input, widened, lives in ring slot j % n while outputs need it.
-        std::vector<float> ring ((size_t) n * p.stride);
-        const auto slot = [&] (int j) { return ring.data() + (size_t) (j % n) * p.stride; };
+        // Row j filtered along the row, widened, lives in ring slot j % slots while outputs need it;
+        // four output rows are taken at once where all their taps are inside. The slots
+        // start on cache lines: loads split across two lines cost twice.
+        const int slots = n + 3;
+        const size_t slotSize = (p.stride + 15) / 16 * 16;
+        thread_local std::vector<float> ring; // kept: fresh pages cost more than the filtering
+        ring.resize ((size_t) slots * slotSize + 16);
+        auto* const ringStart = ring.data() + (16 - (reinterpret_cast<uintptr_t> (ring.data()) / sizeof (float)) % 16) % 16;
+        const auto slot = [&] (int j) { return ringStart + (size_t) (j % slots) * slotSize; };
         int widened = std::max (0, first - centre); // the next input row to widen
-        std::vector<const float*> rows ((size_t) n);
-        for (int y = first; y < end; ++y)
+        std::vector<juce::uint8> line (p.stride);
+        const auto widenTo = [&] (int last)
         {
-            const auto taps = validTaps (y, centre, n, p.height);
-            for (const int last = y + taps.last - centre; widened <= last; ++widened)
-                widenToFloats (p.in + (size_t) widened * p.stride, slot (widened), p.stride);
+            for (; widened <= last; ++widened)
+            {
+                convolveLine (kernel.data(), n, original.getLine (widened), line.data(), w, 4);
+                widenToFloats (line.data(), slot (widened), p.stride);
+            }
+        };
+        const auto combineRow = [&] (int y) { combineUnsharp (original.getLine (y), p.out + (size_t) y * p.stride, p.stride, amount); };
+        std::vector<const float*> rows ((size_t) slots);
+        const SxKernelSums wholeKernel (kernel.data(), n);
+        for (int y = first; y < end;)
+        {
+            if (y >= centre && y + 3 + (n - 1 - centre) < p.height && y + 4 <= end)
+            {
+                widenTo (y + 3 + (n - 1 - centre));
+                for (int k = 0; k < slots; ++k)
+                    rows[(size_t) k] = slot (y - centre + k);
+                juce::uint8* const outs[4] = { p.out + (size_t) y * p.stride, p.out + (size_t) (y + 1) * p.stride,
+                                               p.out + (size_t) (y + 2) * p.stride, p.out + (size_t) (y + 3) * p.stride };
+                wholeKernel.fourRows (rows.data(), outs, p.stride);
+                for (int r = 0; r < 4; ++r)
+                    combineRow (y + r);
+                y += 4;
+                continue;
+            }
 
+            const auto taps = validTaps (y, centre, n, p.height);
+            widenTo (y + taps.last - centre);
             float weight = 0.0f;
             for (int k = taps.first; k <= taps.last; ++k)
             {
                 rows[(size_t) (k - taps.first)] = slot (y + k - centre);
                 weight += kernel[(size_t) k];
             }
-            kernelSums (kernel.data() + taps.first, taps.last - taps.first + 1, rows.data(), weight,
-                        p.out + (size_t) y * p.stride, p.stride);
+            auto* const out = p.out + (size_t) y * p.stride;
+            if (taps.first == 0 && taps.last == n - 1)
+                wholeKernel (rows.data(), out, p.stride);
+            else
+                kernelSums (kernel.data() + taps.first, taps.last - taps.first + 1, rows.data(), weight, out, p.stride);
+            combineRow (y);
+            ++y;
         }
     });
 }
@@ -322,9 +276,7 @@ void convolveLine (const float* kernel, int length, const juce::uint8* in, juce:
         return;
 
     const int centre = length / 2;
-    float fullWeight = 0.0f;
-    for (int k = 0; k < length; ++k)
-        fullWeight += kernel[k];
+    const SxKernelSums wholeKernel (kernel, length);
 
     // Pixels whose every tap is inside: the sums run over the whole line at once,
     // tap by tap in ascending order (the order the edge pixels use too).
@@ -339,7 +291,7 @@ void convolveLine (const float* kernel, int length, const juce::uint8* in, juce:
         rows.resize ((size_t) length);
         for (int k = 0; k < length; ++k)
             rows[(size_t) k] = widened.data() + (size_t) k * (size_t) bpp;
-        kernelSums (kernel, length, rows.data(), fullWeight, out + (size_t) firstInner * (size_t) bpp, innerCount);
+        wholeKernel (rows.data(), out + (size_t) firstInner * (size_t) bpp, innerCount);
     }
 
     for (int x = 0; x < pixelCount; ++x)
@@ -468,20 +420,24 @@ void sharpenImageGaussian (SxImageRgbaBytes& target, const SxImageRgbaBytes& sou
 
     const int w = target.width, h = target.height;
     const auto stride = (size_t) w * 4;
-    const bool useKernel = radius < kernelPathLimit;
+    if (radius < kernelPathLimit)
+    {
+        sharpenThroughKernel (buildGaussianKernel ((float) radius), *original, target, amount);
+        return;
+    }
+
     // Two whole-image scratch buffers, kept by the calling thread for its next sharpen:
     // first writes to fresh pages cost as much as the filtering itself.
     thread_local std::vector<juce::uint8> rowsDoneBuffer, spareBuffer;
     const auto bytes = stride * (size_t) h;
-    if (! reserveScratch (rowsDoneBuffer, bytes) || ! reserveScratch (spareBuffer, useKernel ? 0 : bytes))
+    if (! reserveScratch (rowsDoneBuffer, bytes) || ! reserveScratch (spareBuffer, bytes))
         return;
     // Plain pointers: inside the row bands a thread_local name would be the worker's own buffer.
     auto* const rowsDone = rowsDoneBuffer.data();
     auto* const spare = spareBuffer.data();
     const auto rowsLine = [rowsDone, stride] (int y) { return rowsDone + (size_t) y * stride; };
 
-    const auto kernel = useKernel ? buildGaussianKernel ((float) radius) : std::vector<float>();
-    const int d = useKernel ? 0 : sxTruncate (std::sqrt (twoPi) * 3.0 * radius / 4.0 + 0.5);
+    const int d = sxTruncate (std::sqrt (twoPi) * 3.0 * radius / 4.0 + 0.5);
     const auto passes = boxPasses (std::max (d, 1));
 
     sxParallelRows (h, rowsPerBand, [&] (int first, int end)
@@ -489,27 +445,14 @@ void sharpenImageGaussian (SxImageRgbaBytes& target, const SxImageRgbaBytes& sou
         std::vector<juce::uint8> a (stride), b (stride);
         for (int y = first; y < end; ++y)
         {
-            if (useKernel)
-            {
-                convolveLine (kernel.data(), (int) kernel.size(), original->getLine (y), rowsLine (y), w, 4);
-                continue;
-            }
             boxFilterLine (passes[0].window, passes[0].alignment, original->getLine (y), a.data(), w, 4);
             boxFilterLine (passes[1].window, passes[1].alignment, a.data(), b.data(), w, 4);
             boxFilterLine (passes[2].window, passes[2].alignment, b.data(), rowsLine (y), w, 4);
         }
     });
 
-    if (useKernel)
-    {
-        convolveColumns (kernel, { rowsLine (0), target.getLine (0), stride, h });
-    }
-    else
-    {
-        boxColumns (passes[0].window, passes[0].alignment, { rowsLine (0), spare, stride, h });
-        boxColumns (passes[1].window, passes[1].alignment, { spare, rowsLine (0), stride, h });
-        boxColumns (passes[2].window, passes[2].alignment, { rowsLine (0), target.getLine (0), stride, h });
-    }
-
+    boxColumns (passes[0].window, passes[0].alignment, { rowsLine (0), spare, stride, h });
+    boxColumns (passes[1].window, passes[1].alignment, { spare, rowsLine (0), stride, h });
+    boxColumns (passes[2].window, passes[2].alignment, { rowsLine (0), target.getLine (0), stride, h });
     combineUnsharp (original->getLine (0), target.getLine (0), (size_t) target.width * (size_t) target.height * 4, amount);
 }

@@ -52,15 +52,22 @@ void SxPointList::thin (float spacing)
 
 SxPointList SxPointList::resampled (float spacing)
 {
+    SxPointList result;
+    resampleInto (spacing, result);
+    return result;
+}
+
+void SxPointList::resampleInto (float spacing, SxPointList& result)
+{
     points.removeIf ([] (SxPoint p) { return ! isImagePoint (p); }); // also drops NaN
     spacing = usableSpacing (spacing);
     thin (spacing);
 
-    SxPointList result;
+    result.points.clearQuick();
     result.documentWidth = documentWidth;
     result.documentHeight = documentHeight;
     if (points.isEmpty())
-        return result;
+        return;
 
     result.add (points[0]);
     auto anchor = points[0];
@@ -78,7 +85,6 @@ SxPointList SxPointList::resampled (float spacing)
         anchor = next;
     }
     result.add (points.getLast());
-    return result;
 }
 
 void SxPointList::transform (SxPoint newSize, SxPoint oldSize, int fitMode)

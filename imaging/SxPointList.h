@@ -31,6 +31,8 @@ public:
         ending with its last point (the first point twice for a single point).
         Points that are not finite or lie far outside any image are skipped. */
     SxPointList resampled (float spacing);
+    /** resampled into result, whose storage is reused (result must not be this list). */
+    void resampleInto (float spacing, SxPointList& result);
 
     /** Maps every point from the old document size to the new one (Size modes),
         then records newSize. */

@@ -2,6 +2,7 @@
 
 #include "drawing/pencil/SxCoverageCompositing.h"
 #include "filters/alpha/SxAlphaHelpers.h"
+#include "filters/alpha/SxOpacityRows.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxRandom.h"
 #include "imaging/SxStrokeRendering.h"
@@ -42,6 +43,14 @@ bool placeDab (const SxImageRgbaBytes& picture, SxPoint p, int w, int h, DabArea
     return a.firstX <= a.lastX && a.firstY <= a.lastY;
 }
 
+/** The dab's rows over the area it covers, through the block blend. */
+void blendDabArea (SxImageRgbaBytes& picture, const SxImageAlphaByte& dab, const DabArea& a, const OpacityBlend& blend) noexcept
+{
+    blendRowsWithOpacity (picture.getLine (a.firstY) + 4 * a.firstX, (std::size_t) picture.getLineStride(),
+                          dab.getLine (a.firstY - a.y0) + (a.firstX - a.x0), (std::size_t) dab.width, a.lastX - a.firstX + 1,
+                          a.lastY - a.firstY + 1, picture.width - a.firstX, blend);
+}
+
 float usableDiameter (const SxBrush& brush) noexcept
 {
     const float d = brush.getDiameter();
@@ -55,37 +64,33 @@ void resampleStrokes (juce::Array<SxStroke>& strokes, float spacing)
             stroke.mLine = stroke.mLine.resampled (spacing);
 }
 
-/** Walks every stroke: point 0 is never stamped, repeated points once, and the
-    second half of a stroke fades out quadratically. */
+/** Walks one stroke's points: point 0 is never stamped, repeated points once,
+    and the second half of the stroke fades out quadratically. */
 template <class Stamp>
-void walkStrokes (const juce::Array<SxStroke>& strokes, Stamp&& stamp)
+void walkStroke (const SxStroke& stroke, const juce::Array<SxPoint>& pts, Stamp&& stamp)
 {
-    for (const auto& stroke : strokes)
+    const int m = pts.size();
+    const float o = stroke.mOpacity;
+    if (m == 0)
+        return;
+    if (m == 1)
     {
-        const auto& pts = stroke.mLine.points;
-        const int m = pts.size();
-        const float o = stroke.mOpacity;
-        if (m == 0)
-            continue;
-        if (m == 1)
+        stamp (stroke, pts[0], o);
+        return;
+    }
+    const int half = (int) (m * 0.5);
+    SxPoint previous = pts[0];
+    for (int k = 0; k < m; ++k)
+    {
+        double f = 1.0;
+        if (k > half)
         {
-            stamp (stroke, pts[0], o);
-            continue;
+            const double r = 1.0 - (double) (k - half) / (double) (m - half);
+            f = r * r;
         }
-        const int half = (int) (m * 0.5);
-        SxPoint previous = pts[0];
-        for (int k = 0; k < m; ++k)
-        {
-            double f = 1.0;
-            if (k > half)
-            {
-                const double r = 1.0 - (double) (k - half) / (double) (m - half);
-                f = r * r;
-            }
-            if (pts[k] != previous)
-                stamp (stroke, pts[k], (float) (o * f));
-            previous = pts[k];
-        }
+        if (pts[k] != previous)
+            stamp (stroke, pts[k], (float) (o * f));
+        previous = pts[k];
     }
 }
 
@@ -98,9 +103,20 @@ void renderShuffled (SxImageRgbaBytes& picture, juce::Array<SxStroke>& strokes, 
     {
         SxImageRgbaBytes working (picture);
         shuffleStrokes (strokes, random != nullptr ? *random : juce::Random::getSystemRandom());
-        if (resample)
-            resampleStrokes (strokes, usableDiameter (brush) * pencilSpacing);
-        walkStrokes (strokes, [&] (const SxStroke& s, SxPoint p, float opacity) { stamp (working, s, p, opacity); });
+        // Each stroke is resampled just before it is walked, into one reused list.
+        const float spacing = usableDiameter (brush) * pencilSpacing;
+        const auto stampWorking = [&] (const SxStroke& s, SxPoint p, float opacity) { stamp (working, s, p, opacity); };
+        SxPointList resampled;
+        for (auto& stroke : strokes)
+        {
+            if (resample && ! stroke.mLine.isEmpty())
+            {
+                stroke.mLine.resampleInto (spacing, resampled);
+                walkStroke (stroke, resampled.points, stampWorking);
+            }
+            else
+                walkStroke (stroke, stroke.mLine.points, stampWorking);
+        }
         if (texture != nullptr && texture->hasPixels() && texture->width > 0 && texture->height > 0)
             applyPencilTexture (working, working, *texture, textureScale, textureStrength * textureStrengthScale, true);
         compositeOver (picture, working);
@@ -148,6 +164,12 @@ void stampPencilDab (SxImageRgbaBytes& picture, SxPoint point, juce::uint32 colo
     if (! dab.hasPixels() || ! placeDab (picture, point, dab.width, dab.height, a))
         return;
     const bool textured = texture != nullptr && texture->hasPixels() && texture->width > 0 && texture->height > 0;
+    if (! textured)
+    {
+        // Without a texture every pixel is at full strength, so the dab goes through the block blend.
+        blendDabArea (picture, dab, a, { colour, 255, opacity, 65025.0f });
+        return;
+    }
     for (int y = a.firstY; y <= a.lastY; ++y)
     {
         auto* row = picture.getLine (y);
@@ -157,9 +179,7 @@ void stampPencilDab (SxImageRgbaBytes& picture, SxPoint point, juce::uint32 colo
             const int v = dabRow[x - a.x0];
             if (v == 0)
                 continue;
-            int k = 255;
-            if (textured)
-                k = std::clamp ((int) ((float) texture->getLine (y % texture->height)[x % texture->width] * (textureStrength + textureFloor)), 0, 255);
+            const int k = std::clamp ((int) ((float) texture->getLine (y % texture->height)[x % texture->width] * (textureStrength + textureFloor)), 0, 255);
             blendPixelWithOpacity (row + 4 * x, colour, (float) k * (float) v * opacity / 65025.0f);
         }
     }
@@ -172,13 +192,17 @@ void stampRotatedDab (SxImageRgbaBytes& picture, SxPoint point, juce::uint32 col
     DabArea a;
     if (! dab.hasPixels() || ! placeDab (picture, point, dab.width, dab.height, a))
         return;
+    if (table != nullptr)
+    {
+        blendDabArea (picture, dab, a, { colour, 1, coverageScale, 255.0f });
+        return;
+    }
     for (int y = a.firstY; y <= a.lastY; ++y)
     {
         auto* row = picture.getLine (y);
         for (int x = a.firstX; x <= a.lastX; ++x)
         {
-            const int v = table != nullptr ? dab.getLine (y - a.y0)[x - a.x0]
-                                            : brush.dabValueAt ((float) (x - a.x0), (float) (y - a.y0));
+            const int v = brush.dabValueAt ((float) (x - a.x0), (float) (y - a.y0));
             if (v > 0)
                 blendPixelWithOpacity (row + 4 * x, colour, (float) v * coverageScale / 255.0f);
         }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -122,64 +123,79 @@ class EdgeFlood
 {
 public:
     EdgeFlood (const SxImageAlphaByte& m, int innerReach, int outerReach, int neighbourStep)
-        : mask (m), visited (m.width, m.height), inner (innerReach), outer (outerReach), d (neighbourStep)
+        : mask (m), blocked (m.width, m.height), inner (innerReach), outer (outerReach), d (neighbourStep)
     {
-        if (visited.hasPixels())
-            std::fill (visited.pixels, visited.pixels + (size_t) m.width * (size_t) m.height, 0);
+        // One byte a point says whether the flood may still enter it: set where the
+        // mask is not bright, and where this run has been. Each run restores the
+        // box it touched from the mask.
+        if (blocked.hasPixels())
+            restore (0, m.width - 1, 0, m.height - 1);
         // A flood stops at the first point beyond outer, so it stays inside this square.
         const auto side = (size_t) (2 * (outer + d) + 1);
-        queue.reserve (side * side);
+        queue.resize (side * side);
         groupStart.assign ((size_t) (2 * outer + 2), 0);
     }
 
-    bool isReady() const noexcept { return visited.hasPixels(); }
+    bool isReady() const noexcept { return blocked.hasPixels(); }
 
     bool run (juce::Point<int> s, juce::Point<int>& end)
     {
         const int w = mask.width, h = mask.height;
-        for (int y = boxY0; y <= boxY1; ++y)
-            std::fill (visited.getLine (y) + boxX0, visited.getLine (y) + boxX1 + 1, 0);
-        queue.clear();
+        restore (boxX0, boxX1, boxY0, boxY1);
         candidates.clear();
-        queue.push_back (s);
-        visited.getLine (s.y)[s.x] = 255;
-        boxX0 = boxX1 = s.x;
-        boxY0 = boxY1 = s.y;
-        int farthest = 0;
+        auto* blockedPixels = blocked.pixels;
+        size_t tail = 0;
+        queue[tail++] = s;
+        blockedPixels[(size_t) s.y * (size_t) w + (size_t) s.x] = 255;
+        int farthest = 0, reachX = 0, reachY = 0;
 
-        const auto* maskPixels = mask.pixels;
-        auto* visitedPixels = visited.pixels;
-        const auto visit = [&] (int x, int y)
+        // Away from the mask's edges (the usual case) no entered point can fall outside.
+        const int margin = outer + d;
+        const bool inside = s.x >= margin && s.x + margin < w && s.y >= margin && s.y + margin < h;
+        const auto rowStep = (size_t) d * (size_t) w;
+        const auto flood = [&] (auto checked)
         {
-            if ((unsigned) x >= (unsigned) w || (unsigned) y >= (unsigned) h)
-                return;
-            const size_t i = (size_t) y * (size_t) w + (size_t) x;
-            if (visitedPixels[i] == 255 || maskPixels[i] <= brightLevel)
-                return;
-            visitedPixels[i] = 255;
-            queue.push_back ({ x, y });
-            boxX0 = std::min (boxX0, x);
-            boxX1 = std::max (boxX1, x);
-            boxY0 = std::min (boxY0, y);
-            boxY1 = std::max (boxY1, y);
-        };
-
-        for (size_t read = 0; read < queue.size(); ++read)
-        {
-            const auto q = queue[read];
-            const int g = std::abs (q.x - s.x), hh = std::abs (q.y - s.y);
-            if (g > outer || hh > outer)
-                break;
-            if ((g > inner || hh > inner) && g < outer && hh < outer)
+            const auto visit = [&] (int x, int y, size_t i)
             {
-                candidates.push_back ({ g + hh, q });
-                farthest = std::max (farthest, g + hh);
+                if constexpr (decltype (checked)::value)
+                    if ((unsigned) x >= (unsigned) w || (unsigned) y >= (unsigned) h)
+                        return;
+                auto& b = blockedPixels[i];
+                if (b != 0)
+                    return;
+                b = 255;
+                queue[tail++] = { x, y };
+            };
+            for (size_t read = 0; read < tail; ++read)
+            {
+                const auto q = queue[read];
+                const int g = std::abs (q.x - s.x), hh = std::abs (q.y - s.y);
+                if (g > outer || hh > outer)
+                    break;
+                // Every point entered lies within d of a point taken from the queue.
+                reachX = std::max (reachX, g);
+                reachY = std::max (reachY, hh);
+                if ((g > inner || hh > inner) && g < outer && hh < outer)
+                {
+                    candidates.push_back ({ g + hh, q });
+                    farthest = std::max (farthest, g + hh);
+                }
+                // Unsigned wrap-around below 0 is harmless: such indexes are checked first.
+                const size_t i = (size_t) q.y * (size_t) w + (size_t) q.x;
+                visit (q.x - d, q.y, i - (size_t) d);
+                visit (q.x, q.y - d, i - rowStep);
+                visit (q.x + d, q.y, i + (size_t) d);
+                visit (q.x, q.y + d, i + rowStep);
             }
-            visit (q.x - d, q.y);
-            visit (q.x, q.y - d);
-            visit (q.x + d, q.y);
-            visit (q.x, q.y + d);
-        }
+        };
+        if (inside)
+            flood (std::false_type {});
+        else
+            flood (std::true_type {});
+        boxX0 = std::max (s.x - reachX - d, 0);
+        boxX1 = std::min (s.x + reachX + d, w - 1);
+        boxY0 = std::max (s.y - reachY - d, 0);
+        boxY1 = std::min (s.y + reachY + d, h - 1);
         if (candidates.empty())
             return false;
 
@@ -209,8 +225,19 @@ private:
         juce::Point<int> point;
     };
 
+    void restore (int x0, int x1, int y0, int y1) noexcept
+    {
+        for (int y = y0; y <= y1; ++y)
+        {
+            const auto* from = mask.getLine (y);
+            auto* to = blocked.getLine (y);
+            for (int x = x0; x <= x1; ++x)
+                to[x] = from[x] <= brightLevel ? (juce::uint8) 255 : (juce::uint8) 0;
+        }
+    }
+
     const SxImageAlphaByte& mask;
-    SxImageAlphaByte visited;
+    SxImageAlphaByte blocked;
     const int inner, outer, d;
     std::vector<juce::Point<int>> queue, ordered;
     std::vector<Candidate> candidates;

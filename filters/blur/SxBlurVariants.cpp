@@ -1,4 +1,6 @@
 #include "filters/blur/SxBlurVariants.h"
+#include "filters/blur/SxMotionRows.h"
+#include "filters/blur/SxStackBlurLanes.h"
 
 #include "core/SxNumeric.h"
 #include "imaging/SxAliasedSource.h"
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -82,6 +85,9 @@ void stackBlurPasses (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinat
             }
             std::memcpy (padded.data() + 4 * (size_t) pad, in, lanes);
             const juce::uint8* e = padded.data() + 4 * (size_t) pad; // e[4 x + c] for x in -pad .. w + pad - 1
+            if constexpr (std::is_same_v<Sum, int>)
+                if (stackBlurRowLanes (e, w, r, out))
+                    continue;
             Sum sum[4] = {}, sumIn[4] = {}, sumOut[4] = {};
             for (int j = -r; j <= r; ++j)
                 for (int c = 0; c < 4; ++c)
@@ -125,6 +131,9 @@ void stackBlurPasses (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinat
         Sum* s = sum.data();
         Sum* in = sumIn.data();
         Sum* outSum = sumOut.data();
+        if constexpr (std::is_same_v<Sum, int>)
+            if (stackBlurColumnLanes (out, s, in, outSum, entering, next, leaving, lanes, r))
+                continue;
         for (size_t lane = 0; lane < lanes; ++lane)
         {
             out[lane] = divide ((long long) s[lane]);
@@ -813,10 +822,14 @@ private:
 };
 
 /** Mostly-horizontal walks: each stretch along a row is a difference of that row's
-    prefix sums (alpha and alpha-weighted colour), kept for the rows the walks reach. */
+    prefix sums (alpha and alpha-weighted colour), kept for the rows the walks reach.
+    With 32-bit prefixes (walks of at most 128 samples in all) the differences are
+    exact modulo 2^32, and pixels whose walks stay inside go through the vector loop. */
+template <typename Prefix>
 void motionBlurAlongRows (const SxImageRgbaBytes& in, SxImageRgbaBytes& destination, const std::vector<MotionWalk>& walks,
                           const MotionDivider& divide)
 {
+    constexpr bool narrow = std::is_same_v<Prefix, juce::uint32>;
     const int w = destination.width, h = destination.height, sourceW = in.width, sourceH = in.height;
     std::vector<std::vector<MotionWalk::Stretch>> stretches;
     int reach = 0;
@@ -828,23 +841,44 @@ void motionBlurAlongRows (const SxImageRgbaBytes& in, SxImageRgbaBytes& destinat
     }
     const int ringRows = std::min (2 * reach + 1, sourceH);
     const size_t rowLength = ((size_t) sourceW + 1) * 4;
-    std::vector<long long> prefix ((size_t) ringRows * rowLength);
+    std::vector<Prefix> prefix ((size_t) ringRows * rowLength);
     auto prefixRow = [&] (int y) { return prefix.data() + (size_t) (y % ringRows) * rowLength; };
     int loaded = 0;
     struct RowStretch
     {
         MotionWalk::Stretch stretch;
-        const long long* prefix;
+        const Prefix* prefix;
         int walk;
     };
     std::vector<RowStretch> rowStretches;
+    std::vector<MotionTap> taps;
+    // The columns where every walk keeps all its samples inside (a run, as the walks
+    // move one way); a still walk (no step along x) stays with the plain loop.
+    int fullFirst = 0, fullEnd = w, length = 0;
+    for (const auto& walk : walks)
+    {
+        length += (int) walk.ox.size();
+        const int n = (int) walk.ox.size();
+        int first = 0, end = w;
+        while (first < end && walk.insideX[(size_t) first] < n)
+            ++first;
+        while (end > first && walk.insideX[(size_t) end - 1] < n)
+            --end;
+        fullFirst = std::max (fullFirst, first);
+        fullEnd = walk.stepX == 0 ? fullFirst : std::min (fullEnd, end);
+    }
 
     for (int y = 0; y < h; ++y)
     {
         for (; loaded <= std::min (sourceH - 1, y + reach); ++loaded)
         {
             const auto* p = in.getLine (loaded);
-            long long* q = prefixRow (loaded);
+            Prefix* q = prefixRow (loaded);
+            if constexpr (narrow)
+            {
+                motionPrefixRow (p, q, sourceW);
+                continue;
+            }
             q[0] = q[1] = q[2] = q[3] = 0;
             for (int x = 0; x < sourceW; ++x, p += 4, q += 4)
             {
@@ -862,8 +896,31 @@ void motionBlurAlongRows (const SxImageRgbaBytes& in, SxImageRgbaBytes& destinat
                 if (stretch.first < walks[d].insideY[(size_t) y])
                     rowStretches.push_back ({ stretch, prefixRow (y + stretch.oy), (int) d });
         auto* out = destination.getLine (y);
+        int vectorFirst = w, vectorEnd = w;
+        if constexpr (narrow)
+        {
+            bool rowInside = fullFirst < fullEnd;
+            for (const auto& walk : walks)
+                rowInside = rowInside && walk.insideY[(size_t) y] == (int) walk.oy.size();
+            if (rowInside)
+            {
+                taps.clear();
+                for (const auto& row : rowStretches)
+                {
+                    const int last = walks[(size_t) row.walk].stepX * (row.stretch.end - 1 - row.stretch.first);
+                    taps.push_back ({ row.prefix, 4 * (row.stretch.ox + std::min (0, last)), 4 * (row.stretch.ox + std::max (0, last) + 1) });
+                }
+                vectorFirst = fullFirst;
+                vectorEnd = fullFirst + motionWindowPixels (out, fullFirst, fullEnd, taps.data(), (int) taps.size(), length);
+            }
+        }
         for (int x = 0; x < w; ++x)
         {
+            if (x == vectorFirst && vectorEnd > vectorFirst)
+            {
+                x = vectorEnd - 1;
+                continue;
+            }
             MotionSums s;
             int inside[2] = {};
             for (size_t d = 0; d < walks.size(); ++d)
@@ -882,11 +939,11 @@ void motionBlurAlongRows (const SxImageRgbaBytes& in, SxImageRgbaBytes& destinat
                 const int a = x + stretch.ox, b = a + stepX * (steps - 1);
                 const int lo = 4 * std::min (a, b), hi = 4 * (std::max (a, b) + 1);
                 const long long times = stepX == 0 ? steps : 1;
-                const long long* q = row.prefix;
-                s.alpha += times * (q[hi] - q[lo]);
-                s.colour[0] += times * (q[hi + 1] - q[lo + 1]);
-                s.colour[1] += times * (q[hi + 2] - q[lo + 2]);
-                s.colour[2] += times * (q[hi + 3] - q[lo + 3]);
+                const Prefix* q = row.prefix;
+                s.alpha += times * (Prefix) (q[hi] - q[lo]);
+                s.colour[0] += times * (Prefix) (q[hi + 1] - q[lo + 1]);
+                s.colour[1] += times * (Prefix) (q[hi + 2] - q[lo + 2]);
+                s.colour[2] += times * (Prefix) (q[hi + 3] - q[lo + 3]);
             }
             divide.store (out + 4 * x, s);
         }
@@ -954,9 +1011,12 @@ void motionBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinati
     std::vector<MotionWalk> walks;
     for (int direction = 0; direction < (bothWays ? 2 : 1); ++direction)
         walks.emplace_back (n, direction == 0 ? sx : -sx, direction == 0 ? sy : -sy, xMajor, major, m, o, in->width, in->height, w, h);
-    const MotionDivider divide ((long long) n * (long long) walks.size());
-    if (xMajor)
-        motionBlurAlongRows (*in, destination, walks, divide);
+    const long long samples = (long long) n * (long long) walks.size();
+    const MotionDivider divide (samples);
+    if (xMajor && samples <= 128)
+        motionBlurAlongRows<juce::uint32> (*in, destination, walks, divide);
+    else if (xMajor)
+        motionBlurAlongRows<long long> (*in, destination, walks, divide);
     else
         motionBlurBySteps (*in, destination, walks, divide);
 }

@@ -3,6 +3,7 @@
 #include "core/SxNumeric.h"
 #include "core/SxRectF.h"
 #include "filters/cimg/SxCImgOperations.h"
+#include "filters/diffusion/SxStrokeWalk.h"
 #include "imaging/SxParallel.h"
 #include "imaging/SxToneBlend.h"
 
@@ -167,7 +168,7 @@ bool strokeSmooth (CImg<unsigned char>& image, const CImg<float>& tensors, float
     const size_t fieldSize = (size_t) tw * (size_t) th;
     // The walks read a pixel's three channels and a field entry's two direction bytes
     // at every step: each is packed into one word.
-    std::unique_ptr<juce::uint16[]> directions (new (std::nothrow) juce::uint16[fieldSize]);
+    std::unique_ptr<juce::uint16[]> directions (new (std::nothrow) juce::uint16[fieldSize + 1]);
     std::unique_ptr<juce::uint32[]> src (new (std::nothrow) juce::uint32[(size_t) w * (size_t) h]);
     if (directions == nullptr || src == nullptr)
         return false;
@@ -178,23 +179,28 @@ bool strokeSmooth (CImg<unsigned char>& image, const CImg<float>& tensors, float
             src[i] = (juce::uint32) data[i] | ((juce::uint32) data[i + pixels] << 8) | ((juce::uint32) data[i + 2 * pixels] << 16);
     }
     image.fill (0);
+    directions[fieldSize] = 0;
 
-    const float q = std::sqrt (2.0f * amplitude);
     const float directionCount = 360.0f / stepDegrees;
-    const float sx = (float) tw / (float) w, sy = (float) th / (float) h;
-    const size_t plane = (size_t) w * (size_t) h;
     const auto* a = tensors.data (0, 0, 0, 0);
     const auto* b = tensors.data (0, 0, 0, 1);
     const auto* c = tensors.data (0, 0, 0, 2);
-    const bool sameSize = tw == w && th == h;
-    // Positions are inside the image here, so plain truncation is safe.
-    auto fieldIndex = [=] (int px, int py) noexcept
-    {
-        if (sameSize)
-            return (size_t) px + (size_t) py * (size_t) tw;
-        const int gx = std::min ((int) ((float) px * sx), tw - 1), gy = std::min ((int) ((float) py * sy), th - 1);
-        return (size_t) gx + (size_t) gy * (size_t) tw;
-    };
+    SxStrokeWalk walk;
+    walk.colours = src.get();
+    walk.directions = directions.get();
+    walk.mask = mask;
+    walk.out = image.data();
+    walk.plane = (size_t) w * (size_t) h;
+    walk.width = w;
+    walk.height = h;
+    walk.fieldWidth = tw;
+    walk.fieldHeight = th;
+    walk.fieldScaleX = (float) tw / (float) w;
+    walk.fieldScaleY = (float) th / (float) h;
+    walk.strokeScale = std::sqrt (2.0f * amplitude);
+    walk.lengthFactor = lengthFactor;
+    walk.walkStep = walkStep;
+    walk.directionCount = directionCount;
 
     for (float theta : strokeAngles (stepDegrees))
     {
@@ -215,46 +221,7 @@ bool strokeSmooth (CImg<unsigned char>& image, const CImg<float>& tensors, float
         sxParallelRows (h, 16, [&] (int first, int end)
         {
             for (int y = first; y < end; ++y)
-                for (int x = 0; x < w; ++x)
-                {
-                    size_t f = fieldIndex (x, y);
-                    const float du = (float) ((directions[f] & 255) - 128) * 0.015625f;
-                    const float dv = (float) ((directions[f] >> 8) - 128) * 0.015625f;
-                    const float m = (float) std::sqrt ((double) (du * du + 0.00001f + dv * dv));
-                    float length = m * q * lengthFactor;
-                    if (mask != nullptr)
-                        length *= (float) mask->getLine (y)[x] / 255.0f;
-
-                    int sums[3] {};
-                    int count = 0;
-                    if (length > 0.0f)
-                    {
-                        float px = (float) x, py = (float) y, walked = 0.0f;
-                        while (px >= 0.0f && px <= (float) (w - 1) && py >= 0.0f && py <= (float) (h - 1))
-                        {
-                            const int ix = (int) (px + 0.5f), iy = (int) (py + 0.5f);
-                            const size_t at = (size_t) ix + (size_t) iy * (size_t) w;
-                            const juce::uint32 colour = src[at];
-                            sums[0] += (int) (colour & 255);
-                            sums[1] += (int) ((colour >> 8) & 255);
-                            sums[2] += (int) (colour >> 16);
-                            ++count;
-                            f = fieldIndex (ix, iy);
-                            px += (float) ((directions[f] & 255) - 128) * 0.015625f;
-                            py += (float) ((directions[f] >> 8) - 128) * 0.015625f;
-                            walked += walkStep;
-                            if (! (length > walked))
-                                break;
-                        }
-                    }
-                    const size_t at = (size_t) x + (size_t) y * (size_t) w;
-                    for (int ch = 0; ch < 3; ++ch)
-                    {
-                        auto& out = image.data()[at + (size_t) ch * plane];
-                        out = count == 0 ? (unsigned char) 0
-                                         : (unsigned char) std::clamp (sxTruncate ((float) sums[ch] / (float) count / directionCount + (float) out), 0, 255);
-                    }
-                }
+                walkStrokeRow (walk, y);
         });
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "core/SxNumeric.h"
 #include "imaging/SxParallel.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,12 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
+
+#if defined(__x86_64__)
+ #include <immintrin.h>
+ #define SX_EQ_AVX2 1
+#endif
 
 namespace
 {
@@ -176,57 +183,197 @@ void rowSums (const PhaseScaling& ph, const juce::uint8* l, int width, int hw, j
         out[x] = lastValue;
 }
 
+#if SX_EQ_AVX2
+/** rowSums with the table look-ups gathered eight at a time and the windows taken as
+    differences of a running prefix sum (the same wrapped 32-bit sums). */
+__attribute__ ((target ("avx2"))) void rowSumsAvx2 (const PhaseScaling& ph, const juce::uint8* l, int width, int hw, juce::int32* out,
+                                                   juce::uint32* prefix) noexcept
+{
+    const auto shift = _mm_cvtsi32_si128 (ph.rowShift);
+    const auto lastOfLane = _mm256_set1_epi32 (3), last = _mm256_set1_epi32 (7);
+    auto carry = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+    {
+        auto v = _mm256_i32gather_epi32 (ph.boxTable, _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (l + x))), 4);
+        v = _mm256_add_epi32 (v, _mm256_slli_si256 (v, 4));
+        v = _mm256_add_epi32 (v, _mm256_slli_si256 (v, 8));
+        v = _mm256_add_epi32 (v, _mm256_blend_epi32 (_mm256_setzero_si256(), _mm256_permutevar8x32_epi32 (v, lastOfLane), 0xf0));
+        v = _mm256_add_epi32 (v, carry);
+        carry = _mm256_permutevar8x32_epi32 (v, last);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (prefix + x), v);
+    }
+    juce::uint32 running = x > 0 ? prefix[x - 1] : 0u;
+    for (; x < width; ++x)
+        prefix[x] = running += (juce::uint32) ph.boxTable[l[x]];
+
+    const int rowShift = ph.rowShift;
+    const juce::int32 firstValue = (juce::int32) prefix[2 * hw] >> rowShift;
+    for (x = 0; x <= hw; ++x)
+        out[x] = firstValue;
+    // Windows from x = hw + 1 on: prefix[x + hw] - prefix[x - hw - 1].
+    x = hw + 1;
+    for (; x + 8 <= width - hw; x += 8)
+    {
+        const auto entering = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (prefix + x + hw));
+        const auto leaving = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (prefix + x - hw - 1));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + x), _mm256_sra_epi32 (_mm256_sub_epi32 (entering, leaving), shift));
+    }
+    for (; x < width - hw; ++x)
+        out[x] = (juce::int32) (prefix[x + hw] - prefix[x - hw - 1]) >> rowShift;
+    const juce::int32 lastValue = width - hw - 1 >= hw + 1 ? (juce::int32) (prefix[width - 1] - prefix[width - 2 * hw - 2]) >> rowShift
+                                                           : firstValue;
+    for (x = std::max (width - hw, hw + 1); x < width; ++x)
+        out[x] = lastValue;
+}
+
+/** One phase's column sums on their way down the image: the ring of row sums and
+    the rows entering and leaving the window at the current row. */
+struct PhaseColumns
+{
+    const PhaseScaling* ph = nullptr;
+    juce::int32* ring = nullptr;
+    juce::uint32* sums = nullptr;
+    const juce::int32* entering = nullptr;
+    const juce::int32* leaving = nullptr;
+};
+
+/** The column sums of each phase moved one row on (where a row enters) and their
+    modulated products added to the accumulator, eight at a time, the accumulator
+    read and written once for all the phases. Gives how many it did. */
+__attribute__ ((target ("avx2"))) int accumulateAvx2 (const PhaseColumns* columns, int phaseCount, const juce::uint8* l,
+                                                     juce::int32* acc, int width) noexcept
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+    {
+        const auto index = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (l + x)));
+        auto* ax = reinterpret_cast<__m256i*> (acc + x);
+        auto a = _mm256_loadu_si256 (ax);
+        for (int p = 0; p < phaseCount; ++p)
+        {
+            const auto& c = columns[p];
+            auto* sx = reinterpret_cast<__m256i*> (c.sums + x);
+            auto s = _mm256_loadu_si256 (sx);
+            if (c.entering != nullptr)
+            {
+                s = _mm256_add_epi32 (_mm256_sub_epi32 (s, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (c.leaving + x))),
+                                      _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (c.entering + x)));
+                _mm256_storeu_si256 (sx, s);
+            }
+            const auto m = _mm256_i32gather_epi32 (c.ph->modulationTable, index, 4);
+            const auto round = _mm256_set1_epi32 (juce::int32 (1) << (c.ph->shift - 1));
+            const auto delta = _mm256_sra_epi32 (_mm256_add_epi32 (_mm256_mullo_epi32 (_mm256_srai_epi32 (s, 16), m), round),
+                                                 _mm_cvtsi32_si128 (c.ph->shift));
+            a = _mm256_add_epi32 (a, delta);
+        }
+        _mm256_storeu_si256 (ax, a);
+    }
+    return x;
+}
+#endif
+
+bool useAvx2() noexcept
+{
+#if SX_EQ_AVX2
+    static const bool avx2 = __builtin_cpu_supports ("avx2");
+    return avx2 && sxVectorWidth() != SxVectorWidth::baseline;
+#else
+    return false;
+#endif
+}
+
 /** Column sums of the row sums, each multiplied into the accumulator as its row
-    completes. Row sums are made when the column window reaches them and kept in a
-    ring of 2 hh + 1 rows, so the working set stays in cache. */
-void filterAndAccumulate (const PhaseScaling& ph, const juce::uint8* lum, int width, int height, int hw, int hh,
+    completes, for the phases two at a time (one pass over the accumulator for both).
+    Row sums are made when the column window reaches them and kept in a ring of
+    2 hh + 2 rows (the leaving row and the entering one apart), so the working set
+    stays in cache; the scratch is made once a band. */
+void filterAndAccumulate (const std::vector<PhaseScaling>& phases, const juce::uint8* lum, int width, int height, int hw, int hh,
                           juce::int32* acc)
 {
+    constexpr int phasesAtOnce = 2;
     // Bands of at least about 256 K pixels: smaller ones cost more to start than they save.
     const int minRows = std::max (16, (1 << 18) / width);
-    const int window = 2 * hh + 1;
-    const juce::int32 round = juce::int32 (1) << (ph.shift - 1);
+    const int slots = 2 * hh + 2;
+    const bool avx2 = useAvx2();
     sxParallelRows (height, minRows, [&] (int first, int end)
     {
         const size_t w = (size_t) width;
-        std::unique_ptr<juce::int32[]> ring (new (std::nothrow) juce::int32[(size_t) window * w]);
+        std::unique_ptr<juce::int32[]> rings (new (std::nothrow) juce::int32[(size_t) phasesAtOnce * (size_t) slots * w]);
         std::unique_ptr<juce::uint32[]> values (new (std::nothrow) juce::uint32[w]);
-        std::unique_ptr<juce::uint32[]> sums (new (std::nothrow) juce::uint32[w]);
-        if (ring == nullptr || values == nullptr || sums == nullptr)
+        std::unique_ptr<juce::uint32[]> sums (new (std::nothrow) juce::uint32[(size_t) phasesAtOnce * w]);
+        if (rings == nullptr || values == nullptr || sums == nullptr)
             return;
-        auto slot = [&] (int row) { return ring.get() + (size_t) (row % window) * w; };
-        auto* s = sums.get();
-
-        int centre = std::clamp (first, hh, height - 1 - hh);
-        std::fill (s, s + width, 0u);
-        for (int r = centre - hh; r <= centre + hh; ++r)
+        PhaseColumns columns[phasesAtOnce];
+        for (int p = 0; p < phasesAtOnce; ++p)
         {
-            auto* row = slot (r);
-            rowSums (ph, lum + (size_t) r * w, width, hw, row, values.get());
-            for (int x = 0; x < width; ++x)
-                s[x] += (juce::uint32) row[x];
+            columns[p].ring = rings.get() + (size_t) p * (size_t) slots * w;
+            columns[p].sums = sums.get() + (size_t) p * w;
         }
-        const int shift = ph.shift;
-        for (int y = first; y < end; ++y)
+        const auto slot = [&] (const PhaseColumns& c, int row) { return c.ring + (size_t) (row % slots) * w; };
+        const auto makeRow = [&] (const PhaseColumns& c, int r)
         {
-            const int wanted = std::clamp (y, hh, height - 1 - hh);
-            if (wanted != centre)
+#if SX_EQ_AVX2
+            if (avx2)
             {
-                centre = wanted; // one row on: the leaving row's slot takes the entering row
-                auto* row = slot (centre + hh);
-                for (int x = 0; x < width; ++x)
-                    s[x] -= (juce::uint32) row[x];
-                rowSums (ph, lum + (size_t) (centre + hh) * w, width, hw, row, values.get());
-                for (int x = 0; x < width; ++x)
-                    s[x] += (juce::uint32) row[x];
+                rowSumsAvx2 (*c.ph, lum + (size_t) r * w, width, hw, slot (c, r), values.get());
+                return;
             }
-            const auto* l = lum + (size_t) y * w;
-            auto* a = acc + (size_t) y * w;
-            for (int x = 0; x < width; ++x)
+#endif
+            rowSums (*c.ph, lum + (size_t) r * w, width, hw, slot (c, r), values.get());
+        };
+
+        for (size_t next = 0; next < phases.size(); next += phasesAtOnce)
+        {
+            const int count = (int) std::min (phases.size() - next, (size_t) phasesAtOnce);
+            const int firstCentre = std::clamp (first, hh, height - 1 - hh);
+            for (int p = 0; p < count; ++p)
             {
-                const juce::int32 b = (juce::int32) s[x] >> 16;
-                const juce::int32 delta = (b * ph.modulationTable[l[x]] + round) >> shift;
-                a[x] += delta;
+                auto& c = columns[p];
+                c.ph = &phases[next + (size_t) p];
+                std::fill (c.sums, c.sums + width, 0u);
+                for (int r = firstCentre - hh; r <= firstCentre + hh; ++r)
+                {
+                    makeRow (c, r);
+                    const auto* row = slot (c, r);
+                    for (int x = 0; x < width; ++x)
+                        c.sums[x] += (juce::uint32) row[x];
+                }
+            }
+            int centre = firstCentre;
+            for (int y = first; y < end; ++y)
+            {
+                const int wanted = std::clamp (y, hh, height - 1 - hh);
+                const bool moved = wanted != centre;
+                centre = wanted; // one row on when moved
+                for (int p = 0; p < count; ++p)
+                {
+                    auto& c = columns[p];
+                    c.entering = c.leaving = nullptr;
+                    if (moved)
+                    {
+                        makeRow (c, centre + hh);
+                        c.entering = slot (c, centre + hh);
+                        c.leaving = slot (c, centre - hh - 1);
+                    }
+                }
+                const auto* l = lum + (size_t) y * w;
+                auto* a = acc + (size_t) y * w;
+                int x = 0;
+#if SX_EQ_AVX2
+                if (avx2)
+                    x = accumulateAvx2 (columns, count, l, a, width);
+#endif
+                for (; x < width; ++x)
+                    for (int p = 0; p < count; ++p)
+                    {
+                        auto& c = columns[p];
+                        if (c.entering != nullptr)
+                            c.sums[x] = c.sums[x] - (juce::uint32) c.leaving[x] + (juce::uint32) c.entering[x];
+                        const juce::int32 b = (juce::int32) c.sums[x] >> 16;
+                        const int shift = c.ph->shift;
+                        a[x] += (b * c.ph->modulationTable[l[x]] + (juce::int32 (1) << (shift - 1))) >> shift;
+                    }
             }
         }
     });
@@ -316,28 +463,6 @@ bool fourierEqLuminanceLevels (const juce::uint8* luminance, int width, int heig
     if (width <= 0 || height <= 0)
         return true;
     const size_t count = (size_t) width * (size_t) height;
-    // 32 bits where a 16-bit accumulator would wrap a strong pass-through into the wrong end of the scale.
-    auto acc = allocate<juce::int32> (count);
-    auto phase = std::make_unique<PhaseScaling>();
-    if (acc == nullptr)
-        return false;
-
-    const auto series = fourierEqSetupSeries (options);
-    const int base = sxTruncate (64.0 * (-(double) options.passThrough * 255.0));
-    const float slope = options.passThrough / 2.0f;
-    for (size_t i = 0; i < count; ++i)
-        acc[i] = sxTruncate ((double) ((float) (256 * luminance[i]) * slope + (float) base));
-
-    for (int k = 1; k <= series.terms; ++k)
-        for (bool cosinePhase : { true, false })
-        {
-            const int hw = std::min (series.halfWidth[(size_t) k], (width - 1) / 2);
-            const int hh = std::min (series.halfHeight[(size_t) k], (height - 1) / 2);
-            scalePhase (*phase, series, options, k, cosinePhase, hw, hh);
-            if (! phase->skipped)
-                filterAndAccumulate (*phase, luminance, width, height, hw, hh, acc.get());
-        }
-
     try
     {
         levels.resize (count);
@@ -346,8 +471,37 @@ bool fourierEqLuminanceLevels (const juce::uint8* luminance, int width, int heig
     {
         return false;
     }
+    // The levels are accumulated in place: 32 bits, where a 16-bit accumulator would
+    // wrap a strong pass-through into the wrong end of the scale.
+    static_assert (sizeof (int) == sizeof (juce::int32));
+    auto* acc = reinterpret_cast<juce::int32*> (levels.data());
+    auto phase = std::make_unique<PhaseScaling>();
+
+    const auto series = fourierEqSetupSeries (options);
+    const int base = sxTruncate (64.0 * (-(double) options.passThrough * 255.0));
+    const float slope = options.passThrough / 2.0f;
+    juce::int32 start[256];
+    for (int v = 0; v < 256; ++v)
+        start[v] = sxTruncate ((double) ((float) (256 * v) * slope + (float) base));
     for (size_t i = 0; i < count; ++i)
-        levels[i] = (int) (((juce::int64) acc[i] + 16320) / 128);
+        acc[i] = start[luminance[i]];
+
+    // Every term shares the first term's box (the series gives all terms one size).
+    const int hw = std::min (series.halfWidth[1 < series.halfWidth.size() ? 1 : 0], (width - 1) / 2);
+    const int hh = std::min (series.halfHeight[1 < series.halfHeight.size() ? 1 : 0], (height - 1) / 2);
+    std::vector<PhaseScaling> phases;
+    for (int k = 1; k <= series.terms; ++k)
+        for (bool cosinePhase : { true, false })
+        {
+            scalePhase (*phase, series, options, k, cosinePhase, hw, hh);
+            if (! phase->skipped)
+                phases.push_back (*phase);
+        }
+    if (! phases.empty())
+        filterAndAccumulate (phases, luminance, width, height, hw, hh, acc);
+
+    for (size_t i = 0; i < count; ++i)
+        acc[i] = (juce::int32) (((juce::int64) acc[i] + 16320) / 128);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "filters/median/SxMedianFilter.h"
+#include "filters/median/SxSmallMedian.h"
 
 #include "imaging/SxAliasedSource.h"
 
@@ -153,90 +154,6 @@ struct Stripe
     }
 };
 
-//==============================================================================
-/** Small windows (r 1 and 2) go faster through a sorting network run on whole rows
-    of window samples at once (min and max of byte arrays vectorise): Batcher's
-    odd-even merge sort of the next power of two, padded with 255s, keeping only the
-    comparators the median's wire depends on. The bytes equal the histogram path's. */
-using Comparators = std::vector<std::pair<int, int>>;
-
-Comparators medianNetwork (int samples)
-{
-    int n = 1;
-    while (n < samples)
-        n <<= 1;
-    Comparators all;
-    for (int p = 1; p < n; p <<= 1)
-        for (int k = p; k >= 1; k >>= 1)
-            for (int j = k % p; j + k < n; j += 2 * k)
-                for (int i = 0; i < std::min (k, n - j - k); ++i)
-                    if ((i + j) / (p * 2) == (i + j + k) / (p * 2))
-                        all.emplace_back (i + j, i + j + k);
-
-    // Padding wires hold 255 for good, so a comparator reaching one changes nothing.
-    std::vector<bool> needed ((size_t) n, false);
-    needed[(size_t) samples / 2] = true;
-    Comparators kept;
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (it->second < samples && (needed[(size_t) it->first] || needed[(size_t) it->second]))
-        {
-            kept.push_back (*it);
-            needed[(size_t) it->first] = needed[(size_t) it->second] = true;
-        }
-    std::reverse (kept.begin(), kept.end());
-    return kept;
-}
-
-void sortingMedian (const juce::uint8* source, juce::uint8* destination, int width, int height, int sourceStride,
-                    int destinationStride, int r, int channels) noexcept
-{
-    const int side = 2 * r + 1, samples = side * side;
-    static const Comparators networks[3] = { {}, medianNetwork (9), medianNetwork (25) };
-    const auto& network = networks[r];
-
-    constexpr int chunkPixels = 256; // keeps every wire of a chunk in the first-level cache
-    const int chunkBytes = chunkPixels * channels;
-    std::unique_ptr<juce::uint8[]> lanes (new (std::nothrow) juce::uint8[(size_t) samples * (size_t) chunkBytes]);
-    if (lanes == nullptr)
-        return;
-
-    for (int y = 0; y < height; ++y)
-        for (int x0 = 0; x0 < width; x0 += chunkPixels)
-        {
-            const int count = std::min (chunkPixels, width - x0), bytes = count * channels;
-            int wire = 0;
-            for (int dy = -r; dy <= r; ++dy)
-            {
-                const auto* row = source + (size_t) clampIndex (y + dy, height - 1) * (size_t) sourceStride;
-                for (int dx = -r; dx <= r; ++dx, ++wire)
-                {
-                    auto* lane = lanes.get() + (size_t) wire * (size_t) chunkBytes;
-                    // Pixels whose column needs no clamping are one block.
-                    const int first = std::clamp (-(x0 + dx), 0, count), last = std::clamp (width - 1 - dx - x0, -1, count - 1);
-                    for (int i = 0; i < first; ++i)
-                        std::memcpy (lane + i * channels, row + (size_t) clampIndex (x0 + i + dx, width - 1) * (size_t) channels, (size_t) channels);
-                    if (last >= first)
-                        std::memcpy (lane + first * channels, row + (size_t) (x0 + first + dx) * (size_t) channels, (size_t) (last - first + 1) * (size_t) channels);
-                    for (int i = std::max (first, last + 1); i < count; ++i)
-                        std::memcpy (lane + i * channels, row + (size_t) clampIndex (x0 + i + dx, width - 1) * (size_t) channels, (size_t) channels);
-                }
-            }
-            for (const auto& [a, b] : network)
-            {
-                auto* lo = lanes.get() + (size_t) a * (size_t) chunkBytes;
-                auto* hi = lanes.get() + (size_t) b * (size_t) chunkBytes;
-                for (int i = 0; i < bytes; ++i)
-                {
-                    const juce::uint8 u = lo[i], v = hi[i];
-                    lo[i] = u < v ? u : v;
-                    hi[i] = u < v ? v : u;
-                }
-            }
-            std::memcpy (destination + (size_t) y * (size_t) destinationStride + (size_t) x0 * (size_t) channels,
-                         lanes.get() + (size_t) (samples / 2) * (size_t) chunkBytes, (size_t) bytes);
-        }
-}
-
 template <typename Count>
 std::unique_ptr<Count[]> allocateZeroed (size_t count) noexcept
 {
@@ -250,11 +167,8 @@ void medianFilterBytes (const juce::uint8* source, juce::uint8* destination, int
     if (width <= 0 || height <= 0 || channels < 1 || channels > 4 || source == nullptr || destination == nullptr)
         return;
     const int r = boundRadius (radius, width, height);
-    if (r == 1 || r == 2)
-    {
-        sortingMedian (source, destination, width, height, sourceStride, destinationStride, r, channels);
+    if (smallMedianBytes (source, destination, width, height, sourceStride, destinationStride, r, channels))
         return;
-    }
 
     // Kernel histograms that fit in the budget, less the overlap of neighbouring stripes.
     const long long h = (long long) (memoryBudget / bytesPerKernelHistogram) - 2LL * r;

@@ -9,11 +9,16 @@
 #include "imaging/SxCompositing.h"
 #include "imaging/SxParallel.h"
 #include "imaging/SxRandom.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+ #include <immintrin.h>
+#endif
 
 namespace
 {
@@ -127,6 +132,114 @@ void spreadMarks (SxImageAlphaByte& source, SxImageAlphaByte& target, int r)
     });
 }
 
+#if defined(__x86_64__)
+__attribute__ ((target ("avx2"))) int glowWordsAvx2 (const juce::uint8* alpha, const juce::uint8* marks, const juce::uint32* colours,
+                                                    juce::uint32* glow, int count) noexcept
+{
+    const auto table = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (colours));
+    const auto low3 = _mm256_set1_epi32 (7);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const auto a = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (alpha + i)));
+        const auto m = _mm256_and_si256 (_mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (marks + i))), low3);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (glow + i), _mm256_or_si256 (_mm256_permutevar8x32_epi32 (table, m), a));
+    }
+    return i;
+}
+#endif
+
+/** Byte tables read four bytes at a time by the gathers carry this many spare bytes. */
+constexpr size_t tablePadding = 3;
+
+#if defined(__x86_64__)
+/** Eight table bytes at the given indices, widened to 32 bits. */
+__attribute__ ((target ("avx2"))) inline __m256i gatherBytes (const juce::uint8* table, __m256i indices) noexcept
+{
+    return _mm256_and_si256 (_mm256_i32gather_epi32 (reinterpret_cast<const int*> (table), indices, 1), _mm256_set1_epi32 (255));
+}
+
+/** Eight 32-bit lanes stored as bytes. */
+__attribute__ ((target ("avx2"))) inline void storeBytes (juce::uint8* out, __m256i v) noexcept
+{
+    const auto words = _mm_packus_epi32 (_mm256_castsi256_si128 (v), _mm256_extracti128_si256 (v, 1));
+    _mm_storel_epi64 (reinterpret_cast<__m128i*> (out), _mm_packus_epi16 (words, words));
+}
+
+__attribute__ ((target ("avx2"))) int glowAlphasAvx2 (const juce::uint8* pixels, const juce::uint8* table, juce::uint8* alpha, int count) noexcept
+{
+    const auto byteMask = _mm256_set1_epi32 (255);
+    const auto third = _mm256_set1_epi32 (43691); // (n * 43691) >> 17 = n / 3 for n < 98304
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const auto p = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (pixels + 4 * i));
+        const auto sum = _mm256_add_epi32 (_mm256_add_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (p, 8), byteMask),
+                                                             _mm256_and_si256 (_mm256_srli_epi32 (p, 16), byteMask)),
+                                           _mm256_srli_epi32 (p, 24));
+        const auto mean = _mm256_srli_epi32 (_mm256_mullo_epi32 (sum, third), 17);
+        storeBytes (alpha + i, gatherBytes (table, _mm256_or_si256 (_mm256_slli_epi32 (_mm256_and_si256 (p, byteMask), 8), mean)));
+    }
+    return i;
+}
+
+__attribute__ ((target ("avx2"))) int overBlendsAvx2 (const juce::uint8* below, juce::uint8* above, const juce::uint8* alphaTable,
+                                                     const juce::uint8* marksTable, juce::uint8* marks, int count) noexcept
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const auto b = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (below + i)));
+        const auto a = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (above + i)));
+        const auto k = _mm256_or_si256 (_mm256_slli_epi32 (b, 8), a);
+        storeBytes (above + i, gatherBytes (alphaTable, k));
+        storeBytes (marks + i, gatherBytes (marksTable, k));
+    }
+    return i;
+}
+#endif
+
+bool useAvx2() noexcept
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports ("avx2");
+    return avx2 && sxVectorWidth() != SxVectorWidth::baseline;
+#else
+    return false;
+#endif
+}
+
+/** alpha[i] = table[pixel alpha * 256 + channel mean] where the processor allows; gives how many it did. */
+int glowAlphas (const juce::uint8* pixels, const juce::uint8* table, juce::uint8* alpha, int count) noexcept
+{
+#if defined(__x86_64__)
+    if (useAvx2())
+        return glowAlphasAvx2 (pixels, table, alpha, count);
+#endif
+    return 0;
+}
+
+/** above[i] and marks[i] from the tables at below[i] * 256 + above[i] where the processor allows. */
+int overBlends (const juce::uint8* below, juce::uint8* above, const juce::uint8* alphaTable, const juce::uint8* marksTable,
+                juce::uint8* marks, int count) noexcept
+{
+#if defined(__x86_64__)
+    if (useAvx2())
+        return overBlendsAvx2 (below, above, alphaTable, marksTable, marks, count);
+#endif
+    return 0;
+}
+
+/** glow[i] = colours[marks[i] & 7] | alpha[i] where the processor allows; gives how many it did. */
+int glowWords (const juce::uint8* alpha, const juce::uint8* marks, const juce::uint32* colours, juce::uint32* glow, int count) noexcept
+{
+#if defined(__x86_64__)
+    if (useAvx2())
+        return glowWordsAvx2 (alpha, marks, colours, glow, count);
+#endif
+    return 0;
+}
+
 /** The single-precision power contrast of one value already brightened. */
 juce::uint8 contrastValue (int c, float contrast) noexcept
 {
@@ -221,8 +334,8 @@ void addHighlightGlow (SxImageRgbaBytes& image, juce::uint32 colour, float range
     if (! planeA.hasPixels() || ! planeB.hasPixels() || ! marks.hasPixels())
         return;
 
-    // The weight depends on the channel mean alone and the scaled alpha on the pixel's
-    // alpha alone: two small tables carry the per-pixel work.
+    // The glow's alpha depends on the pixel's alpha and its channel mean alone: one
+    // table of both carries the per-pixel work.
     float weight[256];
     int scaledAlpha[256];
     for (int v = 0; v < 256; ++v)
@@ -230,27 +343,30 @@ void addHighlightGlow (SxImageRgbaBytes& image, juce::uint32 colour, float range
         weight[v] = lightnessStep (makeSxColour (255, (juce::uint8) v, (juce::uint8) v, (juce::uint8) v), 1.0f - range, range);
         scaledAlpha[v] = sxTruncate ((float) v / 255.0f * (float) sxAlpha (colour));
     }
+    std::vector<juce::uint8> glowAlpha (256 * 256 + tablePadding);
+    for (int alpha = 0; alpha < 256; ++alpha)
+        for (int mean = 0; mean < 256; ++mean)
+            glowAlpha[(size_t) (alpha * 256 + mean)] = (juce::uint8) (sxTruncate ((float) scaledAlpha[alpha] * weight[mean]) & 255);
     sxParallelRows (height, 64, [&] (int first, int end)
     {
         for (int y = first; y < end; ++y)
         {
             const auto* p = image.getLine (y);
             auto* a = planeA.getLine (y);
-            for (int x = 0; x < width; ++x, p += 4)
-                a[x] = (juce::uint8) (sxTruncate ((float) scaledAlpha[p[0]] * weight[(p[1] + p[2] + p[3]) / 3]) & 255);
+            for (int x = glowAlphas (p, glowAlpha.data(), a, width); x < width; ++x)
+                a[x] = glowAlpha[(size_t) (p[4 * x] * 256 + (p[4 * x + 1] + p[4 * x + 2] + p[4 * x + 3]) / 3)];
         }
     });
 
     const float r = finiteOrZero (radius) * 0.5f + 1.0f;
     boxBlurAlpha (planeA, planeB, r); // once blurred
-    boxBlurAlpha (planeB, planeA, r); // twice blurred
 
     // The twice blurred glow over the once blurred one, for every pair of alphas: the
     // result's alpha, and a bit per colour channel that came out one level low.
     const juce::uint32 colourBits = colour & ~0xffu;
     juce::uint8 colourBytes[4];
     std::memcpy (colourBytes, &colourBits, 4);
-    std::vector<juce::uint8> overAlpha (256 * 256), overMarks (256 * 256);
+    std::vector<juce::uint8> overAlpha (256 * 256 + tablePadding), overMarks (256 * 256 + tablePadding);
     for (int below = 0; below < 256; ++below)
         for (int above = 0; above < 256; ++above)
         {
@@ -263,42 +379,48 @@ void addHighlightGlow (SxImageRgbaBytes& image, juce::uint32 colour, float range
             overMarks[k] = (juce::uint8) ((colourBytes[1] != pixel[1] ? 1 : 0) | (colourBytes[2] != pixel[2] ? 2 : 0)
                                           | (colourBytes[3] != pixel[3] ? 4 : 0));
         }
-    sxParallelRows (height, 64, [&] (int first, int end)
+    // The second blur hands over each finished row while it is in the cache; the once
+    // blurred plane is still being read, so the over-blend lands in the twice blurred row.
+    boxBlurAlphaRows (planeB, planeA, r, [&] (int y)
     {
-        for (int y = first; y < end; ++y)
+        const auto* once = planeB.getLine (y);
+        auto* twice = planeA.getLine (y);
+        auto* m = marks.getLine (y);
+        for (int x = overBlends (once, twice, overAlpha.data(), overMarks.data(), m, width); x < width; ++x)
         {
-            auto* once = planeB.getLine (y);
-            const auto* twice = planeA.getLine (y);
-            auto* m = marks.getLine (y);
-            for (int x = 0; x < width; ++x)
-            {
-                const auto k = (size_t) once[x] * 256 + twice[x];
-                once[x] = overAlpha[k];
-                m[x] = overMarks[k];
-            }
+            const auto k = (size_t) once[x] * 256 + twice[x];
+            twice[x] = overAlpha[k];
+            m[x] = overMarks[k];
         }
     });
 
-    boxBlurAlpha (planeB, planeA, r); // the third blur's alpha
-    spreadMarks (marks, planeB, r >= 1.0f ? std::clamp (sxTruncate (r + 0.5f), 0, std::max (width, height)) : 0);
+    boxBlurAlpha (planeA, planeB, r); // the third blur's alpha
+    spreadMarks (marks, planeA, r >= 1.0f ? std::clamp (sxTruncate (r + 0.5f), 0, std::max (width, height)) : 0);
 
+    // The glow's colour word for each set of marks; the alpha goes in the low byte.
+    juce::uint32 markedColour[8];
+    for (int m = 0; m < 8; ++m)
+    {
+        juce::uint8 bytes[4] = { 0, (juce::uint8) (colourBytes[1] - (m & 1)), (juce::uint8) (colourBytes[2] - ((m >> 1) & 1)),
+                                 (juce::uint8) (colourBytes[3] - ((m >> 2) & 1)) };
+        std::memcpy (&markedColour[m], bytes, 4);
+    }
     const int opacityByte = sxTruncateToByte (std::clamp (finiteOrZero (opacity), 0.0f, 1.0f) * 255.0f);
+    if (opacityByte == 0)
+        return;
     sxParallelRows (height, 32, [&] (int first, int end)
     {
+        std::vector<juce::uint32> glow ((size_t) width);
+        std::vector<juce::uint8> coverage ((size_t) width);
         for (int y = first; y < end; ++y)
         {
-            auto* d = image.getLine (y);
-            const auto* a = planeA.getLine (y);
-            const auto* m = planeB.getLine (y);
+            const auto* a = planeB.getLine (y);
+            const auto* m = planeA.getLine (y);
+            for (int x = glowWords (a, m, markedColour, glow.data(), width); x < width; ++x)
+                glow[(size_t) x] = markedColour[m[x] & 7] | a[x];
             for (int x = 0; x < width; ++x)
-            {
-                if (a[x] == 0)
-                    continue; // nothing to lay over
-                const juce::uint8 glow[4] = { a[x], (juce::uint8) (colourBytes[1] - (m[x] & 1)),
-                                              (juce::uint8) (colourBytes[2] - ((m[x] >> 1) & 1)),
-                                              (juce::uint8) (colourBytes[3] - ((m[x] >> 2) & 1)) };
-                blendPixelOver (d + 4 * x, glow, opacityByte);
-            }
+                coverage[(size_t) x] = a[x] == 0 ? 0 : (juce::uint8) opacityByte; // nothing to lay over
+            blendRowOver (image.getLine (y), reinterpret_cast<const juce::uint8*> (glow.data()), 4, coverage.data(), width);
         }
     });
 }

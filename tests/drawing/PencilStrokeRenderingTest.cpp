@@ -156,3 +156,82 @@ TEST (PencilStrokeRendering, TinyPicturesAndOddPointsDoNotCrash)
         }
     }
 }
+
+namespace
+{
+/** Random colours with every kind of alpha (clear, solid, in between), so both
+    the solid-dab and the mixing branches of the blend run. */
+SxImageRgbaBytes randomPicture (int w, int h, int seed)
+{
+    SxImageRgbaBytes picture (w, h);
+    juce::Random random (seed);
+    for (int y = 0; y < h; ++y)
+    {
+        auto* row = picture.getLine (y);
+        for (int x = 0; x < w; ++x)
+        {
+            const int kind = random.nextInt (4);
+            row[4 * x] = (juce::uint8) (kind == 0 ? 0 : kind == 1 ? 255 : random.nextInt (256));
+            for (int c = 1; c < 4; ++c)
+                row[4 * x + c] = (juce::uint8) random.nextInt (256);
+        }
+    }
+    return picture;
+}
+
+juce::uint64 pictureHash (const SxImageRgbaBytes& picture)
+{
+    juce::uint64 h = 0xcbf29ce484222325ull;
+    for (int y = 0; y < picture.height; ++y)
+        for (int i = 0; i < 4 * picture.width; ++i)
+            h = (h ^ picture.getLine (y)[i]) * 0x100000001b3ull;
+    return h;
+}
+
+/** Strokes across and beyond the picture's edges, of colours with alpha 255, 200,
+    3 and 0 and opacities above and below 1. */
+juce::Array<SxStroke> scatteredStrokes (int w, int h, int seed)
+{
+    juce::Random random (seed);
+    const juce::uint32 colours[] = { 0x3060a0ffu, 0xc02010c8u, 0x10f08003u, 0x80808000u };
+    const float opacities[] = { 1.0f, 0.55f, 0.03f, 1.6f };
+    juce::Array<SxStroke> strokes;
+    for (int i = 0; i < 40; ++i)
+    {
+        SxPointList line;
+        for (int k = 0; k < 4; ++k)
+            line.add ({ random.nextFloat() * (float) (w + 20) - 10.0f, random.nextFloat() * (float) (h + 20) - 10.0f });
+        strokes.add (SxStroke (std::move (line), colours[i % 4], opacities[(i / 4) % 4]));
+    }
+    return strokes;
+}
+} // namespace
+
+TEST (PencilStrokeRendering, StrokesGiveTheRecordedBytes)
+{
+    // Pinned so that faster blends keep every byte.
+    const struct { float size; juce::uint64 hash; } cases[] = { { 4.0f, 4606921854671126738ull }, { 7.0f, 8453560474699778302ull }, { 25.0f, 1799638604857823612ull } };
+    for (const auto& c : cases)
+    {
+        SxPencilBrush brush (c.size);
+        auto picture = randomPicture (90, 70, 3);
+        auto strokes = scatteredStrokes (90, 70, 11);
+        juce::Random random (7);
+        renderPencilStrokes (picture, strokes, brush, 0.0f, nullptr, 1.0f, true, &random);
+        EXPECT_EQ (pictureHash (picture), c.hash) << c.size;
+    }
+}
+
+TEST (PencilStrokeRendering, TableDabsGiveTheRecordedBytes)
+{
+    SxPencilBrush brush (6.0f);
+    const DabTable table (brush);
+    auto picture = randomPicture (40, 30, 5);
+    const juce::uint32 colours[] = { 0x3060a0ffu, 0xc02010c8u, 0x10f08003u };
+    const float scales[] = { 1.0f, 0.4f, 2.5f, 0.01f };
+    juce::Random random (9);
+    for (int i = 0; i < 60; ++i)
+        stampRotatedDab (picture, { random.nextFloat() * 46.0f - 3.0f, random.nextFloat() * 36.0f - 3.0f }, colours[i % 3], brush,
+                         random.nextFloat() * 6.0f, scales[i % 4], &table);
+    EXPECT_EQ (pictureHash (picture), 6399067806141422193ull);
+}

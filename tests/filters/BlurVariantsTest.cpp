@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <tuple>
 
 using namespace filtertest;
 
@@ -368,10 +369,15 @@ TEST (MotionBlur, PrefixSumsAndOffsetWalksEqualTheStepByStepWalk)
         const bool bothWays = trial == 1 || random.nextBool();
         if (trial == 1)
             length = 100.0f; // 200 samples: past the multiply-by-reciprocal divisions
-        SxImageRgbaBytes expected (w, h), out (w, h);
+        SxImageRgbaBytes expected (w, h);
         plain (*image, expected, length, angle, bothWays);
-        motionBlurRgba (*image, out, length, angle, bothWays);
-        EXPECT_EQ (wordsOf (out), wordsOf (expected)) << w << " x " << h << " length " << length << " angle " << angle;
+        for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+        {
+            const imagingtest::ScopedVectorWidth limit (width);
+            SxImageRgbaBytes out (w, h);
+            motionBlurRgba (*image, out, length, angle, bothWays);
+            EXPECT_EQ (wordsOf (out), wordsOf (expected)) << w << " x " << h << " length " << length << " angle " << angle << " vectors " << (int) width;
+        }
     }
 }
 
@@ -396,15 +402,24 @@ TEST (StackBlur, RunningSumsEqualThePlainWeightedSums)
                     }
     };
     juce::Random random (41);
-    for (int trial = 0; trial < 12; ++trial)
+    for (int trial = 0; trial < 14; ++trial)
     {
-        const int w = 1 + random.nextInt (50), h = 1 + random.nextInt (50);
-        const int r = 1 + random.nextInt (trial < 10 ? 12 : 60);
+        // Some rows longer than the vector loops' blocks of 64 pixels; the last two
+        // trials take the largest radius of the float quotients and the one past it.
+        int w = 1 + random.nextInt (trial % 3 == 0 ? 150 : 50), h = 1 + random.nextInt (50);
+        int r = 1 + random.nextInt (trial < 10 ? 12 : 60);
+        if (trial >= 12)
+            std::tie (w, h, r) = std::tuple (300, 3, trial == 12 ? 255 : 256);
         auto image = noiseImage (w, h, (juce::uint32) trial);
-        SxImageRgbaBytes expected (w, h), out (w, h);
+        SxImageRgbaBytes expected (w, h);
         plain (*image, expected, std::min (r, std::max (w, h)));
-        stackBlurRgba (*image, out, (float) r);
-        EXPECT_EQ (wordsOf (out), wordsOf (expected)) << w << " x " << h << " r " << r;
+        for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+        {
+            const imagingtest::ScopedVectorWidth limit (width);
+            SxImageRgbaBytes out (w, h);
+            stackBlurRgba (*image, out, (float) r);
+            EXPECT_EQ (wordsOf (out), wordsOf (expected)) << w << " x " << h << " r " << r << " vectors " << (int) width;
+        }
     }
 }
 

@@ -6,8 +6,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace filterstest
@@ -79,5 +82,26 @@ bool sameOnAnyCpuCount (Run&& run)
             return false;
     }
     return true;
+}
+/** run()'s result at the plain (baseline) vector width, after checking that every
+    wider width and 1, 2 and 4 processors give the same; what names the case. */
+template <typename Run>
+auto sameAtEveryWidthAndCpuCount (Run&& run, const std::string& what)
+{
+    decltype (run()) plain;
+    {
+        imagingtest::ScopedVectorWidth width (SxVectorWidth::baseline);
+        plain = run();
+    }
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    {
+        imagingtest::ScopedVectorWidth width (limit);
+        EXPECT_TRUE (sameOnAnyCpuCount ([&] {
+            auto result = run();
+            EXPECT_EQ (result, plain) << what << " at width " << (int) limit;
+            return result;
+        }));
+    }
+    return plain;
 }
 } // namespace filterstest

@@ -251,3 +251,34 @@ TEST (FourierEqualisation, SameBytesOnAnyProcessorCountAndCleanOnTinyImages)
         EXPECT_TRUE (applyFourierHistogramEqualisation (*image, *image, 0.5f, 1.0f, 3.0f, 0.0f, 0.45f)) << w << "x" << h;
     }
 }
+
+TEST (FourierEqualisation, LevelsKeepTheirPinnedBytesAtEveryWidthAndCpuCount)
+{
+    // Odd widths, single rows and columns, boxes from narrow to the whole image, and
+    // strong pass-through; every vector width and CPU count gives the pinned levels.
+    struct Case
+    {
+        int width, height;
+        float windowSize, terms, strength;
+    };
+    juce::uint64 pin = 1469598103934665603ull;
+    for (const auto& c : { Case { 203, 77, 0.05f, 3.0f, 0.45f }, Case { 203, 77, 0.6f, 3.0f, 0.0f }, Case { 64, 48, 1.5f, 2.0f, 1.0f },
+                           Case { 37, 90, 0.3f, 3.0f, 0.55f }, Case { 9, 13, 0.2f, 3.0f, 0.45f }, Case { 1, 1, 0.5f, 3.0f, 0.45f },
+                           Case { 1, 31, 0.5f, 3.0f, 0.45f }, Case { 31, 1, 0.5f, 3.0f, 0.45f }, Case { 17, 2, 5.0f, 3.0f, 0.2f },
+                           Case { 600, 40, 0.02f, 6.0f, 0.45f } })
+    {
+        const auto lum = greyPhoto (c.width, c.height);
+        FourierEqOptions options;
+        ASSERT_TRUE (fourierEqOptionsFor (options, c.width, c.height, c.windowSize, 1.0f, c.terms, 0.0f, c.strength));
+        const auto run = [&]
+        {
+            std::vector<int> levels;
+            EXPECT_TRUE (fourierEqLuminanceLevels (lum.data(), c.width, c.height, options, levels));
+            return levels;
+        };
+        const auto plain = sameAtEveryWidthAndCpuCount (run, std::to_string (c.width) + "x" + std::to_string (c.height));
+        for (auto v : plain)
+            pin = (pin ^ (juce::uint32) v) * 1099511628211ull;
+    }
+    EXPECT_EQ (pin, 14156097572048292122ull);
+}

@@ -18,6 +18,7 @@
 namespace
 {
 using filterstest::fillPhotoLike;
+using filterstest::sameAtEveryWidthAndCpuCount;
 using filterstest::sameOnAnyCpuCount;
 using filterstest::tinySizes;
 using imagingtest::wordsOf;
@@ -240,7 +241,8 @@ TEST (ToneOperations, HighlightGlowEqualsThePlainStepsAndKeepsItsPinnedBytes)
         float range, radius, opacity;
     };
     // Colours whose over-blend truncates some channels a level down and ones that never
-    // do; radii from the copy (below 1) to windows wider than the image; alpha in the image.
+    // do; radii from the copy (below 1) to windows wider than the image; alpha in the
+    // image; every vector width and CPU count.
     for (const auto& c : { Case { 61, 47, makeSxColour (255, 255, 200, 120), 0.4f, 8.0f, 0.7f },
                            Case { 61, 47, makeSxColour (200, 128, 77, 3), 0.8f, 3.0f, 1.0f },
                            Case { 33, 90, makeSxColour (255, 0, 0, 0), 0.5f, 0.0f, 0.5f },
@@ -259,18 +261,15 @@ TEST (ToneOperations, HighlightGlowEqualsThePlainStepsAndKeepsItsPinnedBytes)
         SxImageRgbaBytes expected (c.width, c.height);
         std::copy_n (source.pixels, (size_t) c.width * (size_t) c.height, expected.pixels);
         plainHighlightGlow (expected, c.colour, c.range, c.radius, c.opacity);
-        EXPECT_TRUE (sameOnAnyCpuCount ([&]
+        const auto words = sameAtEveryWidthAndCpuCount ([&]
         {
             SxImageRgbaBytes image (c.width, c.height);
             std::copy_n (source.pixels, (size_t) c.width * (size_t) c.height, image.pixels);
             addHighlightGlow (image, c.colour, c.range, c.radius, c.opacity);
             return wordsOf (image);
-        }));
-        SxImageRgbaBytes image (c.width, c.height);
-        std::copy_n (source.pixels, (size_t) c.width * (size_t) c.height, image.pixels);
-        addHighlightGlow (image, c.colour, c.range, c.radius, c.opacity);
-        ASSERT_EQ (wordsOf (image), wordsOf (expected)) << c.width << "x" << c.height << " radius " << c.radius;
-        for (auto w : wordsOf (image))
+        }, std::to_string (c.width) + "x" + std::to_string (c.height));
+        ASSERT_EQ (words, wordsOf (expected)) << c.width << "x" << c.height << " radius " << c.radius;
+        for (auto w : words)
             pin = (pin ^ w) * 1099511628211ull;
     }
     EXPECT_EQ (pin, 7001977595557936843ull);

@@ -193,3 +193,30 @@ TEST (MedianFilter, AwkwardSizesEqualThePlainMedianOnEveryPath)
             EXPECT_EQ (bytesOf (*mask), expected) << w << "x" << h << " r " << r;
         }
 }
+
+TEST (MedianFilter, SmallWindowsEqualThePlainMedianAtEveryVectorWidth)
+{
+    // Widths around the 16, 32 and 64 bytes of the vector blocks, at one and four bytes a pixel.
+    juce::Random random (57);
+    for (int trial = 0; trial < 24; ++trial)
+    {
+        const int w = trial < 6 ? 1 + trial : 1 + random.nextInt (trial % 2 == 0 ? 40 : 140), h = 1 + random.nextInt (7);
+        auto image = noiseImage (w, h, (juce::uint32) trial);
+        auto mask = trial % 3 == 0 ? photoMask (w, h, (juce::uint32) trial) : noiseMask (w, h);
+        for (int r : { 1, 2 })
+        {
+            const auto expected = plainMedian (image->getLine (0), w, h, 4, r);
+            const auto expectedMask = plainMedian (mask->pixels, w, h, 1, r);
+            for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+            {
+                const ScopedVectorWidth limit (width);
+                SxImageRgbaBytes out (w, h);
+                medianFilterRgba (*image, out, r);
+                EXPECT_EQ (rgbaBytes (out), expected) << w << "x" << h << " r " << r << " vectors " << (int) width;
+                SxImageAlphaByte maskOut (w, h);
+                medianFilterAlpha (*mask, maskOut, r);
+                EXPECT_EQ (bytesOf (maskOut), expectedMask) << w << "x" << h << " r " << r << " vectors " << (int) width;
+            }
+        }
+    }
+}

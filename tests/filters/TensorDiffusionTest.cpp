@@ -116,3 +116,52 @@ TEST (TensorDiffusion, TinyImagesAreClean)
         EXPECT_TRUE (paintStrokesRgba (*image, 20.0f, 0.5f, 30.0f, 1.0f, nullptr, &mask));
     }
 }
+
+TEST (TensorDiffusion, StrokeSmoothingKeepsItsPinnedBytesAtEveryWidthAndCpuCount)
+{
+    // Fields of the image's size and of other sizes (read at scaled positions), with
+    // and without a mask, on odd sizes and single rows or columns; every vector width
+    // and CPU count gives the bytes of the one-pixel-at-a-time walk pinned below.
+    struct Case
+    {
+        int width, height, fieldWidth, fieldHeight;
+        float amplitude, step, angleStep, lengthFactor;
+        bool masked;
+    };
+    const auto fieldOf = [] (int w, int h, juce::uint32 seed)
+    {
+        CImg<float> field (w, h, 1, 3);
+        for (auto& v : field)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            v = (float) (seed >> 8) / 16777216.0f * 3.0f - 1.5f;
+        }
+        return field;
+    };
+    juce::uint64 pin = 1469598103934665603ull;
+    for (const auto& c : { Case { 61, 47, 61, 47, 30.0f, 0.5f, 30.0f, 1.0f, false },
+                           Case { 61, 47, 61, 47, 8.0f, 0.3f, 45.0f, 2.0f, true },
+                           Case { 37, 29, 19, 15, 30.0f, 0.5f, 30.0f, 1.0f, true },
+                           Case { 23, 17, 40, 33, 12.0f, 0.7f, 60.0f, 1.5f, false },
+                           Case { 1, 1, 1, 1, 30.0f, 0.5f, 30.0f, 1.0f, false },
+                           Case { 1, 13, 1, 13, 30.0f, 0.5f, 30.0f, 1.0f, true },
+                           Case { 13, 1, 13, 1, 30.0f, 0.5f, 30.0f, 1.0f, false },
+                           Case { 8, 8, 8, 8, 50.0f, 0.25f, 90.0f, 1.0f, false },
+                           Case { 9, 5, 9, 5, 30.0f, 0.5f, 30.0f, 1.0f, true } })
+    {
+        const auto source = photo (c.width, c.height);
+        const auto field = fieldOf (c.fieldWidth, c.fieldHeight, (juce::uint32) (c.width * 131 + c.fieldHeight));
+        SxImageAlphaByte mask (c.width, c.height);
+        fillPhotoLike (mask, 4);
+        const auto run = [&]
+        {
+            auto image = makeSxRef<SxImageRgbaBytes> (*source);
+            EXPECT_TRUE (paintStrokesRgba (*image, c.amplitude, c.step, c.angleStep, c.lengthFactor, &field, c.masked ? &mask : nullptr));
+            return wordsOf (*image);
+        };
+        const auto plain = sameAtEveryWidthAndCpuCount (run, std::to_string (c.width) + "x" + std::to_string (c.height));
+        for (auto w : plain)
+            pin = (pin ^ w) * 1099511628211ull;
+    }
+    EXPECT_EQ (pin, 9731464637979086006ull);
+}

@@ -2,6 +2,7 @@
 
 #include "imaging/SxColourSpaces.h"
 #include "imaging/SxCompositing.h"
+#include "imaging/SxHueRangeLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -190,15 +191,57 @@ TEST (SxColourSpaces, RangeAdjustmentOfAnImageEqualsAdjustPixel)
                 ASSERT_EQ (out.pixels[i], expected) << i << " of " << in.width << " blend " << settings.blend;
             }
         };
-        if (settings.blend >= 60.0) // every colour through blend zones, the rest on a sample
+        // Every colour through blend zones and through the eight-pixel path (no blend
+        // zones), the rest on a sample.
+        if (settings.blend >= 60.0)
         {
             adjust.apply (colours, adjusted);
             expectEachPixel (colours, adjusted);
         }
+        if (settings.sectorHue == 30)
+            for (auto vectors : { SxVectorWidth::avx, SxVectorWidth::avx512 })
+            {
+                const ScopedVectorWidth limit (vectors);
+                adjust.apply (colours, adjusted);
+                expectEachPixel (colours, adjusted);
+            }
         SxImageRgbaBytes small (301, 211), smallAdjusted (301, 211);
         for (int i = 0; i < 301 * 211; ++i)
             small.pixels[i] = colours.pixels[(size_t) i * 257 % (size_t) (width * height)];
         adjust.apply (small, smallAdjusted);
         expectEachPixel (small, smallAdjusted);
+    }
+}
+
+TEST (SxColourSpaces, VectorStepBackToRgbEqualsTheDoubleStepsOnEveryTriple)
+{
+    // Every adjusted hue and lightness with every saturation above 0 (grey takes no such step).
+    auto plain = [] (int hue, int lightness, int saturation, juce::uint8* rgb)
+    {
+        const double L = lightness, S = saturation;
+        const double m2 = lightness < 128 ? (S + 255.0) * L / 65025.0 : (L + S - L * S / 255.0) / 255.0;
+        const double m1 = L / 127.5 - m2;
+        rgb[0] = (juce::uint8) hslHueToByte255 (m1, m2, hue + 85.0);
+        rgb[1] = (juce::uint8) hslHueToByte255 (m1, m2, hue);
+        rgb[2] = (juce::uint8) hslHueToByte255 (m1, m2, hue - 85.0);
+    };
+    constexpr int n = 256 * 255 + 3; // a tail past the groups of four
+    std::vector<int> hue (n), lightness (n), saturation (n);
+    std::vector<juce::uint8> rgb (3 * n), expected (3 * n);
+    for (int h = 0; h < 256; ++h)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            hue[(size_t) i] = h;
+            lightness[(size_t) i] = (i / 255) % 256;
+            saturation[(size_t) i] = 1 + i % 255;
+            plain (h, lightness[(size_t) i], saturation[(size_t) i], expected.data() + 3 * i);
+        }
+        for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+        {
+            const ScopedVectorWidth limit (width);
+            rgbOfAdjustedHslLanes (hue.data(), lightness.data(), saturation.data(), rgb.data(), n);
+            ASSERT_EQ (rgb, expected) << "hue " << h << " vectors " << (int) width;
+        }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "imaging/SxBlurs.h"
 #include "imaging/SxColourSpaces.h"
+#include "imaging/SxKernelSums.h"
 #include "imaging/SxLabCurve.h"
 #include "imaging/SxUnsharpCombine.h"
 #include "imaging/SxUnsharpSharpen.h"
@@ -368,6 +369,21 @@ TEST (SxFastPaths, WindowsLargerThanSixteenMegapixelsKeepTheirMean)
     EXPECT_EQ (0, std::memcmp (mask.getLine (0), maskBlurred.getLine (0), (size_t) 4500 * 3800));
 }
 
+// The sharpen reads the original's rows while it writes the target's: in place it must
+// read a copy.
+TEST (SxFastPaths, GaussianSharpenInPlaceGivesTheSameBytes)
+{
+    ScopedCpuCount scope (2);
+    for (double radius : { 3.0, 20.0 })
+    {
+        auto image = photoLike (203, 67);
+        SxImageRgbaBytes apart (203, 67);
+        sharpenImageGaussian (apart, *image, radius, 2.0);
+        sharpenImageGaussian (*image, *image, radius, 2.0);
+        EXPECT_EQ (bytesOf (*image), bytesOf (apart)) << "radius " << radius;
+    }
+}
+
 TEST (SxFastPaths, GaussianSharpenGivesThePlainLoopsBytes)
 {
     for (const auto setup : setups)
@@ -379,7 +395,7 @@ TEST (SxFastPaths, GaussianSharpenGivesThePlainLoopsBytes)
             for (int kind : { 0, 1 })
             {
                 const auto source = picture (kind, size);
-                for (double radius : { 0.0, 0.5, 1.0, 3.0, 7.5, 9.99, 10.0, 13.0, 20.0, 45.0, 120.0, 200.0 })
+                for (double radius : { 0.0, 0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 7.5, 9.99, 10.0, 13.0, 20.0, 45.0, 120.0, 200.0 })
                     for (double amount : { 1.0, 4.5 })
                     {
                         SxImageRgbaBytes fast (size.w, size.h);
@@ -391,6 +407,114 @@ TEST (SxFastPaths, GaussianSharpenGivesThePlainLoopsBytes)
     }
 }
 
+// The quick kernel sums are trusted only away from byte boundaries. Columns whose exact
+// value lies a hair from one are found by search; each must come out as the plain sum
+// gives it, and without the margin some would not.
+TEST (SxFastPaths, KernelSumsNearByteBoundariesGiveThePlainBytes)
+{
+    const bool quickSumsRun = __builtin_cpu_supports ("avx512f") || (__builtin_cpu_supports ("avx") && __builtin_cpu_supports ("fma"));
+    juce::uint32 state = 15u;
+    const auto randomByte = [&state]
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return (float) (state >> 24);
+    };
+    for (float radius : { 1.0f, 3.0f, 6.5f })
+    {
+        const auto kernel = buildGaussianKernel (radius);
+        const int n = (int) kernel.size();
+        float weight = 0.0f;
+        for (auto k : kernel)
+            weight += k;
+
+        std::vector<std::vector<float>> rows ((size_t) n);
+        std::vector<juce::uint8> expected;
+        std::vector<float> column ((size_t) n);
+        for (int tries = 0; tries < 3000000 && expected.size() < 200; ++tries)
+        {
+            for (auto& value : column)
+                value = randomByte();
+            float sum = 0.0f;
+            for (int k = 0; k < n; ++k)
+                sum += kernel[(size_t) k] * column[(size_t) k];
+            const float v = sum / weight + 0.5f, fraction = v - std::floor (v);
+            if (std::min (fraction, 1.0f - fraction) >= 1.0f / 16384.0f)
+                continue;
+            for (int k = 0; k < n; ++k)
+                rows[(size_t) k].push_back (column[(size_t) k]);
+            expected.push_back (reference::kernelResult (sum, weight));
+        }
+        ASSERT_GE (expected.size(), 100u) << "radius " << radius;
+
+        // Three more rows for the four-row sums: rows r .. r + n - 1 give output row r.
+        for (int extra = 0; extra < 3; ++extra)
+        {
+            rows.emplace_back();
+            for (size_t i = 0; i < expected.size(); ++i)
+                rows.back().push_back (randomByte());
+        }
+        std::vector<const float*> rowStarts;
+        for (const auto& row : rows)
+            rowStarts.push_back (row.data());
+        std::vector<std::vector<juce::uint8>> expectedRows (4, std::vector<juce::uint8> (expected.size()));
+        for (int r = 0; r < 4; ++r)
+            for (size_t i = 0; i < expected.size(); ++i)
+            {
+                float sum = 0.0f;
+                for (int k = 0; k < n; ++k)
+                    sum += kernel[(size_t) k] * rows[(size_t) (r + k)][i];
+                expectedRows[(size_t) r][i] = reference::kernelResult (sum, weight);
+            }
+        ASSERT_EQ (expectedRows[0], expected);
+
+        std::vector<juce::uint8> out (expected.size());
+        std::vector<std::vector<juce::uint8>> outRows (4, out);
+        juce::uint8* const outs[4] = { outRows[0].data(), outRows[1].data(), outRows[2].data(), outRows[3].data() };
+        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+        {
+            ScopedVectorWidth width (limit);
+            SxKernelSums (kernel.data(), n) (rowStarts.data(), out.data(), out.size());
+            EXPECT_EQ (out, expected) << "radius " << radius << " width " << (int) limit;
+            kernelSums (kernel.data(), n, rowStarts.data(), weight, out.data(), out.size());
+            EXPECT_EQ (out, expected) << "radius " << radius << " width " << (int) limit;
+            SxKernelSums (kernel.data(), n).fourRows (rowStarts.data(), outs, out.size());
+            EXPECT_EQ (outRows, expectedRows) << "radius " << radius << " width " << (int) limit;
+        }
+
+        SxKernelSums unchecked (kernel.data(), n);
+        unchecked.setMarginForTesting (0.0f);
+        unchecked (rowStarts.data(), out.data(), out.size());
+        unchecked.fourRows (rowStarts.data(), outs, out.size());
+        if (quickSumsRun)
+        {
+            EXPECT_NE (out, expected) << "radius " << radius;
+            EXPECT_NE (outRows[0], expected) << "radius " << radius;
+        }
+    }
+}
+
+// Long lines of random pixels: among their million sums some lie a hair from a byte
+// boundary, where only the exact sum gives the right byte.
+TEST (SxFastPaths, LongLinesThroughTheKernelGiveThePlainLoopsBytes)
+{
+    const auto source = noiseImage (4001, 48);
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx })
+        for (float radius : { 2.0f, 3.0f })
+        {
+            ScopedVectorWidth width (limit);
+            const auto kernel = buildGaussianKernel (radius);
+            std::vector<juce::uint8> fast ((size_t) 4001 * 4), expected (fast.size());
+            for (int y = 0; y < 48; ++y)
+            {
+                convolveLine (kernel.data(), (int) kernel.size(), source->getLine (y), fast.data(), 4001, 4);
+                reference::convolveLine (kernel, source->getLine (y), expected.data(), 4001, 4, 4);
+                ASSERT_EQ (fast, expected) << "row " << y << " radius " << radius << " width " << (int) limit;
+            }
+        }
+}
+
 TEST (SxFastPaths, LineFiltersGiveThePlainLoopsBytes)
 {
     const auto source = noiseImage (203, 1);
@@ -400,7 +524,7 @@ TEST (SxFastPaths, LineFiltersGiveThePlainLoopsBytes)
     {
         ScopedVectorWidth width (limit);
         const int count = 203 * 4 / bpp;
-        for (float radius : { 0.0f, 1.0f, 2.5f, 9.0f, 40.0f })
+        for (float radius : { 0.0f, 1.0f, 2.0f, 2.5f, 3.0f, 9.0f, 40.0f })
         {
             const auto kernel = buildGaussianKernel (radius);
             std::vector<juce::uint8> fast ((size_t) count * (size_t) bpp), expected (fast.size());
