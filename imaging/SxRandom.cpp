@@ -1,5 +1,6 @@
 #include "imaging/SxRandom.h"
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
 
@@ -69,7 +70,14 @@ juce::Random& threadGenerator()
     }();
     return generator;
 }
+
+thread_local juce::uint64 threadDraws = 0;
 } // namespace
+
+juce::uint64 threadRandomDrawCount() noexcept
+{
+    return threadDraws;
+}
 
 void seedThreadRandom (int seed)
 {
@@ -78,12 +86,14 @@ void seedThreadRandom (int seed)
 
 float threadRandomFloat()
 {
+    ++threadDraws;
     return threadGenerator().nextFloat();
 }
 
 void threadRandomFloats (float* out, int count)
 {
     auto& generator = threadGenerator();
+    threadDraws += (juce::uint64) std::max (count, 0);
     for (int i = 0; i < count; ++i)
         out[i] = generator.nextFloat();
 }
@@ -138,7 +148,10 @@ SxRandomRun takeThreadRandomRun (juce::int64 count)
     SxRandomRun run;
     run.start = generator.getSeed();
     if (count > 0)
+    {
+        threadDraws += (juce::uint64) count;
         generator.setSeed (stateAfter (run.start, (juce::uint64) count));
+    }
     return run;
 }
 

@@ -62,6 +62,11 @@ private:
 /** Takes the next count draws of this thread's generator as a run. */
 SxRandomRun takeThreadRandomRun (juce::int64 count);
 
+/** How many draws this thread's generator has given so far (single draws and
+    runs alike; seeding does not reset it). The difference across a piece of
+    work tells whether that work drew anything. */
+juce::uint64 threadRandomDrawCount() noexcept;
+
 /** Seeds the calling thread's own generator, so that a render on that thread
     (its grain seed, its dithers) repeats exactly; other threads are unaffected. */
 void seedThreadRandom (int seed);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace backgroundoverlay
 {
@@ -32,6 +33,8 @@ constexpr float keepOriginal = 0.8f;       // the darkened texture pixel keeps 8
 constexpr int bilinearMode = 1;
 /** Rows per band of the overlay composite: a brush-sized box splits too. */
 constexpr int compositeRowsPerBand = 32;
+/** From this many pixels on, the composite looks its offsets up in tables. */
+constexpr juce::int64 offsetTableMinimumPixels = 1 << 17;
 
 // How the paper and grain strengths become the material's relief and highlight.
 constexpr float paperDepthShare = 0.35f, grainDepthShare = 0.1f;
@@ -236,6 +239,24 @@ void composite (SxImageRgbaBytes& image, const SxRectF& region, const SxImageAlp
     if (y1 < y0 || x1 < x0)
         return;
 
+    // On a large box the two offsets are looked up: for each grain and relief
+    // value, the byte offsetChannel makes of every channel value (built with
+    // offsetChannel itself, so the bytes are the same). A brush-sized box
+    // costs less than the tables and keeps the arithmetic.
+    const bool lookUpOffsets = (juce::int64) (x1 - x0 + 1) * (y1 - y0 + 1) >= offsetTableMinimumPixels;
+    std::vector<juce::uint8> grainTable, paperTable;
+    if (lookUpOffsets)
+    {
+        grainTable.resize (256 * 256);
+        paperTable.resize (256 * 256);
+        for (int m = 0; m < 256; ++m)
+            for (int v = 0; v < 256; ++v)
+            {
+                grainTable[(size_t) (256 * m + v)] = offsetChannel ((juce::uint8) v, grainOffsets[m]);
+                paperTable[(size_t) (256 * m + v)] = offsetChannel ((juce::uint8) v, paperOffsets[m]);
+            }
+    }
+
     // Each pixel depends on its own values alone: bands of rows on several threads give the same bytes.
     sxParallelRows (y1 - y0 + 1, compositeRowsPerBand, [&] (int first, int end)
     {
@@ -256,12 +277,23 @@ void composite (SxImageRgbaBytes& image, const SxRectF& region, const SxImageAlp
                 auto* pixel = line + 4 * x;
                 const auto* target = targets.colour[a];
                 const float f = toward[vignetteLine[x]], k = keep[vignetteLine[x]];
-                const float grainOffset = grainOffsets[grainLine[x]], paperOffset = paperOffsets[reliefLine[x]];
                 const juce::uint8 t[4] = { targets.alpha[pixel[0]], target[pixel[1]], target[pixel[2]], target[pixel[3]] };
 
-                for (int c = 1; c < 4; ++c)
-                    pixel[c] = offsetChannel (offsetChannel (sxTruncateToByte ((float) t[c] * f + (float) pixel[c] * k),
-                                                             grainOffset), paperOffset);
+                if (lookUpOffsets)
+                {
+                    const auto* grainRow = grainTable.data() + 256 * grainLine[x];
+                    const auto* paperRow = paperTable.data() + 256 * reliefLine[x];
+                    for (int c = 1; c < 4; ++c)
+                        pixel[c] = paperRow[grainRow[sxTruncateToByte ((float) t[c] * f + (float) pixel[c] * k)]];
+                }
+                else
+                {
+                    const float grainOffset = grainOffsets[grainLine[x]], paperOffset = paperOffsets[reliefLine[x]];
+                    for (int c = 1; c < 4; ++c)
+                        pixel[c] = offsetChannel (offsetChannel (sxTruncateToByte ((float) t[c] * f + (float) pixel[c] * k),
+                                                                 grainOffset), paperOffset);
+                }
+
                 pixel[0] = sxTruncateToByte ((float) t[0] * f + (float) pixel[0] * k);
             }
         }

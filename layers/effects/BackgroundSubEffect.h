@@ -34,6 +34,11 @@ public:
     /** The rows of the first page, in order; empty without a panel. */
     juce::Array<juce::Component*> getFirstTabRows() const;
 
+    /** Set by the background effect for one render when the picture below, the
+        size, the scale and this effect's settings are those of its last render:
+        work that depends on nothing else (no random draws) may be kept from it. */
+    bool inputUnchanged = false;
+
 protected:
     /** The base panel, then the first page as the "Adjust" page. */
     SxMainTabComponent* createAdjustPage();

@@ -17,6 +17,9 @@
 #include "layers/effects/MonochromeEffect.h"
 #include "layers/effects/Vintage.h"
 #include "layers/stack/LayerShell.h"
+#include "layers/stack/LayerManager.h"
+
+#include <utility>
 
 namespace
 {
@@ -419,6 +422,7 @@ void CorvellaBaseEffect::setSourceImage (SxImageRgbaBytes* newImage, bool flag)
 
 void CorvellaBaseEffect::invalidateImages()
 {
+    renderedInputsKnown = false;
     Layer::invalidateImages();
 
     for (auto& effect : effects)
@@ -429,17 +433,63 @@ void CorvellaBaseEffect::invalidateImages()
 
 void CorvellaBaseEffect::documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
 {
+    renderedInputsKnown = false;
     getCurrentEffect().documentResized (oldImage, newImage);
     dropOverlayImages();
 }
 
 void CorvellaBaseEffect::revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
 {
+    renderedInputsKnown = false;
     getCurrentEffect().revertDocumentResize (oldImage, newImage);
     dropOverlayImages();
 }
 
 //==============================================================================
+juce::StringPairArray CorvellaBaseEffect::currentEffectSettings() const
+{
+    SxPropertySet set;
+    getCurrentEffect().saveToPropertySet (set, nullptr);
+    return set.getAllProperties();
+}
+
+CorvellaBaseEffect::EffectInputs CorvellaBaseEffect::currentEffectInputs (const RenderContext& context) const
+{
+    const auto* picture = context.previous;
+    return { currentEffectIndex, picture != nullptr ? picture->width : 0, picture != nullptr ? picture->height : 0,
+             context.scale, context.finalRender, picture, currentEffectSettings() };
+}
+
+bool CorvellaBaseEffect::effectImageStillCurrent() const
+{
+    const auto& effect = getCurrentEffect();
+    return renderedInputsKnown && ! needsRenderFlag && ! effect.needsRender() && effect.image != nullptr
+           && renderedInputs.effectIndex == currentEffectIndex && renderedInputs.settings == currentEffectSettings();
+}
+
+void CorvellaBaseEffect::renderAndRequest (const SxRectF* box)
+{
+    if (box == nullptr && manager != nullptr && effectImageStillCurrent())
+    {
+        overlayOnlyPending = true;
+        manager->requestRender (nullptr);
+        return;
+    }
+
+    overlayOnlyPending = false;
+    Layer::renderAndRequest (box);
+}
+
+void CorvellaBaseEffect::noteDrawsAtEffect (bool measure, const RenderContext& context)
+{
+    const auto* picture = context.previous;
+    const bool whole = picture != nullptr && context.box.left <= 0.0f && context.box.top <= 0.0f
+                       && context.box.right >= (float) (picture->width - 1) && context.box.bottom >= (float) (picture->height - 1);
+    passStarted = true;
+    measuringFullRender = measure && whole;
+    drawsAfterEffect = threadRandomDrawCount();
+}
+
 SxImageRgbaBytes* CorvellaBaseEffect::renderCached (RenderContext& context)
 {
     auto& effect = getCurrentEffect();
@@ -447,14 +497,47 @@ SxImageRgbaBytes* CorvellaBaseEffect::renderCached (RenderContext& context)
     const bool effectCurrent = ! needsRenderFlag && ! effect.needsRender() && effect.image != nullptr
                                && previous != nullptr && effect.image->width == previous->width
                                && effect.image->height == previous->height;
+    const bool overlayOnly = overlayOnlyPending.exchange (false);
 
-    if (effectCurrent)
+    if (effectCurrent && ! overlayOnly)
+    {
+        noteDrawsAtEffect (false, context);
         return effect.image.get();
+    }
+
+    const auto inputs = currentEffectInputs (context);
+    const bool inputUnchanged = overlayOnly && effectCurrent && renderedInputsKnown && inputs == renderedInputs;
+    const bool keepEffectImage = inputUnchanged && ! effectDraws;
+
+    // An overlay change left the layers above as they were; they render again
+    // whenever more than the masks changes, as after any other change.
+    if (overlayOnly && ! (keepEffectImage && ! drawsAbove) && manager != nullptr)
+        manager->invalidateAbove (this, false);
 
     needsRenderFlag = false;
     render (context);
+
+    if (keepEffectImage)
+    {
+        noteDrawsAtEffect (false, context);
+        return effect.image.get();
+    }
+
+    auto* sub = dynamic_cast<BackgroundSubEffect*> (&effect);
+    if (sub != nullptr)
+        sub->inputUnchanged = inputUnchanged;
+
+    const auto drawsAtEffectStart = threadRandomDrawCount();
     effect.render (context);
     effect.setNeedsRender (false);
+
+    if (sub != nullptr)
+        sub->inputUnchanged = false;
+
+    effectDraws = threadRandomDrawCount() != drawsAtEffectStart;
+    renderedInputs = inputs;
+    renderedInputsKnown = true;
+    noteDrawsAtEffect (true, context);
     return effect.image.get();
 }
 
@@ -462,9 +545,16 @@ SxImageRgbaBytes* CorvellaBaseEffect::getUnchangedResult (int width, int height)
 {
     // The same test renderCached makes before returning the effect's image untouched.
     auto& effect = getCurrentEffect();
-    const bool effectCurrent = ! needsRenderFlag && ! effect.needsRender() && effect.image != nullptr
+    const bool effectCurrent = ! overlayOnlyPending && ! needsRenderFlag && ! effect.needsRender() && effect.image != nullptr
                                && effect.image->width == width && effect.image->height == height;
-    return effectCurrent ? effect.image.get() : nullptr;
+
+    if (! effectCurrent)
+        return nullptr;
+
+    passStarted = true;
+    measuringFullRender = false;
+    drawsAfterEffect = threadRandomDrawCount();
+    return effect.image.get();
 }
 
 void CorvellaBaseEffect::render (RenderContext& context)
@@ -504,6 +594,13 @@ void CorvellaBaseEffect::render (RenderContext& context)
 
 SxImageRgbaBytes* CorvellaBaseEffect::renderOverlay (RenderContext& context)
 {
+    // The layers above have run since the effect: note whether they drew.
+    if (std::exchange (passStarted, false))
+    {
+        const bool drew = threadRandomDrawCount() != drawsAfterEffect;
+        drawsAbove = measuringFullRender ? drew : drawsAbove || drew;
+    }
+
     prepareWorkImage (context);
     const auto* previous = context.previous;
 

@@ -3,6 +3,7 @@
 #include "layers/effects/BackgroundSubEffect.h"
 
 #include <array>
+#include <atomic>
 
 class SxImageButton;
 class SxLabelImageListSlider;
@@ -16,7 +17,8 @@ class SxLabelImageListSlider;
     never in the stack; only the current one is rendered, saved, loaded, shown
     and randomised, but all of them hear of new source images and invalidation.
     The overlay masks are rebuilt by every full render of the layer (the texture
-    only when its size changed or it was dropped). The effect buttons belong to
+    only when its size changed or it was dropped); a change of the overlay's
+    settings alone rebuilds only them and keeps the effect's image. The effect buttons belong to
     the layer while the panel exists; the other rows belong to the page.
 */
 class CorvellaBaseEffect final : public Layer
@@ -60,6 +62,12 @@ public:
     void prepareImage (RenderContext&) override {}
     /** The stack's result within the box with texture, grain and paper laid over it. */
     SxImageRgbaBytes* renderOverlay (RenderContext& context) override;
+
+    /** A whole render after a change of the overlay's own settings alone (grain,
+        texture, fade, paper) keeps the effect's image and the layers above: only
+        the masks are drawn again, as a full render would draw them. Anything
+        else (or a box) invalidates this layer and those above as usual. */
+    void renderAndRequest (const SxRectF* box) override;
 
     /** The effect buttons switch effects (posted; nothing for the current one);
         every other control refreshes, adds an undo point and asks for a render. */
@@ -111,7 +119,40 @@ private:
     void addOwnRows (SxMainTabComponent& page);
     void addEffectSelector (SxMainTabComponent& page);
 
+    /** What the current effect's image was last rendered from. The picture is
+        known by its address: a new or changed photograph reaches the layer as
+        a new source or an invalidation, which drop the effect's image. */
+    struct EffectInputs
+    {
+        int effectIndex = -1, width = 0, height = 0;
+        float scale = 0.0f;
+        bool finalRender = false;
+        const SxImageRgbaBytes* picture = nullptr;
+        juce::StringPairArray settings;
+
+        bool operator== (const EffectInputs&) const = default;
+    };
+
+    EffectInputs currentEffectInputs (const RenderContext& context) const;
+    juce::StringPairArray currentEffectSettings() const;
+    /** The effect's image can stay as it is if only the overlay changes. */
+    bool effectImageStillCurrent() const;
+    /** Notes the draws of this render's thread generator since the masks; see renderOverlay. */
+    void noteDrawsAtEffect (bool measure, const RenderContext& context);
+
     ReliefSettings reliefSettings;
+    EffectInputs renderedInputs;
+    bool renderedInputsKnown = false;
+    // Set where the change is made, taken by the render (which may run on its own thread).
+    std::atomic<bool> overlayOnlyPending { false };
+
+    // The render thread's draws: a stage whose picture depends on its draws
+    // must run again whenever the masks are drawn again, or the bytes would
+    // differ from a full render. Measured on the last whole render that ran
+    // the effect and the layers above; any draws above since count too.
+    juce::uint64 drawsAfterEffect = 0;
+    bool measuringFullRender = false, passStarted = false;
+    bool effectDraws = true, drawsAbove = true;
     std::array<std::unique_ptr<Layer>, effectCount> effects;
     juce::OwnedArray<SxImageButton> effectButtons;
 

@@ -127,14 +127,12 @@ void Vintage::createControls()
     finishAdjustPage (*page);
 }
 
-SxRef<SxImageRgbaBytes> Vintage::preparePhotograph (const SxImageRgbaBytes& source, float scale) const
+SxRef<SxImageRgbaBytes> Vintage::prepareUncut (const SxImageRgbaBytes& source, float scale) const
 {
-    const int w = source.width, h = source.height;
     auto sharpened = source.clone();
-    auto photo = makeSxRef<SxImageRgbaBytes> (w, h);
-    auto mask = backgroundoverlay::makeVignette (w, h, vignetteFactor (fadeOut), true);
+    auto photo = makeSxRef<SxImageRgbaBytes> (source.width, source.height);
 
-    if (sharpened == nullptr || ! sharpened->hasPixels() || ! photo->hasPixels() || mask == nullptr)
+    if (sharpened == nullptr || ! sharpened->hasPixels() || ! photo->hasPixels())
         return {};
 
     sharpenImage (*sharpened, *sharpened, sharpenRadius * scale, sharpenShare * contrast);
@@ -142,8 +140,25 @@ SxRef<SxImageRgbaBytes> Vintage::preparePhotograph (const SxImageRgbaBytes& sour
     mixWith (*photo, *sharpened, 1.0f - softenShare * softness);
     tintDuotone (*photo, ageColour, toneShare * strength + toneBase);
     fadeAlpha (*photo, (1.0f - imageFade) * fadeShare);
+    return photo;
+}
+
+SxRef<SxImageRgbaBytes> Vintage::preparePhotograph (const SxImageRgbaBytes& source, float scale) const
+{
+    auto mask = backgroundoverlay::makeVignette (source.width, source.height, vignetteFactor (fadeOut), true);
+    auto photo = prepareUncut (source, scale);
+
+    if (photo == nullptr || mask == nullptr)
+        return {};
+
     multiplyAlpha (*photo, *mask);
     return photo;
+}
+
+void Vintage::invalidateImages()
+{
+    BackgroundSubEffect::invalidateImages();
+    keptUncut.reset();
 }
 
 void Vintage::render (RenderContext& context)
@@ -155,11 +170,20 @@ void Vintage::render (RenderContext& context)
     if (previous == nullptr || image == nullptr || ! image->hasPixels())
         return;
 
-    auto photo = preparePhotograph (*previous, context.scale);
+    const int w = previous->width, h = previous->height;
+    // The vignette's dither is new on every render; the rest is the same while
+    // the source and the settings are.
+    auto mask = backgroundoverlay::makeVignette (w, h, vignetteFactor (fadeOut), true);
+    const bool keep = inputUnchanged && keptUncut != nullptr && keptUncut->width == w && keptUncut->height == h;
+    auto photo = keep ? keptUncut->clone() : prepareUncut (*previous, context.scale);
 
-    if (photo == nullptr)
+    if (! keep)
+        keptUncut = context.finalRender || photo == nullptr ? nullptr : photo->clone();
+
+    if (photo == nullptr || mask == nullptr)
         return;
 
+    multiplyAlpha (*photo, *mask);
     fill (*image, ageColour);
 
     if (mergeStyle == 1)

@@ -22,6 +22,7 @@ public:
     void saveToPropertySet (SxPropertySet& set, const LayerSaveOptions* options) override;
     void loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions* options) override;
     void setSourceImage (SxImageRgbaBytes* image, bool flag) override;
+    void invalidateImages() override;
     void imageListItemChosen (GenericImageList* list, int index) override;
     void createControls() override;
     void render (RenderContext& context) override;
@@ -36,6 +37,9 @@ public:
     /** The photograph as it is laid over the age colour (steps before the fill):
         sharpened, softened, toned, faded and cut to the vignette; the source's size. */
     SxRef<SxImageRgbaBytes> preparePhotograph (const SxImageRgbaBytes& source, float scale) const;
+    /** The same before the cut to the vignette: it draws nothing at random, so it
+        can be kept while the source and the settings stay the same. */
+    SxRef<SxImageRgbaBytes> prepareUncut (const SxImageRgbaBytes& source, float scale) const;
 
     juce::uint32 ageColour;
     float strength = 0.5f;
@@ -47,5 +51,8 @@ public:
     float softness = 0.0f;
 
 private:
+    /** The last render's photograph before the cut (working renders only). */
+    SxRef<SxImageRgbaBytes> keptUncut;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Vintage)
 };

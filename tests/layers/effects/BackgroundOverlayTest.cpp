@@ -135,9 +135,10 @@ TEST (BackgroundOverlay, PaperStylesOutsideTheTableUseNoPaper)
     EXPECT_EQ (spread (*plain), 0);
 }
 
-TEST (BackgroundOverlay, WholeImageCompositeMatchesThePlainPixelFormula)
+namespace
 {
-    const int w = 97, h = 61;
+void compositeMatchesThePlainPixelFormula (int w, int h)
+{
     juce::Random random (19);
     auto photo = makeSxRef<SxImageRgbaBytes> (w, h);
     SxRef<SxImageAlphaByte> masks[4];
@@ -167,4 +168,12 @@ TEST (BackgroundOverlay, WholeImageCompositeMatchesThePlainPixelFormula)
                 ASSERT_EQ (fast->getPixel (x, y), plain) << x << "," << y;
             }
     }
+}
+} // namespace
+
+TEST (BackgroundOverlay, WholeImageCompositeMatchesThePlainPixelFormula)
+{
+    // Small pictures keep the arithmetic; large ones look the offsets up.
+    for (auto [w, h] : { std::pair { 97, 61 }, std::pair { 480, 300 } })
+        compositeMatchesThePlainPixelFormula (w, h);
 }
