@@ -1,7 +1,6 @@
 #include "imaging/SxFloatGrid.h"
 
 #include <algorithm>
-#include <new>
 
 namespace
 {
@@ -12,15 +11,10 @@ SxFloatGrid::SxFloatGrid (int w, int h)
 {
     if (w <= 0 || h <= 0 || (juce::int64) w * (juce::int64) h > maximumGridValues)
         return;
-    try
-    {
-        storage.assign ((size_t) w * (size_t) h, 0.0f);
-    }
-    catch (const std::bad_alloc&)
-    {
+    storage.reset (static_cast<float*> (std::calloc ((size_t) w * (size_t) h, sizeof (float))));
+    if (storage == nullptr)
         return; // an empty grid, like a failed image allocation
-    }
-    values = storage.data();
+    values = storage.get();
     width = w;
     height = h;
 }

@@ -2,7 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 /** A single-channel grid of floats, row after row: height fields of the paper
     shading and float coverage masks. Either owns its values or views a buffer
@@ -22,13 +23,19 @@ public:
     /** The value at (x, y), coordinates clamped into the grid; 0 for an empty grid. */
     float atClamped (int x, int y) const noexcept;
     bool hasValues() const noexcept { return values != nullptr; }
-    bool ownsValues() const noexcept { return ! storage.empty(); }
+    bool ownsValues() const noexcept { return storage != nullptr; }
 
     float* values = nullptr;
     int width = 0, height = 0;
 
 private:
-    std::vector<float> storage;
+    struct FreeValues
+    {
+        void operator() (float* block) const noexcept { std::free (block); }
+    };
+    // calloc: a big grid's zeros cost nothing until its pages are touched, and
+    // then each thread brings in the pages of its own rows.
+    std::unique_ptr<float, FreeValues> storage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxFloatGrid)
 };

@@ -3,6 +3,7 @@
 #include "imaging/SxImageGeometry.h"
 
 #include "core/SxNumeric.h"
+#include "imaging/SxParallel.h"
 #include "imaging/SxPixelArea.h"
 
 #include <algorithm>
@@ -39,6 +40,9 @@ CopyPlan planCopy (int sourceWidth, int sourceHeight, int targetWidth, int targe
     plan = { (int) x0, (int) x1, (int) y0, (int) y1, (int) dx, (int) dy };
     return plan;
 }
+
+constexpr juce::int64 bandedCopyPixels = 1 << 20; // below a megapixel one thread copies fastest
+constexpr int bandedCopyRows = 64;
 
 juce::uint32 greyWord (juce::uint8 v) noexcept { return v * 0x01010101u; }
 } // namespace
@@ -77,8 +81,18 @@ void copyRect (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, const S
         return;
     }
 
-    for (int y = plan.y0; y <= plan.y1; ++y)
-        std::memmove (target.getLineWords (y) + plan.x0, source.getLineWords (y - plan.dy) + (plan.x0 - plan.dx), count * 4);
+    auto copyRows = [&] (int firstRow, int endRow)
+    {
+        for (int y = plan.y0 + firstRow; y < plan.y0 + endRow; ++y)
+            std::memmove (target.getLineWords (y) + plan.x0, source.getLineWords (y - plan.dy) + (plan.x0 - plan.dx), count * 4);
+    };
+    const int rows = plan.y1 - plan.y0 + 1;
+    // A whole full-size picture is copied in bands: its pages come in on every
+    // thread. Within one image the rows may overlap, and stay in order on one thread.
+    if (&target != &source && (juce::int64) rows * (juce::int64) count >= bandedCopyPixels)
+        sxParallelRows (rows, bandedCopyRows, copyRows);
+    else
+        copyRows (0, rows);
 }
 
 void copyRegion (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, const SxRectF& region, juce::Point<float> destination) noexcept

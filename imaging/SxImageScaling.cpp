@@ -195,6 +195,35 @@ void resize (SxImageRgbaBytes& image, int newWidth, int newHeight, int mode) noe
     takeOverPixels (image, resized);
 }
 
+namespace
+{
+/** The bilinear case of SxImageAlphaByte::copyScaled over the whole of both images,
+    with its float steps, in bands of rows: a texture stretched to a full-size
+    photograph is millions of samples. */
+void scaleBilinearInBands (const SxImageAlphaByte& source, SxImageAlphaByte& target, const SxRectF& q, const SxRectF& r)
+{
+    const float rw = (float) std::max (sxTruncate (r.right - r.left), 1);
+    const float rh = (float) std::max (sxTruncate (r.bottom - r.top), 1);
+    const float qw = q.right - q.left, qh = q.bottom - q.top;
+    const float kx = 1.0f / rw, ky = 1.0f / rh;
+    const int width = target.width;
+
+    sxParallelRows (target.height, rowsPerBand, [&] (int firstRow, int endRow)
+    {
+        for (int y = firstRow; y < endRow; ++y)
+        {
+            const float v = ((float) y - r.top) * qh * ky + q.top;
+            auto* out = target.getLine (y);
+            for (int x = 0; x < width; ++x)
+            {
+                const float u = ((float) x - r.left) * qw * kx + q.left;
+                source.sample (out[x], u, v, modeBilinear);
+            }
+        }
+    });
+}
+} // namespace
+
 void resize (SxImageAlphaByte& image, int newWidth, int newHeight, int mode) noexcept
 {
     SxImageAlphaByte resized (newWidth, newHeight);
@@ -206,7 +235,10 @@ void resize (SxImageAlphaByte& image, int newWidth, int newHeight, int mode) noe
         // Here right and bottom are the sizes themselves, not the last column and row.
         SxRectF from (0.0f, 0.0f, (float) image.width, (float) image.height);
         SxRectF to (0.0f, 0.0f, (float) newWidth, (float) newHeight);
-        resized.copyScaled (image, from, to, mode);
+        if (mode == modeBilinear && (newWidth != image.width || newHeight != image.height))
+            scaleBilinearInBands (image, resized, from, to);
+        else
+            resized.copyScaled (image, from, to, mode);
     }
     std::swap (image.pixels, resized.pixels);
     std::swap (image.width, resized.width);

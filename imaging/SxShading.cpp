@@ -80,25 +80,33 @@ float SxMaterial::sampleTexture (float x, float y, int width, int height) const 
         return 0.0f;
     if (displacement != 0.0f && heightField != nullptr && heightField->hasValues())
         displacePointByHeight (x, y, *heightField, displacement);
+    return textureAt (textureColumn (x, width), textureRow (y, height));
+}
 
-    const auto tw = (float) texture->width, th = (float) texture->height;
-    float tx, ty;
-    if (tile)
-    {
-        tx = std::fmod ((x + textureOffsetX) / textureScale / imageScale, tw);
-        ty = std::fmod ((y + textureOffsetY) / textureScale / imageScale, th);
-    }
-    else
-    {
-        tx = tw / (float) width * x;
-        ty = th / (float) height * y;
-    }
-    tx = std::clamp (std::isfinite (tx) ? tx : 0.0f, 0.0f, tw);
-    ty = std::clamp (std::isfinite (ty) ? ty : 0.0f, 0.0f, th);
+bool SxMaterial::texturePositionsAreSeparable() const noexcept
+{
+    return displacement == 0.0f || heightField == nullptr || ! heightField->hasValues();
+}
 
+float SxMaterial::textureColumn (float x, int width) const noexcept
+{
+    const auto tw = (float) texture->width;
+    const float tx = tile ? std::fmod ((x + textureOffsetX) / textureScale / imageScale, tw) : tw / (float) width * x;
+    return std::clamp (std::isfinite (tx) ? tx : 0.0f, 0.0f, tw);
+}
+
+float SxMaterial::textureRow (float y, int height) const noexcept
+{
+    const auto th = (float) texture->height;
+    const float ty = tile ? std::fmod ((y + textureOffsetY) / textureScale / imageScale, th) : th / (float) height * y;
+    return std::clamp (std::isfinite (ty) ? ty : 0.0f, 0.0f, th);
+}
+
+float SxMaterial::textureAt (float textureX, float textureY) const noexcept
+{
     juce::uint8 v = 0;
     constexpr int bilinear = 1;
-    texture->sample (v, tx, ty, bilinear);
+    texture->sample (v, textureX, textureY, bilinear);
     return (renderFlag != 0 ? 1.0f : untiledTextureBoost) * textureWeight * (float) v * strength;
 }
 
@@ -322,6 +330,8 @@ void SxShading::shadeAlpha (SxImageAlphaByte& mask, const SxFloatGrid* field, co
             v -= material.sampleTexture ((float) x, (float) y, w, h);
         return v;
     };
+    // Texture positions worked out once per column and row instead of per pixel.
+    const bool separable = textured && material.texture->hasPixels() && material.texturePositionsAreSeparable();
 
     const int x0 = sxTruncate (box.left), y0 = sxTruncate (box.top);
     const int x1 = sxTruncate (std::floor (box.right)), y1 = sxTruncate (std::floor (box.bottom));
@@ -337,9 +347,27 @@ void SxShading::shadeAlpha (SxImageAlphaByte& mask, const SxFloatGrid* field, co
     {
         const int top = std::max (y0 + firstRow - 1, 0), bottom = std::min (y0 + endRow, h - 1);
         std::vector<float> heights ((size_t) (bottom - top + 1) * (size_t) columns);
-        for (int r = top; r <= bottom; ++r)
+        if (separable)
+        {
+            std::vector<float> textureColumns ((size_t) columns);
             for (int c = cx0; c <= cx1; ++c)
-                heights[(size_t) (r - top) * (size_t) columns + (size_t) (c - cx0)] = heightAt (c, r);
+                textureColumns[(size_t) (c - cx0)] = material.textureColumn ((float) c, w);
+            for (int r = top; r <= bottom; ++r)
+            {
+                const float textureRow = material.textureRow ((float) r, h);
+                const float* fieldRow = usesField ? field->getLine (r) : nullptr;
+                auto* out = heights.data() + (size_t) (r - top) * (size_t) columns;
+                for (int c = cx0; c <= cx1; ++c)
+                    out[c - cx0] = (fieldRow != nullptr ? fieldRow[c] : 0.0f)
+                                   - material.textureAt (textureColumns[(size_t) (c - cx0)], textureRow);
+            }
+        }
+        else
+        {
+            for (int r = top; r <= bottom; ++r)
+                for (int c = cx0; c <= cx1; ++c)
+                    heights[(size_t) (r - top) * (size_t) columns + (size_t) (c - cx0)] = heightAt (c, r);
+        }
 
         auto cached = [&] (int x, int y) { return heights[(size_t) (y - top) * (size_t) columns + (size_t) (x - cx0)]; };
 

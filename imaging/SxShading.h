@@ -17,6 +17,13 @@ struct SxMaterial
     void prepare (const SxFloatGrid* field, int flag) noexcept;
     /** The texture's contribution at an image position of a width x height image; 0 without a texture. */
     float sampleTexture (float x, float y, int width, int height) const noexcept;
+    /** Without displacement a texture column depends on the image column alone and
+        a texture row on the image row alone: sampleTexture is
+        textureAt (textureColumn (x, width), textureRow (y, height)). */
+    bool texturePositionsAreSeparable() const noexcept;
+    float textureColumn (float x, int width) const noexcept;
+    float textureRow (float y, int height) const noexcept;
+    float textureAt (float textureX, float textureY) const noexcept;
 
     int renderFlag = 0;
     float highlight = 0.15f, depth = 1.0f, reserved = 0.2f, strength = 0.3f, textureScale = 0.5f;

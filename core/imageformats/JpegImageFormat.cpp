@@ -2,9 +2,14 @@
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/ImageRows.h"
 
+#include "core/PlatformQueries.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <csetjmp>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -200,6 +205,11 @@ struct EncodeInput
     size_t numMarkers;
 };
 
+int qualitySetting (float quality) noexcept
+{
+    return juce::roundToInt (juce::jlimit (0.0f, 1.0f, quality) * 100.0f);
+}
+
 bool setCompressionDefaults (jpeg_compress_struct& cinfo, ErrorManager& err, double dpiX, double dpiY, float quality)
 {
     if (setjmp (err.jump))
@@ -210,7 +220,7 @@ bool setCompressionDefaults (jpeg_compress_struct& cinfo, ErrorManager& err, dou
     cinfo.Y_density = (UINT16) imagemetadata::clampDpi (dpiY);
     cinfo.dct_method = JDCT_FLOAT;
     cinfo.optimize_coding = TRUE;
-    jpeg_set_quality (&cinfo, juce::roundToInt (juce::jlimit (0.0f, 1.0f, quality) * 100.0f), TRUE);
+    jpeg_set_quality (&cinfo, qualitySetting (quality), TRUE);
     return true;
 }
 
@@ -424,43 +434,290 @@ struct RowsToEncode
     bool rowsAreReady;
 };
 
-bool encodeJpeg (const RowsToEncode& rows, const juce::NamedValueSet& props, double dpiX, double dpiY,
-                 float quality, juce::OutputStream& output)
+/** A compressor for the rows' size and colours, writing to the stream; destroyed with it. */
+struct StreamCompressor
+{
+    StreamCompressor (const RowsToEncode& rows, juce::OutputStream& output) : outputBuffer (outputBufferBytes)
+    {
+        installErrorManager (err);
+        cinfo.err = &err.pub;
+        jpeg_create_compress (&cinfo);
+
+        dest.pub.init_destination = initDestination;
+        dest.pub.empty_output_buffer = emptyOutputBuffer;
+        dest.pub.term_destination = terminateDestination;
+        dest.output = &output;
+        dest.buffer = outputBuffer.data();
+        cinfo.dest = &dest.pub;
+
+        cinfo.image_width = (JDIMENSION) rows.width;
+        cinfo.image_height = (JDIMENSION) rows.height;
+        cinfo.input_components = rows.components;
+        cinfo.in_color_space = rows.colourSpace;
+    }
+
+    ~StreamCompressor() { jpeg_destroy_compress (&cinfo); }
+
+    jpeg_compress_struct cinfo {};
+    ErrorManager err;
+    std::vector<uint8_t> outputBuffer;
+    StreamDestination dest {};
+
+    JUCE_DECLARE_NON_COPYABLE (StreamCompressor)
+};
+
+bool encodeInOnePass (const RowsToEncode& rows, const juce::NamedValueSet& props, double dpiX, double dpiY,
+                      float quality, juce::OutputStream& output)
 {
     MarkersToWrite markers (props);
-    std::vector<uint8_t> outputBuffer (outputBufferBytes);
     std::vector<uint8_t> rowBuffer (rows.rowsAreReady ? 0 : (size_t) rows.width * 3);
+    StreamCompressor c (rows, output);
 
+    // The jump target lives in its own function, so no local here is live across setjmp.
+    if (! setCompressionDefaults (c.cinfo, c.err, dpiX, dpiY, quality))
+        return false;
+    EncodeInput in { rows.pixels, rows.lineStride, rows.rowsAreReady, rowBuffer.data(),
+                     markers.list.data(), markers.list.size() };
+    return compress (c.cinfo, c.err, in);
+}
+
+//==============================================================================
+// A tall picture is encoded in bands of block rows on several threads. Each band
+// goes through libjpeg on its own (colour conversion, subsampling and the DCT
+// depend only on the band's own rows when it starts on a block row), its
+// quantised blocks are read back and laid into one set of whole-picture
+// coefficients, and libjpeg writes those with the optimised Huffman tables. The
+// tables and every byte of the file are what a single pass would write.
+constexpr int minBlockRowsPerBand = 8;
+
+/** The blocks of one component for the whole picture: a row pointer per block row. */
+struct ComponentRows
+{
+    JBLOCKARRAY rows;
+    int blockRowsPerMcuRow; // the component's vertical sampling factor
+};
+
+struct Band
+{
+    int firstRow, numRows;
+    bool ok = false;
+};
+
+/** Encodes the band's rows into memory with the picture's quantisation (the
+    entropy coding is thrown away). The buffer is malloc'd by libjpeg: free() it. */
+bool encodeBand (const RowsToEncode& rows, const Band& band, int qualitySetting, uint8_t* rowBuffer,
+                 unsigned char** data, unsigned long* size)
+{
     jpeg_compress_struct cinfo {};
     ErrorManager err;
     installErrorManager (err);
     cinfo.err = &err.pub;
     jpeg_create_compress (&cinfo);
-
-    StreamDestination dest {};
-    dest.pub.init_destination = initDestination;
-    dest.pub.empty_output_buffer = emptyOutputBuffer;
-    dest.pub.term_destination = terminateDestination;
-    dest.output = &output;
-    dest.buffer = outputBuffer.data();
-    cinfo.dest = &dest.pub;
-
     cinfo.image_width = (JDIMENSION) rows.width;
-    cinfo.image_height = (JDIMENSION) rows.height;
+    cinfo.image_height = (JDIMENSION) band.numRows;
     cinfo.input_components = rows.components;
     cinfo.in_color_space = rows.colourSpace;
 
-    // The jump target lives in its own function, so no local here is live across setjmp.
-    bool ok = setCompressionDefaults (cinfo, err, dpiX, dpiY, quality);
-    if (ok)
+    bool ok = false;
+    if (! setjmp (err.jump))
     {
-        EncodeInput in { rows.pixels, rows.lineStride, rows.rowsAreReady, rowBuffer.data(),
-                         markers.list.data(), markers.list.size() };
-        ok = compress (cinfo, err, in);
+        jpeg_mem_dest (&cinfo, data, size);
+        jpeg_set_defaults (&cinfo);
+        cinfo.dct_method = JDCT_FLOAT;
+        jpeg_set_quality (&cinfo, qualitySetting, TRUE);
+        jpeg_start_compress (&cinfo, TRUE);
+        while (cinfo.next_scanline < cinfo.image_height)
+        {
+            const auto y = (size_t) band.firstRow + cinfo.next_scanline;
+            JSAMPROW row = const_cast<uint8_t*> (rows.pixels + y * (size_t) rows.lineStride);
+            if (! rows.rowsAreReady)
+            {
+                imagerows::argbRowToBgr (row, rowBuffer, rows.width);
+                row = rowBuffer;
+            }
+            jpeg_write_scanlines (&cinfo, &row, 1);
+        }
+        jpeg_finish_compress (&cinfo);
+        ok = true;
     }
-
     jpeg_destroy_compress (&cinfo);
     return ok;
+}
+
+/** Reads the band's quantised blocks back and copies each component's block
+    rows into the whole picture's, from the band's first row of MCUs on. */
+bool copyBandBlocks (const unsigned char* data, unsigned long size, const ComponentRows* whole,
+                     int numComponents, int firstMcuRow)
+{
+    jpeg_decompress_struct dinfo {};
+    ErrorManager err;
+    installErrorManager (err);
+    dinfo.err = &err.pub;
+    jpeg_create_decompress (&dinfo);
+
+    bool ok = false;
+    if (! setjmp (err.jump))
+    {
+        jpeg_mem_src (&dinfo, data, size);
+        jpeg_read_header (&dinfo, TRUE);
+        auto* arrays = jpeg_read_coefficients (&dinfo);
+        if (arrays != nullptr && dinfo.num_components == numComponents)
+        {
+            for (int ci = 0; ci < numComponents; ++ci)
+            {
+                const auto& comp = dinfo.comp_info[ci];
+                const int step = comp.v_samp_factor;
+                const int high = (int) comp.height_in_blocks;
+                const auto rowBytes = (size_t) comp.width_in_blocks * sizeof (JBLOCK);
+                auto* target = whole[ci].rows + (size_t) firstMcuRow * (size_t) whole[ci].blockRowsPerMcuRow;
+                for (int r = 0; r < high; r += step)
+                {
+                    auto blocks = dinfo.mem->access_virt_barray ((j_common_ptr) &dinfo, arrays[ci], (JDIMENSION) r, (JDIMENSION) step, FALSE);
+                    for (int k = 0; k < step && r + k < high; ++k)
+                        std::memcpy (target[r + k], blocks[k], rowBytes);
+                }
+            }
+            ok = true;
+        }
+        jpeg_finish_decompress (&dinfo);
+    }
+    jpeg_destroy_decompress (&dinfo);
+    return ok;
+}
+
+void runBand (const RowsToEncode& rows, Band& band, int qualitySetting, const ComponentRows* whole,
+              int numComponents, int mcuHeight)
+{
+    std::vector<uint8_t> rowBuffer (rows.rowsAreReady ? 0 : (size_t) rows.width * 3);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    band.ok = encodeBand (rows, band, qualitySetting, rowBuffer.data(), &data, &size)
+              && copyBandBlocks (data, size, whole, numComponents, band.firstRow / mcuHeight);
+    std::free (data);
+}
+
+long long divideRoundingUp (long long a, long long b) noexcept { return (a + b - 1) / b; }
+
+/** The whole picture's coefficients on cinfo's memory (defaults already set),
+    every row reachable at once. */
+bool allocateCoefficients (jpeg_compress_struct& cinfo, ErrorManager& err, jvirt_barray_ptr* arrays,
+                           ComponentRows* whole, int maxH, int maxV)
+{
+    if (setjmp (err.jump))
+        return false;
+    JDIMENSION highs[MAX_COMPONENTS] {};
+    for (int ci = 0; ci < cinfo.num_components; ++ci)
+    {
+        const auto& comp = cinfo.comp_info[ci];
+        // As libjpeg sizes them: blocks holding the component's samples, padded to whole MCUs.
+        const auto wide = divideRoundingUp ((long long) cinfo.image_width * comp.h_samp_factor, (long long) maxH * DCTSIZE);
+        const auto high = divideRoundingUp ((long long) cinfo.image_height * comp.v_samp_factor, (long long) maxV * DCTSIZE);
+        highs[ci] = (JDIMENSION) (divideRoundingUp (high, comp.v_samp_factor) * comp.v_samp_factor);
+        arrays[ci] = cinfo.mem->request_virt_barray ((j_common_ptr) &cinfo, JPOOL_IMAGE, FALSE,
+                                                     (JDIMENSION) (divideRoundingUp (wide, comp.h_samp_factor) * comp.h_samp_factor),
+                                                     highs[ci], highs[ci]);
+    }
+    cinfo.mem->realize_virt_arrays ((j_common_ptr) &cinfo);
+    for (int ci = 0; ci < cinfo.num_components; ++ci)
+        whole[ci] = { cinfo.mem->access_virt_barray ((j_common_ptr) &cinfo, arrays[ci], 0, highs[ci], TRUE),
+                      cinfo.comp_info[ci].v_samp_factor };
+    return true;
+}
+
+/** Fills the whole picture's coefficients band by band; false if any band failed. */
+bool fillCoefficientsInBands (jpeg_compress_struct& cinfo, ErrorManager& err, const RowsToEncode& rows,
+                              int bands, int qualitySetting, jvirt_barray_ptr* arrays)
+{
+    const int numComponents = cinfo.num_components;
+    int maxH = 1, maxV = 1;
+    for (int ci = 0; ci < numComponents; ++ci)
+    {
+        maxH = std::max (maxH, cinfo.comp_info[ci].h_samp_factor);
+        maxV = std::max (maxV, cinfo.comp_info[ci].v_samp_factor);
+    }
+
+    ComponentRows whole[MAX_COMPONENTS] {};
+    if (! allocateCoefficients (cinfo, err, arrays, whole, maxH, maxV))
+        return false;
+
+    // Bands start on rows of MCUs, so no band's subsampling or padding reaches another's rows.
+    const int mcuHeight = maxV * DCTSIZE;
+    const int mcuRows = (int) divideRoundingUp (rows.height, mcuHeight);
+    std::vector<Band> list ((size_t) bands);
+    for (int b = 0; b < bands; ++b)
+    {
+        const int first = (int) ((long long) mcuRows * b / bands) * mcuHeight;
+        const int end = std::min (rows.height, (int) ((long long) mcuRows * (b + 1) / bands) * mcuHeight);
+        list[(size_t) b] = { first, end - first };
+    }
+
+    std::vector<std::thread> threads;
+    threads.reserve (list.size());
+    for (size_t b = 1; b < list.size(); ++b)
+    {
+        try
+        {
+            threads.emplace_back ([&, b] { runBand (rows, list[b], qualitySetting, whole, numComponents, mcuHeight); });
+        }
+        catch (...)
+        {
+            break; // the caller runs the bands no thread took
+        }
+    }
+    for (size_t b = threads.size() + 1; b < list.size(); ++b)
+        runBand (rows, list[b], qualitySetting, whole, numComponents, mcuHeight);
+    runBand (rows, list.front(), qualitySetting, whole, numComponents, mcuHeight);
+    for (auto& t : threads)
+        t.join();
+
+    return std::all_of (list.begin(), list.end(), [] (const Band& b) { return b.ok; });
+}
+
+bool writeCoefficients (jpeg_compress_struct& cinfo, ErrorManager& err, jvirt_barray_ptr* arrays,
+                        const MarkerToWrite* markers, size_t numMarkers)
+{
+    if (setjmp (err.jump))
+        return false;
+    jpeg_write_coefficients (&cinfo, arrays);
+    for (size_t i = 0; i < numMarkers; ++i)
+        jpeg_write_marker (&cinfo, markers[i].code, markers[i].data, markers[i].size);
+    jpeg_finish_compress (&cinfo);
+    return true;
+}
+
+int bandsFor (const RowsToEncode& rows)
+{
+    constexpr int tallestBlockRow = 2 * DCTSIZE; // the luma of 2 x 2 subsampled chroma
+    const int blockRows = (rows.height + tallestBlockRow - 1) / tallestBlockRow;
+    return std::clamp (std::min (getNumCpusCached(), blockRows / minBlockRowsPerBand), 1, 64);
+}
+
+bool encodeInBands (const RowsToEncode& rows, int bands, const juce::NamedValueSet& props, double dpiX,
+                    double dpiY, float quality, juce::OutputStream& output, bool& fallBack)
+{
+    MarkersToWrite markers (props);
+    StreamCompressor c (rows, output);
+
+    jvirt_barray_ptr arrays[MAX_COMPONENTS] {};
+    const bool filled = setCompressionDefaults (c.cinfo, c.err, dpiX, dpiY, quality)
+                        && fillCoefficientsInBands (c.cinfo, c.err, rows, bands, qualitySetting (quality), arrays);
+    // Nothing has reached the stream yet: the caller may still take the single pass.
+    fallBack = ! filled;
+    return filled && writeCoefficients (c.cinfo, c.err, arrays, markers.list.data(), markers.list.size());
+}
+
+bool encodeJpeg (const RowsToEncode& rows, const juce::NamedValueSet& props, double dpiX, double dpiY,
+                 float quality, juce::OutputStream& output)
+{
+    const int bands = bandsFor (rows);
+    if (bands > 1)
+    {
+        bool fallBack = false;
+        const bool written = encodeInBands (rows, bands, props, dpiX, dpiY, quality, output, fallBack);
+        if (! fallBack)
+            return written;
+    }
+    return encodeInOnePass (rows, props, dpiX, dpiY, quality, output);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/SxPixelHelpers.h"
 #include "core/SxPropertyValues.h"
+#include "imaging/SxBandedCopies.h"
 #include "imaging/SxBrushStamps.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxImageGeometry.h"
@@ -498,7 +499,7 @@ void CorvellaPaintLayer::render (RenderContext& context)
             strokesDirty = true;
     }
 
-    image->clear();
+    clearInBands (*image);
 
     const auto strokes = addon->strokes; // the message thread may record more while this runs
     if (context.finalRender)
@@ -507,7 +508,7 @@ void CorvellaPaintLayer::render (RenderContext& context)
         liveCompositeImage.reset();
         liveBrush.reset();
         if (context.previous != nullptr)
-            copyFrom (*image, *context.previous);
+            copyInBands (*image, *context.previous);
         SxImageRgbaBytes replayed (image->width, image->height);
         replayStrokes (replayed, strokes, context.base);
         blendStrokes (*image, replayed, brushStyle, opacity);

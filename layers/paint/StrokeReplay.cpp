@@ -1,6 +1,7 @@
 // Replaying recorded strokes and building colour-selection masks.
 #include "layers/paint/StrokeReplay.h"
 
+#include "imaging/SxBandedCopies.h"
 #include "imaging/SxBlurs.h"
 #include "imaging/SxBrush.h"
 #include "imaging/SxBrushStamps.h"
@@ -227,7 +228,7 @@ void replayStrokes (SxImageRgbaBytes& target, const std::vector<SxCorvellaStroke
         return;
     }
 
-    target.clear();
+    clearInBands (target);
     if (! target.hasPixels())
         return;
 

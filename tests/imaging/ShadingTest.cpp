@@ -143,3 +143,34 @@ TEST (SxShading, ShadedReliefKeepsItsBytesOnAnyProcessorCount)
     }
     setCpuCountSourceForTesting (nullptr);
 }
+
+// A displaced texture is read where the height field moves each point, so it is
+// sampled pixel by pixel; the bytes were taken before the texture positions of
+// undisplaced relief were shared by rows and columns.
+TEST (SxShading, DisplacedReliefKeepsItsBytes)
+{
+    SxImageAlphaByte paper (61, 47);
+    for (int y = 0; y < paper.height; ++y)
+        for (int x = 0; x < paper.width; ++x)
+            paper.getLine (y)[x] = (juce::uint8) ((x * 53 + y * 29 + (x * y) % 11 * 23) & 0xff);
+
+    SxFloatGrid field (150, 90);
+    for (int y = 0; y < field.height; ++y)
+        for (int x = 0; x < field.width; ++x)
+            field.getLine (y)[x] = (float) ((x * 7 + y * 3) % 17) / 17.0f;
+
+    for (bool tile : { true, false })
+    {
+        SxMaterial material;
+        material.texture = &paper;
+        material.tile = tile;
+        material.strength = 0.4f;
+        material.displacement = 0.6f;
+        material.prepare (&field, 1);
+        SxShading shading;
+        shading.prepare (150, 90, true);
+        SxImageAlphaByte relief (150, 90);
+        shading.shadeAlpha (relief, &field, material, nullptr);
+        EXPECT_EQ (imagingtest::checksumOf (relief), tile ? 18172503022042055676ull : 17749294158975536193ull) << "tile " << tile;
+    }
+}
