@@ -43,7 +43,8 @@ bool weightFits (const SxImageAlphaByte* weight, int width, int height) noexcept
     same-size-weight stamp, row by row. */
 template <class Apply>
 void forEachCoveredPixel (const SxImageAlphaByte& dab, const SxImageAlphaByte* weight, juce::Point<float> point,
-                          int targetWidth, int targetHeight, Apply&& apply)
+                          int targetWidth, int targetHeight, Apply&& apply,
+                          int firstRow = 0, int lastRow = std::numeric_limits<int>::max())
 {
     if (! weightFits (weight, targetWidth, targetHeight))
         return;
@@ -51,7 +52,8 @@ void forEachCoveredPixel (const SxImageAlphaByte& dab, const SxImageAlphaByte* w
     if (f.isEmpty())
         return;
 
-    for (int y = f.y0; y <= f.y1; ++y)
+    const int top = std::max (f.y0, firstRow), bottom = std::min (f.y1, lastRow);
+    for (int y = top; y <= bottom; ++y)
     {
         const auto* dabRow = dab.getLine (y - f.top);
         const auto* weightRow = weight != nullptr ? weight->getLine (y) : nullptr;
@@ -72,23 +74,35 @@ void forEachCoveredPixel (const SxImageAlphaByte& dab, const SxImageAlphaByte* w
 void stampBrushDab (SxImageAlphaByte& mask, const SxImageAlphaByte* weight, juce::Point<float> point,
                     juce::uint8 value, SxBrush& brush)
 {
+    stampBrushDabInRows (mask, weight, point, value, brush.getDab(), 0, mask.height - 1);
+}
+
+void stampBrushDabInRows (SxImageAlphaByte& mask, const SxImageAlphaByte* weight, juce::Point<float> point,
+                          juce::uint8 value, const SxImageAlphaByte& dab, int firstRow, int lastRow)
+{
     const float byteValue = (float) value;
-    forEachCoveredPixel (brush.getDab(), weight, point, mask.width, mask.height, [&] (int x, int y, int c)
+    forEachCoveredPixel (dab, weight, point, mask.width, mask.height, [&] (int x, int y, int c)
     {
         auto& p = mask.getLine (y)[x];
         const int s = (int) ((float) c / 255.0f * byteValue);
         p = (juce::uint8) (p + s * (255 - p) / 255);
-    });
+    }, firstRow, lastRow);
 }
 
 void eraseBrushDab (SxImageAlphaByte& mask, const SxImageAlphaByte* weight, juce::Point<float> point,
                     SxBrush& brush, float strength)
 {
-    forEachCoveredPixel (brush.getDab(), weight, point, mask.width, mask.height, [&] (int x, int y, int c)
+    eraseBrushDabInRows (mask, weight, point, brush.getDab(), strength, 0, mask.height - 1);
+}
+
+void eraseBrushDabInRows (SxImageAlphaByte& mask, const SxImageAlphaByte* weight, juce::Point<float> point,
+                          const SxImageAlphaByte& dab, float strength, int firstRow, int lastRow)
+{
+    forEachCoveredPixel (dab, weight, point, mask.width, mask.height, [&] (int x, int y, int c)
     {
         auto& p = mask.getLine (y)[x];
         p = (juce::uint8) std::clamp (sxTruncate ((float) p - (float) c * strength), 0, 255);
-    });
+    }, firstRow, lastRow);
 }
 
 float eraseBrushDab (SxImageRgbaBytes& image, const SxImageAlphaByte* weight, juce::Point<float> point, SxBrush& brush)

@@ -44,6 +44,13 @@ void stampBrushDabFromImageInRows (SxImageRgbaBytes& image, const SxImageRgbaByt
 void eraseBrushDab (SxImageAlphaByte& mask, const SxImageAlphaByte* weight, juce::Point<float> point,
                     SxBrush& brush, float strength);
 
+/** The two mask stamps above with a built dab, writing only rows firstRow..lastRow:
+    bands of rows that each replay every dab in order write the bytes of one whole replay. */
+void stampBrushDabInRows (SxImageAlphaByte& mask, const SxImageAlphaByte* weight, juce::Point<float> point,
+                          juce::uint8 value, const SxImageAlphaByte& dab, int firstRow, int lastRow);
+void eraseBrushDabInRows (SxImageAlphaByte& mask, const SxImageAlphaByte* weight, juce::Point<float> point,
+                          const SxImageAlphaByte& dab, float strength, int firstRow, int lastRow);
+
 /** Lowers an RGBA image's alpha by the coverage (colour bytes stay). Returns the
     dab's left edge, x - w / 2. */
 float eraseBrushDab (SxImageRgbaBytes& image, const SxImageAlphaByte* weight, juce::Point<float> point, SxBrush& brush);

@@ -4,34 +4,35 @@
 #include "imaging/SxBrightnessContrast.h"
 #include "imaging/SxBrushStamps.h"
 #include "imaging/SxImageGeometry.h"
+#include "imaging/SxParallel.h"
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace
 {
 constexpr float strokeBrushSoftness = 0.5f;
 constexpr int eraseStyle = 1;
 
-template <class StrokeType>
-void replayStrokes (SxImageAlphaByte& mask, const juce::Array<StrokeType>& strokes)
+/** The brush a stroke is drawn with: its diameter cut to whole pixels and kept in range. */
+float strokeBrushDiameter (float strokeDiameter)
 {
-    // One brush per rendering thread: no thread may delete a brush another is stamping with.
-    thread_local std::unique_ptr<SxBrush> cachedBrush;
+    return (float) sxTruncate (std::clamp (strokeDiameter, 0.0f, SxStroke::maximumDiameter));
+}
 
-    for (auto& stroke : strokes)
+template <class StrokeType>
+void stampStrokesInRows (SxImageAlphaByte& mask, const StrokeType* strokes, const SxImageAlphaByte* const* dabs,
+                         int count, int firstRow, int lastRow)
+{
+    for (int i = 0; i < count; ++i)
     {
-        if (cachedBrush == nullptr || cachedBrush->getDiameter() != stroke.mDiameter)
-        {
-            const float diameter = (float) sxTruncate (std::clamp (stroke.mDiameter, 0.0f, SxStroke::maximumDiameter));
-            cachedBrush = std::make_unique<SxBrush> (diameter, strokeBrushSoftness, 1.0f);
-            cachedBrush->buildDab();
-        }
-
+        const auto& stroke = strokes[i];
+        const auto& dab = *dabs[i];
         if (stroke.strokeStyle == eraseStyle)
         {
             for (auto& p : stroke.mLine.points)
-                eraseBrushDab (mask, nullptr, p, *cachedBrush, stroke.mOpacity);
+                eraseBrushDabInRows (mask, nullptr, p, dab, stroke.mOpacity, firstRow, lastRow);
         }
         else
         {
@@ -39,8 +40,57 @@ void replayStrokes (SxImageAlphaByte& mask, const juce::Array<StrokeType>& strok
             const float opacity = stroke.mOpacity;
             const auto value = opacity <= 1.0f ? sxTruncateToByte (opacity * 255.0f) : sxTruncateToByte (opacity);
             for (auto& p : stroke.mLine.points)
-                stampBrushDab (mask, nullptr, p, value, *cachedBrush);
+                stampBrushDabInRows (mask, nullptr, p, value, dab, firstRow, lastRow);
         }
+    }
+}
+
+template <class StrokeType>
+void replayStrokes (SxImageAlphaByte& mask, const juce::Array<StrokeType>& strokes)
+{
+    if (! mask.hasPixels() || strokes.isEmpty())
+        return;
+
+    // The dabs are built first, one brush a diameter, then the rows are split into
+    // bands: each band lays every dab in stroke order over its own rows only, so the
+    // bytes are those of one pass over the whole mask. A run of strokes holds at most
+    // this many bytes of dabs, so that many large diameters never pile up.
+    constexpr size_t dabBytesPerRun = size_t (64) << 20;
+    constexpr int minRowsPerBand = 32;
+
+    for (int first = 0; first < strokes.size();)
+    {
+        std::vector<std::unique_ptr<SxBrush>> brushes;
+        std::vector<const SxImageAlphaByte*> dabs;
+        size_t dabBytes = 0;
+        int end = first;
+        for (; end < strokes.size(); ++end)
+        {
+            const float diameter = strokeBrushDiameter (strokes.getReference (end).mDiameter);
+            SxBrush* brush = nullptr;
+            for (auto& b : brushes)
+                if (b->getDiameter() == diameter)
+                    brush = b.get();
+            if (brush == nullptr)
+            {
+                if (! brushes.empty() && dabBytes >= dabBytesPerRun)
+                    break;
+                brushes.push_back (std::make_unique<SxBrush> (diameter, strokeBrushSoftness, 1.0f));
+                brush = brushes.back().get();
+                brush->buildDab();
+                const auto& dab = brush->getDab();
+                dabBytes += (size_t) std::max (dab.width, 0) * (size_t) std::max (dab.height, 0);
+            }
+            dabs.push_back (&brush->getDab());
+        }
+
+        const auto* runStrokes = strokes.begin() + first;
+        const int count = end - first;
+        sxParallelRows (mask.height, minRowsPerBand, [&] (int firstRow, int endRow)
+        {
+            stampStrokesInRows (mask, runStrokes, dabs.data(), count, firstRow, endRow - 1);
+        });
+        first = end;
     }
 }
 
