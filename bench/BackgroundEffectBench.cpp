@@ -99,17 +99,31 @@ void pictureSizes (benchmark::internal::Benchmark* b)
 /** A slider change of the background effect: the whole stack re-renders with the overlay pass.
     With drag 0 the grain slider is set to one value again and again (the paper relief, which
     depends on it, is kept); with drag 1 it moves every time, as in a drag, so the relief is
-    shaded again on every render. The CPU column is the whole process's, all threads. */
+    shaded again on every render; with drag 2 the effect's own contrast slider moves, so the
+    effect and the layers above render again. The CPU column is the whole process's, all threads. */
 static void BM_BackgroundEffectSettingsChange (benchmark::State& state)
 {
     EffectStack stack ((int) state.range (0), (int) state.range (1), (int) state.range (2));
-    const bool drag = state.range (3) != 0;
+    const bool drag = state.range (3) == 1;
+    const bool effectSetting = state.range (3) == 2;
     int step = 0;
 
     for (auto _ : state)
     {
         // what the slider's report leaves behind
-        stack.effect->grainStrength = drag ? 0.3f + 0.001f * (float) (++step % 100) : 0.3f;
+        if (effectSetting)
+        {
+            const float contrast = 0.001f * (float) (++step % 100);
+            auto& current = stack.effect->getCurrentEffect();
+            if (auto* mono = dynamic_cast<MonochromeEffect*> (&current))
+                mono->contrast = contrast;
+            else if (auto* vintage = dynamic_cast<Vintage*> (&current))
+                vintage->contrast = contrast;
+        }
+        else
+        {
+            stack.effect->grainStrength = drag ? 0.3f + 0.001f * (float) (++step % 100) : 0.3f;
+        }
         stack.effect->renderAndRequest (nullptr);
         benchmark::DoNotOptimize (stack.manager.render (nullptr, false, false));
     }
@@ -118,6 +132,7 @@ BENCHMARK (BM_BackgroundEffectSettingsChange)
     ->ArgNames ({ "w", "h", "effect", "drag" })
     ->Args ({ 1350, 900, 0, 0 })->Args ({ 1350, 900, 1, 0 })->Args ({ 1350, 900, 2, 0 })
     ->Args ({ 1350, 900, 0, 1 })->Args ({ 1350, 900, 1, 1 })->Args ({ 1350, 900, 2, 1 })
+    ->Args ({ 1350, 900, 0, 2 })->Args ({ 1350, 900, 1, 2 })->Args ({ 1350, 900, 2, 2 })
     ->Args ({ 3000, 2000, 0, 0 })->Args ({ 6000, 4000, 0, 0 })
     ->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime()->MeasureProcessCPUTime();
 
