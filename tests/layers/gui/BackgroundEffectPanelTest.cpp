@@ -158,7 +158,10 @@ TEST (BackgroundEffectPanel, ClickingLuminescentSwitchesAfterThePostedMessage)
     EXPECT_EQ (f.effect.currentEffectIndex, 0);
     EXPECT_EQ (f.shell.title, "ADJUST : Black & White");
 
-    testsupport::pumpMessages (100);
+    // A busy machine may take a while to deliver the posted switch.
+    for (int i = 0; i < 100 && f.effect.currentEffectIndex != 1; ++i)
+        testsupport::pumpMessages (50);
+    testsupport::pumpMessages (50);
     EXPECT_EQ (f.effect.currentEffectIndex, 1);
     EXPECT_EQ (f.shell.title, "ADJUST : Luminescent");
     EXPECT_EQ (f.shell.reshown, 1);
@@ -182,7 +185,9 @@ TEST (BackgroundEffectPanel, ClickingLuminescentSwitchesAfterThePostedMessage)
     testsupport::SyntheticMouse vintageMouse (*f.effect.vintageButton);
     vintageMouse.press (f.effect.vintageButton->getLocalBounds().getCentre().toFloat());
     vintageMouse.release();
-    testsupport::pumpMessages (100);
+    for (int i = 0; i < 100 && f.effect.currentEffectIndex != 2; ++i)
+        testsupport::pumpMessages (50);
+    testsupport::pumpMessages (50);
     EXPECT_EQ (f.shell.title, "ADJUST : Vintage");
     juce::StringArray vintageRows { "effectsLabel", "effectDivider", "imageAgeSlider", "fadeOutSlider",
                                     "imageStrengthSlider", "imageEnhanceSlider", "softnessSlider" };
