@@ -54,7 +54,16 @@ void copyFrom (SxImageRgbaBytes& target, const SxImageRgbaBytes& source) noexcep
 
     if (target.width == source.width && target.height == source.height)
     {
-        std::memcpy (target.pixels, source.pixels, (size_t) target.width * (size_t) target.height * 4);
+        // A full-size picture is copied in bands: its pages come in on every thread.
+        const auto rowBytes = (size_t) target.width * 4;
+        auto copyRows = [&] (int firstRow, int endRow)
+        {
+            std::memcpy (target.getLine (firstRow), source.getLine (firstRow), rowBytes * (size_t) (endRow - firstRow));
+        };
+        if ((juce::int64) target.width * (juce::int64) target.height >= bandedCopyPixels)
+            sxParallelRows (target.height, bandedCopyRows, copyRows);
+        else
+            copyRows (0, target.height);
         return;
     }
 

@@ -508,7 +508,7 @@ void CorvellaPaintLayer::render (RenderContext& context)
         liveCompositeImage.reset();
         liveBrush.reset();
         if (context.previous != nullptr)
-            copyInBands (*image, *context.previous);
+            copyFrom (*image, *context.previous);
         SxImageRgbaBytes replayed (image->width, image->height);
         replayStrokes (replayed, strokes, context.base);
         blendStrokes (*image, replayed, brushStyle, opacity);

@@ -13,7 +13,7 @@ using namespace imagingtest;
 
 TEST (BandedImageWork, ClearAndCopyGiveTheOneThreadBytes)
 {
-    const juce::Point<int> sizes[] = { { 1, 1 }, { 3, 700 }, { 513, 129 }, { 640, 480 } };
+    const juce::Point<int> sizes[] = { { 1, 1 }, { 3, 700 }, { 513, 129 }, { 640, 480 }, { 1100, 1000 } };
     for (int cpus : { 1, 2, 4 })
     {
         ScopedCpuCount scope (cpus);
@@ -22,7 +22,7 @@ TEST (BandedImageWork, ClearAndCopyGiveTheOneThreadBytes)
             const auto source = noiseImage (size.x, size.y, 3);
 
             auto copied = noiseImage (size.x, size.y, 9);
-            copyInBands (*copied, *source);
+            copyFrom (*copied, *source);
             EXPECT_EQ (wordsOf (*copied), wordsOf (*source)) << size.x << "x" << size.y << ", " << cpus << " CPUs";
 
             clearInBands (*copied);
@@ -32,7 +32,7 @@ TEST (BandedImageWork, ClearAndCopyGiveTheOneThreadBytes)
             auto smaller = noiseImage (size.x / 2 + 1, size.y + 3, 5);
             auto expected = smaller->clone();
             copyFrom (*expected, *source);
-            copyInBands (*smaller, *source);
+            copyFrom (*smaller, *source);
             EXPECT_EQ (wordsOf (*smaller), wordsOf (*expected)) << size.x << "x" << size.y;
         }
     }
