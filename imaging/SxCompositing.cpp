@@ -10,7 +10,6 @@
 #include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
