@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -66,6 +67,28 @@ void boxBlurOurs (benchmark::State& state)
         boxBlurRgba (*source, target, (float) state.range (0));
 }
 BENCHMARK (boxBlurOurs)->Arg (10)->Arg (50)->Unit (benchmark::kMillisecond);
+
+/** Radii above the 16-bit small-window path (8, 12, 20) at the working size 1350 x 900 and at 4000 x 3000. */
+void wideBoxBlurArgs (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "w", "h", "r" });
+    for (const auto size : { std::pair { 1350, 900 }, std::pair { 4000, 3000 } })
+        for (int r : { 8, 12, 20 })
+            b->Args ({ size.first, size.second, r });
+    b->Unit (benchmark::kMillisecond);
+}
+
+void wideBoxBlurOurs (benchmark::State& state)
+{
+    useOneThread();
+    const int w = (int) state.range (0), h = (int) state.range (1);
+    const auto source = picture (w, h);
+    SxImageRgbaBytes target (w, h);
+    boxBlurRgba (*source, target, (float) state.range (2));
+    for (auto _ : state)
+        boxBlurRgba (*source, target, (float) state.range (2));
+}
+BENCHMARK (wideBoxBlurOurs)->Apply (wideBoxBlurArgs);
 
 void gaussianSharpenOurs (benchmark::State& state)
 {
@@ -148,6 +171,19 @@ void boxBlurOpenCV (benchmark::State& state)
         run();
 }
 BENCHMARK (boxBlurOpenCV)->Arg (10)->Arg (50)->Unit (benchmark::kMillisecond);
+
+void wideBoxBlurOpenCV (benchmark::State& state)
+{
+    useOneThread();
+    const auto source = pictureMat ((int) state.range (0), (int) state.range (1));
+    cv::Mat target;
+    const int r = (int) state.range (2);
+    const auto run = [&] { cv::blur (source, target, cv::Size (2 * r + 1, 2 * r + 1), cv::Point (-1, -1), cv::BORDER_CONSTANT); };
+    run();
+    for (auto _ : state)
+        run();
+}
+BENCHMARK (wideBoxBlurOpenCV)->Apply (wideBoxBlurArgs);
 
 /** Radius below 10: OpenCV's Gaussian (its own kernel and fixed-point arithmetic) and
     the combine. From 10: the three box passes ours makes (windows d, d, d or d, d, d + 1

@@ -37,6 +37,11 @@ void boxBlurAlphaRows (const SxImageAlphaByte& source, SxImageAlphaByte& target,
     whole part and of its ceiling by the fraction; from 3 on two box passes of radius / 2. */
 void blurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius) noexcept;
 
+/** blurRgba whose intermediate image (of the two half-radius passes) is written into
+    scratch instead of a new image: scratch must have the source's size and be neither
+    source nor target, else this is blurRgba. Source and target may be the same image. */
+void blurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius, SxImageRgbaBytes& scratch) noexcept;
+
 /** Unsharp mask over a box blur of radius * 1.75: clamp (trunc (o + (o - blurred) * amount)). */
 void sharpenImage (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, double radius, double amount) noexcept;
 

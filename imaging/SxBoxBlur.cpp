@@ -141,17 +141,141 @@ void blurRowFromColumnsAlpha (const juce::uint32* columnSums, juce::uint32* tota
 }
 #endif
 
+#if defined(__x86_64__)
+/** addWindowRows eight lanes at a time; lanes may wrap on the way, the true sums fit them. */
+__attribute__ ((target ("avx2"))) void addWindowRowsAvx2 (juce::uint32* sums, const juce::uint8* entering, const juce::uint8* leaving,
+                                                          size_t count) noexcept
+{
+    const auto widen = [] (const juce::uint8* bytes) __attribute__ ((target ("avx2")))
+    {
+        return _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (bytes)));
+    };
+    size_t i = 0;
+    if (entering != nullptr && leaving != nullptr)
+    {
+        for (; i + 8 <= count; i += 8)
+        {
+            auto* s = reinterpret_cast<__m256i*> (sums + i);
+            _mm256_storeu_si256 (s, _mm256_add_epi32 (_mm256_loadu_si256 (s), _mm256_sub_epi32 (widen (entering + i), widen (leaving + i))));
+        }
+    }
+    else if (entering != nullptr)
+    {
+        for (; i + 8 <= count; i += 8)
+        {
+            auto* s = reinterpret_cast<__m256i*> (sums + i);
+            _mm256_storeu_si256 (s, _mm256_add_epi32 (_mm256_loadu_si256 (s), widen (entering + i)));
+        }
+    }
+    else if (leaving != nullptr)
+    {
+        for (; i + 8 <= count; i += 8)
+        {
+            auto* s = reinterpret_cast<__m256i*> (sums + i);
+            _mm256_storeu_si256 (s, _mm256_sub_epi32 (_mm256_loadu_si256 (s), widen (leaving + i)));
+        }
+    }
+    for (; i < count; ++i)
+        sums[i] += (juce::uint32) (entering != nullptr ? entering[i] : 0) - (juce::uint32) (leaving != nullptr ? leaving[i] : 0);
+}
+
+/** floor (sum / count) in eight 32-bit lanes for sums of bytes below 2^31: the float
+    quotient is within one of the true one (its relative error is a few 2^-24 and the
+    quotient is below 256), and the remainder sum - q * count tells which way to step.
+    The products wrap modulo 2^32; the remainder is small, so it comes out exact. */
+struct EightSumsDivider
+{
+    __attribute__ ((target ("avx2"))) explicit EightSumsDivider (int count) noexcept
+        : reciprocal (_mm256_set1_ps (1.0f / (float) count)), divisor (_mm256_set1_epi32 (count)),
+          largestRemainder (_mm256_set1_epi32 (count - 1))
+    {
+    }
+
+    __attribute__ ((target ("avx2"))) __m256i operator() (__m256i sums) const noexcept
+    {
+        auto q = _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_cvtepi32_ps (sums), reciprocal));
+        const auto rest = _mm256_sub_epi32 (sums, _mm256_mullo_epi32 (q, divisor));
+        q = _mm256_add_epi32 (q, _mm256_cmpgt_epi32 (_mm256_setzero_si256(), rest)); // one less
+        return _mm256_sub_epi32 (q, _mm256_cmpgt_epi32 (rest, largestRemainder));  // one more
+    }
+
+    __m256 reciprocal;
+    __m256i divisor, largestRemainder;
+};
+
+/** blurRowFromColumnsRgba with the pixels whose window lies wholly inside the row (the
+    same count everywhere) taken as differences of running totals of the column sums,
+    eight at a time; the ends go the four-lane way. The totals wrap modulo 2^32 and the
+    differences are still the exact sums, which stay below 2^31. */
+__attribute__ ((target ("avx2"))) void blurRowFromColumnsRgbaAvx2 (const juce::uint32* columnSums, juce::uint32* totals, int w, int r,
+                                                                   int rows, int x0, int x1, juce::uint8* out) noexcept
+{
+    const int first = std::max (x0, r), last = std::min (x1, w - 1 - r);
+    if (first > last)
+    {
+        blurRowFromColumnsRgba (columnSums, w, r, rows, x0, x1, out);
+        return;
+    }
+    if (x0 < first)
+        blurRowFromColumnsRgba (columnSums, w, r, rows, x0, first - 1, out);
+    if (last < x1)
+        blurRowFromColumnsRgba (columnSums, w, r, rows, last + 1, x1, out);
+
+    // totals[4 i + c] is channel c's sum of the column sums of pixels first - r .. first - r + i - 1.
+    const int start = first - r, end = last + r + 1;
+    auto total = _mm_setzero_si128();
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (totals), total);
+    for (int i = start; i < end; ++i)
+    {
+        total = _mm_add_epi32 (total, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (columnSums + (size_t) i * 4)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (totals + (size_t) (i - start + 1) * 4), total);
+    }
+
+    const int count = (2 * r + 1) * rows;
+    const EightSumsDivider divide (count);
+    const size_t window = (size_t) (2 * r + 1) * 4;
+    const auto pixelOrder = _mm256_setr_epi32 (0, 4, 1, 5, 2, 6, 3, 7);
+    const auto twoPixels = [&] (const juce::uint32* at) __attribute__ ((target ("avx2")))
+    {
+        const auto sums = _mm256_sub_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (at + window)),
+                                            _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (at)));
+        return divide (sums);
+    };
+    int x = first;
+    for (; x + 7 <= last; x += 8)
+    {
+        const auto* at = totals + (size_t) (x - first) * 4;
+        const auto q01 = twoPixels (at), q23 = twoPixels (at + 8), q45 = twoPixels (at + 16), q67 = twoPixels (at + 24);
+        // Packing works within 128-bit halves: pixel words come out as x, x+2, x+4, x+6, x+1, x+3, x+5, x+7.
+        const auto bytes = _mm256_packus_epi16 (_mm256_packs_epi32 (q01, q23), _mm256_packs_epi32 (q45, q67));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + (size_t) x * 4), _mm256_permutevar8x32_epi32 (bytes, pixelOrder));
+    }
+    const SxExactDivide divideOne ((juce::uint64) count);
+    for (; x <= last; ++x)
+    {
+        const auto* at = totals + (size_t) (x - first) * 4;
+        for (int c = 0; c < 4; ++c)
+            out[(size_t) x * 4 + (size_t) c] = (juce::uint8) divideOne (at[window + (size_t) c] - at[c]);
+    }
+}
+#endif
+
 /** The square-window mean of a plane of C interleaved channels, rows area.top..bottom
     and columns area.left..right written. Each band restarts its column sums, which
     are exact integers, so a band's rows do not depend on where it starts. */
 template <int C>
-void boxBlurPlane (const Plane& p, int r, const SxPixelArea& area)
+void boxBlurPlane (const Plane& p, int r, const SxPixelArea& area, const std::function<void (int)>* rowDone = nullptr)
 {
     const int w = p.width, h = p.height;
     // A window wider than the image holds no more pixels than the whole image.
     r = std::min (r, std::max (w, h));
     const auto largestWindow = (juce::uint64) std::min (w, 2 * r + 1) * (juce::uint64) std::min (h, 2 * r + 1);
     const bool wideSums = largestWindow * 255 >= ((juce::uint64) 1 << 31);
+#if defined(__x86_64__)
+    const bool avx2 = C == 4 && ! wideSums && sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2");
+#else
+    const bool avx2 = false;
+#endif
 
     sxParallelRows (area.getHeight(), rowsPerBand, [&] (int first, int end)
     {
@@ -162,6 +286,8 @@ void boxBlurPlane (const Plane& p, int r, const SxPixelArea& area)
         std::vector<juce::uint32> totals;
         if (C == 1 && ! wideSums)
             totals.resize ((size_t) w + 1);
+        if (avx2)
+            totals.resize ((size_t) (w + 1) * 4);
         if (wideSums)
             wideColumnSums.assign (rowValues, 0u);
         else
@@ -171,6 +297,13 @@ void boxBlurPlane (const Plane& p, int r, const SxPixelArea& area)
         {
             if (! wideSums)
             {
+#if defined(__x86_64__)
+                if (avx2)
+                {
+                    addWindowRowsAvx2 (columnSums.data(), entering, leaving, rowValues);
+                    return;
+                }
+#endif
                 addWindowRows (columnSums.data(), entering, leaving, rowValues);
                 return;
             }
@@ -195,6 +328,10 @@ void boxBlurPlane (const Plane& p, int r, const SxPixelArea& area)
             auto* out = p.target + (size_t) y * p.targetStride;
             if (wideSums)
                 blurRowFromColumns<C, juce::uint64> (wideColumnSums.data(), w, r, rows, area.left, area.right, out);
+#if defined(__x86_64__)
+            else if (avx2)
+                blurRowFromColumnsRgbaAvx2 (columnSums.data(), totals.data(), w, r, rows, area.left, area.right, out);
+#endif
 #if defined(__SSE2__)
             else if constexpr (C == 4)
                 blurRowFromColumnsRgba (columnSums.data(), w, r, rows, area.left, area.right, out);
@@ -203,6 +340,8 @@ void boxBlurPlane (const Plane& p, int r, const SxPixelArea& area)
 #endif
             else
                 blurRowFromColumns<C, juce::uint32> (columnSums.data(), w, r, rows, area.left, area.right, out);
+            if (rowDone != nullptr)
+                (*rowDone) (y);
         }
     });
 }
@@ -406,17 +545,28 @@ void boxBlurAlphaArea (const SxImageAlphaByte& source, SxImageAlphaByte& target,
 }
 } // namespace
 
-//==============================================================================
-void boxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius) noexcept
+namespace
+{
+/** boxBlurRgba over the whole shared size; rowDone (y), when given, follows each
+    written row on the thread that wrote it. */
+void boxBlurRgbaWhole (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius,
+                       const std::function<void (int)>* rowDone) noexcept
 {
     if (source.pixels == nullptr || target.pixels == nullptr)
         return;
 
     const int w = std::min (source.width, target.width), h = std::min (source.height, target.height);
+    const auto finishRows = [&]
+    {
+        if (rowDone != nullptr)
+            for (int y = 0; y < h; ++y)
+                (*rowDone) (y);
+    };
     if (! (radius >= 1.0f))
     {
         if (&source != &target)
             copyRect (target, source, SxRectF::wholeImage (w, h), { 0.0f, 0.0f });
+        finishRows();
         return;
     }
 
@@ -427,23 +577,23 @@ void boxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, floa
 
     const Plane plane { from->getLine (0), (size_t) from->width * 4, target.getLine (0), (size_t) target.width * 4, w, h };
     const int r = boxRadius (radius);
-    if (! boxBlurRgbaSmallWindow (plane.source, plane.sourceStride, plane.target, plane.targetStride, w, h, r, [] (int) {}))
-        boxBlurPlane<4> (plane, r, SxPixelArea::whole (w, h));
+    static const std::function<void (int)> nothing = [] (int) {};
+    if (! boxBlurRgbaSmallWindow (plane.source, plane.sourceStride, plane.target, plane.targetStride, w, h, r,
+                                  rowDone != nullptr ? *rowDone : nothing))
+        boxBlurPlane<4> (plane, r, SxPixelArea::whole (w, h), rowDone);
+}
+} // namespace
+
+//==============================================================================
+void boxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius) noexcept
+{
+    boxBlurRgbaWhole (source, target, radius, nullptr);
 }
 
 void boxBlurRgbaRows (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius,
                       const std::function<void (int)>& rowDone) noexcept
 {
-    if (source.pixels == nullptr || target.pixels == nullptr)
-        return;
-    const int w = std::min (source.width, target.width), h = std::min (source.height, target.height);
-    if (radius >= 1.0f && &source != &target
-        && boxBlurRgbaSmallWindow (source.getLine (0), (size_t) source.width * 4, target.getLine (0), (size_t) target.width * 4,
-                                   w, h, boxRadius (radius), rowDone))
-        return;
-    boxBlurRgba (source, target, radius);
-    for (int y = 0; y < h; ++y)
-        rowDone (y);
+    boxBlurRgbaWhole (source, target, radius, &rowDone);
 }
 
 void boxBlurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& target, float radius, const SxRectF* region) noexcept
@@ -502,19 +652,43 @@ void blurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float r
     mixWith (target, wider, fraction);
 }
 
+void blurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius, SxImageRgbaBytes& scratch) noexcept
+{
+    // Only the two half-radius passes have an intermediate image to keep in the scratch.
+    if (! (radius >= largeBlurStart) || ! sameSize (source, target) || ! sameSize (source, scratch)
+        || &scratch == &source || &scratch == &target)
+    {
+        blurRgba (source, target, radius);
+        return;
+    }
+    boxBlurRgba (source, scratch, radius * 0.5f);
+    boxBlurRgba (scratch, target, radius * 0.5f);
+}
+
 void sharpenImage (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, double radius, double amount) noexcept
 {
     if (! sameSize (source, target))
         return;
+
+    if (amount == 0.0)
+    {
+        // o + (o - blurred) * 0 is o for every blurred byte.
+        if (&source != &target)
+            copyFrom (target, source);
+        return;
+    }
 
     SxRef<SxImageRgbaBytes> copy;
     const auto* original = readableSource (source, target, copy);
     if (original == nullptr)
         return;
 
-    boxBlurRgba (*original, target, (float) (radius * sharpenBoxScale));
-
-    combineUnsharp (original->getLine (0), target.getLine (0), (size_t) target.width * (size_t) target.height * 4, amount);
+    // Each row is combined as soon as it is blurred, on the thread that blurred it.
+    const auto rowBytes = (size_t) target.width * 4;
+    boxBlurRgbaRows (*original, target, (float) (radius * sharpenBoxScale), [&] (int y)
+    {
+        combineUnsharp (original->getLine (y), target.getLine (y), rowBytes, amount);
+    });
 }
 
 //==============================================================================

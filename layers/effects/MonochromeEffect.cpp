@@ -30,13 +30,13 @@ constexpr float toneShare = 0.875f;
 
 const juce::String redSliderName = "redGreenBlueSlider";
 
-/** Contrast above 0 sharpens (in place); otherwise the brightness/contrast curve. */
-void applyContrast (SxImageRgbaBytes& image, float contrast, float scale)
+/** Contrast above 0 sharpens the source into the image; otherwise the brightness/contrast curve. */
+void applyContrast (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float contrast, float scale)
 {
     if (contrast > 0.0f)
-        sharpenImage (image, image, sharpenRadius * scale, sharpenShare * contrast);
+        sharpenImage (image, source, sharpenRadius * scale, sharpenShare * contrast);
     else
-        brightnessContrast (image, image, 0.0f, contrastShare * contrast);
+        brightnessContrast (image, source, 0.0f, contrastShare * contrast);
 }
 } // namespace
 
@@ -209,15 +209,30 @@ void BlackWhite::render (RenderContext& context)
         return;
 
     const float scale = context.scale;
-    copyFrom (*image, *previous);
-    desaturate (*image, *image, redWeight, greenWeight, blueWeight, greyStrength());
-    tintDuotone (*image, toneColour, toneShare * toneStrength);
-    applyContrast (*image, contrast, scale);
-
     ensureScratch (scratchA, *image);
+    ensureScratch (scratchB, *image);
+
+    if (scratchB->hasPixels())
+    {
+        // The toned grey is made beside the image, so the contrast step writes the image from it.
+        desaturate (*scratchB, *previous, redWeight, greenWeight, blueWeight, greyStrength());
+        tintDuotone (*scratchB, toneColour, toneShare * toneStrength);
+        applyContrast (*image, *scratchB, contrast, scale);
+    }
+    else
+    {
+        copyFrom (*image, *previous);
+        desaturate (*image, *image, redWeight, greenWeight, blueWeight, greyStrength());
+        tintDuotone (*image, toneColour, toneShare * toneStrength);
+        applyContrast (*image, *image, contrast, scale);
+    }
+
     if (scratchA->hasPixels())
     {
-        blurRgba (*image, *scratchA, softenRadius * scale);
+        if (scratchB->hasPixels())
+            blurRgba (*image, *scratchA, softenRadius * scale, *scratchB);
+        else
+            blurRgba (*image, *scratchA, softenRadius * scale);
         mixWith (*image, *scratchA, softenShare * softness);
     }
 
@@ -275,11 +290,9 @@ void Luminescent::render (RenderContext& context)
 
     auto& grey = *scratchA;
     desaturate (grey, *previous, redWeight, greenWeight, blueWeight, greyStrength());
-    copyFrom (*image, grey);
-    applyContrast (*image, contrast, scale);
+    applyContrast (*image, grey, contrast, scale);
 
-    copyFrom (*scratchB, grey);
-    blurRgba (*scratchB, grey, glowRadius (softness, scale));
+    blurRgba (grey, grey, glowRadius (softness, scale), *scratchB); // the grey becomes the glow
     screenBlend (*image, *image, grey);
 
     tintDuotone (*image, toneColour, toneShare * toneStrength);

@@ -5,6 +5,7 @@
 #include "imaging/SxBlurs.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxImageGeometry.h"
+#include "imaging/SxPrintOverColour.h"
 #include "imaging/SxRandom.h"
 #include "imaging/SxToneBlend.h"
 #include "kit/pickers/SxColorPicker.h"
@@ -127,19 +128,38 @@ void Vintage::createControls()
     finishAdjustPage (*page);
 }
 
+namespace
+{
+/** The image kept in holder, made anew only when it is missing or of another size. */
+SxImageRgbaBytes& imageOfSize (SxRef<SxImageRgbaBytes>& holder, int width, int height)
+{
+    if (holder == nullptr || holder->width != width || holder->height != height)
+        holder = makeSxRef<SxImageRgbaBytes> (width, height);
+    return *holder;
+}
+} // namespace
+
+bool Vintage::prepareUncut (const SxImageRgbaBytes& source, float scale, SxImageRgbaBytes& photo,
+                            SxImageRgbaBytes& sharpened, SxImageRgbaBytes& scratch) const
+{
+    if (! source.hasPixels() || ! photo.hasPixels() || ! sharpened.hasPixels() || ! scratch.hasPixels())
+        return false;
+
+    sharpenImage (sharpened, source, sharpenRadius * scale, sharpenShare * contrast);
+    blurRgba (sharpened, photo, softenRadius * scale, scratch);
+    mixWith (photo, sharpened, 1.0f - softenShare * softness);
+    tintDuotone (photo, ageColour, toneShare * strength + toneBase);
+    fadeAlpha (photo, (1.0f - imageFade) * fadeShare);
+    return true;
+}
+
 SxRef<SxImageRgbaBytes> Vintage::prepareUncut (const SxImageRgbaBytes& source, float scale) const
 {
-    auto sharpened = source.clone();
     auto photo = makeSxRef<SxImageRgbaBytes> (source.width, source.height);
+    SxImageRgbaBytes sharpened (source.width, source.height), scratch (source.width, source.height);
 
-    if (sharpened == nullptr || ! sharpened->hasPixels() || ! photo->hasPixels())
+    if (! prepareUncut (source, scale, *photo, sharpened, scratch))
         return {};
-
-    sharpenImage (*sharpened, *sharpened, sharpenRadius * scale, sharpenShare * contrast);
-    blurRgba (*sharpened, *photo, softenRadius * scale);
-    mixWith (*photo, *sharpened, 1.0f - softenShare * softness);
-    tintDuotone (*photo, ageColour, toneShare * strength + toneBase);
-    fadeAlpha (*photo, (1.0f - imageFade) * fadeShare);
     return photo;
 }
 
@@ -159,6 +179,9 @@ void Vintage::invalidateImages()
 {
     BackgroundSubEffect::invalidateImages();
     keptUncut.reset();
+    uncutKept = false;
+    sharpened.reset();
+    blurScratch.reset();
 }
 
 void Vintage::render (RenderContext& context)
@@ -174,28 +197,26 @@ void Vintage::render (RenderContext& context)
     // The vignette's dither is new on every render; the rest is the same while
     // the source and the settings are.
     auto mask = backgroundoverlay::makeVignette (w, h, vignetteFactor (fadeOut), true);
-    const bool keep = inputUnchanged && keptUncut != nullptr && keptUncut->width == w && keptUncut->height == h;
-    auto photo = keep ? keptUncut->clone() : prepareUncut (*previous, context.scale);
+    const bool keep = inputUnchanged && uncutKept && keptUncut != nullptr && keptUncut->width == w && keptUncut->height == h;
 
     if (! keep)
-        keptUncut = context.finalRender || photo == nullptr ? nullptr : photo->clone();
-
-    if (photo == nullptr || mask == nullptr)
-        return;
-
-    multiplyAlpha (*photo, *mask);
-    fill (*image, ageColour);
-
-    if (mergeStyle == 1)
     {
-        fadeAlpha (*photo, mergeFade);
-        compositeOver (*image, *photo);
-        multiplyBlend (*image, *image, *photo);
-    }
-    else
-    {
-        compositeOver (*image, *photo);
+        // The work images stay for the next render of this size.
+        uncutKept = prepareUncut (*previous, context.scale, imageOfSize (keptUncut, w, h), imageOfSize (sharpened, w, h),
+                                  imageOfSize (blurScratch, w, h));
+        if (! uncutKept)
+            return;
     }
 
-    multiplyAlphaByImage (*image, *previous);
+    if (mask != nullptr)
+        printOverColour (*image, *keptUncut, *mask, *previous, ageColour, mergeStyle == 1, mergeFade);
+
+    if (context.finalRender && ! keep)
+    {
+        // A final render is made once: nothing of it is kept.
+        keptUncut.reset();
+        uncutKept = false;
+        sharpened.reset();
+        blurScratch.reset();
+    }
 }

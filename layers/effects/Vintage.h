@@ -40,6 +40,10 @@ public:
     /** The same before the cut to the vignette: it draws nothing at random, so it
         can be kept while the source and the settings stay the same. */
     SxRef<SxImageRgbaBytes> prepareUncut (const SxImageRgbaBytes& source, float scale) const;
+    /** The same written into photo, with sharpened and scratch (all the source's size)
+        as work images; false, having done nothing, when an image has no pixels. */
+    bool prepareUncut (const SxImageRgbaBytes& source, float scale, SxImageRgbaBytes& photo,
+                       SxImageRgbaBytes& sharpened, SxImageRgbaBytes& scratch) const;
 
     juce::uint32 ageColour;
     float strength = 0.5f;
@@ -51,8 +55,10 @@ public:
     float softness = 0.0f;
 
 private:
-    /** The last render's photograph before the cut (working renders only). */
-    SxRef<SxImageRgbaBytes> keptUncut;
+    /** The last render's photograph before the cut (working renders only), valid while
+        uncutKept; with the work images it is reused by the next render of the same size. */
+    SxRef<SxImageRgbaBytes> keptUncut, sharpened, blurScratch;
+    bool uncutKept = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Vintage)
 };

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -230,6 +231,131 @@ TEST (SxFastPaths, BoxBlurGivesThePlainLoopsBytes)
                     ASSERT_EQ (bytesOf (fast), expected) << size.w << "x" << size.h << " r " << r << " cpus " << cpus << " kind " << kind;
                 }
             }
+    }
+}
+
+// Radii above 7 go eight pixels at a time through running totals where the processor
+// has AVX2: rows whose inner part (every window whole) is 0 to 9 pixels long, and
+// pictures and windows as large as a working render's, at every width and on 1, 2
+// and 4 processors.
+TEST (SxFastPaths, WideBoxBlurGivesThePlainLoopsBytesAtEveryWidthAndProcessorCount)
+{
+    struct Case
+    {
+        int w, h, r;
+    };
+    std::vector<Case> cases;
+    for (int extra = 0; extra <= 9; ++extra)
+        cases.push_back ({ 17 + extra, 21, 8 });
+    for (int r : { 8, 9, 12, 20, 33 })
+        cases.push_back ({ 203, 151, r });
+    cases.push_back ({ 421, 283, 12 });
+    cases.push_back ({ 421, 283, 185 });
+    cases.push_back ({ 400, 9, 185 });
+
+    for (const auto& c : cases)
+        for (int kind : { 0, 1 })
+        {
+            const auto source = picture (kind, { c.w, c.h });
+            std::vector<juce::uint8> expected = bytesOf (*source);
+            reference::boxBlurPlane<4> (source->getLine (0), expected.data(), c.w, c.h, c.r, 0, c.h - 1, 0, c.w - 1);
+            for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+                for (int cpus : { 1, 2, 4 })
+                {
+                    ScopedVectorWidth width (limit);
+                    ScopedCpuCount scope (cpus);
+                    SxImageRgbaBytes fast (c.w, c.h);
+                    boxBlurRgba (*source, fast, (float) c.r);
+                    ASSERT_EQ (bytesOf (fast), expected) << c.w << "x" << c.h << " r " << c.r << " kind " << kind
+                                                         << " width " << (int) limit << " cpus " << cpus;
+                }
+        }
+}
+
+// The rows version hands every row over once, already written, small and wide windows alike.
+TEST (SxFastPaths, BoxBlurRowsHandsOverEveryWrittenRowOnce)
+{
+    const int w = 203, h = 151;
+    const auto source = picture (0, { w, h });
+    for (int r : { 0, 3, 7, 12, 100 })
+    {
+        std::vector<juce::uint8> expected = bytesOf (*source);
+        if (r >= 1)
+            reference::boxBlurPlane<4> (source->getLine (0), expected.data(), w, h, r, 0, h - 1, 0, w - 1);
+        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+            for (int cpus : { 1, 2, 4 })
+            {
+                ScopedVectorWidth width (limit);
+                ScopedCpuCount scope (cpus);
+                SxImageRgbaBytes fast (w, h);
+                std::vector<std::atomic<int>> handed ((size_t) h);
+                std::atomic<int> wrongRows { 0 };
+                const size_t rowBytes = (size_t) w * 4;
+                boxBlurRgbaRows (*source, fast, (float) r, [&] (int y)
+                {
+                    ++handed[(size_t) y];
+                    if (std::memcmp (fast.getLine (y), expected.data() + (size_t) y * rowBytes, rowBytes) != 0)
+                        ++wrongRows;
+                });
+                for (int y = 0; y < h; ++y)
+                    ASSERT_EQ (handed[(size_t) y].load(), 1) << "r " << r << " row " << y;
+                EXPECT_EQ (wrongRows.load(), 0) << "r " << r << " width " << (int) limit << " cpus " << cpus;
+                ASSERT_EQ (bytesOf (fast), expected) << "r " << r << " width " << (int) limit << " cpus " << cpus;
+            }
+    }
+}
+
+// The box sharpen combines each row as it is blurred: the bytes of the whole blur
+// followed by the whole combine, in place or not.
+TEST (SxFastPaths, BoxSharpenGivesTheWholeBlurThenCombineBytes)
+{
+    const int w = 421, h = 283;
+    const auto source = picture (0, { w, h });
+    for (double radius : { 0.2, 1.7, 6.9, 105.4 })
+        for (double amount : { 0.0, 0.45, 1.5 })
+        {
+            SxImageRgbaBytes expected (w, h);
+            {
+                ScopedVectorWidth width (SxVectorWidth::baseline);
+                ScopedCpuCount scope (1);
+                boxBlurRgba (*source, expected, (float) (radius * 1.75));
+                combineUnsharp (source->getLine (0), expected.getLine (0), (size_t) w * (size_t) h * 4, amount);
+            }
+            for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+                for (int cpus : { 1, 2, 4 })
+                {
+                    ScopedVectorWidth width (limit);
+                    ScopedCpuCount scope (cpus);
+                    SxImageRgbaBytes apart (w, h);
+                    sharpenImage (apart, *source, radius, amount);
+                    ASSERT_EQ (bytesOf (apart), bytesOf (expected)) << "radius " << radius << " amount " << amount
+                                                                    << " width " << (int) limit << " cpus " << cpus;
+                    auto inPlace = makeSxRef<SxImageRgbaBytes> (*source);
+                    sharpenImage (*inPlace, *inPlace, radius, amount);
+                    ASSERT_EQ (bytesOf (*inPlace), bytesOf (expected)) << "in place, radius " << radius << " amount " << amount;
+                }
+        }
+}
+
+// The blur with a scratch image gives the bytes of the one without, whatever the
+// radius and whether or not the target is the source.
+TEST (SxFastPaths, BlurWithScratchGivesTheBytesOfTheBlurWithout)
+{
+    const int w = 203, h = 151;
+    const auto source = picture (1, { w, h });
+    for (float radius : { 0.0f, 0.6f, 1.5f, 2.0f, 3.0f, 7.3f, 23.7f, 60.0f })
+    {
+        SxImageRgbaBytes expected (w, h);
+        blurRgba (*source, expected, radius);
+        SxImageRgbaBytes scratch (w, h), target (w, h);
+        blurRgba (*source, target, radius, scratch);
+        EXPECT_EQ (bytesOf (target), bytesOf (expected)) << "radius " << radius;
+        auto inPlace = makeSxRef<SxImageRgbaBytes> (*source);
+        blurRgba (*inPlace, *inPlace, radius, scratch);
+        EXPECT_EQ (bytesOf (*inPlace), bytesOf (expected)) << "in place, radius " << radius;
+        SxImageRgbaBytes wrongScratch (w - 1, h);
+        blurRgba (*source, target, radius, wrongScratch);
+        EXPECT_EQ (bytesOf (target), bytesOf (expected)) << "scratch of another size, radius " << radius;
     }
 }
 
