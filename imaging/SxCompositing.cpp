@@ -400,7 +400,32 @@ void mixWith (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float t) 
         auto* d = image.getLine (first);
         const auto* s = source.getLine (first);
         const auto count = rowBytes * (size_t) (end - first);
-        for (size_t i = 0; i < count; ++i)
+        size_t i = 0;
+#if defined(__SSE2__)
+        // The same single-precision products and sum four lanes at a time; max before
+        // min sends a NaN to 0 and clamps to 0..255 before the truncation, as sxTruncateToByte does.
+        const auto tv = _mm_set1_ps (t), keepv = _mm_set1_ps (keep);
+        const auto zero = _mm_setzero_si128();
+        const auto top = _mm_set1_ps (255.0f);
+        const auto mixFour = [&] (__m128i s32, __m128i d32)
+        {
+            const auto v = _mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (s32), tv), _mm_mul_ps (_mm_cvtepi32_ps (d32), keepv));
+            return _mm_cvttps_epi32 (_mm_min_ps (_mm_max_ps (v, _mm_setzero_ps()), top));
+        };
+        for (; i + 16 <= count; i += 16)
+        {
+            const auto sv = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s + i));
+            const auto dv = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d + i));
+            const auto sLo = _mm_unpacklo_epi8 (sv, zero), sHi = _mm_unpackhi_epi8 (sv, zero);
+            const auto dLo = _mm_unpacklo_epi8 (dv, zero), dHi = _mm_unpackhi_epi8 (dv, zero);
+            const auto a = _mm_packs_epi32 (mixFour (_mm_unpacklo_epi16 (sLo, zero), _mm_unpacklo_epi16 (dLo, zero)),
+                                            mixFour (_mm_unpackhi_epi16 (sLo, zero), _mm_unpackhi_epi16 (dLo, zero)));
+            const auto b = _mm_packs_epi32 (mixFour (_mm_unpacklo_epi16 (sHi, zero), _mm_unpacklo_epi16 (dHi, zero)),
+                                            mixFour (_mm_unpackhi_epi16 (sHi, zero), _mm_unpackhi_epi16 (dHi, zero)));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (d + i), _mm_packus_epi16 (a, b));
+        }
+#endif
+        for (; i < count; ++i)
             d[i] = sxTruncateToByte ((float) s[i] * t + (float) d[i] * keep);
     });
 }

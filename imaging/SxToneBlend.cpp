@@ -72,21 +72,28 @@ void screenBlend (SxImageRgbaBytes& image, const SxImageRgbaBytes& base, const S
 {
     if (! sameSize (image, base) || overlay.pixels == nullptr)
         return;
-    for (int y = 0; y < base.height; ++y)
+    // The overlay is read through getPixel (which answers outside its size) only
+    // where it is smaller than the base; each pixel depends on its own pixels alone.
+    const bool overlayCovers = overlay.width >= base.width && overlay.height >= base.height;
+    sxParallelRows (base.height, toneRowsPerBand, [&] (int first, int end)
     {
-        auto* out = image.getLine (y);
-        const auto* b = base.getLine (y);
-        for (int x = 0; x < base.width; ++x)
+        for (int y = first; y < end; ++y)
         {
-            const auto o = overlay.getPixel (x, y);
-            const int oa = sxAlpha (o);
-            const int oc[4] = { oa, sxRed (o), sxGreen (o), sxBlue (o) };
-            juce::uint8 screen[4] = { (juce::uint8) oa };
-            for (int c = 1; c < 4; ++c)
-                screen[c] = (juce::uint8) (int) (255.0f - (float) ((255 - oc[c]) * (255 - b[4 * x + c])) / 255.0f);
-            lerpPixel (out + 4 * x, wordOf (screen), (float) oa / 255.0f);
+            auto* out = image.getLine (y);
+            const auto* b = base.getLine (y);
+            const auto* overlayRow = overlayCovers ? overlay.getLineWords (y) : nullptr;
+            for (int x = 0; x < base.width; ++x)
+            {
+                const auto o = overlayRow != nullptr ? overlayRow[x] : overlay.getPixel (x, y);
+                const int oa = sxAlpha (o);
+                const int oc[4] = { oa, sxRed (o), sxGreen (o), sxBlue (o) };
+                juce::uint8 screen[4] = { (juce::uint8) oa };
+                for (int c = 1; c < 4; ++c)
+                    screen[c] = (juce::uint8) (int) (255.0f - (float) ((255 - oc[c]) * (255 - b[4 * x + c])) / 255.0f);
+                lerpPixel (out + 4 * x, wordOf (screen), (float) oa / 255.0f);
+            }
         }
-    }
+    });
 }
 
 void multiplyBlend (SxImageRgbaBytes& image, const SxImageRgbaBytes& base, const SxImageRgbaBytes& overlay, const SxRectF* region) noexcept
@@ -149,17 +156,23 @@ void brightnessContrast (SxImageRgbaBytes& image, const SxImageRgbaBytes& source
     buildBrightnessContrastTable (curve, brightness, contrast);
 
     const auto area = SxPixelArea::ofRegion (region, image.width, image.height);
-    for (int y = area.top; y <= area.bottom; ++y)
+    if (area.isEmpty())
+        return;
+    // Each pixel depends on its own source pixel alone (image may be source).
+    sxParallelRows (area.getHeight(), toneRowsPerBand, [&] (int first, int end)
     {
-        auto* out = image.getLine (y);
-        const auto* in = source.getLine (y);
-        for (int x = area.left; x <= area.right; ++x)
+        for (int y = area.top + first; y < area.top + end; ++y)
         {
-            out[4 * x] = in[4 * x];
-            for (int c = 1; c < 4; ++c)
-                out[4 * x + c] = curve[in[4 * x + c]];
+            auto* out = image.getLine (y);
+            const auto* in = source.getLine (y);
+            for (int x = area.left; x <= area.right; ++x)
+            {
+                out[4 * x] = in[4 * x];
+                for (int c = 1; c < 4; ++c)
+                    out[4 * x + c] = curve[in[4 * x + c]];
+            }
         }
-    }
+    });
 }
 
 void screenUnion (SxImageAlphaByte& mask, const SxImageAlphaByte& other, const SxRectF* region) noexcept

@@ -5,6 +5,7 @@
 #include "imaging/SxVectorPaths.h"
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -339,4 +340,34 @@ TEST (SxCompositing, RowOverEqualsThePixelOverAtEveryVectorWidth)
                     ASSERT_EQ (row, expected) << "count " << count << " step " << step << " width " << (int) width;
                 }
     }
+}
+
+// The mix runs sixteen bytes at a time: every pair of bytes, with shares inside and
+// outside 0..1 and not numbers at all, gives the plain per-byte expression's byte.
+TEST (SxCompositing, MixGivesThePlainPerByteBytesForEveryBytePair)
+{
+    SxImageRgbaBytes source (256, 67), original (256, 67);
+    for (int y = 0; y < 67; ++y)
+        for (int x = 0; x < 256 * 4; ++x)
+        {
+            const int pair = (y * 1024 + x) % 65536;
+            source.getLine (y)[x] = (juce::uint8) (pair & 255);
+            original.getLine (y)[x] = (juce::uint8) ((pair >> 8) ^ (y * 7));
+        }
+
+    for (const float t : { 0.0f, 0.25f, 0.5f, 0.6f, 0.999f, 1.0f, -0.3f, 1.7f, 1.0e30f, -1.0e30f,
+                           std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+        for (int cpus : { 1, 2, 4 })
+        {
+            ScopedCpuCount scope (cpus);
+            SxImageRgbaBytes mixed (original);
+            mixWith (mixed, source, t);
+            const float keep = 1.0f - t;
+            for (int y = 0; y < 67; ++y)
+                for (int x = 0; x < 256 * 4; ++x)
+                {
+                    const auto expected = sxTruncateToByte ((float) source.getLine (y)[x] * t + (float) original.getLine (y)[x] * keep);
+                    ASSERT_EQ (mixed.getLine (y)[x], expected) << "t " << t << " at " << x << ", " << y << " on " << cpus;
+                }
+        }
 }

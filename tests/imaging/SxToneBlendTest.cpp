@@ -2,6 +2,7 @@
 
 #include "core/PlatformQueries.h"
 #include "core/SxPixelHelpers.h"
+#include "imaging/SxBrightnessContrast.h"
 #include "imaging/SxPixelArea.h"
 #include "imaging/SxToneBlend.h"
 
@@ -210,6 +211,62 @@ TEST (SxToneBlend, TintAndDesaturateBandsMatchThePlainPixelLoops)
                     << "row " << y << " on " << cpus;
             }
         }
+    }
+    setCpuCountSourceForTesting (nullptr);
+}
+
+namespace
+{
+/** The screen of one pixel the plain way: each colour 255 - (255 - o)(255 - b) / 255, moved to by o's alpha. */
+void plainScreen (juce::uint8* p, const juce::uint8* b, juce::uint32 o)
+{
+    const int oc[4] = { sxAlpha (o), sxRed (o), sxGreen (o), sxBlue (o) };
+    juce::uint8 screen[4] = { (juce::uint8) oc[0] };
+    for (int c = 1; c < 4; ++c)
+        screen[c] = (juce::uint8) (int) (255.0f - (float) ((255 - oc[c]) * (255 - b[c])) / 255.0f);
+    juce::uint32 word;
+    std::memcpy (&word, screen, 4);
+    lerpPixel (p, word, (float) oc[0] / 255.0f);
+}
+} // namespace
+
+TEST (SxToneBlend, ScreenAndCurveBandsMatchThePlainPixelLoops)
+{
+    const auto randomImage = [] (int w, int h, int seed)
+    {
+        SxImageRgbaBytes image (w, h);
+        juce::Random random (seed);
+        for (int y = 0; y < h; ++y)
+            for (int i = 0; i < 4 * w; ++i)
+                image.getLine (y)[i] = (juce::uint8) random.nextInt (256);
+        return image;
+    };
+    const auto base = randomImage (203, 131, 3), overlay = randomImage (203, 131, 4), smaller = randomImage (150, 100, 5);
+    juce::uint8 curve[256];
+    buildBrightnessContrastTable (curve, 0.0f, -0.3f);
+
+    for (int cpus : { 1, 2, 4 })
+    {
+        setCpuCountSourceForTesting ([cpus] { return cpus; });
+        for (const auto* over : { &overlay, &smaller })
+        {
+            SxImageRgbaBytes screened (base), expected (base), inPlace (base);
+            screenBlend (screened, base, *over);
+            screenBlend (inPlace, inPlace, *over);
+            for (int y = 0; y < base.height; ++y)
+                for (int x = 0; x < base.width; ++x)
+                    plainScreen (expected.getLine (y) + 4 * x, base.getLine (y) + 4 * x, over->getPixel (x, y));
+            ASSERT_EQ (bytesOf (screened), bytesOf (expected)) << "overlay " << over->width << " on " << cpus;
+            ASSERT_EQ (bytesOf (inPlace), bytesOf (expected)) << "in place, overlay " << over->width << " on " << cpus;
+        }
+
+        SxImageRgbaBytes curved (base.width, base.height), expectedCurve (base);
+        brightnessContrast (curved, base, 0.0f, -0.3f);
+        for (int y = 0; y < base.height; ++y)
+            for (int x = 0; x < base.width; ++x)
+                for (int c = 1; c < 4; ++c)
+                    expectedCurve.getLine (y)[4 * x + c] = curve[base.getLine (y)[4 * x + c]];
+        ASSERT_EQ (bytesOf (curved), bytesOf (expectedCurve)) << "curve on " << cpus;
     }
     setCpuCountSourceForTesting (nullptr);
 }
