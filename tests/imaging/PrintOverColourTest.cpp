@@ -1,6 +1,6 @@
 // The photograph laid over a colour in one pass against the whole-image steps
 // it stands for, byte for byte: random photographs (every alpha), masks and
-// pictures, both merge styles, odd sizes, 1, 2 and 4 processors.
+// pictures, both merge styles, odd sizes, every vector width, 1, 2 and 4 processors.
 #include "ImagingTestHelpers.h"
 
 #include "imaging/SxCompositing.h"
@@ -40,7 +40,7 @@ TEST (PrintOverColour, GivesTheBytesOfTheStepsOneAfterAnother)
 {
     struct Size { int w, h; };
     for (const auto size : { Size { 1, 1 }, Size { 7, 3 }, Size { 64, 33 }, Size { 257, 101 } })
-        for (const auto colour : { 0xff7d7d7dU, 0x80203040U, 0x00ffffffU, 0xffffffffU })
+        for (const auto colour : { 0xff7d7d7dU, 0x80203040U, 0x00ffffffU, 0xffffffffU, 0x01a0b0c0U })
             for (const bool merge : { true, false })
                 for (const float fade : { 0.5f, 0.3f })
                 {
@@ -48,15 +48,31 @@ TEST (PrintOverColour, GivesTheBytesOfTheStepsOneAfterAnother)
                     const auto photo = noiseImage (size.w, size.h, seed);
                     const auto picture = noiseImage (size.w, size.h, seed + 1);
                     const auto mask = noiseMask (size.w, size.h, seed + 2);
+                    // Opaque and clear pixels (the blend's two short ways) among the rest.
+                    for (int y = 0; y < size.h; ++y)
+                        for (int x = 0; x < size.w; ++x)
+                        {
+                            if ((x + y) % 5 == 0)
+                            {
+                                photo->getLine (y)[4 * x] = 255;
+                                mask->getLine (y)[x] = 255;
+                            }
+                            else if ((x + 2 * y) % 7 == 0)
+                            {
+                                mask->getLine (y)[x] = 0;
+                            }
+                        }
                     const auto expected = stepByStep (*photo, *mask, *picture, colour, merge, fade);
                     const auto photoBefore = bytesOf (*photo);
+                    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
                     for (int cpus : { 1, 2, 4 })
                     {
+                        ScopedVectorWidth width (limit);
                         ScopedCpuCount scope (cpus);
                         SxImageRgbaBytes image (size.w, size.h);
                         printOverColour (image, *photo, *mask, *picture, colour, merge, fade);
                         ASSERT_EQ (bytesOf (image), expected) << size.w << "x" << size.h << " colour " << colour << " merge " << merge
-                                                              << " fade " << fade << " cpus " << cpus;
+                                                              << " fade " << fade << " width " << (int) limit << " cpus " << cpus;
                         ASSERT_EQ (bytesOf (*photo), photoBefore);
                     }
                 }

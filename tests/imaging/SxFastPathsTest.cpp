@@ -272,6 +272,27 @@ TEST (SxFastPaths, WideBoxBlurGivesThePlainLoopsBytesAtEveryWidthAndProcessorCou
         }
 }
 
+// Windows over more than 2^24 / 255 pixels whose sums lie one below a multiple of the
+// count: the single-precision quotient comes out one too high and must be stepped back.
+TEST (SxFastPaths, WideBoxBlurStepsBackQuotientsThatRoundUp)
+{
+    auto source = uniformImage (401, 401, 0xffffffffu);
+    for (const auto [x, y] : { std::pair { 200, 200 }, std::pair { 3, 390 }, std::pair { 380, 20 } })
+        for (int c = 0; c < 4; ++c)
+            source->getLine (y)[4 * x + c] = (juce::uint8) (254 - c);
+    std::vector<juce::uint8> expected = bytesOf (*source);
+    reference::boxBlurPlane<4> (source->getLine (0), expected.data(), 401, 401, 185, 0, 400, 0, 400);
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+        for (int cpus : { 1, 2, 4 })
+        {
+            ScopedVectorWidth width (limit);
+            ScopedCpuCount scope (cpus);
+            SxImageRgbaBytes fast (401, 401);
+            boxBlurRgba (*source, fast, 185.0f);
+            ASSERT_EQ (bytesOf (fast), expected) << "width " << (int) limit << " cpus " << cpus;
+        }
+}
+
 // The rows version hands every row over once, already written, small and wide windows alike.
 TEST (SxFastPaths, BoxBlurRowsHandsOverEveryWrittenRowOnce)
 {
