@@ -6,10 +6,15 @@
 #include "imaging/SxBrightnessContrast.h"
 #include "imaging/SxParallel.h"
 #include "imaging/SxPixelArea.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+#if defined(__x86_64__)
+ #include <immintrin.h>
+#endif
 
 namespace
 {
@@ -34,6 +39,87 @@ juce::uint32 duotoneBase (float e, juce::uint32 colour) noexcept
     lerpPixel (reinterpret_cast<juce::uint8*> (&base), colour, f);
     return base;
 }
+
+#if defined(__x86_64__)
+/** True where the eight-pixel loops below may run. */
+bool eightPixelLoops() noexcept
+{
+    static const bool avx2 = __builtin_cpu_supports ("avx2");
+    return avx2 && sxVectorWidth() != SxVectorWidth::baseline;
+}
+
+/** Eight pixel words split into their four channels, one 32-bit lane a pixel. */
+struct EightPixels
+{
+    __attribute__ ((target ("avx2"))) explicit EightPixels (__m256i words) noexcept
+    {
+        const auto byteMask = _mm256_set1_epi32 (0xff);
+        for (int c = 0; c < 3; ++c)
+            channel[c] = _mm256_and_si256 (_mm256_srli_epi32 (words, 8 * c), byteMask);
+        channel[3] = _mm256_srli_epi32 (words, 24);
+    }
+
+    __attribute__ ((target ("avx2"))) __m256i words() const noexcept
+    {
+        return _mm256_or_si256 (_mm256_or_si256 (channel[0], _mm256_slli_epi32 (channel[1], 8)),
+                                _mm256_or_si256 (_mm256_slli_epi32 (channel[2], 16), _mm256_slli_epi32 (channel[3], 24)));
+    }
+
+    __m256i channel[4];
+};
+
+/** lerpPixel's channel: sxTruncateToByte (target * f + value * keep), single precision,
+    nothing fused; max before min sends a NaN to 0, as sxTruncateToByte does. */
+__attribute__ ((target ("avx2"))) inline __m256i lerpChannel (__m256i value, __m256i target, __m256 f, __m256 keep) noexcept
+{
+    const auto v = _mm256_add_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (target), f), _mm256_mul_ps (_mm256_cvtepi32_ps (value), keep));
+    return _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, _mm256_setzero_ps()), _mm256_set1_ps (255.0f)));
+}
+
+/** tintDuotone's pixels x0 .. x0 + n - 1 of a row, eight at a time; gives where it stopped. */
+__attribute__ ((target ("avx2"))) int tintRowAvx2 (juce::uint8* row, int x0, int x1, const juce::uint32* bases, float amount) noexcept
+{
+    const auto f = _mm256_set1_ps (amount), keep = _mm256_set1_ps (1.0f - amount);
+    int x = x0;
+    for (; x + 7 <= x1; x += 8)
+    {
+        auto* at = reinterpret_cast<__m256i*> (row + 4 * x);
+        EightPixels p (_mm256_loadu_si256 (at));
+        const auto sum = _mm256_add_epi32 (_mm256_add_epi32 (p.channel[1], p.channel[2]), p.channel[3]);
+        const EightPixels base (_mm256_i32gather_epi32 (reinterpret_cast<const int*> (bases), sum, 4));
+        for (int c = 1; c < 4; ++c)
+            p.channel[c] = lerpChannel (p.channel[c], base.channel[c], f, keep);
+        _mm256_storeu_si256 (at, p.words()); // the alpha is kept
+    }
+    return x;
+}
+
+/** screenBlend's pixels 0 .. count - 1 of a row, eight at a time; gives where it stopped. */
+__attribute__ ((target ("avx2"))) int screenRowAvx2 (juce::uint8* out, const juce::uint8* base, const juce::uint32* overlay, int count) noexcept
+{
+    const auto top = _mm256_set1_ps (255.0f), one = _mm256_set1_ps (1.0f);
+    const auto all255 = _mm256_set1_epi32 (255);
+    int x = 0;
+    for (; x + 8 <= count; x += 8)
+    {
+        const EightPixels o (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (overlay + x)));
+        const EightPixels b (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (base + 4 * x)));
+        auto* at = reinterpret_cast<__m256i*> (out + 4 * x);
+        EightPixels p (_mm256_loadu_si256 (at));
+        const auto f = _mm256_div_ps (_mm256_cvtepi32_ps (o.channel[0]), top);
+        const auto keep = _mm256_sub_ps (one, f);
+        for (int c = 1; c < 4; ++c)
+        {
+            const auto product = _mm256_mullo_epi32 (_mm256_sub_epi32 (all255, o.channel[c]), _mm256_sub_epi32 (all255, b.channel[c]));
+            const auto screen = _mm256_cvttps_epi32 (_mm256_sub_ps (top, _mm256_div_ps (_mm256_cvtepi32_ps (product), top)));
+            p.channel[c] = lerpChannel (p.channel[c], screen, f, keep);
+        }
+        p.channel[0] = lerpChannel (p.channel[0], o.channel[0], f, keep);
+        _mm256_storeu_si256 (at, p.words());
+    }
+    return x;
+}
+#endif
 } // namespace
 
 void tintDuotone (SxImageRgbaBytes& image, juce::uint32 colour, float amount, const SxRectF* region) noexcept
@@ -56,7 +142,12 @@ void tintDuotone (SxImageRgbaBytes& image, juce::uint32 colour, float amount, co
         for (int y = area.top + first; y < area.top + end; ++y)
         {
             auto* row = image.getLine (y);
-            for (int x = area.left; x <= area.right; ++x)
+            int x = area.left;
+#if defined(__x86_64__)
+            if (eightPixelLoops())
+                x = tintRowAvx2 (row, x, area.right, bases.data(), amount);
+#endif
+            for (; x <= area.right; ++x)
             {
                 auto* p = row + 4 * x;
                 const auto alpha = p[0];
@@ -82,7 +173,12 @@ void screenBlend (SxImageRgbaBytes& image, const SxImageRgbaBytes& base, const S
             auto* out = image.getLine (y);
             const auto* b = base.getLine (y);
             const auto* overlayRow = overlayCovers ? overlay.getLineWords (y) : nullptr;
-            for (int x = 0; x < base.width; ++x)
+            int x = 0;
+#if defined(__x86_64__)
+            if (overlayRow != nullptr && eightPixelLoops())
+                x = screenRowAvx2 (out, b, overlayRow, base.width);
+#endif
+            for (; x < base.width; ++x)
             {
                 const auto o = overlayRow != nullptr ? overlayRow[x] : overlay.getPixel (x, y);
                 const int oa = sxAlpha (o);

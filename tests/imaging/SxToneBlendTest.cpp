@@ -186,8 +186,10 @@ TEST (SxToneBlend, TintAndDesaturateBandsMatchThePlainPixelLoops)
             source.getLine (y)[i] = (juce::uint8) random.nextInt (256);
 
     const SxRectF region (7.5f, 3.0f, 180.9f, 120.2f);
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
     for (int cpus : { 1, 2, 4 })
     {
+        ScopedVectorWidth width (limit);
         setCpuCountSourceForTesting ([cpus] { return cpus; });
         for (const SxRectF* box : { (const SxRectF*) nullptr, &region })
         {
@@ -206,7 +208,7 @@ TEST (SxToneBlend, TintAndDesaturateBandsMatchThePlainPixelLoops)
             for (int y = 0; y < source.height; ++y)
             {
                 ASSERT_EQ (std::memcmp (tinted.getLine (y), expected.getLine (y), 4 * (size_t) source.width), 0)
-                    << "row " << y << " on " << cpus;
+                    << "row " << y << " width " << (int) limit << " on " << cpus;
                 ASSERT_EQ (std::memcmp (grey.getLine (y), expectedGrey.getLine (y), 4 * (size_t) source.width), 0)
                     << "row " << y << " on " << cpus;
             }
@@ -230,6 +232,7 @@ void plainScreen (juce::uint8* p, const juce::uint8* b, juce::uint32 o)
 }
 } // namespace
 
+// The screen and the tint run eight pixels at a time where the processor has AVX2.
 TEST (SxToneBlend, ScreenAndCurveBandsMatchThePlainPixelLoops)
 {
     const auto randomImage = [] (int w, int h, int seed)
@@ -245,8 +248,10 @@ TEST (SxToneBlend, ScreenAndCurveBandsMatchThePlainPixelLoops)
     juce::uint8 curve[256];
     buildBrightnessContrastTable (curve, 0.0f, -0.3f);
 
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
     for (int cpus : { 1, 2, 4 })
     {
+        ScopedVectorWidth width (limit);
         setCpuCountSourceForTesting ([cpus] { return cpus; });
         for (const auto* over : { &overlay, &smaller })
         {
@@ -256,7 +261,7 @@ TEST (SxToneBlend, ScreenAndCurveBandsMatchThePlainPixelLoops)
             for (int y = 0; y < base.height; ++y)
                 for (int x = 0; x < base.width; ++x)
                     plainScreen (expected.getLine (y) + 4 * x, base.getLine (y) + 4 * x, over->getPixel (x, y));
-            ASSERT_EQ (bytesOf (screened), bytesOf (expected)) << "overlay " << over->width << " on " << cpus;
+            ASSERT_EQ (bytesOf (screened), bytesOf (expected)) << "overlay " << over->width << " width " << (int) limit << " on " << cpus;
             ASSERT_EQ (bytesOf (inPlace), bytesOf (expected)) << "in place, overlay " << over->width << " on " << cpus;
         }
 
