@@ -179,6 +179,25 @@ __attribute__ ((target ("avx2"))) void addWindowRowsAvx2 (juce::uint32* sums, co
         sums[i] += (juce::uint32) (entering != nullptr ? entering[i] : 0) - (juce::uint32) (leaving != nullptr ? leaving[i] : 0);
 }
 
+/** sums[i] += a[i] + b[i] + c[i] + d[i]: four rows of a band's first window in one pass over the sums. */
+__attribute__ ((target ("avx2"))) void addFourRowsAvx2 (juce::uint32* sums, const juce::uint8* a, const juce::uint8* b,
+                                                        const juce::uint8* c, const juce::uint8* d, size_t count) noexcept
+{
+    const auto widen = [] (const juce::uint8* bytes) __attribute__ ((target ("avx2")))
+    {
+        return _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (bytes)));
+    };
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        auto* s = reinterpret_cast<__m256i*> (sums + i);
+        const auto four = _mm256_add_epi32 (_mm256_add_epi32 (widen (a + i), widen (b + i)), _mm256_add_epi32 (widen (c + i), widen (d + i)));
+        _mm256_storeu_si256 (s, _mm256_add_epi32 (_mm256_loadu_si256 (s), four));
+    }
+    for (; i < count; ++i)
+        sums[i] += (juce::uint32) a[i] + b[i] + c[i] + d[i];
+}
+
 /** floor (sum / count) in eight 32-bit lanes for sums of bytes below 2^31: the float
     quotient is within one of the true one (its relative error is a few 2^-24 and the
     quotient is below 256), and the remainder sum - q * count tells which way to step.
@@ -312,7 +331,14 @@ void boxBlurPlane (const Plane& p, int r, const SxPixelArea& area, const std::fu
         };
         const auto row = [&] (int j) { return p.source + (size_t) j * p.sourceStride; };
 
-        for (int j = std::max (0, yStart - r); j <= std::min (h - 1, yStart + r); ++j)
+        int j = std::max (0, yStart - r);
+        const int windowEnd = std::min (h - 1, yStart + r);
+#if defined(__x86_64__)
+        if (avx2)
+            for (; j + 3 <= windowEnd; j += 4)
+                addFourRowsAvx2 (columnSums.data(), row (j), row (j + 1), row (j + 2), row (j + 3), rowValues);
+#endif
+        for (; j <= windowEnd; ++j)
             addRows (row (j), nullptr);
 
         for (int y = yStart; y < area.top + end; ++y)

@@ -348,11 +348,12 @@ void multiplyAlpha (SxImageRgbaBytes& image, const SxImageAlphaByte& mask) noexc
 {
     if (! sameSize (mask, image.width, image.height))
         return;
+    const auto& scale = sxtables::premultiply(); // scaleByByte's table, looked up once
     forEachRowBanded (image, nullptr, [&] (juce::uint8* d, int y, int x0, int x1)
     {
         const auto* m = mask.getLine (y);
         for (int x = x0; x <= x1; ++x)
-            d[4 * x] = (juce::uint8) scaleByByte (d[4 * x], m[x]);
+            d[4 * x] = scale[m[x]][d[4 * x]];
     });
 }
 
@@ -360,11 +361,12 @@ void multiplyAlphaByImage (SxImageRgbaBytes& image, const SxImageRgbaBytes& sour
 {
     if (! sameSize (source, image.width, image.height))
         return;
+    const auto& scale = sxtables::premultiply(); // scaleByByte's table, looked up once
     forEachRowBanded (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
     {
         const auto* s = source.getLine (y);
         for (int x = x0; x <= x1; ++x)
-            d[4 * x] = (juce::uint8) scaleByByte (d[4 * x], s[4 * x]);
+            d[4 * x] = scale[s[4 * x]][d[4 * x]];
     });
 }
 

@@ -94,6 +94,32 @@ __attribute__ ((target ("avx2"))) int tintRowAvx2 (juce::uint8* row, int x0, int
     return x;
 }
 
+/** desaturate's pixels x0 .. x1 of a row, eight at a time; gives where it stopped. */
+__attribute__ ((target ("avx2"))) int desaturateRowAvx2 (juce::uint8* out, const juce::uint8* in, int x0, int x1, float wr, float wg,
+                                                         float wb, float strength) noexcept
+{
+    const auto red = _mm256_set1_ps (wr), green = _mm256_set1_ps (wg), blue = _mm256_set1_ps (wb);
+    const auto share = _mm256_set1_ps (strength), keep = _mm256_set1_ps (1.0f - strength);
+    const auto zero = _mm256_setzero_ps(), top = _mm256_set1_ps (255.0f);
+    const auto truncateToByte = [&] (__m256 v) __attribute__ ((target ("avx2")))
+    {
+        return _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, zero), top));
+    };
+    int x = x0;
+    for (; x + 7 <= x1; x += 8)
+    {
+        EightPixels p (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in + 4 * x)));
+        const __m256 channel[3] = { _mm256_cvtepi32_ps (p.channel[1]), _mm256_cvtepi32_ps (p.channel[2]), _mm256_cvtepi32_ps (p.channel[3]) };
+        const auto sum = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (channel[1], green), _mm256_mul_ps (channel[0], red)),
+                                        _mm256_mul_ps (channel[2], blue));
+        const auto grey = _mm256_mul_ps (_mm256_cvtepi32_ps (truncateToByte (sum)), share);
+        for (int c = 1; c < 4; ++c)
+            p.channel[c] = truncateToByte (_mm256_add_ps (_mm256_mul_ps (channel[c - 1], keep), grey));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + 4 * x), p.words());
+    }
+    return x;
+}
+
 /** screenBlend's pixels 0 .. count - 1 of a row, eight at a time; gives where it stopped. */
 __attribute__ ((target ("avx2"))) int screenRowAvx2 (juce::uint8* out, const juce::uint8* base, const juce::uint32* overlay, int count) noexcept
 {
@@ -230,7 +256,12 @@ void desaturate (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float 
         {
             auto* out = image.getLine (y);
             const auto* in = source.getLine (y);
-            for (int x = area.left; x <= area.right; ++x)
+            int x = area.left;
+#if defined(__x86_64__)
+            if (eightPixelLoops())
+                x = desaturateRowAvx2 (out, in, x, area.right, wr, wg, wb, strength);
+#endif
+            for (; x <= area.right; ++x)
             {
                 const auto* s = in + 4 * x;
                 const float grey = (float) sxTruncateToByte ((float) s[2] * wg + (float) s[1] * wr + (float) s[3] * wb);
