@@ -198,27 +198,32 @@ __attribute__ ((target ("avx2"))) void addFourRowsAvx2 (juce::uint32* sums, cons
         sums[i] += (juce::uint32) a[i] + b[i] + c[i] + d[i];
 }
 
-/** floor (sum / count) in eight 32-bit lanes for sums of bytes below 2^31: the float
-    quotient is within one of the true one (its relative error is a few 2^-24 and the
-    quotient is below 256), and the remainder sum - q * count tells which way to step.
-    The products wrap modulo 2^32; the remainder is small, so it comes out exact. */
+/** floor (sum / count) in eight 32-bit lanes for sums of bytes below 2^31. Below
+    floatExactDivisorLimit the single-precision product with the half added is exact,
+    as in FourSumsDivider. From there the float quotient is within one of the true one
+    (its relative error is a few 2^-24 and the quotient is below 256), and the
+    remainder sum - q * count tells which way to step; the products wrap modulo 2^32
+    and the remainder is small, so it comes out exact. */
 struct EightSumsDivider
 {
     __attribute__ ((target ("avx2"))) explicit EightSumsDivider (int count) noexcept
-        : reciprocal (_mm256_set1_ps (1.0f / (float) count)), divisor (_mm256_set1_epi32 (count)),
-          largestRemainder (_mm256_set1_epi32 (count - 1))
+        : exactInFloat ((juce::uint32) count < floatExactDivisorLimit), reciprocal (_mm256_set1_ps (1.0f / (float) count)),
+          half (_mm256_set1_ps (0.5f)), divisor (_mm256_set1_epi32 (count)), largestRemainder (_mm256_set1_epi32 (count - 1))
     {
     }
 
     __attribute__ ((target ("avx2"))) __m256i operator() (__m256i sums) const noexcept
     {
+        if (exactInFloat)
+            return _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_add_ps (_mm256_cvtepi32_ps (sums), half), reciprocal));
         auto q = _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_cvtepi32_ps (sums), reciprocal));
         const auto rest = _mm256_sub_epi32 (sums, _mm256_mullo_epi32 (q, divisor));
         q = _mm256_add_epi32 (q, _mm256_cmpgt_epi32 (_mm256_setzero_si256(), rest)); // one less
         return _mm256_sub_epi32 (q, _mm256_cmpgt_epi32 (rest, largestRemainder));  // one more
     }
 
-    __m256 reciprocal;
+    bool exactInFloat;
+    __m256 reciprocal, half;
     __m256i divisor, largestRemainder;
 };
 
