@@ -373,10 +373,13 @@ void multiplyAlphaByImage (SxImageRgbaBytes& image, const SxImageRgbaBytes& sour
 void fadeAlpha (SxImageRgbaBytes& image, float amount, const SxRectF* region) noexcept
 {
     const float keep = 1.0f - amount;
+    juce::uint8 faded[256]; // the same expression for each of the 256 alphas, worked out once
+    for (int a = 0; a < 256; ++a)
+        faded[a] = sxTruncateToByte ((float) a * keep);
     forEachRowBanded (image, region, [&] (juce::uint8* d, int, int x0, int x1)
     {
         for (int x = x0; x <= x1; ++x)
-            d[4 * x] = sxTruncateToByte ((float) d[4 * x] * keep);
+            d[4 * x] = faded[d[4 * x]];
     });
 }
 

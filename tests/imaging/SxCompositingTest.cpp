@@ -371,3 +371,27 @@ TEST (SxCompositing, MixGivesThePlainPerByteBytesForEveryBytePair)
                 }
         }
 }
+
+// The alpha fade takes each alpha from a table of the 256 made with the per-pixel expression.
+TEST (SxCompositing, FadeAlphaGivesThePlainPerPixelBytesForEveryAlpha)
+{
+    SxImageRgbaBytes source (256, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 256; ++x)
+            source.setPixel (makeSxColour ((juce::uint8) x, (juce::uint8) (x * 3), (juce::uint8) y, 200), x, y);
+
+    for (const float amount : { 0.0f, 0.1f, 0.5f, 0.45f * 0.13f, 1.0f, -3.0f, 2.5f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        SxImageRgbaBytes faded (source);
+        fadeAlpha (faded, amount);
+        const float keep = 1.0f - amount;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 256; ++x)
+            {
+                const auto* before = source.getLine (y) + 4 * x;
+                const auto* after = faded.getLine (y) + 4 * x;
+                ASSERT_EQ (after[0], sxTruncateToByte ((float) before[0] * keep)) << "amount " << amount << " alpha " << x;
+                ASSERT_EQ (std::memcmp (after + 1, before + 1, 3), 0);
+            }
+    }
+}
