@@ -147,7 +147,7 @@ void accumulateOctave (const NoiseGenerator& noise, int* accumulator, int width,
         const float sx = weights[k];
         const int top = truncateValue<checked> ((float) tl[k] + (float) (tr[k] - tl[k]) * sx);
         const int bottom = truncateValue<checked> ((float) bl[k] + (float) (br[k] - bl[k]) * sx);
-        const int value = truncateValue<checked> ((float) top + (float) (bottom - top) * sy);
+        const int value = truncateValue<checked> ((float) top + (float) (int) ((juce::uint32) bottom - (juce::uint32) top) * sy);
         accumulator[k] = truncateValue<checked> ((float) value * weight + (float) accumulator[k]);
     }
 }

@@ -159,3 +159,54 @@ TEST (Grain, BytesStayThoseOfTheTwoThreadFillOnAnyProcessorCount)
     }
     setCpuCountSourceForTesting (nullptr);
 }
+
+namespace
+{
+/** One checksum over the grain of every seed and scale at one size, as the
+    fill gives it at the current vector width and processor count. */
+juce::uint64 grainChecksumAt (int width, int height)
+{
+    juce::uint64 h = 1469598103934665603ull;
+    for (float scale : { 0.3f, 1.0f, 1350.0f / 1024.0f, 4.0f, 1.0e-30f, 3.0e-6f })
+        for (int seed : { 0, 1, 999, -5, 123456 })
+        {
+            SxImageAlphaByte mask (width, height);
+            generateGrain (mask, 1.8f, scale, seed);
+            h = (h ^ imagingtest::checksumOf (mask)) * 1099511628211ull;
+        }
+
+    // A piece of a larger field, shifted in both directions.
+    SxImageAlphaByte piece (width, height + 3);
+    fillGrain (piece, 1.8f, 0.7f, 42, 3.5f, 7.25f, 2, height);
+    h = (h ^ imagingtest::checksumOf (piece)) * 1099511628211ull;
+    fillGrain (piece, 1.8f, 0.7f, 42, 2.5e9f, -11.0f);
+    return (h ^ imagingtest::checksumOf (piece)) * 1099511628211ull;
+}
+} // namespace
+
+// Checksums of grain made by the one-value-at-a-time loops: every vector width
+// and processor count must keep them, over sizes on either side of the vector
+// steps, scales whose lattice positions leave an int's range, and seeds.
+TEST (Grain, EveryVectorWidthAndProcessorCountKeepsTheBytes)
+{
+    struct Case { int width, height; juce::uint64 expected; };
+    const Case cases[] = {
+        { 1, 1, 17649090326946241794ull },
+        { 7, 3, 14826749960168998658ull },
+        { 63, 17, 16954586633772229435ull },
+        { 64, 20, 11686326477343298750ull },
+        { 65, 33, 879594228385511974ull },
+        { 130, 41, 1136209665667609354ull },
+        { 301, 203, 692227648475484797ull },
+    };
+
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+        for (int cpus : { 1, 2, 4 })
+        {
+            imagingtest::ScopedVectorWidth width (limit);
+            imagingtest::ScopedCpuCount count (cpus);
+            for (auto& c : cases)
+                EXPECT_EQ (grainChecksumAt (c.width, c.height), c.expected)
+                    << c.width << " x " << c.height << " at width " << (int) limit << " on " << cpus;
+        }
+}
