@@ -581,8 +581,10 @@ void CorvellaBaseEffect::render (RenderContext& context)
         }
     }
 
-    vignette = backgroundoverlay::makeVignette (w, h, backgroundoverlay::textureVignetteFactor (textureFade), false);
-    grain = backgroundoverlay::makeGrain (w, h, context.scale, (int) (1000.0f * threadRandomFloat()));
+    // Both are drawn again on every render: over the last render's masks when nobody else holds them.
+    vignette = backgroundoverlay::makeVignette (std::move (vignette), w, h,
+                                                backgroundoverlay::textureVignetteFactor (textureFade), false);
+    grain = backgroundoverlay::makeGrain (std::move (grain), w, h, context.scale, (int) (1000.0f * threadRandomFloat()));
 
     const ReliefSettings settings { w, h, paperStyle, paperStrength, grainStrength, context.finalRender };
     if (paperRelief == nullptr || ! (settings == reliefSettings))

@@ -167,6 +167,32 @@ TEST (BackgroundEffect, EveryFullRenderDrawsANewGrain)
     EXPECT_FALSE (sameBytes (*first, *s.effect->grain));
 }
 
+TEST (BackgroundEffect, EveryFullRenderDrawsItsMasksOverTheLastOnesOfTheSameSize)
+{
+    ContentFolder content;
+    seedGenerators (3);
+    EffectStack s;
+    ASSERT_TRUE (s.render());
+    ASSERT_TRUE (s.effect->grain && s.effect->vignette);
+    const auto* grainMemory = s.effect->grain.get();
+    const auto* vignetteMemory = s.effect->vignette.get();
+    const auto first = makeSxRef<SxImageAlphaByte> (*s.effect->grain);
+
+    s.effect->renderAndRequest (nullptr);
+    ASSERT_TRUE (s.render());
+    EXPECT_EQ (s.effect->grain.get(), grainMemory);
+    EXPECT_EQ (s.effect->vignette.get(), vignetteMemory);
+    EXPECT_FALSE (sameBytes (*first, *s.effect->grain));
+
+    // A mask someone else still holds keeps its bytes: the render draws a new one.
+    const auto held = s.effect->grain;
+    const auto heldBytes = makeSxRef<SxImageAlphaByte> (*held);
+    s.effect->renderAndRequest (nullptr);
+    ASSERT_TRUE (s.render());
+    EXPECT_NE (s.effect->grain.get(), held.get());
+    EXPECT_TRUE (sameBytes (*held, *heldBytes));
+}
+
 TEST (BackgroundEffect, PaperReliefIsShadedAgainOnlyWhenItsSettingsChange)
 {
     ContentFolder content;
