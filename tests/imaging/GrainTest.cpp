@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -208,5 +209,62 @@ TEST (Grain, EveryVectorWidthAndProcessorCountKeepsTheBytes)
             for (auto& c : cases)
                 EXPECT_EQ (grainChecksumAt (c.width, c.height), c.expected)
                     << c.width << " x " << c.height << " at width " << (int) limit << " on " << cpus;
+        }
+}
+
+// A run read at any vector width gives the thread's own draws, in pieces of
+// every length around the vector step and from any draw on.
+TEST (RandomHelpers, ARunReadsTheThreadsDrawsAtEveryVectorWidth)
+{
+    for (int seed : { 5, -123456789, 77 })
+    {
+        seedThreadRandom (seed);
+        std::vector<float> expected (2600);
+        for (auto& v : expected)
+            v = threadRandomFloat();
+
+        seedThreadRandom (seed);
+        const auto run = takeThreadRandomRun ((juce::int64) expected.size());
+
+        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+        {
+            imagingtest::ScopedVectorWidth width (limit);
+            for (int first : { 0, 1, 7, 13, 500 })
+                for (int count : { 0, 1, 7, 8, 9, 15, 16, 17, 23, 64, 100, 2000 })
+                {
+                    std::vector<float> read ((size_t) count + 1, -1.0f);
+                    run.read (first, read.data(), count);
+                    EXPECT_EQ (read.back(), -1.0f) << "nothing past the piece";
+                    read.pop_back();
+                    const std::vector<float> wanted (expected.begin() + first, expected.begin() + first + count);
+                    EXPECT_EQ (read, wanted) << seed << ", draws " << first << " + " << count << " at width " << (int) limit;
+                }
+        }
+    }
+}
+
+// Draw 11165889 after seed 3 is the first whose float rounds up to 1: every
+// width gives 1 - epsilon for it, as the generator's own float does.
+TEST (RandomHelpers, ARunsDrawThatRoundsToOneIsJustBelowOneAtEveryVectorWidth)
+{
+    constexpr int index = 11165889;
+    seedThreadRandom (3);
+    const auto run = takeThreadRandomRun (index + 64);
+    std::vector<float> plain (40);
+    {
+        imagingtest::ScopedVectorWidth width (SxVectorWidth::baseline);
+        run.read (index - 20, plain.data(), 40);
+    }
+    EXPECT_EQ (plain[20], 1.0f - std::numeric_limits<float>::epsilon());
+
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx })
+        for (int start : { index - 20, index - 13, index - 8 })
+        {
+            imagingtest::ScopedVectorWidth width (limit);
+            std::vector<float> read (40);
+            run.read (start, read.data(), 40 - (start - (index - 20)));
+            read.resize ((size_t) (40 - (start - (index - 20))));
+            const std::vector<float> wanted (plain.begin() + (start - (index - 20)), plain.end());
+            EXPECT_EQ (read, wanted) << "from draw " << start << " at width " << (int) limit;
         }
 }
