@@ -13,6 +13,7 @@
 #if defined(__x86_64__)
  #include <immintrin.h>
  #define SX_GRAIN_VECTORS 1
+ #define SX_GRAIN_AVX512 __attribute__ ((target ("avx512f,avx512bw,avx512vbmi")))
  // AVX-512 brings fused multiply-adds, which would round a product and a sum once
  // instead of twice; the wide loops must round as the plain one does.
  #pragma GCC optimize ("fp-contract=off")
@@ -137,11 +138,60 @@ struct RowCorners
     }
 };
 
-/** One octave of one row added into the accumulator. The unchecked form is for
-    rows whose lattice positions all fit an int: its results are the same. The
-    corners are looked up first and the blend runs as a second loop without
-    branches or table reads, which the compiler turns into vector code; the
-    arithmetic and its order are those of a single loop, so are the bytes. */
+#if SX_GRAIN_VECTORS
+// The bytes of the accumulator: clamped to 0..255 * 257 + 256 first (which
+// gives the clamped quotient's 0 and 255 alike), a quotient by 257 in that
+// range is (v * 65281) >> 24, exact and within 32 unsigned bits.
+constexpr int largestBeforeClamp = 255 * accumulatorToByte + accumulatorToByte - 1;
+constexpr int quotientMultiplier = 65281, quotientShift = 24;
+
+__attribute__ ((target ("avx2"))) int storeBytesAvx2 (juce::uint8* line, const int* accumulator, int width) noexcept
+{
+    const auto low = _mm256_setzero_si256(), high = _mm256_set1_epi32 (largestBeforeClamp);
+    const auto multiplier = _mm256_set1_epi32 (quotientMultiplier);
+    int k = 0;
+    for (; k + 8 <= width; k += 8)
+    {
+        const auto v = _mm256_min_epi32 (_mm256_max_epi32 (_mm256_loadu_si256 ((const __m256i*) (accumulator + k)), low), high);
+        const auto q = _mm256_srli_epi32 (_mm256_mullo_epi32 (v, multiplier), quotientShift);
+        const auto words = _mm_packus_epi32 (_mm256_castsi256_si128 (q), _mm256_extracti128_si256 (q, 1));
+        _mm_storel_epi64 ((__m128i*) (line + k), _mm_packus_epi16 (words, words));
+    }
+    return k;
+}
+
+SX_GRAIN_AVX512 int storeBytesAvx512 (juce::uint8* line, const int* accumulator, int width) noexcept
+{
+    const auto low = _mm512_setzero_si512(), high = _mm512_set1_epi32 (largestBeforeClamp);
+    const auto multiplier = _mm512_set1_epi32 (quotientMultiplier);
+    int k = 0;
+    for (; k + 16 <= width; k += 16)
+    {
+        const auto v = _mm512_min_epi32 (_mm512_max_epi32 (_mm512_loadu_si512 (accumulator + k), low), high);
+        _mm_storeu_si128 ((__m128i*) (line + k), _mm512_cvtepi32_epi8 (_mm512_srli_epi32 (_mm512_mullo_epi32 (v, multiplier), quotientShift)));
+    }
+    return k;
+}
+#endif
+
+/** The mask's row from the accumulator: each value / 257, clamped to a byte. */
+void storeBytes (GrainPath path, juce::uint8* line, const int* accumulator, int width) noexcept
+{
+    int k = 0;
+#if SX_GRAIN_VECTORS
+    if (path == GrainPath::avx512)
+        k = storeBytesAvx512 (line, accumulator, width);
+    else if (path == GrainPath::avx2)
+        k = storeBytesAvx2 (line, accumulator, width);
+#else
+    (void) path;
+#endif
+    for (; k < width; ++k)
+        line[k] = (juce::uint8) std::clamp (accumulator[k] / accumulatorToByte, 0, 255);
+}
+
+/** The four lattice corners of every column of one row of one octave, read
+    from the hash table. */
 void lookUpCorners (const OctaveColumns& columns, int width, juce::uint32 keyTop, juce::uint32 keyBottom, RowCorners& corners)
 {
     const auto& hash = hashTable();
@@ -183,6 +233,10 @@ void lookUpCorners (const OctaveColumns& columns, int width, juce::uint32 keyTop
     }
 }
 
+/** The corners blended by the columns' and the row's weights and added into
+    the accumulator: a loop without branches or table reads, which the compiler
+    turns into vector code. The checked form is for octaves whose lattice
+    positions do not all fit an int. */
 template <bool checked>
 void blendCorners (int* accumulator, int width, const float* weights, const RowCorners& corners, float sy, float weight)
 {
@@ -239,8 +293,6 @@ __attribute__ ((target ("avx2"))) void blendCornersAvx2 (int* accumulator, int w
         _mm256_storeu_si256 (a, _mm256_cvttps_epi32 (sum));
     }
 }
-
-#define SX_GRAIN_AVX512 __attribute__ ((target ("avx512f,avx512bw,avx512vbmi")))
 
 /** Sixteen corner values as ints. */
 SX_GRAIN_AVX512 inline __m512i sixteenCorners (const juce::uint16* p) noexcept
@@ -432,9 +484,7 @@ void fillGrain (SxImageAlphaByte& mask, float size, float scale, int seed,
             accumulateOctave (path, noise, accumulator.data(), mask.width, rowPosition, columns[j],
                               noise.octaveFrequencies[j], noise.amplitudes[j], cellSize, corners);
 
-        auto* line = mask.getLine (firstRow + r);
-        for (int k = 0; k < mask.width; ++k)
-            line[k] = (juce::uint8) std::clamp (accumulator[(size_t) k] / accumulatorToByte, 0, 255);
+        storeBytes (path, mask.getLine (firstRow + r), accumulator.data(), mask.width);
     }
 }
 
