@@ -142,9 +142,15 @@ SxRef<SxImageAlphaByte> loadTexture (const juce::String& name, int width, int he
 SxRef<SxImageAlphaByte> makePaperRelief (int width, int height, int style, float paperStrength,
                                          float grainStrength, bool finalRender)
 {
-    auto relief = makeSxRef<SxImageAlphaByte> (width, height);
+    return makePaperRelief (nullptr, width, height, style, paperStrength, grainStrength, finalRender);
+}
 
-    if (! relief->hasPixels())
+SxRef<SxImageAlphaByte> makePaperRelief (SxRef<SxImageAlphaByte> spare, int width, int height, int style,
+                                         float paperStrength, float grainStrength, bool finalRender)
+{
+    auto relief = reusedOrNewMask (std::move (spare), width, height);
+
+    if (relief == nullptr)
         return {};
 
     const auto* surface = paperSurfaceFor (style);

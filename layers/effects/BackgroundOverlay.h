@@ -50,6 +50,9 @@ SxRef<SxImageAlphaByte> loadTexture (const juce::String& name, int width, int he
     a plain surface. */
 SxRef<SxImageAlphaByte> makePaperRelief (int width, int height, int style, float paperStrength,
                                          float grainStrength, bool finalRender);
+/** The same relief shaded over spare, as makeVignette and makeGrain draw over theirs. */
+SxRef<SxImageAlphaByte> makePaperRelief (SxRef<SxImageAlphaByte> spare, int width, int height, int style,
+                                         float paperStrength, float grainStrength, bool finalRender);
 
 /** The strengths the composite applies. */
 struct Strengths

@@ -200,8 +200,9 @@ TEST (BackgroundEffect, PaperReliefIsShadedAgainOnlyWhenItsSettingsChange)
     EffectStack s;
     s.effect->paperStyle = 2;
     ASSERT_TRUE (s.render());
-    const auto* kept = s.effect->paperRelief.get();
-    ASSERT_NE (kept, nullptr);
+    // Held here too, so that shading it again would have to make a new relief.
+    const auto kept = s.effect->paperRelief;
+    ASSERT_NE (kept.get(), nullptr);
     const auto before = makeSxRef<SxImageAlphaByte> (*kept);
 
     // Texture settings leave the relief as it is.
@@ -209,7 +210,7 @@ TEST (BackgroundEffect, PaperReliefIsShadedAgainOnlyWhenItsSettingsChange)
     s.effect->textureFade = 0.2f;
     s.effect->renderAndRequest (nullptr);
     ASSERT_TRUE (s.render());
-    EXPECT_EQ (s.effect->paperRelief.get(), kept);
+    EXPECT_EQ (s.effect->paperRelief.get(), kept.get());
 
     // Each of its own settings shades it again, as a fresh effect would.
     struct Change { const char* name; std::function<void (CorvellaBaseEffect&)> apply; };

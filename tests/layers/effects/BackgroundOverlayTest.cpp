@@ -209,4 +209,11 @@ TEST (BackgroundOverlay, MasksDrawnOverASpareAreThoseOfNewMasks)
     EXPECT_TRUE (sameBytes (*fromResized, *grain));
     EXPECT_TRUE (sameBytes (*other, *filledMask (37, 23, 200)));
     EXPECT_TRUE (sameBytes (*resized, *filledMask (36, 23, 200)));
+
+    const auto relief = bo::makePaperRelief (37, 23, 2, 0.6f, 0.3f, false);
+    auto spareRelief = filledMask (37, 23, 90);
+    const auto* reliefMemory = spareRelief.get();
+    spareRelief = bo::makePaperRelief (std::move (spareRelief), 37, 23, 2, 0.6f, 0.3f, false);
+    EXPECT_EQ (spareRelief.get(), reliefMemory);
+    EXPECT_TRUE (sameBytes (*spareRelief, *relief));
 }
