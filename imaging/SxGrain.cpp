@@ -126,10 +126,15 @@ void fillCellBytes (OctaveColumns& columns)
     }
 }
 
-/** The four lattice corners of every column of one row of one octave. */
+/** The four lattice corners of every column of one row of one octave, and
+    the lattice row they were looked up for (the next pixel row of the octave
+    often falls in the same lattice row, or the one below, whose top corners
+    are these bottom ones). */
 struct RowCorners
 {
     std::vector<juce::uint16> topLeft, topRight, bottomLeft, bottomRight;
+    int latticeRow = 0;
+    bool known = false;
 
     void resize (int width)
     {
@@ -192,6 +197,7 @@ void storeBytes (GrainPath path, juce::uint8* line, const int* accumulator, int 
 
 /** The four lattice corners of every column of one row of one octave, read
     from the hash table. */
+template <bool withTop = true>
 void lookUpCorners (const OctaveColumns& columns, int width, juce::uint32 keyTop, juce::uint32 keyBottom, RowCorners& corners)
 {
     const auto& hash = hashTable();
@@ -219,15 +225,20 @@ void lookUpCorners (const OctaveColumns& columns, int width, juce::uint32 keyTop
             }
             else
             {
-                topLeft = hash ((juce::uint32) n, keyTop);
+                if constexpr (withTop)
+                    topLeft = hash ((juce::uint32) n, keyTop);
                 bottomLeft = hash ((juce::uint32) n, keyBottom);
             }
             cell = n;
-            topRight = hash ((juce::uint32) n + 1, keyTop);
+            if constexpr (withTop)
+                topRight = hash ((juce::uint32) n + 1, keyTop);
             bottomRight = hash ((juce::uint32) n + 1, keyBottom);
         }
-        tl[k] = (juce::uint16) topLeft;
-        tr[k] = (juce::uint16) topRight;
+        if constexpr (withTop)
+        {
+            tl[k] = (juce::uint16) topLeft;
+            tr[k] = (juce::uint16) topRight;
+        }
         bl[k] = (juce::uint16) bottomLeft;
         br[k] = (juce::uint16) bottomRight;
     }
@@ -355,7 +366,7 @@ SX_GRAIN_AVX512 inline void storeHashes (const BytePermutation* p, __m512i cellL
 
 /** lookUpCorners with the hash worked out from the cells' bytes, 64 columns at a time. */
 SX_GRAIN_AVX512 void lookUpCornersAvx512 (const OctaveColumns& columns, int width, juce::uint32 keyTop,
-                                          juce::uint32 keyBottom, RowCorners& corners)
+                                          juce::uint32 keyBottom, RowCorners& corners, bool withTop)
 {
     BytePermutation p[4];
     for (int i = 0; i < 4; ++i)
@@ -374,8 +385,11 @@ SX_GRAIN_AVX512 void lookUpCornersAvx512 (const OctaveColumns& columns, int widt
         const auto cellHigh = _mm512_loadu_si512 (columns.cellHigh.data() + k);
         const auto nextLow = _mm512_loadu_si512 (columns.nextLow.data() + k);
         const auto nextHigh = _mm512_loadu_si512 (columns.nextHigh.data() + k);
-        storeHashes (p, cellLow, cellHigh, topLow, topHigh, corners.topLeft.data() + k);
-        storeHashes (p, nextLow, nextHigh, topLow, topHigh, corners.topRight.data() + k);
+        if (withTop)
+        {
+            storeHashes (p, cellLow, cellHigh, topLow, topHigh, corners.topLeft.data() + k);
+            storeHashes (p, nextLow, nextHigh, topLow, topHigh, corners.topRight.data() + k);
+        }
         storeHashes (p, cellLow, cellHigh, bottomLow, bottomHigh, corners.bottomLeft.data() + k);
         storeHashes (p, nextLow, nextHigh, bottomLow, bottomHigh, corners.bottomRight.data() + k);
     }
@@ -401,23 +415,39 @@ void accumulateOctave (GrainPath path, const NoiseGenerator& noise, int* accumul
         path = GrainPath::plain;
 
 #if SX_GRAIN_VECTORS
-    if (path == GrainPath::avx512)
+    if (path != GrainPath::plain)
     {
-        lookUpCornersAvx512 (columns, width, keyTop, keyBottom, corners);
-        blendCornersAvx512 (accumulator, paddedWidth (width), columns.weight.data(), corners, sy, weight);
+        // The corners of the same lattice row are those already there; those
+        // of the next one have the bottom corners as their top ones.
+        const bool sameRow = corners.known && m == corners.latticeRow;
+        const bool nextRow = corners.known && (juce::uint32) m == (juce::uint32) corners.latticeRow + 1;
+        if (nextRow)
+        {
+            std::swap (corners.topLeft, corners.bottomLeft);
+            std::swap (corners.topRight, corners.bottomRight);
+        }
+        corners.latticeRow = m;
+        corners.known = true;
+
+        if (path == GrainPath::avx512)
+        {
+            if (! sameRow)
+                lookUpCornersAvx512 (columns, width, keyTop, keyBottom, corners, ! nextRow);
+            blendCornersAvx512 (accumulator, paddedWidth (width), columns.weight.data(), corners, sy, weight);
+        }
+        else
+        {
+            if (nextRow)
+                lookUpCorners<false> (columns, width, keyTop, keyBottom, corners);
+            else if (! sameRow)
+                lookUpCorners (columns, width, keyTop, keyBottom, corners);
+            blendCornersAvx2 (accumulator, paddedWidth (width), columns.weight.data(), corners, sy, weight);
+        }
         return;
     }
 #endif
 
     lookUpCorners (columns, width, keyTop, keyBottom, corners);
-
-#if SX_GRAIN_VECTORS
-    if (path == GrainPath::avx2)
-    {
-        blendCornersAvx2 (accumulator, paddedWidth (width), columns.weight.data(), corners, sy, weight);
-        return;
-    }
-#endif
 
     if (columns.checked)
         blendCorners<true> (accumulator, width, columns.weight.data(), corners, sy, weight);
@@ -474,15 +504,31 @@ void fillGrain (SxImageAlphaByte& mask, float size, float scale, int seed,
     }
 
     std::vector<int> accumulator ((size_t) paddedWidth (mask.width));
-    RowCorners corners;
-    corners.resize (mask.width);
+    // Octaves that step less than two lattice rows a pixel row keep their own
+    // corners from row to row; the others share one set, looked up afresh.
+    RowCorners shared, own[NoiseGenerator::maxOctaves];
+    RowCorners* corners[NoiseGenerator::maxOctaves] {};
+    shared.resize (mask.width);
+    for (int j = 0; j < noise.octaves; ++j)
+    {
+        corners[j] = &shared;
+        if (path != GrainPath::plain && noise.octaveFrequencies[j] / cellSize < 2.0f)
+        {
+            own[j].resize (mask.width);
+            corners[j] = &own[j];
+        }
+    }
+
     for (int r = 0; r < rowCount; ++r)
     {
         std::fill (accumulator.begin(), accumulator.end(), 0);
         const float rowPosition = (float) r + offsetY;
         for (int j = 0; j < noise.octaves; ++j)
+        {
             accumulateOctave (path, noise, accumulator.data(), mask.width, rowPosition, columns[j],
-                              noise.octaveFrequencies[j], noise.amplitudes[j], cellSize, corners);
+                              noise.octaveFrequencies[j], noise.amplitudes[j], cellSize, *corners[j]);
+            shared.known = false;
+        }
 
         storeBytes (path, mask.getLine (firstRow + r), accumulator.data(), mask.width);
     }
