@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -142,9 +143,9 @@ SX_FALLOFF_AVX512 inline __m256 falloffQuotients (const double* columnSquares, _
         return _mm512_cvtpd_ps (d);
 }
 
-template <bool hasInner>
+template <bool hasInner, bool keepFalloff>
 SX_FALLOFF_AVX512 int uprightRowAvx512 (juce::uint8* line, const float* dither, const double* columnSquares,
-                                        int count, double rowSquare, double in, bool invert) noexcept
+                                        int count, double rowSquare, double in, bool invert, float* falloff) noexcept
 {
     const auto row = _mm512_set1_pd (rowSquare), inner = _mm512_set1_pd (in), span = _mm512_set1_pd (1.0 - in);
     const auto zero = _mm512_setzero_ps(), one = _mm512_set1_ps (1.0f), two = _mm512_set1_ps (2.0f), three = _mm512_set1_ps (3.0f);
@@ -160,6 +161,28 @@ SX_FALLOFF_AVX512 int uprightRowAvx512 (juce::uint8* line, const float* dither, 
         auto s = _mm512_mul_ps (_mm512_mul_ps (_mm512_sub_ps (three, _mm512_mul_ps (two, t)), t), t);
         if (invert)
             s = _mm512_sub_ps (one, s);
+        if constexpr (keepFalloff)
+            _mm512_storeu_ps (falloff + i, s);
+        const auto v = _mm512_add_ps (_mm512_mul_ps (_mm512_sub_ps (_mm512_loadu_ps (dither + i), half), spread),
+                                      _mm512_mul_ps (s, full));
+        const auto bytes = _mm512_cvttps_epi32 (_mm512_min_ps (_mm512_max_ps (v, zero), full));
+        _mm_storeu_si128 ((__m128i*) (line + i), _mm512_cvtepi32_epi8 (bytes));
+    }
+    return i;
+}
+
+/** Columns [first, count) of a row whose falloff mirrors: column i has that of
+    column mirrorSum - i, already worked out. Returns where it stopped. */
+SX_FALLOFF_AVX512 int mirroredRowAvx512 (juce::uint8* line, const float* dither, const float* falloff, int first,
+                                         int count, int mirrorSum) noexcept
+{
+    const auto zero = _mm512_setzero_ps(), half = _mm512_set1_ps (0.5f);
+    const auto spread = _mm512_set1_ps (ditherSpread), full = _mm512_set1_ps (255.0f);
+    const auto reversed = _mm512_set_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    int i = first;
+    for (; i + 16 <= count; i += 16)
+    {
+        const auto s = _mm512_permutexvar_ps (reversed, _mm512_loadu_ps (falloff + (mirrorSum - i - 15)));
         const auto v = _mm512_add_ps (_mm512_mul_ps (_mm512_sub_ps (_mm512_loadu_ps (dither + i), half), spread),
                                       _mm512_mul_ps (s, full));
         const auto bytes = _mm512_cvttps_epi32 (_mm512_min_ps (_mm512_max_ps (v, zero), full));
@@ -169,18 +192,65 @@ SX_FALLOFF_AVX512 int uprightRowAvx512 (juce::uint8* line, const float* dither, 
 }
 #endif
 
-/** uprightRowPlain on the widest loops the processor runs. */
+/** How a row's columns mirror about the shape's centre: column i >= firstMirrored
+    has the very column term (so the very falloff) of column mirrorSum - i, which
+    lies before firstMirrored. firstMirrored is the row's length when they don't. */
+struct ColumnMirror
+{
+    int firstMirrored = std::numeric_limits<int>::max(), mirrorSum = 0;
+};
+
+ColumnMirror mirrorOf (const std::vector<double>& columnSquares, double centreX, int x0)
+{
+    const int count = (int) columnSquares.size();
+    const ColumnMirror none { count, 0 };
+    const double twice = 2.0 * centreX;
+    if (! (std::abs (twice) < 1.0e9) || twice != std::floor (twice))
+        return none;
+
+    const int mirrorSum = (int) twice - 2 * x0;
+    const int first = mirrorSum / 2 + 1;
+    if (mirrorSum < count - 1 || first < 0 || first >= count)
+        return none;
+
+    for (int i = first; i < count; ++i)
+        if (! (columnSquares[(size_t) (mirrorSum - i)] == columnSquares[(size_t) i]))
+            return none;
+
+    return { first, mirrorSum };
+}
+
+/** uprightRowPlain on the widest loops the processor runs. On AVX-512 a row
+    that mirrors works out the falloff of its first part only (kept in falloff)
+    and reads it back for the rest. */
 void uprightRow (juce::uint8* line, const float* dither, const double* columnSquares, int count,
-                 double rowSquare, double in, bool invert) noexcept
+                 double rowSquare, double in, bool invert, const ColumnMirror& mirror, float* falloff) noexcept
 {
     int done = 0;
 #if SX_FALLOFF_VECTORS
     static const bool avx2 = __builtin_cpu_supports ("avx2");
     const auto width = sxVectorWidth();
     const bool hasInner = in != 0.0;
+    if (width == SxVectorWidth::avx512 && mirror.firstMirrored < count)
+    {
+        const int first = mirror.firstMirrored;
+        done = hasInner ? uprightRowAvx512<true, true> (line, dither, columnSquares, first, rowSquare, in, invert, falloff)
+                        : uprightRowAvx512<false, true> (line, dither, columnSquares, first, rowSquare, in, invert, falloff);
+        for (; done < first; ++done)
+        {
+            falloff[done] = falloffOf (std::sqrt (rowSquare + columnSquares[done]), in, invert);
+            line[done] = ditheredByte (dither[done], falloff[done]);
+        }
+
+        done = mirroredRowAvx512 (line, dither, falloff, first, count, mirror.mirrorSum);
+        for (; done < count; ++done)
+            line[done] = ditheredByte (dither[done], falloff[mirror.mirrorSum - done]);
+        return;
+    }
+
     if (width == SxVectorWidth::avx512)
-        done = hasInner ? uprightRowAvx512<true> (line, dither, columnSquares, count, rowSquare, in, invert)
-                        : uprightRowAvx512<false> (line, dither, columnSquares, count, rowSquare, in, invert);
+        done = hasInner ? uprightRowAvx512<true, false> (line, dither, columnSquares, count, rowSquare, in, invert, nullptr)
+                        : uprightRowAvx512<false, false> (line, dither, columnSquares, count, rowSquare, in, invert, nullptr);
     else if (width == SxVectorWidth::avx && avx2)
         done = hasInner ? uprightRowAvx2<true> (line, dither, columnSquares, count, rowSquare, in, invert)
                         : uprightRowAvx2<false> (line, dither, columnSquares, count, rowSquare, in, invert);
@@ -251,6 +321,7 @@ void FalloffShape::renderMask (SxImageAlphaByte& mask, bool invert, bool boxOnly
             columnSquares[(size_t) (x - x0)] = columnTerm * columnTerm;
         }
     }
+    const auto mirror = upright ? mirrorOf (columnSquares, (double) centre.x, x0) : ColumnMirror();
 
     sxParallelRows (y1 - firstY + 1, maskRowsPerBand, [&] (int firstRow, int endRow)
     {
@@ -266,7 +337,7 @@ void FalloffShape::renderMask (SxImageAlphaByte& mask, bool invert, bool boxOnly
             {
                 const double rowTerm = (double) ((float) y - centre.y) / (double) radius.y;
                 uprightRow (line, dither.data(), columnSquares.data(), rowLength, rowTerm * rowTerm,
-                            (double) (float) inner, invert);
+                            (double) (float) inner, invert, mirror, falloff.data());
                 continue;
             }
 

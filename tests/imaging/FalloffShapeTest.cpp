@@ -228,3 +228,44 @@ TEST (FalloffShape, EveryVectorWidthAndProcessorCountKeepsUprightMaskBytes)
                     << c.width << " x " << c.height << " at width " << (int) limit << " on " << cpus;
         }
 }
+
+// Off-centre and half-pixel centres, whole masks and boxes: the wide loops
+// (which work out the falloff of a mirrored row once for both halves) give
+// the bytes of the one-value-at-a-time loop.
+TEST (FalloffShape, UprightMasksOfAnyCentreMatchThePlainLoop)
+{
+    struct Shape { SxPoint centre, radius; double inner; };
+    const Shape shapes[] = {
+        { { 160.5f, 99.5f }, { 150.0f, 90.0f }, 0.0 },
+        { { 37.0f, 20.0f }, { 30.0f, 18.0f }, 0.25 },
+        { { 301.0f, 150.0f }, { 120.0f, 60.0f }, 0.0 },
+        { { -20.5f, 60.0f }, { 90.0f, 70.0f }, 0.0 },
+        { { 100.25f, 100.0f }, { 64.0f, 64.0f }, 0.0 },
+    };
+
+    auto masksAt = [&] (SxVectorWidth limit, int cpus)
+    {
+        imagingtest::ScopedVectorWidth width (limit);
+        imagingtest::ScopedCpuCount count (cpus);
+        std::vector<juce::uint64> sums;
+        for (auto& s : shapes)
+            for (bool invert : { false, true })
+                for (bool boxOnly : { false, true })
+                {
+                    FalloffShape shape;
+                    shape.centre = s.centre;
+                    shape.radius = s.radius;
+                    shape.inner = s.inner;
+                    SxImageAlphaByte mask (322, 201);
+                    seedThreadRandom (3);
+                    shape.renderMask (mask, invert, boxOnly);
+                    sums.push_back (imagingtest::checksumOf (mask));
+                }
+        return sums;
+    };
+
+    const auto plain = masksAt (SxVectorWidth::baseline, 1);
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+        for (int cpus : { 1, 2, 4 })
+            EXPECT_EQ (masksAt (limit, cpus), plain) << "width " << (int) limit << " on " << cpus;
+}
