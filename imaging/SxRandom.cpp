@@ -137,19 +137,32 @@ constexpr float runScale = (float) std::numeric_limits<juce::uint32>::max() + 1.
 
 #if SX_RANDOM_VECTORS
 constexpr int runLanes = 8;
+constexpr int runChains = 4; // independent chains of eight lanes hide the multiply's latency
+constexpr int runStep = runLanes * runChains;
 
-/** The draws of readRun eight at a time: lane l steps from the state after l + 1
-    draws, all lanes by eight draws at once (the step composed eight times is
-    again x -> a x + c mod 2^48). The float of a draw is the one of the plain
-    loop: the unsigned 32-bit value rounded to float, scaled by a power of two
-    (exact), 1 - epsilon where that is 1. Returns how many draws it wrote and
+#define SX_RANDOM_AVX512 __attribute__ ((target ("avx512f,avx512dq,avx512vl")))
+
+/** The floats of eight states: the unsigned 32-bit value under the top 16 bits
+    rounded to float, scaled by a power of two (exact), 1 - epsilon where that is 1. */
+SX_RANDOM_AVX512 inline void storeDraws (__m512i states, float* out) noexcept
+{
+    const auto r = _mm256_mul_ps (_mm256_cvtepu32_ps (_mm512_cvtepi64_epi32 (_mm512_srli_epi64 (states, 16))),
+                                  _mm256_set1_ps (1.0f / runScale));
+    const auto belowOne = _mm256_set1_ps (1.0f - std::numeric_limits<float>::epsilon());
+    _mm256_storeu_ps (out, _mm256_blendv_ps (r, belowOne, _mm256_cmp_ps (r, _mm256_set1_ps (1.0f), _CMP_EQ_OQ)));
+}
+
+/** The draws of readRun eight at a time: lane l of chain k steps from the
+    state after 8 k + l + 1 draws, every lane by 32 draws at once (the step
+    composed 32 times is again x -> a x + c mod 2^48). The floats are those of
+    the plain loop. Returns how many draws it wrote (a multiple of eight) and
     leaves state after them. */
-__attribute__ ((target ("avx512f,avx512dq,avx512vl"))) int readRunAvx512 (juce::uint64& state, float* out, int count) noexcept
+SX_RANDOM_AVX512 int readRunAvx512 (juce::uint64& state, float* out, int count) noexcept
 {
     if (count < runLanes)
         return 0;
 
-    alignas (64) juce::uint64 lanes[runLanes];
+    alignas (64) juce::uint64 lanes[runStep];
     auto x = state;
     for (auto& lane : lanes)
     {
@@ -158,26 +171,34 @@ __attribute__ ((target ("avx512f,avx512dq,avx512vl"))) int readRunAvx512 (juce::
     }
 
     juce::uint64 a = 1, c = 0;
-    for (int i = 0; i < runLanes; ++i)
+    for (int i = 0; i < runStep; ++i)
     {
         a *= lcgMultiplier;
         c = c * lcgMultiplier + lcgIncrement;
     }
 
-    auto states = _mm512_load_si512 (lanes);
+    __m512i chains[runChains];
+    for (int k = 0; k < runChains; ++k)
+        chains[k] = _mm512_load_si512 (lanes + runLanes * k);
+
     const auto multiplier = _mm512_set1_epi64 ((long long) a), increment = _mm512_set1_epi64 ((long long) c);
     const auto mask = _mm512_set1_epi64 ((long long) lcgMask);
-    const auto scale = _mm256_set1_ps (1.0f / runScale), one = _mm256_set1_ps (1.0f);
-    const auto belowOne = _mm256_set1_ps (1.0f - std::numeric_limits<float>::epsilon());
-    auto last = states;
+    auto last = chains[0];
     int i = 0;
-    for (; i + runLanes <= count; i += runLanes)
+    for (; i + runStep <= count; i += runStep)
     {
-        const auto values = _mm512_cvtepi64_epi32 (_mm512_srli_epi64 (states, 16));
-        const auto r = _mm256_mul_ps (_mm256_cvtepu32_ps (values), scale);
-        _mm256_storeu_ps (out + i, _mm256_blendv_ps (r, belowOne, _mm256_cmp_ps (r, one, _CMP_EQ_OQ)));
-        last = states;
-        states = _mm512_and_si512 (_mm512_add_epi64 (_mm512_mullo_epi64 (states, multiplier), increment), mask);
+        for (int k = 0; k < runChains; ++k)
+            storeDraws (chains[k], out + i + runLanes * k);
+        last = chains[runChains - 1];
+        for (auto& chain : chains)
+            chain = _mm512_and_si512 (_mm512_add_epi64 (_mm512_mullo_epi64 (chain, multiplier), increment), mask);
+    }
+
+    // The chains already hold the next groups of eight in order.
+    for (int k = 0; k < runChains && i + runLanes <= count; ++k, i += runLanes)
+    {
+        storeDraws (chains[k], out + i);
+        last = chains[k];
     }
 
     _mm512_store_si512 (lanes, last);
