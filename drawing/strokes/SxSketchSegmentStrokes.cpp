@@ -115,14 +115,14 @@ namespace
 /** The flood of one scan point: from the start, through bright points d apart (four
     ways, in first-come order), up to the first point beyond the outer reach. Its end
     is the flooded point farthest from the start (|dx| + |dy|) that lies between the
-    reaches and is in sight, the first in flood order among equals. So the flood only
-    gathers those points in flood order, and sight is tested from the farthest distance
-    down until one passes: the same point as testing every point that beats the best
-    so far, with far fewer lines walked.
+    reaches and is in sight, the first in flood order among equals. Sight is tested
+    from the farthest distance down, in flood order within a distance, until one
+    passes: the same point as testing every point that beats the best so far, with
+    far fewer lines walked.
 
     A point k steps from the start is at most k * d away, and the queue hands points
     out step by step, so the points of one distance all lie at or after the first
-    point of step distance / d: each distance is looked for in that tail of the list,
+    point of step distance / d: each distance is looked for in that tail of the queue,
     which for the few farthest distances tried is short. */
 class EdgeFlood
 {
@@ -132,9 +132,9 @@ public:
     {
         // The flood works in a window of the points d apart round the start, as far
         // as the first points beyond the outer reach (half steps each way): it takes
-        // no step from those, so it never leaves the window. Each cell says how far
-        // from the start it lies when it is a candidate end (0 when it is not), and
-        // whether it lies beyond the outer reach.
+        // no step from those, so it never leaves the window. Each cell holds how far
+        // from the start it lies when it is a candidate end, 0 when it is not one,
+        // and -1 when it lies beyond the outer reach.
         const auto cells = (size_t) side * (size_t) side;
         blocked.resize (cells);
         places.resize (cells);
@@ -143,31 +143,27 @@ public:
             {
                 const int g = std::abs (i - half) * d, h = std::abs (j - half) * d;
                 const bool between = (g > innerReach || h > innerReach) && g < outerReach && h < outerReach;
-                places[(size_t) j * (size_t) side + (size_t) i] = { between ? g + h : 0, g > outerReach || h > outerReach };
+                const bool beyond = g > outerReach || h > outerReach;
+                places[(size_t) j * (size_t) side + (size_t) i] = beyond ? -1 : (between ? g + h : 0);
             }
         // The queue takes one write past its end (see visit).
         queue.resize (cells + 1);
-        candidates.resize (cells);
         groupStart.assign ((size_t) (2 * outerReach + 2), 0);
-        present.assign ((size_t) (2 * outerReach + 2), 0);
     }
 
     bool run (juce::Point<int> s, juce::Point<int>& end)
     {
         fillWindow (s);
         const auto centre = (std::uint32_t) (half * side + half);
-        size_t tail = 0, count = 0;
+        size_t tail = 0;
         queue[tail++] = centre;
         blocked[centre] = 255;
-        int farthest = 0;
         levelStart.clear();
-        size_t levelEnd = 0;
+        size_t levelEnd = 0, read = 0;
 
         // Byte stores may alias anything, so the loop keeps what it reads in locals.
         const auto row = (std::uint32_t) side;
         auto* queued = queue.data();
-        auto* gathered = candidates.data();
-        auto* presentDistances = present.data();
         auto* cells = blocked.data();
         const auto* place = places.data();
         // Enters a free point; written without branches, as whether a neighbour is
@@ -179,47 +175,26 @@ public:
             queued[tail] = i;
             tail += isFree;
         };
-        for (size_t read = 0; read < tail; ++read)
+        for (; read < tail; ++read)
         {
             if (read == levelEnd)
             {
-                // The candidates from here on are all one step further out than those before.
-                levelStart.push_back (count);
+                levelStart.push_back (read);
                 levelEnd = tail;
             }
             const auto i = queued[read];
-            const auto p = place[i];
-            if (p.beyond)
+            if (place[i] < 0)
                 break;
-            gathered[count] = { p.distance, i };
-            count += p.distance != 0 ? 1 : 0;
-            presentDistances[p.distance] = 1;
-            farthest = std::max (farthest, p.distance);
             visit (i - 1);
             visit (i - row);
             visit (i + 1);
             visit (i + row);
         }
-        if (count == 0)
-            return false;
-        const bool found = findEnd (s, count, farthest, end);
-        std::fill (present.begin(), present.begin() + farthest + 1, (juce::uint8) 0);
-        return found;
+        // The points taken from the queue before the flood stopped are the ones to look at.
+        return findEnd (s, read, end);
     }
 
 private:
-    struct Place
-    {
-        int distance;
-        bool beyond;
-    };
-
-    struct Candidate
-    {
-        int distance;
-        std::uint32_t cell;
-    };
-
     /** Marks the window round the start: set where the mask is not bright or
         that lies outside the mask, clear where the flood may go. */
     void fillWindow (juce::Point<int> s) noexcept
@@ -263,22 +238,33 @@ private:
         return hasLineOfSight (s.toFloat(), q.toFloat(), brightLevel, mask);
     }
 
-    bool findEnd (juce::Point<int> s, size_t count, int farthest, juce::Point<int>& end)
+    /** The end among the first count points of the queue (see the class). */
+    bool findEnd (juce::Point<int> s, size_t count, juce::Point<int>& end)
     {
+        const auto* place = places.data();
+        // The farthest candidate, looked for from the last step back: the points of
+        // step k lie no more than k * d away.
+        int farthest = 0;
+        for (size_t k = levelStart.size(); k-- > 0;)
+        {
+            for (size_t n = levelStart[k]; n < (k + 1 < levelStart.size() ? levelStart[k + 1] : count); ++n)
+                farthest = std::max (farthest, place[queue[n]]);
+            if (k == 0 || farthest >= (int) (k - 1) * d)
+                break;
+        }
+
         // Looking through tails costs more than sorting once many distances fail.
         size_t looked = 0;
         int distance = farthest;
-        for (; distance > 0 && looked <= 2 * count; --distance)
+        for (; distance > 0 && looked <= 2 * count; distance -= d)
         {
-            if (present[(size_t) distance] == 0)
-                continue;
             const auto step = (size_t) (distance / d);
             const size_t from = step < levelStart.size() ? levelStart[step] : count;
             looked += count - from;
-            for (size_t k = from; k < count; ++k)
-                if (candidates[k].distance == distance)
+            for (size_t n = from; n < count; ++n)
+                if (place[queue[n]] == distance)
                 {
-                    const auto q = pointOf (s, candidates[k].cell);
+                    const auto q = pointOf (s, queue[n]);
                     if (inSight (s, q))
                     {
                         end = q;
@@ -292,18 +278,18 @@ private:
         // A counting sort by falling distance keeps flood order within a distance.
         std::fill (groupStart.begin(), groupStart.begin() + distance + 2, 0);
         size_t left = 0;
-        for (size_t k = 0; k < count; ++k)
-            if (candidates[k].distance <= distance)
+        for (size_t n = 0; n < count; ++n)
+            if (const int c = place[queue[n]]; c > 0 && c <= distance)
             {
-                ++groupStart[(size_t) (distance - candidates[k].distance + 1)];
+                ++groupStart[(size_t) (distance - c + 1)];
                 ++left;
             }
         for (int g = 1; g <= distance + 1; ++g)
             groupStart[(size_t) g] += groupStart[(size_t) g - 1];
         ordered.resize (left);
-        for (size_t k = 0; k < count; ++k)
-            if (candidates[k].distance <= distance)
-                ordered[(size_t) groupStart[(size_t) (distance - candidates[k].distance)]++] = candidates[k].cell;
+        for (size_t n = 0; n < count; ++n)
+            if (const int c = place[queue[n]]; c > 0 && c <= distance)
+                ordered[(size_t) groupStart[(size_t) (distance - c)]++] = queue[n];
 
         for (const auto cell : ordered)
         {
@@ -320,12 +306,10 @@ private:
     const SxImageAlphaByte& mask;
     const int d, half, side;
     std::vector<juce::uint8> blocked;
-    std::vector<Place> places;
+    std::vector<int> places;
     std::vector<std::uint32_t> queue, ordered;
-    std::vector<Candidate> candidates;
     std::vector<size_t> levelStart;
     std::vector<int> groupStart;
-    std::vector<juce::uint8> present;
 };
 
 /** Per pixel, the |dx| + |dy| distance to the nearest pixel that is not bright or
