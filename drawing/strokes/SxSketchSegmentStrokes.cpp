@@ -1,6 +1,7 @@
 #include "drawing/strokes/SxSketchSegmentStrokes.h"
 
 #include "drawing/curves/SxBezierCurve.h"
+#include "drawing/strokes/SxBrightDistances.h"
 #include "drawing/strokes/SxSketchLines.h"
 #include "filters/alpha/SxAlphaHelpers.h"
 #include "filters/colour/SxDeriche.h"
@@ -312,31 +313,6 @@ private:
     std::vector<int> groupStart;
 };
 
-/** Per pixel, the |dx| + |dy| distance to the nearest pixel that is not bright or
-    lies outside the mask, saturated at limit (two chamfer passes). */
-std::vector<juce::uint16> brightDistances (const SxImageAlphaByte& mask, int limit)
-{
-    const int w = mask.width, h = mask.height;
-    const auto cap = (juce::uint16) std::min (limit, 65535);
-    std::vector<juce::uint16> distance ((size_t) w * (size_t) h);
-    const auto at = [&] (int x, int y) -> juce::uint16& { return distance[(size_t) y * (size_t) w + (size_t) x]; };
-    const auto step = [cap] (int v) { return (juce::uint16) std::min (v + 1, (int) cap); };
-    for (int y = 0; y < h; ++y)
-    {
-        const auto* row = mask.getLine (y);
-        for (int x = 0; x < w; ++x)
-            at (x, y) = row[x] <= brightLevel ? (juce::uint16) 0
-                                              : std::min (x > 0 ? step (at (x - 1, y)) : (juce::uint16) 1,
-                                                          y > 0 ? step (at (x, y - 1)) : (juce::uint16) 1);
-    }
-    for (int y = h - 1; y >= 0; --y)
-        for (int x = w - 1; x >= 0; --x)
-        {
-            auto& v = at (x, y);
-            v = std::min ({ v, x < w - 1 ? step (at (x + 1, y)) : (juce::uint16) 1, y < h - 1 ? step (at (x, y + 1)) : (juce::uint16) 1 });
-        }
-    return distance;
-}
 } // namespace
 
 void extractEdgeSegments (const SxImageAlphaByte& mask, juce::Array<SxSegment>& segments, float minimumReach,
@@ -379,7 +355,7 @@ void extractEdgeSegments (const SxImageAlphaByte& mask, juce::Array<SxSegment>& 
             EdgeFlood openFlood (open, inner, outer, d);
             openFound = openFlood.run ({ clearance, clearance }, openEnd);
             openEnd -= juce::Point<int> (clearance, clearance);
-            distances = brightDistances (mask, clearance + 1);
+            distances = brightDistances (mask, brightLevel, clearance + 1, step);
         }
     }
 
@@ -392,7 +368,7 @@ void extractEdgeSegments (const SxImageAlphaByte& mask, juce::Array<SxSegment>& 
             const juce::Point<int> s (gx, gy);
             juce::Point<int> end;
             bool found;
-            if (shortcut && distances[i] > clearance)
+            if (shortcut && distances[(size_t) (gy / step) * (size_t) w + (size_t) gx] > clearance)
             {
                 found = openFound;
                 end = s + openEnd;

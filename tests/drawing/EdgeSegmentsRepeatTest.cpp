@@ -158,6 +158,24 @@ SxImageAlphaByte flatMask (int w, int h, juce::uint8 value)
     return m;
 }
 
+/** Bright with a few lone dark pixels and short dark strokes far apart: most starts
+    have wide bright surroundings, and the nearest dark pixel of the others lies in
+    every direction at every distance. */
+SxImageAlphaByte sparseMask (int w, int h, juce::int64 seed)
+{
+    SxImageAlphaByte m (w, h);
+    juce::Random random (seed);
+    std::memset (m.pixels, 220, (size_t) w * (size_t) h);
+    for (int n = 0; n < w * h / 4000; ++n)
+    {
+        const int x = random.nextInt (w), y = random.nextInt (h);
+        m.getLine (y)[x] = 0;
+        if (random.nextBool())
+            drawLine (m, { (float) x, (float) y }, { (float) (x + random.nextInt (9) - 4), (float) (y + random.nextInt (9) - 4) }, 30);
+    }
+    return m;
+}
+
 juce::uint64 segmentsHash (const juce::Array<SxSegment>& segments)
 {
     juce::uint64 h = 0xcbf29ce484222325ull;
@@ -275,5 +293,18 @@ TEST (EdgeSegmentsRepeat, ScanEqualsThePlainFloodFillOnLargerNoise)
             extractEdgeSegments (mask, ours, 5, 50, 4, neighbour);
             SCOPED_TRACE (juce::String (chance) + " " + juce::String (neighbour));
             expectSameSegments (ours, plainSegments (mask, 3, 35, 4, (int) neighbour));
+        }
+}
+
+TEST (EdgeSegmentsRepeat, ScanEqualsThePlainFloodFillNearLoneDarkPixels)
+{
+    for (const juce::int64 seed : { 1, 2 })
+        for (const float neighbour : { 1.0f, 2.0f })
+        {
+            const auto mask = sparseMask (200, 150, seed);
+            juce::Array<SxSegment> ours;
+            extractEdgeSegments (mask, ours, 5, 50, 3, neighbour);
+            SCOPED_TRACE (juce::String (seed) + " " + juce::String (neighbour));
+            expectSameSegments (ours, plainSegments (mask, 3, 35, 3, (int) neighbour));
         }
 }
