@@ -160,7 +160,7 @@ public:
         queue[tail++] = centre;
         blocked[centre] = 255;
         levelStart.clear();
-        size_t levelEnd = 0, read = 0;
+        size_t read = 0;
 
         // Byte stores may alias anything, so the loop keeps what it reads in locals.
         const auto row = (std::uint32_t) side;
@@ -176,20 +176,23 @@ public:
             queued[tail] = i;
             tail += isFree;
         };
-        for (; read < tail; ++read)
+        // One step further out a round: every point of a round is as many steps from the start.
+        for (bool stopped = false; ! stopped && read < tail;)
         {
-            if (read == levelEnd)
+            levelStart.push_back (read);
+            for (const size_t roundEnd = tail; read < roundEnd; ++read)
             {
-                levelStart.push_back (read);
-                levelEnd = tail;
+                const auto i = queued[read];
+                if (place[i] < 0)
+                {
+                    stopped = true;
+                    break;
+                }
+                visit (i - 1);
+                visit (i - row);
+                visit (i + 1);
+                visit (i + row);
             }
-            const auto i = queued[read];
-            if (place[i] < 0)
-                break;
-            visit (i - 1);
-            visit (i - row);
-            visit (i + 1);
-            visit (i + row);
         }
         // The points taken from the queue before the flood stopped are the ones to look at.
         return findEnd (s, read, end);
