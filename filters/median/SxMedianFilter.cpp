@@ -1,4 +1,5 @@
 #include "filters/median/SxMedianFilter.h"
+#include "filters/median/SxHistogramMedianStripe.h"
 #include "filters/median/SxSmallMedian.h"
 
 #include "imaging/SxAliasedSource.h"
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -154,11 +156,22 @@ struct Stripe
     }
 };
 
-template <typename Count>
-std::unique_ptr<Count[]> allocateZeroed (size_t count) noexcept
+/** Counts whose first one sits on a 64-byte boundary, so no 32-byte histogram straddles a cache line. */
+struct AlignedCounts
 {
-    return std::unique_ptr<Count[]> (new (std::nothrow) Count[count]());
-}
+    explicit AlignedCounts (size_t count) noexcept
+        : storage (new (std::nothrow) ColumnCount[count + 32]())
+    {
+        if (storage != nullptr)
+        {
+            const auto address = reinterpret_cast<std::uintptr_t> (storage.get());
+            counts = storage.get() + ((64 - address % 64) % 64) / sizeof (ColumnCount);
+        }
+    }
+
+    std::unique_ptr<ColumnCount[]> storage;
+    ColumnCount* counts = nullptr;
+};
 } // namespace
 
 void medianFilterBytes (const juce::uint8* source, juce::uint8* destination, int width, int height, int sourceStride,
@@ -180,8 +193,9 @@ void medianFilterBytes (const juce::uint8* source, juce::uint8* destination, int
     }
 
     const size_t coarseCount = (size_t) channels * (size_t) stripeSize * binCount;
-    auto coarse = allocateZeroed<ColumnCount> (coarseCount);
-    auto fine = allocateZeroed<ColumnCount> (coarseCount * binCount);
+    AlignedCounts coarseCounts (coarseCount), fineCounts (coarseCount * binCount);
+    auto* coarse = coarseCounts.counts;
+    auto* fine = fineCounts.counts;
     if (coarse == nullptr || fine == nullptr)
         return;
 
@@ -193,12 +207,17 @@ void medianFilterBytes (const juce::uint8* source, juce::uint8* destination, int
         if (last)
             n = width - x;
 
-        std::fill (coarse.get(), coarse.get() + coarseCount, (ColumnCount) 0);
-        std::fill (fine.get(), fine.get() + coarseCount * binCount, (ColumnCount) 0);
-        Stripe stripe { source + (size_t) x * (size_t) channels, destination + (size_t) x * (size_t) channels,
-                        n, height, sourceStride, destinationStride, r, channels,
-                        x == 0 ? 0 : r, last ? n : n - r, coarse.get(), fine.get() };
-        stripe.run();
+        std::fill (coarse, coarse + coarseCount, (ColumnCount) 0);
+        std::fill (fine, fine + coarseCount * binCount, (ColumnCount) 0);
+        const HistogramMedianStripe vectorStripe { source + (size_t) x * (size_t) channels, destination + (size_t) x * (size_t) channels,
+                                                   n, height, sourceStride, destinationStride, r, channels,
+                                                   x == 0 ? 0 : r, last ? n : n - r, coarse, fine };
+        if (! vectorHistogramMedianStripe (vectorStripe))
+        {
+            Stripe stripe { vectorStripe.source, vectorStripe.destination, n, height, sourceStride, destinationStride, r,
+                            channels, vectorStripe.outBegin, vectorStripe.outEnd, coarse, fine };
+            stripe.run();
+        }
         if (last)
             break;
     }

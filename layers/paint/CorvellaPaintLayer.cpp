@@ -499,7 +499,11 @@ void CorvellaPaintLayer::render (RenderContext& context)
             strokesDirty = true;
     }
 
-    clearInBands (*image);
+    // A final render copies the layer below over the whole image when the sizes match,
+    // so only a smaller (or missing) layer below leaves pixels to clear.
+    const bool coveredByBelow = context.finalRender && sameSize (image.get(), context.previous) && context.previous->hasPixels();
+    if (! coveredByBelow)
+        clearInBands (*image);
 
     const auto strokes = addon->strokes; // the message thread may record more while this runs
     if (context.finalRender)

@@ -220,3 +220,107 @@ TEST (MedianFilter, SmallWindowsEqualThePlainMedianAtEveryVectorWidth)
         }
     }
 }
+
+namespace
+{
+/** Bytes of three kinds: noise, smooth steps with a little grain, and runs of 0 and 255
+    (the fullest and emptiest counts a bin can hold). */
+std::vector<juce::uint8> medianTestBytes (int w, int h, int channels, int kind, juce::uint32 seed)
+{
+    std::vector<juce::uint8> bytes ((size_t) w * (size_t) h * (size_t) channels);
+    juce::uint32 state = seed;
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        const size_t x = i / (size_t) channels;
+        bytes[i] = kind == 0 ? (juce::uint8) (state >> 24)
+                 : kind == 1 ? (juce::uint8) ((x % 7) * 30 + (state >> 29))
+                             : (juce::uint8) ((state >> 28) < 3 ? 255 : 0);
+    }
+    return bytes;
+}
+
+/** The replicate-border median by a counting sort of each window (the brute force for
+    windows too big to sort element by element in good time). */
+std::vector<juce::uint8> countedMedian (const std::vector<juce::uint8>& in, int w, int h, int channels, int r)
+{
+    std::vector<juce::uint8> out (in.size());
+    std::vector<size_t> columnAt ((size_t) (w + 2 * r)), rowAt ((size_t) (h + 2 * r));
+    for (int i = -r; i < w + r; ++i)
+        columnAt[(size_t) (i + r)] = (size_t) std::clamp (i, 0, w - 1) * (size_t) channels;
+    for (int j = -r; j < h + r; ++j)
+        rowAt[(size_t) (j + r)] = (size_t) std::clamp (j, 0, h - 1) * (size_t) w * (size_t) channels;
+    const int middle = 2 * r * r + 2 * r;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c)
+            {
+                int counts[256] {};
+                for (int j = y; j <= y + 2 * r; ++j)
+                {
+                    const auto* row = in.data() + rowAt[(size_t) j] + (size_t) c;
+                    for (int i = x; i <= x + 2 * r; ++i)
+                        ++counts[row[columnAt[(size_t) i]]];
+                }
+                int value = 0;
+                for (int seen = counts[0]; seen <= middle; seen += counts[++value]) {}
+                out[((size_t) y * (size_t) w + (size_t) x) * (size_t) channels + (size_t) c] = (juce::uint8) value;
+            }
+    return out;
+}
+} // namespace
+
+TEST (MedianFilter, HistogramPathEqualsSortedWindowsAtEveryVectorWidth)
+{
+    // Sizes narrower and shorter than the window, 1 x 1, odd widths; budgets that cut
+    // the image into many stripes; one to four bytes a pixel; radii up to the widest
+    // 16-bit counts hold and one past it (a radius is kept to the longer side).
+    struct Case { int w, h, r; };
+    juce::Random random (91);
+    std::vector<Case> cases { { 1, 1, 3 }, { 1, 12, 4 }, { 12, 1, 4 }, { 5, 3, 9 }, { 3, 40, 8 }, { 40, 3, 8 },
+                              { 77, 19, 3 }, { 61, 9, 32 }, { 9, 61, 32 }, { 31, 7, 127 }, { 2, 129, 127 },
+                              { 130, 2, 127 }, { 140, 1, 128 } };
+    for (int trial = 0; trial < 24; ++trial)
+        cases.push_back ({ 1 + random.nextInt (90), 1 + random.nextInt (24), 3 + random.nextInt (14) });
+
+    int index = 0;
+    for (auto c : cases)
+    {
+        ++index;
+        const int channels = 1 + index % 4, kind = index % 3;
+        const auto bytes = medianTestBytes (c.w, c.h, channels, kind, (juce::uint32) index);
+        const auto expected = countedMedian (bytes, c.w, c.h, channels, std::min (c.r, std::max (c.w, c.h)));
+        const int stride = c.w * channels;
+        for (size_t budget : { (size_t) 0, (size_t) 1088 * (size_t) (2 * c.r + 3), (size_t) 1088 * (size_t) (2 * c.r + 20), medianStripeBudget })
+            for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+            {
+                const ScopedVectorWidth limit (width);
+                std::vector<juce::uint8> out (bytes.size());
+                medianFilterBytes (bytes.data(), out.data(), c.w, c.h, stride, stride, c.r, channels, budget);
+                EXPECT_EQ (out, expected) << c.w << "x" << c.h << " r " << c.r << " channels " << channels
+                                          << " budget " << budget << " vectors " << (int) width;
+            }
+    }
+}
+
+TEST (MedianFilter, HistogramPathInTwoHalvesEqualsSortedWindowsAtEveryVectorWidth)
+{
+    struct Case { int w, h, r; };
+    for (auto c : { Case { 45, 38, 5 }, Case { 23, 9, 8 }, Case { 70, 50, 11 } })
+    {
+        auto image = noiseImage (c.w, c.h);
+        auto mask = photoMask (c.w, c.h);
+        const auto expected = plainMedian (image->getLine (0), c.w, c.h, 4, c.r);
+        const auto expectedMask = plainMedian (mask->pixels, c.w, c.h, 1, c.r);
+        for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+        {
+            const ScopedVectorWidth limit (width);
+            SxImageRgbaBytes colour (*image);
+            medianFilterThreaded (colour, c.r);
+            EXPECT_EQ (rgbaBytes (colour), expected) << c.w << "x" << c.h << " vectors " << (int) width;
+            SxImageAlphaByte alpha (*mask);
+            medianFilterThreaded (alpha, c.r);
+            EXPECT_EQ (bytesOf (alpha), expectedMask) << c.w << "x" << c.h << " vectors " << (int) width;
+        }
+    }
+}

@@ -305,3 +305,32 @@ TEST (PaintLayer, PicksOutsideThePictureSelectNothingAndLookUpsClamp)
     EXPECT_TRUE (layer->selectionColours.empty());
     EXPECT_EQ (layer->getSelectionMask(), nullptr);
 }
+
+TEST (PaintLayer, AFinalRenderKeepsNothingOfTheLastOne)
+{
+    // A final render writes every pixel of the layer's kept image, whatever the last
+    // render left in it: with the strokes gone, the layer shows the picture below.
+    SharedBrushGuard guard;
+    PaintPrototypes prototypes;
+    PaintStack stack (makePhotograph (80, 60));
+    auto& manager = stack.stack.manager;
+    manager.freeIntermediateImages = true; // the full-size render of a save
+    auto* layer = stack.add();
+    layer->brushStyle = 4;
+    layer->getAddon()->strokes.push_back (strokeAt ({ { 40, 30 }, { 10, 50 } }, 30));
+    layer->strokesDirty = true;
+    const auto painted = manager.render (nullptr, false, false)->clone();
+    ASSERT_TRUE (layer->renderContext.finalRender);
+    ASSERT_NE (painted->getPixel (50, 30), stack.host.working->getPixel (50, 30));
+
+    layer->getAddon()->strokes.clear();
+    layer->strokesDirty = true;
+    layer->markNeedsRender();
+    const auto cleared = manager.render (nullptr, false, false);
+    ASSERT_EQ (cleared.get(), layer->image.get()); // the same image, rendered again
+
+    PaintStack fresh (makePhotograph (80, 60));
+    fresh.stack.manager.freeIntermediateImages = true;
+    fresh.add();
+    EXPECT_TRUE (samePixels (*cleared, *fresh.render()));
+}
