@@ -199,27 +199,34 @@ public:
     }
 
 private:
-    /** Marks the window round the start: set where the mask is not bright or
-        that lies outside the mask, clear where the flood may go. */
+    /** Marks the window round the start: set where the mask is not bright, clear
+        where the flood may go, and set in a ring just outside the mask. Cells farther
+        out keep what an earlier run left: no step from inside the mask reaches them. */
     void fillWindow (juce::Point<int> s) noexcept
     {
         const int w = mask.width, h = mask.height;
-        const int x0 = s.x - half * d;
-        // The columns of the window that fall inside the mask.
-        const int first = std::clamp ((-x0 + d - 1) / d, 0, side);
-        const int last = std::clamp (x0 < w ? (w - 1 - x0) / d + 1 : 0, first, side);
-        for (int j = 0; j < side; ++j)
+        const int x0 = s.x - half * d, y0 = s.y - half * d;
+        // The columns and rows of the window that fall inside the mask.
+        const auto inside = [this] (int origin, int extent, int& first, int& last)
+        {
+            first = std::clamp ((-origin + d - 1) / d, 0, side);
+            last = std::clamp (origin < extent ? (extent - 1 - origin) / d + 1 : 0, first, side);
+        };
+        int first, last, top, bottom;
+        inside (x0, w, first, last);
+        inside (y0, h, top, bottom);
+        const int left = std::max (first - 1, 0), right = std::min (last + 1, side);
+        for (int j = std::max (top - 1, 0); j < std::min (bottom + 1, side); ++j)
         {
             auto* to = blocked.data() + (size_t) j * (size_t) side;
-            const int y = s.y + (j - half) * d;
-            if (y < 0 || y >= h)
+            if (j < top || j >= bottom)
             {
-                std::fill (to, to + side, (juce::uint8) 255);
+                std::fill (to + left, to + right, (juce::uint8) 255);
                 continue;
             }
-            std::fill (to, to + first, (juce::uint8) 255);
-            std::fill (to + last, to + side, (juce::uint8) 255);
-            const auto* from = mask.getLine (y);
+            std::fill (to + left, to + first, (juce::uint8) 255);
+            std::fill (to + last, to + right, (juce::uint8) 255);
+            const auto* from = mask.getLine (y0 + j * d);
             if (d == 1)
             {
                 const auto* line = from + x0 + first;
