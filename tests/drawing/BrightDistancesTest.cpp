@@ -18,7 +18,8 @@ std::vector<juce::uint16> plainDistances (const SxImageAlphaByte& mask, int leve
     const auto step = [limit] (int v) { return std::min (v + 1, limit); };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            at (x, y) = mask.getLine (y)[x] <= level ? 0 : std::min (x > 0 ? step (at (x - 1, y)) : 1, y > 0 ? step (at (x, y - 1)) : 1);
+            at (x, y) = mask.getLine (y)[x] <= level ? 0
+                                                     : std::min (x > 0 ? step (at (x - 1, y)) : 1, y > 0 ? step (at (x, y - 1)) : 1);
     for (int y = h - 1; y >= 0; --y)
         for (int x = w - 1; x >= 0; --x)
             at (x, y) = std::min ({ at (x, y), x < w - 1 ? step (at (x + 1, y)) : 1, y < h - 1 ? step (at (x, y + 1)) : 1 });
@@ -31,7 +32,8 @@ SxImageAlphaByte sprinkled (int w, int h, juce::int64 seed, int darkOneIn)
     juce::Random random (seed);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            m.getLine (y)[x] = random.nextInt (darkOneIn) == 0 ? (juce::uint8) random.nextInt (101) : (juce::uint8) (101 + random.nextInt (155));
+            m.getLine (y)[x] = random.nextInt (darkOneIn) == 0 ? (juce::uint8) random.nextInt (101)
+                                                               : (juce::uint8) (101 + random.nextInt (155));
     return m;
 }
 } // namespace
@@ -48,10 +50,12 @@ TEST (BrightDistances, EqualTheChamferOnEveryAskedRow)
                 const auto plain = plainDistances (mask, 100, limit);
                 const auto rows = brightDistances (mask, 100, limit, step);
                 ASSERT_EQ (rows.size(), (size_t) ((mask.height - 1) / step + 1) * (size_t) mask.width);
+                const auto w = (size_t) mask.width;
                 for (int y = 0; y < mask.height; y += step)
                     for (int x = 0; x < mask.width; ++x)
-                        ASSERT_EQ (rows[(size_t) (y / step) * (size_t) mask.width + (size_t) x], plain[(size_t) y * (size_t) mask.width + (size_t) x])
-                            << mask.width << "x" << mask.height << " limit " << limit << " step " << step << " at " << x << "," << y;
+                        ASSERT_EQ (rows[(size_t) (y / step) * w + (size_t) x], plain[(size_t) y * w + (size_t) x])
+                            << mask.width << "x" << mask.height << " limit " << limit << " step " << step << " at " << x << ","
+                            << y;
             }
 }
 

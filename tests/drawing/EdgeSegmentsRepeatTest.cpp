@@ -171,7 +171,8 @@ SxImageAlphaByte sparseMask (int w, int h, juce::int64 seed)
         const int x = random.nextInt (w), y = random.nextInt (h);
         m.getLine (y)[x] = 0;
         if (random.nextBool())
-            drawLine (m, { (float) x, (float) y }, { (float) (x + random.nextInt (9) - 4), (float) (y + random.nextInt (9) - 4) }, 30);
+            drawLine (m, { (float) x, (float) y },
+                      { (float) (x + random.nextInt (9) - 4), (float) (y + random.nextInt (9) - 4) }, (juce::uint8) 30);
     }
     return m;
 }
