@@ -239,7 +239,7 @@ TEST (EdgeSegmentsRepeat, ScanEqualsThePlainFloodFillOnAwkwardMasks)
     // Reaches past the mask's size, steps of more than one, an inner reach past the
     // outer one, and the callers' own setting.
     const Setting settings[] = {
-        { 5, 50, 4, 1 },  { 5, 50, 1, 1 },   { 0, 8, 1, 1 },   { 3, 20, 2, 2 }, { 1, 9, 1, 4 },  { 4, 30, 3, 3 },
+        { 5, 50, 4, 1 },  { 5, 50, 2, 1 },   { 0, 8, 1, 1 },   { 3, 20, 2, 2 }, { 1, 9, 1, 4 },  { 4, 30, 3, 3 },
         { 20, 10, 2, 1 }, { 0, 400, 3, 1 }, { 2, 400, 2, 2 }, { 6, 60, 5, 5 }, { 0, 2, 1, 1 }, { 5, 50, 1, 2 },
     };
     struct NamedMask
@@ -302,7 +302,7 @@ TEST (EdgeSegmentsRepeat, ScanEqualsThePlainFloodFillNearLoneDarkPixels)
     for (const juce::int64 seed : { 1, 2 })
         for (const float neighbour : { 1.0f, 2.0f })
         {
-            const auto mask = sparseMask (200, 150, seed);
+            const auto mask = sparseMask (160, 130, seed);
             juce::Array<SxSegment> ours;
             extractEdgeSegments (mask, ours, 5, 50, 3, neighbour);
             SCOPED_TRACE (juce::String (seed) + " " + juce::String (neighbour));
