@@ -85,6 +85,12 @@ constexpr juce::uint8 permutation4[256] = {
 };
 } // namespace
 
+const juce::uint8* noiseHashPermutation (int index) noexcept
+{
+    static constexpr const juce::uint8* tables[] = { permutation1, permutation2, permutation3, permutation4 };
+    return tables[std::clamp (index, 0, 3)];
+}
+
 int noiseHash (juce::uint32 a, juce::uint32 b) noexcept
 {
     const auto v = a ^ b;

@@ -6,6 +6,11 @@
     and it is symmetric (hash (a, b) == hash (b, a) == hash (a ^ k, b ^ k)). */
 int noiseHash (juce::uint32 a, juce::uint32 b) noexcept;
 
+/** The four permutations of 0..255 behind noiseHash (index 0..3, clamped). With
+    c and d the low and next byte of a ^ b, the hash is p[1][p[0][c] ^ d] * 256
+    + p[3][p[2][d] ^ c]. */
+const juce::uint8* noiseHashPermutation (int index) noexcept;
+
 /** Multi-octave value noise settings: the octave periods, weights and
     coordinate multipliers derived from frequency, lacunarity, persistence and
     the number of octaves. Every setter rebuilds the octave tables. */

@@ -1,8 +1,15 @@
 #include "imaging/SxRandom.h"
 
+#include "imaging/SxVectorPaths.h"
+
 #include <algorithm>
 #include <limits>
 #include <mutex>
+
+#if defined(__x86_64__)
+ #include <immintrin.h>
+ #define SX_RANDOM_VECTORS 1
+#endif
 
 namespace
 {
@@ -124,6 +131,83 @@ juce::int64 stateAfter (juce::int64 state, juce::uint64 steps) noexcept
 }
 } // namespace
 
+namespace
+{
+constexpr float runScale = (float) std::numeric_limits<juce::uint32>::max() + 1.0f;
+
+#if SX_RANDOM_VECTORS
+constexpr int runLanes = 8;
+constexpr int runChains = 4; // independent chains of eight lanes hide the multiply's latency
+constexpr int runStep = runLanes * runChains;
+
+#define SX_RANDOM_AVX512 __attribute__ ((target ("avx512f,avx512dq,avx512vl")))
+
+/** The floats of eight states: the unsigned 32-bit value under the top 16 bits
+    rounded to float, scaled by a power of two (exact), 1 - epsilon where that is 1. */
+SX_RANDOM_AVX512 inline void storeDraws (__m512i states, float* out) noexcept
+{
+    const auto r = _mm256_mul_ps (_mm256_cvtepu32_ps (_mm512_cvtepi64_epi32 (_mm512_srli_epi64 (states, 16))),
+                                  _mm256_set1_ps (1.0f / runScale));
+    const auto belowOne = _mm256_set1_ps (1.0f - std::numeric_limits<float>::epsilon());
+    _mm256_storeu_ps (out, _mm256_blendv_ps (r, belowOne, _mm256_cmp_ps (r, _mm256_set1_ps (1.0f), _CMP_EQ_OQ)));
+}
+
+/** The draws of readRun eight at a time: lane l of chain k steps from the
+    state after 8 k + l + 1 draws, every lane by 32 draws at once (the step
+    composed 32 times is again x -> a x + c mod 2^48). The floats are those of
+    the plain loop. Returns how many draws it wrote (a multiple of eight) and
+    leaves state after them. */
+SX_RANDOM_AVX512 int readRunAvx512 (juce::uint64& state, float* out, int count) noexcept
+{
+    if (count < runLanes)
+        return 0;
+
+    alignas (64) juce::uint64 lanes[runStep];
+    auto x = state;
+    for (auto& lane : lanes)
+    {
+        x = (x * lcgMultiplier + lcgIncrement) & lcgMask;
+        lane = x;
+    }
+
+    juce::uint64 a = 1, c = 0;
+    for (int i = 0; i < runStep; ++i)
+    {
+        a *= lcgMultiplier;
+        c = c * lcgMultiplier + lcgIncrement;
+    }
+
+    __m512i chains[runChains];
+    for (int k = 0; k < runChains; ++k)
+        chains[k] = _mm512_load_si512 (lanes + runLanes * k);
+
+    const auto multiplier = _mm512_set1_epi64 ((long long) a), increment = _mm512_set1_epi64 ((long long) c);
+    const auto mask = _mm512_set1_epi64 ((long long) lcgMask);
+    auto last = chains[0];
+    int i = 0;
+    for (; i + runStep <= count; i += runStep)
+    {
+        for (int k = 0; k < runChains; ++k)
+            storeDraws (chains[k], out + i + runLanes * k);
+        last = chains[runChains - 1];
+        for (auto& chain : chains)
+            chain = _mm512_and_si512 (_mm512_add_epi64 (_mm512_mullo_epi64 (chain, multiplier), increment), mask);
+    }
+
+    // The chains already hold the next groups of eight in order.
+    for (int k = 0; k < runChains && i + runLanes <= count; ++k, i += runLanes)
+    {
+        storeDraws (chains[k], out + i);
+        last = chains[k];
+    }
+
+    _mm512_store_si512 (lanes, last);
+    state = lanes[runLanes - 1];
+    return i;
+}
+#endif
+} // namespace
+
 void SxRandomRun::read (juce::int64 first, float* out, int count) const noexcept
 {
     if (count <= 0)
@@ -133,8 +217,14 @@ void SxRandomRun::read (juce::int64 first, float* out, int count) const noexcept
     // state after first draws, the top 32 of 48 bits scaled to [0, 1), and
     // 1 - epsilon where the float rounds up to 1.
     auto state = (juce::uint64) (first > 0 ? stateAfter (start, (juce::uint64) first) : start);
-    constexpr float scale = (float) std::numeric_limits<juce::uint32>::max() + 1.0f;
-    for (int i = 0; i < count; ++i)
+    constexpr float scale = runScale;
+    int done = 0;
+#if SX_RANDOM_VECTORS
+    static const bool wideMultiplies = __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512vl");
+    if (sxVectorWidth() == SxVectorWidth::avx512 && wideMultiplies)
+        done = readRunAvx512 (state, out, count);
+#endif
+    for (int i = done; i < count; ++i)
     {
         state = (state * lcgMultiplier + lcgIncrement) & lcgMask;
         const float r = (float) (juce::uint32) (int) (state >> 16) / scale;

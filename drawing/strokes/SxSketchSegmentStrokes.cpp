@@ -1,6 +1,7 @@
 #include "drawing/strokes/SxSketchSegmentStrokes.h"
 
 #include "drawing/curves/SxBezierCurve.h"
+#include "drawing/strokes/SxBrightDistances.h"
 #include "drawing/strokes/SxSketchLines.h"
 #include "filters/alpha/SxAlphaHelpers.h"
 #include "filters/colour/SxDeriche.h"
@@ -13,7 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
+#include <cstdint>
 
 namespace
 {
@@ -115,161 +116,213 @@ namespace
 /** The flood of one scan point: from the start, through bright points d apart (four
     ways, in first-come order), up to the first point beyond the outer reach. Its end
     is the flooded point farthest from the start (|dx| + |dy|) that lies between the
-    reaches and is in sight, the first in flood order among equals. So the flood only
-    gathers those points, grouped by distance (flood order kept inside a group), and
-    sight is tested from the farthest group down until one passes: the same point as
-    testing every point that beats the best so far, with far fewer lines walked. */
+    reaches and is in sight, the first in flood order among equals. Sight is tested
+    from the farthest distance down, in flood order within a distance, until one
+    passes: the same point as testing every point that beats the best so far, with
+    far fewer lines walked.
+
+    A point k steps from the start is at most k * d away, and the queue hands points
+    out step by step, so the points of one distance all lie at or after the first
+    point of step distance / d: each distance is looked for in that tail of the queue,
+    which for the few farthest distances tried is short. */
 class EdgeFlood
 {
 public:
     EdgeFlood (const SxImageAlphaByte& m, int innerReach, int outerReach, int neighbourStep)
-        : mask (m), blocked (m.width, m.height), inner (innerReach), outer (outerReach), d (neighbourStep)
+        : mask (m), d (neighbourStep), half (outerReach / neighbourStep + 1), side (2 * half + 1)
     {
-        // One byte a point says whether the flood may still enter it: set where the
-        // mask is not bright, and where this run has been. Each run restores the
-        // box it touched from the mask.
-        if (blocked.hasPixels())
-            restore (0, m.width - 1, 0, m.height - 1);
-        // A flood stops at the first point beyond outer, so it stays inside this square.
-        const auto side = (size_t) (2 * (outer + d) + 1);
-        queue.resize (side * side);
-        groupStart.assign ((size_t) (2 * outer + 2), 0);
+        // The flood works in a window of the points d apart round the start, as far
+        // as the first points beyond the outer reach (half steps each way): it takes
+        // no step from those, so it never leaves the window. Each cell holds how far
+        // from the start it lies when it is a candidate end, 0 when it is not one,
+        // and -1 when it lies beyond the outer reach.
+        const auto cells = (size_t) side * (size_t) side;
+        blocked.resize (cells);
+        places.resize (cells);
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i)
+            {
+                const int g = std::abs (i - half) * d, h = std::abs (j - half) * d;
+                const bool between = (g > innerReach || h > innerReach) && g < outerReach && h < outerReach;
+                const bool beyond = g > outerReach || h > outerReach;
+                places[(size_t) j * (size_t) side + (size_t) i] = beyond ? -1 : (between ? g + h : 0);
+            }
+        // The queue takes one write past its end (see visit).
+        queue.resize (cells + 1);
+        groupStart.assign ((size_t) (2 * outerReach + 2), 0);
     }
-
-    bool isReady() const noexcept { return blocked.hasPixels(); }
 
     bool run (juce::Point<int> s, juce::Point<int>& end)
     {
-        const int w = mask.width, h = mask.height;
-        restore (boxX0, boxX1, boxY0, boxY1);
-        candidates.clear();
-        auto* blockedPixels = blocked.pixels;
+        fillWindow (s);
+        const auto centre = (std::uint32_t) (half * side + half);
         size_t tail = 0;
-        queue[tail++] = s;
-        blockedPixels[(size_t) s.y * (size_t) w + (size_t) s.x] = 255;
-        int farthest = 0, reachX = 0, reachY = 0;
+        queue[tail++] = centre;
+        blocked[centre] = 255;
+        levelStart.clear();
+        size_t read = 0;
 
-        // Away from the mask's edges (the usual case) no entered point can fall outside.
-        const int margin = outer + d;
-        const bool inside = s.x >= margin && s.x + margin < w && s.y >= margin && s.y + margin < h;
-        const auto rowStep = (size_t) d * (size_t) w;
-        const auto flood = [&] (auto checked)
+        // Byte stores may alias anything, so the loop keeps what it reads in locals.
+        const auto row = (std::uint32_t) side;
+        auto* queued = queue.data();
+        auto* cells = blocked.data();
+        const auto* place = places.data();
+        // Enters a free point; written without branches, as whether a neighbour is
+        // free follows no pattern the processor could guess.
+        const auto visit = [&] (std::uint32_t i)
         {
-            const auto visit = [&] (int x, int y, size_t i)
-            {
-                if constexpr (decltype (checked)::value)
-                    if ((unsigned) x >= (unsigned) w || (unsigned) y >= (unsigned) h)
-                        return;
-                auto& b = blockedPixels[i];
-                if (b != 0)
-                    return;
-                b = 255;
-                queue[tail++] = { x, y };
-            };
-            for (size_t read = 0; read < tail; ++read)
-            {
-                const auto q = queue[read];
-                const int g = std::abs (q.x - s.x), hh = std::abs (q.y - s.y);
-                if (g > outer || hh > outer)
-                    break;
-                // Every point entered lies within d of a point taken from the queue.
-                reachX = std::max (reachX, g);
-                reachY = std::max (reachY, hh);
-                if ((g > inner || hh > inner) && g < outer && hh < outer)
-                {
-                    candidates.push_back ({ g + hh, q });
-                    farthest = std::max (farthest, g + hh);
-                }
-                // Unsigned wrap-around below 0 is harmless: such indexes are checked first.
-                const size_t i = (size_t) q.y * (size_t) w + (size_t) q.x;
-                visit (q.x - d, q.y, i - (size_t) d);
-                visit (q.x, q.y - d, i - rowStep);
-                visit (q.x + d, q.y, i + (size_t) d);
-                visit (q.x, q.y + d, i + rowStep);
-            }
+            const auto isFree = (size_t) (cells[i] == 0);
+            cells[i] = 255;
+            queued[tail] = i;
+            tail += isFree;
         };
-        if (inside)
-            flood (std::false_type {});
-        else
-            flood (std::true_type {});
-        boxX0 = std::max (s.x - reachX - d, 0);
-        boxX1 = std::min (s.x + reachX + d, w - 1);
-        boxY0 = std::max (s.y - reachY - d, 0);
-        boxY1 = std::min (s.y + reachY + d, h - 1);
-        if (candidates.empty())
+        // One step further out a round: every point of a round is as many steps from the start.
+        for (bool stopped = false; ! stopped && read < tail;)
+        {
+            levelStart.push_back (read);
+            for (const size_t roundEnd = tail; read < roundEnd; ++read)
+            {
+                const auto i = queued[read];
+                if (place[i] < 0)
+                {
+                    stopped = true;
+                    break;
+                }
+                visit (i - 1);
+                visit (i - row);
+                visit (i + 1);
+                visit (i + row);
+            }
+        }
+        // The points taken from the queue before the flood stopped are the ones to look at.
+        return findEnd (s, read, end);
+    }
+
+private:
+    /** Marks the window round the start: set where the mask is not bright, clear
+        where the flood may go, and set in a ring just outside the mask. Cells farther
+        out keep what an earlier run left: no step from inside the mask reaches them. */
+    void fillWindow (juce::Point<int> s) noexcept
+    {
+        const int w = mask.width, h = mask.height;
+        const int x0 = s.x - half * d, y0 = s.y - half * d;
+        // The columns and rows of the window that fall inside the mask.
+        const auto inside = [this] (int origin, int extent, int& first, int& last)
+        {
+            first = std::clamp ((-origin + d - 1) / d, 0, side);
+            last = std::clamp (origin < extent ? (extent - 1 - origin) / d + 1 : 0, first, side);
+        };
+        int first, last, top, bottom;
+        inside (x0, w, first, last);
+        inside (y0, h, top, bottom);
+        const int left = std::max (first - 1, 0), right = std::min (last + 1, side);
+        for (int j = std::max (top - 1, 0); j < std::min (bottom + 1, side); ++j)
+        {
+            auto* to = blocked.data() + (size_t) j * (size_t) side;
+            if (j < top || j >= bottom)
+            {
+                std::fill (to + left, to + right, (juce::uint8) 255);
+                continue;
+            }
+            std::fill (to + left, to + first, (juce::uint8) 255);
+            std::fill (to + last, to + right, (juce::uint8) 255);
+            const auto* from = mask.getLine (y0 + j * d);
+            if (d == 1)
+            {
+                const auto* line = from + x0 + first;
+                for (int i = 0; i < last - first; ++i)
+                    to[first + i] = line[i] <= brightLevel ? (juce::uint8) 255 : (juce::uint8) 0;
+            }
+            else
+                for (int i = first; i < last; ++i)
+                    to[i] = from[x0 + i * d] <= brightLevel ? (juce::uint8) 255 : (juce::uint8) 0;
+        }
+    }
+
+    juce::Point<int> pointOf (juce::Point<int> s, std::uint32_t cell) const noexcept
+    {
+        return { s.x + ((int) (cell % (std::uint32_t) side) - half) * d, s.y + ((int) (cell / (std::uint32_t) side) - half) * d };
+    }
+
+    bool inSight (juce::Point<int> s, juce::Point<int> q) const
+    {
+        return hasLineOfSight (s.toFloat(), q.toFloat(), brightLevel, mask);
+    }
+
+    /** The end among the first count points of the queue (see the class). */
+    bool findEnd (juce::Point<int> s, size_t count, juce::Point<int>& end)
+    {
+        const auto* place = places.data();
+        // The farthest candidate, looked for from the last step back: the points of
+        // step k lie no more than k * d away.
+        int farthest = 0;
+        for (size_t k = levelStart.size(); k-- > 0;)
+        {
+            for (size_t n = levelStart[k]; n < (k + 1 < levelStart.size() ? levelStart[k + 1] : count); ++n)
+                farthest = std::max (farthest, place[queue[n]]);
+            if (k == 0 || farthest >= (int) (k - 1) * d)
+                break;
+        }
+
+        // Looking through tails costs more than sorting once many distances fail.
+        size_t looked = 0;
+        int distance = farthest;
+        for (; distance > 0 && looked <= 2 * count; distance -= d)
+        {
+            const auto step = (size_t) (distance / d);
+            const size_t from = step < levelStart.size() ? levelStart[step] : count;
+            looked += count - from;
+            for (size_t n = from; n < count; ++n)
+                if (place[queue[n]] == distance)
+                {
+                    const auto q = pointOf (s, queue[n]);
+                    if (inSight (s, q))
+                    {
+                        end = q;
+                        return true;
+                    }
+                }
+        }
+        if (distance <= 0)
             return false;
 
         // A counting sort by falling distance keeps flood order within a distance.
-        std::fill (groupStart.begin(), groupStart.begin() + farthest + 2, 0);
-        for (const auto& c : candidates)
-            ++groupStart[(size_t) (farthest - c.distance + 1)];
-        for (int g = 1; g <= farthest + 1; ++g)
+        std::fill (groupStart.begin(), groupStart.begin() + distance + 2, 0);
+        size_t left = 0;
+        for (size_t n = 0; n < count; ++n)
+            if (const int c = place[queue[n]]; c > 0 && c <= distance)
+            {
+                ++groupStart[(size_t) (distance - c + 1)];
+                ++left;
+            }
+        for (int g = 1; g <= distance + 1; ++g)
             groupStart[(size_t) g] += groupStart[(size_t) g - 1];
-        ordered.resize (candidates.size());
-        for (const auto& c : candidates)
-            ordered[(size_t) groupStart[(size_t) (farthest - c.distance)]++] = c.point;
+        ordered.resize (left);
+        for (size_t n = 0; n < count; ++n)
+            if (const int c = place[queue[n]]; c > 0 && c <= distance)
+                ordered[(size_t) groupStart[(size_t) (distance - c)]++] = queue[n];
 
-        for (const auto& q : ordered)
-            if (hasLineOfSight (s.toFloat(), q.toFloat(), brightLevel, mask))
+        for (const auto cell : ordered)
+        {
+            const auto q = pointOf (s, cell);
+            if (inSight (s, q))
             {
                 end = q;
                 return true;
             }
+        }
         return false;
     }
 
-private:
-    struct Candidate
-    {
-        int distance;
-        juce::Point<int> point;
-    };
-
-    void restore (int x0, int x1, int y0, int y1) noexcept
-    {
-        for (int y = y0; y <= y1; ++y)
-        {
-            const auto* from = mask.getLine (y);
-            auto* to = blocked.getLine (y);
-            for (int x = x0; x <= x1; ++x)
-                to[x] = from[x] <= brightLevel ? (juce::uint8) 255 : (juce::uint8) 0;
-        }
-    }
-
     const SxImageAlphaByte& mask;
-    SxImageAlphaByte blocked;
-    const int inner, outer, d;
-    std::vector<juce::Point<int>> queue, ordered;
-    std::vector<Candidate> candidates;
+    const int d, half, side;
+    std::vector<juce::uint8> blocked;
+    std::vector<int> places;
+    std::vector<std::uint32_t> queue, ordered;
+    std::vector<size_t> levelStart;
     std::vector<int> groupStart;
-    int boxX0 = 0, boxX1 = 0, boxY0 = 0, boxY1 = 0;
 };
 
-/** Per pixel, the |dx| + |dy| distance to the nearest pixel that is not bright or
-    lies outside the mask, saturated at limit (two chamfer passes). */
-std::vector<juce::uint16> brightDistances (const SxImageAlphaByte& mask, int limit)
-{
-    const int w = mask.width, h = mask.height;
-    const auto cap = (juce::uint16) std::min (limit, 65535);
-    std::vector<juce::uint16> distance ((size_t) w * (size_t) h);
-    const auto at = [&] (int x, int y) -> juce::uint16& { return distance[(size_t) y * (size_t) w + (size_t) x]; };
-    const auto step = [cap] (int v) { return (juce::uint16) std::min (v + 1, (int) cap); };
-    for (int y = 0; y < h; ++y)
-    {
-        const auto* row = mask.getLine (y);
-        for (int x = 0; x < w; ++x)
-            at (x, y) = row[x] <= brightLevel ? (juce::uint16) 0
-                                              : std::min (x > 0 ? step (at (x - 1, y)) : (juce::uint16) 1,
-                                                          y > 0 ? step (at (x, y - 1)) : (juce::uint16) 1);
-    }
-    for (int y = h - 1; y >= 0; --y)
-        for (int x = w - 1; x >= 0; --x)
-        {
-            auto& v = at (x, y);
-            v = std::min ({ v, x < w - 1 ? step (at (x + 1, y)) : (juce::uint16) 1, y < h - 1 ? step (at (x, y + 1)) : (juce::uint16) 1 });
-        }
-    return distance;
-}
 } // namespace
 
 void extractEdgeSegments (const SxImageAlphaByte& mask, juce::Array<SxSegment>& segments, float minimumReach,
@@ -286,7 +339,7 @@ void extractEdgeSegments (const SxImageAlphaByte& mask, juce::Array<SxSegment>& 
 
     EdgeFlood flood (mask, inner, outer, d);
     SxImageAlphaByte drawn (w, h);
-    if (! flood.isReady() || ! drawn.hasPixels())
+    if (! drawn.hasPixels())
         return;
     std::fill (drawn.pixels, drawn.pixels + (size_t) w * (size_t) h, 0);
 
@@ -310,11 +363,9 @@ void extractEdgeSegments (const SxImageAlphaByte& mask, juce::Array<SxSegment>& 
         {
             std::fill (open.pixels, open.pixels + (size_t) side * (size_t) side, 255);
             EdgeFlood openFlood (open, inner, outer, d);
-            shortcut = openFlood.isReady();
-            if (shortcut)
-                openFound = openFlood.run ({ clearance, clearance }, openEnd);
+            openFound = openFlood.run ({ clearance, clearance }, openEnd);
             openEnd -= juce::Point<int> (clearance, clearance);
-            distances = brightDistances (mask, clearance + 1);
+            distances = brightDistances (mask, brightLevel, clearance + 1, step);
         }
     }
 
@@ -327,7 +378,7 @@ void extractEdgeSegments (const SxImageAlphaByte& mask, juce::Array<SxSegment>& 
             const juce::Point<int> s (gx, gy);
             juce::Point<int> end;
             bool found;
-            if (shortcut && distances[i] > clearance)
+            if (shortcut && distances[(size_t) (gy / step) * (size_t) w + (size_t) gx] > clearance)
             {
                 found = openFound;
                 end = s + openEnd;

@@ -63,6 +63,21 @@ bool sameSize (const SxImageAlphaByte& mask, const SxImageRgbaBytes& image) noex
 {
     return mask.hasPixels() && mask.width == image.width && mask.height == image.height;
 }
+
+/** The spare mask when it has the size and its one holder is the caller, else
+    a new mask of the size; null when it has no pixels. The caller draws over
+    every pixel, so what the spare held does not matter. */
+SxRef<SxImageAlphaByte> reusedOrNewMask (SxRef<SxImageAlphaByte> spare, int width, int height)
+{
+    if (spare == nullptr || ! spare->hasPixels() || spare->width != width || spare->height != height
+        || spare->getReferenceCount() != 1)
+        spare = makeSxRef<SxImageAlphaByte> (width, height);
+
+    if (! spare->hasPixels())
+        return {};
+
+    return spare;
+}
 } // namespace
 
 const PaperSurface* paperSurfaceFor (int style) noexcept
@@ -75,9 +90,14 @@ const PaperSurface* paperSurfaceFor (int style) noexcept
 
 SxRef<SxImageAlphaByte> makeVignette (int width, int height, float factor, bool inside)
 {
-    auto mask = makeSxRef<SxImageAlphaByte> (width, height);
+    return makeVignette (nullptr, width, height, factor, inside);
+}
 
-    if (! mask->hasPixels())
+SxRef<SxImageAlphaByte> makeVignette (SxRef<SxImageAlphaByte> spare, int width, int height, float factor, bool inside)
+{
+    auto mask = reusedOrNewMask (std::move (spare), width, height);
+
+    if (mask == nullptr)
         return {};
 
     FalloffShape shape;
@@ -89,9 +109,14 @@ SxRef<SxImageAlphaByte> makeVignette (int width, int height, float factor, bool 
 
 SxRef<SxImageAlphaByte> makeGrain (int width, int height, float scale, int seed)
 {
-    auto mask = makeSxRef<SxImageAlphaByte> (width, height);
+    return makeGrain (nullptr, width, height, scale, seed);
+}
 
-    if (! mask->hasPixels())
+SxRef<SxImageAlphaByte> makeGrain (SxRef<SxImageAlphaByte> spare, int width, int height, float scale, int seed)
+{
+    auto mask = reusedOrNewMask (std::move (spare), width, height);
+
+    if (mask == nullptr)
         return {};
 
     generateGrain (*mask, grainSize, scale, seed);
@@ -117,9 +142,15 @@ SxRef<SxImageAlphaByte> loadTexture (const juce::String& name, int width, int he
 SxRef<SxImageAlphaByte> makePaperRelief (int width, int height, int style, float paperStrength,
                                          float grainStrength, bool finalRender)
 {
-    auto relief = makeSxRef<SxImageAlphaByte> (width, height);
+    return makePaperRelief (nullptr, width, height, style, paperStrength, grainStrength, finalRender);
+}
 
-    if (! relief->hasPixels())
+SxRef<SxImageAlphaByte> makePaperRelief (SxRef<SxImageAlphaByte> spare, int width, int height, int style,
+                                         float paperStrength, float grainStrength, bool finalRender)
+{
+    auto relief = reusedOrNewMask (std::move (spare), width, height);
+
+    if (relief == nullptr)
         return {};
 
     const auto* surface = paperSurfaceFor (style);

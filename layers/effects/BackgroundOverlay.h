@@ -35,6 +35,12 @@ SxRef<SxImageAlphaByte> makeVignette (int width, int height, float factor, bool 
 /** Film grain of the picture's size for the render scale and seed. */
 SxRef<SxImageAlphaByte> makeGrain (int width, int height, float scale, int seed);
 
+/** The same masks drawn over spare when it is width x height and nobody else
+    holds it (a mask drawn again on every render keeps its memory), otherwise
+    into a new mask. The bytes are those of the forms above. */
+SxRef<SxImageAlphaByte> makeVignette (SxRef<SxImageAlphaByte> spare, int width, int height, float factor, bool inside);
+SxRef<SxImageAlphaByte> makeGrain (SxRef<SxImageAlphaByte> spare, int width, int height, float scale, int seed);
+
 /** The overlay texture of the content group "Overlays" under name, resampled to
     the picture; null when the container has no such item. */
 SxRef<SxImageAlphaByte> loadTexture (const juce::String& name, int width, int height);
@@ -44,6 +50,9 @@ SxRef<SxImageAlphaByte> loadTexture (const juce::String& name, int width, int he
     a plain surface. */
 SxRef<SxImageAlphaByte> makePaperRelief (int width, int height, int style, float paperStrength,
                                          float grainStrength, bool finalRender);
+/** The same relief shaded over spare, as makeVignette and makeGrain draw over theirs. */
+SxRef<SxImageAlphaByte> makePaperRelief (SxRef<SxImageAlphaByte> spare, int width, int height, int style,
+                                         float paperStrength, float grainStrength, bool finalRender);
 
 /** The strengths the composite applies. */
 struct Strengths

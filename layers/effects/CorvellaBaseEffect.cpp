@@ -581,13 +581,16 @@ void CorvellaBaseEffect::render (RenderContext& context)
         }
     }
 
-    vignette = backgroundoverlay::makeVignette (w, h, backgroundoverlay::textureVignetteFactor (textureFade), false);
-    grain = backgroundoverlay::makeGrain (w, h, context.scale, (int) (1000.0f * threadRandomFloat()));
+    // Drawn again on every render: over the last render's masks when nobody else holds them.
+    vignette = backgroundoverlay::makeVignette (std::move (vignette), w, h,
+                                                backgroundoverlay::textureVignetteFactor (textureFade), false);
+    grain = backgroundoverlay::makeGrain (std::move (grain), w, h, context.scale, (int) (1000.0f * threadRandomFloat()));
 
     const ReliefSettings settings { w, h, paperStyle, paperStrength, grainStrength, context.finalRender };
     if (paperRelief == nullptr || ! (settings == reliefSettings))
     {
-        paperRelief = backgroundoverlay::makePaperRelief (w, h, paperStyle, paperStrength, grainStrength, context.finalRender);
+        paperRelief = backgroundoverlay::makePaperRelief (std::move (paperRelief), w, h, paperStyle, paperStrength,
+                                                          grainStrength, context.finalRender);
         reliefSettings = settings;
     }
 }

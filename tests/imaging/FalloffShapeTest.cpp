@@ -166,3 +166,106 @@ TEST (FalloffShape, MaskBytesStayTheSameForASeededThread)
     }
     setCpuCountSourceForTesting (nullptr);
 }
+
+namespace
+{
+/** One checksum over upright masks of every inner radius and direction at one
+    size (the thread's generator seeded), as drawn at the current vector width
+    and processor count. */
+juce::uint64 uprightMasksChecksumAt (int width, int height)
+{
+    struct Shape { SxPoint centre, radius; double inner; };
+    const Shape shapes[] = {
+        { { (float) (width / 2), (float) (height / 2) }, { (float) width * 0.6f, (float) height * 0.6f }, 0.0 },
+        { { (float) (width / 2), (float) (height / 2) }, { (float) width * 0.05f, (float) height * 1.3f }, 0.0 },
+        { { 3.5f, -2.25f }, { 40.0f, 25.0f }, 0.3 },
+        { { 10.0f, 5.0f }, { 30.0f, 20.0f }, 1.0 },      // no falloff band: the quotient is infinite or NaN
+        { { 0.0f, 0.0f }, { 0.0f, 0.0f }, 0.0 },         // no radius: NaN at the centre
+        { { 8.0f, 4.0f }, { 1.0e-30f, 7.0f }, 0.5 },
+    };
+
+    juce::uint64 h = 1469598103934665603ull;
+    for (auto& s : shapes)
+        for (bool invert : { false, true })
+            for (bool boxOnly : { false, true })
+            {
+                FalloffShape shape;
+                shape.centre = s.centre;
+                shape.radius = s.radius;
+                shape.inner = s.inner;
+                SxImageAlphaByte mask (width, height);
+                seedThreadRandom (width * 31 + height);
+                shape.renderMask (mask, invert, boxOnly);
+                h = (h ^ imagingtest::checksumOf (mask)) * 1099511628211ull;
+            }
+    return h;
+}
+} // namespace
+
+// Checksums of upright masks drawn by the one-value-at-a-time loop: every
+// vector width and processor count must keep them, over widths on either side
+// of the vector steps and shapes whose falloff is infinite or NaN.
+TEST (FalloffShape, EveryVectorWidthAndProcessorCountKeepsUprightMaskBytes)
+{
+    struct Case { int width, height; juce::uint64 expected; };
+    const Case cases[] = {
+        { 1, 1, 1539332188015870943ull },
+        { 7, 3, 6103951688276042678ull },
+        { 15, 9, 17827068345968234051ull },
+        { 16, 16, 13166505456532290947ull },
+        { 17, 40, 14440494473955530995ull },
+        { 67, 33, 7224879719030340179ull },
+        { 320, 200, 12735088130272646913ull },
+    };
+
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+        for (int cpus : { 1, 2, 4 })
+        {
+            imagingtest::ScopedVectorWidth width (limit);
+            imagingtest::ScopedCpuCount count (cpus);
+            for (auto& c : cases)
+                EXPECT_EQ (uprightMasksChecksumAt (c.width, c.height), c.expected)
+                    << c.width << " x " << c.height << " at width " << (int) limit << " on " << cpus;
+        }
+}
+
+// Off-centre and half-pixel centres, whole masks and boxes: the wide loops
+// (which work out the falloff of a mirrored row once for both halves) give
+// the bytes of the one-value-at-a-time loop.
+TEST (FalloffShape, UprightMasksOfAnyCentreMatchThePlainLoop)
+{
+    struct Shape { SxPoint centre, radius; double inner; };
+    const Shape shapes[] = {
+        { { 160.5f, 99.5f }, { 150.0f, 90.0f }, 0.0 },
+        { { 37.0f, 20.0f }, { 30.0f, 18.0f }, 0.25 },
+        { { 301.0f, 150.0f }, { 120.0f, 60.0f }, 0.0 },
+        { { -20.5f, 60.0f }, { 90.0f, 70.0f }, 0.0 },
+        { { 100.25f, 100.0f }, { 64.0f, 64.0f }, 0.0 },
+    };
+
+    auto masksAt = [&] (SxVectorWidth limit, int cpus)
+    {
+        imagingtest::ScopedVectorWidth width (limit);
+        imagingtest::ScopedCpuCount count (cpus);
+        std::vector<juce::uint64> sums;
+        for (auto& s : shapes)
+            for (bool invert : { false, true })
+                for (bool boxOnly : { false, true })
+                {
+                    FalloffShape shape;
+                    shape.centre = s.centre;
+                    shape.radius = s.radius;
+                    shape.inner = s.inner;
+                    SxImageAlphaByte mask (322, 201);
+                    seedThreadRandom (3);
+                    shape.renderMask (mask, invert, boxOnly);
+                    sums.push_back (imagingtest::checksumOf (mask));
+                }
+        return sums;
+    };
+
+    const auto plain = masksAt (SxVectorWidth::baseline, 1);
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+        for (int cpus : { 1, 2, 4 })
+            EXPECT_EQ (masksAt (limit, cpus), plain) << "width " << (int) limit << " on " << cpus;
+}

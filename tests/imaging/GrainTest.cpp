@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -158,4 +159,112 @@ TEST (Grain, BytesStayThoseOfTheTwoThreadFillOnAnyProcessorCount)
         }
     }
     setCpuCountSourceForTesting (nullptr);
+}
+
+namespace
+{
+/** One checksum over the grain of every seed and scale at one size, as the
+    fill gives it at the current vector width and processor count. */
+juce::uint64 grainChecksumAt (int width, int height)
+{
+    juce::uint64 h = 1469598103934665603ull;
+    for (float scale : { 0.3f, 1.0f, 1350.0f / 1024.0f, 4.0f, 1.0e-30f, 3.0e-6f })
+        for (int seed : { 0, 1, 999, -5, 123456 })
+        {
+            SxImageAlphaByte mask (width, height);
+            generateGrain (mask, 1.8f, scale, seed);
+            h = (h ^ imagingtest::checksumOf (mask)) * 1099511628211ull;
+        }
+
+    // A piece of a larger field, shifted in both directions.
+    SxImageAlphaByte piece (width, height + 3);
+    fillGrain (piece, 1.8f, 0.7f, 42, 3.5f, 7.25f, 2, height);
+    h = (h ^ imagingtest::checksumOf (piece)) * 1099511628211ull;
+    fillGrain (piece, 1.8f, 0.7f, 42, 2.5e9f, -11.0f);
+    return (h ^ imagingtest::checksumOf (piece)) * 1099511628211ull;
+}
+} // namespace
+
+// Checksums of grain made by the one-value-at-a-time loops: every vector width
+// and processor count must keep them, over sizes on either side of the vector
+// steps, scales whose lattice positions leave an int's range, and seeds.
+TEST (Grain, EveryVectorWidthAndProcessorCountKeepsTheBytes)
+{
+    struct Case { int width, height; juce::uint64 expected; };
+    const Case cases[] = {
+        { 1, 1, 17649090326946241794ull },
+        { 7, 3, 14826749960168998658ull },
+        { 63, 17, 16954586633772229435ull },
+        { 64, 20, 11686326477343298750ull },
+        { 65, 33, 879594228385511974ull },
+        { 130, 41, 1136209665667609354ull },
+        { 301, 203, 692227648475484797ull },
+    };
+
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+        for (int cpus : { 1, 2, 4 })
+        {
+            imagingtest::ScopedVectorWidth width (limit);
+            imagingtest::ScopedCpuCount count (cpus);
+            for (auto& c : cases)
+                EXPECT_EQ (grainChecksumAt (c.width, c.height), c.expected)
+                    << c.width << " x " << c.height << " at width " << (int) limit << " on " << cpus;
+        }
+}
+
+// A run read at any vector width gives the thread's own draws, in pieces of
+// every length around the vector step and from any draw on.
+TEST (RandomHelpers, ARunReadsTheThreadsDrawsAtEveryVectorWidth)
+{
+    for (int seed : { 5, -123456789, 77 })
+    {
+        seedThreadRandom (seed);
+        std::vector<float> expected (2600);
+        for (auto& v : expected)
+            v = threadRandomFloat();
+
+        seedThreadRandom (seed);
+        const auto run = takeThreadRandomRun ((juce::int64) expected.size());
+
+        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+        {
+            imagingtest::ScopedVectorWidth width (limit);
+            for (int first : { 0, 1, 7, 13, 500 })
+                for (int count : { 0, 1, 7, 8, 9, 15, 16, 17, 23, 64, 100, 2000 })
+                {
+                    std::vector<float> read ((size_t) count + 1, -1.0f);
+                    run.read (first, read.data(), count);
+                    EXPECT_EQ (read.back(), -1.0f) << "nothing past the piece";
+                    read.pop_back();
+                    const std::vector<float> wanted (expected.begin() + first, expected.begin() + first + count);
+                    EXPECT_EQ (read, wanted) << seed << ", draws " << first << " + " << count << " at width " << (int) limit;
+                }
+        }
+    }
+}
+
+// Draw 11165889 after seed 3 is the first whose float rounds up to 1: every
+// width gives 1 - epsilon for it, as the generator's own float does.
+TEST (RandomHelpers, ARunsDrawThatRoundsToOneIsJustBelowOneAtEveryVectorWidth)
+{
+    constexpr int index = 11165889;
+    seedThreadRandom (3);
+    const auto run = takeThreadRandomRun (index + 64);
+    std::vector<float> plain (40);
+    {
+        imagingtest::ScopedVectorWidth width (SxVectorWidth::baseline);
+        run.read (index - 20, plain.data(), 40);
+    }
+    EXPECT_EQ (plain[20], 1.0f - std::numeric_limits<float>::epsilon());
+
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx })
+        for (int start : { index - 20, index - 13, index - 8 })
+        {
+            imagingtest::ScopedVectorWidth width (limit);
+            std::vector<float> read (40);
+            run.read (start, read.data(), 40 - (start - (index - 20)));
+            read.resize ((size_t) (40 - (start - (index - 20))));
+            const std::vector<float> wanted (plain.begin() + (start - (index - 20)), plain.end());
+            EXPECT_EQ (read, wanted) << "from draw " << start << " at width " << (int) limit;
+        }
 }

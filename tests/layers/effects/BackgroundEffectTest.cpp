@@ -167,6 +167,32 @@ TEST (BackgroundEffect, EveryFullRenderDrawsANewGrain)
     EXPECT_FALSE (sameBytes (*first, *s.effect->grain));
 }
 
+TEST (BackgroundEffect, EveryFullRenderDrawsItsMasksOverTheLastOnesOfTheSameSize)
+{
+    ContentFolder content;
+    seedGenerators (3);
+    EffectStack s;
+    ASSERT_TRUE (s.render());
+    ASSERT_TRUE (s.effect->grain && s.effect->vignette);
+    const auto* grainMemory = s.effect->grain.get();
+    const auto* vignetteMemory = s.effect->vignette.get();
+    const auto first = makeSxRef<SxImageAlphaByte> (*s.effect->grain);
+
+    s.effect->renderAndRequest (nullptr);
+    ASSERT_TRUE (s.render());
+    EXPECT_EQ (s.effect->grain.get(), grainMemory);
+    EXPECT_EQ (s.effect->vignette.get(), vignetteMemory);
+    EXPECT_FALSE (sameBytes (*first, *s.effect->grain));
+
+    // A mask someone else still holds keeps its bytes: the render draws a new one.
+    const auto held = s.effect->grain;
+    const auto heldBytes = makeSxRef<SxImageAlphaByte> (*held);
+    s.effect->renderAndRequest (nullptr);
+    ASSERT_TRUE (s.render());
+    EXPECT_NE (s.effect->grain.get(), held.get());
+    EXPECT_TRUE (sameBytes (*held, *heldBytes));
+}
+
 TEST (BackgroundEffect, PaperReliefIsShadedAgainOnlyWhenItsSettingsChange)
 {
     ContentFolder content;
@@ -174,8 +200,9 @@ TEST (BackgroundEffect, PaperReliefIsShadedAgainOnlyWhenItsSettingsChange)
     EffectStack s;
     s.effect->paperStyle = 2;
     ASSERT_TRUE (s.render());
-    const auto* kept = s.effect->paperRelief.get();
-    ASSERT_NE (kept, nullptr);
+    // Held here too, so that shading it again would have to make a new relief.
+    const auto kept = s.effect->paperRelief;
+    ASSERT_NE (kept.get(), nullptr);
     const auto before = makeSxRef<SxImageAlphaByte> (*kept);
 
     // Texture settings leave the relief as it is.
@@ -183,7 +210,7 @@ TEST (BackgroundEffect, PaperReliefIsShadedAgainOnlyWhenItsSettingsChange)
     s.effect->textureFade = 0.2f;
     s.effect->renderAndRequest (nullptr);
     ASSERT_TRUE (s.render());
-    EXPECT_EQ (s.effect->paperRelief.get(), kept);
+    EXPECT_EQ (s.effect->paperRelief.get(), kept.get());
 
     // Each of its own settings shades it again, as a fresh effect would.
     struct Change { const char* name; std::function<void (CorvellaBaseEffect&)> apply; };

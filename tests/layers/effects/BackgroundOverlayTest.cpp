@@ -177,3 +177,43 @@ TEST (BackgroundOverlay, WholeImageCompositeMatchesThePlainPixelFormula)
     for (auto [w, h] : { std::pair { 97, 61 }, std::pair { 480, 300 } })
         compositeMatchesThePlainPixelFormula (w, h);
 }
+
+TEST (BackgroundOverlay, MasksDrawnOverASpareAreThoseOfNewMasks)
+{
+    seedThreadRandom (9);
+    const auto vignette = bo::makeVignette (37, 23, 0.6f, false);
+    const auto grain = bo::makeGrain (37, 23, 1.3f, 321);
+
+    // A spare of the size held by nobody else is drawn over, whatever it held.
+    auto spareVignette = filledMask (37, 23, 200), spareGrain = filledMask (37, 23, 7);
+    const auto* vignetteMemory = spareVignette.get();
+    const auto* grainMemory = spareGrain.get();
+    seedThreadRandom (9);
+    spareVignette = bo::makeVignette (std::move (spareVignette), 37, 23, 0.6f, false);
+    spareGrain = bo::makeGrain (std::move (spareGrain), 37, 23, 1.3f, 321);
+    EXPECT_EQ (spareVignette.get(), vignetteMemory);
+    EXPECT_EQ (spareGrain.get(), grainMemory);
+    EXPECT_TRUE (sameBytes (*spareVignette, *vignette));
+    EXPECT_TRUE (sameBytes (*spareGrain, *grain));
+
+    // A spare someone else holds, or of another size, is left as it is.
+    auto held = filledMask (37, 23, 200);
+    const auto other = held;
+    const auto resized = filledMask (36, 23, 200);
+    seedThreadRandom (9);
+    const auto fromHeld = bo::makeVignette (held, 37, 23, 0.6f, false);
+    const auto fromResized = bo::makeGrain (resized, 37, 23, 1.3f, 321);
+    EXPECT_NE (fromHeld.get(), other.get());
+    EXPECT_NE (fromResized.get(), resized.get());
+    EXPECT_TRUE (sameBytes (*fromHeld, *vignette));
+    EXPECT_TRUE (sameBytes (*fromResized, *grain));
+    EXPECT_TRUE (sameBytes (*other, *filledMask (37, 23, 200)));
+    EXPECT_TRUE (sameBytes (*resized, *filledMask (36, 23, 200)));
+
+    const auto relief = bo::makePaperRelief (37, 23, 2, 0.6f, 0.3f, false);
+    auto spareRelief = filledMask (37, 23, 90);
+    const auto* reliefMemory = spareRelief.get();
+    spareRelief = bo::makePaperRelief (std::move (spareRelief), 37, 23, 2, 0.6f, 0.3f, false);
+    EXPECT_EQ (spareRelief.get(), reliefMemory);
+    EXPECT_TRUE (sameBytes (*spareRelief, *relief));
+}
