@@ -15,6 +15,10 @@
 #include "layers/stack/LayerManager.h"
 #include "workspace/tools/SxBrushLineTool.h"
 
+#include "layers/effects/CorvellaBaseEffect.h"
+#include "layers/effects/MonochromeEffect.h"
+#include "layers/effects/Vintage.h"
+
 #include <benchmark/benchmark.h>
 
 // The brush layers as the user meets them. The stack: a photograph-like base,
@@ -29,6 +33,11 @@
 //     brushes. Counter: pixel blocks allocated per move (target 0).
 //   BM_PaintStackSliderRender: a setting of the auto-paint layer changed: the
 //     whole working image renders again through the layers above it.
+//   BM_BackgroundSliderThroughBrushStack: a slider of the background effect
+//     (black and white, luminescent, vintage) moved at 1350 x 900: the grain
+//     slider set to one value again (drag 0) or moved (drag 1), or the effect's
+//     own contrast moved (drag 2), then the whole stack rendered with its overlay
+//     pass. Budget 50 ms median. The CPU column is the whole process's.
 //   BM_ReplayStrokes24MP: 100 strokes of 200 points replayed into a 6000 x 4000
 //     stroke image, as saving at full resolution does.
 //   BM_BlendKernel: each blend mode over a whole 1350 x 900 picture, beside the
@@ -56,7 +65,7 @@ SxRef<SxImageRgbaBytes> makePhotograph (int width, int height)
 /** The benchmark stack; the top layer is the Multiply paint layer. */
 struct BrushStack
 {
-    BrushStack (int width, int height)
+    BrushStack (int width, int height, int effectIndex = 0)
     {
         if (auto* folder = std::getenv ("CORVELLA_CONTENT_FOLDER"))
             setContentContainerFolder (juce::File (juce::String (folder)));
@@ -68,6 +77,8 @@ struct BrushStack
         const auto layers = brushstack::buildStack (manager, shell, { 20, 40, 60.0f * scaleToWorking, 99, 50, 60, 120.0f * scaleToWorking });
         autoPaint = layers.autoPaint;
         top = layers.top;
+        effect = layers.effect;
+        effect->switchEffect (effectIndex);
         manager.render (nullptr, false, false);
     }
 
@@ -77,6 +88,7 @@ struct BrushStack
     LayerManager manager;
     CorvellaAutoLayer* autoPaint = nullptr;
     CorvellaPaintLayer* top = nullptr;
+    CorvellaBaseEffect* effect = nullptr;
 };
 } // namespace
 
@@ -127,6 +139,33 @@ static void BM_PaintStackSliderRender (benchmark::State& state)
     }
 }
 BENCHMARK (BM_PaintStackSliderRender)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+static void BM_BackgroundSliderThroughBrushStack (benchmark::State& state)
+{
+    BrushStack stack (1350, 900, (int) state.range (0));
+    int step = 0;
+    for (auto _ : state)
+    {
+        if (state.range (1) == 2)
+        {
+            const float contrast = 0.001f * (float) (++step % 100);
+            auto& current = stack.effect->getCurrentEffect();
+            if (auto* mono = dynamic_cast<MonochromeEffect*> (&current))
+                mono->contrast = contrast;
+            else if (auto* vintage = dynamic_cast<Vintage*> (&current))
+                vintage->contrast = contrast;
+        }
+        else
+        {
+            stack.effect->grainStrength = state.range (1) == 1 ? 0.3f + 0.001f * (float) (++step % 100) : 0.3f;
+        }
+        stack.effect->renderAndRequest (nullptr);
+        benchmark::DoNotOptimize (stack.manager.render (nullptr, false, false));
+    }
+}
+BENCHMARK (BM_BackgroundSliderThroughBrushStack)->ArgNames ({ "effect", "drag" })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 } })
+    ->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime()->MeasureProcessCPUTime();
 
 static void BM_ReplayStrokes24MP (benchmark::State& state)
 {
