@@ -1,6 +1,7 @@
 // Compositing of images and colours. Each blend's formula is a small function
 // apart from the loop that applies it; the loops only walk rows.
 #include "imaging/SxCompositing.h"
+#include "imaging/SxBytePairLanes.h"
 
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
@@ -410,7 +411,6 @@ void mixWith (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float t) 
         // The same single-precision products and sum four lanes at a time; max before
         // min sends a NaN to 0 and clamps to 0..255 before the truncation, as sxTruncateToByte does.
         const auto tv = _mm_set1_ps (t), keepv = _mm_set1_ps (keep);
-        const auto zero = _mm_setzero_si128();
         const auto top = _mm_set1_ps (255.0f);
         const auto mixFour = [&] (__m128i s32, __m128i d32)
         {
@@ -421,13 +421,7 @@ void mixWith (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float t) 
         {
             const auto sv = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s + i));
             const auto dv = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d + i));
-            const auto sLo = _mm_unpacklo_epi8 (sv, zero), sHi = _mm_unpackhi_epi8 (sv, zero);
-            const auto dLo = _mm_unpacklo_epi8 (dv, zero), dHi = _mm_unpackhi_epi8 (dv, zero);
-            const auto a = _mm_packs_epi32 (mixFour (_mm_unpacklo_epi16 (sLo, zero), _mm_unpacklo_epi16 (dLo, zero)),
-                                            mixFour (_mm_unpackhi_epi16 (sLo, zero), _mm_unpackhi_epi16 (dLo, zero)));
-            const auto b = _mm_packs_epi32 (mixFour (_mm_unpacklo_epi16 (sHi, zero), _mm_unpacklo_epi16 (dHi, zero)),
-                                            mixFour (_mm_unpackhi_epi16 (sHi, zero), _mm_unpackhi_epi16 (dHi, zero)));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (d + i), _mm_packus_epi16 (a, b));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (d + i), sxSixteenBytePairs (sv, dv, mixFour));
         }
 #endif
         for (; i < count; ++i)

@@ -4,6 +4,7 @@
 #include "imaging/SxBrightnessContrast.h"
 #include "imaging/SxAliasedSource.h"
 #include "imaging/SxBlurs.h"
+#include "imaging/SxBytePairLanes.h"
 #include "imaging/SxColourSpaces.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxPixelArea.h"
@@ -89,13 +90,7 @@ void sharpenBytes (const juce::uint8* s, juce::uint8* d, size_t count, float amo
     {
         const auto sv = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s + i));
         const auto dv = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d + i));
-        const auto sLo = _mm_unpacklo_epi8 (sv, zero), sHi = _mm_unpackhi_epi8 (sv, zero);
-        const auto dLo = _mm_unpacklo_epi8 (dv, zero), dHi = _mm_unpackhi_epi8 (dv, zero);
-        const auto a = _mm_packs_epi32 (four (_mm_unpacklo_epi16 (sLo, zero), _mm_unpacklo_epi16 (dLo, zero)),
-                                        four (_mm_unpackhi_epi16 (sLo, zero), _mm_unpackhi_epi16 (dLo, zero)));
-        const auto b = _mm_packs_epi32 (four (_mm_unpacklo_epi16 (sHi, zero), _mm_unpacklo_epi16 (dHi, zero)),
-                                        four (_mm_unpackhi_epi16 (sHi, zero), _mm_unpackhi_epi16 (dHi, zero)));
-        const auto out = _mm_packus_epi16 (a, b);
+        const auto out = sxSixteenBytePairs (sv, dv, four);
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (d + i),
                           _mm_or_si128 (_mm_andnot_si128 (alphaBytes, out), _mm_and_si128 (alphaBytes, sv)));
     }
