@@ -1,3 +1,4 @@
+#include "BackgroundSlider.h"
 #include "BenchPictures.h"
 #include "BrushStack.h"
 #include "StandInLayers.h"
@@ -24,9 +25,10 @@
 // is a 256 x 256 region render through the same stack (budget 1 ms at
 // 1350 x 900, 4 ms at 3000 x 2000). These operations have no counterpart in
 // OpenCV or libvips (value-noise grain, the effect's own falloff and shading),
-// so there is no peer in this file. Pictures: photograph-like gradients with
-// edges and noise. The content container must sit beside the executable or be
-// named by CORVELLA_CONTENT_FOLDER.
+// so there is no peer in this file. BM_BackgroundSliderThroughBrushStack
+// (BrushLayersBench.cpp) moves the same sliders over the real brush layers.
+// Pictures: photograph-like gradients with edges and noise. The content
+// container must sit beside the executable or be named by CORVELLA_CONTENT_FOLDER.
 namespace
 {
 SxRef<SxImageRgbaBytes> makePhotograph (int width, int height)
@@ -96,35 +98,17 @@ void pictureSizes (benchmark::internal::Benchmark* b)
 }
 } // namespace
 
-/** A slider change of the background effect: the whole stack re-renders with the overlay pass.
-    With drag 0 the grain slider is set to one value again and again (the paper relief, which
-    depends on it, is kept); with drag 1 it moves every time, as in a drag, so the relief is
-    shaded again on every render; with drag 2 the effect's own contrast slider moves, so the
-    effect and the layers above render again. The CPU column is the whole process's, all threads. */
+/** A slider change of the background effect (see benchslider::moveSlider for the
+    three drag kinds): the whole stack re-renders with the overlay pass. The CPU
+    column is the whole process's, all threads. */
 static void BM_BackgroundEffectSettingsChange (benchmark::State& state)
 {
     EffectStack stack ((int) state.range (0), (int) state.range (1), (int) state.range (2));
-    const bool drag = state.range (3) == 1;
-    const bool effectSetting = state.range (3) == 2;
     int step = 0;
 
     for (auto _ : state)
     {
-        // what the slider's report leaves behind
-        if (effectSetting)
-        {
-            const float contrast = 0.001f * (float) (++step % 100);
-            auto& current = stack.effect->getCurrentEffect();
-            if (auto* mono = dynamic_cast<MonochromeEffect*> (&current))
-                mono->contrast = contrast;
-            else if (auto* vintage = dynamic_cast<Vintage*> (&current))
-                vintage->contrast = contrast;
-        }
-        else
-        {
-            stack.effect->grainStrength = drag ? 0.3f + 0.001f * (float) (++step % 100) : 0.3f;
-        }
-        stack.effect->renderAndRequest (nullptr);
+        benchslider::moveSlider (*stack.effect, (int) state.range (3), step);
         benchmark::DoNotOptimize (stack.manager.render (nullptr, false, false));
     }
 }

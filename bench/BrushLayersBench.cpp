@@ -1,3 +1,4 @@
+#include "BackgroundSlider.h"
 #include "BenchPictures.h"
 #include "BrushStack.h"
 
@@ -15,9 +16,6 @@
 #include "layers/stack/LayerManager.h"
 #include "workspace/tools/SxBrushLineTool.h"
 
-#include "layers/effects/CorvellaBaseEffect.h"
-#include "layers/effects/MonochromeEffect.h"
-#include "layers/effects/Vintage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -146,20 +144,7 @@ static void BM_BackgroundSliderThroughBrushStack (benchmark::State& state)
     int step = 0;
     for (auto _ : state)
     {
-        if (state.range (1) == 2)
-        {
-            const float contrast = 0.001f * (float) (++step % 100);
-            auto& current = stack.effect->getCurrentEffect();
-            if (auto* mono = dynamic_cast<MonochromeEffect*> (&current))
-                mono->contrast = contrast;
-            else if (auto* vintage = dynamic_cast<Vintage*> (&current))
-                vintage->contrast = contrast;
-        }
-        else
-        {
-            stack.effect->grainStrength = state.range (1) == 1 ? 0.3f + 0.001f * (float) (++step % 100) : 0.3f;
-        }
-        stack.effect->renderAndRequest (nullptr);
+        benchslider::moveSlider (*stack.effect, (int) state.range (1), step);
         benchmark::DoNotOptimize (stack.manager.render (nullptr, false, false));
     }
 }
