@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 /** Values above this are foreground when no range is given. */
@@ -15,6 +19,60 @@ constexpr double cornerThreshold = 1.0;
 constexpr float smoothFillSteps = 100.0f;
 
 constexpr int wordBits = (int) (8 * sizeof (potrace_word));
+
+/** Each byte with its bits in the opposite order. */
+struct ReversedBytes
+{
+    juce::uint8 values[256] {};
+};
+
+constexpr ReversedBytes makeReversedBytes()
+{
+    ReversedBytes table;
+    for (int v = 0; v < 256; ++v)
+    {
+        int r = 0;
+        for (int b = 0; b < 8; ++b)
+            if ((v >> b) & 1)
+                r |= 1 << (7 - b);
+        table.values[v] = (juce::uint8) r;
+    }
+    return table;
+}
+
+constexpr ReversedBytes reversedBytes = makeReversedBytes();
+
+/** One row's words for "above the default threshold": pixel x is bit
+    wordBits - 1 - (x mod wordBits) of word x / wordBits, as potrace reads them.
+    Sixteen pixels are compared at a time where SSE2 is there. */
+void fillRowAboveThreshold (const juce::uint8* row, int width, potrace_word* line) noexcept
+{
+    int x = 0;
+#if defined(__SSE2__)
+    if constexpr (wordBits == 64)
+    {
+        // Bytes above the threshold, compared as signed after moving 0..255 to -128..127.
+        const auto flip = _mm_set1_epi8 ((char) 0x80);
+        const auto threshold = _mm_set1_epi8 ((char) (defaultThreshold ^ 0x80));
+        for (; x + wordBits <= width; x += wordBits)
+        {
+            potrace_word word = 0;
+            for (int c = 0; c < 4; ++c)
+            {
+                const auto v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + x + 16 * c));
+                const auto m = (unsigned) _mm_movemask_epi8 (_mm_cmpgt_epi8 (_mm_xor_si128 (v, flip), threshold));
+                // Pixel k of the sixteen is bit k of m; it belongs at bit 15 - k of this quarter.
+                const auto reversed = ((unsigned) reversedBytes.values[m & 0xff] << 8) | reversedBytes.values[m >> 8];
+                word |= (potrace_word) reversed << (48 - 16 * c);
+            }
+            line[x / wordBits] = word;
+        }
+    }
+#endif
+    for (; x < width; ++x)
+        if (row[x] > defaultThreshold)
+            line[x / wordBits] |= (potrace_word) 1 << (wordBits - 1 - x % wordBits);
+}
 
 /** Owns potrace's bitmap words, parameters and state. */
 struct Trace
@@ -50,16 +108,16 @@ bool traceMask (Trace& trace, const SxImageAlphaByte& mask, int turdSize, int lo
     {
         const auto* row = mask.getLine (y);
         auto* line = words.data() + (size_t) y * (size_t) dy;
+        if (low == -1)
+        {
+            fillRowAboveThreshold (row, w, line);
+            continue;
+        }
         const bool innerRow = y >= 1 && y <= h - 2;
         for (int x = 0; x < w; ++x)
         {
             const int v = row[x];
-            bool set;
-            if (low == -1)
-                set = v > defaultThreshold;
-            else
-                set = v >= low && v <= high && (! innerOnly || (innerRow && x >= 1 && x <= w - 2));
-            if (set)
+            if (v >= low && v <= high && (! innerOnly || (innerRow && x >= 1 && x <= w - 2)))
                 line[x / wordBits] |= (potrace_word) 1 << (wordBits - 1 - x % wordBits);
         }
     }
@@ -98,6 +156,10 @@ void appendSpanEnds (SxBezierCurve& curve, const potrace_curve_t& c)
 {
     if (c.n <= 0)
         return;
+    int count = 1;
+    for (int i = 0; i < c.n; ++i)
+        count += c.tag[i] == POTRACE_CURVETO ? 1 : 2;
+    curve.points.ensureStorageAllocated (count);
     curve.points.add (samePoint (toPoint (c.c[c.n - 1][2])));
     for (int i = 0; i < c.n; ++i)
     {
@@ -133,6 +195,10 @@ void traceAlphaToBezier (juce::OwnedArray<SxBezierCurve>& out, const SxImageAlph
     Trace trace;
     if (! traceMask (trace, mask, turdSize, low, high, false))
         return;
+    int paths = 0;
+    for (auto* path = trace.state->plist; path != nullptr; path = path->next)
+        ++paths;
+    out.ensureStorageAllocated (out.size() + paths);
     for (auto* path = trace.state->plist; path != nullptr; path = path->next)
     {
         auto curve = std::make_unique<SxBezierCurve>();

@@ -134,6 +134,39 @@ TEST (MaskTracing, ThresholdRangeAndSpeckles)
     }
 }
 
+TEST (MaskTracing, TheDefaultThresholdTracesAsTheRangeAboveIt)
+{
+    // "Above 75" fills its bitmap a row at a time; the range 76..255 takes every
+    // pixel on its own. Widths around the 64-pixel words and blobs across their
+    // joins must trace the same curves both ways.
+    juce::Random random (31);
+    for (int w : { 1, 15, 16, 17, 63, 64, 65, 100, 127, 128, 129, 200 })
+        for (int h : { 1, 9, 40 })
+        {
+            auto m = maskOf (w, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    m.getLine (y)[x] = (juce::uint8) (((x / 5 + y / 4) % 3 == 0 ? 40 : 0) + random.nextInt (216));
+            for (int i = 0; i < 6; ++i)
+                fillDisc (m, random.nextFloat() * (float) w, random.nextFloat() * (float) h, 2.0f + 6.0f * random.nextFloat(),
+                          (juce::uint8) (i % 2 == 0 ? 75 : 76));
+            juce::OwnedArray<SxBezierCurve> byThreshold, byRange;
+            traceAlphaToBezier (byThreshold, m, 0, -1, -1);
+            traceAlphaToBezier (byRange, m, 0, 76, 255);
+            ASSERT_EQ (byThreshold.size(), byRange.size()) << w << "x" << h;
+            for (int c = 0; c < byThreshold.size(); ++c)
+            {
+                const auto& a = byThreshold[c]->points;
+                const auto& b = byRange[c]->points;
+                ASSERT_EQ (a.size(), b.size()) << w << "x" << h << " curve " << c;
+                EXPECT_EQ (byThreshold[c]->positivePath, byRange[c]->positivePath);
+                for (int k = 0; k < a.size(); ++k)
+                    EXPECT_TRUE (a[k].mAnchor == b[k].mAnchor && a[k].mHandle1 == b[k].mHandle1 && a[k].mHandle2 == b[k].mHandle2)
+                        << w << "x" << h << " curve " << c << " point " << k;
+            }
+        }
+}
+
 TEST (MaskTracing, RangeTracingTouchesTheBorderButTheSmoothFillStopsShort)
 {
     auto m = maskOf (30, 30);
