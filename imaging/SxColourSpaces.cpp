@@ -406,6 +406,16 @@ int hueChannel (double m1, double m2, double hue, double sixth) noexcept
 int hslHueToByte (double m1, double m2, double hue) noexcept { return hueChannel (m1, m2, hue, 60.0); }
 int hslHueToByte255 (double m1, double m2, double hue) noexcept { return hueChannel (m1, m2, hue, 42.5); }
 
+void hslToRgbBytes255 (int hue, int lightness, int saturation, juce::uint8* rgb) noexcept
+{
+    const double L = lightness, S = saturation;
+    const double m2 = lightness < 128 ? (S + 255.0) * L / 65025.0 : (L + S - L * S / 255.0) / 255.0;
+    const double m1 = L / 127.5 - m2;
+    rgb[0] = (juce::uint8) hslHueToByte255 (m1, m2, hue + 85.0);
+    rgb[1] = (juce::uint8) hslHueToByte255 (m1, m2, hue);
+    rgb[2] = (juce::uint8) hslHueToByte255 (m1, m2, hue - 85.0);
+}
+
 juce::uint8 hueToChannel255 (float m1, float m2, float hue) noexcept
 {
     return sxTruncateToByte (hueToChannel (m1, m2, hue) * 255.0f);
@@ -608,12 +618,7 @@ void HueRangeAdjust::adjustPixel (juce::uint8* pixel) const noexcept
         pixel[1] = pixel[2] = pixel[3] = (juce::uint8) adjusted.lightness;
         return;
     }
-    const double L = adjusted.lightness, S = adjusted.saturation;
-    const double m2 = adjusted.lightness < 128 ? (S + 255.0) * L / 65025.0 : (L + S - L * S / 255.0) / 255.0;
-    const double m1 = L / 127.5 - m2;
-    pixel[1] = (juce::uint8) hslHueToByte255 (m1, m2, adjusted.hue + 85.0);
-    pixel[2] = (juce::uint8) hslHueToByte255 (m1, m2, adjusted.hue);
-    pixel[3] = (juce::uint8) hslHueToByte255 (m1, m2, adjusted.hue - 85.0);
+    hslToRgbBytes255 (adjusted.hue, adjusted.lightness, adjusted.saturation, pixel + 1);
 }
 
 int HueRangeAdjust::clearSettings() noexcept

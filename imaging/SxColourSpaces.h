@@ -44,6 +44,9 @@ juce::uint8 hueToChannel255 (float m1, float m2, float hue) noexcept;
 int hslHueToByte (double m1, double m2, double hue) noexcept;
 /** The same with the hue on the 0..255 circle (a sixth is 42.5). */
 int hslHueToByte255 (double m1, double m2, double hue) noexcept;
+/** Red, green and blue of a coloured hue, lightness and saturation (saturation above
+    0, all on 0..255 scales) through hslHueToByte255, written to rgb[0..2]. */
+void hslToRgbBytes255 (int hue, int lightness, int saturation, juce::uint8* rgb) noexcept;
 
 /** Red, green, blue (0..255) replaced by hue, saturation, lightness, each rounded. */
 void rgbToHsl255 (int& r, int& g, int& b) noexcept;

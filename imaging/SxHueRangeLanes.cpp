@@ -9,17 +9,6 @@
 
 namespace
 {
-/** The plain double steps of HueRangeAdjust::adjustPixel for one coloured triple. */
-void rgbOfAdjustedHsl (int hue, int lightness, int saturation, juce::uint8* rgb) noexcept
-{
-    const double L = lightness, S = saturation;
-    const double m2 = lightness < 128 ? (S + 255.0) * L / 65025.0 : (L + S - L * S / 255.0) / 255.0;
-    const double m1 = L / 127.5 - m2;
-    rgb[0] = (juce::uint8) hslHueToByte255 (m1, m2, hue + 85.0);
-    rgb[1] = (juce::uint8) hslHueToByte255 (m1, m2, hue);
-    rgb[2] = (juce::uint8) hslHueToByte255 (m1, m2, hue - 85.0);
-}
-
 #if defined(__x86_64__)
 bool avx2Runs() noexcept
 {
@@ -208,7 +197,7 @@ void rgbOfAdjustedHslAvx2 (const int* hue, const int* lightness, const int* satu
                 rgb[3 * (i + k) + c] = (juce::uint8) values[c][k];
     }
     for (; i < n; ++i)
-        rgbOfAdjustedHsl (hue[i], lightness[i], saturation[i], rgb + 3 * i);
+        hslToRgbBytes255 (hue[i], lightness[i], saturation[i], rgb + 3 * i);
 }
 #pragma GCC pop_options
 
@@ -382,5 +371,5 @@ void rgbOfAdjustedHslLanes (const int* hue, const int* lightness, const int* sat
     }
 #endif
     for (int i = 0; i < n; ++i)
-        rgbOfAdjustedHsl (hue[i], lightness[i], saturation[i], rgb + 3 * i);
+        hslToRgbBytes255 (hue[i], lightness[i], saturation[i], rgb + 3 * i);
 }
