@@ -12,6 +12,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <memory>
+
 #include <unistd.h>
 
 using testsupport::ScopedEnvironment;
@@ -265,7 +267,9 @@ TEST (CorvellaProExecutable, RunsOnABareVirtualDisplayAsRunShStartsIt)
     platform::StartedProcess server;
     const auto xvfb = juce::File ("/usr/bin/Xvfb");
     ASSERT_TRUE (server.start (xvfb, { name, "-screen", "0", "1600x1200x24", "-nolisten", "tcp" }));
-    // Wait for the server to accept connections.
+    // Wait for the server to accept connections. The probe stays connected:
+    // an X server resets when its last client leaves, and a connection made
+    // during that reset is refused.
     Display* probe = nullptr;
     for (int i = 0; i < 100 && probe == nullptr; ++i)
     {
@@ -273,7 +277,7 @@ TEST (CorvellaProExecutable, RunsOnABareVirtualDisplayAsRunShStartsIt)
         probe = XOpenDisplay (name.toRawUTF8());
     }
     ASSERT_NE (probe, nullptr);
-    XCloseDisplay (probe);
+    std::unique_ptr<Display, int (*) (Display*)> probeConnection (probe, XCloseDisplay);
 
     ScopedEnvironment display ("DISPLAY", name);
     juce::Rectangle<int> bounds;
@@ -281,6 +285,8 @@ TEST (CorvellaProExecutable, RunsOnABareVirtualDisplayAsRunShStartsIt)
     // Without a window manager nothing enlarges the first size: 1024 x 601.
     EXPECT_EQ (bounds.getWidth(), 1024);
     EXPECT_EQ (bounds.getHeight(), 601);
+    // Closed while the server still answers: Xlib ends the process on a lost connection.
+    probeConnection.reset();
     server.terminate();
 }
 
