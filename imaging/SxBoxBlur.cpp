@@ -296,7 +296,7 @@ void boxBlurPlane (const Plane& p, int r, const SxPixelArea& area, const std::fu
     const auto largestWindow = (juce::uint64) std::min (w, 2 * r + 1) * (juce::uint64) std::min (h, 2 * r + 1);
     const bool wideSums = largestWindow * 255 >= ((juce::uint64) 1 << 31);
 #if defined(__x86_64__)
-    const bool avx2 = C == 4 && ! wideSums && sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2");
+    const bool avx2 = C == 4 && ! wideSums && sxAvx2LoopsRun();
 #else
     const bool avx2 = false;
 #endif
@@ -501,7 +501,7 @@ void boxBlurSmallWindowPlane (const Plane& p, int r, const SxPixelArea& area, co
 {
     const int w = p.width, h = p.height;
 #if defined(__x86_64__)
-    const bool avx2 = sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2");
+    const bool avx2 = sxAvx2LoopsRun();
 #else
     const bool avx2 = false;
 #endif

@@ -282,7 +282,7 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
 
     const bool eightAtATime =
 #if SX_LAB_CURVE_AVX2
-        sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2");
+        sxAvx2LoopsRun();
 #else
         false;
 #endif

@@ -191,8 +191,7 @@ void blendRowOver (juce::uint8* row, const juce::uint8* source, int sourceStep, 
     const auto* reciprocals = overReciprocals();
     int done = 0;
 #if SX_OVER_ROW_AVX2
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    if (avx2 && sxVectorWidth() != SxVectorWidth::baseline)
+    if (sxAvx2LoopsRun())
         done = blendRowOverAvx2 (row, source, sourceStep, coverage, count, reciprocals);
 #endif
     for (int i = done; i < count; ++i)

@@ -10,12 +10,6 @@
 namespace
 {
 #if defined(__x86_64__)
-bool avx2Runs() noexcept
-{
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    return avx2 && sxVectorWidth() != SxVectorWidth::baseline;
-}
-
 #pragma GCC push_options
 #pragma GCC target("avx2")
 inline __m256d choose (__m256d mask, __m256d yes, __m256d no) noexcept { return _mm256_blendv_pd (no, yes, mask); }
@@ -343,7 +337,7 @@ int hueRangePixelsLanes (const juce::uint8* in, juce::uint8* out, int width, con
 {
 #if defined(__x86_64__)
     int thresholds[6];
-    if (! avx2Runs() || ! sectorThresholds (firstSector, thresholds))
+    if (! sxAvx2LoopsRun() || ! sectorThresholds (firstSector, thresholds))
         return 0;
     if (avx512Runs())
     {
@@ -364,7 +358,7 @@ void rgbOfAdjustedHslLanes (const int* hue, const int* lightness, const int* sat
         rgbOfAdjustedHslAvx512 (hue, lightness, saturation, rgb, n);
         return;
     }
-    if (avx2Runs())
+    if (sxAvx2LoopsRun())
     {
         rgbOfAdjustedHslAvx2 (hue, lightness, saturation, rgb, n);
         return;

@@ -89,7 +89,7 @@ bool boxBlurRgbaSmallWindow (const juce::uint8* source, size_t sourceStride, juc
                              int w, int h, int r, const std::function<void (int)>& rowDone)
 {
 #if defined(__x86_64__)
-    if (sxVectorWidth() == SxVectorWidth::baseline || ! __builtin_cpu_supports ("avx2") || r < 1 || r > smallRgbaWindowLimit
+    if (! sxAvx2LoopsRun() || r < 1 || r > smallRgbaWindowLimit
         || w < 1 || h < 1)
         return false;
     sxParallelRows (h, rowsPerBand, [&] (int first, int end)

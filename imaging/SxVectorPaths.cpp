@@ -26,6 +26,16 @@ SxVectorWidth sxVectorWidth() noexcept
     return std::min (processorWidth(), limit.load (std::memory_order_relaxed));
 }
 
+bool sxAvx2LoopsRun() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports ("avx2");
+    return avx2 && sxVectorWidth() != SxVectorWidth::baseline;
+#else
+    return false;
+#endif
+}
+
 void setVectorWidthLimitForTesting (SxVectorWidth l) noexcept
 {
     limit.store (l, std::memory_order_relaxed);

@@ -11,6 +11,10 @@ enum class SxVectorWidth
 
 SxVectorWidth sxVectorWidth() noexcept;
 
+/** True where the eight-lane integer loops may run: the processor has AVX2 and the
+    width is not held to baseline. */
+bool sxAvx2LoopsRun() noexcept;
+
 /** Caps the width the loops may use (tests run every width against the plain loops);
     baseline .. avx512, where avx512 means whatever the processor has. */
 void setVectorWidthLimitForTesting (SxVectorWidth limit) noexcept;

@@ -270,12 +270,6 @@ __attribute__ ((target ("avx2"))) inline __m256i wordPairs (__m256i low, __m256i
     return _mm256_or_si256 (low, _mm256_slli_epi32 (high, 16));
 }
 
-bool hasAvx2() noexcept
-{
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    return avx2 && sxVectorWidth() != SxVectorWidth::baseline;
-}
-
 /** mapToUnit for eight pixels of a row in AVX2 with the very operations of
     the four-pixel walk (single-precision products and sums, the two quotients
     in double), so each lane is the scalar result bit for bit. */
@@ -669,7 +663,7 @@ void SxTransform::drawImage (SxImageRgbaBytes& target, const SxImageRgbaBytes& s
     const bool plain = ! soft && opacity == 1.0f;
 #if defined(__x86_64__)
     // Lane positions are exact floats below 2^24, as in the four-pixel walk.
-    if (plain && hasAvx2() && target.width < (1 << 24) - 8)
+    if (plain && sxAvx2LoopsRun() && target.width < (1 << 24) - 8)
     {
         walkVectorRows (target.width, target.height, region,
                         [&] (int y, int x0, int x1) { return drawBilinearRowAvx2 (*this, target, source, y, x0, x1); }, pixel);
@@ -733,7 +727,7 @@ void SxTransform::drawAlphaImage (SxImageAlphaByte& target, const SxImageAlphaBy
     const bool plain = ! soft && opacity == 1.0f;
 #if defined(__x86_64__)
     // Lane positions are exact floats below 2^24, as in the four-pixel walk.
-    if (plain && hasAvx2() && target.width < (1 << 24) - 8)
+    if (plain && sxAvx2LoopsRun() && target.width < (1 << 24) - 8)
     {
         walkVectorRows (target.width, target.height, region,
                         [&] (int y, int x0, int x1) { return uniteBilinearRowAvx2 (*this, target, source, y, x0, x1); }, pixel);

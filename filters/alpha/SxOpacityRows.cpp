@@ -141,8 +141,7 @@ void blendRowsWithOpacity (juce::uint8* pixels, std::size_t pixelStride, const j
                            int count, int rows, int room, const OpacityBlend& blend) noexcept
 {
 #if SX_OPACITY_ROW_AVX2
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    if (avx2 && sxVectorWidth() != SxVectorWidth::baseline)
+    if (sxAvx2LoopsRun())
     {
         blendRowsWithOpacityAvx2 (pixels, pixelStride, coverage, coverageStride, count, rows, room, blend);
         return;

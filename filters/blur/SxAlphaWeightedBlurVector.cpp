@@ -140,7 +140,7 @@ __attribute__ ((target ("avx2"))) void blurRow (const juce::uint32* columns, int
 bool alphaWeightedBoxBlurVector (const SxImageRgbaBytes& in, SxImageRgbaBytes& destination, int w, int h, int r)
 {
 #if defined(__x86_64__)
-    if (sxVectorWidth() == SxVectorWidth::baseline || ! __builtin_cpu_supports ("avx2") || w < 1 || h < 1 || r < 1)
+    if (! sxAvx2LoopsRun() || w < 1 || h < 1 || r < 1)
         return false;
     const auto largestWindow = (juce::uint64) std::min (w, 2 * r + 1) * (juce::uint64) std::min (h, 2 * r + 1);
     if (largestWindow * 65025u >= ((juce::uint64) 1 << 31))

@@ -12,7 +12,7 @@
 bool floatBoxFourRowsAvailable() noexcept
 {
 #if defined(__x86_64__)
-    return sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2");
+    return sxAvx2LoopsRun();
 #else
     return false;
 #endif

@@ -248,7 +248,7 @@ bool gaussianBlurAlphaVector (const SxImageAlphaByte& source, SxImageAlphaByte& 
                               const std::function<void (int)>& rowDone)
 {
 #if defined(__x86_64__)
-    if (sxVectorWidth() == SxVectorWidth::baseline || ! __builtin_cpu_supports ("avx2"))
+    if (! sxAvx2LoopsRun())
         return false;
     const int f = taps.f;
     const long long total = taps.total;

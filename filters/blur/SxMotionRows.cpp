@@ -76,8 +76,7 @@ __attribute__ ((target ("avx2"))) int motionWindowPixelsAvx2 (juce::uint8* out, 
 int motionWindowPixels (juce::uint8* out, int x0, int x1, const MotionTap* taps, int tapCount, int count) noexcept
 {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    if (avx2 && sxVectorWidth() != SxVectorWidth::baseline)
+    if (sxAvx2LoopsRun())
         return motionWindowPixelsAvx2 (out, x0, x1, taps, tapCount, count);
 #endif
     juce::ignoreUnused (out, x0, x1, taps, tapCount, count);

@@ -17,12 +17,6 @@ namespace
 bool sumsFitFloat (int r) noexcept { return r >= 1 && r < 256; }
 
 #if defined(__x86_64__)
-bool avx2Runs() noexcept
-{
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    return avx2 && sxVectorWidth() != SxVectorWidth::baseline;
-}
-
 /** trunc (s / t) of eight sums. Sums are exact in float and t = (r + 1)^2 is at most
     2^16, so a quotient below 256 that is not a whole number lies at least 2^-16 under
     the next one, more than float's half step of 2^-17 there: the rounded quotient
@@ -123,7 +117,7 @@ __attribute__ ((target ("avx2"))) void stackBlurColumnAvx2 (juce::uint8* out, ju
 bool stackBlurLanesRun (int r) noexcept
 {
 #if defined(__x86_64__)
-    return sumsFitFloat (r) && avx2Runs();
+    return sumsFitFloat (r) && sxAvx2LoopsRun();
 #else
     juce::ignoreUnused (r);
     return false;

@@ -676,7 +676,7 @@ void convertPixels (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, Si
         return;
 
 #if SX_LAB_CURVE_AVX2
-    const bool eightAtATime = sxVectorWidth() != SxVectorWidth::baseline && __builtin_cpu_supports ("avx2");
+    const bool eightAtATime = sxAvx2LoopsRun();
     const bool sixteenAtATime = eightAtATime && sxVectorWidth() == SxVectorWidth::avx512;
 #endif
     sxParallelRows (height, rowsPerBand, [&] (int first, int end)

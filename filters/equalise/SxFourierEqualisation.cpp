@@ -276,8 +276,7 @@ __attribute__ ((target ("avx2"))) int accumulateAvx2 (const PhaseColumns* column
 bool useAvx2() noexcept
 {
 #if SX_EQ_AVX2
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    return avx2 && sxVectorWidth() != SxVectorWidth::baseline;
+    return sxAvx2LoopsRun();
 #else
     return false;
 #endif

@@ -202,8 +202,7 @@ __attribute__ ((target ("avx2"))) int overBlendsAvx2 (const juce::uint8* below, 
 bool useAvx2() noexcept
 {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    return avx2 && sxVectorWidth() != SxVectorWidth::baseline;
+    return sxAvx2LoopsRun();
 #else
     return false;
 #endif
