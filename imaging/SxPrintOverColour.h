@@ -12,10 +12,6 @@
      multiplyAlphaByImage (image, picture);
    The photograph itself is left as it was. */
 
-/** One row of count pixels: out is written, photo, mask and picture only read. */
-void printOverColourRow (juce::uint8* out, const juce::uint8* photo, const juce::uint8* mask, const juce::uint8* picture,
-                         juce::uint32 colour, bool merge, float fade, int count) noexcept;
-
 /** Every row of the image, in bands of rows over the processors. Does nothing unless
     the photograph, the mask and the picture all have the image's size. */
 void printOverColour (SxImageRgbaBytes& image, const SxImageRgbaBytes& photo, const SxImageAlphaByte& mask,

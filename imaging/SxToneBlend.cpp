@@ -4,6 +4,7 @@
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxBrightnessContrast.h"
+#include "imaging/SxEightPixels.h"
 #include "imaging/SxParallel.h"
 #include "imaging/SxPixelArea.h"
 #include "imaging/SxVectorPaths.h"
@@ -41,39 +42,11 @@ juce::uint32 duotoneBase (float e, juce::uint32 colour) noexcept
 }
 
 #if defined(__x86_64__)
-/** True where the eight-pixel loops below may run. */
-bool eightPixelLoops() noexcept
-{
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    return avx2 && sxVectorWidth() != SxVectorWidth::baseline;
-}
-
-/** Eight pixel words split into their four channels, one 32-bit lane a pixel. */
-struct EightPixels
-{
-    __attribute__ ((target ("avx2"))) explicit EightPixels (__m256i words) noexcept
-    {
-        const auto byteMask = _mm256_set1_epi32 (0xff);
-        for (int c = 0; c < 3; ++c)
-            channel[c] = _mm256_and_si256 (_mm256_srli_epi32 (words, 8 * c), byteMask);
-        channel[3] = _mm256_srli_epi32 (words, 24);
-    }
-
-    __attribute__ ((target ("avx2"))) __m256i words() const noexcept
-    {
-        return _mm256_or_si256 (_mm256_or_si256 (channel[0], _mm256_slli_epi32 (channel[1], 8)),
-                                _mm256_or_si256 (_mm256_slli_epi32 (channel[2], 16), _mm256_slli_epi32 (channel[3], 24)));
-    }
-
-    __m256i channel[4];
-};
-
 /** lerpPixel's channel: sxTruncateToByte (target * f + value * keep), single precision,
-    nothing fused; max before min sends a NaN to 0, as sxTruncateToByte does. */
+    nothing fused. */
 __attribute__ ((target ("avx2"))) inline __m256i lerpChannel (__m256i value, __m256i target, __m256 f, __m256 keep) noexcept
 {
-    const auto v = _mm256_add_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (target), f), _mm256_mul_ps (_mm256_cvtepi32_ps (value), keep));
-    return _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, _mm256_setzero_ps()), _mm256_set1_ps (255.0f)));
+    return sxTruncateToBytes8 (_mm256_add_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (target), f), _mm256_mul_ps (_mm256_cvtepi32_ps (value), keep)));
 }
 
 /** tintDuotone's pixels x0 .. x0 + n - 1 of a row, eight at a time; gives where it stopped. */
@@ -84,9 +57,9 @@ __attribute__ ((target ("avx2"))) int tintRowAvx2 (juce::uint8* row, int x0, int
     for (; x + 7 <= x1; x += 8)
     {
         auto* at = reinterpret_cast<__m256i*> (row + 4 * x);
-        EightPixels p (_mm256_loadu_si256 (at));
+        SxEightPixels p (_mm256_loadu_si256 (at));
         const auto sum = _mm256_add_epi32 (_mm256_add_epi32 (p.channel[1], p.channel[2]), p.channel[3]);
-        const EightPixels base (_mm256_i32gather_epi32 (reinterpret_cast<const int*> (bases), sum, 4));
+        const SxEightPixels base (_mm256_i32gather_epi32 (reinterpret_cast<const int*> (bases), sum, 4));
         for (int c = 1; c < 4; ++c)
             p.channel[c] = lerpChannel (p.channel[c], base.channel[c], f, keep);
         _mm256_storeu_si256 (at, p.words()); // the alpha is kept
@@ -100,21 +73,16 @@ __attribute__ ((target ("avx2"))) int desaturateRowAvx2 (juce::uint8* out, const
 {
     const auto red = _mm256_set1_ps (wr), green = _mm256_set1_ps (wg), blue = _mm256_set1_ps (wb);
     const auto share = _mm256_set1_ps (strength), keep = _mm256_set1_ps (1.0f - strength);
-    const auto zero = _mm256_setzero_ps(), top = _mm256_set1_ps (255.0f);
-    const auto truncateToByte = [&] (__m256 v) __attribute__ ((target ("avx2")))
-    {
-        return _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, zero), top));
-    };
     int x = x0;
     for (; x + 7 <= x1; x += 8)
     {
-        EightPixels p (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in + 4 * x)));
+        SxEightPixels p (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in + 4 * x)));
         const __m256 channel[3] = { _mm256_cvtepi32_ps (p.channel[1]), _mm256_cvtepi32_ps (p.channel[2]), _mm256_cvtepi32_ps (p.channel[3]) };
         const auto sum = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (channel[1], green), _mm256_mul_ps (channel[0], red)),
                                         _mm256_mul_ps (channel[2], blue));
-        const auto grey = _mm256_mul_ps (_mm256_cvtepi32_ps (truncateToByte (sum)), share);
+        const auto grey = _mm256_mul_ps (_mm256_cvtepi32_ps (sxTruncateToBytes8 (sum)), share);
         for (int c = 1; c < 4; ++c)
-            p.channel[c] = truncateToByte (_mm256_add_ps (_mm256_mul_ps (channel[c - 1], keep), grey));
+            p.channel[c] = sxTruncateToBytes8 (_mm256_add_ps (_mm256_mul_ps (channel[c - 1], keep), grey));
         _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + 4 * x), p.words());
     }
     return x;
@@ -128,10 +96,10 @@ __attribute__ ((target ("avx2"))) int screenRowAvx2 (juce::uint8* out, const juc
     int x = 0;
     for (; x + 8 <= count; x += 8)
     {
-        const EightPixels o (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (overlay + x)));
-        const EightPixels b (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (base + 4 * x)));
+        const SxEightPixels o (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (overlay + x)));
+        const SxEightPixels b (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (base + 4 * x)));
         auto* at = reinterpret_cast<__m256i*> (out + 4 * x);
-        EightPixels p (_mm256_loadu_si256 (at));
+        SxEightPixels p (_mm256_loadu_si256 (at));
         const auto f = _mm256_div_ps (_mm256_cvtepi32_ps (o.channel[0]), top);
         const auto keep = _mm256_sub_ps (one, f);
         for (int c = 1; c < 4; ++c)
@@ -170,7 +138,7 @@ void tintDuotone (SxImageRgbaBytes& image, juce::uint32 colour, float amount, co
             auto* row = image.getLine (y);
             int x = area.left;
 #if defined(__x86_64__)
-            if (eightPixelLoops())
+            if (sxAvx2LoopsRun())
                 x = tintRowAvx2 (row, x, area.right, bases.data(), amount);
 #endif
             for (; x <= area.right; ++x)
@@ -201,7 +169,7 @@ void screenBlend (SxImageRgbaBytes& image, const SxImageRgbaBytes& base, const S
             const auto* overlayRow = overlayCovers ? overlay.getLineWords (y) : nullptr;
             int x = 0;
 #if defined(__x86_64__)
-            if (overlayRow != nullptr && eightPixelLoops())
+            if (overlayRow != nullptr && sxAvx2LoopsRun())
                 x = screenRowAvx2 (out, b, overlayRow, base.width);
 #endif
             for (; x < base.width; ++x)
@@ -258,7 +226,7 @@ void desaturate (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float 
             const auto* in = source.getLine (y);
             int x = area.left;
 #if defined(__x86_64__)
-            if (eightPixelLoops())
+            if (sxAvx2LoopsRun())
                 x = desaturateRowAvx2 (out, in, x, area.right, wr, wg, wb, strength);
 #endif
             for (; x <= area.right; ++x)
