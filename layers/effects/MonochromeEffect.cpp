@@ -229,10 +229,7 @@ void BlackWhite::render (RenderContext& context)
 
     if (scratchA->hasPixels())
     {
-        if (scratchB->hasPixels())
-            blurRgba (*image, *scratchA, softenRadius * scale, *scratchB);
-        else
-            blurRgba (*image, *scratchA, softenRadius * scale);
+        blurRgba (*image, *scratchA, softenRadius * scale, *scratchB); // without pixels in scratchB it makes its own
         mixWith (*image, *scratchA, softenShare * softness);
     }
 

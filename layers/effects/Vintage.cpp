@@ -178,6 +178,11 @@ SxRef<SxImageRgbaBytes> Vintage::preparePhotograph (const SxImageRgbaBytes& sour
 void Vintage::invalidateImages()
 {
     BackgroundSubEffect::invalidateImages();
+    releaseKeptImages();
+}
+
+void Vintage::releaseKeptImages()
+{
     keptUncut.reset();
     uncutKept = false;
     sharpened.reset();
@@ -212,11 +217,5 @@ void Vintage::render (RenderContext& context)
         printOverColour (*image, *keptUncut, *mask, *previous, ageColour, mergeStyle == 1, mergeFade);
 
     if (context.finalRender && ! keep)
-    {
-        // A final render is made once: nothing of it is kept.
-        keptUncut.reset();
-        uncutKept = false;
-        sharpened.reset();
-        blurScratch.reset();
-    }
+        releaseKeptImages(); // a final render is made once: nothing of it is kept
 }

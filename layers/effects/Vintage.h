@@ -60,5 +60,7 @@ private:
     SxRef<SxImageRgbaBytes> keptUncut, sharpened, blurScratch;
     bool uncutKept = false;
 
+    void releaseKeptImages();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Vintage)
 };
