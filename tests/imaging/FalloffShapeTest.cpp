@@ -169,13 +169,28 @@ TEST (FalloffShape, MaskBytesStayTheSameForASeededThread)
 
 namespace
 {
+struct UprightShape { SxPoint centre, radius; double inner; };
+
+/** The checksum of the shape's width x height mask, drawn with the thread's
+    generator seeded, at the current vector width and processor count. */
+juce::uint64 uprightMaskChecksum (const UprightShape& s, int width, int height, bool invert, bool boxOnly, int seed)
+{
+    FalloffShape shape;
+    shape.centre = s.centre;
+    shape.radius = s.radius;
+    shape.inner = s.inner;
+    SxImageAlphaByte mask (width, height);
+    seedThreadRandom (seed);
+    shape.renderMask (mask, invert, boxOnly);
+    return imagingtest::checksumOf (mask);
+}
+
 /** One checksum over upright masks of every inner radius and direction at one
     size (the thread's generator seeded), as drawn at the current vector width
     and processor count. */
 juce::uint64 uprightMasksChecksumAt (int width, int height)
 {
-    struct Shape { SxPoint centre, radius; double inner; };
-    const Shape shapes[] = {
+    const UprightShape shapes[] = {
         { { (float) (width / 2), (float) (height / 2) }, { (float) width * 0.6f, (float) height * 0.6f }, 0.0 },
         { { (float) (width / 2), (float) (height / 2) }, { (float) width * 0.05f, (float) height * 1.3f }, 0.0 },
         { { 3.5f, -2.25f }, { 40.0f, 25.0f }, 0.3 },
@@ -188,16 +203,7 @@ juce::uint64 uprightMasksChecksumAt (int width, int height)
     for (auto& s : shapes)
         for (bool invert : { false, true })
             for (bool boxOnly : { false, true })
-            {
-                FalloffShape shape;
-                shape.centre = s.centre;
-                shape.radius = s.radius;
-                shape.inner = s.inner;
-                SxImageAlphaByte mask (width, height);
-                seedThreadRandom (width * 31 + height);
-                shape.renderMask (mask, invert, boxOnly);
-                h = (h ^ imagingtest::checksumOf (mask)) * 1099511628211ull;
-            }
+                h = (h ^ uprightMaskChecksum (s, width, height, invert, boxOnly, width * 31 + height)) * 1099511628211ull;
     return h;
 }
 } // namespace
@@ -234,8 +240,7 @@ TEST (FalloffShape, EveryVectorWidthAndProcessorCountKeepsUprightMaskBytes)
 // the bytes of the one-value-at-a-time loop.
 TEST (FalloffShape, UprightMasksOfAnyCentreMatchThePlainLoop)
 {
-    struct Shape { SxPoint centre, radius; double inner; };
-    const Shape shapes[] = {
+    const UprightShape shapes[] = {
         { { 160.5f, 99.5f }, { 150.0f, 90.0f }, 0.0 },
         { { 37.0f, 20.0f }, { 30.0f, 18.0f }, 0.25 },
         { { 301.0f, 150.0f }, { 120.0f, 60.0f }, 0.0 },
@@ -251,16 +256,7 @@ TEST (FalloffShape, UprightMasksOfAnyCentreMatchThePlainLoop)
         for (auto& s : shapes)
             for (bool invert : { false, true })
                 for (bool boxOnly : { false, true })
-                {
-                    FalloffShape shape;
-                    shape.centre = s.centre;
-                    shape.radius = s.radius;
-                    shape.inner = s.inner;
-                    SxImageAlphaByte mask (322, 201);
-                    seedThreadRandom (3);
-                    shape.renderMask (mask, invert, boxOnly);
-                    sums.push_back (imagingtest::checksumOf (mask));
-                }
+                    sums.push_back (uprightMaskChecksum (s, 322, 201, invert, boxOnly, 3));
         return sums;
     };
 

@@ -216,15 +216,6 @@ TEST (SxColourSpaces, RangeAdjustmentOfAnImageEqualsAdjustPixel)
 TEST (SxColourSpaces, VectorStepBackToRgbEqualsTheDoubleStepsOnEveryTriple)
 {
     // Every adjusted hue and lightness with every saturation above 0 (grey takes no such step).
-    auto plain = [] (int hue, int lightness, int saturation, juce::uint8* rgb)
-    {
-        const double L = lightness, S = saturation;
-        const double m2 = lightness < 128 ? (S + 255.0) * L / 65025.0 : (L + S - L * S / 255.0) / 255.0;
-        const double m1 = L / 127.5 - m2;
-        rgb[0] = (juce::uint8) hslHueToByte255 (m1, m2, hue + 85.0);
-        rgb[1] = (juce::uint8) hslHueToByte255 (m1, m2, hue);
-        rgb[2] = (juce::uint8) hslHueToByte255 (m1, m2, hue - 85.0);
-    };
     constexpr int n = 256 * 255 + 3; // a tail past the groups of four
     std::vector<int> hue (n), lightness (n), saturation (n);
     std::vector<juce::uint8> rgb (3 * n), expected (3 * n);
@@ -235,7 +226,7 @@ TEST (SxColourSpaces, VectorStepBackToRgbEqualsTheDoubleStepsOnEveryTriple)
             hue[(size_t) i] = h;
             lightness[(size_t) i] = (i / 255) % 256;
             saturation[(size_t) i] = 1 + i % 255;
-            plain (h, lightness[(size_t) i], saturation[(size_t) i], expected.data() + 3 * i);
+            hslToRgbBytes255 (h, lightness[(size_t) i], saturation[(size_t) i], expected.data() + 3 * i);
         }
         for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
         {
