@@ -228,7 +228,6 @@ void uprightRow (juce::uint8* line, const float* dither, const double* columnSqu
 {
     int done = 0;
 #if SX_FALLOFF_VECTORS
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
     const auto width = sxVectorWidth();
     const bool hasInner = in != 0.0;
     if (width == SxVectorWidth::avx512 && mirror.firstMirrored < count)
@@ -251,7 +250,7 @@ void uprightRow (juce::uint8* line, const float* dither, const double* columnSqu
     if (width == SxVectorWidth::avx512)
         done = hasInner ? uprightRowAvx512<true, false> (line, dither, columnSquares, count, rowSquare, in, invert, nullptr)
                         : uprightRowAvx512<false, false> (line, dither, columnSquares, count, rowSquare, in, invert, nullptr);
-    else if (width == SxVectorWidth::avx && avx2)
+    else if (sxAvx2LoopsRun())
         done = hasInner ? uprightRowAvx2<true> (line, dither, columnSquares, count, rowSquare, in, invert)
                         : uprightRowAvx2<false> (line, dither, columnSquares, count, rowSquare, in, invert);
 #endif

@@ -86,11 +86,10 @@ void widenToFloats (const juce::uint8* in, float* out, size_t count) noexcept
 {
     size_t i = 0;
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
     const auto width = sxVectorWidth();
     if (width == SxVectorWidth::avx512)
         i = widenToFloatsAvx512 (in, out, count);
-    else if (width == SxVectorWidth::avx && avx2)
+    else if (sxAvx2LoopsRun())
         i = widenToFloatsAvx2 (in, out, count);
 #endif
     for (; i < count; ++i)

@@ -41,12 +41,11 @@ enum class GrainPath { plain, avx2, avx512 };
 GrainPath grainPath() noexcept
 {
 #if SX_GRAIN_VECTORS
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
     static const bool bytePermutes = __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512vbmi");
     const auto width = sxVectorWidth();
     if (width == SxVectorWidth::avx512 && bytePermutes)
         return GrainPath::avx512;
-    if (width != SxVectorWidth::baseline && avx2)
+    if (sxAvx2LoopsRun())
         return GrainPath::avx2;
 #endif
     return GrainPath::plain;
