@@ -47,13 +47,10 @@ inline void subtractCounts (A* to, const B* from) noexcept
 /** One stripe of n columns and m rows. Column indices are clamped to the stripe,
     which is the image's own border in the first and last stripe; the other
     stripes only write columns whose window lies inside them. */
-struct Stripe
+/** The plain walk over a stripe's histograms: coarse is [channel][column][16],
+    fine [channel][coarse bin][column][16]. */
+struct Stripe : HistogramMedianStripe
 {
-    const juce::uint8* source;
-    juce::uint8* destination;
-    int n, m, sourceStride, destinationStride, r, channels, outBegin, outEnd;
-    ColumnCount* coarse; // [channel][column][16]
-    ColumnCount* fine;   // [channel][coarse bin][column][16]
 
     const ColumnCount* coarseOf (int c, int column) const noexcept { return coarse + ((size_t) c * (size_t) n + (size_t) column) * binCount; }
     const ColumnCount* fineOf (int c, int bin, int column) const noexcept
@@ -209,15 +206,11 @@ void medianFilterBytes (const juce::uint8* source, juce::uint8* destination, int
 
         std::fill (coarse, coarse + coarseCount, (ColumnCount) 0);
         std::fill (fine, fine + coarseCount * binCount, (ColumnCount) 0);
-        const HistogramMedianStripe vectorStripe { source + (size_t) x * (size_t) channels, destination + (size_t) x * (size_t) channels,
-                                                   n, height, sourceStride, destinationStride, r, channels,
-                                                   x == 0 ? 0 : r, last ? n : n - r, coarse, fine };
-        if (! vectorHistogramMedianStripe (vectorStripe))
-        {
-            Stripe stripe { vectorStripe.source, vectorStripe.destination, n, height, sourceStride, destinationStride, r,
-                            channels, vectorStripe.outBegin, vectorStripe.outEnd, coarse, fine };
+        Stripe stripe { { source + (size_t) x * (size_t) channels, destination + (size_t) x * (size_t) channels,
+                          n, height, sourceStride, destinationStride, r, channels,
+                          x == 0 ? 0 : r, last ? n : n - r, coarse, fine } };
+        if (! vectorHistogramMedianStripe (stripe))
             stripe.run();
-        }
         if (last)
             break;
     }
