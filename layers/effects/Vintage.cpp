@@ -187,6 +187,7 @@ void Vintage::releaseKeptImages()
     uncutKept = false;
     sharpened.reset();
     blurScratch.reset();
+    vignette.reset();
 }
 
 void Vintage::render (RenderContext& context)
@@ -199,9 +200,9 @@ void Vintage::render (RenderContext& context)
         return;
 
     const int w = previous->width, h = previous->height;
-    // The vignette's dither is new on every render; the rest is the same while
-    // the source and the settings are.
-    auto mask = backgroundoverlay::makeVignette (w, h, vignetteFactor (fadeOut), true);
+    // The vignette's dither is new on every render (drawn over the last render's mask
+    // when nobody else holds it); the rest is the same while the source and the settings are.
+    vignette = backgroundoverlay::makeVignette (std::move (vignette), w, h, vignetteFactor (fadeOut), true);
     const bool keep = inputUnchanged && uncutKept && keptUncut != nullptr && keptUncut->width == w && keptUncut->height == h;
 
     if (! keep)
@@ -213,8 +214,8 @@ void Vintage::render (RenderContext& context)
             return;
     }
 
-    if (mask != nullptr)
-        printOverColour (*image, *keptUncut, *mask, *previous, ageColour, mergeStyle == 1, mergeFade);
+    if (vignette != nullptr)
+        printOverColour (*image, *keptUncut, *vignette, *previous, ageColour, mergeStyle == 1, mergeFade);
 
     if (context.finalRender && ! keep)
         releaseKeptImages(); // a final render is made once: nothing of it is kept

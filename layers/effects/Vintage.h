@@ -59,6 +59,8 @@ private:
         uncutKept; with the work images it is reused by the next render of the same size. */
     SxRef<SxImageRgbaBytes> keptUncut, sharpened, blurScratch;
     bool uncutKept = false;
+    /** The last render's vignette, drawn over again by the next render of its size. */
+    SxRef<SxImageAlphaByte> vignette;
 
     void releaseKeptImages();
 
