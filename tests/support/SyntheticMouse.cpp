@@ -57,6 +57,15 @@ void SyntheticMouse::doubleClick (juce::Point<float> where)
     release();
 }
 
+void PostedCalls::post (std::function<void()> call)
+{
+    juce::MessageManager::callAsync ([stillWanted = alive, c = std::move (call)]
+    {
+        if (*stillWanted)
+            c();
+    });
+}
+
 void pumpMessages (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);

@@ -34,6 +34,23 @@ private:
     juce::ModifierKeys heldKeys;
 };
 
+/** Calls a test posts to the message loop, mostly to act inside a nested modal
+    loop. A call still waiting when this object goes is dropped, so a loop that
+    ended early can't leave it to run in a later test against an ended frame.
+    Declare it after everything its calls capture, so it goes first. */
+class PostedCalls
+{
+public:
+    PostedCalls() = default;
+    ~PostedCalls() { *alive = false; }
+
+    void post (std::function<void()> call);
+
+private:
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    JUCE_DECLARE_NON_COPYABLE (PostedCalls)
+};
+
 /** Runs the message loop for ms milliseconds so that posted messages arrive. */
 void pumpMessages (int ms = 30);
 

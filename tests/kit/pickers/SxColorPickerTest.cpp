@@ -26,10 +26,11 @@ struct ColourLog final : public SxColorPickerCallback, public SxControlChangedCa
     juce::StringArray controls;
 };
 
-// Runs f inside the picker's nested modal loop, once the box is up.
-void whileOpen (std::function<void()> f)
+// Runs f inside the picker's nested modal loop, once the box is up; dropped
+// if the test ends first.
+void whileOpen (testsupport::PostedCalls& calls, std::function<void()> f)
 {
-    juce::MessageManager::callAsync (std::move (f));
+    calls.post (std::move (f));
 }
 
 juce::Image snapshot (SxColorPicker& p)
@@ -140,14 +141,15 @@ TEST (SxColorPicker, OpensInACallOutAndReportsEachChangeThenClosesOnEscape)
     t.picker.setNotifyOnClose (true);
     SxCallOutBox* seenBox = nullptr;
     bool selectorInBox = false, wasModal = false;
+    testsupport::PostedCalls calls;
 
-    whileOpen ([&]
+    whileOpen (calls, [&]
     {
         seenBox = t.picker.getCallOutBox();
         selectorInBox = seenBox != nullptr && t.picker.getSelector().getParentComponent() == seenBox;
         wasModal = seenBox != nullptr && seenBox->isCurrentlyModal (false);
         t.picker.getSelector().setCurrentColour (juce::Colours::lime, juce::sendNotification);
-        whileOpen ([&] { if (seenBox != nullptr) seenBox->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
+        whileOpen (calls, [&] { if (seenBox != nullptr) seenBox->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
     });
     t.click();
 
@@ -168,13 +170,13 @@ TEST (SxColorPicker, OpensInACallOutAndReportsEachChangeThenClosesOnEscape)
 TEST (SxColorPicker, ANewOpeningFreesTheOldBoxAndTheSelectorSurvivesIt)
 {
     PickerOnScreen t;
-    juce::Component::SafePointer<SxCallOutBox> first;
-    whileOpen ([&] { first = t.picker.getCallOutBox(); first->dismiss(); });
+    juce::Component::SafePointer<SxCallOutBox> first, second;
+    testsupport::PostedCalls calls;
+    whileOpen (calls, [&] { first = t.picker.getCallOutBox(); first->dismiss(); });
     t.click();
     ASSERT_NE (first.getComponent(), nullptr) << "a closed box stays until the next opening";
 
-    juce::Component::SafePointer<SxCallOutBox> second;
-    whileOpen ([&] { second = t.picker.getCallOutBox(); second->dismiss(); });
+    whileOpen (calls, [&] { second = t.picker.getCallOutBox(); second->dismiss(); });
     t.click();
     EXPECT_EQ (first.getComponent(), nullptr);
     EXPECT_NE (second.getComponent(), nullptr);
@@ -189,7 +191,8 @@ TEST (SxColorPicker, DeletingThePickerWhileItsBoxIsOpenEndsTheLoopSafely)
     picker->setBounds (900, 100, 23, 23);
     shell.mainComponent.addAndMakeVisible (picker);
     juce::Component::SafePointer<SxCallOutBox> box;
-    whileOpen ([&] { box = picker->getCallOutBox(); delete picker; });
+    testsupport::PostedCalls calls;
+    whileOpen (calls, [&] { box = picker->getCallOutBox(); delete picker; });
     testsupport::SyntheticMouse (*picker).gesture ({ { 10.0f, 10.0f } });
     pumpMessages();
     EXPECT_EQ (box.getComponent(), nullptr);
@@ -257,7 +260,8 @@ TEST (SxColorPicker, FullWindowOnAWideWindowShowsTheFixedPanelInACallOutWithoutD
 
     juce::Rectangle<int> panelBounds;
     bool doneVisible = true, inCallOut = false;
-    whileOpen ([&]
+    testsupport::PostedCalls calls;
+    whileOpen (calls, [&]
     {
         inCallOut = p.isInCallOut();
         panelBounds = p.getDialogPanel()->getBounds();

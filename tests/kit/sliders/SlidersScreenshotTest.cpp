@@ -57,7 +57,8 @@ TEST (KitSlidersScreenshot, AColumnOfSlidersAndAnOpenColourPicker)
     juce::Image shot;
     juce::Rectangle<int> chipArea, firstSliderArea;
     bool pickerShown = false;
-    juce::MessageManager::callAsync ([&]
+    testsupport::PostedCalls calls; // the call runs inside the picker's loop, or not at all
+    calls.post ([&]
     {
         testsupport::pumpMessages (200);
         auto& window = shell.getMainWindow();
