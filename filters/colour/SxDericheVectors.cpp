@@ -159,19 +159,13 @@ __attribute__ ((target ("avx2"))) size_t sumsToBytesAvx2 (const double* causal, 
     }
     return k;
 }
-
-bool avx2() noexcept
-{
-    static const bool supported = __builtin_cpu_supports ("avx2");
-    return supported;
-}
 #endif
 } // namespace
 
 bool sxDericheFilterEightLanesWide (const SxDericheCoefficients& c, const juce::uint8* x, double* causal, double* anticausal, int count) noexcept
 {
 #if SX_DERICHE_VECTORS
-    if (count <= 0 || ! avx2())
+    if (count <= 0 || ! sxAvx2LoopsRun())
         return false;
     const auto width = sxVectorWidth();
     if (width == SxVectorWidth::avx512)
@@ -191,7 +185,7 @@ void sxDericheSumsToBytes (const double* causal, const double* anticausal, juce:
 {
     size_t done = 0;
 #if SX_DERICHE_VECTORS
-    if (avx2())
+    if (sxAvx2LoopsRun())
     {
         const auto width = sxVectorWidth();
         if (width == SxVectorWidth::avx512)

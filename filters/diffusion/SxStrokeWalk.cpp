@@ -169,10 +169,9 @@ void walkStrokeRow (const SxStrokeWalk& walk, int y) noexcept
 {
     int done = 0;
 #if SX_STROKE_WALK_AVX2
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
     // The gathers take 32-bit indices.
     const bool indexable = (juce::int64) walk.width * walk.height < INT_MAX && (juce::int64) walk.fieldWidth * walk.fieldHeight < INT_MAX;
-    if (avx2 && indexable && sxVectorWidth() != SxVectorWidth::baseline)
+    if (indexable && sxAvx2LoopsRun())
         done = walkRowAvx2 (walk, y);
 #endif
     for (int x = done; x < walk.width; ++x)

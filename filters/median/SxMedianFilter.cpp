@@ -44,14 +44,12 @@ inline void subtractCounts (A* to, const B* from) noexcept
         to[i] -= (A) from[i];
 }
 
-/** One stripe of n columns and m rows. Column indices are clamped to the stripe,
-    which is the image's own border in the first and last stripe; the other
-    stripes only write columns whose window lies inside them. */
-/** The plain walk over a stripe's histograms: coarse is [channel][column][16],
-    fine [channel][coarse bin][column][16]. */
+/** The plain walk over one stripe of n columns and m rows: coarse is
+    [channel][column][16], fine [channel][coarse bin][column][16]. Column indices
+    are clamped to the stripe, which is the image's own border in the first and
+    last stripe; the other stripes only write columns whose window lies inside them. */
 struct Stripe : HistogramMedianStripe
 {
-
     const ColumnCount* coarseOf (int c, int column) const noexcept { return coarse + ((size_t) c * (size_t) n + (size_t) column) * binCount; }
     const ColumnCount* fineOf (int c, int bin, int column) const noexcept
     {

@@ -139,11 +139,10 @@ void smallMedianOfRadius (const juce::uint8* source, juce::uint8* destination, i
                           int destinationStride, int channels) noexcept
 {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports ("avx2"), avx512 = __builtin_cpu_supports ("avx512bw");
-    const auto widest = sxVectorWidth();
-    if (widest == SxVectorWidth::avx512 && avx512)
+    static const bool avx512 = __builtin_cpu_supports ("avx512bw");
+    if (sxVectorWidth() == SxVectorWidth::avx512 && avx512)
         avx512Lanes::medianRows<R> (source, destination, width, height, sourceStride, destinationStride, channels);
-    else if (widest != SxVectorWidth::baseline && avx2)
+    else if (sxAvx2LoopsRun())
         avx2Lanes::medianRows<R> (source, destination, width, height, sourceStride, destinationStride, channels);
     else
         sse2Lanes::medianRows<R> (source, destination, width, height, sourceStride, destinationStride, channels);

@@ -121,8 +121,7 @@ int sxMapBytesWide (juce::uint8* bytes, int count, const SxByteTable& table) noe
 int sxRampByLuminanceWide (juce::uint8* pixels, int count, const juce::uint32* ramp, int last, float scale) noexcept
 {
 #if SX_TONE_MAP_VECTORS
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    if (count <= 0 || last < 0 || ! avx2)
+    if (count <= 0 || last < 0 || ! sxAvx2LoopsRun())
         return 0;
     const auto width = sxVectorWidth();
     if (width == SxVectorWidth::avx512)
