@@ -26,13 +26,6 @@ struct ColourLog final : public SxColorPickerCallback, public SxControlChangedCa
     juce::StringArray controls;
 };
 
-// Runs f inside the picker's nested modal loop, once the box is up; dropped
-// if the test ends first.
-void whileOpen (testsupport::PostedCalls& calls, std::function<void()> f)
-{
-    calls.post (std::move (f));
-}
-
 juce::Image snapshot (SxColorPicker& p)
 {
     juce::Image image (juce::Image::ARGB, p.getWidth(), p.getHeight(), true);
@@ -141,15 +134,15 @@ TEST (SxColorPicker, OpensInACallOutAndReportsEachChangeThenClosesOnEscape)
     t.picker.setNotifyOnClose (true);
     SxCallOutBox* seenBox = nullptr;
     bool selectorInBox = false, wasModal = false;
-    testsupport::PostedCalls calls;
+    testsupport::PostedCalls whileOpen; // calls run inside the picker's nested loop once the box is up; dropped if the test ends first
 
-    whileOpen (calls, [&]
+    whileOpen.post ([&]
     {
         seenBox = t.picker.getCallOutBox();
         selectorInBox = seenBox != nullptr && t.picker.getSelector().getParentComponent() == seenBox;
         wasModal = seenBox != nullptr && seenBox->isCurrentlyModal (false);
         t.picker.getSelector().setCurrentColour (juce::Colours::lime, juce::sendNotification);
-        whileOpen (calls, [&] { if (seenBox != nullptr) seenBox->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
+        whileOpen.post ([&] { if (seenBox != nullptr) seenBox->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
     });
     t.click();
 
@@ -171,12 +164,12 @@ TEST (SxColorPicker, ANewOpeningFreesTheOldBoxAndTheSelectorSurvivesIt)
 {
     PickerOnScreen t;
     juce::Component::SafePointer<SxCallOutBox> first, second;
-    testsupport::PostedCalls calls;
-    whileOpen (calls, [&] { first = t.picker.getCallOutBox(); first->dismiss(); });
+    testsupport::PostedCalls whileOpen;
+    whileOpen.post ([&] { first = t.picker.getCallOutBox(); first->dismiss(); });
     t.click();
     ASSERT_NE (first.getComponent(), nullptr) << "a closed box stays until the next opening";
 
-    whileOpen (calls, [&] { second = t.picker.getCallOutBox(); second->dismiss(); });
+    whileOpen.post ([&] { second = t.picker.getCallOutBox(); second->dismiss(); });
     t.click();
     EXPECT_EQ (first.getComponent(), nullptr);
     EXPECT_NE (second.getComponent(), nullptr);
@@ -191,8 +184,8 @@ TEST (SxColorPicker, DeletingThePickerWhileItsBoxIsOpenEndsTheLoopSafely)
     picker->setBounds (900, 100, 23, 23);
     shell.mainComponent.addAndMakeVisible (picker);
     juce::Component::SafePointer<SxCallOutBox> box;
-    testsupport::PostedCalls calls;
-    whileOpen (calls, [&] { box = picker->getCallOutBox(); delete picker; });
+    testsupport::PostedCalls whileOpen;
+    whileOpen.post ([&] { box = picker->getCallOutBox(); delete picker; });
     testsupport::SyntheticMouse (*picker).gesture ({ { 10.0f, 10.0f } });
     pumpMessages();
     EXPECT_EQ (box.getComponent(), nullptr);
@@ -260,8 +253,8 @@ TEST (SxColorPicker, FullWindowOnAWideWindowShowsTheFixedPanelInACallOutWithoutD
 
     juce::Rectangle<int> panelBounds;
     bool doneVisible = true, inCallOut = false;
-    testsupport::PostedCalls calls;
-    whileOpen (calls, [&]
+    testsupport::PostedCalls whileOpen;
+    whileOpen.post ([&]
     {
         inCallOut = p.isInCallOut();
         panelBounds = p.getDialogPanel()->getBounds();
