@@ -9,6 +9,9 @@
 /** Eight pixel words split into their four channels, one 32-bit lane a pixel. */
 struct SxEightPixels
 {
+    /** Channels left for the caller to fill. */
+    SxEightPixels() noexcept = default;
+
     __attribute__ ((target ("avx2"))) explicit SxEightPixels (__m256i words) noexcept
     {
         const auto byteMask = _mm256_set1_epi32 (0xff);

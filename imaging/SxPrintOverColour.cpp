@@ -78,7 +78,7 @@ __attribute__ ((target ("avx2"))) int printOverColourRowAvx2 (juce::uint8* out, 
                                                                     _mm256_set1_epi32 (128)), 8);
         const auto newAlpha = _mm256_add_epi32 (a, remaining);
         const auto inverse = _mm256_i32gather_ps (settings.reciprocals, newAlpha, 4);
-        SxEightPixels over (zero);
+        SxEightPixels over;
         over.channel[0] = newAlpha;
         for (int c = 1; c < 4; ++c)
         {
