@@ -1,6 +1,7 @@
 #include "ImagingTestHelpers.h"
 #include "core/PlatformQueries.h"
 #include "imaging/SxShading.h"
+#include "imaging/SxHeightMap.h"
 
 #include <gtest/gtest.h>
 
@@ -173,4 +174,18 @@ TEST (SxShading, DisplacedReliefKeepsItsBytes)
         shading.shadeAlpha (relief, &field, material, nullptr);
         EXPECT_EQ (imagingtest::checksumOf (relief), tile ? 18172503022042055676ull : 17749294158975536193ull) << "tile " << tile;
     }
+}
+
+TEST (HeightMap, RangeOfEmptyFlatAndRaisedMaps)
+{
+    SxHeightMap empty;
+    EXPECT_EQ (empty.getHeightRange(), std::make_pair (65535.0f, -65535.0f));
+
+    SxHeightMap map (5, 3);
+    ASSERT_TRUE (map.ownsValues());
+    EXPECT_EQ (map.getHeightRange(), std::make_pair (0.0f, 0.0f));
+
+    map.getLine (2)[4] = 7.5f;
+    map.getLine (0)[1] = -2.0f;
+    EXPECT_EQ (map.getHeightRange(), std::make_pair (-2.0f, 7.5f));
 }
