@@ -66,6 +66,7 @@ void ExifReader::parseExifSection (const uint8_t* data, size_t length)
     focalPlaneUnits = 0;
     largestExifImageWidth = 0;
     orientationValues.clear();
+    exifHeaderValid = false;
 
     if (length < exifHeaderBytes + tiffHeaderBytes || std::memcmp (data + 2, "Exif\0\0", 6) != 0)
     {
@@ -101,6 +102,7 @@ void ExifReader::parseExifSection (const uint8_t* data, size_t length)
         reportExifError ("Suspicious offset of first Exif IFD value");
     }
 
+    exifHeaderValid = true;
     parseExifDirectory (exif, firstOffset, 0);
     info.thumbnailAtEnd = (uint32_t) info.thumbnailOffset >= info.largestExifOffset;
 
@@ -186,6 +188,7 @@ void ExifReader::parseExifDirectory (const ExifView& exif, size_t dirOffset, int
             {
                 thumbnailSize = value;
                 info.thumbnailSizeOffset = (int) valueOffset;
+                thumbnailSizeFormat = format;
             }
             continue;
         }
@@ -212,7 +215,8 @@ void ExifReader::parseExifDirectory (const ExifView& exif, size_t dirOffset, int
         }
     }
 
-    if (thumbnailOffset > 0 && (size_t) thumbnailOffset < exif.length)
+    // An offset at the very end is an empty thumbnail, as a writer leaves room for one.
+    if (thumbnailOffset > 0 && (size_t) thumbnailOffset <= exif.length)
     {
         info.thumbnailOffset = thumbnailOffset;
         info.thumbnailSize = (int) juce::jmin<size_t> ((size_t) juce::jmax (0, thumbnailSize), exif.length - (size_t) thumbnailOffset);
