@@ -66,6 +66,7 @@ void ExifReader::parseExifSection (const uint8_t* data, size_t length)
     focalPlaneUnits = 0;
     largestExifImageWidth = 0;
     orientationValues.clear();
+    parsedDirectories.clear();
     exifHeaderValid = false;
 
     if (length < exifHeaderBytes + tiffHeaderBytes || std::memcmp (data + 2, "Exif\0\0", 6) != 0)
@@ -121,6 +122,10 @@ void ExifReader::parseExifDirectory (const ExifView& exif, size_t dirOffset, int
         reportExifError ("Maximum Exif directory nesting exceeded (corrupt Exif header)");
         return;
     }
+    // Directories that link to themselves or to each other would be parsed again for every
+    // link, the work growing as the entry count to the power of the nesting limit.
+    if (! parsedDirectories.insert (dirOffset).second)
+        return;
     if (! exif.has (dirOffset, 2))
     {
         reportExifError ("Illegally sized Exif subdirectory (%d entries)", 0);

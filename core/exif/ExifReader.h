@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <set>
 #include <iostream>
 #include <vector>
 
@@ -205,6 +206,7 @@ private:
     double focalPlaneXResolution = 0, focalPlaneUnits = 0;
     uint32_t largestExifImageWidth = 0;
     bool comCommentTaken = false;
+    std::set<size_t> parsedDirectories;     // of the EXIF section being parsed
     bool exifHeaderValid = false;      // the last EXIF section parsed had a valid header
     int thumbnailSizeFormat = 0;       // format of the ThumbnailLength value
 

@@ -97,6 +97,9 @@ TEST (ExifPrinter, SectionsOfAKnownFile)
     EXPECT_EQ (xmp.find ("http://ns.adobe.com/xap/1.0/"), std::string::npos) << "the namespace header is not text";
 
     EXPECT_TRUE (capture ([&] (std::ostream& o) { reader.printMakerNoteStart (o); }).empty());
+
+    // A seed for the reader's fuzz target with IPTC and XMP sections.
+    known.photo.copyFileTo (testsupport::fuzzSeedFolder ("ExifReaderFuzz").getChildFile ("exiftool-iptc-xmp.jpg"));
 }
 
 TEST (ExifPrinter, NothingForAnEmptyRecord)
