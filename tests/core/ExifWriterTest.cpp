@@ -329,6 +329,23 @@ TEST (ExifWriter, SectionEditsInOrder)
         EXPECT_EQ (typesOf (reader), c.out) << "case " << (&c - cases);
     }
 
+    // Every marker type on its own: kept exactly when it is a frame, table, restart-interval
+    // or start marker, or one of the metadata kinds.
+    const std::vector<int> keptTypes { 0xc0, 0xc1, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc9, 0xca, 0xcb, 0xcd, 0xce, 0xcf,
+                                       0xd8, 0xda, 0xdb, 0xdd, app0, app1, app13, com };
+    for (int type = 0xc0; type <= 0xfe; ++type)
+    {
+        if (type == 0xd9 || type == sos || type == app0)
+            continue;   // the end of the image, the start of scan and the JFIF header are never held as such
+        const auto file = jpegOf ({ type, sos });
+        ExifReader reader;
+        ASSERT_EQ (reader.readJpegData (file.getData(), file.getSize(), readWhole), 1);
+        ASSERT_EQ (typesOf (reader).front(), type);
+        const bool kept = std::find (keptTypes.begin(), keptTypes.end(), type) != keptTypes.end();
+        EXPECT_EQ (reader.deleteUnknownSections(), kept ? 0 : 1) << std::hex << type;
+        EXPECT_EQ (typesOf (reader).size(), kept ? 3u : 2u) << std::hex << type;
+    }
+
     // The first APP1 is the one kept; a section whose length field lies is refused.
     const auto file = jpegOf ({ app1, dqt, sos });
     ExifReader reader;
