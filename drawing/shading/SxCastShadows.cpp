@@ -89,7 +89,7 @@ void shadowBounds (const SxShading& shading, SxRectF& out, const SxRectF& in, co
         const float angle = lightShadowAngle (light);
         const float cosA = std::cos (angle), sinA = std::sin (angle);
 
-        float minX = clipped.left, maxX = clipped.right, minY = clipped.top, maxY = clipped.bottom;
+        float minX = 1.0e30f, maxX = -1.0e30f, minY = 1.0e30f, maxY = -1.0e30f;
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
             {
@@ -105,7 +105,15 @@ void shadowBounds (const SxShading& shading, SxRectF& out, const SxRectF& in, co
                     maxY = std::max (maxY, py);
                 }
             }
-        SxRectF box ((float) sxTruncate (minX), (float) sxTruncate (minY), (float) (sxTruncate (maxX) + 1), (float) (sxTruncate (maxY) + 1));
+        // The box starts as the rectangle and grows to the shadow points' whole-pixel span.
+        SxRectF box = clipped;
+        if (x1 >= x0 && y1 >= y0)
+        {
+            box.left = std::min (box.left, (float) sxTruncate (minX));
+            box.top = std::min (box.top, (float) sxTruncate (minY));
+            box.right = std::max (box.right, (float) (sxTruncate (maxX) + 1));
+            box.bottom = std::max (box.bottom, (float) (sxTruncate (maxY) + 1));
+        }
         widen (box, (float) sxTruncate (blurOf (light, s) * boundsBlurReach + boundsBlurMargin));
         out.unionWith (box);
     }
