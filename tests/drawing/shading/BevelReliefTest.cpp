@@ -112,3 +112,40 @@ TEST (BevelRelief, TornReliefFillsTheHeightMapAndLightsOnlyWithAShading)
     EXPECT_EQ (bevel (0, shape, &shading).image, lit.image);
 }
 } // namespace
+
+namespace
+{
+TEST (BevelRelief, SameBytesOnOneTwoAndFourProcessors)
+{
+    mediatest::ScopedMedia media;
+    ASSERT_TRUE (media.ok);
+    for (int mode : { 0, 2 })
+        for (int h : { 1, 2, 3, 4, 5, 6, 7, 100, 101 })
+        {
+            std::vector<juce::uint32> first;
+            std::vector<juce::uint8> firstMask;
+            for (int cpus : { 1, 2, 4 })
+            {
+                imagingtest::ScopedCpuCount scoped (cpus);
+                SxImageAlphaByte shape (30, h);
+                for (int y = h / 5; y < h - h / 5; ++y)
+                    for (int x = 4; x < 26; ++x)
+                        shape.getLine (y)[x] = 255;
+                auto image = imagingtest::noiseImage (30, h, 5);
+                auto source = imagingtest::noiseImage (30, h, 6);
+                SxShading shading;
+                bevelAlphaRelief (*image, *source, shape, nullptr, nullptr, 0.4f, 0.7f, edge, 3, mode, 1.5f, 0.2f, false, &shading, 2.0f);
+                if (cpus == 1)
+                {
+                    first = wordsOf (*image);
+                    firstMask = bytesOf (shape);
+                }
+                else
+                {
+                    EXPECT_EQ (wordsOf (*image), first) << "mode " << mode << ", " << h << " rows, " << cpus;
+                    EXPECT_EQ (bytesOf (shape), firstMask) << "mode " << mode << ", " << h << " rows, " << cpus;
+                }
+            }
+        }
+}
+} // namespace
