@@ -93,9 +93,12 @@ TEST (BevelRelief, StraightBevelFramesTheShapeInTheEdgeColour)
 
 TEST (BevelRelief, TornReliefFillsTheHeightMapAndLightsOnlyWithAShading)
 {
+    const auto shape = squareMask (64, 12, 51);
+    SxShading untextured;
+    const auto withoutNewsprint = bevel (0, shape, &untextured); // no container: lit without the texture
+
     mediatest::ScopedMedia media;
     ASSERT_TRUE (media.ok);
-    const auto shape = squareMask (64, 12, 51);
     const auto unlit = bevel (0, shape, nullptr);
     float highest = 0.0f;
     for (float v : unlit.heights)
@@ -108,8 +111,10 @@ TEST (BevelRelief, TornReliefFillsTheHeightMapAndLightsOnlyWithAShading)
     EXPECT_NE (lit.image, unlit.image);
     // Lit only inside the band: the middle of the shape keeps the source.
     EXPECT_EQ (lit.image[(size_t) (32 * 64 + 32)], unlit.image[(size_t) (32 * 64 + 32)]);
-    // The same call gives the same bytes, also without the newsprint item.
+    // The same call gives the same bytes; the newsprint shows in the lit band.
     EXPECT_EQ (bevel (0, shape, &shading).image, lit.image);
+    EXPECT_NE (withoutNewsprint.image, unlit.image);
+    EXPECT_NE (withoutNewsprint.image, lit.image);
 }
 } // namespace
 
