@@ -8,6 +8,15 @@ if(CORVELLA_SANITIZE)
     add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
+if(CORVELLA_TSAN)
+    # ThreadSanitizer cannot share a process with AddressSanitizer.
+    if(CORVELLA_SANITIZE OR CORVELLA_FUZZ)
+        message(FATAL_ERROR "CORVELLA_TSAN cannot be combined with CORVELLA_SANITIZE or CORVELLA_FUZZ")
+    endif()
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
 if(CORVELLA_FUZZ)
     # Every library a fuzz target links is instrumented too, or the fuzzer would
     # see no coverage of our readers and the sanitizers no fault inside them.

@@ -224,6 +224,8 @@ void SxShading::copySettingsFrom (const SxShading& other)
     normalZ = other.normalZ;
     std::copy_n (other.ambientFactors, 4, ambientFactors);
     brightnessNorm = other.brightnessNorm;
+    useFixedColour = other.useFixedColour;
+    fixedColour = other.fixedColour;
     lights.clear();
     for (auto& light : other.lights)
     {

@@ -31,6 +31,12 @@ struct SxMaterial
     bool tile = false;
     int sampleCount = 5;
     float displacement = 0.0f;
+    // The colour lighting's surface: 'reserved' is the weight of blendImage (the
+    // image blend), refraction how far the background is sampled along the
+    // normal, reflectionBlend the weight of reflectionImage. None is owned.
+    float refraction = 0.0f, reflectionBlend = 0.0f;
+    const SxImageRgbaBytes* blendImage = nullptr;
+    const SxImageRgbaBytes* reflectionImage = nullptr;
     const SxFloatGrid* heightField = nullptr;
     const SxImageAlphaByte* texture = nullptr;
     float imageScale = 1.0f, highlightWeight = 1.5f, sharpness = 6.25f;
@@ -99,6 +105,10 @@ public:
     float ambientFactors[4] {};
     std::vector<std::unique_ptr<SxLight>> lights;
     float brightnessNorm = 1.0f;
+    /** The colour lighting paints this colour (its alpha scaled by the coverage)
+        instead of the target's own pixels when set. */
+    bool useFixedColour = false;
+    juce::uint32 fixedColour = 0xffffffffu;
 
 private:
     void copySettingsFrom (const SxShading& other);

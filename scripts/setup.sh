@@ -3,6 +3,7 @@
 # configures and builds one build tree.
 #   scripts/setup.sh release   -> build/release (the application)
 #   scripts/setup.sh test      -> build/test (tests, with ASan and UBSan)
+#   scripts/setup.sh tsan      -> build/tsan (tests, with ThreadSanitizer)
 set -euo pipefail
 kind=${1:-release}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -23,6 +24,9 @@ packages=(
 [ "$kind" = test ] && packages+=(libglm-dev libpolyclipping-dev)
 # The EXIF writer tests make their JPEG files with ImageMagick and exiftool and check the results with exiftool.
 [ "$kind" = test ] && packages+=(imagemagick libimage-exiftool-perl)
+
+# The ThreadSanitizer build compiles the same tests as the test build.
+[ "$kind" = tsan ] && packages+=(libglm-dev libpolyclipping-dev libopencv-imgproc-dev libopencv-contrib-dev)
 
 # The benchmarks compare with OpenCV in the same run; only bench builds need it.
 [ "$kind" = bench ] && packages+=(libopencv-dev)
@@ -52,6 +56,9 @@ case "$kind" in
     test)
         dir="$root/build/test"
         flags=(-DCMAKE_BUILD_TYPE=Debug -DCORVELLA_SANITIZE=ON -DCORVELLA_TESTS=ON) ;;
+    tsan)
+        dir="$root/build/tsan"
+        flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLA_TSAN=ON -DCORVELLA_TESTS=ON) ;;
     bench)
         dir="$root/build/bench"
         flags=(-DCMAKE_BUILD_TYPE=Release -DCORVELLA_TESTS=OFF -DCORVELLA_BENCH=ON) ;;
@@ -59,7 +66,7 @@ case "$kind" in
         dir="$root/build/fuzz"
         flags=(-DCMAKE_BUILD_TYPE=Debug -DCORVELLA_TESTS=OFF -DCORVELLA_FUZZ=ON
                -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
-    *) echo "usage: $0 release|test|bench|fuzz" >&2; exit 2 ;;
+    *) echo "usage: $0 release|test|tsan|bench|fuzz" >&2; exit 2 ;;
 esac
 
 echo "Building $kind in $dir (the first build takes a while)..." >&2
