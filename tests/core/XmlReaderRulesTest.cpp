@@ -17,7 +17,7 @@ TEST (XmlReaderRules, NoCodeOutsideSafeXmlUsesTheFrameworksParserOrSettingsClass
                               .getParentDirectory().getFullPathName().toStdString();
     const char* areas[] = { "platform", "core", "imaging", "kit", "layers", "workspace", "app",
                             "filters", "drawing", "plugin", "tools", "resources" };
-    const char* forbidden[] = { "parseXML", "XmlDocument", "PropertiesFile" };
+    const char* forbidden[] = { "parseXML", "XmlDocument", "PropertiesFile", "getXmlValue" };
     int filesRead = 0;
     for (const auto* area : areas)
     {
