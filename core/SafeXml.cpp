@@ -398,7 +398,9 @@ std::unique_ptr<juce::XmlElement> parseXmlUtf8 (const char* data, size_t size)
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
 {
-    return parseXmlUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    // A juce::String holds no zero byte; strlen is much faster than counting its characters.
+    const auto* bytes = text.toRawUTF8();
+    return parseXmlUtf8 (bytes, std::strlen (bytes));
 }
 
 bool hasUnsafeProcessingInstruction (const juce::String& text)
