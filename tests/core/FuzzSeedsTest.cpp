@@ -56,4 +56,12 @@ TEST (FuzzSeeds, WriteCorpora)
     ASSERT_TRUE (tiffFile.loadFileAsData (tiffData));
     tiffFile.deleteFile();
     writeSeed ("ImageLoadersFuzz", "rgba-lzw.tif", tiffData, 1);
+
+    // fuzz/ImageRoundTripFuzz: low two bits the name opened (png, jpg, tif, gif),
+    // the next two the type saved (png, tif, jpg).
+    writeSeed ("ImageRoundTripFuzz", "exif-jpg-to-png.jpg", withExif, 1);
+    writeSeed ("ImageRoundTripFuzz", "exif-jpg-to-jpg.jpg", withExif, 1 | 2 << 2);
+    writeSeed ("ImageRoundTripFuzz", "png-to-tif.png", encode (png, makeGradient (5, 3, juce::Image::ARGB)), 0 | 1 << 2);
+    writeSeed ("ImageRoundTripFuzz", "tif-to-jpg.tif", tiffData, 2 | 2 << 2);
+    writeSeed ("ImageRoundTripFuzz", "gif-to-png.gif", juce::MemoryBlock (gif, sizeof (gif)), 3);
 }
