@@ -36,15 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             return 0;
     }
 
-    // The head read agrees with the full read.
+    // The head read agrees with the full read: the same name, and a stored
+    // action length (terminator included) that is zero exactly for an
+    // interactive edit and holds the text the full read took.
+    const auto checkHeader = [&request] (const void* bytes, std::size_t count)
     {
-        juce::MemoryInputStream in (data, size, false);
+        juce::MemoryInputStream in (bytes, count, false);
         std::string name;
         std::int32_t actionLength = -1;
         if (HandOverCodec::readRequestHeader (in, name, actionLength).failed() || name != request.name
-            || actionLength != (request.hasActionText ? (std::int32_t) request.actionText.size() : 0))
+            || (actionLength > 0) != request.hasActionText || (std::int64_t) request.actionText.size() > actionLength)
             __builtin_trap();
-    }
+        return actionLength;
+    };
+    checkHeader (data, size);
 
     // write → read gives the same request, and writing that gives the same bytes.
     const auto bytes = written (request);
@@ -55,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             __builtin_trap();
     }
     if (written (again) != bytes)
+        __builtin_trap();
+    // What is written stores the text and its terminator.
+    if (checkHeader (bytes.getData(), bytes.getSize()) != (request.hasActionText ? (std::int32_t) request.actionText.size() + 1 : 0))
         __builtin_trap();
 
     // The samples: request → application pixels → reply block → pixels, unchanged.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // A property set read from XML (projects, styles, downloads) is kept in the
 // stream form inside projects. Whatever XML it came from, the set must survive
@@ -28,7 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         __builtin_trap();
     if (second.getAllProperties() != first.getAllProperties() || second.getNumImages() != first.getNumImages()
         || second.getNumAlphaImages() != first.getNumAlphaImages())
+    {
+        std::fprintf (stderr, "pairs from XML:\n%s\npairs from the stream:\n%s\nimages %d/%d, masks %d/%d\n",
+                      first.getAllProperties().getDescription().toRawUTF8(), second.getAllProperties().getDescription().toRawUTF8(),
+                      first.getNumImages(), second.getNumImages(), first.getNumAlphaImages(), second.getNumAlphaImages());
         __builtin_trap();
+    }
 
     const auto secondXml = second.createXml();
     if (secondXml == nullptr || ! secondXml->isEquivalentTo (firstXml.get(), false))

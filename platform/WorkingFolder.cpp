@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace platform
@@ -31,6 +32,19 @@ bool isAbsoluteName (const char* bytes, size_t size) noexcept
 {
     return size > 0 && bytes[0] == '/';
 }
+
+/** The folder the process was started in, once settleWorkingFolder left it. */
+struct StartFolder
+{
+    int descriptor = -1;
+    std::string bytes;
+};
+
+StartFolder& startFolder()
+{
+    static StartFolder folder;
+    return folder;
+}
 } // namespace
 
 juce::File workingFolderFromBytes (const char* bytes, size_t size)
@@ -52,14 +66,36 @@ juce::File workingFolderNameFromBytes (const char* bytes, size_t size)
     return juce::File (stringFromUtf8OrLatin1 (bytes, size));
 }
 
+void settleWorkingFolder()
+{
+    auto& start = startFolder();
+    const auto bytes = currentFolderBytes();
+    if (start.descriptor >= 0 || bytes == nullptr || isStrictUtf8 (bytes.get(), std::strlen (bytes.get())))
+        return;
+    const int descriptor = ::open (".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    if (::chdir ("/") != 0)
+    {
+        ::close (descriptor);
+        return;
+    }
+    start.descriptor = descriptor;
+    start.bytes = bytes.get();
+}
+
 juce::File workingFolder()
 {
+    if (const auto& start = startFolder(); start.descriptor >= 0)
+        return juce::File ("/proc/self/fd/" + juce::String (start.descriptor));
     const auto bytes = currentFolderBytes();
     return bytes != nullptr ? workingFolderFromBytes (bytes.get(), std::strlen (bytes.get())) : juce::File (ownWorkingFolder);
 }
 
 juce::File workingFolderName()
 {
+    if (const auto& start = startFolder(); start.descriptor >= 0)
+        return workingFolderNameFromBytes (start.bytes.data(), start.bytes.size());
     const auto bytes = currentFolderBytes();
     return bytes != nullptr ? workingFolderNameFromBytes (bytes.get(), std::strlen (bytes.get())) : juce::File (ownWorkingFolder);
 }

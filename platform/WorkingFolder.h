@@ -8,12 +8,22 @@ namespace platform
 {
 /** The folder the process runs in, as a juce::File this process can open files
     through: its name when that is well-formed UTF-8, else "/proc/self/cwd",
-    which the kernel resolves to the same folder whatever bytes name it.
+    which the kernel resolves to the same folder whatever bytes name it. After
+    settleWorkingFolder moved the process out of such a folder, the folder it
+    was started in (held open, reached through "/proc/self/fd/<n>").
 
     JUCE's File::getCurrentWorkingDirectory hands the folder's bytes to
     String::fromUTF8 unchecked, which corrupts the heap on a name that is not
     UTF-8 (a folder named in Latin-1, say); every part of the program asks here. */
 juce::File workingFolder();
+
+/** Called first thing at start-up. The framework asks for the working folder
+    itself (before starting a child process in a debug build, around its native
+    file chooser), so when the folder's name is not UTF-8 the process keeps the
+    folder open, moves to "/" and answers workingFolder() and
+    workingFolderName() from the folder it was started in. Does nothing for a
+    folder with a UTF-8 name. */
+void settleWorkingFolder();
 
 /** The folder's name as text for another process (which can't reach our
     /proc/self): UTF-8 when it is, else each byte read as Latin-1. A name read

@@ -49,6 +49,9 @@ bool hasUsableDisplay()
 
 int runCorvellaPro (int argc, const char* argv[])
 {
+    // Before the framework can ask for the working folder by its name.
+    platform::settleWorkingFolder();
+
     LaunchOptions options;
     options.commandLine = CommandLine::fromArguments (argc, argv);
     options.testModalLoopMs = testMilliseconds ("CORVELLA_TEST_MODAL_LOOP_MS");
