@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using testsupport::TempFolder;
@@ -99,6 +102,59 @@ TEST (WorkingFolder, TheKeeperReturnsToAFolderNoTextNames)
     }
     struct stat info {};
     EXPECT_EQ (::stat ("marker", &info), 0);
+}
+
+namespace
+{
+/** Runs body in a child process (settling changes the process for good) and
+    gives its exit status: 0 when every check in it held, else the failed one's number. */
+int inChildProcess (const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit (body());
+    int status = -1;
+    if (child < 0 || ::waitpid (child, &status, 0) != child)
+        return -1;
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+} // namespace
+
+TEST (WorkingFolder, SettlingLeavesALatin1FolderForRootAndStillReachesIt)
+{
+    TempFolder parent;
+    RawFolder folder (parent.path(), latin1Name);
+    ASSERT_TRUE (folder.made);
+    ASSERT_TRUE (folder.addFile ("in.png"));
+    const auto expectedName = parent.path().getChildFile (juce::String (juce::CharPointer_UTF8 ("Photos \xc3\xa0 retoucher")));
+    EXPECT_EQ (inChildProcess ([&]
+    {
+        if (::chdir (folder.path.c_str()) != 0)
+            return 1;
+        platform::settleWorkingFolder();
+        char here[PATH_MAX];
+        if (::getcwd (here, sizeof (here)) == nullptr || std::string (here) != "/")
+            return 2; // the framework may now ask for the working folder safely
+        if (! platform::workingFolder().getChildFile ("in.png").existsAsFile())
+            return 3;
+        if (platform::workingFolderName() != expectedName)
+            return 4;
+        return 0;
+    }), 0);
+}
+
+TEST (WorkingFolder, SettlingLeavesAUtf8FolderAsItIs)
+{
+    TempFolder parent;
+    const auto named = parent.path().getChildFile (juce::String (juce::CharPointer_UTF8 ("gr\xc3\xbcn")));
+    ASSERT_TRUE (named.createDirectory());
+    EXPECT_EQ (inChildProcess ([&]
+    {
+        if (! named.setAsCurrentWorkingDirectory())
+            return 1;
+        platform::settleWorkingFolder();
+        return platform::workingFolder() == named && sameFolder (named, ".") ? 0 : 2;
+    }), 0);
 }
 
 TEST (WorkingFolder, NamesFromBytes)
