@@ -22,6 +22,8 @@ packages=(
 
 # The drawing tests measure against glm's matrices and Clipper's polygon intersection.
 [ "$kind" = test ] && packages+=(libglm-dev libpolyclipping-dev)
+# The EXIF writer tests make their JPEG files with ImageMagick and exiftool and check the results with exiftool.
+[ "$kind" = test ] && packages+=(imagemagick libimage-exiftool-perl)
 
 # The benchmarks compare with OpenCV in the same run; only bench builds need it.
 [ "$kind" = bench ] && packages+=(libopencv-dev)
