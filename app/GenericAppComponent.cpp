@@ -678,7 +678,7 @@ void GenericAppComponent::hideTooltipWindow()
     tooltipWindow.reset();
 }
 
-juce::PropertiesFile& GenericAppComponent::getUserSettings()
+SettingsStore& GenericAppComponent::getUserSettings()
 {
     // The kit asks for the settings only after initialise has opened them.
     jassert (settings != nullptr);

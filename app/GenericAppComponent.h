@@ -277,7 +277,7 @@ public:
     void rebuildDefaultPresets() override;
     bool getUseImageLocation() const override { return useImageLocation; }
     void setUseImageLocation (bool useIt) override { useImageLocation = useIt; }
-    juce::PropertiesFile& getUserSettings() override;
+    SettingsStore& getUserSettings() override;
 
     //==============================================================================
     // LayerShell

@@ -9,6 +9,8 @@ find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(TIFF REQUIRED)
+# Every XML text from outside is read by expat (see core/SafeXml).
+find_package(EXPAT REQUIRED)
 find_package(CURL REQUIRED)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

@@ -2,8 +2,323 @@
 
 #include "core/StrictUtf8.h"
 
+// Debian's expat is built with DTD support; its header declares the
+// amplification limits only when told so.
+#ifndef XML_DTD
+ #define XML_DTD 1
+#endif
+#include <expat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace
 {
+// The one DOCTYPE the program writes (property-list documents); it names no
+// internal subset, and the DTD it points to is never fetched.
+constexpr const char* plistDoctypeName = "plist";
+constexpr const char* plistPublicId = "-//Apple//DTD PLIST 1.0//EN";
+constexpr const char* plistSystemId = "http://www.apple.com/DTDs/PropertyList-1.0.dtd";
+
+/* The framework's writer stores control characters (other than tab and line
+   breaks) as numeric references such as "&#27;", which XML 1.0 and expat
+   refuse; its parser read them. So our files keep loading, such references
+   are carried through expat as private-use characters U+F0000 + code and
+   turned back when the text is handed over. Text that holds those
+   characters itself is left to expat as it stands. */
+constexpr unsigned char controlMarkLead[] = { 0xf3, 0xb0, 0x80 };
+constexpr size_t controlMarkSize = 4;
+
+bool isRefusedControl (long code) noexcept
+{
+    return code >= 1 && code < 0x20 && code != '\t' && code != '\n' && code != '\r';
+}
+
+/** The code of a numeric reference "&#...;" starting at text[0], or -1; its length in length. */
+long numericReference (const char* text, size_t available, size_t& length) noexcept
+{
+    if (available < 4 || text[0] != '&' || text[1] != '#')
+        return -1;
+    const bool hex = text[2] == 'x';
+    size_t i = hex ? 3 : 2;
+    long code = 0;
+    const size_t firstDigit = i;
+    // Two digits say all a control code needs; anything longer is not one.
+    for (; i < available && i < firstDigit + 3; ++i)
+    {
+        const int digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) text[i])
+                              : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        if (digit < 0)
+            break;
+        code = code * (hex ? 16 : 10) + digit;
+    }
+    if (i == firstDigit || i >= available || text[i] != ';')
+        return -1;
+    length = i + 1;
+    return code;
+}
+
+/** The text with each control-character reference replaced by its mark;
+    empty when there is none to replace (or marks are already present). */
+std::string withControlMarks (const char* data, size_t size)
+{
+    const auto* end = data + size;
+    if (std::search (data, end, std::begin (controlMarkLead), std::end (controlMarkLead),
+                     [] (char a, unsigned char b) { return (unsigned char) a == b; }) != end)
+        return {};
+
+    std::string marked;
+    size_t copied = 0;
+    for (const char* amp = static_cast<const char*> (std::memchr (data, '&', size)); amp != nullptr;)
+    {
+        const auto at = (size_t) (amp - data);
+        size_t length = 0;
+        const auto code = numericReference (amp, size - at, length);
+        if (! isRefusedControl (code))
+            length = 1;
+        else
+        {
+            if (marked.empty())
+                marked.reserve (size);
+            marked.append (data + copied, at - copied);
+            marked.append (reinterpret_cast<const char*> (controlMarkLead), sizeof (controlMarkLead));
+            marked.push_back ((char) (0x80 + code));
+            copied = at + length;
+        }
+        const auto next = at + length;
+        amp = next < size ? static_cast<const char*> (std::memchr (data + next, '&', size - next)) : nullptr;
+    }
+    if (copied == 0)
+        return {};
+    marked.append (data + copied, size - copied);
+    return marked;
+}
+
+/** Turns marks back into the control characters they stand for. */
+void removeControlMarks (std::string& text)
+{
+    size_t out = 0;
+    for (size_t i = 0; i < text.size();)
+    {
+        if (i + controlMarkSize <= text.size() && std::memcmp (text.data() + i, controlMarkLead, sizeof (controlMarkLead)) == 0)
+        {
+            text[out++] = (char) ((unsigned char) text[i + 3] - 0x80);
+            i += controlMarkSize;
+        }
+        else
+            text[out++] = text[i++];
+    }
+    text.resize (out);
+}
+
+/** Collects what expat reports into a juce::XmlElement tree. */
+class TreeBuilder
+{
+public:
+    TreeBuilder (XML_Parser p, bool marked) : parser (p), hasControlMarks (marked) {}
+
+    std::unique_ptr<juce::XmlElement> takeResult()
+    {
+        return finished && ! refused ? std::move (root) : nullptr;
+    }
+
+    static void XMLCALL onStartElement (void* data, const XML_Char* name, const XML_Char** attributes)
+    {
+        static_cast<TreeBuilder*> (data)->startElement (name, attributes);
+    }
+
+    static void XMLCALL onEndElement (void* data, const XML_Char*)
+    {
+        static_cast<TreeBuilder*> (data)->endElement();
+    }
+
+    static void XMLCALL onCharacters (void* data, const XML_Char* text, int length)
+    {
+        auto& self = *static_cast<TreeBuilder*> (data);
+        if (self.active() && ! self.open.empty())
+            self.text.append (text, (size_t) length);
+    }
+
+    static void XMLCALL onStartCdata (void* data)
+    {
+        auto& self = *static_cast<TreeBuilder*> (data);
+        if (self.active())
+            self.flushText();
+    }
+
+    static void XMLCALL onEndCdata (void* data)
+    {
+        // JUCE's parser makes each CDATA section a text element of its own, kept even when blank.
+        auto& self = *static_cast<TreeBuilder*> (data);
+        if (self.active())
+            self.addText (true);
+    }
+
+    static void XMLCALL onProcessingInstruction (void* data, const XML_Char*, const XML_Char*)
+    {
+        static_cast<TreeBuilder*> (data)->refuse();
+    }
+
+    static void XMLCALL onStartDoctype (void* data, const XML_Char* name, const XML_Char* systemId,
+                                        const XML_Char* publicId, int hasInternalSubset)
+    {
+        const auto same = [] (const XML_Char* a, const char* b) { return a != nullptr && std::strcmp (a, b) == 0; };
+        if (hasInternalSubset != 0 || ! same (name, plistDoctypeName) || ! same (publicId, plistPublicId)
+            || ! same (systemId, plistSystemId))
+            static_cast<TreeBuilder*> (data)->refuse();
+    }
+
+    static void XMLCALL onEntityDeclaration (void* data, const XML_Char*, int, const XML_Char*, int,
+                                             const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        static_cast<TreeBuilder*> (data)->refuse();
+    }
+
+    static void XMLCALL onSkippedEntity (void* data, const XML_Char*, int)
+    {
+        static_cast<TreeBuilder*> (data)->refuse();
+    }
+
+    static int XMLCALL onExternalEntity (XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        return XML_STATUS_ERROR;
+    }
+
+private:
+    /** An element being read; its children so far are children[firstChild...]. */
+    struct OpenElement
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        size_t firstChild;
+    };
+
+    // Expat may still report an event or two after it was told to stop.
+    bool active() const noexcept { return ! refused && ! finished; }
+
+    void refuse()
+    {
+        if (! refused)
+        {
+            refused = true;
+            XML_StopParser (parser, XML_FALSE);
+        }
+    }
+
+    bool count (size_t nodes)
+    {
+        nodeCount += nodes;
+        if (nodeCount > safexml::mostNodes)
+            refuse();
+        return ! refused;
+    }
+
+    /** Expat hands over only well-formed UTF-8, but JUCE's decoder must never
+        see anything else, so it is checked again at the door. */
+    bool toText (const char* data, size_t size, juce::String& result)
+    {
+        if (size > (size_t) std::numeric_limits<int>::max() || ! isStrictUtf8 (data, size))
+        {
+            refuse();
+            return false;
+        }
+        if (hasControlMarks && std::memchr (data, (char) controlMarkLead[0], size) != nullptr)
+        {
+            std::string unmarked (data, size);
+            removeControlMarks (unmarked);
+            result = juce::String::fromUTF8 (unmarked.data(), (int) unmarked.size());
+        }
+        else
+            result = juce::String::fromUTF8 (data, (int) size);
+        return true;
+    }
+
+    void startElement (const XML_Char* name, const XML_Char** attributes)
+    {
+        if (! active())
+            return;
+        flushText();
+        if ((int) open.size() >= safexml::deepestNesting || ! count (1))
+            return refuse();
+
+        juce::String tag;
+        if (! toText (name, std::strlen (name), tag))
+            return;
+        auto element = std::make_unique<juce::XmlElement> (tag);
+
+        int attributeCount = 0;
+        for (auto** a = attributes; a[0] != nullptr; a += 2)
+        {
+            if (++attributeCount > safexml::mostAttributes || ! count (1))
+                return refuse();
+            juce::String attributeName, value;
+            if (! toText (a[0], std::strlen (a[0]), attributeName) || ! toText (a[1], std::strlen (a[1]), value))
+                return;
+            element->setAttribute (juce::Identifier (attributeName), value);
+        }
+        open.push_back ({ std::move (element), children.size() });
+    }
+
+    void endElement()
+    {
+        if (! active() || open.empty())
+            return;
+        flushText();
+        auto closed = std::move (open.back());
+        open.pop_back();
+
+        // Appending walks the child list each time; prepending from the back keeps it linear.
+        for (auto i = children.size(); i-- > closed.firstChild;)
+            closed.element->prependChildElement (children[i].release());
+        children.resize (closed.firstChild);
+
+        if (open.empty())
+        {
+            root = std::move (closed.element);
+            finished = true;
+            // JUCE's parser ignores whatever follows the root element.
+            XML_StopParser (parser, XML_FALSE);
+        }
+        else
+            children.push_back (std::move (closed.element));
+    }
+
+    /** Character data between tags (comments leave it in one piece) becomes
+        one text element, unless it is only whitespace. */
+    void flushText() { addText (false); }
+
+    void addText (bool evenIfBlank)
+    {
+        if (open.empty() || (text.empty() && ! evenIfBlank))
+        {
+            text.clear();
+            return;
+        }
+        juce::String value;
+        if (! toText (text.data(), text.size(), value))
+            return;
+        text.clear();
+        if ((evenIfBlank || value.containsNonWhitespaceChars()) && count (1))
+            children.push_back (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (value)));
+    }
+
+    XML_Parser parser;
+    std::vector<OpenElement> open;
+    // The finished children of every open element, the innermost one's last.
+    std::vector<std::unique_ptr<juce::XmlElement>> children;
+    std::unique_ptr<juce::XmlElement> root;
+    std::string text;
+    size_t nodeCount = 0;
+    const bool hasControlMarks;
+    bool refused = false, finished = false;
+};
+
+struct ParserDeleter
+{
+    void operator() (XML_Parser p) const noexcept { XML_ParserFree (p); }
+};
+
 /** A text file's bytes as text: UTF-16 with a byte-order mark, strict UTF-8
     (with or without its mark), else Windows-1252 byte for byte. */
 juce::String decodeTextFile (const juce::MemoryBlock& block)
@@ -33,6 +348,59 @@ juce::String decodeTextFile (const juce::MemoryBlock& block)
 }
 } // namespace
 
+std::unique_ptr<juce::XmlElement> parseXmlUtf8 (const char* data, size_t size)
+{
+    if (data == nullptr || size > safexml::largestText)
+        return nullptr;
+
+    // JUCE's parser allows blank space before the declaration; expat does not.
+    while (size > 0 && (*data == ' ' || *data == '\t' || *data == '\r' || *data == '\n'))
+    {
+        ++data;
+        --size;
+    }
+    if (size == 0)
+        return nullptr;
+
+    const auto marked = withControlMarks (data, size);
+    if (! marked.empty())
+    {
+        data = marked.data();
+        size = marked.size();
+    }
+
+    // The bytes are UTF-8 whatever the text says: files in other encodings were decoded already.
+    const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
+    if (parser == nullptr)
+        return nullptr;
+    auto* p = parser.get();
+
+    TreeBuilder builder (p, ! marked.empty());
+    XML_SetUserData (p, &builder);
+    XML_SetElementHandler (p, TreeBuilder::onStartElement, TreeBuilder::onEndElement);
+    XML_SetCharacterDataHandler (p, TreeBuilder::onCharacters);
+    XML_SetCdataSectionHandler (p, TreeBuilder::onStartCdata, TreeBuilder::onEndCdata);
+    XML_SetProcessingInstructionHandler (p, TreeBuilder::onProcessingInstruction);
+    XML_SetStartDoctypeDeclHandler (p, TreeBuilder::onStartDoctype);
+    XML_SetEntityDeclHandler (p, TreeBuilder::onEntityDeclaration);
+    XML_SetSkippedEntityHandler (p, TreeBuilder::onSkippedEntity);
+    XML_SetExternalEntityRefHandler (p, TreeBuilder::onExternalEntity);
+    XML_SetParamEntityParsing (p, XML_PARAM_ENTITY_PARSING_NEVER);
+#ifdef XML_DTD
+    // Entity declarations are refused before use; this stays as a second wall.
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification (p, 2.0f);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold (p, 1024 * 1024);
+#endif
+
+    XML_Parse (p, data, (int) size, XML_TRUE);
+    return builder.takeResult();
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
+{
+    return parseXmlUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
 bool hasUnsafeProcessingInstruction (const juce::String& text)
 {
     auto body = text.trimStart();
@@ -46,17 +414,26 @@ bool hasUnsafeProcessingInstruction (const juce::String& text)
     return body.contains ("<?");
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
-{
-    if (hasUnsafeProcessingInstruction (text))
-        return nullptr;
-    return juce::parseXML (text);
-}
-
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) safexml::largestText)
         return nullptr;
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return nullptr;
+
+    // Strict UTF-8, the common case, goes to the parser without a copy.
+    const auto* data = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+    constexpr size_t utf8MarkSize = 3;
+    const bool utf16 = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data)
+                                     || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data));
+    if (! utf16 && size >= utf8MarkSize && juce::CharPointer_UTF8::isByteOrderMark (data))
+    {
+        data += utf8MarkSize;
+        size -= utf8MarkSize;
+    }
+    if (! utf16 && isStrictUtf8 (data, size) && std::memchr (data, 0, size) == nullptr)
+        return parseXmlUtf8 (data, size);
     return parseXmlText (decodeTextFile (bytes));
 }

@@ -2,23 +2,49 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <memory>
 
-/** Parses XML text that came from outside (project, style, palette and
-    hand-over files, downloads, child sets stored as text).
+/** The one door for XML text that came from outside (project, style, palette,
+    settings and hand-over files, downloads, child sets stored as text).
 
-    JUCE 7.0.5's parser never returns when a processing instruction follows
-    text inside an element, so a crafted file could hang the program. Our files
-    never hold processing instructions beyond the leading declaration: text with
-    any other "<?" is refused. Returns null for text that is not well-formed.
-*/
+    JUCE 7.0.5's own parser expands DOCTYPE entities without limit (a hang, a
+    stack overflow, or /dev/zero read forever), reads past the end of a text
+    ending in "&#x", and never returns when a processing instruction follows
+    text in an element; so the text is read by expat and the element tree
+    built from what it reports. The tree is the one JUCE's parser gives for
+    our own files: whitespace-only text between elements is dropped, other
+    text kept as it stands, anything after the root element ignored.
+
+    Refused (null): text that is not well-formed, any DOCTYPE but the one our
+    property-list writer puts at the top (which is skipped unread), entity
+    declarations and references other than the five predefined ones, numeric
+    references to what is not a character (surrogates, beyond U+10FFFF, junk
+    digits), processing instructions other than the leading declaration, and
+    anything beyond the limits below. */
+namespace safexml
+{
+/** Far beyond any file the program writes (a project's older form carries
+    its whole photograph as text). */
+constexpr size_t largestText = (size_t) 256 * 1024 * 1024;
+/** JUCE frees a tree recursively: the nesting is kept well inside the stack. */
+constexpr int deepestNesting = 256;
+/** Elements, attributes and text pieces together. */
+constexpr size_t mostNodes = 4 * 1000 * 1000;
+/** JUCE looks a new attribute up among the ones before it, so many
+    attributes on one element would cost time squared. */
+constexpr int mostAttributes = 64;
+} // namespace safexml
+
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
 
+/** The same for UTF-8 bytes (an encoding the text declares is not used). */
+std::unique_ptr<juce::XmlElement> parseXmlUtf8 (const char* data, size_t size);
+
 /** Whether the text holds a processing instruction other than a leading XML
-    declaration (or a declaration that never ends): what parseXmlText refuses,
-    and what JUCE's parser may never return on. */
+    declaration (or a declaration that never ends). */
 bool hasUnsafeProcessingInstruction (const juce::String& text);
 
 /** Reads a file as text (UTF-8, UTF-16 with a byte-order mark, else Windows-1252)
-    and parses it with parseXmlText. */
+    and parses it as parseXmlText does. */
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);

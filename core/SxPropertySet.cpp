@@ -1,6 +1,7 @@
 #include "core/SxPropertySet.h"
 
 #include "core/SafeXml.h"
+#include "core/StrictUtf8.h"
 
 namespace
 {
@@ -150,8 +151,8 @@ std::unique_ptr<juce::XmlElement> SxPropertySet::createXml (const juce::String&)
     const auto& pairs = copy.getAllProperties();
     for (int i = 0; i < pairs.size(); ++i)
     {
-        dict->createNewChildElement ("key")->addTextElement (pairs.getAllKeys()[i]);
-        dict->createNewChildElement ("string")->addTextElement (pairs.getAllValues()[i]);
+        dict->createNewChildElement ("key")->addTextElement (withValidUtf8 (pairs.getAllKeys()[i]));
+        dict->createNewChildElement ("string")->addTextElement (withValidUtf8 (pairs.getAllValues()[i]));
     }
     return root;
 }

@@ -114,7 +114,7 @@ bool SxPropertySet::writeToStream (juce::OutputStream& out) const
     if (! out.writeInt (pairs.size()))
         return false;
     for (int i = 0; i < pairs.size(); ++i)
-        if (! out.writeString (pairs.getAllKeys()[i]) || ! out.writeString (pairs.getAllValues()[i]))
+        if (! out.writeString (withValidUtf8 (pairs.getAllKeys()[i])) || ! out.writeString (withValidUtf8 (pairs.getAllValues()[i])))
             return false;
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SettingsStore.h"
 #include "kit/SxCallbacks.h"
 
 /** What the kit asks of the application's main component and main window. The
@@ -61,7 +62,7 @@ public:
     virtual float getDocumentZoom() const { return 1.0f; }
 
     /** The user settings; the kit saves them after each change it makes. */
-    virtual juce::PropertiesFile& getUserSettings() = 0;
+    virtual SettingsStore& getUserSettings() = 0;
 
     /** The installed shell, or null while none is installed. */
     static KitShell* get();

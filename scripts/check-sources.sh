@@ -5,8 +5,9 @@
 #     and fuzz targets): they hang or read past the end on hostile XML;
 #   - File::getCurrentWorkingDirectory outside platform/: it decodes the folder's
 #     name unchecked (platform/WorkingFolder.h gives the folder);
-#   - String::fromUTF8 outside the strict text layer platform/StrictUtf8.cpp (and
-#     tests): it corrupts the heap on malformed UTF-8;
+#   - String::fromUTF8 outside the strict text layer (platform/StrictUtf8.cpp,
+#     core/StrictUtf8.cpp, core/SafeXml.cpp) and tests: it corrupts the heap on
+#     malformed UTF-8;
 #   - #pragma GCC target: clang ignores it (use function target attributes).
 # Prints every offending line as file:line: text and exits 1 when there is one.
 # Comment lines are not read.
@@ -46,8 +47,10 @@ check "XML read outside core/SafeXml (parse through core/SafeXml.h):" \
     '(\bparseXML|\bXmlDocument\b)' '^(core/SafeXml[^/]*|tests/.*|bench/.*|fuzz/.*)$'
 check "working folder outside platform/ (use platform::workingFolder):" \
     'getCurrentWorkingDirectory' '^platform/'
+# The text layer: platform/StrictUtf8.cpp and core's face of it, and the XML
+# door core/SafeXml.cpp, whose calls each follow its own isStrictUtf8 check.
 check "String::fromUTF8 outside the strict text layer (use platform/StrictUtf8.h):" \
-    'fromUTF8[[:space:]]*\(' '^(platform/StrictUtf8\.cpp|tests/.*)$'
+    'fromUTF8[[:space:]]*\(' '^(platform/StrictUtf8\.cpp|core/StrictUtf8\.cpp|core/SafeXml\.cpp|tests/.*)$'
 check "#pragma GCC target (clang ignores it; use function target attributes):" \
     '#[[:space:]]*pragma[[:space:]]+GCC[[:space:]]+target' ''
 

@@ -11,7 +11,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
     juce-modules-source
-    libjpeg-dev libturbojpeg0-dev libpng-dev zlib1g-dev libtiff-dev libcurl4-gnutls-dev
+    libjpeg-dev libturbojpeg0-dev libpng-dev zlib1g-dev libtiff-dev libcurl4-gnutls-dev libexpat1-dev
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     cimg-dev libpotrace-dev libimagequant-dev

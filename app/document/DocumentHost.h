@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SettingsStore.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxRectF.h"
 
@@ -16,7 +17,7 @@ class DocumentHost
 public:
     virtual ~DocumentHost() = default;
 
-    virtual juce::PropertiesFile& getUserSettings() = 0;
+    virtual SettingsStore& getUserSettings() = 0;
     /** The main window's title. */
     virtual void setWindowTitle (const juce::String& title) = 0;
 

@@ -20,7 +20,7 @@ class ImageDocument::Host final : public DocumentHost
 public:
     explicit Host (GenericAppComponent& c) : component (c) {}
 
-    juce::PropertiesFile& getUserSettings() override { return component.getUserSettings(); }
+    SettingsStore& getUserSettings() override { return component.getUserSettings(); }
 
     void setWindowTitle (const juce::String& title) override
     {

@@ -115,12 +115,12 @@ int MainLayout::browserHeight (int numGroups, bool handOverHost)
     return numGroups > 1 && ! handOverHost ? PresetManager::heightWithCategories : PresetManager::heightWithoutCategories;
 }
 
-double MainLayout::storedLayerShare (juce::PropertiesFile& settings)
+double MainLayout::storedLayerShare (SettingsStore& settings)
 {
     return (double) (float) settings.getDoubleValue ("layerSplitterBarSize", defaultLayerShare);
 }
 
-double MainLayout::storedControlShare (juce::PropertiesFile& settings)
+double MainLayout::storedControlShare (SettingsStore& settings)
 {
     return (double) (float) settings.getDoubleValue ("controlSplitterBarSize", defaultControlShare);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SettingsStore.h"
 #include "kit/KitClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,8 +66,8 @@ public:
 
     /** The stored proportions (negative, as the layout manager keeps them),
         passed through 32-bit floats. */
-    static double storedLayerShare (juce::PropertiesFile& settings);
-    static double storedControlShare (juce::PropertiesFile& settings);
+    static double storedLayerShare (SettingsStore& settings);
+    static double storedControlShare (SettingsStore& settings);
 
     juce::StretchableLayoutManager& getSplit() noexcept { return split; }
 

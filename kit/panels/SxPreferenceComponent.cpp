@@ -20,7 +20,7 @@ constexpr int backgroundDefaults[] = { 255, 255, 255, 0 }; // transparent white:
 constexpr juce::uint8 outerGrey = 45, innerGrey = 65;
 constexpr int doneWidth = 92, doneHeight = 23;
 
-juce::PropertiesFile* settings()
+SettingsStore* settings()
 {
     auto* shell = KitShell::get();
     return shell != nullptr ? &shell->getUserSettings() : nullptr;

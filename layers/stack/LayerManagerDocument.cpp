@@ -13,8 +13,8 @@
 namespace
 {
 /** Far above any real stack (the product allows 10 user layers): a damaged
-    count cannot make a reader loop for long. Reading also stops at the first
-    missing class name. */
+    count cannot make a reader loop for long. The count, not the keys present,
+    says how many indices are read: a missing class name skips one layer. */
 constexpr int maxStoredLayers = 256;
 constexpr int maxStoredSubLayers = 256;
 
@@ -73,10 +73,10 @@ void LayerManager::appendStoredLayers (const SxPropertySet& set, int first, int 
     {
         const auto index = juce::String (i);
 
+        // A missing class name, or one without a prototype, is skipped; the layers after it still load.
         if (! set.containsKey ("ClassName" + index))
-            break;
+            continue;
 
-        // A class without a prototype is skipped; the layers after it still load.
         auto layer = createStoredLayer (set.getValue ("ClassName" + index), layerCallback);
 
         if (layer == nullptr)
@@ -126,7 +126,7 @@ void LayerManager::readSubLayers (Layer& layer, const SxPropertySet& set, const 
         const auto classKey = subKey ("SubLayerClassName", index, j);
 
         if (! set.containsKey (classKey))
-            break;
+            continue;
 
         auto sub = createStoredLayer (set.getValue (classKey), layerCallback);
         SxPropertySet subSettings;

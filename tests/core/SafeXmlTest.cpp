@@ -1,8 +1,11 @@
+#include "HostileXml.h"
 #include "TestSupport.h"
 #include "core/SafeXml.h"
 #include "core/SxPropertySet.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // Each of these would hang JUCE's parser or must still parse; none may hang.
 TEST (SafeXml, ProcessingInstructionsAfterTheDeclarationAreRefused)
@@ -37,4 +40,233 @@ TEST (SafeXml, FilesAreReadAndMissingFilesGiveNull)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getIntAttribute ("x"), 2);
     EXPECT_EQ (parseXmlFile (folder.file ("missing.xml")), nullptr);
+}
+
+namespace
+{
+double secondsFor (const std::function<void()>& work)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    work();
+    return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+}
+
+juce::String treeText (const juce::XmlElement* xml)
+{
+    return xml == nullptr ? juce::String ("(null)") : xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+}
+} // namespace
+
+TEST (SafeXml, TheFuzzRegressionFilesHoldTheHostileInputs)
+{
+    for (const auto& input : testsupport::hostileXmlInputs())
+    {
+        const auto file = testsupport::fuzzRegressionFolder().getChildFile (input.fileName);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
+        EXPECT_EQ (bytes.toString(), juce::String (input.text)) << input.fileName;
+    }
+}
+
+TEST (SafeXml, HostileInputsAreRefusedQuicklyAsTextAndAsFiles)
+{
+    for (const auto& input : testsupport::hostileXmlInputs())
+    {
+        const auto file = testsupport::fuzzRegressionFolder().getChildFile (input.fileName);
+        const bool isSettingsValue = juce::String (input.fileName) == "settings-value-entity-loop.xml";
+        std::unique_ptr<juce::XmlElement> fromText, fromFile;
+        const auto seconds = secondsFor ([&] {
+            fromText = parseXmlText (input.text);
+            fromFile = parseXmlFile (file);
+        });
+        EXPECT_LT (seconds, testsupport::hostileXmlSecondsAllowed) << input.fileName;
+        if (isSettingsValue)
+        {
+            // Well-formed: the hostile text is only a value, which nothing parses again here.
+            ASSERT_NE (fromText, nullptr);
+            EXPECT_TRUE (fromText->getChildByName ("VALUE")->getStringAttribute ("val").startsWith ("<!DOCTYPE r ["));
+            EXPECT_EQ (treeText (fromFile.get()), treeText (fromText.get()));
+        }
+        else
+        {
+            EXPECT_EQ (fromText, nullptr) << input.fileName;
+            EXPECT_EQ (fromFile, nullptr) << input.fileName;
+        }
+    }
+}
+
+TEST (SafeXml, OnlyCharacterReferencesToCharactersAreRead)
+{
+    struct Case { const char* text; const char* value; };
+    const Case cases[] = {
+        { "<r>&#x41;&#66;&#x1F600;&#xe9;</r>", "AB\xf0\x9f\x98\x80\xc3\xa9" },
+        { "<r>&#xD800;</r>", nullptr },
+        { "<r>&#xDFFF;</r>", nullptr },
+        { "<r>&#55296;</r>", nullptr },
+        { "<r>&#x110000;</r>", nullptr },
+        { "<r>&#xFFFFFFFF1;</r>", nullptr },
+        { "<r>&#12a;</r>", nullptr },
+        { "<r>&#x;</r>", nullptr },
+        { "<r>&#;</r>", nullptr },
+        { "<r>&#x41</r>", nullptr },
+        { "<r>&#0;</r>", nullptr },
+        { "<r a=\"&#xD800;\"/>", nullptr },
+        { "<r>&e;</r>", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        const auto xml = parseXmlText (c.text);
+        if (c.value == nullptr)
+            EXPECT_EQ (xml, nullptr) << c.text;
+        else
+        {
+            ASSERT_NE (xml, nullptr) << c.text;
+            EXPECT_EQ (xml->getAllSubText(), juce::String::fromUTF8 (c.value)) << c.text;
+        }
+    }
+}
+
+TEST (SafeXml, DoctypesAreRefusedButTheOneOurPropertyListsCarry)
+{
+    const juce::String ours = "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">";
+    EXPECT_NE (parseXmlText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + ours + "\n<plist><dict/></plist>"), nullptr);
+    const juce::String refused[] = {
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\" "
+        "[<!ENTITY e \"x\">]><plist>&e;</plist>",
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"file:///etc/passwd\"><plist/>",
+        "<!DOCTYPE plist SYSTEM \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"><plist/>",
+        "<!DOCTYPE plist><plist/>",
+        "<!DOCTYPE r [<!ENTITY % p \"x\">]><r/>",
+        ours + "<plist>&e;</plist>",
+    };
+    for (const auto& text : refused)
+        EXPECT_EQ (parseXmlText (text), nullptr) << text;
+}
+
+TEST (SafeXml, LimitsOnNestingAndAttributes)
+{
+    const auto nested = [] (int depth) {
+        return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
+    };
+    EXPECT_NE (parseXmlText (nested (safexml::deepestNesting)), nullptr);
+    EXPECT_EQ (parseXmlText (nested (safexml::deepestNesting + 1)), nullptr);
+    EXPECT_EQ (parseXmlText (nested (100000)), nullptr);
+
+    const auto withAttributes = [] (int count) {
+        juce::String text ("<a");
+        for (int i = 0; i < count; ++i)
+            text << " x" << i << "=\"" << i << "\"";
+        return text + "/>";
+    };
+    const auto most = parseXmlText (withAttributes (safexml::mostAttributes));
+    ASSERT_NE (most, nullptr);
+    EXPECT_EQ (most->getNumAttributes(), safexml::mostAttributes);
+    EXPECT_EQ (most->getAttributeName (3), "x3");
+    EXPECT_EQ (parseXmlText (withAttributes (safexml::mostAttributes + 1)), nullptr);
+
+    // Many siblings are read in linear time.
+    juce::String wide ("<a>");
+    wide << juce::String::repeatedString ("<b>t</b>", 200000) << "</a>";
+    std::unique_ptr<juce::XmlElement> xml;
+    EXPECT_LT (secondsFor ([&] { xml = parseXmlText (wide); }), 5.0);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 200000);
+    EXPECT_EQ (xml->getChildElement (199999)->getAllSubText(), "t");
+}
+
+// Our own files were read by the framework's parser; the tree must not change.
+TEST (SafeXml, TreesMatchTheFrameworksParserForWellFormedText)
+{
+    SxPropertySet set;
+    set.setValue ("name", "  Warm; tone  ");
+    set.setValue ("multi", "line one\nline two\r\nthree\ttab");
+    set.setValue ("markup", "<a b=\"c\">&amp; 'q'</a>");
+    set.setValue ("blank", "   ");
+    set.setValue ("empty", "");
+    // The framework writes these as "&#27;" and the like, which XML 1.0 does not allow; it read them.
+    set.setValue ("control", juce::String ("bell\x07 escape\x1b unit\x1f"));
+    set.setValue (juce::String::fromUTF8 ("caf\xc3\xa9 \xf0\x9f\x98\x80"), "1.5");
+    const auto propertySetText = set.createXml()->toString();
+
+    const juce::String texts[] = {
+        propertySetText,
+        "  <?xml version=\"1.0\"?>\n<root a=\"1 &amp; 2\" b='x'>\n  <c>  spaced text  </c>\n  <d/>\n</root>",
+        "<r>before<!-- note -->after<e/>  tail  </r>",
+        "<r>a<![CDATA[<raw> & ]]>b<![CDATA[]]></r>",
+        "<r>line\r\nbreak\rlone</r>",
+        "<r><x>1</x></r>trailing <junk",
+        "<r>&lt;&gt;&amp;&quot;&apos;</r>",
+        "<ns:r xmlns:ns=\"u\" ns:a=\"v\"><ns:c/></ns:r>",
+        "<!-- lead --><r/>",
+    };
+    for (const auto& text : texts)
+    {
+        const auto ours = parseXmlText (text);
+        const auto theirs = juce::parseXML (text);
+        ASSERT_NE (theirs, nullptr) << text;
+        ASSERT_NE (ours, nullptr) << text;
+        EXPECT_TRUE (ours->isEquivalentTo (theirs.get(), false)) << text << "\nours:   " << treeText (ours.get())
+                                                                  << "\ntheirs: " << treeText (theirs.get());
+    }
+
+    SxPropertySet ourSet, theirSet;
+    ourSet.restoreFromXml (*parseXmlText (propertySetText));
+    theirSet.restoreFromXml (*juce::parseXML (propertySetText));
+    EXPECT_EQ (ourSet.getAllProperties(), theirSet.getAllProperties());
+    EXPECT_EQ (ourSet.getValue ("name"), "  Warm; tone  ");
+    EXPECT_EQ (ourSet.getValue ("control"), juce::String ("bell\x07 escape\x1b unit\x1f"));
+    ASSERT_TRUE (propertySetText.contains ("&#27;"));
+
+    // References to control characters in attributes and in hex; a NUL stays refused.
+    const auto attribute = parseXmlText ("<r a=\"x&#x1B;y&#1;\">&#x1f;&#8;</r>");
+    ASSERT_NE (attribute, nullptr);
+    EXPECT_EQ (attribute->getStringAttribute ("a"), juce::String ("x\x1by\x01"));
+    EXPECT_EQ (attribute->getAllSubText(), juce::String ("\x1f\x08"));
+    EXPECT_EQ (parseXmlText ("<r>&#0;</r>"), nullptr);
+    EXPECT_EQ (parseXmlText ("<r>&#x7;&#xD800;</r>"), nullptr);
+}
+
+TEST (SafeXml, FilesInEveryEncodingTheReaderTook)
+{
+    testsupport::TempFolder folder;
+    const auto expected = juce::String::fromUTF8 ("caf\xc3\xa9 \xe2\x82\xac");
+    const auto xmlText = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<r v=\"" + expected + "\">" + expected + "</r>";
+
+    const auto check = [&] (const juce::String& name, const juce::MemoryBlock& bytes) {
+        const auto file = folder.file (name);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto xml = parseXmlFile (file);
+        ASSERT_NE (xml, nullptr) << name;
+        EXPECT_EQ (xml->getAllSubText(), expected) << name;
+        EXPECT_EQ (xml->getStringAttribute ("v"), expected) << name;
+    };
+
+    juce::MemoryOutputStream utf16le, utf16be, utf8bom, latin;
+    utf16le.writeShort ((short) 0xfeff);
+    utf16be.writeShortBigEndian ((short) 0xfeff);
+    for (auto p = xmlText.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        utf16le.writeShort ((short) *p);
+        utf16be.writeShortBigEndian ((short) *p);
+    }
+    utf8bom.write ("\xef\xbb\xbf", 3);
+    utf8bom << xmlText;
+    // Windows-1252: e-acute is 0xe9, the euro sign 0x80.
+    latin << "<r v=\"caf\xe9 \x80\">caf\xe9 \x80</r>";
+
+    check ("le.xml", utf16le.getMemoryBlock());
+    check ("be.xml", utf16be.getMemoryBlock());
+    check ("bom.xml", utf8bom.getMemoryBlock());
+    check ("cp1252.xml", latin.getMemoryBlock());
+}
+
+TEST (SafeXml, MalformedUtf8TextIsRefused)
+{
+    const char bytes[] = "<r>\xed\xa0\x80</r>";
+    EXPECT_EQ (parseXmlUtf8 (bytes, sizeof (bytes) - 1), nullptr);
+    const char overlong[] = "<r>\xc0\xaf</r>";
+    EXPECT_EQ (parseXmlUtf8 (overlong, sizeof (overlong) - 1), nullptr);
+    const char good[] = "<r>\xc3\xa9</r>";
+    ASSERT_NE (parseXmlUtf8 (good, sizeof (good) - 1), nullptr);
 }

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "core/SxPixelHelpers.h"
 #include "core/SxImageRecords.h"
+#include "core/SafeXml.h"
+#include "core/StrictUtf8.h"
 #include "core/SxPropertySet.h"
 
 #include <gtest/gtest.h>
@@ -386,4 +388,41 @@ TEST (SxPropertySet, WritesTheFuzzSeedCorpus)
     setStringProperty (set, juce::String::fromUTF8 ("gr\xc3\xbcn"), juce::String::fromUTF8 ("\xe2\x82\xac"));
     EXPECT_TRUE (set.saveToFile (fileSeeds.getChildFile ("plain.prop"), false));
     EXPECT_TRUE (set.saveToFile (fileSeeds.getChildFile ("compressed.prop"), true));
+}
+
+// A surrogate or an out-of-range value can reach a juce::String without any
+// file (a juce_wchar from elsewhere); neither stored form may carry it, or
+// the set would be refused when it is next read.
+TEST (SxPropertySetStoredText, CharactersUtf8CannotCarryAreReplacedWhenStored)
+{
+    const auto surrogate = juce::String::charToString ((juce::juce_wchar) 0xD800);
+    SxPropertySet set;
+    set.setValue ("k" + surrogate, "a" + surrogate + "b" + juce::String::charToString ((juce::juce_wchar) 0xDFFF));
+    set.setValue ("plain", juce::String::fromUTF8 ("caf\xc3\xa9"));
+    const auto replacement = juce::String::charToString ((juce::juce_wchar) 0xFFFD);
+
+    const auto bytes = set.writeToMemory();
+    juce::MemoryInputStream in (bytes, false);
+    SxPropertySet back;
+    ASSERT_TRUE (back.readFromStream (in));
+    EXPECT_EQ (back.getValue ("k" + replacement), "a" + replacement + "b" + replacement);
+    EXPECT_EQ (back.getValue ("plain"), juce::String::fromUTF8 ("caf\xc3\xa9"));
+
+    const auto xml = parseXmlText (set.createXml()->toString());
+    ASSERT_NE (xml, nullptr);
+    SxPropertySet fromXml;
+    fromXml.restoreFromXml (*xml);
+    EXPECT_EQ (fromXml.getValue ("k" + replacement), "a" + replacement + "b" + replacement);
+    EXPECT_EQ (fromXml.getValue ("plain"), juce::String::fromUTF8 ("caf\xc3\xa9"));
+
+    EXPECT_EQ (withValidUtf8 ("plain text"), "plain text");
+}
+
+// The same text arriving as numeric references in a file is refused at the reader.
+TEST (SxPropertySetStoredText, ReferencesToNonCharactersInAFileAreRefused)
+{
+    for (const char* text : { "<plist><dict><key>k</key><string>&#xD800;</string></dict></plist>",
+                              "<plist><dict><key>k</key><string>&#x110000;</string></dict></plist>",
+                              "<plist><dict><key>k</key><string>&#9x;</string></dict></plist>" })
+        EXPECT_EQ (parseXmlText (text), nullptr) << text;
 }

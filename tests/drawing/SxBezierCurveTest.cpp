@@ -3,6 +3,7 @@
 
 #include "core/SxPropertySet.h"
 #include "core/SxPropertyValues.h"
+#include "HostileXml.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -295,4 +296,19 @@ TEST (SxSegment, ExtendToRectReachesTheEdgesFromAnInsideMidpoint)
 
     SxSegment same ({ 3, 4 }, { 3, 4 });
     EXPECT_NEAR (same.updateDerived(), 0.014142, 1e-5);
+}
+
+// A stored curve is XML text inside a project or a style; a refused one leaves the curve as it was.
+TEST (SxBezierCurve, HostileStoredCurvesLoadNothingQuickly)
+{
+    for (const auto& input : testsupport::hostileXmlInputs())
+    {
+        SxPropertySet set;
+        set.setValue ("curve", input.text);
+        SxBezierCurve curve;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        curve.loadFromPropertySet (set, "curve");
+        EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, testsupport::hostileXmlSecondsAllowed) << input.fileName;
+        EXPECT_EQ (curve.getNumSpans(), SxBezierCurve().getNumSpans()) << input.fileName;
+    }
 }

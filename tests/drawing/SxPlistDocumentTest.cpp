@@ -152,3 +152,20 @@ TEST (SxPlistDocument, NestedPropertySets)
     EXPECT_TRUE (readNestedPropertySet (outer, "broken").getAllProperties().size() == 0);
     EXPECT_TRUE (readNestedPropertySet (outer, "absent").getAllProperties().size() == 0);
 }
+
+#include "../support/HostileXml.h"
+
+TEST (SxPlistDocument, HostileXmlIsRefusedQuickly)
+{
+    for (const auto& input : testsupport::hostileXmlInputs())
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        SxPlistDocument fromText, fromFile;
+        const bool textLoaded = fromText.loadFromText (input.text);
+        const bool fileLoaded = fromFile.loadFromFile (testsupport::fuzzRegressionFolder().getChildFile (input.fileName).getFullPathName());
+        EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, testsupport::hostileXmlSecondsAllowed) << input.fileName;
+        // None of them is a property list.
+        EXPECT_FALSE (textLoaded) << input.fileName;
+        EXPECT_FALSE (fileLoaded) << input.fileName;
+    }
+}

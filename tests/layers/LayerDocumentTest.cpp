@@ -1,4 +1,6 @@
 #include "LayerTestSupport.h"
+#include "HostileXml.h"
+#include "core/SafeXml.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +242,7 @@ TEST_F (DocumentTest, MalformedDocumentsLoadWhatTheyCan)
     };
 
     const Case cases[] = {
-        { "absurd count stops at the first missing class", pairs ({ { "LayerCount", "2147483647" }, { "ClassName1", "CorvellaPaintLayer" } }),
+        { "absurd count is capped", pairs ({ { "LayerCount", "2147483647" }, { "ClassName1", "CorvellaPaintLayer" } }),
           { "StaticImageLayer", "CorvellaPaintLayer" } },
         { "negative count empties the user layers", pairs ({ { "LayerCount", "-5" }, { "ClassName1", "CorvellaPaintLayer" } }), { "StaticImageLayer" } },
         { "missing count reads as 0", pairs ({ { "ClassName1", "CorvellaPaintLayer" } }), { "StaticImageLayer" } },
@@ -254,6 +256,10 @@ TEST_F (DocumentTest, MalformedDocumentsLoadWhatTheyCan)
           { "StaticImageLayer", "CorvellaAutoLayer" } },
         { "unknown and stand-in-free classes", pairs ({ { "LayerCount", "3" }, { "ClassName1", "" }, { "ClassName2", "StaticImageLayer" }, { "ClassName3", "CorvellaBaseEffect" } }),
           { "StaticImageLayer", "CorvellaBaseEffect" } },
+        { "a gap in the class names skips only the missing index",
+          pairs ({ { "LayerCount", "4" }, { "ClassName1", "CorvellaPaintLayer" }, { "ClassName3", "CorvellaColorizeLayer" },
+                   { "ClassName4", "CorvellaAutoLayer" }, { "ClassName5", "CorvellaPaintLayer" } }),
+          { "StaticImageLayer", "CorvellaPaintLayer", "CorvellaColorizeLayer", "CorvellaAutoLayer" } },
     };
 
     for (auto& c : cases)
@@ -295,4 +301,47 @@ TEST_F (DocumentTest, SettingsWithoutAnXmlFormAreReportedNotWrittenAsComplete)
     EXPECT_FALSE (stack.manager.saveDocument (document, nullptr));
     EXPECT_FALSE (stack.manager.saveToPreset (style));
     EXPECT_EQ (document.getValue ("ClassName1"), "CorvellaPaintLayer");
+}
+
+TEST_F (DocumentTest, AGapInAStyleOrSubLayerIndicesLosesOnlyTheMissingOnes)
+{
+    SxPropertySet style;
+    setIntProperty (style, "LayerCount", 3);
+    setStringProperty (style, "ClassName0", "CorvellaPaintLayer");
+    setStringProperty (style, "EffectDictionary0", "<plist><dict/></plist>");
+    setIntProperty (style, "SubLayerCount0", 3);
+    setStringProperty (style, "SubLayerClassName0Sub0", "CorvellaAutoLayer");
+    setStringProperty (style, "SubLayerEffectDictionary0Sub0", "<plist><dict/></plist>");
+    setStringProperty (style, "SubLayerClassName0Sub2", "CorvellaAutoLayer");
+    setStringProperty (style, "SubLayerEffectDictionary0Sub2", "<plist><dict/></plist>");
+    setStringProperty (style, "ClassName2", "CorvellaColorizeLayer");
+
+    ASSERT_TRUE (stack.manager.restoreFromPreset (style, nullptr));
+    EXPECT_EQ (classNames(), (juce::StringArray { "StaticImageLayer", "CorvellaPaintLayer", "CorvellaColorizeLayer" }));
+    EXPECT_EQ (stack.manager.getLayer (1)->getNumSubLayers(), 2);
+}
+
+// A layer record inside a project holds its settings as XML text from the file.
+TEST_F (DocumentTest, HostileXmlInALayerRecordGivesDefaultsQuickly)
+{
+    for (const auto& input : testsupport::hostileXmlInputs())
+    {
+        SxPropertySet set;
+        setIntProperty (set, "LayerCount", 1);
+        setStringProperty (set, "ClassName1", "CorvellaAutoLayer");
+        setStringProperty (set, "EffectDictionary1", input.text);
+        setIntProperty (set, "SubLayerCount1", 1);
+        setStringProperty (set, "SubLayerClassName1Sub0", "CorvellaPaintLayer");
+        setStringProperty (set, "SubLayerEffectDictionary1Sub0", input.text);
+
+        Stack restored;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        restored.manager.restoreDocument (set, nullptr, nullptr);
+        EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, testsupport::hostileXmlSecondsAllowed) << input.fileName;
+        ASSERT_EQ (classNamesOf (restored.manager), (juce::StringArray { "StaticImageLayer", "CorvellaAutoLayer" })) << input.fileName;
+        EXPECT_FLOAT_EQ (dynamic_cast<StandInLayer*> (restored.manager.getLayer (1))->amount, 0.5f) << input.fileName;
+        // One input is well-formed XML (only its value is hostile): its sub-layer loads, with defaults.
+        const bool wellFormed = parseXmlText (input.text) != nullptr;
+        EXPECT_EQ (restored.manager.getLayer (1)->getNumSubLayers(), wellFormed ? 1 : 0) << input.fileName;
+    }
 }

@@ -7,17 +7,16 @@ namespace
 // The application's minimum window size.
 constexpr int mainWidth = 1024, mainHeight = 660;
 
-juce::PropertiesFile::Options settingsOptions()
+SettingsStore::Options settingsOptions()
 {
-    juce::PropertiesFile::Options options;
+    SettingsStore::Options options;
     options.millisecondsBeforeSaving = -1; // only explicit saves, as the kit does them
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
     return options;
 }
 } // namespace
 
 RecordingKitShell::RecordingKitShell()
-    : settings (std::make_unique<juce::PropertiesFile> (settingsFolder.file ("Corvella Pro.plist"),
+    : settings (std::make_unique<SettingsStore> (settingsFolder.file ("Corvella Pro.plist"),
                                                         settingsOptions()))
 {
     mainComponent.setSize (mainWidth, mainHeight);

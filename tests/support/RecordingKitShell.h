@@ -40,7 +40,7 @@ public:
     void rebuildDefaultPresets() override { ++presetRebuilds; }
     bool getUseImageLocation() const override { return useImageLocation; }
     void setUseImageLocation (bool useIt) override { useImageLocation = useIt; }
-    juce::PropertiesFile& getUserSettings() override { return *settings; }
+    SettingsStore& getUserSettings() override { return *settings; }
     float getDocumentZoom() const override { return documentZoom; }
 
     /** Puts the main component into a window on the display and waits until it shows. */
@@ -60,7 +60,7 @@ public:
 
     juce::Component mainComponent, effectControlComponent, presetControlComponent, documentView;
     TempFolder settingsFolder;
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<SettingsStore> settings;
 
 private:
     void controlChanged (juce::Component* control) override;

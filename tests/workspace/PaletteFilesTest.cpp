@@ -1,6 +1,8 @@
+#include "HostileXml.h"
 #include "TestSupport.h"
 #include "core/ImageFileLoading.h"
 #include "core/SxPixelHelpers.h"
+#include "core/SafeXml.h"
 #include "core/SxPropertySet.h"
 #include "platform/FolderListing.h"
 #include "workspace/colours/ColourFiles.h"
@@ -165,5 +167,19 @@ TEST_F (PaletteFiles, WriteFuzzSeeds)
     {
         const auto roundTrip = testsupport::fuzzSeedFolder ("PaletteRoundTripFuzz");
         EXPECT_TRUE (folder.getChildFile (name).copyFileTo (roundTrip.getChildFile (name)));
+    }
+}
+
+// Palettes come from downloads and other people's folders.
+TEST_F (PaletteFiles, HostileXmlIsRefusedQuickly)
+{
+    for (const auto& input : testsupport::hostileXmlInputs())
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        // The one well-formed input (only a value in it is hostile) reads as the default palette of 27.
+        const size_t expected = parseXmlText (input.text) != nullptr ? 27 : 0;
+        EXPECT_EQ (pf::parsePaletteText (input.text).size(), expected) << input.fileName;
+        EXPECT_EQ (pf::readPalette (testsupport::fuzzRegressionFolder().getChildFile (input.fileName)).size(), expected) << input.fileName;
+        EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, testsupport::hostileXmlSecondsAllowed) << input.fileName;
     }
 }

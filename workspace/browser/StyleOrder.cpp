@@ -82,15 +82,23 @@ void sortFiles (juce::Array<juce::File>& files)
 juce::StringArray parseFavourites (const juce::String& text)
 {
     juce::StringArray names;
-    auto rest = text.trim();
     // Split, not cut out by search: a favourite whose name contains an earlier
     // one must come back whole.
-    while (rest.containsChar (';'))
+    juce::String name;
+    const auto trimmed = text.trim();
+    for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
     {
-        const auto name = rest.upToFirstOccurrenceOf (";", false, false);
-        rest = rest.fromFirstOccurrenceOf (";", false, false);
-        if (name.isNotEmpty())
-            names.add (name);
+        auto c = p.getAndAdvance();
+        if (c == '\\' && ! p.isEmpty())
+            name << p.getAndAdvance();
+        else if (c == ';')
+        {
+            if (name.isNotEmpty())
+                names.add (name);
+            name.clear();
+        }
+        else
+            name << c;
     }
     return names;
 }
@@ -99,7 +107,17 @@ juce::String formatFavourites (const juce::StringArray& names)
 {
     juce::String text;
     for (const auto& name : names)
-        text << name << ";";
+    {
+        bool first = true;
+        for (auto p = name.getCharPointer(); ! p.isEmpty(); first = false)
+        {
+            const auto c = p.getAndAdvance();
+            if (c == ';' || c == '\\' || (first && juce::CharacterFunctions::isWhitespace (c)))
+                text << '\\';
+            text << c;
+        }
+        text << ";";
+    }
     return text;
 }
 } // namespace styleorder

@@ -16,9 +16,13 @@ int compareNames (const juce::String& a, const juce::String& b);
 void sortFiles (juce::Array<juce::File>& files);
 
 /** The favourites of the settings text "a;b;c;": the trimmed text split at each
-    ";", empty pieces and the text after the last ";" left out. */
+    ";", empty pieces and the text after the last ";" left out. A backslash
+    takes the next character as it stands (a ";" or leading space in a name,
+    or a backslash); lists without one read as they always did. */
 juce::StringArray parseFavourites (const juce::String& text);
 
-/** The settings text: every name followed by ";". */
+/** The settings text: every name followed by ";", with the ";" and
+    backslashes inside it and a leading space (which the reader's trim would
+    drop) escaped by a backslash, so every name a style may carry comes back. */
 juce::String formatFavourites (const juce::StringArray& names);
 } // namespace styleorder

@@ -16,12 +16,12 @@ class FakeDocumentHost final : public DocumentHost
 public:
     FakeDocumentHost()
     {
-        juce::PropertiesFile::Options options;
+        SettingsStore::Options options;
         options.millisecondsBeforeSaving = -1;
-        settings = std::make_unique<juce::PropertiesFile> (folder.file ("settings.xml"), options);
+        settings = std::make_unique<SettingsStore> (folder.file ("settings.xml"), options);
     }
 
-    juce::PropertiesFile& getUserSettings() override { return *settings; }
+    SettingsStore& getUserSettings() override { return *settings; }
     void setWindowTitle (const juce::String& t) override { title = t; log.push_back ("title"); }
 
     SxRectF getWorkingImageBounds() const override { return workingBounds; }
@@ -83,7 +83,7 @@ public:
     bool called (const std::string& what) const { return std::find (log.begin(), log.end(), what) != log.end(); }
 
     testsupport::TempFolder folder;
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<SettingsStore> settings;
     std::vector<std::string> log;
     juce::String title, chooserAnswer, lastMessage;
     juce::File suggested;

@@ -43,7 +43,7 @@ struct ProjectFlowFixture : apptest::MainWindowTest<GenericAppComponentLayers>
         main->getLayerManager()->addLayerOnTop (layer.release());
     }
 
-    juce::PropertiesFile& settings() { return main->getUserSettings(); }
+    SettingsStore& settings() { return main->getUserSettings(); }
     bool isFresh() { return settings().getBoolValue ("freshProject", true); }
 
     testsupport::RecordingMessageBox messages;

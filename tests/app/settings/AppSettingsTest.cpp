@@ -1,5 +1,6 @@
 #include "AppTestHelpers.h"
 #include "app/settings/AppSettings.h"
+#include "HostileXml.h"
 
 using apptest::FreshHome;
 using apptest::startedComponent;
@@ -74,28 +75,78 @@ TEST (AppSettings, AFileTheFrameworkCannotReadSafelyIsMovedAsideAndDefaultsHold)
     }
 }
 
-TEST (AppSettings, AValueThatWouldHangTheSaveIsNotKept)
+// Values are only text now: nothing in one is parsed when the file is saved or read.
+TEST (AppSettings, ValuesThatOnceHungTheSaveAreKeptAsText)
 {
     FreshHome home;
-    EXPECT_TRUE (AppSettings::couldHangXmlParser ("<a>x<?pi?></a>"));
-    EXPECT_TRUE (AppSettings::couldHangXmlParser ("/home/u/<?.jpg"));
-    EXPECT_FALSE (AppSettings::couldHangXmlParser ("<?xml version=\"1.0\"?><a>x</a>"));
-    EXPECT_FALSE (AppSettings::couldHangXmlParser ("/home/u/photo <1>.jpg"));
-
+    const juce::String path ("/home/u/<a>x<?pi?></a>.jpg");
+    const auto& entityLoop = testsupport::hostileXmlInputs().front();
     {
         AppSettings settings (home.settingsFile());
         auto& user = settings.getUserSettings();
-        user.setValue ("ImagePath", "/home/u/<a>x<?pi?></a>.jpg");
-        user.setValue ("presetFavString", "<a>fine</a>");
-        EXPECT_FALSE (user.containsKey ("ImagePath"));
+        user.setValue ("ImagePath", path);
+        user.setValue ("presetFavString", entityLoop.text);
+        EXPECT_TRUE (user.containsKey ("ImagePath"));
+        const auto start = juce::Time::getMillisecondCounterHiRes();
         EXPECT_TRUE (user.saveIfNeeded());
+        EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, testsupport::hostileXmlSecondsAllowed);
     }
-    // A stored attribute that decodes to one is dropped as the file is read.
-    ASSERT_TRUE (home.settingsFile().replaceWithText (
-        "<PROPERTIES><VALUE name=\"ImagePath\" val=\"&lt;a&gt;x&lt;?p?&gt;&lt;/a&gt;\"/>"
-        "<VALUE name=\"other\" val=\"1\"/></PROPERTIES>"));
     AppSettings reread (home.settingsFile());
-    EXPECT_FALSE (reread.getUserSettings().containsKey ("ImagePath"));
-    EXPECT_TRUE (reread.getUserSettings().containsKey ("other"));
-    EXPECT_TRUE (reread.getUserSettings().save());
+    EXPECT_EQ (reread.getUserSettings().getValue ("ImagePath"), path);
+    EXPECT_EQ (reread.getUserSettings().getValue ("presetFavString"), juce::String (entityLoop.text));
+    EXPECT_FALSE (reread.getSetAsideFile().exists());
+}
+
+// Each hostile input as the whole settings file: the program starts with its
+// defaults and the file is kept beside as ".damaged".
+TEST (AppSettings, AHostileSettingsFileIsSetAsideAndTheProgramStartsWithDefaults)
+{
+    for (const auto& input : testsupport::hostileXmlInputs())
+    {
+        FreshHome home;
+        const auto file = home.settingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (testsupport::fuzzRegressionFolder().getChildFile (input.fileName).copyFileTo (file));
+        const bool onlyTheValueIsHostile = juce::String (input.fileName) == "settings-value-entity-loop.xml";
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        {
+            auto c = startedComponent();
+            EXPECT_TRUE (c->useImageLocation) << input.fileName;
+            EXPECT_TRUE (c->getUserSettings().getBoolValue ("showToolTips", true)) << input.fileName;
+            const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
+            EXPECT_EQ (aside.existsAsFile(), ! onlyTheValueIsHostile) << input.fileName;
+            if (! onlyTheValueIsHostile)
+                EXPECT_EQ (aside.loadFileAsString(), juce::String (input.text)) << input.fileName;
+        }
+        EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, 20.0) << input.fileName;
+        // The next start reads the file this run saved.
+        AppSettings reread (file);
+        EXPECT_FALSE (reread.getSetAsideFile().exists()) << input.fileName;
+        EXPECT_EQ (reread.getUserSettings().getIntValue ("lastVersionNumber"), 65543) << input.fileName;
+    }
+}
+
+// A settings file the shipping build wrote (through the framework's class)
+// keeps every value across a start and a quit of this one.
+TEST (AppSettings, AFileWrittenByTheEarlierBuildKeepsItsValues)
+{
+    FreshHome home;
+    const auto fixture = testsupport::fuzzRegressionFolder().getSiblingFile ("settings").getChildFile ("written-by-the-framework.plist");
+    ASSERT_TRUE (home.settingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (fixture.copyFileTo (home.settingsFile()));
+    {
+        auto c = startedComponent();
+        EXPECT_FALSE (c->useImageLocation);
+        EXPECT_EQ (c->getUserSettings().getValue ("presetFavString"), "Warm;Sepia;Blue Green");
+    }
+    AppSettings reread (home.settingsFile());
+    EXPECT_FALSE (reread.getSetAsideFile().exists());
+    const auto& user = reread.getUserSettings();
+    EXPECT_EQ (user.getValue ("presetFavString"), "Warm;Sepia;Blue Green");
+    EXPECT_EQ (user.getValue ("escapes"), "&amp; is not & and &lt;tag&gt;");
+    EXPECT_EQ (user.getValue ("looksLikeXml"), "<plist><dict><key>a</key><string>b &amp; c</string></dict></plist>");
+    EXPECT_EQ (user.getValue ("multiLine"), "line one\nline two\ttabbed");
+    EXPECT_EQ (user.getValue ("lastCategory"), juce::String::fromUTF8 ("Portr\xc3\xa4ts \xf0\x9f\x93\xb7"));
+    EXPECT_EQ (user.getIntValue ("BrushAddonColor.red"), 200);
+    EXPECT_FALSE (user.getBoolValue ("useImageLocation", true));
 }

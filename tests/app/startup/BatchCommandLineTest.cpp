@@ -154,7 +154,7 @@ TEST (FirstStart, ABatchRunLeavesTheSettingsFileAsItFoundIt)
     ASSERT_TRUE (home.settingsFile().replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES>broken"));
     startedComponent ("-r in.jpg,out.png").reset();
     EXPECT_EQ (home.settingsFile().loadFileAsString(), "<?xml version=\"1.0\"?><PROPERTIES>broken");
-    EXPECT_EQ (home.settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.unreadable").size(), 0);
+    EXPECT_EQ (home.settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged").size(), 0);
 }
 
 TEST (SaveImageQuestion, TheMainComponentAsksYesNoOrCancelWithoutAnIcon)

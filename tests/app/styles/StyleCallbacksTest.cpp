@@ -13,7 +13,7 @@ namespace
 {
 struct StyleFixture : apptest::MainWindowTest<>
 {
-    juce::PropertiesFile& settings() { return main->getUserSettings(); }
+    SettingsStore& settings() { return main->getUserSettings(); }
 
     /** Runs the message loop until done says so (or maxSlices of 5 ms pass). */
     static void pumpUntil (const std::function<bool()>& done, int maxSlices = 200)

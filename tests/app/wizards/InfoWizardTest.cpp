@@ -64,7 +64,7 @@ struct WizardFixture : ::testing::Test
         return SxInfoWizardController::showIfDue (pagesOf (pages), "testTips", force, link, 680.0f, 477.0f, host);
     }
 
-    juce::PropertiesFile& settings() { return main->getUserSettings(); }
+    SettingsStore& settings() { return main->getUserSettings(); }
 
     FreshHome home;
     std::unique_ptr<QeltMainWindow> window;

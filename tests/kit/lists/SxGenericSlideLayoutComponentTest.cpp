@@ -162,8 +162,9 @@ TEST (SxGenericSlideLayoutComponent, ARowClickClosesThePanelOnlyWhileAutoCloseIs
     kittest::clickAt (*box, { 8.0f, 7.0f }); // untick
     ASSERT_FALSE (box->isChecked());
     EXPECT_FALSE (f.shell.settings->getBoolValue (slidingpanel::autoCloseSetting, true));
-    juce::PropertiesFile::Options options;
-    juce::PropertiesFile reread (f.shell.settings->getFile(), options);
+    SettingsStore::Options options;
+    options.doNotSave = true;
+    SettingsStore reread (f.shell.settings->getFile(), options);
     EXPECT_FALSE (reread.getBoolValue (slidingpanel::autoCloseSetting, true)) << "saved at once";
 
     kittest::clickAt (*f.rows[1], { 20.0f, 20.0f });

@@ -20,11 +20,11 @@ struct PreferencesFixture
     ~PreferencesFixture() { panel.reset(); }
 
     /** The settings as the next start of the application reads them. */
-    std::unique_ptr<juce::PropertiesFile> reloadSettings() const
+    std::unique_ptr<SettingsStore> reloadSettings() const
     {
-        juce::PropertiesFile::Options options;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        return std::make_unique<juce::PropertiesFile> (shell.settings->getFile(), options);
+        SettingsStore::Options options;
+        options.doNotSave = true;
+        return std::make_unique<SettingsStore> (shell.settings->getFile(), options);
     }
 
     void click (SxCheckbox* box) { box->buttonClicked (box->button.get()); }

@@ -4,6 +4,7 @@
 #include "SyntheticMouse.h"
 #include "workspace/browser/PresetImageList.h"
 #include "workspace/browser/PresetImageListButton.h"
+#include "workspace/browser/StyleOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -123,8 +124,9 @@ TEST_F (PresetImageListTest, FavouriteToggleIsSavedAtOnceAndReadBack)
     }
     EXPECT_EQ (shell.settings->getValue (PresetImageList::favouritesSetting), "Warm;Warm Sepia;");
     // Saved to the file, not just held in memory.
-    juce::PropertiesFile::Options options;
-    juce::PropertiesFile reread (shell.settings->getFile(), options);
+    SettingsStore::Options options;
+    options.doNotSave = true;
+    SettingsStore reread (shell.settings->getFile(), options);
     EXPECT_EQ (reread.getValue (PresetImageList::favouritesSetting), "Warm;Warm Sepia;");
 
     PresetImageList again ("presetImageList", false);
@@ -276,4 +278,32 @@ TEST_F (PresetImageListTest, HoverCallOutOneAtATimeClosesAfterTenSeconds)
     first->mouseEnter (mouseEvent (*first, { 3, 3 }, { 3, 3 }));
     list->rebuild();
     EXPECT_EQ (PresetImageListButton::getHoverCallOut(), nullptr);
+}
+
+// Names style saving accepts, with the list's separator or a leading space in them.
+TEST_F (PresetImageListTest, FavouritesWithSeparatorsOrLeadingSpacesSurviveARestart)
+{
+    for (const char* name : { " Warm.pre", "Blue;Green.pre", "Cool.pre" })
+        addStyle (effects().getChildFile (name));
+    makeList();
+    list->toggleEditMode();
+    ASSERT_TRUE (list->isEditing());
+    // Sorted: " Warm", "Blue;Green", "Cool".
+    for (int index : { 0, 1 })
+    {
+        list->swallowRelease = false;
+        list->buttonClicked (iconFor (list->getFavouriteIcons(), index));
+    }
+    const juce::StringArray expected { " Warm", "Blue;Green" };
+    ASSERT_EQ (list->getFavourites(), expected);
+    EXPECT_FALSE (shell.settings->needsToBeSaved()) << "saved at once";
+
+    // What the next start reads from the file.
+    SettingsStore::Options options;
+    options.doNotSave = true;
+    SettingsStore reread (shell.settings->getFile(), options);
+    EXPECT_EQ (styleorder::parseFavourites (reread.getValue (PresetImageList::favouritesSetting)), expected);
+    shell.settings->getAllProperties() = reread.getAllProperties();
+    PresetImageList again ("presetImageList", false);
+    EXPECT_EQ (again.getFavourites(), expected);
 }

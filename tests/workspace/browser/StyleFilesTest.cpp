@@ -1,3 +1,4 @@
+#include "HostileXml.h"
 #include "StyleBrowserTestSupport.h"
 #include "layers/effects/CorvellaBaseEffect.h"
 #include "layers/paint/CorvellaColorizeLayer.h"
@@ -198,6 +199,21 @@ TEST_F (StyleFiles, ThumbnailPrecedenceAndBadPictures)
     EXPECT_FALSE (stylethumbnails::load (folder.file ("Huge.pre"), { folder.file ("Huge.jpg") }, 100).isValid());
 }
 
+// A style in XML form is read from files anyone may hand over.
+TEST_F (StyleFiles, HostileXmlStylesAreRefusedQuickly)
+{
+    for (const auto& input : testsupport::hostileXmlInputs())
+    {
+        const auto file = folder.file (juce::String (input.fileName).upToLastOccurrenceOf (".", false, false) + ".pre");
+        ASSERT_TRUE (testsupport::fuzzRegressionFolder().getChildFile (input.fileName).copyFileTo (file));
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto result = sf::readStyleFile (file);
+        EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, testsupport::hostileXmlSecondsAllowed) << input.fileName;
+        EXPECT_FALSE (result.ok) << input.fileName;
+        EXPECT_FALSE (result.error.isEmpty()) << input.fileName;
+    }
+}
+
 TEST (StyleOrder, NaturalOrderIgnoringCase)
 {
     struct Case { const char* a; const char* b; int sign; };
@@ -224,6 +240,29 @@ TEST (StyleOrder, FavouritesSplitOnSemicolons)
     const juce::StringArray names { "a", "b", "c" };
     EXPECT_EQ (styleorder::formatFavourites (names), "a;b;c;");
     EXPECT_EQ (styleorder::parseFavourites (styleorder::formatFavourites (names)), names);
+}
+
+// Style saving takes names with ";" and leading or trailing spaces; each must
+// come back from the list, and lists written before the escape read the same.
+TEST (StyleOrder, EveryNameAStyleMayCarrySurvivesTheFavouritesList)
+{
+    const juce::StringArray names { " Warm", "Blue;Green", ";", "  two lead", "tail ", "a;;b", "Warm", "back\\slash" };
+    for (const auto& name : names)
+        if (! name.contains ("\\"))
+            EXPECT_TRUE (stylefiles::isAcceptableStyleName (name)) << name;
+    const auto text = styleorder::formatFavourites (names);
+    EXPECT_EQ (styleorder::parseFavourites (text), names) << text;
+    EXPECT_EQ (styleorder::formatFavourites ({ " Warm", "Blue;Green" }), "\\ Warm;Blue\\;Green;");
+
+    struct Old { const char* text; juce::StringArray names; };
+    const Old old[] = {
+        { "Warm;Sepia;Blue Green;", { "Warm", "Sepia", "Blue Green" } },
+        { "  Warm;Warm Sepia;;Cool; trailing", { "Warm", "Warm Sepia", "Cool" } },
+        { "Cool; Warm;", { "Cool", " Warm" } },
+        { "", {} },
+    };
+    for (const auto& o : old)
+        EXPECT_EQ (styleorder::parseFavourites (o.text), o.names) << o.text;
 }
 
 // Writes the seed corpus of fuzz/StyleFileFuzz (first byte: the file's name, see there).

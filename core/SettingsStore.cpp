@@ -1,0 +1,173 @@
+#include "core/SettingsStore.h"
+
+#include "core/SafeXml.h"
+#include "core/StrictUtf8.h"
+#include "platform/FileReplace.h"
+
+#include <iostream>
+
+namespace
+{
+// The framework's properties layout.
+constexpr const char* fileTag = "PROPERTIES";
+constexpr const char* valueTag = "VALUE";
+constexpr const char* nameAttribute = "name";
+constexpr const char* valueAttribute = "val";
+
+juce::String quoted (const juce::File& f) { return "\"" + f.getFullPathName() + "\""; }
+} // namespace
+
+SettingsStore::SettingsStore (const juce::File& fileToUse, const Options& o)
+    : juce::PropertySet (false), file (fileToUse), options (o)
+{
+    juce::StringPairArray values;
+    loaded = file == juce::File() || readFile (file, values);
+    if (loaded)
+    {
+        getAllProperties() = values;
+        return;
+    }
+
+    const auto prefix = "Corvella Pro: the settings file " + quoted (file) + " could not be read";
+    if (options.doNotSave)
+    {
+        // A run that only reads (beside a window the user works in) leaves the file alone.
+        std::cerr << (prefix + "; the default settings are used.").toStdString() << std::endl;
+        return;
+    }
+
+    const auto aside = file.getSiblingFile (file.getFileName() + ".damaged").getNonexistentSibling (false);
+    if (file.moveFileTo (aside))
+    {
+        damaged = aside;
+        std::cerr << (prefix + " and was moved to " + quoted (aside) + "; the default settings are used.").toStdString()
+                  << std::endl;
+    }
+    else
+    {
+        // Neither read nor moved: this run keeps its settings in memory rather than write over it.
+        options.doNotSave = true;
+        std::cerr << (prefix + "; the default settings are used and not saved.").toStdString() << std::endl;
+    }
+}
+
+SettingsStore::~SettingsStore()
+{
+    stopTimer();
+    saveIfNeeded();
+}
+
+bool SettingsStore::readFile (const juce::File& source, juce::StringPairArray& values)
+{
+    values.clear();
+    if (! source.exists())
+        return true;
+    if (source.isDirectory() || source.getSize() > largestFile)
+        return false;
+
+    juce::MemoryBlock bytes;
+    if (! source.loadFileAsData (bytes))
+        return false;
+    if (bytes.isEmpty())
+        return true;
+
+    // The file is written as UTF-8; anything else is not a settings file of ours.
+    const auto* data = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+    constexpr size_t utf8MarkSize = 3;
+    if (size >= utf8MarkSize && juce::CharPointer_UTF8::isByteOrderMark (data))
+    {
+        data += utf8MarkSize;
+        size -= utf8MarkSize;
+    }
+    if (! isStrictUtf8 (data, size))
+        return false;
+
+    const auto xml = parseXmlUtf8 (data, size);
+    if (xml == nullptr || ! xml->hasTagName (fileTag))
+        return false;
+
+    for (auto* e : xml->getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = e->getStringAttribute (nameAttribute);
+        if (name.isEmpty())
+            continue;
+        // Older builds stored a value that looked like XML as a child element.
+        if (auto* child = e->getFirstChildElement())
+            values.set (name, child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+        else
+            values.set (name, e->getStringAttribute (valueAttribute));
+    }
+    return true;
+}
+
+juce::String SettingsStore::createFileText() const
+{
+    juce::StringPairArray values;
+    {
+        const juce::ScopedLock lock (getLock());
+        values = const_cast<SettingsStore*> (this)->getAllProperties();
+    }
+
+    juce::XmlElement doc (fileTag);
+    for (int i = 0; i < values.size(); ++i)
+    {
+        auto* e = doc.createNewChildElement (valueTag);
+        // Text the file's reader refuses (a lone surrogate) would cost every setting next time.
+        e->setAttribute (nameAttribute, withValidUtf8 (values.getAllKeys()[i]));
+        e->setAttribute (valueAttribute, withValidUtf8 (values.getAllValues()[i]));
+    }
+    // The framework's default text format, as the files were always written.
+    return doc.toString();
+}
+
+bool SettingsStore::needsToBeSaved() const
+{
+    const juce::ScopedLock lock (getLock());
+    return needsWriting;
+}
+
+void SettingsStore::setNeedsToBeSaved (bool needsToBeSaved)
+{
+    const juce::ScopedLock lock (getLock());
+    needsWriting = needsToBeSaved;
+}
+
+bool SettingsStore::saveIfNeeded()
+{
+    const juce::ScopedLock lock (getLock());
+    return ! needsWriting || save();
+}
+
+bool SettingsStore::save()
+{
+    const juce::ScopedLock lock (getLock());
+    stopTimer();
+
+    if (options.doNotSave || file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
+        return false;
+
+    const auto text = createFileText();
+    const auto result = platform::replaceFileWithData (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (result.failed())
+        return false;
+    needsWriting = false;
+    return true;
+}
+
+void SettingsStore::propertyChanged()
+{
+    {
+        const juce::ScopedLock lock (getLock());
+        needsWriting = true;
+    }
+    if (options.millisecondsBeforeSaving > 0)
+        startTimer (options.millisecondsBeforeSaving);
+    else if (options.millisecondsBeforeSaving == 0)
+        saveIfNeeded();
+}
+
+void SettingsStore::timerCallback()
+{
+    saveIfNeeded();
+}

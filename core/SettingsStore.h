@@ -1,0 +1,81 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+/** The user's settings: text values under text keys, kept in an XML file of
+    the framework's properties layout (a "PROPERTIES" root holding
+    <VALUE name="..." val="..."/> elements), which older builds wrote through
+    the framework's properties class and still read.
+
+    The framework's class parses every value as XML when it saves (a value
+    holding entity declarations hangs every save) and reads the file with its
+    own parser; here values are only ever text, the file is read through
+    core/SafeXml and written through a temporary file and a rename.
+
+    A file that exists but does not load (not strict UTF-8, not XML of this
+    layout, larger than any settings file) is moved aside with a ".damaged"
+    suffix, never deleted, and the store starts empty, saying so in one line
+    on standard error. A store that does not save leaves such a file where it
+    is; one whose file could not be moved keeps its changes in memory.
+
+    Getters and setters are juce::PropertySet's (keys compared with their
+    case), so call sites read as they did with the framework's class. */
+class SettingsStore : public juce::PropertySet, private juce::Timer
+{
+public:
+    struct Options
+    {
+        /** After a change the file is saved this much later (restarted by
+            each change); 0 saves at once, a negative value only on request
+            and when the store goes. */
+        int millisecondsBeforeSaving = 3000;
+        /** A read-only store: changes stay in memory. */
+        bool doNotSave = false;
+    };
+
+    SettingsStore (const juce::File& file, const Options& options);
+    /** Saves what is pending. */
+    ~SettingsStore() override;
+
+    const juce::File& getFile() const noexcept { return file; }
+
+    /** Where a damaged file was moved to; a non-existent file when none was. */
+    const juce::File& getDamagedFile() const noexcept { return damaged; }
+
+    /** False when the file existed but did not load. */
+    bool loadedOk() const noexcept { return loaded; }
+
+    bool needsToBeSaved() const;
+    void setNeedsToBeSaved (bool needsToBeSaved);
+
+    /** Saves when something changed since the last save; true when nothing
+        needed saving or the save succeeded. */
+    bool saveIfNeeded();
+
+    /** Writes the file now; false when the store does not save or the write failed. */
+    bool save();
+
+    /** The file's text for these values: the layout today's and older builds read. */
+    juce::String createFileText() const;
+
+    /** Reads a settings file's values; false (and nothing read) when it does
+        not load. A missing or empty file loads as no values. */
+    static bool readFile (const juce::File& file, juce::StringPairArray& values);
+
+    /** Far beyond any settings file this program writes; a bigger one is not ours. */
+    static constexpr juce::int64 largestFile = 16 * 1024 * 1024;
+
+protected:
+    void propertyChanged() override;
+
+private:
+    void timerCallback() override;
+
+    juce::File file, damaged;
+    Options options;
+    bool loaded = true;
+    bool needsWriting = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsStore)
+};
