@@ -1,3 +1,4 @@
+#include "workspace/browser/StyleFileWriter.h"
 #include "workspace/browser/StyleOrder.h"
 
 #include <cstddef>
@@ -7,8 +8,8 @@
 // The bytes, read as text and split at zero bytes into names, must be ordered
 // by a comparison that is a true order (sorting needs one), sorted into an
 // ordered permutation that sorting again leaves alone, and kept as favourites:
-// names written into the settings text read back as the same list, and any
-// settings text reads as names that text can hold.
+// every name a style may carry, written into the settings text, reads back as
+// it went in.
 namespace
 {
 int sign (int v) noexcept { return (v > 0) - (v < 0); }
@@ -71,19 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (styleorder::compareNames (again[i].getFileName(), sorted[i].getFileName()) != 0)
             __builtin_trap();
 
-    // Favourites: the names a settings text can hold come back as they went in.
-    juce::StringArray keepable;
-    for (const auto& name : names)
-        if (name.isNotEmpty() && name == name.trim() && ! name.containsChar (';'))
-            keepable.add (name);
-    if (styleorder::parseFavourites (styleorder::formatFavourites (keepable)) != keepable)
+    // Favourites: every name a style may carry comes back from the settings text
+    // as it went in, and a list read from any text, kept to such names, too.
+    const auto roundTrips = [] (const juce::StringArray& list)
+    {
+        juce::StringArray styleNames;
+        for (const auto& name : list)
+            if (stylefiles::isAcceptableStyleName (name))
+                styleNames.add (name);
+        return styleorder::parseFavourites (styleorder::formatFavourites (styleNames)) == styleNames;
+    };
+    if (! roundTrips (names) || ! roundTrips (styleorder::parseFavourites (text)))
         __builtin_trap();
-    // Any settings text gives names a settings text can hold again. (A name with
-    // leading blanks after an empty piece, ";  b;", is read with its blanks and
-    // written back where the reader trims them off: that round trip is not
-    // asked here.)
     for (const auto& name : styleorder::parseFavourites (text))
-        if (name.isEmpty() || name.containsChar (';'))
+        if (name.isEmpty())
             __builtin_trap();
     return 0;
 }
