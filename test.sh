@@ -1,8 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test (window tests on a virtual display).
+# Installs what is missing, checks the sources for guarded framework calls,
+# builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer, runs
+# every test (window tests on a virtual display), then builds the fuzz targets
+# and runs each over its seeds and the kept reproducers for a few seconds.
+# Arguments go to ctest; with any, the fuzz step is left out (a partial run
+# does not write every seed corpus).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# A failed source check fails the run at the end; the tests still run, so one
+# run shows everything that is wrong.
+sources=0
+"$root/scripts/check-sources.sh" || sources=1
 "$root/scripts/setup.sh" test
 cd "$root/build/test"
 ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" "$@"
+if [ $# -eq 0 ]; then
+    "$root/scripts/fuzz-check.sh"
+fi
+if [ "$sources" -ne 0 ]; then
+    echo "The source check failed (its lines are at the start of this run)." >&2
+    exit 1
+fi

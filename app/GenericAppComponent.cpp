@@ -20,6 +20,7 @@
 #include "layers/stack/Layer.h"
 #include "layers/stack/StaticImageLayer.h"
 #include "platform/MessageBox.h"
+#include "platform/WorkingFolder.h"
 #include "workspace/tools/SxTool.h"
 
 #include <iostream>
@@ -188,7 +189,7 @@ void GenericAppComponent::applyRandomStyle()
 
 void GenericAppComponent::handleCommandLine (const juce::String& commandLine)
 {
-    const auto here = juce::File::getCurrentWorkingDirectory();
+    const auto here = platform::workingFolder();
     switch (CommandLine::classify (commandLine))
     {
         case CommandLine::Kind::batch:

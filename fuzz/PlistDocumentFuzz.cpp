@@ -10,11 +10,12 @@
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto* text = reinterpret_cast<const char*> (data);
-    if (! platform::isStrictUtf8 (text, size))
+    const auto value = platform::strictUtf8Text (text, size);
+    if (! value)
         return 0;
 
     SxPlistDocument doc;
-    if (! doc.loadFromText (juce::String::fromUTF8 (text, (int) size)))
+    if (! doc.loadFromText (*value))
         return 0;
 
     for (int i = 0; i < 8; ++i)

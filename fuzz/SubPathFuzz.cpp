@@ -11,10 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const juce::File base ("/fuzz/base");
     const auto* bytes = reinterpret_cast<const char*> (data);
     // JUCE corrupts its heap on malformed UTF-8, so text from outside is checked first.
-    if (! platform::isStrictUtf8 (bytes, size))
+    const auto text = platform::strictUtf8Text (bytes, size);
+    if (! text)
         return 0;
-    const auto text = juce::String::fromUTF8 (bytes, (int) size);
-    const auto result = platform::SpecialFolders::child (base, text);
+    const auto result = platform::SpecialFolders::child (base, *text);
     if (result != base && ! result.isAChildOf (base))
         __builtin_trap();
     return 0;

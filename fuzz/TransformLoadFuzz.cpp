@@ -14,11 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size == 0)
         return 0;
     const auto* text = reinterpret_cast<const char*> (data + 1);
-    if (! platform::isStrictUtf8 (text, size - 1))
+    const auto value = platform::strictUtf8Text (text, size - 1);
+    if (! value)
         return 0;
 
     juce::PropertySet stored;
-    stored.setValue ("t", juce::String::fromUTF8 (text, (int) size - 1));
+    stored.setValue ("t", *value);
     SxSelectableTransform item;
     loadTransformFromPropertySet (item, stored, "t", { 1200, 800 }, data[0] & 1 ? 1 : 0);
     item.getBounds();

@@ -5,18 +5,19 @@
 
 #if defined(__x86_64__)
  #include <immintrin.h>
+ // Function attributes rather than a pragma region: clang ignores GCC's target pragma.
+ #define SX_HUE_AVX2 __attribute__ ((target ("avx2")))
+ #define SX_HUE_AVX512 __attribute__ ((target ("avx512f")))
 #endif
 
 namespace
 {
 #if defined(__x86_64__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-inline __m256d choose (__m256d mask, __m256d yes, __m256d no) noexcept { return _mm256_blendv_pd (no, yes, mask); }
-inline __m256 choose (__m256 mask, __m256 yes, __m256 no) noexcept { return _mm256_blendv_ps (no, yes, mask); }
+SX_HUE_AVX2 inline __m256d choose (__m256d mask, __m256d yes, __m256d no) noexcept { return _mm256_blendv_pd (no, yes, mask); }
+SX_HUE_AVX2 inline __m256 choose (__m256 mask, __m256 yes, __m256 no) noexcept { return _mm256_blendv_ps (no, yes, mask); }
 
 /** Red, green and blue of four coloured triples as 32-bit lanes. */
-inline void rgbOfFour (__m128i hue, __m128i lightness, __m128i saturation, __m128i* channels) noexcept
+SX_HUE_AVX2 inline void rgbOfFour (__m128i hue, __m128i lightness, __m128i saturation, __m128i* channels) noexcept
 {
     const auto H = _mm256_cvtepi32_pd (hue), L = _mm256_cvtepi32_pd (lightness), S = _mm256_cvtepi32_pd (saturation);
     const auto dark = _mm256_cmp_pd (L, _mm256_set1_pd (128.0), _CMP_LT_OQ);
@@ -47,7 +48,7 @@ inline void rgbOfFour (__m128i hue, __m128i lightness, __m128i saturation, __m12
     at a time, give the double steps' bytes except where a channel lands within 1e-3 of
     a rounding edge (float's error here stays below 3e-4 there); a group holding such a
     lane takes the double steps. */
-inline void rgbOfEight (__m256i hue, __m256i lightness, __m256i saturation, __m256i* channels) noexcept
+SX_HUE_AVX2 inline void rgbOfEight (__m256i hue, __m256i lightness, __m256i saturation, __m256i* channels) noexcept
 {
     const auto H = _mm256_cvtepi32_ps (hue), L = _mm256_cvtepi32_ps (lightness), S = _mm256_cvtepi32_ps (saturation);
     const auto dark = _mm256_cmp_ps (L, _mm256_set1_ps (128.0f), _CMP_LT_OQ);
@@ -88,7 +89,7 @@ inline void rgbOfEight (__m256i hue, __m256i lightness, __m256i saturation, __m2
 
 /** rgbToHsl255 of eight pixels (alpha in the low byte) with the scalar single-precision
     steps lane by lane; grey lanes get hue and saturation 0. */
-inline void hslOfEight (__m256i pixels, __m256i& h, __m256i& s, __m256i& l) noexcept
+SX_HUE_AVX2 inline void hslOfEight (__m256i pixels, __m256i& h, __m256i& s, __m256i& l) noexcept
 {
     const auto low = _mm256_set1_epi32 (0xff);
     const auto r = _mm256_cvtepi32_ps (_mm256_and_si256 (_mm256_srli_epi32 (pixels, 8), low));
@@ -137,7 +138,7 @@ bool sectorThresholds (const int* firstSector, int* thresholds) noexcept
     return true;
 }
 
-int hueRangePixelsAvx2 (const juce::uint8* in, juce::uint8* out, int width, const HueRangeAdjust& adjust, const int* thresholds) noexcept
+SX_HUE_AVX2 int hueRangePixelsAvx2 (const juce::uint8* in, juce::uint8* out, int width, const HueRangeAdjust& adjust, const int* thresholds) noexcept
 {
     __m256i passed[6];
     for (int k = 0; k < 6; ++k)
@@ -175,7 +176,7 @@ int hueRangePixelsAvx2 (const juce::uint8* in, juce::uint8* out, int width, cons
     return x;
 }
 
-void rgbOfAdjustedHslAvx2 (const int* hue, const int* lightness, const int* saturation, juce::uint8* rgb, int n) noexcept
+SX_HUE_AVX2 void rgbOfAdjustedHslAvx2 (const int* hue, const int* lightness, const int* saturation, juce::uint8* rgb, int n) noexcept
 {
     int i = 0;
     for (; i + 8 <= n; i += 8)
@@ -193,10 +194,7 @@ void rgbOfAdjustedHslAvx2 (const int* hue, const int* lightness, const int* satu
     for (; i < n; ++i)
         hslToRgbBytes255 (hue[i], lightness[i], saturation[i], rgb + 3 * i);
 }
-#pragma GCC pop_options
 
-#pragma GCC push_options
-#pragma GCC target("avx512f")
 bool avx512Runs() noexcept
 {
     static const bool avx512 = __builtin_cpu_supports ("avx512f");
@@ -205,7 +203,7 @@ bool avx512Runs() noexcept
 
 /** The double steps for lanes 4 Q .. 4 Q + 3 where one of them is near an edge. */
 template <int Q>
-inline void redoQuarter (__mmask16 nearEdge, __m512i hue, __m512i lightness, __m512i saturation, __m512i* channels) noexcept
+SX_HUE_AVX512 inline void redoQuarter (__mmask16 nearEdge, __m512i hue, __m512i lightness, __m512i saturation, __m512i* channels) noexcept
 {
     if (((nearEdge >> (4 * Q)) & 0xf) == 0)
         return;
@@ -216,7 +214,7 @@ inline void redoQuarter (__mmask16 nearEdge, __m512i hue, __m512i lightness, __m
 }
 
 /** rgbOfEight on sixteen lanes, the double steps four at a time for a group near an edge. */
-inline void rgbOfSixteen (__m512i hue, __m512i lightness, __m512i saturation, __m512i* channels) noexcept
+SX_HUE_AVX512 inline void rgbOfSixteen (__m512i hue, __m512i lightness, __m512i saturation, __m512i* channels) noexcept
 {
     const auto H = _mm512_cvtepi32_ps (hue), L = _mm512_cvtepi32_ps (lightness), S = _mm512_cvtepi32_ps (saturation);
     const auto dark = _mm512_cmp_ps_mask (L, _mm512_set1_ps (128.0f), _CMP_LT_OQ);
@@ -252,7 +250,7 @@ inline void rgbOfSixteen (__m512i hue, __m512i lightness, __m512i saturation, __
     redoQuarter<3> (nearEdge, hue, lightness, saturation, channels);
 }
 
-inline void hslOfSixteen (__m512i pixels, __m512i& h, __m512i& s, __m512i& l) noexcept
+SX_HUE_AVX512 inline void hslOfSixteen (__m512i pixels, __m512i& h, __m512i& s, __m512i& l) noexcept
 {
     const auto low = _mm512_set1_epi32 (0xff);
     const auto r = _mm512_cvtepi32_ps (_mm512_and_si512 (_mm512_srli_epi32 (pixels, 8), low));
@@ -279,7 +277,7 @@ inline void hslOfSixteen (__m512i pixels, __m512i& h, __m512i& s, __m512i& l) no
     l = _mm512_cvttps_epi32 (_mm512_add_ps (lf, half));
 }
 
-int hueRangePixelsAvx512 (const juce::uint8* in, juce::uint8* out, int width, const HueRangeAdjust& adjust, const int* thresholds) noexcept
+SX_HUE_AVX512 int hueRangePixelsAvx512 (const juce::uint8* in, juce::uint8* out, int width, const HueRangeAdjust& adjust, const int* thresholds) noexcept
 {
     const int* hueTable = &adjust.hue[0][0];
     const int* lightnessTable = &adjust.lightness[0][0];
@@ -313,7 +311,7 @@ int hueRangePixelsAvx512 (const juce::uint8* in, juce::uint8* out, int width, co
     return x;
 }
 
-void rgbOfAdjustedHslAvx512 (const int* hue, const int* lightness, const int* saturation, juce::uint8* rgb, int n) noexcept
+SX_HUE_AVX512 void rgbOfAdjustedHslAvx512 (const int* hue, const int* lightness, const int* saturation, juce::uint8* rgb, int n) noexcept
 {
     int i = 0;
     for (; i + 16 <= n; i += 16)
@@ -329,7 +327,6 @@ void rgbOfAdjustedHslAvx512 (const int* hue, const int* lightness, const int* sa
     }
     rgbOfAdjustedHslAvx2 (hue + i, lightness + i, saturation + i, rgb + 3 * i, n - i);
 }
-#pragma GCC pop_options
 #endif
 } // namespace
 

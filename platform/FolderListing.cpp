@@ -27,10 +27,11 @@ std::vector<juce::File> listFiles (const juce::File& folder, const juce::StringA
         const char* rawName = entry->d_name;
         const auto nameLength = std::strlen (rawName);
 
-        if (nameLength == 0 || ! isStrictUtf8 (rawName, nameLength))
+        const auto text = nameLength > 0 ? strictUtf8Text (rawName, nameLength) : std::nullopt;
+        if (! text)
             continue;
 
-        const auto name = juce::String::fromUTF8 (rawName, (int) nameLength);
+        const auto& name = *text;
         const auto child = folder.getChildFile (name);
 
         struct stat info {};

@@ -240,11 +240,12 @@ void SingleInstance::answer (int connection)
     juce::HeapBlock<char> bytes (size + 1, true);
     if (size > 0 && ! readAll (connection, bytes.get(), size, peerReadTimeoutMs))
         return;
-    if (! isStrictUtf8 (bytes.get(), size))
+    const auto text = strictUtf8Text (bytes.get(), size);
+    if (! text)
         return;
 
     if (receiver)
-        receiver (juce::String::fromUTF8 (bytes.get(), (int) size));
+        receiver (*text);
     writeAll (connection, &confirmation, 1);
 }
 } // namespace platform

@@ -75,6 +75,13 @@ juce::String stringFromUtf8OrLatin1 (const char* data, size_t size, bool* valid)
     return juce::String (juce::CharPointer_UTF32 (characters.get()));
 }
 
+std::optional<juce::String> strictUtf8Text (const char* data, size_t size)
+{
+    if (size > (size_t) std::numeric_limits<int>::max() || ! isStrictUtf8 (data, size))
+        return std::nullopt;
+    return juce::String::fromUTF8 (data, (int) size);
+}
+
 juce::String stringFromUtf8OrLatin1 (const char* text)
 {
     return text != nullptr ? stringFromUtf8OrLatin1 (text, std::strlen (text)) : juce::String();

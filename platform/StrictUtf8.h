@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <optional>
 
 namespace platform
 {
@@ -25,4 +26,9 @@ juce::String stringFromUtf8OrLatin1 (const char* data, size_t size, bool* valid 
 
 /** The same for a zero-terminated C string (nullptr gives an empty string). */
 juce::String stringFromUtf8OrLatin1 (const char* text);
+
+/** The bytes as text when isStrictUtf8 accepts them, else nothing: for readers
+    that refuse text which is not UTF-8 rather than guess at it. This file is the
+    one place that hands bytes to String::fromUTF8. */
+std::optional<juce::String> strictUtf8Text (const char* data, size_t size);
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "plugin/PluginState.h"
 
 #include "platform/SpecialFolders.h"
+#include "platform/StrictUtf8.h"
 
 #include <cstring>
 #include <dlfcn.h>
@@ -26,7 +27,8 @@ juce::File pluginFolder()
     Dl_info info {};
     if (dladdr (reinterpret_cast<const void*> (&state), &info) == 0 || info.dli_fname == nullptr)
         return {};
-    return juce::File (juce::String::fromUTF8 (info.dli_fname)).getParentDirectory();
+    // The install path is the host's folder layout: any bytes, not only UTF-8.
+    return juce::File (platform::stringFromUtf8OrLatin1 (info.dli_fname)).getParentDirectory();
 }
 
 // The application lives in "Vantoro Software" below the program-files folder:

@@ -1,4 +1,5 @@
 #include "plugin/TestHost.h"
+#include "platform/StrictUtf8.h"
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -12,7 +13,7 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "usage: %s <plug-in library> [mode planes width height]\n", argv[0]);
         return 2;
     }
-    testhost::TestHost host (juce::File (juce::String::fromUTF8 (argv[1])));
+    testhost::TestHost host (juce::File (platform::stringFromUtf8OrLatin1 (argv[1])));
     if (! host.isLoaded())
     {
         std::fprintf (stderr, "could not load %s: %s\n", argv[1], dlerror());

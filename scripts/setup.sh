@@ -4,6 +4,7 @@
 #   scripts/setup.sh release   -> build/release (the application)
 #   scripts/setup.sh test      -> build/test (tests, with ASan and UBSan)
 #   scripts/setup.sh tsan      -> build/tsan (tests, with ThreadSanitizer)
+#   scripts/setup.sh fuzz      -> build/fuzz (the fuzz targets only, clang and libFuzzer)
 set -euo pipefail
 kind=${1:-release}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -49,6 +50,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
+build_targets=()
 case "$kind" in
     release)
         dir="$root/build/release"
@@ -65,7 +67,8 @@ case "$kind" in
     fuzz)
         dir="$root/build/fuzz"
         flags=(-DCMAKE_BUILD_TYPE=Debug -DCORVELLA_TESTS=OFF -DCORVELLA_FUZZ=ON
-               -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+               -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+        build_targets=(--target corvella_fuzz_targets) ;;
     *) echo "usage: $0 release|test|tsan|bench|fuzz" >&2; exit 2 ;;
 esac
 
@@ -73,7 +76,7 @@ echo "Building $kind in $dir (the first build takes a while)..." >&2
 if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 fi
-cmake --build "$dir" --parallel "$jobs" -- -k 0 >"$dir/build.log" 2>&1 || {
+cmake --build "$dir" --parallel "$jobs" "${build_targets[@]}" -- -k 0 >"$dir/build.log" 2>&1 || {
     grep -E 'error|Error|FAILED' -m 40 "$dir/build.log" >&2
     echo "Build failed; the whole log is $dir/build.log" >&2
     exit 1

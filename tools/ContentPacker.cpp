@@ -15,6 +15,8 @@
 // --version 1 (the default) scrambles the items; --version 0 stores them as they are.
 
 #include "core/ContentContainerWriter.h"
+#include "platform/StrictUtf8.h"
+#include "platform/WorkingFolder.h"
 
 #include <iostream>
 
@@ -93,7 +95,7 @@ int main (int argc, char* argv[])
 {
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
-        args.add (argv[i]);
+        args.add (platform::stringFromUtf8OrLatin1 (argv[i]));
 
     int version = 1;
     if (args[0] == "--version")
@@ -106,8 +108,8 @@ int main (int argc, char* argv[])
     if (args.size() != 2)
         return fail ("usage: corvella-pack-content [--version 0|1] <input folder | manifest.txt> <output.bin>");
 
-    const auto input = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
-    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+    const auto input = platform::workingFolder().getChildFile (args[0]);
+    const auto output = platform::workingFolder().getChildFile (args[1]);
 
     ContentContainerWriter writer;
     writer.setVersion (version);

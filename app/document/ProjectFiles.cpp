@@ -55,9 +55,10 @@ bool readZeroTerminatedText (juce::InputStream& in, juce::String& text)
         break;
     }
 
-    if (! platform::isStrictUtf8 (static_cast<const char*> (bytes.getData()), bytes.getDataSize()))
+    const auto strict = platform::strictUtf8Text (static_cast<const char*> (bytes.getData()), bytes.getDataSize());
+    if (! strict)
         return false;
-    text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getDataSize());
+    text = *strict;
     return true;
 }
 

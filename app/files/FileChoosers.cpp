@@ -2,6 +2,7 @@
 
 #include "kit/dialogs/ImageFileChooser.h"
 #include "platform/SpecialFolders.h"
+#include "platform/WorkingFolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -36,7 +37,7 @@ enum class Mode { open, save };
 
 juce::String runChooser (const juce::String& title, const juce::File& suggested, const juce::String& patterns, Mode mode)
 {
-    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+    const platform::WorkingFolderKeeper workingFolder;
     const bool native = juce::FileChooser::isPlatformDialogAvailable();
     juce::FileChooser chooser (title, suggested, native ? caseInsensitivePatterns (patterns) : patterns, native);
     juce::String result;
@@ -45,17 +46,14 @@ juce::String runChooser (const juce::String& title, const juce::File& suggested,
     if (chosen)
         result = chooser.getResult().getFullPathName();
    #endif
-    workingFolder.setAsCurrentWorkingDirectory();
     return result;
 }
 } // namespace
 
 juce::String NativeFileChoosers::chooseImageToOpen()
 {
-    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
-    const auto result = chooseImageFile();
-    workingFolder.setAsCurrentWorkingDirectory();
-    return result;
+    const platform::WorkingFolderKeeper workingFolder;
+    return chooseImageFile();
 }
 
 juce::String NativeFileChoosers::chooseImageToSave (const juce::File& suggested)

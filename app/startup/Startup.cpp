@@ -3,6 +3,7 @@
 #include "app/GenericApplication.h"
 #include "app/startup/CommandLine.h"
 #include "platform/SingleInstance.h"
+#include "platform/WorkingFolder.h"
 #include "platform/gui/JuceMessageBox.h"
 
 #include <X11/Xlib.h>
@@ -48,6 +49,9 @@ bool hasUsableDisplay()
 
 int runCorvellaPro (int argc, const char* argv[])
 {
+    // Before the framework can ask for the working folder by its name.
+    platform::settleWorkingFolder();
+
     LaunchOptions options;
     options.commandLine = CommandLine::fromArguments (argc, argv);
     options.testModalLoopMs = testMilliseconds ("CORVELLA_TEST_MODAL_LOOP_MS");
@@ -58,7 +62,7 @@ int runCorvellaPro (int argc, const char* argv[])
     if (kind == CommandLine::Kind::batch)
     {
         CommandLine::Batch batch;
-        if (auto usage = CommandLine::parseBatch (options.commandLine, juce::File::getCurrentWorkingDirectory(), batch); ! usage)
+        if (auto usage = CommandLine::parseBatch (options.commandLine, platform::workingFolder(), batch); ! usage)
         {
             std::cerr << "Corvella Pro: " << usage.getErrorMessage() << std::endl;
             return batchUsageStatus;
@@ -84,7 +88,7 @@ int runCorvellaPro (int argc, const char* argv[])
                 break;
             case platform::SingleInstance::Role::other:
                 if (instance->sendToFirst (CommandLine::handOverText (options.commandLine,
-                                                                      juce::File::getCurrentWorkingDirectory()),
+                                                                      platform::workingFolderName()),
                                            handOverTimeoutMs))
                     return 0;
                 // The running copy did not answer: this one opens its own window.

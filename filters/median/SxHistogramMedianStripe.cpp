@@ -34,24 +34,26 @@ inline int clampIndex (int i, int last) noexcept { return i < 0 ? 0 : (i > last 
 } // namespace
 
 #if defined(__x86_64__)
-#pragma GCC push_options
-#pragma GCC target("avx2,popcnt")
+// Each set's functions carry their instruction set as a function attribute
+// (SX_LANES_TARGET, also read by the included stripe loop): clang ignores GCC's
+// target pragma.
+#define SX_LANES_TARGET __attribute__ ((target ("avx2,popcnt")))
 namespace avx2Histograms
 {
 using H = __m256i;
-inline H load (const juce::uint16* p) noexcept { return _mm256_load_si256 (reinterpret_cast<const __m256i*> (p)); }
-inline void store (juce::uint16* p, H h) noexcept { _mm256_store_si256 (reinterpret_cast<__m256i*> (p), h); }
-inline H add (H a, H b) noexcept { return _mm256_add_epi16 (a, b); }
-inline H subtract (H a, H b) noexcept { return _mm256_sub_epi16 (a, b); }
-inline H zero() noexcept { return _mm256_setzero_si256(); }
-inline H splat (int v) noexcept { return _mm256_set1_epi16 ((short) v); }
+SX_LANES_TARGET inline H load (const juce::uint16* p) noexcept { return _mm256_load_si256 (reinterpret_cast<const __m256i*> (p)); }
+SX_LANES_TARGET inline void store (juce::uint16* p, H h) noexcept { _mm256_store_si256 (reinterpret_cast<__m256i*> (p), h); }
+SX_LANES_TARGET inline H add (H a, H b) noexcept { return _mm256_add_epi16 (a, b); }
+SX_LANES_TARGET inline H subtract (H a, H b) noexcept { return _mm256_sub_epi16 (a, b); }
+SX_LANES_TARGET inline H zero() noexcept { return _mm256_setzero_si256(); }
+SX_LANES_TARGET inline H splat (int v) noexcept { return _mm256_set1_epi16 ((short) v); }
 /** Lanes whose count is at most the limit's, counts read unsigned. */
-inline int lanesAtMost (H counts, H limit) noexcept
+SX_LANES_TARGET inline int lanesAtMost (H counts, H limit) noexcept
 {
     const H atMost = _mm256_cmpeq_epi16 (_mm256_min_epu16 (counts, limit), counts);
     return _mm_popcnt_u32 ((unsigned) _mm256_movemask_epi8 (atMost)) >> 1;
 }
-inline int laneOf (H h, int lane) noexcept
+SX_LANES_TARGET inline int laneOf (H h, int lane) noexcept
 {
     alignas (32) juce::uint16 lanes[binCount];
     store (lanes, h);
@@ -59,27 +61,26 @@ inline int laneOf (H h, int lane) noexcept
 }
 #include "SxHistogramMedianRows.inc"
 } // namespace avx2Histograms
-#pragma GCC pop_options
+#undef SX_LANES_TARGET
 
-#pragma GCC push_options
-#pragma GCC target("avx2,popcnt,avx512f,avx512bw,avx512vl")
+#define SX_LANES_TARGET __attribute__ ((target ("avx2,popcnt,avx512f,avx512bw,avx512vl")))
 namespace avx512Histograms
 {
 using H = __m256i;
-inline H load (const juce::uint16* p) noexcept { return _mm256_load_si256 (reinterpret_cast<const __m256i*> (p)); }
-inline void store (juce::uint16* p, H h) noexcept { _mm256_store_si256 (reinterpret_cast<__m256i*> (p), h); }
-inline H add (H a, H b) noexcept { return _mm256_add_epi16 (a, b); }
-inline H subtract (H a, H b) noexcept { return _mm256_sub_epi16 (a, b); }
-inline H zero() noexcept { return _mm256_setzero_si256(); }
-inline H splat (int v) noexcept { return _mm256_set1_epi16 ((short) v); }
-inline int lanesAtMost (H counts, H limit) noexcept { return _mm_popcnt_u32 (_mm256_cmple_epu16_mask (counts, limit)); }
-inline int laneOf (H h, int lane) noexcept
+SX_LANES_TARGET inline H load (const juce::uint16* p) noexcept { return _mm256_load_si256 (reinterpret_cast<const __m256i*> (p)); }
+SX_LANES_TARGET inline void store (juce::uint16* p, H h) noexcept { _mm256_store_si256 (reinterpret_cast<__m256i*> (p), h); }
+SX_LANES_TARGET inline H add (H a, H b) noexcept { return _mm256_add_epi16 (a, b); }
+SX_LANES_TARGET inline H subtract (H a, H b) noexcept { return _mm256_sub_epi16 (a, b); }
+SX_LANES_TARGET inline H zero() noexcept { return _mm256_setzero_si256(); }
+SX_LANES_TARGET inline H splat (int v) noexcept { return _mm256_set1_epi16 ((short) v); }
+SX_LANES_TARGET inline int lanesAtMost (H counts, H limit) noexcept { return _mm_popcnt_u32 (_mm256_cmple_epu16_mask (counts, limit)); }
+SX_LANES_TARGET inline int laneOf (H h, int lane) noexcept
 {
     return (juce::uint16) _mm_cvtsi128_si32 (_mm256_castsi256_si128 (_mm256_permutexvar_epi16 (_mm256_set1_epi16 ((short) lane), h)));
 }
 #include "SxHistogramMedianRows.inc"
 } // namespace avx512Histograms
-#pragma GCC pop_options
+#undef SX_LANES_TARGET
 #endif
 
 bool vectorHistogramMedianStripe (const HistogramMedianStripe& stripe) noexcept

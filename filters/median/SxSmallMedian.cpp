@@ -80,41 +80,43 @@ void edgeMedians (const juce::uint8* const* rows, juce::uint8* out, int width, i
 } // namespace
 
 #if defined(__x86_64__)
+// Each lane set's functions carry their instruction set as a function attribute
+// (SX_LANES_TARGET, also read by the included rows): clang ignores GCC's target pragma.
+#define SX_LANES_TARGET
 namespace sse2Lanes
 {
 using V = __m128i;
-inline V loadBytes (const juce::uint8* p) noexcept { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)); }
-inline void storeBytes (juce::uint8* p, V v) noexcept { _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), v); }
-inline V lower (V a, V b) noexcept { return _mm_min_epu8 (a, b); }
-inline V upper (V a, V b) noexcept { return _mm_max_epu8 (a, b); }
+SX_LANES_TARGET inline V loadBytes (const juce::uint8* p) noexcept { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)); }
+SX_LANES_TARGET inline void storeBytes (juce::uint8* p, V v) noexcept { _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), v); }
+SX_LANES_TARGET inline V lower (V a, V b) noexcept { return _mm_min_epu8 (a, b); }
+SX_LANES_TARGET inline V upper (V a, V b) noexcept { return _mm_max_epu8 (a, b); }
 #include "SxSmallMedianRows.inc"
 } // namespace sse2Lanes
+#undef SX_LANES_TARGET
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+#define SX_LANES_TARGET __attribute__ ((target ("avx2")))
 namespace avx2Lanes
 {
 using V = __m256i;
-inline V loadBytes (const juce::uint8* p) noexcept { return _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (p)); }
-inline void storeBytes (juce::uint8* p, V v) noexcept { _mm256_storeu_si256 (reinterpret_cast<__m256i*> (p), v); }
-inline V lower (V a, V b) noexcept { return _mm256_min_epu8 (a, b); }
-inline V upper (V a, V b) noexcept { return _mm256_max_epu8 (a, b); }
+SX_LANES_TARGET inline V loadBytes (const juce::uint8* p) noexcept { return _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (p)); }
+SX_LANES_TARGET inline void storeBytes (juce::uint8* p, V v) noexcept { _mm256_storeu_si256 (reinterpret_cast<__m256i*> (p), v); }
+SX_LANES_TARGET inline V lower (V a, V b) noexcept { return _mm256_min_epu8 (a, b); }
+SX_LANES_TARGET inline V upper (V a, V b) noexcept { return _mm256_max_epu8 (a, b); }
 #include "SxSmallMedianRows.inc"
 } // namespace avx2Lanes
-#pragma GCC pop_options
+#undef SX_LANES_TARGET
 
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw")
+#define SX_LANES_TARGET __attribute__ ((target ("avx512f,avx512bw")))
 namespace avx512Lanes
 {
 using V = __m512i;
-inline V loadBytes (const juce::uint8* p) noexcept { return _mm512_loadu_si512 (p); }
-inline void storeBytes (juce::uint8* p, V v) noexcept { _mm512_storeu_si512 (p, v); }
-inline V lower (V a, V b) noexcept { return _mm512_min_epu8 (a, b); }
-inline V upper (V a, V b) noexcept { return _mm512_max_epu8 (a, b); }
+SX_LANES_TARGET inline V loadBytes (const juce::uint8* p) noexcept { return _mm512_loadu_si512 (p); }
+SX_LANES_TARGET inline void storeBytes (juce::uint8* p, V v) noexcept { _mm512_storeu_si512 (p, v); }
+SX_LANES_TARGET inline V lower (V a, V b) noexcept { return _mm512_min_epu8 (a, b); }
+SX_LANES_TARGET inline V upper (V a, V b) noexcept { return _mm512_max_epu8 (a, b); }
 #include "SxSmallMedianRows.inc"
 } // namespace avx512Lanes
-#pragma GCC pop_options
+#undef SX_LANES_TARGET
 #endif
 
 namespace

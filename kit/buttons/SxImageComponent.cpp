@@ -1,6 +1,7 @@
 #include "kit/buttons/SxImageComponent.h"
 
 #include "core/ImageFileLoading.h"
+#include "platform/WorkingFolder.h"
 
 juce::File resolveDevelopmentImagePath (const juce::String& relativePath)
 {
@@ -10,7 +11,7 @@ juce::File resolveDevelopmentImagePath (const juce::String& relativePath)
         return {};
 
     const auto folder = juce::SystemStats::getEnvironmentVariable ("CORVELLA_IMAGE_FOLDER", {});
-    const auto base = folder.isNotEmpty() ? juce::File (folder) : juce::File::getCurrentWorkingDirectory();
+    const auto base = folder.isNotEmpty() ? juce::File (folder) : platform::workingFolder();
     return base.getChildFile (path);
 }
 

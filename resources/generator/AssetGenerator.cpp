@@ -12,6 +12,9 @@
 #include "UiPainters.h"
 #include "WizardPages.h"
 
+#include "platform/StrictUtf8.h"
+#include "platform/WorkingFolder.h"
+
 #include <cstring>
 #include <iostream>
 
@@ -22,7 +25,7 @@ constexpr int appIconSize = 1024;
 /** Paths may be relative to the working folder (the contact-sheet command passes absolute ones). */
 juce::File fileArg (const juce::String& path)
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    return platform::workingFolder().getChildFile (path);
 }
 
 int fail (const juce::String& message)
@@ -90,10 +93,8 @@ int main (int argc, char* argv[])
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
     {
-        // Paths are taken as UTF-8 only when they are valid UTF-8 (JUCE's decoder trusts its input).
-        const auto length = (int) std::strlen (argv[i]);
-        args.add (juce::CharPointer_UTF8::isValidString (argv[i], length) ? juce::String::fromUTF8 (argv[i], length)
-                                                                          : juce::String (argv[i]));
+        // Paths are any bytes: UTF-8 when they are, else Latin-1 (JUCE's decoder trusts its input).
+        args.add (platform::stringFromUtf8OrLatin1 (argv[i]));
     }
     const int result = run (args);
     assetstyle::releaseFonts();

@@ -8,6 +8,8 @@
 #include "core/SxPixelHelpers.h"
 #include "core/SxPropertySet.h"
 #include "imaging/SxToneBlend.h"
+#include "platform/StrictUtf8.h"
+#include "platform/WorkingFolder.h"
 
 #include <cstring>
 #include <iostream>
@@ -119,12 +121,12 @@ int main (int argc, char* argv[])
     if (argc != 3 || ! juce::CharPointer_UTF8::isValidString (argv[1], (int) std::strlen (argv[1]))
         || ! juce::CharPointer_UTF8::isValidString (argv[2], (int) std::strlen (argv[2])))
         return fail ("usage: palette-writer <palettes.txt> <out folder>");
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto cwd = platform::workingFolder();
     std::vector<Palette> palettes;
     juce::String error;
-    if (! readPalettes (cwd.getChildFile (juce::String::fromUTF8 (argv[1])), palettes, error))
+    if (! readPalettes (cwd.getChildFile (platform::stringFromUtf8OrLatin1 (argv[1])), palettes, error))
         return fail (error.isEmpty() ? "no palettes" : error);
-    const auto folder = cwd.getChildFile (juce::String::fromUTF8 (argv[2]));
+    const auto folder = cwd.getChildFile (platform::stringFromUtf8OrLatin1 (argv[2]));
     folder.createDirectory();
     for (auto& palette : palettes)
         if (! writePalette (palette, folder))

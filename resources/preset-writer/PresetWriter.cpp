@@ -27,6 +27,8 @@
 #include "workspace/browser/PresetRenderingLayerCallback.h"
 #include "workspace/browser/StyleFileWriter.h"
 #include "workspace/browser/StyleRendering.h"
+#include "platform/StrictUtf8.h"
+#include "platform/WorkingFolder.h"
 
 #include <functional>
 #include <optional>
@@ -314,17 +316,17 @@ int main (int argc, char* argv[])
         return fail ("usage: preset-writer <styles.txt> <content folder> <out folder> [<contact sheet.png>]");
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto cwd = platform::workingFolder();
     juce::StringArray names;
-    cwd.getChildFile (juce::String::fromUTF8 (argv[1])).readLines (names);
+    cwd.getChildFile (platform::stringFromUtf8OrLatin1 (argv[1])).readLines (names);
     names.trim();
     names.removeEmptyStrings();
     for (int i = names.size(); --i >= 0;)
         if (names[i].startsWithChar ('#'))
             names.remove (i);
 
-    setContentContainerFolder (cwd.getChildFile (juce::String::fromUTF8 (argv[2])));
-    const auto folder = cwd.getChildFile (juce::String::fromUTF8 (argv[3]));
+    setContentContainerFolder (cwd.getChildFile (platform::stringFromUtf8OrLatin1 (argv[2])));
+    const auto folder = cwd.getChildFile (platform::stringFromUtf8OrLatin1 (argv[3]));
     if (! folder.createDirectory())
         return fail ("could not create " + folder.getFullPathName());
 
@@ -344,7 +346,7 @@ int main (int argc, char* argv[])
         if (! writeLook (*look, photo, folder, error))
             return fail (error);
     }
-    if (argc == 5 && ! writeContactSheet (samplePhotograph(), names, folder, cwd.getChildFile (juce::String::fromUTF8 (argv[4]))))
+    if (argc == 5 && ! writeContactSheet (samplePhotograph(), names, folder, cwd.getChildFile (platform::stringFromUtf8OrLatin1 (argv[4]))))
         return fail ("could not write the contact sheet");
     return 0;
 }

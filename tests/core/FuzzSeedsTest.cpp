@@ -4,6 +4,7 @@
 #include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/JraImageFormat.h"
 #include "core/imageformats/PngImageFormat.h"
+#include "core/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -56,4 +57,31 @@ TEST (FuzzSeeds, WriteCorpora)
     ASSERT_TRUE (tiffFile.loadFileAsData (tiffData));
     tiffFile.deleteFile();
     writeSeed ("ImageLoadersFuzz", "rgba-lzw.tif", tiffData, 1);
+
+    // fuzz/ImageRoundTripFuzz: low two bits the name opened (png, jpg, tif, gif),
+    // the next two the type saved (png, tif, jpg).
+    writeSeed ("ImageRoundTripFuzz", "exif-jpg-to-png.jpg", withExif, 1);
+    writeSeed ("ImageRoundTripFuzz", "exif-jpg-to-jpg.jpg", withExif, 1 | 2 << 2);
+    writeSeed ("ImageRoundTripFuzz", "png-to-tif.png", encode (png, makeGradient (5, 3, juce::Image::ARGB)), 0 | 1 << 2);
+    writeSeed ("ImageRoundTripFuzz", "tif-to-jpg.tif", tiffData, 2 | 2 << 2);
+    writeSeed ("ImageRoundTripFuzz", "gif-to-png.gif", juce::MemoryBlock (gif, sizeof (gif)), 3);
+}
+
+// The seed corpus of fuzz/SettingsFileFuzz: settings files as the store writes
+// them, an empty one, and one in the older builds' form.
+TEST (FuzzSeeds, SettingsFileCorpus)
+{
+    const auto folder = testsupport::fuzzSeedFolder ("SettingsFileFuzz");
+    ASSERT_TRUE (folder.isDirectory());
+    testsupport::TempFolder scratch;
+    SettingsStore::Options options;
+    options.millisecondsBeforeSaving = -1;
+    SettingsStore store (scratch.file ("Corvella Pro.plist"), options);
+    store.setValue ("ImagePath", juce::String (juce::CharPointer_UTF8 ("/home/u/Bilder/caf\xc3\xa9.jpg")));
+    store.setValue ("FavoritePresets", "Warm;Warm Sepia;");
+    store.setValue ("quote", "<a href=\"x\">&amp;</a>");
+    EXPECT_TRUE (folder.getChildFile ("store.plist").replaceWithText (store.createFileText()));
+    EXPECT_TRUE (folder.getChildFile ("empty.plist").replaceWithText (""));
+    EXPECT_TRUE (folder.getChildFile ("older.plist").replaceWithText (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"UndoCount\" val=\"3\"/>\n</PROPERTIES>\n"));
 }

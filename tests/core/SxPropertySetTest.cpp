@@ -370,6 +370,10 @@ TEST (SxPropertySet, WritesTheFuzzSeedCorpus)
 
     write ("stream", 0, set.writeToMemory());
     const auto xml = set.createXml()->toString();
+    // fuzz/XmlSetRoundTripFuzz reads XML alone: the list with its images, and a bare one.
+    const auto roundTrip = testsupport::fuzzSeedFolder ("XmlSetRoundTripFuzz");
+    EXPECT_TRUE (roundTrip.getChildFile ("plist.xml").replaceWithText (xml));
+    EXPECT_TRUE (roundTrip.getChildFile ("empty.xml").replaceWithText ("<plist><dict/></plist>"));
     write ("xml", 1, juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8()));
     juce::MemoryOutputStream chunk;
     ASSERT_TRUE (writeImageChunk (*image, chunk));

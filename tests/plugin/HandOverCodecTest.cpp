@@ -82,9 +82,16 @@ juce::Result readBack (const juce::MemoryBlock& bytes, HandOverRequest& request)
 
 void writeSeed (const juce::String& name, const juce::MemoryBlock& bytes)
 {
-    auto folder = testsupport::fuzzSeedFolder ("HandOverFuzz");
-    ASSERT_TRUE (folder.createDirectory());
-    ASSERT_TRUE (folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize()));
+    // The requests also seed fuzz/HandOverRoundTripFuzz, which reads requests only.
+    juce::StringArray targets { "HandOverFuzz" };
+    if (name.startsWith ("request"))
+        targets.add ("HandOverRoundTripFuzz");
+    for (const auto& target : targets)
+    {
+        auto folder = testsupport::fuzzSeedFolder (target);
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize()));
+    }
 }
 } // namespace
 

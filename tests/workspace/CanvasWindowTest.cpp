@@ -8,6 +8,7 @@
 #include "workspace/tools/SxBrushLineTool.h"
 #include "workspace/tools/SxEyeDropperTool.h"
 #include "workspace/tools/SxPanTool.h"
+#include "platform/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ TEST (CanvasWindow, LineStrokeReachesTheOwnerAndTheScreen)
     EXPECT_FALSE (isPaint (shown.getPixelColour (250, 20)));
 
     const auto shot = f.shell.getMainComponent().createComponentSnapshot (f.shell.getMainComponent().getLocalBounds());
-    EXPECT_TRUE (testsupport::writePng (shot, juce::File::getCurrentWorkingDirectory().getChildFile ("canvas-line-stroke.png")));
+    EXPECT_TRUE (testsupport::writePng (shot, platform::workingFolder().getChildFile ("canvas-line-stroke.png")));
 }
 
 TEST (CanvasWindow, EyeDropperReportsShiftAndPanToolDoubleClickFits)

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "LayerListTestSupport.h"
 #include "kit/layout/SxScroller.h"
+#include "platform/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ TEST (LayerListWindow, ClicksAndCtrlClicksOnRealRowsSelect)
     EXPECT_NE (backgroundColour (3), backgroundColour (2));
     EXPECT_EQ (backgroundColour (2).getARGB(), backgroundColour (1).getARGB());
 
-    auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("layer-list-four-layers.png");
+    auto file = platform::workingFolder().getChildFile ("layer-list-four-layers.png");
     file.deleteFile();
     juce::FileOutputStream out (file);
     ASSERT_TRUE (out.openedOk());

@@ -161,6 +161,13 @@ TEST_F (PaletteFiles, WriteFuzzSeeds)
     seed ("palette.cvz", 0, pf::paletteText (palette (27)));
     seed ("project.xml", 1, project.createXml()->toString());
     seed ("history.plist", 2, writePropertiesXml (history.getAllProperties()));
+
+    // fuzz/PaletteRoundTripFuzz reads the same three forms with the same selector.
+    for (const auto& name : { "palette.cvz", "project.xml", "history.plist" })
+    {
+        const auto roundTrip = testsupport::fuzzSeedFolder ("PaletteRoundTripFuzz");
+        EXPECT_TRUE (folder.getChildFile (name).copyFileTo (roundTrip.getChildFile (name)));
+    }
 }
 
 // Palettes come from downloads and other people's folders.

@@ -185,10 +185,11 @@ std::vector<juce::uint32> readPalette (const juce::File& file)
         return {};
 
     // Palettes are UTF-8; text that is not is refused rather than guessed at.
-    if (! platform::isStrictUtf8 (static_cast<const char*> (bytes.getData()), bytes.getSize()))
+    const auto text = platform::strictUtf8Text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    if (! text)
         return {};
 
-    return parsePaletteText (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()));
+    return parsePaletteText (*text);
 }
 
 std::vector<juce::File> listPaletteFiles()

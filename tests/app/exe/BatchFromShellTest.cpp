@@ -9,6 +9,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::ScopedEnvironment;
 using testsupport::TempFolder;
@@ -26,12 +30,15 @@ struct Launched
     juce::String out, err;
 };
 
-/** Runs the launch script on the program from folder with DISPLAY unset. */
-Launched launch (const juce::File& folder, const juce::StringArray& arguments)
+/** Runs the launch script on the program from folder with DISPLAY unset; from its
+    subfolder named by the printf format rawSubfolder when one is given (a name of
+    any bytes, which no juce::String can carry). */
+Launched launch (const juce::File& folder, const juce::StringArray& arguments, const juce::String& rawSubfolder = {})
 {
     TempFolder streams;
     const auto outFile = streams.file ("stdout"), errFile = streams.file ("stderr");
-    juce::StringArray shellArguments { "-c", "cd \"$1\" && out=$2 && err=$3 && shift 3 && exec env -u DISPLAY \"$@\" >\"$out\" 2>\"$err\"",
+    const auto intoSubfolder = rawSubfolder.isEmpty() ? juce::String() : "cd \"$(printf '" + rawSubfolder + "')\" && ";
+    juce::StringArray shellArguments { "-c", "cd \"$1\" && " + intoSubfolder + "out=$2 && err=$3 && shift 3 && exec env -u DISPLAY \"$@\" >\"$out\" 2>\"$err\"",
                                        "sh", folder.getFullPathName(), outFile.getFullPathName(), errFile.getFullPathName(),
                                        launchScript.getFullPathName(), program.getFullPathName() };
     shellArguments.addArray (arguments);
@@ -196,4 +203,65 @@ TEST (BatchFromShell, AnInputThatWillNotOpenOrAnOutputThatCannotBeWrittenIsOneLi
         EXPECT_EQ (run.out, "");
     }
     EXPECT_FALSE (caller.file ("out.png").exists());
+}
+
+namespace
+{
+/** Writes or reads a whole file by a path of raw bytes. */
+bool writeRaw (const std::string& path, const juce::MemoryBlock& data)
+{
+    const int fd = ::open (path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write (fd, data.getData(), data.getSize()) == (ssize_t) data.getSize();
+    return ::close (fd) == 0 && written;
+}
+
+juce::MemoryBlock readRaw (const std::string& path)
+{
+    juce::MemoryBlock data;
+    const int fd = ::open (path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return data;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read (fd, buffer, sizeof (buffer))) > 0;)
+        data.append (buffer, (size_t) got);
+    ::close (fd);
+    return data;
+}
+} // namespace
+
+// The framework's own working-folder call decodes the folder's name unchecked and
+// corrupts its heap on one that is not UTF-8; the sanitizer build stops on that.
+TEST (BatchFromShell, RunsFromAFolderNamedInLatin1)
+{
+    ProgramEnvironment environment;
+    TempFolder caller;
+    // "Photos à retoucher" with the à as the one Latin-1 byte E0.
+    const auto folder = caller.path().getFullPathName().toStdString() + "/Photos \xe0 retoucher";
+    ASSERT_EQ (::mkdir (folder.c_str(), 0700), 0);
+    struct Removed
+    {
+        std::string folder;
+        ~Removed()
+        {
+            for (const char* name : { "/in.png", "/out.png" })
+                ::unlink ((folder + name).c_str());
+            ::rmdir (folder.c_str()); // before the temporary folder lists its parent
+        }
+    } removed { folder };
+
+    juce::Image input (juce::Image::RGB, 40, 30, true);
+    input.clear (input.getBounds(), juce::Colours::grey);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (input, png));
+    ASSERT_TRUE (writeRaw (folder + "/in.png", png.getMemoryBlock()));
+
+    const auto run = launch (caller.path(), { "-r", "in.png,out.png" }, "Photos \\340 retoucher");
+    ASSERT_EQ (run.status, 0) << run.err;
+    EXPECT_TRUE (run.out.startsWith ("wrote ") && run.out.contains ("out.png")) << run.out;
+    const auto written = readRaw (folder + "/out.png");
+    const auto image = juce::ImageFileFormat::loadFrom (written.getData(), written.getSize());
+    EXPECT_EQ (image.getWidth(), 40);
+    EXPECT_EQ (image.getHeight(), 30);
 }

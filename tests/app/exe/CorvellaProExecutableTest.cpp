@@ -4,6 +4,7 @@
 #include "ProgramEnvironment.h"
 #include "TestSupport.h"
 #include "platform/Processes.h"
+#include "platform/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include <unistd.h>
+#include <optional>
 
 using testsupport::ScopedEnvironment;
 using testsupport::TempFolder;
@@ -302,11 +304,12 @@ TEST (CorvellaProExecutable, ASecondStartHandsItsPathToTheRunningOneAndEnds)
 
     // A relative path from the second start's own working folder.
     TempFolder photos;
-    const auto previous = juce::File::getCurrentWorkingDirectory();
+    std::optional<platform::WorkingFolderKeeper> previous;
+    previous.emplace();
     photos.path().setAsCurrentWorkingDirectory();
     platform::StartedProcess second;
     ASSERT_TRUE (second.start (program, { "photo.jpg" }));
-    previous.setAsCurrentWorkingDirectory();
+    previous.reset();
     EXPECT_TRUE (second.waitForExit (10000));
     EXPECT_EQ (second.exitStatus().value_or (-1), 0);
     EXPECT_TRUE (first.isRunning());

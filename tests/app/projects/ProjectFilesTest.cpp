@@ -207,3 +207,20 @@ TEST_F (ProjectFilesFixture, ASaveKilledHalfWayLeavesTheOldFileAsItWas)
     EXPECT_TRUE (readProjectFile (file).result.wasOk());
 }
 } // namespace
+
+// The seed corpus of fuzz/ProjectFileFuzz: a small project of each form.
+TEST_F (ProjectFilesFixture, WritesTheFuzzSeedCorpus)
+{
+    const auto seeds = testsupport::fuzzSeedFolder ("ProjectFileFuzz");
+    ASSERT_TRUE (seeds.isDirectory());
+    original = makeNoisyPhotograph (8, 6);
+    EXPECT_TRUE (savedProject ("seed.cvp").copyFileTo (seeds.getChildFile ("current.cvp")));
+
+    SxPropertySet set;
+    ASSERT_TRUE (manager.saveDocument (set, nullptr));
+    juce::MemoryOutputStream older;
+    older.writeInt (1);
+    older.writeString (set.createXml()->toString());
+    ASSERT_TRUE (writeImageChunk (*original, older));
+    EXPECT_TRUE (seeds.getChildFile ("older.cvp").replaceWithData (older.getData(), older.getDataSize()));
+}

@@ -1,5 +1,8 @@
 #include "AppTestHelpers.h"
 #include "app/startup/CommandLine.h"
+#include "platform/WorkingFolder.h"
+
+#include <optional>
 
 using apptest::FreshHome;
 using apptest::startedComponent;
@@ -91,7 +94,8 @@ TEST (FirstStart, ARelativePathOpensTheImageOrProjectFromTheCallersFolder)
 {
     FreshHome home;
     CallerFolder caller;
-    const auto previous = juce::File::getCurrentWorkingDirectory();
+    std::optional<platform::WorkingFolderKeeper> previous;
+    previous.emplace();
     caller.folder.path().setAsCurrentWorkingDirectory();
 
     auto c = startedComponent();
@@ -101,7 +105,7 @@ TEST (FirstStart, ARelativePathOpensTheImageOrProjectFromTheCallersFolder)
     c->handleCommandLine ("sub");          // a folder: nothing
     c->handleCommandLine ("photoshop ");   // the plug-in's start names no file
     c->handleCommandLine ("work/Old.CVY"); // the project opener reports a missing project
-    previous.setAsCurrentWorkingDirectory();
+    previous.reset();
 
     EXPECT_EQ (c->openedImages, juce::StringArray (caller.path ("my photo.jpg"), caller.path ("sub/in.jpg")));
     EXPECT_EQ (c->openedProjects, juce::StringArray (caller.path ("work/Old.CVY")));
@@ -112,13 +116,14 @@ TEST (FirstStart, ABatchLineSetsTheBatchRunAndOpensNothing)
 {
     FreshHome home;
     CallerFolder caller;
-    const auto previous = juce::File::getCurrentWorkingDirectory();
+    std::optional<platform::WorkingFolderKeeper> previous;
+    previous.emplace();
     caller.folder.path().setAsCurrentWorkingDirectory();
     auto c = startedComponent ("-r in.jpg,out.png");
     c->handleCommandLine ("-r in.jpg,out.png");
     auto refused = startedComponent ("-r missing.jpg,out.png");
     refused->handleCommandLine ("-r missing.jpg,out.png");
-    previous.setAsCurrentWorkingDirectory();
+    previous.reset();
 
     EXPECT_TRUE (c->batchMode);
     EXPECT_EQ (c->batchInputPath, caller.path ("in.jpg"));
@@ -167,4 +172,21 @@ TEST (SaveImageQuestion, TheMainComponentAsksYesNoOrCancelWithoutAnIcon)
     EXPECT_EQ (person.shown[0].title, "Save Image?");
     EXPECT_EQ (person.shown[0].message, "You have unsaved changes. Would you like to save?");
     EXPECT_EQ (person.shown[0].icon, platform::MessageBox::Icon::none);
+}
+
+// The seed corpus of fuzz/CommandLineFuzz: the first byte 0 for arguments split
+// at zero bytes, 1 for a batch run's "input,output" pair.
+TEST (BatchCommandLine, WritesTheFuzzSeedCorpus)
+{
+    const auto folder = testsupport::fuzzSeedFolder ("CommandLineFuzz");
+    ASSERT_TRUE (folder.isDirectory());
+    const std::pair<const char*, std::string> seeds[] = {
+        { "batch-arguments", std::string ("\0-r\0in.png,out.png", 18) },
+        { "plugin-start", std::string ("\0photoshop ", 11) },
+        { "latin1-path", std::string ("\0Photos \xe0 retoucher/in.png", 26) },
+        { "pair", "\x01in.png,out.jpg" },
+        { "pair-folder", "\x01in.png,sub/out (1).tiff" },
+    };
+    for (const auto& [name, bytes] : seeds)
+        EXPECT_TRUE (folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size()));
 }

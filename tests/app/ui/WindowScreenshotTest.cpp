@@ -2,6 +2,7 @@
 #include "app/ui/SidePanels.h"
 #include "layers/stack/Layer.h"
 #include "workspace/tools/SxTool.h"
+#include "platform/WorkingFolder.h"
 
 namespace
 {
@@ -10,7 +11,7 @@ juce::File screenshotFolder()
 {
     const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("CORVELLA_SCREENSHOT_DIR", {});
     auto folder = fromEnvironment.isNotEmpty() ? juce::File (fromEnvironment)
-                                               : juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots");
+                                               : platform::workingFolder().getChildFile ("screenshots");
     folder.createDirectory();
     return folder;
 }

@@ -7,6 +7,7 @@
 #include "layers/effects/CorvellaBaseEffect.h"
 #include "layers/effects/MonochromeEffect.h"
 #include "layers/effects/Vintage.h"
+#include "platform/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -332,7 +333,7 @@ TEST (BackgroundEffect, DocumentWithTheEffectRestoresIntoANewStack)
     ASSERT_TRUE (saved.stack.manager.saveDocument (document, nullptr));
 
     // The fuzz target's seed corpus starts from this document.
-    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz-seeds").getChildFile ("LayerDocumentFuzz");
+    auto folder = platform::workingFolder().getChildFile ("fuzz-seeds").getChildFile ("LayerDocumentFuzz");
     ASSERT_TRUE (folder.createDirectory());
     const auto bytes = document.writeToMemory();
     ASSERT_TRUE (folder.getChildFile ("background-effect-vintage").replaceWithData (bytes.getData(), bytes.getSize()));

@@ -7,6 +7,7 @@
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/tabs/SxMainTabController.h"
 #include "layers/effects/CorvellaBaseEffect.h"
+#include "platform/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,6 @@ TEST (BackgroundEffectPanel, ClickingLuminescentSwitchesAfterThePostedMessage)
     EXPECT_EQ (f.rowNames(), vintageRows);
 
     const auto shot = f.shell.container.createComponentSnapshot (f.shell.container.getLocalBounds());
-    testsupport::writePng (shot, juce::File::getCurrentWorkingDirectory().getChildFile ("background-effect-panel.png"));
+    testsupport::writePng (shot, platform::workingFolder().getChildFile ("background-effect-panel.png"));
     window.clearContentComponent();
 }

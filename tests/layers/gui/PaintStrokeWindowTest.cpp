@@ -15,6 +15,7 @@
 #include "workspace/colours/SxLabelColorPickerWithColorHistory.h"
 #include "workspace/tools/SxBrushLineTool.h"
 #include "workspace/view/GenericAppDocument.h"
+#include "platform/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +208,7 @@ TEST (PaintStrokeWindow, DragPaintsAlongItsPathOnlyRecordsOneStrokeAndReplaysThe
     }
 
     const auto shot = w.kit.getMainComponent().createComponentSnapshot (w.kit.getMainComponent().getLocalBounds());
-    EXPECT_TRUE (testsupport::writePng (shot, juce::File::getCurrentWorkingDirectory().getChildFile ("paint-stroke-window.png")));
+    EXPECT_TRUE (testsupport::writePng (shot, platform::workingFolder().getChildFile ("paint-stroke-window.png")));
 
     // Saved and restored, the stroke replays to the very same pixels.
     SxPropertySet document;

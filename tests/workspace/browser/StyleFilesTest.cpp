@@ -1,10 +1,17 @@
 #include "HostileXml.h"
 #include "StyleBrowserTestSupport.h"
+#include "layers/effects/CorvellaBaseEffect.h"
+#include "layers/paint/CorvellaColorizeLayer.h"
+#include "layers/stack/LayerManager.h"
+#include "layers/stack/StaticImageLayer.h"
 #include "workspace/browser/StyleFileWriter.h"
 #include "workspace/browser/StyleOrder.h"
 #include "workspace/browser/StyleThumbnails.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
 
 using namespace browsertest;
 namespace sf = stylefiles;
@@ -48,9 +55,13 @@ void writeSeed (const juce::String& name, const juce::MemoryBlock& data, int sel
     juce::MemoryOutputStream out;
     out.writeByte ((char) selector);
     out << data;
-    const auto folder = testsupport::fuzzSeedFolder ("StyleFileFuzz");
-    folder.createDirectory();
-    folder.getChildFile (name).replaceWithData (out.getData(), out.getDataSize());
+    // fuzz/StyleRoundTripFuzz reads its input under the same three names.
+    for (const char* target : { "StyleFileFuzz", "StyleRoundTripFuzz" })
+    {
+        const auto folder = testsupport::fuzzSeedFolder (target);
+        folder.createDirectory();
+        folder.getChildFile (name).replaceWithData (out.getData(), out.getDataSize());
+    }
 }
 
 class StyleFiles : public ::testing::Test
@@ -264,4 +275,57 @@ TEST (FuzzSeeds, StyleFileCorpus)
     writeSeed ("layer-folder-ver2.bin", ver2Style (pairs), 2);
     writeSeed ("xml.bin", xmlStyle(), 0);
     SUCCEED();
+}
+
+// fuzz/StyleRoundTripFuzz applies its styles with the product's layer types: a
+// style those types wrote, as an effect style and as a layer style.
+TEST (FuzzSeeds, StyleRoundTripCorpus)
+{
+    CorvellaBaseEffect effectPrototype;
+    CorvellaColorizeLayer colorizePrototype;
+    LayerManager::clearLayerPrototypes();
+    LayerManager::registerLayerPrototype (&effectPrototype);
+    LayerManager::registerLayerPrototype (&colorizePrototype);
+
+    auto photo = makeSxRef<SxImageRgbaBytes> (8, 6);
+    LayerManager manager;
+    auto base = std::make_unique<StaticImageLayer>();
+    base->setPhotograph (photo.get());
+    manager.addLayerOnTop (base.release());
+    manager.addLayerOnTop (LayerManager::createLayerByClassName ("CorvellaBaseEffect").release());
+    manager.addLayerOnTop (LayerManager::createLayerByClassName ("CorvellaColorizeLayer").release());
+    manager.selectLayer (manager.getLayer (2), true);
+    SxPropertySet document, layers;
+    EXPECT_TRUE (manager.saveDocument (document, nullptr));
+    EXPECT_TRUE (manager.saveToPreset (layers));
+    LayerManager::clearLayerPrototypes();
+
+    testsupport::TempFolder folder;
+    const auto effect = sf::writeStyleFile (folder.path(), "Effect", sf::StyleKind::effect, document, nullptr);
+    const auto layer = sf::writeStyleFile (folder.path(), "Layer", sf::StyleKind::layer, layers, nullptr);
+    ASSERT_TRUE (effect.ok && layer.ok);
+    const auto seeds = testsupport::fuzzSeedFolder ("StyleRoundTripFuzz");
+    for (const auto& [name, file, selector] : { std::tuple { "effect.pre", effect.file, 0 }, std::tuple { "layer.prel", layer.file, 1 } })
+    {
+        juce::MemoryBlock content;
+        ASSERT_TRUE (file.loadFileAsData (content));
+        juce::MemoryOutputStream out;
+        out.writeByte ((char) selector);
+        out << content;
+        EXPECT_TRUE (seeds.getChildFile (name).replaceWithData (out.getData(), out.getDataSize()));
+    }
+}
+
+// The seed corpus of fuzz/StyleOrderFuzz: names split at zero bytes, which are
+// also read whole as a favourites text.
+TEST (FuzzSeeds, StyleOrderCorpus)
+{
+    const auto seeds = testsupport::fuzzSeedFolder ("StyleOrderFuzz");
+    const std::pair<const char*, std::string> cases[] = {
+        { "numbers", std::string ("x2\0" "x10\0" "007\0" "7\0" "X1", 15) },
+        { "favourites", "  Warm;Warm Sepia;;Cool; trailing" },
+        { "accents", "Gr\xc3\xbcn;gr\xc3\xbcn 2;" },
+    };
+    for (const auto& [name, content] : cases)
+        EXPECT_TRUE (seeds.getChildFile (name).replaceWithData (content.data(), content.size()));
 }
