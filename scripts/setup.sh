@@ -24,6 +24,9 @@ packages=(
 # The EXIF writer tests make their JPEG files with ImageMagick and exiftool and check the results with exiftool.
 [ "$kind" = test ] && packages+=(imagemagick libimage-exiftool-perl)
 
+# The plug-in's wait-window tests read window properties with xprop.
+[ "$kind" = test ] && packages+=(x11-utils)
+
 # The benchmarks compare with OpenCV in the same run; only bench builds need it.
 [ "$kind" = bench ] && packages+=(libopencv-dev)
 # The tracing benchmark also times the potrace command line on the same bitmap.
