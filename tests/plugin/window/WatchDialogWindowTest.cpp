@@ -445,3 +445,30 @@ TEST_F (WatchWindow, AMissingHostWindowIsNoFaultAndTheHostsErrorHandlersComeBack
     EXPECT_EQ (XSetErrorHandler (earlier), &hostErrorHandler);
     EXPECT_EQ (XSetIOErrorHandler (earlierIO), &hostIOErrorHandler);
 }
+
+TEST_F (WatchWindow, ALostDisplayLeavesTheHostRunningAndTheWatchGoesOnWithoutAWindow)
+{
+    // A display of this test's own, ended while the dialog shows on it.
+    const int number = 300 + (int) (getpid() % 5000);
+    const auto socket = juce::File ("/tmp/.X11-unix").getChildFile ("X" + juce::String (number));
+    platform::StartedProcess server;
+    ASSERT_TRUE (server.start (juce::File ("/usr/bin/Xvfb"), { ":" + juce::String (number), "-nolisten", "tcp", "-screen", "0", "640x480x24" }));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (! socket.exists() && server.isRunning() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    ASSERT_TRUE (socket.exists());
+    testsupport::ScopedEnvironment display ("DISPLAY", ":" + juce::String (number));
+
+    installFake ("late");
+    const auto original = host.image.samples;
+    bool seen = false;
+    const auto result = runWhile ([&] {
+        seen = findDialog (std::chrono::seconds (10)) != 0;
+        server.terminate (1000);
+        return seen;
+    });
+    EXPECT_TRUE (seen);
+    EXPECT_FALSE (server.isRunning());
+    EXPECT_EQ (result, 0) << "the application's reply still reached the host";
+    EXPECT_NE (host.image.samples, original);
+}
