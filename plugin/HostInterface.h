@@ -157,7 +157,7 @@ struct FilterRecord
     DisplayPixelsProc displayPixels;
     HandleProcs* handleProcs;
     DescriptorParameters* descriptorParameters;
-    void* platformData;
+    void* platformData; // a PlatformData on Linux, or null
     void* basicSuite;
 
     Point16 imageSize;

@@ -448,27 +448,28 @@ TEST_F (WatchWindow, AMissingHostWindowIsNoFaultAndTheHostsErrorHandlersComeBack
 
 TEST_F (WatchWindow, ALostDisplayLeavesTheHostRunningAndTheWatchGoesOnWithoutAWindow)
 {
-    // A display of this test's own, ended while the dialog shows on it.
-    const int number = 300 + (int) (getpid() % 5000);
-    const auto socket = juce::File ("/tmp/.X11-unix").getChildFile ("X" + juce::String (number));
-    platform::StartedProcess server;
-    ASSERT_TRUE (server.start (juce::File ("/usr/bin/Xvfb"), { ":" + juce::String (number), "-nolisten", "tcp", "-screen", "0", "640x480x24" }));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    while (! socket.exists() && server.isRunning() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    ASSERT_TRUE (socket.exists());
-    testsupport::ScopedEnvironment display ("DISPLAY", ":" + juce::String (number));
+    // A display of this test's own, on a number its server picks free, ended
+    // while the dialog shows on it.
+    juce::ChildProcess server;
+    ASSERT_TRUE (server.start ({ "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24" },
+                               juce::ChildProcess::wantStdOut));
+    juce::String number;
+    char c = 0;
+    while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
+        number += juce::String::charToString ((juce::juce_wchar) (unsigned char) c);
+    ASSERT_TRUE (number.trim().containsOnly ("0123456789") && number.trim().isNotEmpty()) << number;
+    testsupport::ScopedEnvironment display ("DISPLAY", ":" + number.trim());
 
     installFake ("late");
     const auto original = host.image.samples;
     bool seen = false;
     const auto result = runWhile ([&] {
         seen = findDialog (std::chrono::seconds (10)) != 0;
-        server.terminate (1000);
+        server.kill();
         return seen;
     });
     EXPECT_TRUE (seen);
-    EXPECT_FALSE (server.isRunning());
+    EXPECT_TRUE (server.waitForProcessToFinish (5000));
     EXPECT_EQ (result, 0) << "the application's reply still reached the host";
     EXPECT_NE (host.image.samples, original);
 }
