@@ -1,4 +1,5 @@
 #include "plugin/PluginState.h"
+#include "plugin/WatchDialog.h"
 
 #include <chrono>
 #include <csignal>
@@ -19,6 +20,39 @@ void endDialog (PluginState& s, std::intptr_t value)
     s.dialogEnded = true;
     s.dialogValue = value;
 }
+
+// Without a window of ours the host's abort callback stands for the Cancel
+// button, asked at the watch's own pace.
+class AbortCallbackView final : public WatchView
+{
+public:
+    explicit AbortCallbackView (hostapi::TestAbortProc abortProc) : abort (abortProc) {}
+
+    WatchInput waitOnePeriod (std::chrono::milliseconds period) override
+    {
+        std::this_thread::sleep_for (period);
+        return abort != nullptr && abort() != 0 ? WatchInput::cancel : WatchInput::none;
+    }
+
+private:
+    hostapi::TestAbortProc abort;
+};
+
+const hostapi::PlatformData* platformDataOf (const hostapi::FilterRecord& record)
+{
+    const auto* data = static_cast<const hostapi::PlatformData*> (record.platformData);
+    return data != nullptr && data->recordSize >= (hostapi::int32) sizeof (hostapi::PlatformData) ? data : nullptr;
+}
+
+// The dialog when the host wants one and a display is there, else the headless wait.
+std::unique_ptr<WatchView> openWatchView (const hostapi::FilterRecord& record)
+{
+    const auto* platform = platformDataOf (record);
+    if (platform == nullptr || platform->noWatchWindow == 0)
+        if (auto dialog = openWatchDialog (platform != nullptr ? platform->x11Window : 0))
+            return dialog;
+    return std::make_unique<AbortCallbackView> (record.abortProc);
+}
 } // namespace
 
 void endStartedApplication()
@@ -33,13 +67,19 @@ void runHandOverDialog()
     auto& s = state();
     auto* record = s.record;
     s.dialogEnded = false;
+    // The window is up while the application starts, as the dialog starts it.
+    auto view = openWatchView (*record);
     PluginProc (record->platformData, hostapi::dialogInitialise, 0, 0);
-    // No window of ours: the host's abort callback stands for the Cancel button,
-    // asked at the watch's own pace.
     while (! s.dialogEnded)
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (watchPeriodMs));
-        if (record->abortProc != nullptr && record->abortProc() != 0)
+        const auto input = view->waitOnePeriod (std::chrono::milliseconds (watchPeriodMs));
+        if (input == WatchInput::lost)
+        {
+            // The display went away; the watch goes on without a window.
+            view = std::make_unique<AbortCallbackView> (record->abortProc);
+            continue;
+        }
+        if (input == WatchInput::cancel)
             PluginProc (record->platformData, hostapi::dialogCommand, hostapi::controlCancel, 0);
         else
             PluginProc (record->platformData, hostapi::dialogTimer, 0, 0);

@@ -129,6 +129,20 @@ struct AboutRecord
     void* basicSuite;
 };
 
+/** What platformData points at on Linux when the host fills it in (it may
+    leave it null). recordSize comes first, so a field added later is read only
+    when the host's record holds it. */
+struct PlatformData
+{
+    int32 recordSize;
+    /** Non-zero: the host wants no window of ours while the application runs;
+        the wait then asks the host's abort callback whether to cancel. */
+    uint8 noWatchWindow;
+    /** The host's top-level window, an X11 Window id; 0 for none. The wait
+        dialog stays above it and is centred on it. */
+    std::uint64_t x11Window;
+};
+
 /** Filter record: what the host tells the plug-in and what the plug-in asks of it.
     recordSize and recordVersion come first so a plug-in can refuse a record it
     does not understand. */
@@ -143,7 +157,7 @@ struct FilterRecord
     DisplayPixelsProc displayPixels;
     HandleProcs* handleProcs;
     DescriptorParameters* descriptorParameters;
-    void* platformData;
+    void* platformData; // a PlatformData on Linux, or null
     void* basicSuite;
 
     Point16 imageSize;

@@ -208,6 +208,8 @@ void TestHost::prepareRecord()
     record.advanceState = &HostCallbacks::advanceState;
     record.displayPixels = options.omitDisplayPixels ? nullptr : &HostCallbacks::displayPixels;
     record.handleProcs = &handleProcs;
+    platformData = { (std::int32_t) sizeof (platformData), (std::uint8_t) (options.watchWindow ? 0 : 1), options.hostWindow };
+    record.platformData = &platformData;
     if (descriptorParameters.descriptor != nullptr)
         HostCallbacks::disposeHandle (descriptorParameters.descriptor);
     descriptorParameters = { 1, options.playInfo, hostapi::dialogOptional, nullptr, &writeProcs, &readProcs };

@@ -40,6 +40,10 @@ struct HostOptions
     std::optional<std::string> recordedAction; // the descriptor's 'aeSA' text
     /** Asked whenever the plug-in polls for a cancel. */
     std::function<bool()> abortRequested;
+    /** Whether the host lets the plug-in show its own wait window, and the
+        host's window (an X11 Window id, 0 for none) the window belongs to. */
+    bool watchWindow = false;
+    std::uint64_t hostWindow = 0;
 };
 
 /** Loads the plug-in library with dlopen and drives it as a host would. */
@@ -66,6 +70,7 @@ public:
 
     hostapi::FilterRecord record {};
     hostapi::DescriptorParameters descriptorParameters {};
+    hostapi::PlatformData platformData {};
     int advanceCalls = 0;
     int pluginProcMessages = 0;
 

@@ -19,6 +19,8 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "could not load %s: %s\n", argv[1], dlerror());
         return 1;
     }
+    // As a desktop host would: the plug-in's wait window shows where there is a display.
+    host.options.watchWindow = true;
     auto& image = host.image;
     image.mode = argc > 2 ? std::atoi (argv[2]) : 3;
     image.planes = argc > 3 ? std::atoi (argv[3]) : 3;

@@ -28,6 +28,8 @@ packages=(
 
 # The ThreadSanitizer build compiles the same tests as the test build.
 [ "$kind" = tsan ] && packages+=(libglm-dev libpolyclipping-dev libopencv-imgproc-dev libopencv-contrib-dev)
+# The plug-in's wait-window tests read window properties with xprop.
+[ "$kind" = test ] && packages+=(x11-utils)
 
 # The benchmarks compare with OpenCV in the same run; only bench builds need it.
 [ "$kind" = bench ] && packages+=(libopencv-dev)

@@ -15,6 +15,7 @@
 //   fail            exit with status 3 without applying
 //   crash           write a reply and the data file, then die by a signal
 //   slow            wait a minute, then quit without applying
+//   late            wait a second and a half, then reply as above
 // With CORVELLA_FAKE_LOG naming a folder, it records there its arguments, its
 // pid and copies of the hand-over files as it found them.
 
@@ -98,6 +99,8 @@ int main (int argc, char** argv)
     if (! files.flag.existsAsFile() || ! files.image.existsAsFile())
         return 174;
 
+    if (behaviour == "late")
+        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
     if (behaviour == "quit")
         return 0;
     if (behaviour == "fail")

@@ -1,0 +1,475 @@
+#include "TestSupport.h"
+#include "platform/HandOverCodec.h"
+#include "platform/Processes.h"
+#include "plugin/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <thread>
+
+// The plug-in's wait window on a real (virtual) X display: found, measured,
+// photographed and pressed from outside, as a user's desktop tools would.
+using testhost::TestHost;
+
+namespace
+{
+const juce::File pluginLibrary (CORVELLA_PLUGIN_LIBRARY);
+const juce::File fakeApplication (CORVELLA_FAKE_APPLICATION);
+const juce::String titlePattern ("^Corvella 2 Plugin$");
+
+// Dialog units to pixels for a 6 × 13 base unit (the "fixed" font's cell):
+// a horizontal unit is 6/4 pixels, a vertical one 13/8, rounded half up.
+int unitsX (int units) { return (units * 6 * 2 + 4) / 8; }
+int unitsY (int units) { return (units * 13 * 2 + 8) / 16; }
+
+juce::String run (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return {};
+    return process.readAllProcessOutput();
+}
+
+/** The shown wait window's id, waiting for it up to the time given; 0 if none came. */
+std::uint64_t findDialog (std::chrono::milliseconds patience)
+{
+    const auto end = std::chrono::steady_clock::now() + patience;
+    do
+    {
+        const auto found = juce::StringArray::fromLines (run ({ "xdotool", "search", "--onlyvisible", "--name", titlePattern }).trim());
+        if (found.size() > 0 && found[0].isNotEmpty())
+            return (std::uint64_t) found[0].getLargeIntValue();
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    } while (std::chrono::steady_clock::now() < end);
+    return 0;
+}
+
+bool anyDialog()
+{
+    return run ({ "xdotool", "search", "--name", titlePattern }).trim().isNotEmpty();
+}
+
+struct Geometry
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    int centreX() const { return x + width / 2; }
+    int centreY() const { return y + height / 2; }
+};
+
+Geometry geometryOf (std::uint64_t window)
+{
+    Geometry g;
+    for (const auto& line : juce::StringArray::fromLines (run ({ "xdotool", "getwindowgeometry", "--shell", juce::String (window) })))
+    {
+        const auto value = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+        if (line.startsWith ("X=")) g.x = value;
+        if (line.startsWith ("Y=")) g.y = value;
+        if (line.startsWith ("WIDTH=")) g.width = value;
+        if (line.startsWith ("HEIGHT=")) g.height = value;
+    }
+    return g;
+}
+
+/** The window a window is transient for (WM_TRANSIENT_FOR), 0 when none. */
+std::uint64_t transientFor (std::uint64_t window)
+{
+    const auto text = run ({ "xprop", "-id", juce::String (window), "WM_TRANSIENT_FOR" });
+    if (! text.contains ("window id #"))
+        return 0;
+    return (std::uint64_t) text.fromFirstOccurrenceOf ("0x", false, false).trim().getHexValue64();
+}
+
+/** Where the screenshots of window tests go: CORVELLA_SCREENSHOT_DIR, else "screenshots" in the working folder. */
+juce::File screenshotFolder()
+{
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("CORVELLA_SCREENSHOT_DIR", {});
+    auto folder = fromEnvironment.isNotEmpty() ? juce::File (fromEnvironment)
+                                               : juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots");
+    folder.createDirectory();
+    return folder;
+}
+
+testhost::HostImage smallImage()
+{
+    testhost::HostImage image;
+    image.mode = 3, image.planes = 3, image.width = 6, image.height = 5;
+    image.samples.resize ((size_t) image.rowSize (3) * 5);
+    for (size_t i = 0; i < image.samples.size(); ++i)
+        image.samples[i] = (std::uint8_t) (i * 37);
+    return image;
+}
+
+/** A top-level window standing for the host's main window, on a connection of its own. */
+class HostWindow
+{
+public:
+    HostWindow (int x, int y, int width, int height) : display (XOpenDisplay (nullptr))
+    {
+        if (display == nullptr)
+            return;
+        const int screen = XDefaultScreen (display);
+        window = XCreateSimpleWindow (display, XRootWindow (display, screen), x, y, (unsigned) width, (unsigned) height, 0,
+                                      XBlackPixel (display, screen), XWhitePixel (display, screen));
+        XSizeHints hints {};
+        hints.flags = USPosition | USSize;
+        hints.x = x, hints.y = y, hints.width = width, hints.height = height;
+        XSetWMNormalHints (display, window, &hints);
+        XStoreName (display, window, "Host window");
+        XMapRaised (display, window);
+        XSync (display, False);
+    }
+
+    ~HostWindow()
+    {
+        if (display == nullptr)
+            return;
+        XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+
+    std::uint64_t id() const { return window; }
+
+private:
+    Display* display;
+    Window window = 0;
+    JUCE_DECLARE_NON_COPYABLE (HostWindow)
+};
+
+class WatchWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (host.isLoaded()) << pluginLibrary.getFullPathName();
+        ASSERT_TRUE (home.createDirectory());
+        ASSERT_TRUE (log.createDirectory());
+        ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "window tests run on an X display";
+        host.image = smallImage();
+        host.options.watchWindow = true;
+    }
+
+    void installFake (const juce::String& behaviour)
+    {
+        auto target = programFiles.getChildFile ("Vantoro Software").getChildFile ("Corvella Pro");
+        ASSERT_TRUE (target.getParentDirectory().createDirectory());
+        ASSERT_TRUE (fakeApplication.copyFileTo (target));
+        ASSERT_TRUE (target.setExecutePermission (true));
+        log.getChildFile ("pid.txt").deleteFile();
+        behaviourSetting.reset();
+        behaviourSetting = std::make_unique<testsupport::ScopedEnvironment> ("CORVELLA_FAKE_BEHAVIOUR", behaviour);
+    }
+
+    pid_t childPid() const { return log.getChildFile ("pid.txt").loadFileAsString().getIntValue(); }
+
+    /** The shown dialog once the started application is up too (a user presses
+        Cancel on a dialog whose application runs); 0 when either never came. */
+    std::uint64_t dialogWithApplication()
+    {
+        const auto id = findDialog (std::chrono::seconds (10));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (id != 0 && childPid() <= 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        return childPid() > 0 ? id : 0;
+    }
+
+    /** Runs the filter while `desktop` acts from another thread, as a user would;
+        the started application is killed when `desktop` reports that it could
+        not act, so a failing test ends at once. */
+    std::int16_t runWhile (const std::function<bool()>& desktop)
+    {
+        std::thread user ([&] {
+            if (! desktop())
+            {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+                while (childPid() <= 0 && std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                if (childPid() > 0)
+                    ::kill (childPid(), SIGKILL);
+            }
+        });
+        const auto result = host.runFilter();
+        user.join();
+        return result;
+    }
+
+    testsupport::TempFolder root;
+    juce::File home = root.file ("home"), programFiles = root.file ("programs"), log = root.file ("log");
+    testsupport::ScopedEnvironment dataHome { "XDG_DATA_HOME", home.getFullPathName() };
+    testsupport::ScopedEnvironment programs { "CORVELLA_PROGRAM_FILES", programFiles.getFullPathName() };
+    testsupport::ScopedEnvironment logSetting { "CORVELLA_FAKE_LOG", log.getFullPathName() };
+    std::unique_ptr<testsupport::ScopedEnvironment> behaviourSetting;
+    platform::HandOverFiles files { home };
+    TestHost host { pluginLibrary };
+};
+} // namespace
+
+TEST_F (WatchWindow, IsTitledLaidOutInDialogUnitsAndCentredOverTheHostWindow)
+{
+    installFake ("slow");
+    HostWindow hostWindow (300, 200, 800, 600);
+    ASSERT_NE (hostWindow.id(), 0u);
+    host.options.hostWindow = hostWindow.id();
+    // The client area is measured; the picture with the window manager's frame
+    // (and so the title) joins the other window screenshots.
+    const auto shot = root.file ("dialog.png");
+    const auto framed = screenshotFolder().getChildFile ("plugin-watch-dialog.png");
+    framed.deleteFile();
+
+    Geometry dialog, parent;
+    std::uint64_t owner = 0;
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = runWhile ([&] {
+        const auto id = dialogWithApplication();
+        if (id == 0)
+            return false;
+        dialog = geometryOf (id), parent = geometryOf (hostWindow.id());
+        owner = transientFor (id);
+        std::this_thread::sleep_for (std::chrono::milliseconds (300)); // a few marquee steps
+        run ({ "import", "-window", juce::String (id), shot.getFullPathName() });
+        run ({ "import", "-frame", "-window", juce::String (id), framed.getFullPathName() });
+        // Cancel pressed with the mouse at the middle of the button.
+        run ({ "xdotool", "mousemove", "--sync", "--window", juce::String (id), juce::String (unitsX (177) + unitsX (34) / 2),
+               juce::String (unitsY (6) + unitsY (14) / 2), "click", "1" });
+        return true;
+    });
+    EXPECT_EQ (result, hostapi::userCancelled);
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (20)) << "Cancel, not the slow application, ended the run";
+    EXPECT_EQ (dialog.width, unitsX (221));
+    EXPECT_EQ (dialog.height, unitsY (25));
+    EXPECT_EQ (owner, hostWindow.id());
+    // Centred on the host's window, give or take a window manager's frame.
+    EXPECT_NEAR (dialog.centreX(), parent.centreX(), 12);
+    EXPECT_NEAR (dialog.centreY(), parent.centreY(), 30);
+    EXPECT_FALSE (anyDialog());
+
+    // The picture: a raised button with its label, a sunken bar with a white field.
+    const auto image = juce::ImageFileFormat::loadFrom (shot);
+    ASSERT_TRUE (image.isValid()) << shot.getFullPathName();
+    EXPECT_TRUE (framed.existsAsFile());
+    ASSERT_EQ (image.getWidth(), unitsX (221));
+    ASSERT_EQ (image.getHeight(), unitsY (25));
+    const int barX = unitsX (11), barY = unitsY (6), barW = unitsX (162), barH = unitsY (14);
+    const int buttonX = unitsX (177), buttonY = unitsY (6), buttonW = unitsX (34), buttonH = unitsY (14);
+    const auto brightness = [&] (int x, int y) { return image.getPixelAt (x, y).getBrightness(); };
+    EXPECT_LT (brightness (barX, barY), 0.6f) << "the bar's sunken edge is dark above";
+    EXPECT_GT (brightness (barX + barW - 1, barY + barH - 1), 0.95f) << "and light below";
+    EXPECT_GT (brightness (buttonX, buttonY), 0.95f) << "the button's raised edge is light above";
+    EXPECT_LT (brightness (buttonX + buttonW - 1, buttonY + buttonH - 1), 0.3f) << "and dark below";
+    int whiteInBar = 0, colouredInBar = 0, darkInLabel = 0;
+    for (int x = barX + 2; x < barX + barW - 2; ++x)
+    {
+        const auto c = image.getPixelAt (x, barY + barH / 2);
+        whiteInBar += c.getBrightness() > 0.95f ? 1 : 0;
+        colouredInBar += c.getSaturation() > 0.5f ? 1 : 0;
+    }
+    for (int y = buttonY + 3; y < buttonY + buttonH - 3; ++y)
+        for (int x = buttonX + 3; x < buttonX + buttonW - 3; ++x)
+            darkInLabel += brightness (x, y) < 0.2f ? 1 : 0;
+    EXPECT_GT (whiteInBar, 0);
+    EXPECT_GT (colouredInBar, 10) << "the marquee block";
+    EXPECT_LT (colouredInBar, barW / 2);
+    EXPECT_GT (darkInLabel, 40) << "the word on the button";
+    // Nothing but the face colour outside the two controls.
+    EXPECT_EQ (image.getPixelAt (2, 2), image.getPixelAt (image.getWidth() - 3, image.getHeight() - 3));
+}
+
+TEST_F (WatchWindow, ClosesByItselfWhenTheApplicationHasGone)
+{
+    installFake ("late"); // replies after a second and a half
+    const auto original = host.image.samples;
+    bool seen = false;
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = runWhile ([&] {
+        seen = findDialog (std::chrono::seconds (10)) != 0;
+        return seen;
+    });
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ (result, 0);
+    EXPECT_TRUE (seen);
+    EXPECT_FALSE (anyDialog());
+    EXPECT_NE (host.image.samples, original) << "the application's reply reached the host";
+    EXPECT_GE (took, std::chrono::milliseconds (1500));
+    EXPECT_LT (took, std::chrono::seconds (8));
+}
+
+TEST_F (WatchWindow, CancelEndsOnlyTheStartedApplicationAndTheNextRunWorks)
+{
+    // An unrelated process of the same name, started separately by the user.
+    const auto otherCopy = root.file ("elsewhere").getChildFile ("Corvella Pro");
+    ASSERT_TRUE (otherCopy.getParentDirectory().createDirectory());
+    ASSERT_TRUE (fakeApplication.copyFileTo (otherCopy));
+    ASSERT_TRUE (otherCopy.setExecutePermission (true));
+    platform::StartedProcess unrelated;
+    {
+        testsupport::ScopedEnvironment slow ("CORVELLA_FAKE_BEHAVIOUR", "slow");
+        testsupport::ScopedEnvironment noLog ("CORVELLA_FAKE_LOG", "");
+        ASSERT_TRUE (unrelated.start (otherCopy, { "photoshop " }));
+    }
+
+    struct Way
+    {
+        const char* name;
+        juce::StringArray action; // the window id follows
+    };
+    const Way ways[] = { { "click", { "xdotool", "mousemove", "--sync", "--window" } },
+                         { "Escape", { "xdotool", "keydown", "--window" } },
+                         { "Return", { "xdotool", "keydown", "--window" } } };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.name);
+        installFake ("slow");
+        const auto original = host.image.samples;
+        const auto started = std::chrono::steady_clock::now();
+        const auto result = runWhile ([&] {
+            const auto id = dialogWithApplication();
+            if (id == 0)
+                return false;
+            auto command = way.action;
+            command.add (juce::String (id));
+            if (juce::String (way.name) == "click")
+                command.addArray ({ juce::String (unitsX (177) + 5), juce::String (unitsY (6) + 5), "click", "1" });
+            else
+                command.add (way.name);
+            run (command);
+            // Released on its own: a key left down would repeat into the next dialog.
+            if (juce::String (way.name) != "click")
+                run ({ "xdotool", "keyup", way.name });
+            return true;
+        });
+        EXPECT_EQ (result, hostapi::userCancelled);
+        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (20));
+        EXPECT_EQ (host.image.samples, original);
+        const auto child = childPid();
+        ASSERT_GT (child, 0);
+        EXPECT_NE (child, unrelated.pid());
+        EXPECT_FALSE (platform::Processes::isRunning (child));
+        EXPECT_TRUE (unrelated.isRunning());
+        EXPECT_FALSE (files.flag.exists());
+        EXPECT_FALSE (anyDialog());
+    }
+
+    // After the cancels, a run shows the dialog again and completes.
+    installFake ("late");
+    const auto original = host.image.samples;
+    bool seen = false;
+    EXPECT_EQ (runWhile ([&] { return seen = findDialog (std::chrono::seconds (10)) != 0; }), 0)
+        << log.getChildFile ("arguments.txt").loadFileAsString();
+    EXPECT_TRUE (seen);
+    EXPECT_NE (host.image.samples, original);
+    EXPECT_TRUE (unrelated.isRunning());
+    unrelated.terminate (1000);
+}
+
+TEST_F (WatchWindow, WithoutADisplayOrWhenTheHostWantsNoneTheAbortCallbackWatches)
+{
+    struct Case
+    {
+        const char* name;
+        const char* display; // null: the test's own display
+        bool watchWindow;
+    };
+    for (const auto& c : { Case { "no display", "", true }, Case { "display that cannot be opened", ":59999", true },
+                           Case { "host wants no window", nullptr, false } })
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String testDisplay (std::getenv ("DISPLAY"));
+        installFake ("slow");
+        host.options = {};
+        host.options.watchWindow = c.watchWindow;
+        std::optional<testsupport::ScopedEnvironment> display;
+        if (c.display != nullptr)
+            display.emplace ("DISPLAY", c.display);
+        int asked = 0;
+        bool windowShown = false;
+        const auto started = std::chrono::steady_clock::now();
+        host.options.abortRequested = [&] {
+            ++asked;
+            const auto waited = std::chrono::steady_clock::now() - started;
+            if (childPid() > 0 && waited > std::chrono::milliseconds (300))
+            {
+                // Looked for on the test's own display, whatever the plug-in was given.
+                testsupport::ScopedEnvironment ownDisplay ("DISPLAY", testDisplay);
+                windowShown = anyDialog();
+                return true;
+            }
+            return waited > std::chrono::seconds (10);
+        };
+        EXPECT_EQ (host.runFilter(), hostapi::userCancelled);
+        EXPECT_GT (asked, 1);
+        EXPECT_FALSE (windowShown);
+        const auto child = childPid();
+        ASSERT_GT (child, 0);
+        EXPECT_FALSE (platform::Processes::isRunning (child));
+    }
+}
+
+namespace
+{
+std::atomic<int> hostErrors { 0 };
+int hostErrorHandler (Display*, XErrorEvent*)
+{
+    ++hostErrors;
+    return 0;
+}
+int hostIOErrorHandler (Display*) { return 0; }
+} // namespace
+
+TEST_F (WatchWindow, AMissingHostWindowIsNoFaultAndTheHostsErrorHandlersComeBack)
+{
+    installFake ("late");
+    const auto earlier = XSetErrorHandler (&hostErrorHandler);
+    const auto earlierIO = XSetIOErrorHandler (&hostIOErrorHandler);
+    host.options.hostWindow = 0x7ffffff0; // no such window
+    hostErrors = 0;
+    std::uint64_t owner = 1;
+    Geometry dialog;
+    const auto result = runWhile ([&] {
+        const auto id = findDialog (std::chrono::seconds (10));
+        if (id == 0)
+            return false;
+        owner = transientFor (id);
+        dialog = geometryOf (id);
+        return true;
+    });
+    EXPECT_EQ (result, 0) << log.getChildFile ("arguments.txt").loadFileAsString();
+    EXPECT_EQ (owner, 0u) << "no owner named that does not exist";
+    EXPECT_EQ (dialog.width, unitsX (221));
+    EXPECT_EQ (hostErrors.load(), 0) << "the dialog's own errors are not the host's";
+    EXPECT_EQ (XSetErrorHandler (earlier), &hostErrorHandler);
+    EXPECT_EQ (XSetIOErrorHandler (earlierIO), &hostIOErrorHandler);
+}
+
+TEST_F (WatchWindow, ALostDisplayLeavesTheHostRunningAndTheWatchGoesOnWithoutAWindow)
+{
+    // A display of this test's own, on a number its server picks free, ended
+    // while the dialog shows on it.
+    juce::ChildProcess server;
+    ASSERT_TRUE (server.start ({ "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24" },
+                               juce::ChildProcess::wantStdOut));
+    juce::String number;
+    char c = 0;
+    while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
+        number += juce::String::charToString ((juce::juce_wchar) (unsigned char) c);
+    ASSERT_TRUE (number.trim().containsOnly ("0123456789") && number.trim().isNotEmpty()) << number;
+    testsupport::ScopedEnvironment display ("DISPLAY", ":" + number.trim());
+
+    installFake ("late");
+    const auto original = host.image.samples;
+    bool seen = false;
+    const auto result = runWhile ([&] {
+        seen = findDialog (std::chrono::seconds (10)) != 0;
+        server.kill();
+        return seen;
+    });
+    EXPECT_TRUE (seen);
+    EXPECT_TRUE (server.waitForProcessToFinish (5000));
+    EXPECT_EQ (result, 0) << "the application's reply still reached the host";
+    EXPECT_NE (host.image.samples, original);
+}
