@@ -170,8 +170,13 @@ void SxPropertySet::restoreFromXml (const juce::XmlElement& root)
 
         auto& pairs = getAllProperties();
         // Tags are not examined: children pair up in order, a last odd one gets an empty value.
+        // A pair without a name is dropped, as setValue drops it and the stream form cannot carry it.
         for (int i = 0; i < children.size(); i += 2)
-            pairs.set (children[i]->getAllSubText(), i + 1 < children.size() ? children[i + 1]->getAllSubText() : juce::String());
+        {
+            const auto key = children[i]->getAllSubText();
+            if (key.isNotEmpty())
+                pairs.set (key, i + 1 < children.size() ? children[i + 1]->getAllSubText() : juce::String());
+        }
     }
 
     restoreImages();

@@ -96,6 +96,20 @@ TEST (SxPropertySet, RestorePairsChildrenWhateverTheirTags)
     EXPECT_EQ (keysOf (nothing).size(), 0);
 }
 
+TEST (SxPropertySet, APairWithoutANameIsDroppedAsTheStreamFormDropsIt)
+{
+    SxPropertySet set;
+    set.restoreFromXml (*juce::parseXML ("<plist><dict><key></key><string>x</string><key>k</key><string>v</string></dict></plist>"));
+    EXPECT_EQ (keysOf (set), juce::StringArray ({ "k" }));
+
+    juce::MemoryOutputStream stream;
+    set.writeToStream (stream);
+    SxPropertySet again;
+    juce::MemoryInputStream in (stream.getData(), stream.getDataSize(), false);
+    ASSERT_TRUE (again.readFromStream (in));
+    EXPECT_EQ (keysOf (again), keysOf (set));
+}
+
 TEST (SxPropertySet, StreamFormGolden)
 {
     SxPropertySet set;
