@@ -144,6 +144,59 @@ juce::Image fibrousPaper (int side, juce::uint32 seed, int fibres, float base)
     return image;
 }
 
+/** Gouache: broad, opaque brush strokes whose bristles leave fine parallel
+    ridges, over a softly uneven ground; strokes wrap so the picture tiles. */
+juce::Image gouache (juce::uint32 seed)
+{
+    PeriodicNoise noise (seed);
+    auto image = greyImage (tileSide, tileSide, [=] (float u, float v) { return 135.0f + 40.0f * (noise.fbm (u, v, 6, 6, 4) - 0.5f); });
+    juce::Graphics g (image);
+    juce::Random random ((juce::int64) seed);
+    const float side = (float) tileSide;
+    constexpr int strokes = 260;
+    constexpr int bristles = 9;
+    for (int i = 0; i < strokes; ++i)
+    {
+        const float x = random.nextFloat() * side, y = random.nextFloat() * side;
+        const float angle = random.nextFloat() * twoPi, length = side * (0.06f + 0.1f * random.nextFloat());
+        const float breadth = 8.0f + 18.0f * random.nextFloat(), bend = (random.nextFloat() - 0.5f) * length * 0.5f;
+        const float dx = std::cos (angle), dy = std::sin (angle);
+        const float tone = 70.0f + 150.0f * random.nextFloat();
+        for (int b = 0; b < bristles; ++b)
+        {
+            // Bristles across the stroke, each a little lighter or darker than the stroke.
+            const float across = ((float) b / (float) (bristles - 1) - 0.5f) * breadth;
+            const float ox = x - dy * across, oy = y + dx * across;
+            juce::Path bristle;
+            bristle.startNewSubPath (ox, oy);
+            bristle.quadraticTo (ox + dx * length * 0.5f - dy * bend, oy + dy * length * 0.5f + dx * bend, ox + dx * length, oy + dy * length);
+            const auto grey = (juce::uint8) juce::jlimit (0.0f, 255.0f, tone + 40.0f * (random.nextFloat() - 0.5f));
+            g.setColour (juce::Colour (grey, grey, grey).withAlpha (0.35f + 0.4f * random.nextFloat()));
+            const juce::PathStrokeType stroke (breadth / (float) bristles * (1.0f + random.nextFloat()), juce::PathStrokeType::curved,
+                                               juce::PathStrokeType::rounded);
+            for (int wy = -1; wy <= 1; ++wy)
+                for (int wx = -1; wx <= 1; ++wx)
+                    g.strokePath (bristle, stroke, juce::AffineTransform::translation ((float) wx * side, (float) wy * side));
+        }
+    }
+    return image;
+}
+
+/** A realist painting's ground: a fine primed-canvas tooth under thin, uneven
+    glazes; each seed gives another weave density and other glazes. */
+juce::Image realism (juce::uint32 seed, int threads)
+{
+    PeriodicNoise noise (seed);
+    return greyImage (tileSide, tileSide, [=] (float u, float v) {
+        const float x = u * (float) threads, y = v * (float) threads;
+        // The primer fills the weave, so only a shallow tooth of it shows.
+        const float tooth = std::sin (juce::MathConstants<float>::pi * (x - std::floor (x))) * std::sin (juce::MathConstants<float>::pi * (y - std::floor (y)));
+        const float glaze = noise.fbm (u, v, 4, 4, 5, 0.55f);
+        const float brushwork = noise.fbm (u, v, 24, 4, 3); // finer across than along: upright strokes
+        return 110.0f + 45.0f * tooth + 70.0f * (glaze - 0.5f) + 30.0f * (brushwork - 0.5f);
+    });
+}
+
 juce::Image thumbnailOf (const juce::Image& overlay)
 {
     juce::Image thumb (juce::Image::RGB, thumbnailSide, thumbnailSide, false, juce::SoftwareImageType());
@@ -236,6 +289,15 @@ std::vector<Item> items()
                           PeriodicNoise n (51);
                           return greyImage (tileSide, tileSide, [n] (float u, float v) { return 255.0f * n.fbm (u, v, 8, 8, 6, 0.6f); }); } });
     list.push_back ({ "General_Lavisto_Content", "GrainF_t", [] { return grain (256, 52, 160.0f); } });
+    // The media effects' numbered variants: the caller names the group, and these live beside
+    // the other media textures.
+    for (juce::uint32 n = 1; n <= 4; ++n)
+    {
+        static const char* const gouacheNames[] = { "Gouche1", "Gouche2", "Gouche3", "Gouche4" };
+        static const char* const realismNames[] = { "Realism-1", "Realism-2", "Realism-3", "Realism-4" };
+        list.push_back ({ "General_Lavisto_Content", gouacheNames[n - 1], [n] { return gouache (60 + n); } });
+        list.push_back ({ "General_Lavisto_Content", realismNames[n - 1], [n] { return realism (70 + n, 48 + 16 * (int) n); } });
+    }
     return list;
 }
 } // namespace

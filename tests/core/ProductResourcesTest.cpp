@@ -219,3 +219,39 @@ TEST (ProductResources, TiledPapersRepeatWithoutSeams)
     }
     setContentContainerFolder ({});
 }
+
+TEST (ProductResources, MediaTextureVariantsAreDistinctTiledTextures)
+{
+    setContentContainerFolder (juce::File (CORVELLA_CONTENT_FOLDER));
+    for (auto prefix : { "Gouche", "Realism-" })
+    {
+        std::vector<std::vector<juce::uint8>> variants;
+        for (int n = 1; n <= 4; ++n)
+        {
+            const auto name = prefix + juce::String (n);
+            auto texture = loadContentAlphaImage ("General_Lavisto_Content", name);
+            ASSERT_TRUE (texture) << name;
+            EXPECT_GE (juce::jmin (texture->width, texture->height), 256) << name;
+            // Real relief, not a flat placeholder: a good spread of greys, and no seam at the wrap.
+            double sum = 0.0, squares = 0.0, inside = 0.0, across = 0.0;
+            const double count = (double) texture->width * texture->height;
+            for (int y = 0; y < texture->height; ++y)
+            {
+                const auto* row = texture->getLine (y);
+                for (int x = 0; x < texture->width; ++x)
+                {
+                    sum += row[x];
+                    squares += (double) row[x] * row[x];
+                }
+                across += std::abs (row[0] - row[texture->width - 1]);
+                inside += std::abs (row[texture->width / 2] - row[texture->width / 2 - 1]);
+            }
+            EXPECT_GT (std::sqrt (squares / count - (sum / count) * (sum / count)), 12.0) << name;
+            EXPECT_LT (across, inside * 1.6 + texture->height) << name;
+            variants.emplace_back (texture->pixels, texture->pixels + (size_t) count);
+        }
+        for (size_t i = 1; i < variants.size(); ++i)
+            EXPECT_NE (variants[i], variants[0]) << prefix << i + 1;
+    }
+    setContentContainerFolder ({});
+}
