@@ -3,7 +3,6 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 /* The row bands that the relief renderers hand to their worker threads.
@@ -83,8 +82,9 @@ void runRowBands (const std::vector<SxRowBand>& bands, MakeWorker&& makeWorker, 
         runHere (bands.back());
     for (auto& worker : workers)
     {
-        if constexpr (std::is_base_of_v<SxBandWorker, typename Worker::element_type>)
-            worker->waitUntilFinished();
+        // Workers are often handed back as plain threads: ask each what it is.
+        if (auto* bandWorker = dynamic_cast<SxBandWorker*> (worker.get()))
+            bandWorker->waitUntilFinished();
         else
             worker->waitForThreadToExit (-1);
     }
