@@ -242,7 +242,7 @@ void renderCreasesInRect (SxHeightMap& heightMap, SxHeightMap* secondMap, std::v
 
 PaperCreaseThread::PaperCreaseThread (SxHeightMap& map, SxHeightMap* second, const std::vector<SxSegment>& segs,
                                       const std::vector<SxCreaseData>& list, const SxImageAlphaByte* m, int first, int last)
-    : juce::Thread ("PaperCreaseThread"), heightMap (map), secondMap (second), segments (segs), creases (list), mask (m),
+    : SxBandWorker ("PaperCreaseThread"), heightMap (map), secondMap (second), segments (segs), creases (list), mask (m),
       firstRow (first), lastRow (last)
 {
 }
@@ -252,7 +252,7 @@ PaperCreaseThread::~PaperCreaseThread()
     stopThread (-1);
 }
 
-void PaperCreaseThread::run()
+void PaperCreaseThread::runBand()
 {
     const auto segs = segments;
     const auto list = creases;
@@ -264,7 +264,7 @@ void renderPaperCreases (SxHeightMap& heightMap, SxHeightMap* secondMap, std::ve
 {
     const int w = heightMap.width;
     runRowBands (splitRowsForProcessors (heightMap.height, getNumCpusCached()),
-                 [&] (const SxRowBand& band) -> std::unique_ptr<juce::Thread> {
+                 [&] (const SxRowBand& band) {
                      return std::make_unique<PaperCreaseThread> (heightMap, secondMap, segments, creases, mask, band.top, band.bottom);
                  },
                  [&] (const SxRowBand& band) {

@@ -2,6 +2,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "drawing/paper/SxCreaseData.h"
+#include "drawing/shading/SxRowBands.h"
 #include "imaging/SxHeightMap.h"
 
 #include <vector>
@@ -34,14 +35,15 @@ void renderPaperCreases (SxHeightMap& heightMap, SxHeightMap* secondMap, std::ve
                          std::vector<SxCreaseData>& creases, const SxImageAlphaByte* mask);
 
 /** One band of renderPaperCreases on its own thread, with its own copies of the lists. */
-class PaperCreaseThread : public juce::Thread
+class PaperCreaseThread : public SxBandWorker
 {
 public:
     PaperCreaseThread (SxHeightMap& heightMap, SxHeightMap* secondMap, const std::vector<SxSegment>& segments,
                        const std::vector<SxCreaseData>& creases, const SxImageAlphaByte* mask, int firstRow, int lastRow);
     ~PaperCreaseThread() override;
 
-    void run() override;
+protected:
+    void runBand() override;
 
 private:
     SxHeightMap& heightMap;

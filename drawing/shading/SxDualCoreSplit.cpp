@@ -5,14 +5,14 @@
 #include <optional>
 
 TopHalfThread::TopHalfThread (const SxHalfRenderer& r, SxImageRgbaBytes& b, const SxImageRgbaBytes& v)
-    : juce::Thread ("DualCoreEffectTopThread"), render (r), block (b), view (v) {}
+    : SxBandWorker ("DualCoreEffectTopThread"), render (r), block (b), view (v) {}
 TopHalfThread::~TopHalfThread() { stopThread (-1); }
-void TopHalfThread::run() { render (block, view); }
+void TopHalfThread::runBand() { render (block, view); }
 
 BottomHalfThread::BottomHalfThread (const SxHalfRenderer& r, SxImageRgbaBytes& b, const SxImageRgbaBytes& v)
-    : juce::Thread ("DualCoreEffectBottomThread"), render (r), block (b), view (v) {}
+    : SxBandWorker ("DualCoreEffectBottomThread"), render (r), block (b), view (v) {}
 BottomHalfThread::~BottomHalfThread() { stopThread (-1); }
-void BottomHalfThread::run() { render (block, view); }
+void BottomHalfThread::runBand() { render (block, view); }
 
 void renderDualCoreHalves (SxImageRgbaBytes& image, int overlap, const SxHalfRenderer& renderTop,
                            const SxHalfRenderer& renderBottom)
@@ -52,10 +52,11 @@ void renderDualCoreHalves (SxImageRgbaBytes& image, int overlap, const SxHalfRen
         topThread->run();
     if (! bottomStarted)
         bottomThread.run();
+    // Each half signals when its block is written, so its writes are seen here.
     if (topStarted)
-        topThread->waitForThreadToExit (-1);
+        topThread->waitUntilFinished();
     if (bottomStarted)
-        bottomThread.waitForThreadToExit (-1);
+        bottomThread.waitUntilFinished();
 
     if (hasTop)
         std::memcpy (image.getLine (0), topBlock.getLine (0), stride * (size_t) half);

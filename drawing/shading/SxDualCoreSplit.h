@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SxImageRgbaBytes.h"
+#include "drawing/shading/SxRowBands.h"
 
 #include <functional>
 
@@ -23,12 +24,13 @@ void renderDualCoreHalves (SxImageRgbaBytes& image, int overlap, const SxHalfRen
                            const SxHalfRenderer& renderBottom);
 
 /** The top half's thread ("DualCoreEffectTopThread"). */
-class TopHalfThread : public juce::Thread
+class TopHalfThread : public SxBandWorker
 {
 public:
     TopHalfThread (const SxHalfRenderer& render, SxImageRgbaBytes& block, const SxImageRgbaBytes& view);
     ~TopHalfThread() override;
-    void run() override;
+protected:
+    void runBand() override;
 
 private:
     const SxHalfRenderer& render;
@@ -38,12 +40,13 @@ private:
 };
 
 /** The bottom half's thread ("DualCoreEffectBottomThread"). */
-class BottomHalfThread : public juce::Thread
+class BottomHalfThread : public SxBandWorker
 {
 public:
     BottomHalfThread (const SxHalfRenderer& render, SxImageRgbaBytes& block, const SxImageRgbaBytes& view);
     ~BottomHalfThread() override;
-    void run() override;
+protected:
+    void runBand() override;
 
 private:
     const SxHalfRenderer& render;

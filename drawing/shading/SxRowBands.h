@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 /* The row bands that the relief renderers hand to their worker threads.
@@ -29,22 +30,51 @@ std::vector<SxRowBand> splitRowsForProcessors (int height, int processors);
     (rows 0 .. height / 2 - 1) and then the calling thread's lower half. */
 std::vector<SxRowBand> splitRowsInTwo (int height, int processors);
 
+/** A band worker whose end the waiting thread is sure to see: run() does the
+    band and then signals, and waitUntilFinished() waits for that signal without
+    a time limit. (The framework's own wait for a thread polls its state, which
+    orders none of the worker's writes before the caller's reads.) */
+class SxBandWorker : public juce::Thread
+{
+public:
+    using juce::Thread::Thread;
+
+    void run() final
+    {
+        runBand();
+        finished.signal();
+    }
+
+    void waitUntilFinished()
+    {
+        finished.wait (-1);
+        waitForThreadToExit (-1);
+    }
+
+protected:
+    virtual void runBand() = 0;
+
+private:
+    juce::WaitableEvent finished { true };
+};
+
 /** Runs every band but the last on a worker made by makeWorker (band) (a
-    juce::Thread whose run() does that band), the last on the calling thread
-    through runHere (band), then waits for each worker in creation order
-    without a time limit and destroys it. A worker that cannot start runs on
-    the calling thread instead. Empty worker bands are skipped. */
+    std::unique_ptr of a juce::Thread whose run() does that band), the last on
+    the calling thread through runHere (band), then waits for each worker in
+    creation order without a time limit and destroys it. A worker that cannot
+    start runs on the calling thread instead. Empty worker bands are skipped. */
 template <typename MakeWorker, typename RunHere>
 void runRowBands (const std::vector<SxRowBand>& bands, MakeWorker&& makeWorker, RunHere&& runHere)
 {
     if (bands.empty())
         return;
-    std::vector<std::unique_ptr<juce::Thread>> workers;
+    using Worker = decltype (makeWorker (bands.front()));
+    std::vector<Worker> workers;
     for (size_t i = 0; i + 1 < bands.size(); ++i)
     {
         if (bands[i].isEmpty())
             continue;
-        std::unique_ptr<juce::Thread> worker = makeWorker (bands[i]);
+        Worker worker = makeWorker (bands[i]);
         if (! worker->startThread())
             worker->run();
         workers.push_back (std::move (worker));
@@ -52,5 +82,10 @@ void runRowBands (const std::vector<SxRowBand>& bands, MakeWorker&& makeWorker, 
     if (! bands.back().isEmpty())
         runHere (bands.back());
     for (auto& worker : workers)
-        worker->waitForThreadToExit (-1);
+    {
+        if constexpr (std::is_base_of_v<SxBandWorker, typename Worker::element_type>)
+            worker->waitUntilFinished();
+        else
+            worker->waitForThreadToExit (-1);
+    }
 }

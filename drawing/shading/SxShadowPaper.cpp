@@ -137,7 +137,7 @@ bool usable (const SxImageRgbaBytes& image, const SxImageAlphaByte* mask, const 
 
 ShadowPaperThread::ShadowPaperThread (const SxHeightMap& r, const SxHeightMap& p, std::vector<SxShadowPaperLight>& l,
                                       float lo, float hi, int first, int last)
-    : juce::Thread ("ShadowPaperThread"), reliefMap (r), paperMap (p), lights (l), lowest (lo), highest (hi),
+    : SxBandWorker ("ShadowPaperThread"), reliefMap (r), paperMap (p), lights (l), lowest (lo), highest (hi),
       firstRow (first), lastRow (last)
 {
 }
@@ -147,7 +147,7 @@ ShadowPaperThread::~ShadowPaperThread()
     stopThread (-1);
 }
 
-void ShadowPaperThread::run()
+void ShadowPaperThread::runBand()
 {
     markRows (reliefMap, paperMap, lights, lowest, highest, 0, firstRow, reliefMap.width - 1, lastRow);
 }
@@ -162,7 +162,7 @@ void renderShadowPaper (const SxShading& shading, SxImageRgbaBytes& image, const
     if (lights.empty())
         return;
     runRowBands (splitRowsInTwo (reliefMap.height, getNumCpusCached()),
-                 [&] (const SxRowBand& band) -> std::unique_ptr<juce::Thread> {
+                 [&] (const SxRowBand& band) {
                      return std::make_unique<ShadowPaperThread> (reliefMap, paperMap, lights, lowest, highest, band.top, band.bottom);
                  },
                  [&] (const SxRowBand& band) {

@@ -3,6 +3,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/SxHeightMap.h"
+#include "drawing/shading/SxRowBands.h"
 #include "imaging/SxShading.h"
 
 #include <vector>
@@ -43,13 +44,15 @@ struct SxShadowPaperLight
 };
 
 /** Marks the upper band's relief rows of every light on its own thread. */
-class ShadowPaperThread : public juce::Thread
+class ShadowPaperThread : public SxBandWorker
 {
 public:
     ShadowPaperThread (const SxHeightMap& reliefMap, const SxHeightMap& paperMap, std::vector<SxShadowPaperLight>& lights,
                        float lowest, float highest, int firstRow, int lastRow);
     ~ShadowPaperThread() override;
-    void run() override;
+
+protected:
+    void runBand() override;
 
 private:
     const SxHeightMap& reliefMap;

@@ -579,8 +579,10 @@ namespace
 {
 /** s[x] += a[x] wa + b[x] wb + c[x] wc + d[x] wd. The sums are whole numbers held
     exactly, so every instruction set (AVX2 where the processor has it,
-    picked when the program loads) gives the same bits. */
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+    picked when the program loads) gives the same bits. Not under ThreadSanitizer:
+    the loader runs the clone picker before the sanitizer's runtime has started,
+    and the instrumented picker would crash the program at load. */
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
  #define SX_VECTOR_CLONES [[gnu::target_clones ("avx2", "default")]]
 #else
  #define SX_VECTOR_CLONES
