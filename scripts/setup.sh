@@ -22,6 +22,8 @@ packages=(
 
 # The drawing tests measure against glm's matrices and Clipper's polygon intersection.
 [ "$kind" = test ] && packages+=(libglm-dev libpolyclipping-dev)
+# The EXIF writer tests make their JPEG files with ImageMagick and exiftool and check the results with exiftool.
+[ "$kind" = test ] && packages+=(imagemagick libimage-exiftool-perl)
 
 # The ThreadSanitizer build compiles the same tests as the test build.
 [ "$kind" = tsan ] && packages+=(libglm-dev libpolyclipping-dev libopencv-imgproc-dev libopencv-contrib-dev)

@@ -66,6 +66,8 @@ void ExifReader::parseExifSection (const uint8_t* data, size_t length)
     focalPlaneUnits = 0;
     largestExifImageWidth = 0;
     orientationValues.clear();
+    parsedDirectories.clear();
+    exifHeaderValid = false;
 
     if (length < exifHeaderBytes + tiffHeaderBytes || std::memcmp (data + 2, "Exif\0\0", 6) != 0)
     {
@@ -101,6 +103,7 @@ void ExifReader::parseExifSection (const uint8_t* data, size_t length)
         reportExifError ("Suspicious offset of first Exif IFD value");
     }
 
+    exifHeaderValid = true;
     parseExifDirectory (exif, firstOffset, 0);
     info.thumbnailAtEnd = (uint32_t) info.thumbnailOffset >= info.largestExifOffset;
 
@@ -119,6 +122,10 @@ void ExifReader::parseExifDirectory (const ExifView& exif, size_t dirOffset, int
         reportExifError ("Maximum Exif directory nesting exceeded (corrupt Exif header)");
         return;
     }
+    // Directories that link to themselves or to each other would be parsed again for every
+    // link, the work growing as the entry count to the power of the nesting limit.
+    if (! parsedDirectories.insert (dirOffset).second)
+        return;
     if (! exif.has (dirOffset, 2))
     {
         reportExifError ("Illegally sized Exif subdirectory (%d entries)", 0);
@@ -186,6 +193,7 @@ void ExifReader::parseExifDirectory (const ExifView& exif, size_t dirOffset, int
             {
                 thumbnailSize = value;
                 info.thumbnailSizeOffset = (int) valueOffset;
+                thumbnailSizeFormat = format;
             }
             continue;
         }
@@ -212,7 +220,8 @@ void ExifReader::parseExifDirectory (const ExifView& exif, size_t dirOffset, int
         }
     }
 
-    if (thumbnailOffset > 0 && (size_t) thumbnailOffset < exif.length)
+    // An offset at the very end is an empty thumbnail, as a writer leaves room for one.
+    if (thumbnailOffset > 0 && (size_t) thumbnailOffset <= exif.length)
     {
         info.thumbnailOffset = thumbnailOffset;
         info.thumbnailSize = (int) juce::jmin<size_t> ((size_t) juce::jmax (0, thumbnailSize), exif.length - (size_t) thumbnailOffset);

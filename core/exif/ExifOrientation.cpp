@@ -18,33 +18,37 @@ const char* const orientationNames[] = { "Undefined", "Normal", "flip horizontal
 
 juce::String ExifReader::resetOrientationTags()
 {
-    auto* exifSection = const_cast<Section*> (getSectionOfType (markerApp1));
-    if (exifSection == nullptr || orientationValues.empty())
+    // The positions and byte order come from parsing the section that is changed, not
+    // from whichever EXIF section the read parsed last.
+    ExifReader parsed;
+    auto* exifSection = firstExifSection();
+    if (! parseHeldExifSection (parsed) || parsed.orientationValues.empty())
         return {};
 
-    const int old = juce::jlimit (0, 8, info.orientation);
-    for (auto& v : orientationValues)
+    const int old = juce::jlimit (0, 8, parsed.info.orientation);
+    auto& d = exifSection->data;
+    for (auto& v : parsed.orientationValues)
     {
-        auto& d = exifSection->data;
         const auto width = (size_t) bytesPerFormat[juce::jlimit (0, numFormats, v.format)];
-        if (width == 0 || v.offset + width > d.size())
+        if (width == 0 || v.offset > d.size() || width > d.size() - v.offset)
             continue;
         auto* p = d.data() + v.offset;
-        std::memset (p, 0, width);
         switch (v.format)
         {
             case fmtByte: case fmtSByte: case fmtUndefined: p[0] = 1; break;
-            case fmtUShort: case fmtSShort: p[motorolaOrder ? 1 : 0] = 1; break;
-            case fmtULong: case fmtSLong: p[motorolaOrder ? 3 : 0] = 1; break;
+            case fmtUShort: case fmtSShort: parsed.writeExifUint16 (p, 1); break;
+            case fmtULong: case fmtSLong: parsed.writeExifUint32 (p, 1); break;
             case fmtURational: case fmtSRational:
-                p[motorolaOrder ? 3 : 0] = 1;
-                p[motorolaOrder ? 7 : 4] = 1;
+                parsed.writeExifUint32 (p, 1);
+                parsed.writeExifUint32 (p + 4, 1);
                 break;
             case fmtSingle: { const float one = 1.0f; std::memcpy (p, &one, sizeof (one)); break; }
             case fmtDouble: { const double one = 1.0; std::memcpy (p, &one, sizeof (one)); break; }
             default: break;
         }
     }
+    orientationValues = parsed.orientationValues;
+    motorolaOrder = parsed.motorolaOrder;
     info.orientation = 1;
     return orientationNames[old];
 }

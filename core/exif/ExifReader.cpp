@@ -50,6 +50,9 @@ int ExifReader::readJpegFile (const juce::File& file, int mode)
     }
     juce::BufferedInputStream buffered (stream, 65536);
     int result = scanJpegSections (buffered, mode);
+    info.fileName = file.getFullPathName();
+    info.fileDateTime = (std::time_t) (file.getLastModificationTime().toMilliseconds() / 1000);
+    info.fileSize = (uint32_t) juce::jlimit<juce::int64> (0, 0xffffffff, file.getSize());
     if (result == 0)
     {
         if (mode == readAnyFile)

@@ -6,11 +6,18 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
+#include <set>
+#include <iostream>
 #include <vector>
 
 /** What a JPEG's frame header, JFIF header, EXIF and COM sections say about it. */
 struct ExifImageInfo
 {
+    juce::String fileName;       // the full path, when the read was of a file
+    std::time_t fileDateTime = 0; // its modification time
+    uint32_t fileSize = 0;
+
     bool jfifPresent = false;
     uint8_t jfifResolutionUnits = 0;
     uint16_t jfifXDensity = 0, jfifYDensity = 0;
@@ -110,10 +117,71 @@ public:
     struct OrientationValue { size_t offset; int format; };
     const std::vector<OrientationValue>& getOrientationValues() const noexcept { return orientationValues; }
 
+    //==============================================================================
+    // Writing a file back from the held sections, and editing them (ExifWriter.cpp).
+
+    /** Writes SOI, a JFIF APP0 when the first section is neither APP0 nor APP1 (its
+        density from the record: the EXIF resolution when its unit is inches or
+        centimetres, else the JFIF header read), every section, and the rest of the
+        file. Needs the whole file (a read with readImage); refused otherwise.
+        The file is written beside the target and renamed over it only once complete,
+        so a failure leaves the target as it was, even when it is the file read. */
+    juce::Result writeJpegFromSections (const juce::File& target) const;
+
+    /** The same into a stream (which may hold part of a file after a failure). */
+    juce::Result writeJpegToStream (juce::OutputStream& out) const;
+
+    /** Replaces the first APP1 section by a small little-endian EXIF section holding
+        the date (the record's, else the file's time, else now), then parses it. */
+    void buildMinimalExifSection();
+
+    /** Inserts a section (data from its length bytes, which must state its size):
+        an APP1 first, any other type after the leading APP0 and APP1 sections. */
+    bool insertSection (int type, std::vector<uint8_t> data);
+
+    /** Removes every section but the last whose type is not one a JPEG file needs or
+        one of the metadata kinds kept. Returns the number removed. */
+    int deleteUnknownSections();
+
+    /** Keeps only the first APP1, COM, APP13 and XMP sections, in that order. The
+        image is gone afterwards, so a write needs a new read. */
+    void keepOnlyMetadataSections();
+
+    /** Replaces the thumbnail at the end of the EXIF section by a file's contents. Refused,
+        leaving the section as it was, when the thumbnail is not the last thing in the EXIF
+        data or would take the section past what its length field can hold. */
+    juce::Result replaceExifThumbnail (const juce::File& thumbnail);
+
+    /** Writes the EXIF thumbnail to a file (a full path), or to `out` for "-". */
+    juce::Result writeExifThumbnail (const juce::String& destination, std::ostream& out = std::cout) const;
+
+    /** Writes an integer in the byte order of the EXIF data last parsed. */
+    void writeExifUint32 (uint8_t* p, uint32_t value) const noexcept;
+
+    //==============================================================================
+    // Listings of the record and the sections (ExifPrinter.cpp). Each prints nothing
+    // when there is nothing to show, and reads nothing outside a section.
+
+    void printImageInformation (std::ostream& out = std::cout) const;
+    void printImageSummaryLine (std::ostream& out = std::cout) const;
+    /** Every entry of the EXIF section's directories. */
+    void printExifValues (std::ostream& out = std::cout) const;
+    /** The IPTC records of the APP13 section. */
+    void printIptcRecords (std::ostream& out = std::cout) const;
+    void printXmpText (std::ostream& out = std::cout) const;
+    /** The first bytes of the maker note, in hex and as characters. */
+    void printMakerNoteStart (std::ostream& out = std::cout) const;
+
 private:
     struct ExifView;
 
     int scanJpegSections (juce::InputStream& input, int mode);
+    Section* firstExifSection();
+    const Section* firstExifSection() const;
+    /** Parses the first APP1 section into `scratch`, so edits use the positions and
+        byte order of the very section they change. False when it holds no EXIF data. */
+    bool parseHeldExifSection (ExifReader& scratch) const;
+    void writeExifUint16 (uint8_t* p, uint16_t value) const noexcept;
     void parseExifDirectory (const ExifView& exif, size_t dirOffset, int level);
     void handleTag (const ExifView& exif, int tag, int format, size_t valueOffset, size_t byteCount, size_t entryOffset, int level);
     void parseGpsDirectory (const ExifView& exif, size_t dirOffset);
@@ -138,6 +206,9 @@ private:
     double focalPlaneXResolution = 0, focalPlaneUnits = 0;
     uint32_t largestExifImageWidth = 0;
     bool comCommentTaken = false;
+    std::set<size_t> parsedDirectories;     // of the EXIF section being parsed
+    bool exifHeaderValid = false;      // the last EXIF section parsed had a valid header
+    int thumbnailSizeFormat = 0;       // format of the ThumbnailLength value
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExifReader)
 };

@@ -92,10 +92,10 @@ void renderPerspective (SxImageRgbaBytes& image, const SxHeightMap& heightMap, c
 
 PerspectiveThread::PerspectiveThread (const SxImageRgbaBytes& s, SxImageRgbaBytes& t, const SxHeightMap& map,
                                       const SxMaterial& m, SxPoint c, const SxRectF& b)
-    : juce::Thread ("PerspectiveThread"), source (s), target (t), heightMap (map), material (m), centre (c), band (b)
+    : SxBandWorker ("PerspectiveThread"), source (s), target (t), heightMap (map), material (m), centre (c), band (b)
 {
 }
 
 PerspectiveThread::~PerspectiveThread() { stopThread (-1); }
 
-void PerspectiveThread::run() { renderPerspectiveBand (source, target, heightMap, material, centre, band); }
+void PerspectiveThread::runBand() { renderPerspectiveBand (source, target, heightMap, material, centre, band); }

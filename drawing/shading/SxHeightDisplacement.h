@@ -5,6 +5,8 @@
 #include "imaging/SxHeightMap.h"
 #include "imaging/SxShading.h"
 
+#include "drawing/shading/SxRowBands.h"
+
 #include <juce_core/juce_core.h>
 
 /* Bending an image by a height map as if its raised parts came toward the
@@ -32,13 +34,15 @@ void renderPerspectiveBand (const SxImageRgbaBytes& source, SxImageRgbaBytes& ta
                             const SxMaterial& material, SxPoint centre, const SxRectF& band);
 
 /** A worker of renderPerspective: fills its band of the target. Holds references only. */
-class PerspectiveThread : public juce::Thread
+class PerspectiveThread : public SxBandWorker
 {
 public:
     PerspectiveThread (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, const SxHeightMap& heightMap,
                        const SxMaterial& material, SxPoint centre, const SxRectF& band);
     ~PerspectiveThread() override;
-    void run() override;
+
+protected:
+    void runBand() override;
 
 private:
     const SxImageRgbaBytes& source;

@@ -408,14 +408,14 @@ void applyLightMaps (const SxShading& shading, SxImageRgbaBytes& image, const Sx
 Illuminate3DThread::Illuminate3DThread (const SxShading& s, const SxImageRgbaBytes* bg, SxImageRgbaBytes& t,
                                         const SxImageAlphaByte* m, const SxHeightMap& map, const SxMaterial& mat,
                                         float o, const SxRectF& b)
-    : juce::Thread ("Illuminate3DThread"), shading (s), background (bg), target (t), mask (m), heightMap (map),
+    : SxBandWorker ("Illuminate3DThread"), shading (s), background (bg), target (t), mask (m), heightMap (map),
       material (mat), opacity (o), band (b)
 {
 }
 
 Illuminate3DThread::~Illuminate3DThread() { stopThread (-1); }
 
-void Illuminate3DThread::run()
+void Illuminate3DThread::runBand()
 {
     illuminateBand (shading, background, target, mask, heightMap, material, opacity, band);
 }

@@ -5,6 +5,8 @@
 #include "imaging/SxHeightMap.h"
 #include "imaging/SxShading.h"
 
+#include "drawing/shading/SxRowBands.h"
+
 #include <juce_core/juce_core.h>
 
 /* Colour lighting of an image as a relief: the height map (lowered by the
@@ -52,14 +54,16 @@ void applyLightMaps (const SxShading& shading, SxImageRgbaBytes& image, const Sx
                      const SxHeightMap& highlightMap, int lightIndex, float opacity, const SxRectF& rect);
 
 /** A worker of illuminate: lights its band of the target. Holds references only. */
-class Illuminate3DThread : public juce::Thread
+class Illuminate3DThread : public SxBandWorker
 {
 public:
     Illuminate3DThread (const SxShading& shading, const SxImageRgbaBytes* background, SxImageRgbaBytes& target,
                         const SxImageAlphaByte* mask, const SxHeightMap& heightMap, const SxMaterial& material,
                         float opacity, const SxRectF& band);
     ~Illuminate3DThread() override;
-    void run() override;
+
+protected:
+    void runBand() override;
 
 private:
     const SxShading& shading;

@@ -215,7 +215,7 @@ void applyWeightedMask (SxImageRgbaBytes& image, const SxImageAlphaByte& mask, f
         if (! worker.startThread())
             worker.run();
         oilPaintMasked (lower, mask, maskSize);
-        worker.waitForThreadToExit (-1);
+        worker.waitUntilFinished();
     }
 
     std::memcpy (image.getLine (0), upper.getLine (0), rowBytes * (size_t) c);
@@ -229,4 +229,14 @@ WeightedMaskThread::WeightedMaskThread (SxImageRgbaBytes& p, const SxImageAlphaB
 
 WeightedMaskThread::~WeightedMaskThread() { stopThread (-1); }
 
-void WeightedMaskThread::run() { oilPaintMasked (part, mask, maskSize); }
+void WeightedMaskThread::run()
+{
+    oilPaintMasked (part, mask, maskSize);
+    finished.signal();
+}
+
+void WeightedMaskThread::waitUntilFinished()
+{
+    finished.wait (-1);
+    waitForThreadToExit (-1);
+}

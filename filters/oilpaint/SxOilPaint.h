@@ -39,8 +39,13 @@ public:
     WeightedMaskThread (SxImageRgbaBytes& part, const SxImageAlphaByte& mask, float maskSize);
     ~WeightedMaskThread() override;
     void run() override;
+    /** Waits without a time limit until run() has finished and the thread has
+        ended. The framework's own wait polls the thread's state, which does not
+        order the worker's writes before the caller's reads; run() signals. */
+    void waitUntilFinished();
 
 private:
+    juce::WaitableEvent finished { true };
     SxImageRgbaBytes& part;
     const SxImageAlphaByte& mask;
     float maskSize;

@@ -197,3 +197,24 @@ TEST (ExifReader, OutOfRangeNumbersAreClampedNotCast)
     EXPECT_EQ (readOrientation (reader, jpegWithExif (payload)), 0);
     EXPECT_TRUE (reader.getMessages().joinIntoString ("\n").contains ("Undefined rotation value"));
 }
+
+TEST (ExifReader, DirectoriesLinkingToThemselvesAreParsedOnce)
+{
+    // 300 entries all linking back to their own directory, and the next-directory link
+    // too: parsed again for every link, that is 300^5 directories.
+    constexpr int entries = 300;
+    std::vector<uint8_t> d { 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2a, 0, 8, 0, 0, 0, (uint8_t) entries, (uint8_t) (entries >> 8) };
+    const uint8_t orientation[] = { 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0 };
+    d.insert (d.end(), orientation, orientation + sizeof (orientation));
+    for (int i = 1; i < entries; ++i)
+    {
+        const uint8_t link[] = { 0x69, 0x87, 4, 0, 1, 0, 0, 0, 8, 0, 0, 0 };
+        d.insert (d.end(), link, link + sizeof (link));
+    }
+    d.insert (d.end(), { 8, 0, 0, 0 });
+
+    ExifReader reader;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (readOrientation (reader, jpegWithExif (d)), 6);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+}

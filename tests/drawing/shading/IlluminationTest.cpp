@@ -241,3 +241,48 @@ TEST (Illumination, LightMapsGiveTheColoursOfTheFullLighting)
     EXPECT_FLOAT_EQ (diffuse.getLine (7)[10], shading.lights[0]->direction[2]);
     EXPECT_FLOAT_EQ (diffuse.getLine (0)[0], shading.lights[0]->direction[2]);
 }
+
+TEST (Illumination, OverheadLightAddsItsHighlightAndAGlowLightPaintsItsColour)
+{
+    const float up[3] = { 0.0f, 0.0f, 1.0f };
+    SxHeightMap flat (8, 8);
+    SxMaterial material; // roughness 1: highlight gain 1.5, and strength 0.15
+    material.prepare (&flat, 0);
+
+    // One white light straight overhead at strength 0.75, no ambient light: each
+    // channel keeps its value and gains the highlight 1.5 x 2 x 0.15 = 0.45.
+    SxShading overhead;
+    overhead.ambientLight = 0;
+    overhead.lights[0]->elevation = 1.0f;
+    overhead.lights[0]->lightColor = 0xffffffffu;
+    overhead.lights[0]->lightStrength = 0.75f;
+    overhead.prepare (8, 8, false);
+    juce::uint32 colour = makeSxColour (255, 100, 20, 200);
+    illuminatePixel (overhead, nullptr, colour, up, material, 1.0f, 0.0f, 4.0f, 4.0f);
+    EXPECT_NEAR (sxRed (colour), (int) ((100.0f / 255.0f + 0.45f) * 255.0f), 1);
+    EXPECT_NEAR (sxGreen (colour), (int) ((20.0f / 255.0f + 0.45f) * 255.0f), 1);
+    EXPECT_EQ (sxBlue (colour), 255);
+    EXPECT_EQ (sxAlpha (colour), 255);
+
+    // A glow light whose reach covers the image: the lit colour is the glow's own.
+    SxShading glowing;
+    glowing.clearLights();
+    glowing.ambientLight = 0;
+    auto glow = std::make_unique<SxLight>();
+    glow->lightType = 1;
+    glow->featherDistance = 10.0f;
+    glow->lightStrength = 1.0f;
+    glow->lightColor = makeSxColour (255, 200, 100, 50);
+    glowing.lights.push_back (std::move (glow));
+    glowing.prepare (8, 8, false);
+    juce::uint32 dark = makeSxColour (255, 10, 20, 30);
+    illuminatePixel (glowing, nullptr, dark, up, material, 1.0f, 0.0f, 4.0f, 4.0f);
+    EXPECT_NEAR (sxRed (dark), 200, 1);
+    EXPECT_NEAR (sxGreen (dark), 100, 1);
+    EXPECT_NEAR (sxBlue (dark), 50, 1);
+
+    // Half the factor: half way from the incoming colour.
+    juce::uint32 half = makeSxColour (255, 10, 20, 30);
+    illuminatePixel (glowing, nullptr, half, up, material, 0.5f, 0.0f, 4.0f, 4.0f);
+    EXPECT_NEAR (sxRed (half), 105, 1);
+}
