@@ -264,7 +264,7 @@ void renderPaperCreases (SxHeightMap& heightMap, SxHeightMap* secondMap, std::ve
 {
     const int w = heightMap.width;
     runRowBands (splitRowsForProcessors (heightMap.height, getNumCpusCached()),
-                 [&] (const SxRowBand& band) -> std::unique_ptr<juce::Thread> {
+                 [&] (const SxRowBand& band) {
                      return std::make_unique<PaperCreaseThread> (heightMap, secondMap, segments, creases, mask, band.top, band.bottom);
                  },
                  [&] (const SxRowBand& band) {

@@ -52,6 +52,7 @@ void renderDualCoreHalves (SxImageRgbaBytes& image, int overlap, const SxHalfRen
         topThread->run();
     if (! bottomStarted)
         bottomThread.run();
+    // Each half signals when its block is written, so its writes are seen here.
     if (topStarted)
         topThread->waitUntilFinished();
     if (bottomStarted)

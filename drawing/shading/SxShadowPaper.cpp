@@ -162,7 +162,7 @@ void renderShadowPaper (const SxShading& shading, SxImageRgbaBytes& image, const
     if (lights.empty())
         return;
     runRowBands (splitRowsInTwo (reliefMap.height, getNumCpusCached()),
-                 [&] (const SxRowBand& band) -> std::unique_ptr<juce::Thread> {
+                 [&] (const SxRowBand& band) {
                      return std::make_unique<ShadowPaperThread> (reliefMap, paperMap, lights, lowest, highest, band.top, band.bottom);
                  },
                  [&] (const SxRowBand& band) {

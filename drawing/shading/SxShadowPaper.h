@@ -4,6 +4,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "drawing/shading/SxRowBands.h"
 #include "imaging/SxHeightMap.h"
+#include "drawing/shading/SxRowBands.h"
 #include "imaging/SxShading.h"
 
 #include <vector>
