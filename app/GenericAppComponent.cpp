@@ -19,6 +19,7 @@
 #include "kit/layout/SxBounds.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/StaticImageLayer.h"
+#include "platform/FileReplace.h"
 #include "platform/MessageBox.h"
 #include "platform/WorkingFolder.h"
 #include "workspace/tools/SxTool.h"
@@ -100,8 +101,13 @@ void GenericAppComponent::initialise()
     if (detectsHost() && ! batch)
         hostKind = HostDetection::detect (startCommandLine, parentLookup);
 
+    // Saves killed half-way (the settings', the last picture's) leave hidden
+    // temporary files that nothing else would ever remove.
+    platform::removeStrandedTemporaries (AppSettings::defaultFile().getParentDirectory());
     settings = std::make_unique<AppSettings> (AppSettings::defaultFile(), ! batch);
     auto& user = settings->getUserSettings();
+    if (const auto lastImage = user.getValue ("ImagePath"); juce::File::isAbsolutePath (lastImage))
+        platform::removeStrandedTemporaries (juce::File (lastImage).getParentDirectory());
     useImageLocation = user.getBoolValue ("useImageLocation", true);
     lastVersionNumber = user.getIntValue ("lastVersionNumber", 0);
     user.setValue ("lastVersionNumber", currentVersionNumber);
@@ -164,6 +170,9 @@ int GenericAppComponent::runBatchRender()
     // The batch renders once, synchronously, at full resolution: threaded renders would only compete.
     threadedRenderSuppressed = true;
     ComponentBatchDocument batchDocument (*this);
+    // In a window, "Saving..." stands over the picture being saved rather than
+    // the photograph it started from; without one, nobody would see that render.
+    batchDocument.onOpened = [this] { if (isShowing()) renderAll(); };
     BatchRunner runner (batchDocument, std::cout, std::cerr);
     return runner.run (juce::File (batchInputPath), juce::File (batchOutputPath));
 }

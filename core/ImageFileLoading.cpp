@@ -69,7 +69,7 @@ SxRef<SxImageRgbaBytes> decodeWithProperties (const void* bytes, size_t size, ju
 
 float resolutionFrom (const juce::NamedValueSet& properties, const juce::Identifier& key)
 {
-    return (float) imagemetadata::clampDpi (properties.getWithDefault (key, imagemetadata::defaultDpi));
+    return (float) imagemetadata::wholeDpi (properties.getWithDefault (key, imagemetadata::defaultDpi));
 }
 
 // The name after the last separator; both kinds count, as paths may come from Windows users.
@@ -116,9 +116,9 @@ juce::Result loadImageFileWithMetadata (const juce::String& path, LoadedImageFil
             return unreadable;
         // A present tag replaces the default of its own axis only.
         if (resolution.x > 0.0f)
-            loaded.metadata.resolutionX = (float) imagemetadata::clampDpi (resolution.x);
+            loaded.metadata.resolutionX = resolution.x;
         if (resolution.y > 0.0f)
-            loaded.metadata.resolutionY = (float) imagemetadata::clampDpi (resolution.y);
+            loaded.metadata.resolutionY = resolution.y;
         result = std::move (loaded);
         return juce::Result::ok();
     }
@@ -145,10 +145,14 @@ juce::Result loadImageFileWithMetadata (const juce::String& path, LoadedImageFil
         resetExifOrientationInMarkers (metadata.properties);
 
         // A reader that found no EXIF resolution leaves the decoder's density standing.
-        if (info.xResolution > 0.0f && std::isfinite (info.xResolution))
-            metadata.resolutionX = (float) imagemetadata::clampDpi (info.xResolution);
-        if (info.yResolution > 0.0f && std::isfinite (info.yResolution))
-            metadata.resolutionY = (float) imagemetadata::clampDpi (info.yResolution);
+        // EXIF counts in inches unless its ResolutionUnit says centimetres (3) or no unit (1).
+        const auto unit = info.resolutionUnit == 3 ? imagemetadata::DensityUnit::perCentimetre
+                        : info.resolutionUnit == 1 ? imagemetadata::DensityUnit::none
+                                                   : imagemetadata::DensityUnit::perInch;
+        if (const auto x = imagemetadata::dpiFromDensity (info.xResolution, unit); x > 0.0)
+            metadata.resolutionX = (float) x;
+        if (const auto y = imagemetadata::dpiFromDensity (info.yResolution, unit); y > 0.0)
+            metadata.resolutionY = (float) y;
     }
 
     result = std::move (loaded);

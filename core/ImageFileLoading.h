@@ -24,6 +24,8 @@ struct LoadedImageFile
 
 /** Reads the file as loadImageFile does, from one decode straight into our own
     image, and also its resolution and metadata:
+    Every resolution is whole dots per inch, converted from the file's unit by
+    imagemetadata::dpiFromDensity, so each format's reader agrees with its writer.
     - TIFF: XResolution and YResolution, each replacing 72 when present.
     - Other formats: the decoder's properties and its "resX"/"resY" (72 when absent).
     - A JPEG name: turned upright by its EXIF orientation, the kept Exif segment's

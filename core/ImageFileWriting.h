@@ -21,9 +21,11 @@ enum class ImageFileType
 ImageFileType imageFileTypeForPath (const juce::String& path);
 
 /** Writes the image to the target in the type its name asks for:
-    PNG: RGBA, straight alpha, the fast compression of PngImageFormat, pHYs from the resolution.
+    PNG: RGB when every pixel is opaque, else RGBA with straight alpha; the fast
+         compression of PngImageFormat, pHYs from the resolution.
     JPEG: quality 0.85, alpha ignored (put the image over a colour first), the
           density from the resolution and the saved segments of the properties.
-    TIFF: see writeTiffFile (four samples, no ExtraSamples).
+    TIFF: see writeTiffFile (RGB when opaque, else RGBA with ExtraSamples).
+    The resolution is written as whole dots per inch (imagemetadata::wholeDpi).
     Fails, writing nothing, for an unknown type or an image without pixels. */
 juce::Result writeImageFile (const juce::File& target, const SxImageRgbaBytes& image, const ImageFileMetadata& metadata);

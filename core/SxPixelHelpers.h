@@ -27,16 +27,26 @@ constexpr int sxDivide255Rounded (int x) noexcept
     return (x + ((x + 128) >> 8) + 128) >> 8;
 }
 
+/** The alpha of a mix of two pixels, target * f + alpha * keep truncated, with
+    one exception: between two equal alphas it is that alpha. In single
+    precision f + keep can fall just short of 1, so 255 mixed with 255 would
+    truncate to 254 and an opaque photograph would come out with a trace of
+    transparency in every mixed pixel. */
+inline juce::uint8 sxLerpAlpha (juce::uint8 target, juce::uint8 alpha, float f, float keep) noexcept
+{
+    return target == alpha ? alpha : sxTruncateToByte ((float) target * f + (float) alpha * keep);
+}
+
 /** Moves the pixel toward the colour by f (0 keeps it, 1 makes it the colour),
-    each channel truncated and clamped to 0..255 in single precision.
-    Returns the new alpha. */
+    each channel truncated and clamped to 0..255 in single precision (alpha by
+    sxLerpAlpha). Returns the new alpha. */
 inline juce::uint8 lerpPixel (juce::uint8* pixel, juce::uint32 colour, float f) noexcept
 {
     const float keep = 1.0f - f;
     pixel[1] = sxTruncateToByte ((float) sxRed (colour) * f + (float) pixel[1] * keep);
     pixel[2] = sxTruncateToByte ((float) sxGreen (colour) * f + (float) pixel[2] * keep);
     pixel[3] = sxTruncateToByte ((float) sxBlue (colour) * f + (float) pixel[3] * keep);
-    pixel[0] = sxTruncateToByte ((float) sxAlpha (colour) * f + (float) pixel[0] * keep);
+    pixel[0] = sxLerpAlpha (sxAlpha (colour), pixel[0], f, keep);
     return pixel[0];
 }
 

@@ -96,8 +96,7 @@ __attribute__ ((target ("avx2"))) int printOverColourRowAvx2 (juce::uint8* out, 
             // The multiply of the result by the photograph, the result being its own base.
             const auto f = _mm256_div_ps (_mm256_cvtepi32_ps (a), top);
             const auto keep = _mm256_sub_ps (oneF, f);
-            p.channel[0] = sxTruncateToBytes8 (_mm256_add_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (p.channel[0]), keep),
-                                                              _mm256_mul_ps (_mm256_cvtepi32_ps (p.channel[0]), f)));
+            // Alpha is mixed with itself and stays as it is (see sxLerpAlpha).
             for (int c = 1; c < 4; ++c)
             {
                 const auto product = _mm256_srli_epi32 (_mm256_mullo_epi32 (s.channel[c], p.channel[c]), 8);
@@ -159,8 +158,10 @@ void printOverColourRow (juce::uint8* out, const juce::uint8* photo, const juce:
         {
             // The multiply of the result by the photograph, the result being its own base.
             const float f = settings.share[a], keep = settings.rest[a];
+            // Alpha is mixed with itself and stays as it is (see sxLerpAlpha):
+            // in single precision the two shares can fall short of the whole.
             const int m[4] = { p[0], (s[1] * p[1]) >> 8, (s[2] * p[2]) >> 8, (s[3] * p[3]) >> 8 };
-            for (int c = 0; c < 4; ++c)
+            for (int c = 1; c < 4; ++c)
                 p[c] = sxTruncateToByte ((float) p[c] * keep + (float) m[c] * f);
         }
 

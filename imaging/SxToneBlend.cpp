@@ -201,8 +201,9 @@ void multiplyBlend (SxImageRgbaBytes& image, const SxImageRgbaBytes& base, const
             const float f = (float) sxAlpha (o) / 255.0f, keep = 1.0f - f;
             const int m[4] = { b[4 * x], (sxRed (o) * b[4 * x + 1]) >> 8, (sxGreen (o) * b[4 * x + 2]) >> 8, (sxBlue (o) * b[4 * x + 3]) >> 8 };
             auto* p = out + 4 * x;
-            for (int c = 0; c < 4; ++c)
+            for (int c = 1; c < 4; ++c)
                 p[c] = sxTruncateToByte ((float) p[c] * keep + (float) m[c] * f);
+            p[0] = sxLerpAlpha ((juce::uint8) m[0], p[0], f, keep);
         }
     }
 }

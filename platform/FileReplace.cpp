@@ -1,19 +1,96 @@
 #include "platform/FileReplace.h"
 
+#include "platform/FolderListing.h"
+#include "platform/Processes.h"
+
+#include <unistd.h>
+
 namespace platform
 {
 namespace
 {
 constexpr int streamBufferSize = 16384;
+const juce::String temporaryExtension ("partial");
+// File names are limited to 255 bytes; the pid, the random part and the dots need about 30.
+constexpr size_t longestTargetNameBytes = 200;
+constexpr int randomHexDigits = 8;
+
+juce::String shortenedName (const juce::String& name)
+{
+    auto shortened = name;
+    while (shortened.getNumBytesAsUTF8() > longestTargetNameBytes)
+        shortened = shortened.dropLastCharacters (1);
+    return shortened;
+}
+
+/** Deletes the temporary file when it goes, unless it was renamed over the target. */
+struct TemporaryFileGuard
+{
+    explicit TemporaryFileGuard (juce::File f) : file (std::move (f)) {}
+    ~TemporaryFileGuard() { file.deleteFile(); }
+    juce::File file;
+};
+} // namespace
+
+juce::File temporaryFileFor (const juce::File& target)
+{
+    const auto prefix = "." + shortenedName (target.getFileName()) + "." + juce::String ((int) ::getpid()) + "-";
+    for (;;)
+    {
+        const auto random = juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', randomHexDigits);
+        auto candidate = target.getSiblingFile (prefix + random + "." + temporaryExtension);
+        if (! candidate.exists())
+            return candidate;
+    }
+}
+
+bool isReplaceTemporaryName (const juce::String& fileName, int* pid)
+{
+    // ".<name>.<pid>-<8 hex>.partial", the name at least one character long.
+    const auto suffix = "." + temporaryExtension;
+    if (! fileName.startsWithChar ('.') || ! fileName.endsWith (suffix))
+        return false;
+    const auto stem = fileName.dropLastCharacters (suffix.length());
+    const int dash = stem.lastIndexOfChar ('-');
+    const int dot = stem.lastIndexOfChar ('.');
+    if (dash < 0 || dot < 2 || dot > dash)
+        return false;
+    const auto pidText = stem.substring (dot + 1, dash);
+    const auto random = stem.substring (dash + 1);
+    if (pidText.isEmpty() || pidText.length() > 10 || ! pidText.containsOnly ("0123456789") || pidText.startsWithChar ('0'))
+        return false;
+    if (random.length() != randomHexDigits || ! random.containsOnly ("0123456789abcdef"))
+        return false;
+    if (pid != nullptr)
+        *pid = pidText.getIntValue();
+    return true;
+}
+
+int removeStrandedTemporaries (const juce::File& folder)
+{
+    int removed = 0;
+    for (const auto& file : listFiles (folder, { temporaryExtension }))
+    {
+        int pid = 0;
+        // A save in progress, ours or another program's run, keeps its file.
+        if (! isReplaceTemporaryName (file.getFileName(), &pid) || pid == (int) ::getpid() || Processes::isRunning ((pid_t) pid))
+            continue;
+        if (file.deleteFile())
+            ++removed;
+    }
+    return removed;
 }
 
 juce::Result replaceFileByWriting (const juce::File& target,
                                    const std::function<juce::Result (const juce::File& temporary)>& write)
 {
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-    if (auto result = write (temp.getFile()); result.failed())
-        return result;
-    if (! temp.overwriteTargetFileWithTemporary())
+    removeStrandedTemporaries (target.getParentDirectory());
+    TemporaryFileGuard temp (temporaryFileFor (target));
+    if (auto result = write (temp.file); result.failed())
+        // The temporary file is ours alone: a message names the file the caller asked for.
+        return juce::Result::fail (result.getErrorMessage().replace (temp.file.getFullPathName(), target.getFullPathName()));
+    // rename(2): the target is the old file or the new one, never a mixture.
+    if (! temp.file.replaceFileIn (target))
         return juce::Result::fail ("Could not replace " + target.getFullPathName());
     return juce::Result::ok();
 }

@@ -9,17 +9,33 @@ namespace platform
 {
 /** Writes the bytes to a hidden temporary file beside the target and renames it
     over the target, so a crash or a full disk never leaves a half-written file:
-    on failure the old target is still there. */
+    on failure the old target is still there.
+
+    The temporary file is named ".<target name>.<pid>-<8 hex digits>.partial"
+    (the target name shortened when the whole would be too long for a file
+    name). A process killed while writing leaves it behind; every replace first
+    removes such leftovers beside its target (removeStrandedTemporaries). */
 juce::Result replaceFileWithData (const juce::File& target, const void* data, size_t size);
 
 /** The same for writers that produce the file themselves (libraries that open a
     path, or streams too large to hold in memory): `write` fills the temporary
     file it is given, and only when it answers ok does that file replace the
-    target. Otherwise the temporary file is deleted and its error returned. */
+    target. Otherwise the temporary file is deleted and its error returned, with
+    the temporary file's path in it replaced by the target's. */
 juce::Result replaceFileByWriting (const juce::File& target,
                                    const std::function<juce::Result (const juce::File& temporary)>& write);
 
 /** The same for content written as it is produced: write puts it into the
     temporary file's stream and answers false when it could not. */
 juce::Result replaceFileWithWriter (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
+/** The temporary file a replace of target would write next (not created). */
+juce::File temporaryFileFor (const juce::File& target);
+
+/** True for a name made by temporaryFileFor, and then the pid it names. */
+bool isReplaceTemporaryName (const juce::String& fileName, int* pid = nullptr);
+
+/** Deletes the temporary files of replaces in folder whose writing process has
+    ended (killed during a save): only plain files whose whole name has the
+    pattern above and whose pid is not a running process. Returns how many. */
+int removeStrandedTemporaries (const juce::File& folder);
 } // namespace platform

@@ -21,34 +21,72 @@ packages=(
     fonts-dejavu-core
 )
 
-# The drawing tests measure against glm's matrices and Clipper's polygon intersection.
-[ "$kind" = test ] && packages+=(libglm-dev libpolyclipping-dev)
-# The EXIF writer tests make their JPEG files with ImageMagick and exiftool and check the results with exiftool.
-[ "$kind" = test ] && packages+=(imagemagick libimage-exiftool-perl)
-
-# The ThreadSanitizer build compiles the same tests as the test build.
-[ "$kind" = tsan ] && packages+=(libglm-dev libpolyclipping-dev libopencv-imgproc-dev libopencv-contrib-dev)
-# The plug-in's wait-window tests read window properties with xprop.
-[ "$kind" = test ] && packages+=(x11-utils)
+# What the tests need beyond the program; the ThreadSanitizer build compiles the same tests.
+if [ "$kind" = test ] || [ "$kind" = tsan ]; then
+    # The drawing tests measure against glm's matrices and Clipper's polygon intersection.
+    packages+=(libglm-dev libpolyclipping-dev)
+    # Some filters are checked against OpenCV's.
+    packages+=(libopencv-imgproc-dev libopencv-contrib-dev)
+    # Written files are checked with ImageMagick (identify, resolution and opacity) and
+    # exiftool (the EXIF writer); the plug-in's wait-window tests read window properties with xprop.
+    packages+=(imagemagick libimage-exiftool-perl x11-utils)
+fi
 
 # The benchmarks compare with OpenCV in the same run; only bench builds need it.
 [ "$kind" = bench ] && packages+=(libopencv-dev)
 # The tracing benchmark also times the potrace command line on the same bitmap.
 [ "$kind" = bench ] && packages+=(potrace)
-# Test builds check some filters against OpenCV's.
-[ "$kind" = test ] && packages+=(libopencv-imgproc-dev libopencv-contrib-dev)
 
+# Another package manager (an update, unattended-upgrades) may hold the package
+# locks for minutes; we wait for it rather than fail, up to this many seconds.
+lock_timeout=${CORVELLA_PACKAGE_LOCK_TIMEOUT:-900}
+package_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock)
+
+package_lock_holder() {
+    command -v lslocks >/dev/null 2>&1 || return 1
+    local held
+    held=$(lslocks -n -o PATH,PID 2>/dev/null) || return 1
+    local lock
+    for lock in "${package_locks[@]}"; do
+        local line
+        line=$(grep -m 1 -E "^$lock[[:space:]]" <<<"$held") && { echo "${line##* }"; return 0; }
+    done
+    return 1
+}
+
+wait_for_package_locks() {
+    local waited=0 holder told=
+    while holder=$(package_lock_holder); do
+        if [ -z "$told" ]; then
+            echo "Waiting for another package manager to finish (process $holder holds the package lock; giving up after ${lock_timeout}s)..." >&2
+            told=1
+        fi
+        if [ "$waited" -ge "$lock_timeout" ]; then
+            echo "The package lock is still held after ${lock_timeout}s; run this again when the other package manager has finished." >&2
+            exit 1
+        fi
+        sleep 1
+        waited=$((waited + 1))
+    done
+    [ -n "$told" ] && echo "The package lock is free; going on." >&2
+    return 0
+}
+
+# One query for the whole list: a start with nothing to install stays quick.
 missing=()
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 for p in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-    [ "$status" = "install ok installed" ] || missing+=("$p")
+    grep -qx "$p install ok installed" <<<"$installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing missing packages: ${missing[*]}"
     sudo_cmd=()
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    wait_for_package_locks
+    # apt waits as well, for a lock taken between our look and its start.
+    apt_lock=(-o "DPkg::Lock::Timeout=$lock_timeout")
+    "${sudo_cmd[@]}" apt-get "${apt_lock[@]}" update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "${apt_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -70,16 +108,40 @@ case "$kind" in
         dir="$root/build/fuzz"
         flags=(-DCMAKE_BUILD_TYPE=Debug -DCORVELLA_TESTS=OFF -DCORVELLA_FUZZ=ON
                -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
-        build_targets=(--target corvella_fuzz_targets) ;;
+        build_targets=(corvella_fuzz_targets) ;;
     *) echo "usage: $0 release|test|tsan|bench|fuzz" >&2; exit 2 ;;
 esac
 
-echo "Building $kind in $dir (the first build takes a while)..." >&2
 if [ ! -f "$dir/build.ninja" ]; then
+    echo "Configuring $kind in $dir..." >&2
     cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 fi
-cmake --build "$dir" --parallel "$jobs" "${build_targets[@]}" -- -k 0 >"$dir/build.log" 2>&1 || {
+# Quiet when there is nothing to build; otherwise one progress line (a line
+# per tenth of the work when the output is not a terminal). The whole output
+# goes to build.log.
+progress() {
+    awk -v kind="$kind" -v dir="$dir" -v tty="$1" -v first="$2" '
+        # Every run re-checks the globbed source folders first; that is no build.
+        /Re-checking globbed directories/ { next }
+        match($0, /^\[[0-9]+\/[0-9]+\]/) {
+            split(substr($0, 2, RLENGTH - 2), n, "/")
+            if (! started) { printf "Building %s in %s%s...\n", kind, dir, (first ? " (the first build takes a while)" : "") > "/dev/stderr"; started = 1 }
+            step = int(n[1] * 10 / n[2])
+            if (tty) printf "\r  %d of %d steps", n[1], n[2] > "/dev/stderr"
+            else if (step > shown) { printf "  %d of %d steps\n", n[1], n[2] > "/dev/stderr"; shown = step }
+            fflush("/dev/stderr")
+        }
+        END { if (started && tty) printf "\n" > "/dev/stderr" }'
+}
+tty=0 first=0
+[ -t 2 ] && tty=1
+[ -f "$dir/.ninja_log" ] || first=1
+set +o pipefail
+ninja -C "$dir" -j "$jobs" -k 0 "${build_targets[@]}" 2>&1 | tee "$dir/build.log" | progress "$tty" "$first"
+status=${PIPESTATUS[0]}
+set -o pipefail
+if [ "$status" -ne 0 ]; then
     grep -E 'error|Error|FAILED' -m 40 "$dir/build.log" >&2
     echo "Build failed; the whole log is $dir/build.log" >&2
     exit 1
-}
+fi

@@ -2,13 +2,17 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/document/ImageDocument.h"
+#include "core/imageformats/ImageMetadata.h"
 
 ComponentBatchDocument::ComponentBatchDocument (GenericAppComponent& c) : component (c) {}
 
 juce::Result ComponentBatchDocument::openForBatch (const juce::File& input)
 {
     // The view is fitted as it is built; nothing waits for the window to settle.
-    return component.getImageDocument().getOpener().openImage (input.getFullPathName(), false);
+    auto opened = component.getImageDocument().getOpener().openImage (input.getFullPathName(), false);
+    if (opened && onOpened)
+        onOpened();
+    return opened;
 }
 
 SxRef<SxImageRgbaBytes> ComponentBatchDocument::renderFullResolution() { return component.renderHiRes (true); }
@@ -20,5 +24,5 @@ juce::Result ComponentBatchDocument::writeImage (SxImageRgbaBytes& render, const
 
 int ComponentBatchDocument::getResolutionDpi() const
 {
-    return juce::roundToInt (component.getImageDocument().getPicture().metadata.resolutionX);
+    return imagemetadata::wholeDpi (component.getImageDocument().getPicture().metadata.resolutionX);
 }

@@ -17,6 +17,9 @@ public:
     juce::Result writeImage (SxImageRgbaBytes& render, const juce::File& target) override;
     int getResolutionDpi() const override;
 
+    /** Called after a successful open, before the full-resolution render. */
+    std::function<void()> onOpened;
+
 private:
     GenericAppComponent& component;
 

@@ -1,7 +1,9 @@
 #include "app/startup/Startup.h"
 
+#include "app/CorvellaAppComponent.h"
 #include "app/GenericApplication.h"
 #include "app/startup/CommandLine.h"
+#include "app/startup/HeadlessBatch.h"
 #include "platform/SingleInstance.h"
 #include "platform/WorkingFolder.h"
 #include "platform/gui/JuceMessageBox.h"
@@ -68,6 +70,11 @@ int runCorvellaPro (int argc, const char* argv[])
             return batchUsageStatus;
         }
     }
+
+    // A batch run on a machine without a display (a server, a script) needs
+    // none: it renders and saves without a window.
+    if (kind == CommandLine::Kind::batch && ! hasUsableDisplay())
+        return runHeadlessBatch (options.commandLine, [] { return std::make_unique<CorvellaAppComponent>(); });
 
     if (! hasUsableDisplay())
     {

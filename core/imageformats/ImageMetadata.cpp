@@ -32,6 +32,33 @@ double clampDpi (double dpi) noexcept
     return juce::jlimit (minDpi, maxDpi, dpi);
 }
 
+double dpiFromDensity (double value, DensityUnit unit) noexcept
+{
+    constexpr double centimetresPerInch = 2.54, metresPerInch = 0.0254;
+    if (! std::isfinite (value) || value <= 0.0)
+        return 0.0;
+    double dpi = 0.0;
+    switch (unit)
+    {
+        case DensityUnit::perInch:       dpi = value; break;
+        case DensityUnit::perCentimetre: dpi = value * centimetresPerInch; break;
+        case DensityUnit::perMetre:      dpi = value * metresPerInch; break;
+        case DensityUnit::none:          return 0.0;
+    }
+    return juce::jlimit (minDpi, maxDpi, std::round (dpi));
+}
+
+int wholeDpi (double dpi) noexcept
+{
+    return (int) std::round (clampDpi (dpi));
+}
+
+uint32_t pngPixelsPerMetre (double dpi) noexcept
+{
+    constexpr double metresPerInch = 0.0254;
+    return (uint32_t) std::lround (wholeDpi (dpi) / metresPerInch);
+}
+
 double getResolutionX (const juce::Image& image) { return readDpi (image, resX); }
 double getResolutionY (const juce::Image& image) { return readDpi (image, resY); }
 

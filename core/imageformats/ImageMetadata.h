@@ -28,6 +28,31 @@ constexpr double maxDpi = 65535.0;
 /** Clamps a resolution to minDpi..maxDpi; NaN and infinities give the default. */
 double clampDpi (double dpi) noexcept;
 
+/** The units in which files state a density: JFIF 1 and 2, EXIF and TIFF 2 and 3,
+    PNG pHYs 1 (metre); "none" is an aspect ratio only (JFIF 0, EXIF/TIFF 1, pHYs 0). */
+enum class DensityUnit
+{
+    none,
+    perInch,
+    perCentimetre,
+    perMetre
+};
+
+/** The one rule every reader follows: a stated density in whole dots per inch,
+    rounded to the nearest dot (118 px/cm and 11811 px/m are both 300 dpi) and
+    kept within minDpi..maxDpi. 0 when the file states no usable density (no
+    unit, zero, negative, not a number); the caller then keeps its default. */
+double dpiFromDensity (double value, DensityUnit unit) noexcept;
+
+/** The one rule every writer follows: the resolution as whole dots per inch
+    (nearest, clamped; NaN and infinities give the default). A JPEG stores it
+    as is, a TIFF as a rational in inches, a PNG as pngPixelsPerMetre. */
+int wholeDpi (double dpi) noexcept;
+
+/** The pHYs value for a resolution: wholeDpi in pixels per metre, to the
+    nearest pixel, which reads back as the same whole dpi (72 -> 2835, 300 -> 11811). */
+uint32_t pngPixelsPerMetre (double dpi) noexcept;
+
 /** The image's "resX"/"resY" as clamped dots per inch, or the default when absent. */
 double getResolutionX (const juce::Image& image);
 double getResolutionY (const juce::Image& image);

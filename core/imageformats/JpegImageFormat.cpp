@@ -146,14 +146,18 @@ void storeMarkers (const jpeg_decompress_struct& cinfo, juce::NamedValueSet& pro
 
 void storeDensity (const jpeg_decompress_struct& cinfo, juce::NamedValueSet& props)
 {
-    int x = (int) imagemetadata::defaultDpi, y = x;
-    if (cinfo.saw_JFIF_marker && cinfo.density_unit == 1 && cinfo.X_density != 1 && cinfo.Y_density != 1)
-    {
-        x = (int) imagemetadata::clampDpi (cinfo.X_density);
-        y = (int) imagemetadata::clampDpi (cinfo.Y_density);
-    }
-    props.set (imagemetadata::resX, x);
-    props.set (imagemetadata::resY, y);
+    // JFIF unit 0 states an aspect ratio only; 1 and 2 are dots per inch and per
+    // centimetre. Every value counts, 1 included: it is what a 1 dpi picture is written as.
+    using imagemetadata::DensityUnit;
+    const auto unit = ! cinfo.saw_JFIF_marker   ? DensityUnit::none
+                    : cinfo.density_unit == 1 ? DensityUnit::perInch
+                    : cinfo.density_unit == 2 ? DensityUnit::perCentimetre
+                                              : DensityUnit::none;
+    const double x = imagemetadata::dpiFromDensity (cinfo.X_density, unit);
+    const double y = imagemetadata::dpiFromDensity (cinfo.Y_density, unit);
+    const bool stated = x > 0.0 && y > 0.0;
+    props.set (imagemetadata::resX, stated ? (int) x : (int) imagemetadata::defaultDpi);
+    props.set (imagemetadata::resY, stated ? (int) y : (int) imagemetadata::defaultDpi);
 }
 
 //==============================================================================
@@ -215,9 +219,9 @@ bool setCompressionDefaults (jpeg_compress_struct& cinfo, ErrorManager& err, dou
     if (setjmp (err.jump))
         return false;
     jpeg_set_defaults (&cinfo);
-    cinfo.density_unit = 1;
-    cinfo.X_density = (UINT16) imagemetadata::clampDpi (dpiX);
-    cinfo.Y_density = (UINT16) imagemetadata::clampDpi (dpiY);
+    cinfo.density_unit = 1; // dots per inch; the reader takes back exactly these numbers
+    cinfo.X_density = (UINT16) imagemetadata::wholeDpi (dpiX);
+    cinfo.Y_density = (UINT16) imagemetadata::wholeDpi (dpiY);
     cinfo.dct_method = JDCT_FLOAT;
     cinfo.optimize_coding = TRUE;
     jpeg_set_quality (&cinfo, qualitySetting (quality), TRUE);

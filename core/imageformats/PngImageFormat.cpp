@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr double inchesPerMetre = 39.3701;
-
 void readFromStream (png_structp png, png_bytep data, png_size_t length)
 {
     auto* input = static_cast<juce::InputStream*> (png_get_io_ptr (png));
@@ -102,9 +100,14 @@ void storeProperties (const Header& h, juce::NamedValueSet& props)
 {
     if (h.hasPhys && h.physUnit == PNG_RESOLUTION_METER)
     {
-        // Single precision as the files have always been read: 2835 px/m gives 72.00896.
-        props.set (imagemetadata::resX, imagemetadata::clampDpi ((float) h.physX / (float) inchesPerMetre));
-        props.set (imagemetadata::resY, imagemetadata::clampDpi ((float) h.physY / (float) inchesPerMetre));
+        // Whole dots per inch by the rule every format shares: 2835 and 2834 px/m are both 72.
+        const double x = imagemetadata::dpiFromDensity (h.physX, imagemetadata::DensityUnit::perMetre);
+        const double y = imagemetadata::dpiFromDensity (h.physY, imagemetadata::DensityUnit::perMetre);
+        if (x > 0.0 && y > 0.0)
+        {
+            props.set (imagemetadata::resX, x);
+            props.set (imagemetadata::resY, y);
+        }
     }
     props.set (imagemetadata::originalImageHadAlpha, h.hasAlpha);
 }
@@ -212,13 +215,6 @@ bool writePng (png_structp png, png_infop info, const WriteInput& in)
     return true;
 }
 
-// The read side divides in single precision, so 3780 px/m comes back as
-// 3779.99998 px/m; the small allowance keeps such values from losing one.
-png_uint_32 pixelsPerMetre (double dpi)
-{
-    constexpr double roundingAllowance = 0.001;
-    return (png_uint_32) (imagemetadata::clampDpi (dpi) * inchesPerMetre + roundingAllowance);
-}
 } // namespace
 
 bool PngImageFormat::canUnderstand (juce::InputStream& input)
@@ -302,8 +298,8 @@ bool PngImageFormat::writeRows (const WriteRequest& request, juce::OutputStream&
     in.width = (png_uint_32) request.width;
     in.height = (png_uint_32) request.height;
     in.withAlpha = request.withAlpha;
-    in.physX = pixelsPerMetre ((float) request.dpiX);
-    in.physY = pixelsPerMetre ((float) request.dpiY);
+    in.physX = imagemetadata::pngPixelsPerMetre (request.dpiX);
+    in.physY = imagemetadata::pngPixelsPerMetre (request.dpiY);
     in.pixels = request.pixels;
     in.lineStride = request.lineStride;
     in.rowsAreReady = request.rowsAreReady;

@@ -4,8 +4,8 @@
 
 namespace
 {
-// libtiff's RGBA words are r, g, b, a in memory; ours are a, r, g, b. Alpha from
-// the reader is premultiplied unless the file's alpha was straight and untagged.
+// libtiff's RGBA words are r, g, b, a in memory; ours are a, r, g, b. Colours
+// from that reader come premultiplied by alpha.
 inline juce::uint32 toSxPixel (uint32_t word, bool premultiplied) noexcept
 {
     const uint32_t a = TIFFGetA (word);
@@ -24,15 +24,55 @@ inline juce::uint32 toSxPixel (uint32_t word, bool premultiplied) noexcept
     return a | r << 8 | g << 16 | b << 24;
 }
 
-bool alphaIsUntaggedStraight (TIFF* tiff)
+/** Four 8-bit samples, red, green, blue and straight alpha, in rows from the top:
+    ours (ExtraSamples "unassociated", or no ExtraSamples tag as we once wrote). */
+bool holdsStraightRgbaRows (TIFF* tiff)
 {
-    uint16_t samples = 0, photometric = 0, extraCount = 0;
+    uint16_t samples = 0, bits = 0, planar = 0, orientation = 0, photometric = 0, extraCount = 0;
     uint16_t* extraTypes = nullptr;
     TIFFGetFieldDefaulted (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted (tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted (tiff, TIFFTAG_ORIENTATION, &orientation);
     if (TIFFGetField (tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 0)
         return false;
-    return samples == 4 && photometric == PHOTOMETRIC_RGB
-        && TIFFGetField (tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) == 0;
+    if (samples != 4 || bits != 8 || planar != PLANARCONFIG_CONTIG || orientation != ORIENTATION_TOPLEFT
+        || photometric != PHOTOMETRIC_RGB || TIFFIsTiled (tiff))
+        return false;
+    if (TIFFGetField (tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) == 0)
+        return true;
+    return extraCount == 1 && extraTypes != nullptr && extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
+}
+
+bool readStraightRgbaRows (TIFF* tiff, SxImageRgbaBytes& image)
+{
+    const auto scanlineBytes = TIFFScanlineSize64 (tiff);
+    if (scanlineBytes != (tmsize_t) image.width * 4)
+        return false;
+    for (int y = 0; y < image.height; ++y)
+    {
+        auto* row = image.getLine (y);
+        if (TIFFReadScanline (tiff, row, (uint32_t) y, 0) < 0)
+            return false;
+        // The file's r, g, b, a become our a, r, g, b, in place.
+        for (int x = 0; x < image.width; ++x, row += 4)
+        {
+            const auto a = row[3];
+            row[3] = row[2];
+            row[2] = row[1];
+            row[1] = row[0];
+            row[0] = a;
+        }
+    }
+    return true;
+}
+
+double axisDpi (TIFF* tiff, uint32_t tag, imagemetadata::DensityUnit unit)
+{
+    float value = 0.0f;
+    if (TIFFGetField (tiff, tag, &value) == 0)
+        return 0.0;
+    return imagemetadata::dpiFromDensity (value, unit);
 }
 } // namespace
 
@@ -52,28 +92,35 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* re
     if (! image->hasPixels())
         return {};
 
-    // The reader fills the image's own memory, top row first, and each word is
-    // then rearranged in place: no second raster of the picture's size.
-    constexpr int stopOnError = 1;
-    if (TIFFReadRGBAImageOriented (tiff.get(), width, height, image->pixels, ORIENTATION_TOPLEFT, stopOnError) == 0)
-        return {};
-
-    const bool premultiplied = ! alphaIsUntaggedStraight (tiff.get());
-    for (uint32_t y = 0; y < height; ++y)
+    if (holdsStraightRgbaRows (tiff.get()))
     {
-        auto* row = image->getLineWords ((int) y);
-        for (uint32_t x = 0; x < width; ++x)
-            row[x] = toSxPixel (row[x], premultiplied);
+        if (! readStraightRgbaRows (tiff.get(), *image))
+            return {};
+    }
+    else
+    {
+        // The reader fills the image's own memory, top row first, and each word is
+        // then rearranged in place: no second raster of the picture's size.
+        constexpr int stopOnError = 1;
+        if (TIFFReadRGBAImageOriented (tiff.get(), width, height, image->pixels, ORIENTATION_TOPLEFT, stopOnError) == 0)
+            return {};
+        for (uint32_t y = 0; y < height; ++y)
+        {
+            auto* row = image->getLineWords ((int) y);
+            for (uint32_t x = 0; x < width; ++x)
+                row[x] = toSxPixel (row[x], true);
+        }
     }
 
     if (resolution != nullptr)
     {
-        float x = 0.0f, y = 0.0f;
-        *resolution = {};
-        if (TIFFGetField (tiff.get(), TIFFTAG_XRESOLUTION, &x) != 0)
-            resolution->x = x;
-        if (TIFFGetField (tiff.get(), TIFFTAG_YRESOLUTION, &y) != 0)
-            resolution->y = y;
+        uint16_t unitTag = RESUNIT_INCH;
+        TIFFGetFieldDefaulted (tiff.get(), TIFFTAG_RESOLUTIONUNIT, &unitTag);
+        const auto unit = unitTag == RESUNIT_INCH         ? imagemetadata::DensityUnit::perInch
+                        : unitTag == RESUNIT_CENTIMETER ? imagemetadata::DensityUnit::perCentimetre
+                                                        : imagemetadata::DensityUnit::none;
+        resolution->x = (float) axisDpi (tiff.get(), TIFFTAG_XRESOLUTION, unit);
+        resolution->y = (float) axisDpi (tiff.get(), TIFFTAG_YRESOLUTION, unit);
     }
     return image;
 }

@@ -2,9 +2,11 @@
 
 #include "core/SxImageRgbaBytes.h"
 
-/** What a TIFF file's first picture says about its size on paper: the
-    XResolution and YResolution tags as they stand (the unit is not consulted,
-    so a file in centimetres gives its numbers unchanged). Zero for a missing tag. */
+/** What a TIFF file's first picture says about its size on paper: XResolution
+    and YResolution in whole dots per inch by the shared density rule, the
+    ResolutionUnit taken into account (inches when absent, as TIFF defines; a
+    file in centimetres is converted; unit "none" states no size). Zero for a
+    missing or unusable tag. */
 struct TiffResolution
 {
     float x = 0.0f, y = 0.0f;
@@ -16,7 +18,8 @@ struct TiffResolution
     beyond the shared pixel limit is refused before anything is allocated.
     Errors go nowhere (libtiff's default handler would print them).
 
-    A four-sample RGB file without an ExtraSamples tag (what writeTiffFile
-    writes) holds straight alpha; libtiff takes it for premultiplied, so those
-    pixels are passed on unchanged rather than divided again. */
+    A four-sample RGB file whose alpha is straight (ExtraSamples "unassociated",
+    what writeTiffFile writes, or no ExtraSamples tag, what it wrote before) is
+    read row by row as stored, so straight alpha comes back byte for byte;
+    libtiff's RGBA reader would premultiply it. */
 SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* resolution = nullptr);

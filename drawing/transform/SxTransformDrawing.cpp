@@ -54,13 +54,16 @@ inline __m128i widen (juce::uint32 word) noexcept
 }
 
 /** lerpPixel on all four bytes at once: the same single-precision products and
-    sum, truncated and clamped to a byte (the packs saturate). */
+    sum, truncated and clamped to a byte (the packs saturate); an alpha (lane 0)
+    mixed with an equal alpha stays itself, as sxLerpAlpha keeps it. */
 inline __m128i lerpLanes (__m128i pixel, __m128i colour, __m128 f, __m128 keep) noexcept
 {
     const auto sum = _mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (colour), f), _mm_mul_ps (_mm_cvtepi32_ps (pixel), keep));
     const auto truncated = _mm_cvttps_epi32 (sum);
     const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (truncated, truncated), _mm_setzero_si128());
-    return _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (bytes, _mm_setzero_si128()), _mm_setzero_si128());
+    const auto mixed = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (bytes, _mm_setzero_si128()), _mm_setzero_si128());
+    const auto sameAlpha = _mm_and_si128 (_mm_cmpeq_epi32 (pixel, colour), _mm_setr_epi32 (-1, 0, 0, 0));
+    return _mm_or_si128 (_mm_and_si128 (sameAlpha, pixel), _mm_andnot_si128 (sameAlpha, mixed));
 }
 
 inline float clampedPosition (float v, float limit) noexcept { return v == v ? std::clamp (v, 0.0f, limit) : 0.0f; }
@@ -212,16 +215,22 @@ __m128i bilinearRgbaBlock (const SxImageRgbaBytes& source, __m128 x, __m128 y) n
     };
     // The sums stay within 0..255 (up to rounding below 256), so truncation
     // alone gives what the saturating packs of bilinearRgba give.
-    auto lerp = [] (__m128 pixel, __m128 colour, __m128 f, __m128 keep)
+    // An alpha mixed with an equal alpha stays itself (sxLerpAlpha).
+    auto lerp = [] (__m128 pixel, __m128 colour, __m128 f, __m128 keep, bool alpha)
     {
-        return _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (colour, f), _mm_mul_ps (pixel, keep)));
+        const auto mixed = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (colour, f), _mm_mul_ps (pixel, keep)));
+        if (! alpha)
+            return mixed;
+        const auto same = _mm_castps_si128 (_mm_cmpeq_ps (pixel, colour));
+        return _mm_or_si128 (_mm_and_si128 (same, _mm_cvttps_epi32 (pixel)), _mm_andnot_si128 (same, mixed));
     };
     auto result = _mm_setzero_si128();
     for (int shift = 0; shift < 32; shift += 8)
     {
-        const auto upper = _mm_cvtepi32_ps (lerp (channel (upperLeft, shift), channel (upperRight, shift), fx, keepX));
-        const auto lower = _mm_cvtepi32_ps (lerp (channel (lowerLeft, shift), channel (lowerRight, shift), fx, keepX));
-        result = _mm_or_si128 (result, _mm_sll_epi32 (lerp (upper, lower, fy, keepY), _mm_cvtsi32_si128 (shift)));
+        const bool alpha = shift == 0;
+        const auto upper = _mm_cvtepi32_ps (lerp (channel (upperLeft, shift), channel (upperRight, shift), fx, keepX, alpha));
+        const auto lower = _mm_cvtepi32_ps (lerp (channel (lowerLeft, shift), channel (lowerRight, shift), fx, keepX, alpha));
+        result = _mm_or_si128 (result, _mm_sll_epi32 (lerp (upper, lower, fy, keepY, alpha), _mm_cvtsi32_si128 (shift)));
     }
     return result;
 }
@@ -432,16 +441,22 @@ __attribute__ ((target ("avx2"))) __m256i bilinearRgbaEight (const SxImageRgbaBy
     {
         return _mm256_cvtepi32_ps (_mm256_and_si256 (_mm256_srli_epi32 (words, shift), byteMask));
     };
-    const auto lerp = [] (__m256 pixel, __m256 colour, __m256 f, __m256 keep) __attribute__ ((target ("avx2")))
+    // An alpha mixed with an equal alpha stays itself (sxLerpAlpha).
+    const auto lerp = [] (__m256 pixel, __m256 colour, __m256 f, __m256 keep, bool alpha) __attribute__ ((target ("avx2")))
     {
-        return _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (colour, f), _mm256_mul_ps (pixel, keep)));
+        const auto mixed = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (colour, f), _mm256_mul_ps (pixel, keep)));
+        if (! alpha)
+            return mixed;
+        const auto same = _mm256_castps_si256 (_mm256_cmp_ps (pixel, colour, _CMP_EQ_OQ));
+        return _mm256_blendv_epi8 (mixed, _mm256_cvttps_epi32 (pixel), same);
     };
     auto result = _mm256_setzero_si256();
     for (int shift = 0; shift < 32; shift += 8)
     {
-        const auto upper = _mm256_cvtepi32_ps (lerp (channel (upperLeft, shift), channel (upperRight, shift), fx, keepX));
-        const auto lower = _mm256_cvtepi32_ps (lerp (channel (lowerLeft, shift), channel (lowerRight, shift), fx, keepX));
-        result = _mm256_or_si256 (result, _mm256_slli_epi32 (lerp (upper, lower, fy, keepY), shift));
+        const bool alpha = shift == 0;
+        const auto upper = _mm256_cvtepi32_ps (lerp (channel (upperLeft, shift), channel (upperRight, shift), fx, keepX, alpha));
+        const auto lower = _mm256_cvtepi32_ps (lerp (channel (lowerLeft, shift), channel (lowerRight, shift), fx, keepX, alpha));
+        result = _mm256_or_si256 (result, _mm256_slli_epi32 (lerp (upper, lower, fy, keepY, alpha), shift));
     }
     return result;
 }

@@ -454,7 +454,7 @@ void greyBurnDodgeOverlayInto (SxImageRgbaBytes& destination, const SxImageRgbaB
             const int screened = (int) (255.0f - (float) ((255 - o) * (255 - g)) / 255.0f);
             out[c] = sxTruncateToByte ((float) p[c] * (1.0f - x0) + (float) screened * x0);
         }
-        out[0] = sxTruncateToByte ((float) mixed[0] * x0 + (float) p[0] * (1.0f - x0));
+        out[0] = sxLerpAlpha (mixed[0], p[0], x0, 1.0f - x0);
         std::copy (out, out + 4, d);
     });
 }

@@ -325,7 +325,7 @@ void composite (SxImageRgbaBytes& image, const SxRectF& region, const SxImageAlp
                                                                  grainOffset), paperOffset);
                 }
 
-                pixel[0] = sxTruncateToByte ((float) t[0] * f + (float) pixel[0] * k);
+                pixel[0] = sxLerpAlpha (t[0], pixel[0], f, k);
             }
         }
     });

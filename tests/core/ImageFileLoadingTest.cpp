@@ -226,6 +226,7 @@ TEST (LoadImageByName, FallsBackToFiles)
 TEST (LoadImageFile, TiffAlphaComesOutStraight)
 {
     // libtiff's RGBA reader premultiplies; our images hold straight colours.
+    // Unassociated alpha is read as stored, like a PNG's: exact, even where it is 0.
     testsupport::TempFolder folder;
     auto file = folder.file ("alpha.tif");
     ASSERT_TRUE (formattest::writeTiff (file, 3, 1, 4, { 200, 100, 50, 255,  200, 100, 50, 128,  200, 100, 50, 0 }));
@@ -233,10 +234,32 @@ TEST (LoadImageFile, TiffAlphaComesOutStraight)
     auto image = loadImageFile (file.getFullPathName());
     ASSERT_TRUE (image);
     EXPECT_EQ (image->getPixel (0, 0), sxPixel (255, 200, 100, 50));
-    const auto half = image->getPixel (1, 0);
+    EXPECT_EQ (image->getPixel (1, 0), sxPixel (128, 200, 100, 50));
+    EXPECT_EQ (image->getPixel (2, 0), sxPixel (0, 200, 100, 50));
+
+    // Associated (premultiplied) alpha goes through libtiff's reader and is divided out.
+    auto associated = folder.file ("associated.tif");
+    {
+        TIFF* tiff = TIFFOpen (associated.getFullPathName().toRawUTF8(), "w");
+        ASSERT_NE (tiff, nullptr);
+        const uint16_t extra = EXTRASAMPLE_ASSOCALPHA;
+        TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, 2);
+        TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, 1);
+        TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+        TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField (tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        uint8_t row[8] = { 100, 50, 25, 128, 9, 9, 9, 0 };
+        ASSERT_EQ (TIFFWriteScanline (tiff, row, 0, 0), 1);
+        TIFFClose (tiff);
+    }
+    auto divided = loadImageFile (associated.getFullPathName());
+    ASSERT_TRUE (divided);
+    const auto half = divided->getPixel (0, 0);
     EXPECT_EQ (half & 0xff, 128u);
-    EXPECT_NEAR ((int) ((half >> 8) & 0xff), 200, 1);
+    EXPECT_NEAR ((int) ((half >> 8) & 0xff), 199, 1);
     EXPECT_NEAR ((int) ((half >> 16) & 0xff), 100, 1);
     EXPECT_NEAR ((int) (half >> 24), 50, 1);
-    EXPECT_EQ (image->getPixel (2, 0), 0u);
+    EXPECT_EQ (divided->getPixel (1, 0), 0u);
 }

@@ -186,7 +186,7 @@ TEST (ImageFileWriting, ReplacesAnExistingFile)
     EXPECT_EQ (loaded.image->width, 3);
 }
 
-TEST (ImageFileWriting, TiffHasTheNineTagsFourSamplesAndNoExtraSamples)
+TEST (ImageFileWriting, TiffWithAlphaHasFourSamplesDeclaredUnassociatedAndItsUnitInInches)
 {
     testsupport::TempFolder folder;
     auto file = folder.file ("tags.tiff");
@@ -208,8 +208,11 @@ TEST (ImageFileWriting, TiffHasTheNineTagsFourSamplesAndNoExtraSamples)
     EXPECT_TRUE (TIFFGetField (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples));
     EXPECT_TRUE (TIFFGetField (tiff, TIFFTAG_XRESOLUTION, &xRes));
     EXPECT_TRUE (TIFFGetField (tiff, TIFFTAG_YRESOLUTION, &yRes));
-    EXPECT_FALSE (TIFFGetField (tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra));
-    EXPECT_FALSE (TIFFGetField (tiff, TIFFTAG_RESOLUTIONUNIT, &unit));
+    ASSERT_TRUE (TIFFGetField (tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra));
+    ASSERT_EQ (extraCount, 1);
+    EXPECT_EQ (extra[0], EXTRASAMPLE_UNASSALPHA);
+    EXPECT_TRUE (TIFFGetField (tiff, TIFFTAG_RESOLUTIONUNIT, &unit));
+    EXPECT_EQ (unit, RESUNIT_INCH);
     EXPECT_EQ (width, 6u);
     EXPECT_EQ (height, 3u);
     EXPECT_EQ (planar, PLANARCONFIG_CONTIG);
@@ -264,7 +267,7 @@ TEST (ImageFileLoadingWithMetadata, TiffResolutionTagsOrTheDefault)
     EXPECT_EQ (loaded.metadata.resolutionX, 72.0f);
     EXPECT_EQ (loaded.metadata.resolutionY, 72.0f);
 
-    // In centimetres: the numbers stand as they are; one axis alone replaces only its own.
+    // In centimetres: converted to whole dots per inch; one axis alone replaces only its own.
     auto centimetres = folder.file ("cm.tiff");
     {
         TIFF* tiff = TIFFOpen (centimetres.getFullPathName().toRawUTF8(), "w");
@@ -282,14 +285,14 @@ TEST (ImageFileLoadingWithMetadata, TiffResolutionTagsOrTheDefault)
         TIFFClose (tiff);
     }
     ASSERT_TRUE (loadImageFileWithMetadata (centimetres.getFullPathName(), loaded).wasOk());
-    EXPECT_EQ (loaded.metadata.resolutionX, 118.0f);
+    EXPECT_EQ (loaded.metadata.resolutionX, 300.0f);
     EXPECT_EQ (loaded.metadata.resolutionY, 72.0f);
 }
 
 TEST (ImageFileLoadingWithMetadata, TiffAlphaRoundTripsExactlyAndTaggedAlphaStaysStraight)
 {
     testsupport::TempFolder folder;
-    // Our own files: straight alpha without ExtraSamples comes back byte for byte.
+    // Our own files: straight alpha, declared unassociated, comes back byte for byte.
     auto ours = folder.file ("ours.tif");
     auto source = makeImage (16, 16, false);
     ASSERT_TRUE (writeImageFile (ours, *source, {}).wasOk());

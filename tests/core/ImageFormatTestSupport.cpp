@@ -110,7 +110,8 @@ bool writeTiff (const juce::File& file, int width, int height, int samples, cons
     return ok;
 }
 
-std::vector<uint8_t> makeExifPayload (bool bigEndian, int orientation, int xResNumerator, int xResDenominator)
+std::vector<uint8_t> makeExifPayload (bool bigEndian, int orientation, int xResNumerator, int xResDenominator,
+                                      int resolutionUnit)
 {
     std::vector<uint8_t> d { 'E', 'x', 'i', 'f', 0, 0 };
     auto put16 = [&] (unsigned v) { if (bigEndian) { d.push_back ((uint8_t) (v >> 8)); d.push_back ((uint8_t) v); }
@@ -122,13 +123,23 @@ std::vector<uint8_t> makeExifPayload (bool bigEndian, int orientation, int xResN
     put16 (0x2a);
     put32 (8);
     const bool withRes = xResNumerator != 0;
-    const unsigned entries = withRes ? 2 : 1;
+    const bool withUnit = resolutionUnit != 0;
+    const bool withY = withRes && withUnit;
+    const unsigned entries = 1 + (withRes ? 1 : 0) + (withY ? 1 : 0) + (withUnit ? 1 : 0);
     put16 (entries);
     put16 (0x0112); put16 (3); put32 (1); put16 ((unsigned) orientation); put16 (0);
     const uint32_t valueOffset = 8 + 2 + entries * 12 + 4;
     if (withRes)
     {
         put16 (0x011a); put16 (5); put32 (1); put32 (valueOffset);
+    }
+    if (withY)
+    {
+        put16 (0x011b); put16 (5); put32 (1); put32 (valueOffset);
+    }
+    if (withUnit)
+    {
+        put16 (0x0128); put16 (3); put32 (1); put16 ((unsigned) resolutionUnit); put16 (0);
     }
     put32 (0); // no next directory
     if (withRes)

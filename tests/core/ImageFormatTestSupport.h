@@ -30,8 +30,10 @@ juce::MemoryBlock withSegmentsAfterSoi (const juce::MemoryBlock& jpeg, const std
 juce::MemoryBlock withoutSegments (const juce::MemoryBlock& jpeg, int marker);
 
 /** An Exif APP1 payload ("Exif\0\0" + TIFF data) holding one IFD with Orientation
-    as an unsigned short, in the given byte order, plus optional XResolution. */
-std::vector<uint8_t> makeExifPayload (bool bigEndian, int orientation, int xResNumerator = 0, int xResDenominator = 1);
+    as an unsigned short, in the given byte order, plus optional XResolution and
+    ResolutionUnit (0: no such tag; with one, YResolution repeats XResolution). */
+std::vector<uint8_t> makeExifPayload (bool bigEndian, int orientation, int xResNumerator = 0, int xResDenominator = 1,
+                                      int resolutionUnit = 0);
 
 /** Writes a TIFF through libtiff, top row first: 3 samples a pixel (RGB) or 4 (RGB and
     unassociated alpha), `pixels` holding the rows one after the other. */

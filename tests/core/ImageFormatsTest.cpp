@@ -217,9 +217,10 @@ TEST (PngFormat, PhysInPixelsPerMetreReadsAsDpiAndWritesBack)
     auto block = encode (png, image);
     EXPECT_EQ (readPhys (block), std::make_tuple (int64_t (3780), int64_t (3780), 1));
 
+    // Whole dots per inch, as every format reads them.
     auto decoded = decode (png, block);
-    EXPECT_NEAR ((double) decoded.getProperties()->getWithDefault (md::resX, 0), 96.01195, 1e-4);
-    EXPECT_NEAR ((double) decoded.getProperties()->getWithDefault (md::resY, 0), 96.01195, 1e-4);
+    EXPECT_EQ ((double) decoded.getProperties()->getWithDefault (md::resX, 0), 96.0);
+    EXPECT_EQ ((double) decoded.getProperties()->getWithDefault (md::resY, 0), 96.0);
     EXPECT_EQ (readPhys (encode (png, decoded)), std::make_tuple (int64_t (3780), int64_t (3780), 1));
 }
 
@@ -233,14 +234,15 @@ TEST (PngFormat, NoPhysReadsNothingAndWritesTheDefault)
     ASSERT_TRUE (decoded.isValid());
     EXPECT_FALSE (decoded.getProperties()->contains (md::resX));
     EXPECT_FALSE (decoded.getProperties()->contains (md::resY));
-    EXPECT_EQ (readPhys (encode (png, decoded)), std::make_tuple (int64_t (2834), int64_t (2834), 1));
+    // 72 dpi to the nearest pixel per metre, which reads back as 72.
+    EXPECT_EQ (readPhys (encode (png, decoded)), std::make_tuple (int64_t (2835), int64_t (2835), 1));
 }
 
 TEST (PngFormat, ResolutionIsClampedWhenWritten)
 {
     PngImageFormat png;
     struct Case { double dpi; int64_t expected; };
-    for (auto c : { Case { -5.0, 39 }, Case { std::nan (""), 2834 }, Case { 1.0e12, (int64_t) (65535 * 39.3701) }, Case { 0.0, 39 } })
+    for (auto c : { Case { -5.0, 39 }, Case { std::nan (""), 2835 }, Case { 1.0e12, (int64_t) std::lround (65535 / 0.0254) }, Case { 0.0, 39 } })
     {
         auto image = makeGradient (2, 2);
         image.getProperties()->set (md::resX, c.dpi);
@@ -277,7 +279,8 @@ TEST (JpegFormat, DensityInEachUnit)
     constexpr size_t unitOffset = 13;
 
     struct Case { int unit, density, expectedX, expectedY; };
-    for (auto c : { Case { 1, -1, 300, 200 }, Case { 1, 1, 72, 72 }, Case { 2, -1, 72, 72 }, Case { 0, -1, 72, 72 } })
+    // Per centimetre converts to whole dots per inch; 1 is a density like any other; unit 0 is none.
+    for (auto c : { Case { 1, -1, 300, 200 }, Case { 1, 1, 1, 1 }, Case { 2, -1, 762, 508 }, Case { 0, -1, 72, 72 } })
     {
         juce::MemoryBlock variant (block);
         auto* v = static_cast<uint8_t*> (variant.getData());
@@ -297,11 +300,11 @@ TEST (JpegFormat, DensityInEachUnit)
     EXPECT_FALSE (noJfif.getProperties()->contains (md::markerCount));
 }
 
-TEST (JpegFormat, WrittenDensityDropsTheFractionAndIsClamped)
+TEST (JpegFormat, WrittenDensityIsRoundedAndClamped)
 {
     JpegImageFormat jpeg;
     struct Case { double dpi; int expected; };
-    for (auto c : { Case { 299.9, 299 }, Case { -3.0, 1 }, Case { 1.0e9, 65535 }, Case { std::nan (""), 72 } })
+    for (auto c : { Case { 299.9, 300 }, Case { 299.4, 299 }, Case { -3.0, 1 }, Case { 1.0e9, 65535 }, Case { std::nan (""), 72 } })
     {
         auto image = makeGradient (8, 8);
         image.getProperties()->set (md::resX, c.dpi);

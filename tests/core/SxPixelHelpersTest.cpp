@@ -139,3 +139,30 @@ TEST (SxRectF, FitCentredKeepsTheAspectInsideAnOriginBox)
         EXPECT_EQ (r, c.expected);
     }
 }
+
+// Mixing two equal alphas gives that alpha, whatever the weights: in single
+// precision f + (1 - f) can fall short of 1, and an opaque photograph mixed
+// with an opaque colour came out 254 in some pixels. The colours keep their
+// truncated mix, and unequal alphas too.
+TEST (PixelHelpers, LerpKeepsAnEqualAlphaExactlyAndTheColoursAsTheyWere)
+{
+    int shortOfOne = 0;
+    for (int v = 0; v <= 255; ++v)
+        for (float strength : { 0.15f, 0.35f, 0.5f, 0.8f, 1.0f })
+        {
+            const float f = (float) v / 255.0f * strength;
+            const float keep = 1.0f - f;
+            shortOfOne += sxTruncateToByte (255.0f * f + 255.0f * keep) != 255 ? 1 : 0;
+            for (int alpha : { 0, 1, 128, 254, 255 })
+            {
+                juce::uint8 pixel[4] = { (juce::uint8) alpha, 255, 17, 200 };
+                const auto colour = makeSxColour ((juce::uint8) alpha, 255, 90, 3);
+                EXPECT_EQ (lerpPixel (pixel, colour, f), alpha) << v << " " << strength;
+                EXPECT_EQ (pixel[1], sxTruncateToByte (255.0f * f + 255.0f * keep));
+                EXPECT_EQ (pixel[2], sxTruncateToByte (90.0f * f + 17.0f * keep));
+                EXPECT_EQ (pixel[3], sxTruncateToByte (3.0f * f + 200.0f * keep));
+            }
+            EXPECT_EQ (sxLerpAlpha (255, 0, f, keep), sxTruncateToByte (255.0f * f));
+        }
+    EXPECT_GT (shortOfOne, 0); // the plain mix does fall short: the exception is needed
+}

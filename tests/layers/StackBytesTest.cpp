@@ -102,13 +102,17 @@ TEST (StackBytes, SameBytesOnAnyProcessorCountAndAsPinned)
     EXPECT_EQ (one, renderSession (2));
     EXPECT_EQ (one, renderSession (4));
 
-    // The bytes of the plain per-pixel loops, taken before the faster paths existed.
+    // The bytes of the plain per-pixel loops, taken before the faster paths existed,
+    // with one later change: alpha mixed with an equal alpha stays that alpha, so
+    // the opaque photograph's renders are opaque (they had alpha 254 in places).
+    // That change left every colour byte as it was (checked on the effect's
+    // sessions in BackgroundBytes and on this session's whole renders then).
     const std::vector<juce::uint64> pinned {
-        0x15ac386156cfe942ull, 0x5e8145a007b2b6cdull, 0x1755d569623d2f9cull, 0xb1c42ff8c359beccull,
-        0x6a41be98d6f79896ull, 0x288d6934a478ea92ull, 0x0dbdaab13446d303ull, 0x0dbdaab13446d303ull,
-        0x44066e8f6267ee59ull, 0xdf06dc65cc19fe78ull, 0x8be8749a0a1470fcull, 0x44e678f52daf4ea9ull,
-        0x44e678f52daf4ea9ull, 0x4a13367a23bc782eull, 0xb288462f605dd80dull, 0xb292c669e9bc2696ull,
-        0x715c75797fbbbb0full, 0x715c75797fbbbb0full, 0x715c75797fbbbb0full, 0x3c6893a4c2f2b0e0ull
+        0x5ec93ecabdd2bf9bull, 0x1a6b86cea0049facull, 0x2e08c4354e7b77f1ull, 0x5a760873750df0edull,
+        0x5276fff81dc44ac3ull, 0x22b60b5d4c5ab997ull, 0x3c46df794ba008eaull, 0x3c46df794ba008eaull,
+        0xf22e16f3172cc8e0ull, 0xb0916729882df6edull, 0x4963602833ebc495ull, 0xc653ae83918a89bcull,
+        0xc653ae83918a89bcull, 0x5cbb449241aa59b7ull, 0xb1d7add06362ffc0ull, 0x5f0485a37fb1261bull,
+        0x58f429afc77849daull, 0x58f429afc77849daull, 0x58f429afc77849daull, 0x36489a940da69378ull
     };
     EXPECT_EQ (one, pinned);
 }

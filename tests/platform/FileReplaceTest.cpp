@@ -1,4 +1,5 @@
 #include "platform/FileReplace.h"
+#include "platform/Processes.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,4 +51,84 @@ TEST (FileReplace, AWriterThatSucceedsReplacesTheTarget)
     }
     // A folder that isn't there: nothing to write into.
     EXPECT_TRUE (platform::replaceFileWithData (folder.file ("gone").getChildFile ("x.bin"), "abc", 3).failed());
+}
+
+TEST (FileReplace, AFailureNamesTheTargetNotTheTemporaryFile)
+{
+    testsupport::TempFolder folder;
+    const auto target = folder.file ("out.png");
+    const auto result = platform::replaceFileByWriting (target, [] (const juce::File& temp)
+    {
+        return juce::Result::fail ("Could not create " + temp.getFullPathName() + " (disk full)");
+    });
+    EXPECT_EQ (result.getErrorMessage(), "Could not create " + target.getFullPathName() + " (disk full)");
+}
+
+TEST (FileReplace, TemporaryNamesAreRecognisedByTheirWholePattern)
+{
+    testsupport::TempFolder folder;
+    const auto temp = platform::temporaryFileFor (folder.file ("photo.final.jpg"));
+    EXPECT_EQ (temp.getParentDirectory(), folder.path());
+    int pid = 0;
+    EXPECT_TRUE (platform::isReplaceTemporaryName (temp.getFileName(), &pid)) << temp.getFileName();
+    EXPECT_EQ (pid, (int) platform::Processes::currentId());
+
+    struct Case { const char* name; bool ours; };
+    const Case cases[] = {
+        { ".out.png.123-0a1b2c3d.partial", true },
+        { ".a.b c.png.99999-ffffffff.partial", true },
+        { "out.png.123-0a1b2c3d.partial", false },      // not hidden
+        { ".out.png.123-0a1b2c3.partial", false },      // seven hex digits
+        { ".out.png.123-0A1B2C3D.partial", false },     // upper case
+        { ".out.png.12a-0a1b2c3d.partial", false },     // pid not a number
+        { ".out.png.0123-0a1b2c3d.partial", false },    // pid with a leading zero
+        { ".out.png.123-0a1b2c3d.partial.png", false },
+        { ".out.png.123-0a1b2c3d.part", false },
+        { "..123-0a1b2c3d.partial", false },            // no target name
+        { ".out_temp1a2b3c.png", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (platform::isReplaceTemporaryName (c.name), c.ours) << c.name;
+
+    // A very long target name still gives a usable temporary name.
+    const auto longTarget = folder.file (juce::String::repeatedString ("n", 250) + ".png");
+    const auto longTemp = platform::temporaryFileFor (longTarget);
+    EXPECT_LE (longTemp.getFileName().getNumBytesAsUTF8(), 255u);
+    EXPECT_TRUE (platform::isReplaceTemporaryName (longTemp.getFileName()));
+    EXPECT_TRUE (platform::replaceFileWithData (longTarget.getSiblingFile (juce::String::repeatedString ("n", 250)), "x", 1).wasOk());
+}
+
+TEST (FileReplace, LeftoversOfAKilledSaveAreRemovedAtTheNextSaveAndNothingElse)
+{
+    testsupport::TempFolder folder;
+    // A process that has ended: a child we started and collected.
+    platform::StartedProcess child;
+    ASSERT_TRUE (child.start (juce::File ("/bin/true"), {}));
+    ASSERT_TRUE (child.waitForExit (10000));
+    const auto endedPid = juce::String ((int) child.pid());
+    // A process that runs: a sleeping child, as another save in progress.
+    platform::StartedProcess running;
+    ASSERT_TRUE (running.start (juce::File ("/bin/sleep"), { "30" }));
+    const auto runningPid = juce::String ((int) running.pid());
+
+    const juce::String stranded = ".out.png." + endedPid + "-0a1b2c3d.partial";
+    const juce::String strandedOtherName = ".other.tif." + endedPid + "-00000000.partial";
+    const juce::String inProgress = ".out.png." + runningPid + "-0a1b2c3d.partial";
+    const juce::String ours = ".out.png." + juce::String ((int) platform::Processes::currentId()) + "-12345678.partial";
+    const juce::StringArray kept { inProgress, ours, ".out_temp1a2b.png", "notes.partial", ".out.png." + endedPid + "-0a1b2c3.partial" };
+    for (const auto& name : kept)
+        ASSERT_TRUE (folder.file (name).replaceWithText ("keep"));
+    ASSERT_TRUE (folder.file (stranded).replaceWithText ("half"));
+    ASSERT_TRUE (folder.file (strandedOtherName).replaceWithText ("half"));
+    ASSERT_TRUE (folder.file (".dir.png." + endedPid + "-0a1b2c3d.partial").createDirectory());
+
+    ASSERT_TRUE (platform::replaceFileWithData (folder.file ("out.png"), "new", 3).wasOk());
+    EXPECT_FALSE (folder.file (stranded).exists());
+    EXPECT_FALSE (folder.file (strandedOtherName).exists());
+    for (const auto& name : kept)
+        EXPECT_TRUE (folder.file (name).existsAsFile()) << name;
+    EXPECT_TRUE (folder.file (".dir.png." + endedPid + "-0a1b2c3d.partial").isDirectory());
+    EXPECT_EQ (folder.file ("out.png").loadFileAsString(), "new");
+    EXPECT_EQ (platform::removeStrandedTemporaries (folder.path()), 0);
+    running.terminate();
 }

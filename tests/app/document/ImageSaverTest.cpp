@@ -279,5 +279,10 @@ TEST_F (Saver, ASaveKilledHalfWayLeavesTheOldPictureAsItWas)
         ASSERT_TRUE (file.loadFileAsData (after));
         EXPECT_EQ (after, before) << name;
         EXPECT_EQ (load (file).image->width, 8) << name;
+
+        // The killed save's hidden leftover goes at the next save beside it.
+        EXPECT_EQ (savechild::temporariesBeside (file).size(), 1) << name;
+        ASSERT_TRUE (ImageSaver::writePicture (file, *host.render, picture.metadata).wasOk()) << name;
+        EXPECT_EQ (savechild::temporariesBeside (file).size(), 0) << name;
     }
 }

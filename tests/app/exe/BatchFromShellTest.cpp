@@ -110,8 +110,9 @@ namespace
 {
 constexpr int inputWidth = 320, inputHeight = 200, inputDpi = 150;
 
-/** A small greyscale photograph-like JPEG whose JFIF header says inputDpi. */
-void writeInputJpeg (const juce::File& file)
+/** A small greyscale photograph-like JPEG whose JFIF header says this density
+    (unit 1: per inch, 2: per centimetre). */
+void writeInputJpeg (const juce::File& file, int density = inputDpi, int unit = 1)
 {
     juce::Image image (juce::Image::RGB, inputWidth, inputHeight, true);
     juce::Random random (7);
@@ -130,9 +131,9 @@ void writeInputJpeg (const juce::File& file)
     // JFIF APP0 right after the start marker: units at 13, X and Y density at 14 and 16 (big-endian).
     auto* b = static_cast<juce::uint8*> (block.getData());
     ASSERT_TRUE (b[2] == 0xFF && b[3] == 0xE0 && std::memcmp (b + 6, "JFIF", 4) == 0);
-    b[13] = 1;
-    b[14] = b[16] = (juce::uint8) (inputDpi >> 8);
-    b[15] = b[17] = (juce::uint8) (inputDpi & 0xFF);
+    b[13] = (juce::uint8) unit;
+    b[14] = b[16] = (juce::uint8) (density >> 8);
+    b[15] = b[17] = (juce::uint8) (density & 0xFF);
     ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
 }
 
@@ -264,4 +265,127 @@ TEST (BatchFromShell, RunsFromAFolderNamedInLatin1)
     const auto image = juce::ImageFileFormat::loadFrom (written.getData(), written.getSize());
     EXPECT_EQ (image.getWidth(), 40);
     EXPECT_EQ (image.getHeight(), 30);
+}
+
+namespace
+{
+/** Runs the program itself (no launch script, so no virtual display either)
+    from folder with DISPLAY unset; the caller waits for it. */
+struct DirectRun
+{
+    DirectRun (const juce::File& folder, const juce::String& pair)
+    {
+        const juce::StringArray arguments { "-c", "cd \"$1\" && exec env -u DISPLAY \"$2\" -r \"$3\" >\"$4\" 2>\"$5\"",
+                                            "sh", folder.getFullPathName(), program.getFullPathName(), pair,
+                                            streams.file ("stdout").getFullPathName(), streams.file ("stderr").getFullPathName() };
+        started = shell.start (juce::File ("/bin/sh"), arguments);
+    }
+
+    Launched finish()
+    {
+        Launched result;
+        if (! started)
+            return result;
+        if (! shell.waitForExit (runTimeoutMs))
+        {
+            shell.terminate();
+            result.status = -2;
+            return result;
+        }
+        result.status = shell.exitStatus().value_or (-3);
+        result.out = streams.file ("stdout").loadFileAsString();
+        result.err = streams.file ("stderr").loadFileAsString();
+        return result;
+    }
+
+    TempFolder streams;
+    platform::StartedProcess shell;
+    bool started = false;
+};
+
+/** ImageMagick's identify on a file: standard output and error together, so a warning spoils the match. */
+juce::String identify (const juce::File& file, const char* format)
+{
+    juce::ChildProcess process;
+    if (! process.start (juce::StringArray { "/usr/bin/identify", "-format", format, file.getFullPathName() },
+                         juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return "identify did not start";
+    auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (30000);
+    return output;
+}
+
+/** The resolution identify reads, in whole dots per inch ("x y"). */
+juce::String identifiedDpi (const juce::File& file)
+{
+    const auto fields = juce::StringArray::fromTokens (identify (file, "%x %y %U"), " ", "");
+    if (fields.size() != 3)
+        return fields.joinIntoString (" ");
+    const double toInches = fields[2] == "PixelsPerCentimeter" ? 2.54 : fields[2] == "PixelsPerInch" ? 1.0 : 0.0;
+    return juce::String (juce::roundToInt (fields[0].getDoubleValue() * toInches)) + " "
+         + juce::String (juce::roundToInt (fields[1].getDoubleValue() * toInches));
+}
+} // namespace
+
+// Four runs at once on a machine without any display: each renders and writes
+// its own file, opaque (no alpha channel), at the input's print resolution:
+// 118 dots per centimetre are 300 dots per inch in every format.
+TEST (BatchFromShell, RunsWithoutADisplayFourAtOnceWritingOpaqueFilesAtTheInputsResolution)
+{
+    ProgramEnvironment environment;
+    TempFolder caller;
+    writeInputJpeg (caller.file ("metric.jpg"), 118, 2);
+
+    struct Output { const char* name; const char* channels; };
+    const Output outputs[] = { { "out.png", "srgb true" }, { "out.tif", "srgb true" }, { "out.jpg", "srgb true" }, { "second.png", "srgb true" } };
+    std::vector<std::unique_ptr<DirectRun>> runs;
+    for (const auto& output : outputs)
+        runs.push_back (std::make_unique<DirectRun> (caller.path(), juce::String ("metric.jpg,") + output.name));
+
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        const auto& output = outputs[i];
+        SCOPED_TRACE (output.name);
+        const auto run = runs[i]->finish();
+        ASSERT_EQ (run.status, 0) << run.err;
+        const auto written = caller.file (output.name);
+        EXPECT_EQ (run.out, "wrote " + written.getFullPathName() + " (" + juce::String (inputWidth) + juce::String::fromUTF8 ("\xc3\x97")
+                                + juce::String (inputHeight) + ", 300 dpi)\n");
+        EXPECT_EQ (ownLines (run.err).size(), 0) << run.err;
+        EXPECT_EQ (identify (written, "%w %h"), juce::String (inputWidth) + " " + juce::String (inputHeight));
+        EXPECT_EQ (identify (written, "%[channels] %[opaque]"), output.channels);
+        EXPECT_EQ (identifiedDpi (written), "300 300");
+    }
+    // Nothing is left beside the outputs: no temporary file, no settings.
+    EXPECT_EQ (caller.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 5);
+    EXPECT_FALSE (environment.home.file (".config/Corvella Pro/Corvella Pro.plist").exists());
+}
+
+// A save killed half-way leaves its hidden temporary file; the next save beside
+// it removes it, and a failed write names the file the user asked for.
+TEST (BatchFromShell, AKilledSavesLeftoverGoesAtTheNextSaveAndFailuresNameTheUsersFile)
+{
+    ProgramEnvironment environment;
+    TempFolder caller;
+    writeInputJpeg (caller.file ("in.jpg"));
+    // What a save killed by signal 9 leaves: its writer (a process that has ended) named in it.
+    platform::StartedProcess ended;
+    ASSERT_TRUE (ended.start (juce::File ("/bin/true"), {}));
+    ASSERT_TRUE (ended.waitForExit (10000));
+    const auto leftover = caller.file (".out.png." + juce::String ((int) ended.pid()) + "-0badf00d.partial");
+    ASSERT_TRUE (leftover.replaceWithText ("half a picture"));
+
+    auto run = DirectRun (caller.path(), "in.jpg,out.png").finish();
+    ASSERT_EQ (run.status, 0) << run.err;
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_TRUE (caller.file ("out.png").existsAsFile());
+
+    // A folder that is not there: the message names out.png in it, nothing hidden.
+    run = DirectRun (caller.path(), "in.jpg,gone/out.png").finish();
+    EXPECT_EQ (run.status, 1) << run.err;
+    const auto lines = ownLines (run.err);
+    ASSERT_EQ (lines.size(), 1) << run.err;
+    EXPECT_TRUE (lines[0].contains (caller.file ("gone/out.png").getFullPathName())) << lines[0];
+    EXPECT_FALSE (lines[0].contains ("/.out.png")) << lines[0];
+    EXPECT_FALSE (lines[0].contains ("partial")) << lines[0];
 }

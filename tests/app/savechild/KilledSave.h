@@ -23,9 +23,15 @@ struct KilledSave
     bool killedBySignal = false;
 };
 
+/** The hidden temporary files of saves of target, beside it
+    (".<name>.<pid>-<hex>.partial", see platform/FileReplace.h). */
+inline juce::Array<juce::File> temporariesBeside (const juce::File& target)
+{
+    return target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "." + target.getFileName() + ".*.partial");
+}
+
 /** Starts `save_child <kind> <target>` and kills it once the temporary file
-    the save writes beside the target (JUCE's "<name>_temp<hex><ext>", hidden
-    or not) holds bytes, or after a minute. */
+    the save writes beside the target holds bytes, or after a minute. */
 inline KilledSave killSaveHalfWay (const char* kind, const juce::File& target)
 {
     KilledSave outcome;
@@ -35,11 +41,10 @@ inline KilledSave killSaveHalfWay (const char* kind, const juce::File& target)
     if (posix_spawn (&child, SAVE_CHILD, nullptr, nullptr, arguments, environ) != 0)
         return outcome;
 
-    const auto pattern = "*" + target.getFileNameWithoutExtension() + "_temp*";
     const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
     while (! outcome.sawPartialWrite && juce::Time::getMillisecondCounter() < giveUp)
     {
-        for (const auto& entry : target.getParentDirectory().findChildFiles (juce::File::findFiles, false, pattern))
+        for (const auto& entry : temporariesBeside (target))
             outcome.sawPartialWrite = outcome.sawPartialWrite || entry.getSize() > 0;
         if (! outcome.sawPartialWrite)
             usleep (200);

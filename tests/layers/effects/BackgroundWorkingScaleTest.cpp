@@ -21,18 +21,24 @@ using namespace layertest;
 
 namespace
 {
-juce::uint64 hashOf (const SxImageRgbaBytes& image, juce::uint64 h)
+juce::uint64 hashOf (const SxImageRgbaBytes& image, juce::uint64 h, bool coloursOnly = false)
 {
     for (int y = 0; y < image.height; ++y)
     {
         const auto* row = image.getLine (y);
         for (int i = 0; i < 4 * image.width; ++i)
-            h = (h ^ row[i]) * 1099511628211ull;
+            if (! coloursOnly || i % 4 != 0)
+                h = (h ^ row[i]) * 1099511628211ull;
     }
     return h;
 }
 
-juce::uint64 renderSession (int effectIndex)
+struct SessionBytes
+{
+    juce::uint64 all = 1469598103934665603ull, colours = 1469598103934665603ull;
+};
+
+SessionBytes renderSession (int effectIndex)
 {
     seedGenerators (70 + effectIndex);
     StandInPrototypes prototypes;
@@ -59,7 +65,7 @@ juce::uint64 renderSession (int effectIndex)
         own.renderAndRequest (nullptr);
     };
 
-    juce::uint64 h = 1469598103934665603ull;
+    SessionBytes h;
     const auto renderInto = [&] (bool finalRender)
     {
         stack.manager.freeIntermediateImages = finalRender;
@@ -67,7 +73,10 @@ juce::uint64 renderSession (int effectIndex)
         stack.manager.freeIntermediateImages = false;
         EXPECT_TRUE (result);
         if (result)
-            h = hashOf (*result, h);
+        {
+            h.all = hashOf (*result, h.all);
+            h.colours = hashOf (*result, h.colours, true);
+        }
     };
 
     renderInto (false);
@@ -88,7 +97,17 @@ juce::uint64 renderSession (int effectIndex)
     return h;
 }
 
-const juce::uint64 pinned[] = { 16160827729622468619ull, 11217868186831875710ull, 2267955240587511264ull };
+struct Pinned
+{
+    juce::uint64 all, colours;
+};
+
+// Since an equal alpha is kept exact when mixed, the whole bytes differ from
+// the first pins (16160827729622468619, 11217868186831875710, 2267955240587511264)
+// in alpha alone: the colours are those of then.
+const Pinned pinned[] = { { 2403011508090359542ull, 15425902414271300728ull },
+                          { 9981668252775396275ull, 8797213852663634607ull },
+                          { 7150306058647399696ull, 3583398264182003728ull } };
 } // namespace
 
 TEST (BackgroundWorkingScale, EveryEffectKeepsItsBytesAtEveryWidthAndProcessorCount)
@@ -102,8 +121,13 @@ TEST (BackgroundWorkingScale, EveryEffectKeepsItsBytesAtEveryWidthAndProcessorCo
         {
             setCpuCountSourceForTesting ([cpus] { return cpus; });
             for (int effectIndex = 0; effectIndex < 3; ++effectIndex)
-                EXPECT_EQ (renderSession (effectIndex), pinned[effectIndex])
+            {
+                const auto bytes = renderSession (effectIndex);
+                EXPECT_EQ (bytes.all, pinned[effectIndex].all)
                     << "effect " << effectIndex << ", width " << (int) width << ", " << cpus << " CPUs";
+                EXPECT_EQ (bytes.colours, pinned[effectIndex].colours)
+                    << "effect " << effectIndex << ", width " << (int) width << ", " << cpus << " CPUs";
+            }
         }
     }
 
