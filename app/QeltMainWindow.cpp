@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/commands/MainCommands.h"
+#include "app/ui/WindowMaximise.h"
 
 namespace
 {
@@ -9,6 +10,8 @@ const juce::Colour windowBackground (0xffd3d3d3);
 constexpr int titleBarPixels = 22;
 constexpr double widthShare = 0.3, heightToWidth = 0.65;
 constexpr int largestInitialWidth = 1920, smallestInitialHeight = 601;
+// A stored state that starts so was maximised; the rest is the size it had before.
+const juce::String maximisedPrefix = "fs ";
 } // namespace
 
 juce::Point<int> QeltMainWindow::initialContentSize (int totalWidth)
@@ -54,13 +57,18 @@ QeltMainWindow::QeltMainWindow (std::unique_ptr<GenericAppComponent> component)
     {
         auto& user = settings->getUserSettings();
         const auto state = user.getValue ("windowSavedState", {});
-        if (state.isNotEmpty())
-            restoreWindowStateFromString (state);
+        restoreMaximised = state.startsWith (maximisedPrefix);
+        normalState = restoreMaximised ? state.substring (maximisedPrefix.length()) : state;
+        // The size before maximising comes back first, so un-maximising returns to it.
+        if (normalState.isNotEmpty())
+            restoreWindowStateFromString (normalState);
         user.setValue ("freshProject", true);
-        windowStateRestored = true;
     }
 
     setVisible (true);
+    if (restoreMaximised)
+        windowmaximise::maximise (*this);
+    windowStateRestored = mainComponent->getSettings() != nullptr;
 }
 
 QeltMainWindow::~QeltMainWindow()
@@ -79,8 +87,17 @@ void QeltMainWindow::storeWindowState()
         return;
     if (auto* settings = mainComponent->getSettings())
     {
+        // While maximised the framework reports the maximised bounds as the
+        // window's own: the size from before is kept, marked maximised. A
+        // maximise asked for at start counts until the window manager has done it.
+        const bool nowMaximised = windowmaximise::isMaximised (*this);
+        if (nowMaximised)
+            restoreMaximised = false;
+        const bool maximised = nowMaximised || restoreMaximised;
+        if (! maximised)
+            normalState = getWindowStateAsString();
         auto& user = settings->getUserSettings();
-        user.setValue ("windowSavedState", getWindowStateAsString());
+        user.setValue ("windowSavedState", maximised ? maximisedPrefix + normalState : normalState);
         user.saveIfNeeded();
     }
 }

@@ -39,6 +39,10 @@ private:
     std::unique_ptr<SxMainWindowLookAndFeel> windowLookAndFeel;
     /** Set once the saved state is restored; before that, moves are not recorded. */
     bool windowStateRestored = false;
+    /** The last stored state while the window was not maximised. */
+    juce::String normalState;
+    /** The stored state was maximised; cleared once the window manager has maximised it. */
+    bool restoreMaximised = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QeltMainWindow)
 };
