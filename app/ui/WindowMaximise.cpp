@@ -60,7 +60,7 @@ bool isMaximised (juce::Component& window)
     return h && v;
 }
 
-void maximise (juce::Component& window)
+void maximise (juce::Component& window, bool again)
 {
     auto* d = display();
     const auto w = handleOf (window);
@@ -69,18 +69,34 @@ void maximise (juce::Component& window)
 
     auto* x = juce::X11Symbols::getInstance();
     juce::XWindowSystemUtilities::ScopedXLock lock;
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = w;
-    event.xclient.format = 32;
-    event.xclient.message_type = x->xInternAtom (d, "_NET_WM_STATE", False);
-    constexpr long add = 1, normalSource = 1;
-    event.xclient.data.l[0] = add;
-    event.xclient.data.l[1] = (long) x->xInternAtom (d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
-    event.xclient.data.l[2] = (long) x->xInternAtom (d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
-    event.xclient.data.l[3] = normalSource;
     const auto root = x->xRootWindow (d, x->xDefaultScreen (d));
-    x->xSendEvent (d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    constexpr long remove = 0, add = 1, normalSource = 1;
+    for (const long action : { remove, add })
+    {
+        if (action == remove && ! again)
+            continue;
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.format = 32;
+        event.xclient.message_type = x->xInternAtom (d, "_NET_WM_STATE", False);
+        event.xclient.data.l[0] = action;
+        event.xclient.data.l[1] = (long) x->xInternAtom (d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+        event.xclient.data.l[2] = (long) x->xInternAtom (d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+        event.xclient.data.l[3] = normalSource;
+        x->xSendEvent (d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
     x->xFlush (d);
+}
+
+bool fillsDisplay (juce::Component& window)
+{
+    const auto* shown = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getScreenBounds());
+    if (shown == nullptr)
+        return false;
+    // A frame and a title bar take at most this much of the display's width and height.
+    constexpr int frameAllowance = 64;
+    return window.getWidth() >= shown->userArea.getWidth() - frameAllowance
+           && window.getHeight() >= shown->userArea.getHeight() - frameAllowance;
 }
 } // namespace windowmaximise

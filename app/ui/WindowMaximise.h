@@ -10,6 +10,11 @@ namespace windowmaximise
 /** Whether the window manager shows the window maximised in both directions. */
 bool isMaximised (juce::Component& window);
 
-/** Asks the window manager to maximise the window (as its maximise button does). */
-void maximise (juce::Component& window);
+/** Asks the window manager to maximise the window (as its maximise button does).
+    again: first takes the maximised mark away, for a window that is marked
+    maximised but was given another size after that. */
+void maximise (juce::Component& window, bool again = false);
+
+/** Whether the window covers its display's user area (less a window frame). */
+bool fillsDisplay (juce::Component& window);
 } // namespace windowmaximise
