@@ -65,9 +65,13 @@ void CorvellaAppComponent::startDefaultStack()
     // The effect made here only names the type: the stack gets a fresh,
     // randomised instance of it.
     CorvellaBaseEffect type;
-    addLayerFromPrototype (&type, false);
+    // The new stack's one layer is the selected one, its controls in the adjust panel.
+    if (auto* layer = addLayerFromPrototype (&type, false))
+        if (auto* manager = getLayerManager())
+            manager->selectLayer (layer, true);
     getLayerGroupList().setCurrentIndex (0);
     if (auto* manager = getLayerManager())
         manager->markAllNeedRender();
+    syncPanelsWithStack();
     requestFullRender();
 }

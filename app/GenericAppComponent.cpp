@@ -64,7 +64,7 @@ GenericAppComponent::~GenericAppComponent()
     currentTool = nullptr;
     adjustPanel.detachTabController();
     layout.reset();
-    quitPrompt.reset();
+    delete quitPrompt.getComponent();
     activityIndicator.reset();
     tooltipWindow.reset();
     layerController.reset();
@@ -156,7 +156,11 @@ void GenericAppComponent::initialise()
 void GenericAppComponent::initialiseComplete()
 {
     if (! batchMode)
+    {
+        if (sidePanels != nullptr)
+            sidePanels->restoreOpenPanels();
         return;
+    }
     const int status = runBatchRender();
     if (auto* app = GenericApplication::get())
     {
@@ -548,15 +552,33 @@ bool GenericAppComponent::requestQuit()
     if (! isHostMode (1))
         return true;
 
+    // An alert that was answered is on its way out: a new close asks anew.
+    if (auto* old = quitPrompt.getComponent(); old != nullptr && ! old->isCurrentlyModal (false))
+        delete old;
     if (quitPrompt == nullptr)
     {
-        quitPrompt = std::make_unique<SxPluginAlertComponent> ("pluginQuitAlert", "Quit or Apply?",
-                                                              "Plugin is active, would you like to Quit or Apply?", this);
-        addAndMakeVisible (*quitPrompt);
-        quitPrompt->setBounds (getLocalBounds());
-        showOverlay (quitPrompt.get(), true);
+        auto* prompt = new SxPluginAlertComponent ("pluginQuitAlert", "Quit or Apply?",
+                                                   "Plugin is active, would you like to Quit or Apply?", this);
+        quitPrompt = prompt;
+        addAndMakeVisible (*prompt);
+        prompt->setBounds (getLocalBounds());
+        showOverlay (prompt, true);
     }
     return false;
+}
+
+SxPluginAlertComponent* GenericAppComponent::getQuitPrompt() const noexcept
+{
+    return dynamic_cast<SxPluginAlertComponent*> (quitPrompt.getComponent());
+}
+
+void GenericAppComponent::forgetQuitPrompt()
+{
+    quitRequested = false;
+    // The alert deletes itself once it has slid out (or the next close, or this
+    // component, deletes it); the next close asks anew.
+    if (auto* prompt = quitPrompt.getComponent())
+        hideOverlay (prompt);
 }
 
 void GenericAppComponent::controlChanged (juce::Component* control)
@@ -610,17 +632,18 @@ void GenericAppComponent::controlChanged (juce::Component* control)
     if (! isHostMode (1))
         return;
     if (name == "pluginQuitAlertApplyButton")
+    {
+        // Whether or not the picture goes back, the window must stay closable.
+        forgetQuitPrompt();
         saveImage();
+    }
     else if (name == "pluginQuitAlertQuitButton")
     {
-        hideOverlay (quitPrompt.get());
+        hideOverlay (quitPrompt.getComponent());
         GenericApplication::quitProgram();
     }
-    else if (name == "pluginQuitAlertCancelButton")
-    {
-        quitRequested = false;
-        hideOverlay (quitPrompt.get());
-    }
+    else if (name == "pluginQuitAlertCancelButton" || name == "pluginQuitAlert")
+        forgetQuitPrompt();
 }
 
 //==============================================================================

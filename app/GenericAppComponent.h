@@ -408,6 +408,15 @@ public:
     /** What a new photograph starts with: the first type of the current group, rendered. */
     virtual void startDefaultStack();
 
+    /** Brings the layer list and the adjust panel in step with the stack: the
+        rows are rebuilt and the selected layer's controls shown (none for the
+        photograph alone). Every path that replaces or changes the stack ends
+        here: an open, a crop, a reset, a project, a style, undo and redo. */
+    void syncPanelsWithStack();
+    /** Takes the layers' controls out of the adjust panel before the stack is
+        replaced, so no page of a deleted layer stays in it. */
+    void releasePanelsFromStack();
+
     /** The panels the adjust panel fills, found by name; the interface overrides
         it once it builds them differently. */
     virtual AdjustPanelParts getAdjustPanelParts();
@@ -483,7 +492,7 @@ public:
     GenericAppDocument* getDocument() const noexcept { return document.get(); }
     SxMainLookAndFeel& getComponentLookAndFeel() noexcept { return componentLookAndFeel; }
     juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
-    SxPluginAlertComponent* getQuitPrompt() const noexcept { return quitPrompt.get(); }
+    SxPluginAlertComponent* getQuitPrompt() const noexcept;
 
 protected:
     juce::String startCommandLine;
@@ -496,6 +505,8 @@ private:
     void stepEffectHistory (bool forward);
     juce::Component* findNamed (const juce::String& name) const;
     void setTopBarControlsEnabled (bool enabled);
+    /** The host's quit alert was answered without quitting. */
+    void forgetQuitPrompt();
 
     SxMainLookAndFeel componentLookAndFeel;
     std::unique_ptr<AppSettings> settings;
@@ -511,7 +522,9 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<FileChoosers> fileChoosers;
     std::unique_ptr<ImageDocument> imageDocument;
-    std::unique_ptr<SxPluginAlertComponent> quitPrompt;
+    // The alert deletes itself once a button has closed it; until then this
+    // component deletes it when it goes.
+    juce::Component::SafePointer<juce::Component> quitPrompt;
     std::unique_ptr<MainLayout> layout;
     std::unique_ptr<SidePanels> sidePanels;
     std::unique_ptr<CropFlow> cropFlow;

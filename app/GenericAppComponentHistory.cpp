@@ -34,14 +34,40 @@ bool GenericAppComponent::isRenderBusy()
     return busyRendering || RenderThread::getCurrent() != nullptr;
 }
 
-void GenericAppComponent::stackChanged()
+void GenericAppComponent::stackChanged() { syncPanelsWithStack(); }
+
+void GenericAppComponent::releasePanelsFromStack()
 {
+    if (layerManager != nullptr)
+        adjustPanel.clearLayerControls (*layerManager);
+}
+
+void GenericAppComponent::syncPanelsWithStack()
+{
+    if (layerManager == nullptr)
+        return;
+
+    // The rows are made anew from the stack: rows of layers that are gone
+    // would otherwise stay listed, selected and deaf to clicks.
     if (layerController != nullptr)
+    {
         layerController->update();
+        layerController->layoutItems();
+    }
+
+    // A host replaying recorded settings shows no panel.
+    if (handOverActionDataLength != 0)
+        return;
 
     auto* selected = layerManager->getSelectedLayer();
-    if (selected != nullptr && selected != layerManager->getLayer (0))
-        layersChanged (selected);
+    if (selected == layerManager->getLayer (0))
+        selected = nullptr;
+    layersChanged (selected);
+    if (selected == nullptr)
+        if (auto* caption = getAdjustPanelParts().caption)
+            caption->setText ("ADJUST", juce::dontSendNotification);
+    if (selected != nullptr && presetManager != nullptr && ! usesLayerSelection())
+        presetManager->selectLayerTypeByName (selected->getTypeName());
 }
 
 void GenericAppComponent::updateAddLayerButton()

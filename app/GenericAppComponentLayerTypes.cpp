@@ -168,5 +168,6 @@ void GenericAppComponent::startDefaultStack()
     selectCategory (0, false);
     if (layerManager != nullptr)
         layerManager->markAllNeedRender();
+    syncPanelsWithStack();
     requestFullRender();
 }

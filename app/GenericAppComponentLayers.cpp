@@ -1,6 +1,31 @@
 #include "app/GenericAppComponentLayers.h"
 
 #include "app/styles/MainComponentStyles.h"
+#include "app/undo/EffectHistory.h"
+
+bool GenericAppComponentLayers::requestQuit()
+{
+    if (batchMode || isHostMode (1) || ! asksToSaveChanges() || getWorkingImage() == nullptr
+        || getUserSettings().getBoolValue (EffectHistory::freshProjectKey, true))
+        return GenericAppComponent::requestQuit();
+
+    // A second close while the question is up is the same request.
+    if (askingBeforeQuit)
+        return false;
+    const juce::ScopedValueSetter<bool> asking (askingBeforeQuit, true);
+    switch (askToSaveChanges())
+    {
+        case DocumentHost::SaveChangesAnswer::cancel:
+            return false;
+        case DocumentHost::SaveChangesAnswer::yes:
+            if (! saveProjectBeforeOpening())
+                return false;
+            break;
+        case DocumentHost::SaveChangesAnswer::no:
+            break;
+    }
+    return GenericAppComponent::requestQuit();
+}
 
 void GenericAppComponentLayers::initialiseComplete()
 {

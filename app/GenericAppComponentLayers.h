@@ -23,6 +23,15 @@ public:
     /** Whether opening another photo first asks to save the current one. */
     virtual bool asksToSaveChanges() const { return false; }
 
+    /** With unsaved changes (where the product asks about them) "Save Image?"
+        comes first: Cancel, or a save that did not happen, keeps the program
+        running. A batch run and a host never ask here. */
+    bool requestQuit() override;
+
+    /** File > Open Project: the project chooser; a chosen file is opened like
+        one named on the command line or dropped on the window. */
+    void openProjectDialog() override;
+
     //==============================================================================
     // Projects (GenericAppComponentProjects.cpp).
 
@@ -58,6 +67,7 @@ private:
 
     juce::File pendingProjectTarget;
     bool openPendingAfterSave = false;
+    bool askingBeforeQuit = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponentLayers)
 };

@@ -25,6 +25,16 @@ void GenericAppComponentLayers::setImageResolution (projectfiles::Resolution res
     metadata.resolutionY = (float) resolution.vertical;
 }
 
+void GenericAppComponentLayers::openProjectDialog()
+{
+    const auto chosen = getFileChoosers().chooseProjectToOpen (getProjectExtensionName());
+    if (chosen.isEmpty() || ! juce::File::isAbsolutePath (chosen))
+        return;
+    const juce::File file (chosen);
+    if (file.existsAsFile())
+        openProject (file);
+}
+
 void GenericAppComponentLayers::openProject (const juce::File& file)
 {
     openedProjects.add (file.getFullPathName());
@@ -74,6 +84,7 @@ void GenericAppComponentLayers::openProject (const juce::File& file)
     user.saveIfNeeded();
 
     stopRenderThread();
+    releasePanelsFromStack();
     getLayerManager()->removeAllLayers (true, true);
     setImages (contents.original, working);
     setDocumentImage (working.get());
@@ -87,6 +98,7 @@ void GenericAppComponentLayers::openProject (const juce::File& file)
         setImageResolution (contents.resolution);
 
     installProject (contents);
+    syncPanelsWithStack();
 }
 
 void GenericAppComponentLayers::installProject (projectfiles::ProjectContents& contents)
@@ -96,7 +108,6 @@ void GenericAppComponentLayers::installProject (projectfiles::ProjectContents& c
 
     auto* manager = getLayerManager();
     manager->restoreDocument (contents.set, this, nullptr);
-    stackChanged();
     ColorHistoryAddon::readFromPropertySet (contents.set);
     addUndoPoint (0, 0);
     requestFullRender();

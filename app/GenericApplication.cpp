@@ -69,6 +69,8 @@ void GenericApplication::initialise (const juce::String&)
     testActivityMs = options.testActivityMs;
 
     juce::Desktop::getInstance().setOrientationsEnabled (juce::Desktop::upright);
+    dialogLook = std::make_unique<SxDialogLookAndFeel>();
+    juce::LookAndFeel::setDefaultLookAndFeel (dialogLook.get());
     strandedXEvents = std::make_unique<StrandedXEvents>();
 
     mainWindow.reset();
@@ -115,6 +117,8 @@ void GenericApplication::shutdown()
     mainWindow.reset();
     mainComponent = nullptr;
     strandedXEvents.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    dialogLook.reset();
 }
 
 void GenericApplication::anotherInstanceStarted (const juce::String& text)

@@ -4,6 +4,7 @@
 #include "app/QeltMainWindow.h"
 #include "app/startup/QuitWake.h"
 #include "app/startup/StrandedXEvents.h"
+#include "kit/looks/SxDialogLookAndFeel.h"
 #include "platform/SingleInstance.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -89,6 +90,8 @@ private:
     int testActivityMs = 0;
     bool suspendedFlag = false;
     std::unique_ptr<QuitWake> quitWake;
+    // The framework's alert boxes and file chooser take the default look.
+    std::unique_ptr<SxDialogLookAndFeel> dialogLook;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericApplication)
 };

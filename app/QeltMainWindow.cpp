@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/commands/MainCommands.h"
+#include "app/ui/WindowMaximise.h"
 
 namespace
 {
@@ -9,6 +10,11 @@ const juce::Colour windowBackground (0xffd3d3d3);
 constexpr int titleBarPixels = 22;
 constexpr double widthShare = 0.3, heightToWidth = 0.65;
 constexpr int largestInitialWidth = 1920, smallestInitialHeight = 601;
+// A stored state that starts so was maximised; the rest is the size it had before.
+const juce::String maximisedPrefix = "fs ";
+constexpr int maximiseDelayMs = 300, maximisedCheckMs = 300;
+// How many checks after the start's maximise look at the window's size.
+constexpr int maximiseChecks = 10;
 } // namespace
 
 juce::Point<int> QeltMainWindow::initialContentSize (int totalWidth)
@@ -54,17 +60,38 @@ QeltMainWindow::QeltMainWindow (std::unique_ptr<GenericAppComponent> component)
     {
         auto& user = settings->getUserSettings();
         const auto state = user.getValue ("windowSavedState", {});
-        if (state.isNotEmpty())
-            restoreWindowStateFromString (state);
+        restoreMaximised = state.startsWith (maximisedPrefix);
+        normalState = restoreMaximised ? state.substring (maximisedPrefix.length()) : state;
+        storedMaximised = restoreMaximised;
+        // The size before maximising comes back first, so un-maximising returns to it.
+        if (normalState.isNotEmpty())
+            restoreWindowStateFromString (normalState);
         user.setValue ("freshProject", true);
-        windowStateRestored = true;
     }
 
     setVisible (true);
+    if (restoreMaximised)
+    {
+        // Asked once the window manager has mapped and placed the window: a
+        // request that comes with the mapping can be undone by the placement.
+        juce::Component::SafePointer<QeltMainWindow> self (this);
+        juce::Timer::callAfterDelay (maximiseDelayMs, [self]
+        {
+            if (self != nullptr)
+            {
+                windowmaximise::maximise (*self);
+                self->maximiseChecksLeft = maximiseChecks;
+            }
+        });
+    }
+    windowStateRestored = mainComponent->getSettings() != nullptr;
+    if (windowStateRestored)
+        startTimer (maximisedCheckMs);
 }
 
 QeltMainWindow::~QeltMainWindow()
 {
+    stopTimer();
     if (auto* commands = mainComponent != nullptr ? mainComponent->getCommands() : nullptr)
         commands->detachKeysFrom (*this);
     setMenuBar (nullptr);
@@ -79,10 +106,45 @@ void QeltMainWindow::storeWindowState()
         return;
     if (auto* settings = mainComponent->getSettings())
     {
+        // While maximised the framework reports the maximised bounds as the
+        // window's own: the size from before is kept, marked maximised. A
+        // maximise asked for at start counts until the window manager has done it.
+        const bool nowMaximised = windowmaximise::isMaximised (*this);
+        if (nowMaximised)
+            restoreMaximised = false;
+        const bool maximised = nowMaximised || restoreMaximised;
+        const auto current = getWindowStateAsString();
+        if (! maximised && current != normalState)
+        {
+            olderNormalState = normalState;
+            normalState = current;
+        }
+        else if (maximised && ! storedMaximised && current == normalState && olderNormalState.isNotEmpty())
+        {
+            // Recorded as the normal size a moment before the window manager
+            // marked the window maximised: the size before is the older one.
+            normalState = olderNormalState;
+        }
+        storedMaximised = maximised;
         auto& user = settings->getUserSettings();
-        user.setValue ("windowSavedState", getWindowStateAsString());
+        user.setValue ("windowSavedState", maximised ? maximisedPrefix + normalState : normalState);
         user.saveIfNeeded();
     }
+}
+
+void QeltMainWindow::timerCallback()
+{
+    const bool maximised = windowmaximise::isMaximised (*this);
+    // A placement of the framework's that came after the start's maximise can
+    // leave the window marked maximised at its old size: asked again, a few times.
+    if (maximised && maximiseChecksLeft > 0)
+    {
+        --maximiseChecksLeft;
+        if (! windowmaximise::fillsDisplay (*this))
+            windowmaximise::maximise (*this, true);
+    }
+    if (maximised != storedMaximised && ! restoreMaximised)
+        storeWindowState();
 }
 
 void QeltMainWindow::moved()

@@ -13,7 +13,8 @@ class GenericAppComponent;
     interface, is sized from the displays, and the saved position comes back.
     Every move and resize after that is written to the settings file at once;
     the close button asks the application to quit. */
-class QeltMainWindow : public juce::DocumentWindow
+class QeltMainWindow : public juce::DocumentWindow,
+                       private juce::Timer
 {
 public:
     explicit QeltMainWindow (std::unique_ptr<GenericAppComponent> mainComponent);
@@ -34,11 +35,22 @@ public:
 
 private:
     void storeWindowState();
+    /** The window manager can maximise or restore without a resize reaching
+        the window first: its state is looked at now and then as well. */
+    void timerCallback() override;
 
     GenericAppComponent* mainComponent = nullptr; // owned as the window's content
     std::unique_ptr<SxMainWindowLookAndFeel> windowLookAndFeel;
     /** Set once the saved state is restored; before that, moves are not recorded. */
     bool windowStateRestored = false;
+    /** The last stored state while the window was not maximised, and the one
+        before it (a resize can arrive before the window manager marks the
+        window maximised, and is then taken back). */
+    juce::String normalState, olderNormalState;
+    bool storedMaximised = false;
+    int maximiseChecksLeft = 0;
+    /** The stored state was maximised; cleared once the window manager has maximised it. */
+    bool restoreMaximised = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QeltMainWindow)
 };

@@ -59,6 +59,7 @@ const std::vector<Command>& commandTable()
         { Id::products, "Vantoro Products", {}, {}, Rule::always },
         { Id::checkForUpdates, "Check for Updates", {}, {}, Rule::always },
         { Id::revealPresetFolder, "Reveal Preset Folder", {}, {}, Rule::always },
+        { juce::StandardApplicationCommandIDs::quit, "Quit", "Quits the application", { 'q', ctrl, 0 }, Rule::always },
     };
     return table;
 }
@@ -250,6 +251,11 @@ bool MainCommands::perform (const InvocationInfo& info)
         case Id::productTips: owner.showTipsWizard(); break;
         case Id::products: owner.openProductsPage(); break;
         case Id::revealPresetFolder: owner.revealPresetFolder(); break;
+        case juce::StandardApplicationCommandIDs::quit:
+            // The same way out as the window's close button, with its question.
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+            break;
         case Id::newProject:
         case Id::cut:
         case Id::copy:

@@ -69,6 +69,7 @@ public:
         auto* working = component.getWorkingImage();
         if (manager == nullptr || working == nullptr)
             return;
+        component.releasePanelsFromStack();
         manager->removeAllLayers (true, true);
         auto* base = new StaticImageLayer();
         base->layerCallback = &component;

@@ -63,11 +63,17 @@ juce::String NativeFileChoosers::chooseImageToSave (const juce::File& suggested)
 
 juce::String NativeFileChoosers::chooseProjectToOpen (const juce::String& extension)
 {
-    return runChooser ("Image Selection", {}, "*." + extension + ";", Mode::open);
+    const auto chosen = runChooser ("Image Selection", lastProjectFolder, "*." + extension + ";", Mode::open);
+    if (chosen.isNotEmpty())
+        lastProjectFolder = juce::File (chosen).getParentDirectory();
+    return chosen;
 }
 
 juce::String NativeFileChoosers::chooseProjectToSave (const juce::String& extension)
 {
-    return runChooser ("Save Project Location", platform::SpecialFolders::documents().getChildFile ("project." + extension),
-                       "*." + extension + ";", Mode::save);
+    const auto chosen = runChooser ("Save Project Location", platform::SpecialFolders::documents().getChildFile ("project." + extension),
+                                    "*." + extension + ";", Mode::save);
+    if (chosen.isNotEmpty())
+        lastProjectFolder = juce::File (chosen).getParentDirectory();
+    return chosen;
 }

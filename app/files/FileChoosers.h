@@ -47,4 +47,9 @@ public:
     juce::String chooseImageToSave (const juce::File& suggested) override;
     juce::String chooseProjectToOpen (const juce::String& extension) override;
     juce::String chooseProjectToSave (const juce::String& extension) override;
+
+private:
+    // The project dialogs open where a project was last chosen, as the
+    // desktop's own dialogs do.
+    juce::File lastProjectFolder;
 };

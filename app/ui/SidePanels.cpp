@@ -108,6 +108,17 @@ void SidePanels::timerCallback (int timerId)
     }
 }
 
+void SidePanels::restoreOpenPanels()
+{
+    auto& settings = owner.getUserSettings();
+    auto* browser = layout.styleBrowser;
+    if (settings.getBoolValue (PresetManager::openedSetting, true) && isBrowserHidden() && browser != nullptr
+        && browser->getUpArrowButton() != nullptr)
+        browser->buttonClicked (browser->getUpArrowButton());
+    if (settings.getBoolValue (openedSetting, true) && isPanelHidden() && layout.leftArrowButton != nullptr)
+        owner.controlChanged (layout.leftArrowButton);
+}
+
 void SidePanels::togglePanels()
 {
     auto* browser = layout.styleBrowser;

@@ -25,6 +25,9 @@ public:
     void showPanel();
     /** Both hidden: show both; else hide whichever shows. */
     void togglePanels();
+    /** At start: slides open the style browser and the right-hand panel that
+        the settings say were open when the program last ran (both by default). */
+    void restoreOpenPanels();
 
     bool isPanelMoving() const;
     bool isPanelHidden() const;

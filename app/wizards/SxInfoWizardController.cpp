@@ -71,6 +71,8 @@ bool SxInfoWizardController::showIfDue (std::vector<juce::Image> pages, const ju
     settings.setValue (key, juce::String());
 
     shell->showOverlay (wizard.get(), false);
+    wizard->setWantsKeyboardFocus (true);
+    wizard->grabKeyboardFocus();
     wizard->startTimer (quitPollMs);
     juce::Component::SafePointer<juce::Component> mainAlive (&main);
     if (auto& runner = modalRunnerForTests())
@@ -233,6 +235,19 @@ void SxInfoWizardController::mouseDown (const juce::MouseEvent& event)
         buttonClicked (rightArrow.get());
     else
         close();
+}
+
+bool SxInfoWizardController::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+    close();
+    return true;
+}
+
+void SxInfoWizardController::inputAttemptWhenModal()
+{
+    close();
 }
 
 void SxInfoWizardController::handleCommandMessage (int)

@@ -60,6 +60,9 @@ public:
     virtual void submitEmail() {}
 
     void mouseDown (const juce::MouseEvent& event) override;
+    /** Escape closes the tips, as a click outside them does. */
+    bool keyPressed (const juce::KeyPress& key) override;
+    void inputAttemptWhenModal() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
     /** Any command closes the wizard. */

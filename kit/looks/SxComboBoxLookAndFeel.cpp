@@ -191,7 +191,16 @@ void SxComboBoxLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Lab
     label.setBounds (1, 1, box.getWidth() + 3 - box.getHeight(), box.getHeight() - 2);
 
     if (auto* kitBox = dynamic_cast<SxComboBox*> (&box); kitBox != nullptr && kitBox->hasItemFont())
-        label.setFont (kitBox->getItemFont());
+        label.setFont (fittedToLabel (kitBox->getItemFont(), label));
     else
-        label.setFont (getComboBoxFont (box));
+        label.setFont (fittedToLabel (getComboBoxFont (box), label));
+}
+
+juce::Font SxComboBoxLookAndFeel::fittedToLabel (juce::Font font, const juce::Label& label)
+{
+    // A small box (the layer row's blend box is 17 high) would cut a taller font.
+    const auto room = (float) (label.getHeight() - label.getBorderSize().getTopAndBottom());
+    if (room > 0.0f && font.getHeight() > room)
+        font.setHeight (room);
+    return font;
 }

@@ -38,6 +38,9 @@ public:
         because the framework re-sets the label's font on every layout. */
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
+    /** The font no taller than the label's text room, so a small box shows its text whole. */
+    static juce::Font fittedToLabel (juce::Font font, const juce::Label& label);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxComboBoxLookAndFeel)
 };

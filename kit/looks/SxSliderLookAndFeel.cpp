@@ -34,10 +34,16 @@ SxSliderLookAndFeel* getSliderLookAndFeel()
     return &SharedSliderLook::getInstance()->look;
 }
 
+namespace
+{
+constexpr juce::uint32 captionOnSelector = 0xff202020;
+} // namespace
+
 SxSliderLookAndFeel::SxSliderLookAndFeel()
 {
-    // The colour selector's channel captions read white on the kit's dark panels.
-    setColour (juce::ColourSelector::labelTextColourId, juce::Colours::white);
+    // The colour selector paints its own light background under its channel
+    // captions, wherever it is placed: the captions are dark on it.
+    setColour (juce::ColourSelector::labelTextColourId, juce::Colour (captionOnSelector));
 }
 
 juce::Image SxSliderLookAndFeel::getThumbImage()

@@ -19,6 +19,7 @@ const char* const backgroundKeys[] = { "backgroundColor.red", "backgroundColor.g
 constexpr int backgroundDefaults[] = { 255, 255, 255, 0 }; // transparent white: no background colour
 constexpr juce::uint8 outerGrey = 45, innerGrey = 65;
 constexpr int doneWidth = 92, doneHeight = 23;
+constexpr int chipLeft = 140, chipRight = 290;
 
 SettingsStore* settings()
 {
@@ -80,7 +81,9 @@ SxPreferenceComponent::SxPreferenceComponent()
     addAndMakeVisible (chip, -1);
     chip->getPicker()->setAlphaEnabled (true);
     SxBounds::dropPositioner (*chip);
-    chip->setBounds (170, 52, 120, 35);
+    // The chip's caption is right-aligned against the swatch; the chip starts
+    // far enough left for the whole caption to show.
+    chip->setBounds (chipLeft, 52, chipRight - chipLeft, 35);
     chip->owner = this;
     chip->update();
 

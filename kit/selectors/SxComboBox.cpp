@@ -48,7 +48,7 @@ void SxComboBox::setSelectedId (int itemId, juce::NotificationType notification)
     itemFontSet = true;
 
     if (label != nullptr)
-        label->setFont (itemFont);
+        label->setFont (SxComboBoxLookAndFeel::fittedToLabel (itemFont, *label));
 
     juce::ComboBox::setSelectedId (itemId, notification);
 }

@@ -54,7 +54,8 @@ float storedFloat (const juce::PropertySet& set, const char* key, float fallback
 
 void setToolImages (SxTool& tool, const juce::String& image)
 {
-    setPlainImages (tool, false, kitimages::get (image), kitimages::get (image + "-hover"), kitimages::get (image + "-down"));
+    // Given to the tool itself: an activation redraws it from these.
+    tool.setToolImages (kitimages::get (image), kitimages::get (image + "-hover"), kitimages::get (image + "-down"));
 }
 
 SxLabelSliderPro* addSlider (SxLayoutComponent& page, SxLabelSliderPro* slider, float* value, double low, double high,

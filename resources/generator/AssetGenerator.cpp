@@ -2,7 +2,7 @@
 // writes into a folder of the build tree; nothing it makes is committed.
 //
 //   asset-generator ui <images.txt> <out folder>      interface images + application icon
-//   asset-generator sheet <images.txt> <image folder> <out.png>
+//   asset-generator sheet <images.txt> <image folder> <out.png> [screenshot folder]
 //   asset-generator wizard <out folder>               tips-wizard pages
 //   asset-generator grain <out.jpg>                   film-grain texture
 //   asset-generator content <out folder>              textures of the content container
@@ -59,13 +59,14 @@ int generateUi (const juce::File& manifest, const juce::File& folder)
     return 0;
 }
 
-int generateSheet (const juce::File& manifest, const juce::File& folder, const juce::File& out)
+int generateSheet (const juce::File& manifest, const juce::File& folder, const juce::File& out, const juce::File& screenshots)
 {
     juce::String error;
     auto images = readImageManifest (manifest, error);
     if (images.empty())
         return fail (error);
-    return writePng (renderContactSheet (images, folder), out) ? 0 : fail ("cannot write " + out.getFullPathName());
+    const auto shots = screenshots == juce::File() ? std::vector<Screenshot>() : readScreenshots (screenshots);
+    return writePng (renderContactSheet (images, folder, shots), out) ? 0 : fail ("cannot write " + out.getFullPathName());
 }
 
 int run (const juce::StringArray& args)
@@ -76,8 +77,9 @@ int run (const juce::StringArray& args)
     juce::String error;
     if (command == "ui" && args.size() == 3)
         return generateUi (fileArg (args[1]), fileArg (args[2]));
-    if (command == "sheet" && args.size() == 4)
-        return generateSheet (fileArg (args[1]), fileArg (args[2]), fileArg (args[3]));
+    if (command == "sheet" && (args.size() == 4 || args.size() == 5))
+        return generateSheet (fileArg (args[1]), fileArg (args[2]), fileArg (args[3]),
+                              args.size() == 5 ? fileArg (args[4]) : juce::File());
     if (command == "wizard" && args.size() == 2)
         return writeWizardPages (fileArg (args[1]), error) ? 0 : fail (error);
     if (command == "grain" && args.size() == 2)

@@ -1,5 +1,9 @@
 #include "ImageManifest.h"
 
+#include <dirent.h>
+#include <algorithm>
+#include <cstring>
+
 #include "UiPainters.h"
 
 namespace
@@ -80,7 +84,33 @@ bool writeJpeg (const juce::Image& image, const juce::File& file, float quality)
     return out.openedOk() && jpeg.writeImageToStream (image, out);
 }
 
-juce::Image renderContactSheet (const std::vector<ManifestImage>& images, const juce::File& folder)
+std::vector<Screenshot> readScreenshots (const juce::File& folder)
+{
+    // Listed with the C library: the framework's Linux iterator overruns on a
+    // name that is not valid UTF-8.
+    std::vector<Screenshot> shots;
+    auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+    if (dir == nullptr)
+        return shots;
+    while (auto* entry = ::readdir (dir))
+    {
+        const char* raw = entry->d_name;
+        if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
+            continue;
+        const auto name = juce::String::fromUTF8 (raw);
+        if (! name.endsWithIgnoreCase (".png"))
+            continue;
+        auto picture = juce::ImageFileFormat::loadFrom (folder.getChildFile (name));
+        if (picture.isValid())
+            shots.push_back ({ name.dropLastCharacters (4), picture });
+    }
+    ::closedir (dir);
+    std::sort (shots.begin(), shots.end(), [] (const Screenshot& a, const Screenshot& b) { return a.name < b.name; });
+    return shots;
+}
+
+juce::Image renderContactSheet (const std::vector<ManifestImage>& images, const juce::File& folder,
+                                const std::vector<Screenshot>& screenshots)
 {
     // Every picture is shown at its own pixel size (the double-resolution source)
     // in a cell with its name and size under it; cells flow into rows.
@@ -108,6 +138,32 @@ juce::Image renderContactSheet (const std::vector<ManifestImage>& images, const 
         x += w + gap;
         rowHeight = juce::jmax (rowHeight, h);
     }
+    // The window tests' screenshots follow on rows of their own, two to a row.
+    struct ShotCell { const Screenshot* shot; juce::Rectangle<int> box; };
+    std::vector<ShotCell> shotCells;
+    constexpr int shotWidth = (sheetWidth - 3 * gap) / 2;
+    if (! screenshots.empty())
+    {
+        y += rowHeight + gap + 40;
+        x = gap;
+        rowHeight = 0;
+    }
+    const int shotsTop = y - 40;
+    for (auto& shot : screenshots)
+    {
+        const float zoom = juce::jmin (1.0f, (float) shotWidth / (float) shot.picture.getWidth());
+        const int h = juce::roundToInt ((float) shot.picture.getHeight() * zoom) + labelHeight;
+        if (x + shotWidth + gap > sheetWidth)
+        {
+            x = gap;
+            y += rowHeight + gap;
+            rowHeight = 0;
+        }
+        shotCells.push_back ({ &shot, { x, y, shotWidth, h } });
+        x += shotWidth + gap;
+        rowHeight = juce::jmax (rowHeight, h);
+    }
+
     juce::Image sheet (juce::Image::RGB, sheetWidth, y + rowHeight + gap, true, juce::SoftwareImageType());
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (60, 60, 60));
@@ -134,6 +190,23 @@ juce::Image renderContactSheet (const std::vector<ManifestImage>& images, const 
         g.setFont (assetstyle::uiFont (12.0f));
         g.drawFittedText (cell.image->name + "\n" + juce::String (cell.image->width) + " x " + juce::String (cell.image->height),
                           cell.box.withTop (cell.box.getBottom() - labelHeight), juce::Justification::centred, 2, 0.7f);
+    }
+    if (! shotCells.empty())
+    {
+        g.setColour (juce::Colours::white);
+        g.setFont (assetstyle::uiFont (22.0f, true));
+        g.drawText ("Window screenshots: " + juce::String ((int) shotCells.size()) + " (taken by the window tests)",
+                    gap, shotsTop + 4, sheetWidth - 2 * gap, 30, juce::Justification::centredLeft);
+    }
+    for (auto& cell : shotCells)
+    {
+        g.setColour (juce::Colour (50, 50, 50));
+        g.fillRect (cell.box);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (cell.shot->picture, cell.box.withTrimmedBottom (labelHeight).toFloat(), juce::RectanglePlacement::centred);
+        g.setColour (juce::Colour (210, 210, 210));
+        g.setFont (assetstyle::uiFont (14.0f));
+        g.drawFittedText (cell.shot->name, cell.box.withTop (cell.box.getBottom() - labelHeight), juce::Justification::centred, 1, 0.7f);
     }
     return sheet;
 }

@@ -25,5 +25,17 @@ juce::Image renderManifestImage (const ManifestImage& image);
 bool writePng (const juce::Image& image, const juce::File& file);
 bool writeJpeg (const juce::Image& image, const juce::File& file, float quality);
 
-/** Renders every manifest image, read back from folder, on one labelled sheet. */
-juce::Image renderContactSheet (const std::vector<ManifestImage>& images, const juce::File& folder);
+/** A picture the window tests took of the running program, for the sheet. */
+struct Screenshot
+{
+    juce::String name;
+    juce::Image picture;
+};
+
+/** Renders every manifest image, read back from folder, on one labelled sheet,
+    followed by the screenshots (each shrunk to fit its cell, named under it). */
+juce::Image renderContactSheet (const std::vector<ManifestImage>& images, const juce::File& folder,
+                                const std::vector<Screenshot>& screenshots = {});
+
+/** The PNG files of folder by name; names that are not valid UTF-8 are skipped. */
+std::vector<Screenshot> readScreenshots (const juce::File& folder);

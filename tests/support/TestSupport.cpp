@@ -32,6 +32,19 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
+bool saveScreenshot (const juce::Image& image, const juce::String& name)
+{
+    const juce::File folder (CORVELLA_SCREENSHOT_SHEET_FOLDER);
+    return folder.createDirectory().wasOk() && image.isValid() && writePng (image, folder.getChildFile (name + ".png"));
+}
+
+bool saveScreenshot (juce::Component& component, const juce::String& name)
+{
+    if (component.getWidth() <= 0 || component.getHeight() <= 0)
+        return false;
+    return saveScreenshot (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), name);
+}
+
 ScopedEnvironment::ScopedEnvironment (const char* variable, const juce::String& value) : name (variable)
 {
     if (const char* old = std::getenv (variable))

@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
 
@@ -27,6 +28,12 @@ private:
 
 /** Writes image as a PNG file, replacing what was there; true on success. */
 bool writePng (const juce::Image& image, const juce::File& file);
+
+/** Keeps a picture of a window for the contact sheet:
+    <build>/screenshots/<name>.png (the folder is created). */
+bool saveScreenshot (const juce::Image& image, const juce::String& name);
+/** The same for a component as it paints itself now. */
+bool saveScreenshot (juce::Component& component, const juce::String& name);
 
 /** The seed-corpus folder of the fuzz target (created), in the build tree:
     <build>/fuzz-seeds/<target>. */

@@ -196,3 +196,27 @@ TEST (PointerTracker, ReleasesFollowTheRules)
     ASSERT_EQ (t.size(), 1);
     EXPECT_EQ (t[0].source, 4);
 }
+
+TEST (DocumentView, AFittedPictureStaysFittedWhenThePanelsResizeTheViewAndAChosenZoomStays)
+{
+    ViewFixture f;
+    f.view.setSize (400, 300);
+    f.view.fitInWindow (false);
+
+    // A panel slides in: the view narrows and the picture is fitted to what is left.
+    f.view.setSize (300, 300);
+    EXPECT_FLOAT_EQ (f.view.getZoom(), 0.95f * 300.0f / 200.0f);
+    EXPECT_FLOAT_EQ (f.view.getOffset().x, (300.0f - 200.0f * f.view.getZoom()) * 0.5f);
+    f.view.setSize (300, 200);
+    const float fitted = juce::jmin (0.95f * 300.0f / 200.0f, 0.95f * 200.0f / f.view.getImageSize().y);
+    EXPECT_FLOAT_EQ (f.view.getZoom(), fitted);
+
+    // Zoomed in by the user: a resize keeps the zoom and only moves by half.
+    f.view.setZoom (1.5f, false);
+    const float chosen = f.view.getZoom();
+    ASSERT_NE (chosen, fitted);
+    const auto offset = f.view.getOffset();
+    f.view.setSize (400, 200);
+    EXPECT_EQ (f.view.getZoom(), chosen);
+    EXPECT_EQ (f.view.getOffset(), offset + juce::Point<float> (50.0f, 0.0f));
+}

@@ -35,6 +35,15 @@ void SxTool::setStateImages (bool down)
         setImages (false, true, true, normalImage, 1.0f, clear, overImage, 1.0f, clear, downImage, 1.0f, clear, 0.0f);
 }
 
+void SxTool::setToolImages (const juce::Image& normal, const juce::Image& over, const juce::Image& down)
+{
+    normalImage = normal;
+    overImage = over;
+    downImage = down;
+    setStateImages (active);
+    repaint();
+}
+
 void SxTool::setActive (bool newActive)
 {
     const bool wasActive = active;

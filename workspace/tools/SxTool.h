@@ -28,6 +28,10 @@ public:
     ~SxTool() override;
 
     //==============================================================================
+    /** The button's pictures: normal, pointer over, pressed. The pressed one
+        also stands for the tool while it is the active one. */
+    void setToolImages (const juce::Image& normal, const juce::Image& over, const juce::Image& down);
+
     /** The document's zoom or offsets changed. */
     virtual void viewChanged() {}
     void setActive (bool newActive) override;

@@ -554,6 +554,19 @@ void GenericAppDocument::resized()
 {
     const float w = (float) getWidth(), h = (float) getHeight();
 
+    // A picture that was fitted to the view stays fitted when a panel slides
+    // in or out; a zoom the user chose is kept, centred as before.
+    bool wasFitted = false;
+    if (image != nullptr && previousWidth > 0.0f && previousHeight > 0.0f && ! isAnimatingZoom())
+    {
+        const auto size = getImageSize();
+        if (size.x > 0.0f && size.y > 0.0f)
+        {
+            const float fitted = juce::jmin (0.95f * previousWidth / size.x, 0.95f * previousHeight / size.y);
+            wasFitted = std::abs (zoom - fitted) <= fitted * 1.0e-4f;
+        }
+    }
+
     if (previousWidth != 0.0f || previousHeight != 0.0f)
     {
         offsetX += (w - previousWidth) * 0.5f;
@@ -562,6 +575,9 @@ void GenericAppDocument::resized()
 
     previousWidth = w;
     previousHeight = h;
+
+    if (wasFitted)
+        fitInWindow (false);
 }
 
 //==============================================================================

@@ -38,7 +38,8 @@ TEST (MainCommands, AreRegisteredInTableOrderWithTheirKeys)
     commands.getAllCommands (ids);
     const juce::Array<juce::CommandID> expected { 8209, 20480, 8192, 8193, 20481, 20482, 8208, 8194, 8195,
                                                   8196, 8197, 8198, 8199, 8200, 8201, 12289, 12290, 12291,
-                                                  12292, 12293, 16392, 16385, 16388, 16386, 16389, 16390 };
+                                                  12292, 12293, 16392, 16385, 16388, 16386, 16389, 16390,
+                                                  juce::StandardApplicationCommandIDs::quit };
     EXPECT_EQ (ids, expected);
 
     struct Key { int id; juce::KeyPress key; };
@@ -48,6 +49,7 @@ TEST (MainCommands, AreRegisteredInTableOrderWithTheirKeys)
         { 12289, { '=', ctrl, 0 } }, { 12290, { '-', ctrl, 0 } }, { 12291, { '0', ctrl, 0 } },
         { 12292, { '1', ctrl, 0 } }, { 20482, { 'n', ctrl, 0 } },
         { 12293, { juce::KeyPress::tabKey, 0, 0 } }, { 16392, { juce::KeyPress::F1Key, 0, 0 } },
+        { juce::StandardApplicationCommandIDs::quit, { 'q', ctrl, 0 } },
     };
     for (const auto& k : keys)
     {
@@ -111,6 +113,11 @@ TEST (MainCommands, MenusHoldTheirEntriesAndCheckForUpdatesIsInNone)
     const std::vector<int> fileStart { 8209, 8193, 0, 20480, 20481, 0, 8192, 0, 8208, 0 };
     ASSERT_GE (file.size(), fileStart.size());
     EXPECT_TRUE (std::equal (fileStart.begin(), fileStart.end(), file.begin()));
+    // Quit closes the File menu, a registered command that is always on (its
+    // run is the close button's, with the unsaved-changes question).
+    EXPECT_EQ (file.back(), juce::StandardApplicationCommandIDs::quit);
+    EXPECT_TRUE (isEnabled (commands, juce::StandardApplicationCommandIDs::quit));
+    EXPECT_EQ (infoFor (commands, juce::StandardApplicationCommandIDs::quit).shortName, "Quit");
     EXPECT_TRUE (entries (commands.getMenuForIndex (4, "")).empty());
 
     for (int index = 0; index < 4; ++index)

@@ -160,3 +160,36 @@ TEST (AboutBox, ShowsTheProductAndClosesOnEscapeReenablingOnlyWithAnImage)
     EXPECT_EQ (w.widget ("aboutBox"), nullptr);
     EXPECT_TRUE (main.areControlsEnabled());
 }
+
+TEST (SidePanels, TheStartOpensThePanelsTheSettingsSayWereOpen)
+{
+    struct Case { juce::String browserSetting; bool browserOpen; juce::String panelSetting; bool panelOpen; };
+    const Case cases[] = {
+        { "<none>", true, "<none>", true },   // a first start shows both
+        { "1", true, "1", true },
+        { "", false, "1", true },              // the browser was closed: its key is empty
+        { "0", false, "0", false },
+    };
+    for (const auto& c : cases)
+    {
+        UiWindow w;
+        auto& main = *w.main;
+        auto& settings = main.getUserSettings();
+        for (auto [key, value] : { std::pair { PresetManager::openedSetting, c.browserSetting },
+                                   std::pair { SidePanels::openedSetting, c.panelSetting } })
+            if (value == "<none>")
+                settings.removeValue (key);
+            else
+                settings.setValue (key, value);
+        auto* panels = main.getSidePanels();
+        ASSERT_TRUE (panels->isPanelHidden());
+        ASSERT_TRUE (panels->isBrowserHidden());
+
+        main.GenericAppComponent::initialiseComplete();
+        w.clock.advance (1000);
+        testsupport::pumpMessages();
+        w.clock.advance (1000);
+        EXPECT_EQ (panels->isBrowserHidden(), ! c.browserOpen) << c.browserSetting;
+        EXPECT_EQ (panels->isPanelHidden(), ! c.panelOpen) << c.panelSetting;
+    }
+}

@@ -216,3 +216,41 @@ TEST_F (WizardFixture, AQuitAskedForWhileTheWizardIsUpClosesIt)
         EXPECT_TRUE (w.isClosed());
     });
 }
+
+TEST_F (WizardFixture, EscapeClosesTheTipsOnAnyPageAndOtherKeysDoNot)
+{
+    show (3, true, {}, [&] (SxInfoWizardController& w) {
+        EXPECT_TRUE (w.isCurrentlyModal (false));
+        EXPECT_FALSE (w.keyPressed (juce::KeyPress ('a')));
+        EXPECT_FALSE (w.isClosed());
+        EXPECT_TRUE (w.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+        EXPECT_TRUE (w.isClosed());
+        EXPECT_FALSE (w.isCurrentlyModal (false));
+    });
+    EXPECT_EQ (runs, 1);
+}
+
+TEST_F (WizardFixture, APressOutsideTheTipsClosesThemAndOneOnThemTurnsThePage)
+{
+    show (3, true, {}, [&] (SxInfoWizardController& w) {
+        auto* peer = window->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto press = [&] (juce::Point<int> inMain)
+        {
+            // Through the window as the windowing system delivers it: down, then up.
+            const auto at = peer->globalToLocal (main->localPointToGlobal (inMain).toFloat());
+            const auto time = juce::Time::currentTimeMillis();
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+                                    juce::MouseInputSource::defaultPressure, 0.0f, time);
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
+                                    juce::MouseInputSource::defaultPressure, 0.0f, time + 20);
+        };
+
+        press (w.getBounds().getCentre().withY (w.getY() + 100));
+        EXPECT_EQ (w.getCurrentPage(), 1);
+        EXPECT_FALSE (w.isClosed());
+
+        press ({ 5, main->getHeight() - 5 });
+        EXPECT_TRUE (w.isClosed());
+    });
+}

@@ -1,5 +1,6 @@
 #include "KitTestHelpers.h"
 #include "RecordingKitShell.h"
+#include "TestSupport.h"
 #include "kit/looks/KitImages.h"
 #include "kit/pickers/SxColorSelector.h"
 #include "kit/selectors/SxComboBox.h"
@@ -157,4 +158,63 @@ TEST (SxColorSelector, ChannelSlidersAreNamedAndSectionsCanBeRebuilt)
     auto withAlpha = selector.withSections (sections | juce::ColourSelector::showAlphaChannel);
     EXPECT_TRUE (withAlpha->getChannelSlider (3)->isVisible());
     EXPECT_EQ (withAlpha->getCurrentColour(), juce::Colour (0xff102030));
+}
+
+TEST (SxColorSelector, ChannelCaptionsStandOutFromTheSelectorsOwnBackground)
+{
+    SxColorSelector selector (juce::ColourSelector::showSliders | juce::ColourSelector::showColourspace
+                                  | juce::ColourSelector::showColourAtTop,
+                              4, 7);
+    selector.setLookAndFeel (getSliderLookAndFeel());
+    selector.setSize (300, 320);
+    selector.setCurrentColour (juce::Colour (200, 90, 40));
+
+    const auto background = selector.findColour (juce::ColourSelector::backgroundColourId);
+    const auto caption = selector.findColour (juce::ColourSelector::labelTextColourId);
+    EXPECT_GT (std::abs (background.getPerceivedBrightness() - caption.getPerceivedBrightness()), 0.6f)
+        << background.toDisplayString (true) << " / " << caption.toDisplayString (true);
+
+    auto picture = selector.createComponentSnapshot (selector.getLocalBounds());
+    testsupport::saveScreenshot (picture, "colour-picker");
+    // The "Red:" caption left of the first slider holds ink of the caption's colour.
+    auto* red = selector.getChannelSlider (0);
+    ASSERT_NE (red, nullptr);
+    int ink = 0;
+    for (int y = red->getY(); y < red->getBottom(); ++y)
+        for (int x = 0; x < red->getX() - 8; ++x)
+            if (std::abs (picture.getPixelAt (x, y).getPerceivedBrightness() - caption.getPerceivedBrightness()) < 0.25f)
+                ++ink;
+    EXPECT_GT (ink, 10);
+    selector.setLookAndFeel (nullptr);
+}
+
+TEST (SxComboBox, TheBlendBoxOfALayerRowShowsItsTextWhole)
+{
+    // The layer row's blend box: 100 x 17, dark text on white.
+    SxComboBox box ("paintComboBox", 120, false);
+    box.setColour (juce::ComboBox::backgroundColourId, juce::Colours::white);
+    box.setColour (juce::ComboBox::textColourId, juce::Colours::black);
+    box.addItem ("Soft Paint", 4);
+    box.setBounds (0, 0, 100, 17);
+    box.setSelectedId (4, juce::dontSendNotification);
+    box.resized();
+
+    juce::Label* label = nullptr;
+    for (auto* child : box.getChildren())
+        if (auto* l = dynamic_cast<juce::Label*> (child))
+            label = l;
+    ASSERT_NE (label, nullptr);
+    const auto room = label->getHeight() - label->getBorderSize().getTopAndBottom();
+    EXPECT_LE (label->getFont().getHeight(), (float) room);
+    EXPECT_LE (label->getFont().getStringWidth ("Soft Paint"), label->getWidth() - label->getBorderSize().getLeftAndRight());
+    EXPECT_EQ (box.getItemFont().getHeight(), SxComboBox::itemFontHeight) << "the item's own font is kept";
+
+    // A box of the usual height keeps the item font as it is.
+    box.setBounds (0, 0, 150, 30);
+    box.resized();
+    EXPECT_EQ (label->getFont().getHeight(), SxComboBox::itemFontHeight);
+
+    box.setBounds (0, 0, 100, 17);
+    box.resized();
+    testsupport::saveScreenshot (box, "blend-combo");
 }

@@ -1,5 +1,6 @@
 #include "KitTestHelpers.h"
 #include "RecordingKitShell.h"
+#include "TestSupport.h"
 #include "kit/looks/SxColorComponent.h"
 #include "kit/buttons/SxCheckbox.h"
 #include "kit/pickers/SxLabelColorPicker.h"
@@ -44,7 +45,16 @@ TEST (SxPreferenceComponent, WithoutSettingsShowsTheDefaults)
 
     auto* chip = dynamic_cast<SxLabelColorPicker*> (kittest::findNamed (*f.panel, "backgroundColorChip"));
     ASSERT_NE (chip, nullptr);
-    EXPECT_EQ (chip->getBounds(), juce::Rectangle<int> (170, 52, 120, 35));
+    EXPECT_EQ (chip->getBounds().getRight(), 290);
+    EXPECT_EQ (chip->getBounds().getY(), 52);
+    EXPECT_EQ (chip->getBounds().getHeight(), 35);
+    // The caption is whole: its right-aligned text starts inside the chip.
+    auto* caption = dynamic_cast<juce::Label*> (kittest::findNamed (*chip, "SxLabelColorPickerLabel"));
+    ASSERT_NE (caption, nullptr);
+    EXPECT_EQ (caption->getText(), "Background Color");
+    const int textWidth = caption->getFont().getStringWidth (caption->getText());
+    EXPECT_GE (caption->getRight() - caption->getBorderSize().getRight() - textWidth, 0);
+    testsupport::saveScreenshot (*f.panel, "preferences");
     EXPECT_TRUE (chip->getPicker()->isAlphaEnabled());
     EXPECT_EQ (chip->getPicker()->getColour(), packedColour (255, 255, 255, 0));
 

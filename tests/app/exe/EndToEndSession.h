@@ -1,0 +1,346 @@
+#pragma once
+
+// What the end-to-end tests share: the real program started with a fresh home
+// on the runner's display, read through captures of its windows and driven
+// only by X input through xdotool.
+
+#include "ProgramEnvironment.h"
+#include "TestSupport.h"
+#include "platform/Processes.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// After the test framework: X11 defines None, which it uses as a name.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <functional>
+#include <iostream>
+
+namespace endtoend
+{
+const juce::File program (CORVELLA_PRO_EXECUTABLE);
+const juce::File launchScript (CORVELLA_LAUNCH_SCRIPT);
+const juce::File screenshotFolder (CORVELLA_SCREENSHOT_FOLDER);
+
+// Generous: a sanitizer build on a loaded two-core machine starts, renders and
+// saves many times slower than a release build on a desktop.
+constexpr int windowTimeoutMs = 90000;
+constexpr int stepTimeoutMs = 60000;
+// One click's effect (a tips page turned, a style applied); a lost click is
+// made again after it.
+constexpr int clickTimeoutMs = 20000;
+constexpr int pollMs = 200;
+// A full-size render and write of a small picture, with the activity windows.
+constexpr int saveTimeoutMs = 120000;
+// JPEG rounding may part the channels of a grey by a step or two.
+constexpr int greyTolerance = 4;
+// The framework's save dialog: its file box is 63 px above the bottom edge.
+constexpr int fileBoxFromBottom = 63;
+// An idle program (timers, a blinking caret) uses a few hundredths of a processor.
+constexpr int idleTicksPerSecond = 8;
+// How long the window must stay unchanged to count as settled.
+constexpr int stillMs = 2000;
+
+// The tips panel is 680 px wide; its white outline is 3 px wide, 2 px inside.
+constexpr int tipsWidth = 680;
+
+struct Rgb
+{
+    int r = 0, g = 0, b = 0;
+    bool isWhite() const { return r >= 235 && g >= 235 && b >= 235; }
+    bool isGrey (int tolerance) const { return std::abs (r - g) <= tolerance && std::abs (g - b) <= tolerance && std::abs (r - b) <= tolerance; }
+};
+
+/** A capture of a window's pixels. */
+struct Capture
+{
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+
+    bool isValid() const { return width > 0 && height > 0; }
+    Rgb at (int x, int y) const { return pixels[(size_t) (y * width + x)]; }
+    bool sameAs (const Capture& other, const juce::Rectangle<int>& area) const
+    {
+        if (other.width != width || other.height != height)
+            return false;
+        const auto a = area.getIntersection ({ 0, 0, width, height });
+        for (int y = a.getY(); y < a.getBottom(); ++y)
+            for (int x = a.getX(); x < a.getRight(); ++x)
+            {
+                const auto p = at (x, y), q = other.at (x, y);
+                if (p.r != q.r || p.g != q.g || p.b != q.b)
+                    return false;
+            }
+        return true;
+    }
+    void save (const juce::File& file) const
+    {
+        if (! isValid())
+            return;
+        juce::Image image (juce::Image::RGB, width, height, false);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto p = at (x, y);
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) p.r, (juce::uint8) p.g, (juce::uint8) p.b));
+            }
+        testsupport::writePng (image, file);
+    }
+};
+
+inline int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
+
+/** Reads the screen; all input goes through xdotool. */
+class ScreenReader
+{
+public:
+    ScreenReader()
+    {
+        XSetErrorHandler (ignoreXErrors);
+        display = XOpenDisplay (nullptr);
+    }
+    ~ScreenReader()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+    bool isOpen() const { return display != nullptr; }
+
+    juce::Rectangle<int> sizeOf (Window w) const
+    {
+        XWindowAttributes a {};
+        if (! XGetWindowAttributes (display, w, &a) || a.map_state != IsViewable)
+            return {};
+        return { a.x, a.y, a.width, a.height };
+    }
+
+    Capture capture (Window w) const
+    {
+        Capture c;
+        const auto size = sizeOf (w);
+        if (size.isEmpty())
+            return c;
+        auto* image = XGetImage (display, w, 0, 0, (unsigned) size.getWidth(), (unsigned) size.getHeight(), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return c;
+        c.width = size.getWidth();
+        c.height = size.getHeight();
+        c.pixels.resize ((size_t) (c.width * c.height));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+            {
+                const auto p = XGetPixel (image, x, y);
+                c.pixels[(size_t) (y * c.width + x)] = { (int) ((p >> 16) & 0xff), (int) ((p >> 8) & 0xff), (int) (p & 0xff) };
+            }
+        XDestroyImage (image);
+        return c;
+    }
+
+private:
+    Display* display = nullptr;
+};
+
+/** Runs xdotool (bounded by timeout(1), so nothing here can hang) and answers its output. */
+struct Xdotool
+{
+    static bool run (const juce::StringArray& arguments, int timeoutMs, juce::String* output = nullptr)
+    {
+        juce::StringArray command { "timeout", "-k", "5", juce::String (juce::jmax (1, timeoutMs / 1000)), "xdotool" };
+        command.addArray (arguments);
+        juce::ChildProcess process;
+        if (! process.start (command, juce::ChildProcess::wantStdOut))
+            return false;
+        const auto text = process.readAllProcessOutput();
+        if (! process.waitForProcessToFinish (timeoutMs + 10000))
+        {
+            process.kill();
+            return false;
+        }
+        if (output != nullptr)
+            *output = text;
+        return process.getExitCode() == 0;
+    }
+
+    static bool clickAt (Window w, int x, int y)
+    {
+        return run ({ "mousemove", "--window", juce::String ((juce::int64) w), juce::String (x), juce::String (y), "click", "1" },
+                    stepTimeoutMs);
+    }
+
+    static bool focus (Window w)
+    {
+        return run ({ "windowactivate", "--sync", juce::String ((juce::int64) w) }, stepTimeoutMs);
+    }
+
+    static bool keys (const juce::StringArray& keyNames)
+    {
+        juce::StringArray arguments { "key", "--delay", "60" };
+        arguments.addArray (keyNames);
+        return run (arguments, stepTimeoutMs);
+    }
+
+    static bool type (const juce::String& text) { return run ({ "type", "--delay", "40", text }, stepTimeoutMs); }
+
+    /** The visible windows whose title matches the pattern (a regular expression). */
+    static juce::Array<Window> windowsNamed (const juce::String& pattern, int timeoutMs)
+    {
+        juce::String out;
+        juce::Array<Window> found;
+        if (run ({ "search", "--sync", "--onlyvisible", "--name", pattern }, timeoutMs, &out))
+            for (const auto& line : juce::StringArray::fromLines (out))
+                if (line.trim().isNotEmpty())
+                    found.add ((Window) line.trim().getLargeIntValue());
+        return found;
+    }
+
+    static juce::Array<Window> windowsOfProcess (pid_t pid, int timeoutMs)
+    {
+        juce::String out;
+        juce::Array<Window> found;
+        if (run ({ "search", "--sync", "--onlyvisible", "--pid", juce::String (pid) }, timeoutMs, &out))
+            for (const auto& line : juce::StringArray::fromLines (out))
+                if (line.trim().isNotEmpty())
+                    found.add ((Window) line.trim().getLargeIntValue());
+        return found;
+    }
+};
+
+/** Polls until the condition holds or the time is up. */
+inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    for (;;)
+    {
+        if (condition())
+            return true;
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::Thread::sleep (pollMs);
+    }
+}
+
+/** The tips panel's white outline: on a row through the panel its left and
+    right strokes lie the panel's width (less the outline's inset) apart. */
+inline bool showsTips (const Capture& c)
+{
+    if (! c.isValid())
+        return false;
+    const int span = tipsWidth - 5;
+    int rowsWithOutline = 0;
+    for (const int y : { c.height / 2 - 100, c.height / 2, c.height / 2 + 100 })
+    {
+        if (y < 0 || y >= c.height)
+            continue;
+        for (int x = 0; x + span < c.width; ++x)
+            if (c.at (x, y).isWhite() && (c.at (x + span, y).isWhite() || c.at (x + span - 1, y).isWhite() || c.at (x + span + 1, y).isWhite()))
+            {
+                ++rowsWithOutline;
+                break;
+            }
+    }
+    return rowsWithOutline == 3;
+}
+
+/** The program under test, started on a picture, watched through captures of
+    its main window and ended with the test whatever happened. */
+class Session
+{
+public:
+    ~Session()
+    {
+        if (app.isRunning())
+            app.terminate (3000);
+    }
+
+    bool start (const juce::File& picture)
+    {
+        started = juce::Time::getMillisecondCounter();
+        return screen.isOpen() && app.start (launchScript, { program.getFullPathName(), picture.getFullPathName() });
+    }
+
+    /** The main window: the largest visible window of the process. */
+    bool findMainWindow()
+    {
+        return waitUntil ([&]
+        {
+            int largest = 0;
+            for (auto w : Xdotool::windowsOfProcess (app.pid(), 10000))
+                if (const auto size = screen.sizeOf (w); size.getWidth() * size.getHeight() > largest)
+                {
+                    largest = size.getWidth() * size.getHeight();
+                    mainWindow = w;
+                }
+            return mainWindow != 0 || ! app.isRunning();
+        }, windowTimeoutMs) && mainWindow != 0;
+    }
+
+    /** The main window, or another window of the program. */
+    const Capture& capture (Window w = 0)
+    {
+        last = screen.capture (w != 0 ? w : mainWindow);
+        return last;
+    }
+
+    /** Waits for the area to hold still for a while (so a render or an
+        animation has finished). */
+    bool waitUntilStill (const juce::Rectangle<int>& area, int timeoutMs, Window w = 0)
+    {
+        auto previous = capture (w);
+        int stillFor = 0;
+        return waitUntil ([&]
+        {
+            stillFor = capture (w).isValid() && last.sameAs (previous, area) ? stillFor + pollMs : 0;
+            previous = last;
+            return stillFor >= stillMs;
+        }, timeoutMs);
+    }
+
+    /** The processor time the program has used so far, in clock ticks (all threads). */
+    long cpuTicks()
+    {
+        const auto fields = juce::StringArray::fromTokens (
+            juce::File ("/proc/" + juce::String (app.pid()) + "/stat").loadFileAsString().fromLastOccurrenceOf (")", false, false), true);
+        // After the name: state is field 3, utime 14 and stime 15.
+        return fields.size() > 12 ? fields[11].getLargeIntValue() + fields[12].getLargeIntValue() : -1;
+    }
+
+    /** Waits until the program has used almost no processor time for two
+        seconds running: no render, no preview, no animation under way. */
+    bool waitUntilIdle (int timeoutMs)
+    {
+        int quietSeconds = 0;
+        auto previous = cpuTicks();
+        return waitUntil ([&]
+        {
+            juce::Thread::sleep (1000 - pollMs);
+            const auto now = cpuTicks();
+            quietSeconds = now >= 0 && now - previous <= idleTicksPerSecond ? quietSeconds + 1 : 0;
+            previous = now;
+            return quietSeconds >= 2;
+        }, timeoutMs);
+    }
+
+    /** Keeps the last capture beside the test binary, for the failure message. */
+    juce::String failedAt (const juce::String& step) const
+    {
+        const auto file = screenshotFolder.getChildFile ("end-to-end-" + step + ".png");
+        last.save (file);
+        return "failed at " + step + " (the window as last seen: " + file.getFullPathName() + ")";
+    }
+
+    void progress (const char* step) const
+    {
+        std::cout << "[" << juce::String ((juce::Time::getMillisecondCounter() - started) / 1000.0, 1) << " s] " << step << std::endl;
+    }
+
+    ScreenReader screen;
+    platform::StartedProcess app;
+    Window mainWindow = 0;
+    Capture last;
+
+private:
+    juce::uint32 started = 0;
+};
+} // namespace endtoend
