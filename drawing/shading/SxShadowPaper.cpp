@@ -157,7 +157,9 @@ void renderShadowPaper (const SxShading& shading, SxImageRgbaBytes& image, const
 {
     if (! usable (image, mask, reliefMap, paperMap))
         return;
-    const auto [lowest, highest] = reliefMap.getHeightRange();
+    // Plain names, not a structured binding: the lambdas below capture them.
+    const auto range = reliefMap.getHeightRange();
+    const float lowest = range.first, highest = range.second;
     auto lights = prepareLights (shading, reliefMap, strength, lowest, highest);
     if (lights.empty())
         return;

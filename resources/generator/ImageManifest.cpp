@@ -1,5 +1,7 @@
 #include "ImageManifest.h"
 
+#include "platform/StrictUtf8.h"
+
 #include <dirent.h>
 #include <algorithm>
 #include <cstring>
@@ -95,9 +97,10 @@ std::vector<Screenshot> readScreenshots (const juce::File& folder)
     while (auto* entry = ::readdir (dir))
     {
         const char* raw = entry->d_name;
-        if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
+        const auto decoded = platform::strictUtf8Text (raw, std::strlen (raw));
+        if (! decoded.has_value())
             continue;
-        const auto name = juce::String::fromUTF8 (raw);
+        const auto& name = *decoded;
         if (! name.endsWithIgnoreCase (".png"))
             continue;
         auto picture = juce::ImageFileFormat::loadFrom (folder.getChildFile (name));

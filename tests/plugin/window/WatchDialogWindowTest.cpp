@@ -86,12 +86,12 @@ std::uint64_t transientFor (std::uint64_t window)
     return (std::uint64_t) text.fromFirstOccurrenceOf ("0x", false, false).trim().getHexValue64();
 }
 
-/** Where the screenshots of window tests go: CORVELLA_SCREENSHOT_DIR, else "screenshots" in the working folder. */
+/** Where the screenshots of window tests go: CORVELLA_SCREENSHOT_DIR, else the folder the contact sheet shows. */
 juce::File screenshotFolder()
 {
     const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("CORVELLA_SCREENSHOT_DIR", {});
     auto folder = fromEnvironment.isNotEmpty() ? juce::File (fromEnvironment)
-                                               : juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots");
+                                               : juce::File (CORVELLA_SCREENSHOT_SHEET_FOLDER);
     folder.createDirectory();
     return folder;
 }
