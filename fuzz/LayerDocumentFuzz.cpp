@@ -1,7 +1,4 @@
-#include "layers/autopaint/CorvellaAutoLayer.h"
-#include "layers/effects/CorvellaBaseEffect.h"
-#include "layers/paint/CorvellaColorizeLayer.h"
-#include "layers/paint/CorvellaPaintLayer.h"
+#include "FuzzProductLayers.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/StaticImageLayer.h"
 
@@ -16,33 +13,6 @@
 // one's loader sees the damaged input.
 namespace
 {
-/** The product's layer types, in the application's registration order. */
-struct FuzzPrototypes
-{
-    FuzzPrototypes()
-    {
-        LayerManager::clearLayerPrototypes();
-        for (Layer* prototype : { (Layer*) &effect, (Layer*) &paint, (Layer*) &colorize, (Layer*) &autoPaint })
-            LayerManager::registerLayerPrototype (prototype);
-    }
-
-    ~FuzzPrototypes() { LayerManager::clearLayerPrototypes(); }
-
-    CorvellaBaseEffect effect;
-    CorvellaPaintLayer paint;
-    CorvellaColorizeLayer colorize;
-    CorvellaAutoLayer autoPaint;
-};
-
-SxRef<SxImageRgbaBytes> makePhotograph()
-{
-    auto photo = makeSxRef<SxImageRgbaBytes> (8, 6);
-    for (int y = 0; y < photo->height; ++y)
-        for (int x = 0; x < photo->width; ++x)
-            photo->setPixel (0xffu | (juce::uint32) (x * 30) << 8 | (juce::uint32) (y * 40) << 16, x, y);
-    return photo;
-}
-
 LayerManager& makeStack (LayerManager& manager, SxImageRgbaBytes* photo)
 {
     auto base = std::make_unique<StaticImageLayer>();
@@ -56,7 +26,7 @@ LayerManager& makeStack (LayerManager& manager, SxImageRgbaBytes* photo)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     static FuzzPrototypes prototypes;
-    static auto photo = makePhotograph();
+    static auto photo = makeFuzzPhotograph();
 
     juce::MemoryInputStream in (data, size, false);
     SxPropertySet set;

@@ -1,9 +1,6 @@
+#include "FuzzProductLayers.h"
 #include "app/document/ProjectFiles.h"
 #include "core/AppServices.h"
-#include "layers/autopaint/CorvellaAutoLayer.h"
-#include "layers/effects/CorvellaBaseEffect.h"
-#include "layers/paint/CorvellaColorizeLayer.h"
-#include "layers/paint/CorvellaPaintLayer.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/StaticImageLayer.h"
 #include "workspace/colours/ColorHistoryAddon.h"
@@ -33,21 +30,6 @@ struct ScratchServices final : AppServices
     }
 };
 
-struct Prototypes
-{
-    Prototypes()
-    {
-        LayerManager::clearLayerPrototypes();
-        for (Layer* prototype : { (Layer*) &effect, (Layer*) &paint, (Layer*) &colorize, (Layer*) &autoPaint })
-            LayerManager::registerLayerPrototype (prototype);
-    }
-    ~Prototypes() { LayerManager::clearLayerPrototypes(); }
-    CorvellaBaseEffect effect;
-    CorvellaPaintLayer paint;
-    CorvellaColorizeLayer colorize;
-    CorvellaAutoLayer autoPaint;
-};
-
 /** Opens the read project and saves it to target; the saved bytes. */
 juce::MemoryBlock openAndSave (projectfiles::ProjectContents& contents, const juce::File& target)
 {
@@ -72,7 +54,7 @@ juce::MemoryBlock openAndSave (projectfiles::ProjectContents& contents, const ju
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     static ScratchServices services;
-    static Prototypes prototypes;
+    static FuzzPrototypes prototypes;
     AppServices::install (&services);
 
     const auto folder = ScratchServices::folder();

@@ -1,7 +1,4 @@
-#include "layers/autopaint/CorvellaAutoLayer.h"
-#include "layers/effects/CorvellaBaseEffect.h"
-#include "layers/paint/CorvellaColorizeLayer.h"
-#include "layers/paint/CorvellaPaintLayer.h"
+#include "FuzzProductLayers.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/StaticImageLayer.h"
 #include "workspace/browser/StyleFileWriter.h"
@@ -17,30 +14,6 @@
 // (effect style, layer style by extension, layer style by folder).
 namespace
 {
-struct Prototypes
-{
-    Prototypes()
-    {
-        LayerManager::clearLayerPrototypes();
-        for (Layer* prototype : { (Layer*) &effect, (Layer*) &paint, (Layer*) &colorize, (Layer*) &autoPaint })
-            LayerManager::registerLayerPrototype (prototype);
-    }
-    ~Prototypes() { LayerManager::clearLayerPrototypes(); }
-    CorvellaBaseEffect effect;
-    CorvellaPaintLayer paint;
-    CorvellaColorizeLayer colorize;
-    CorvellaAutoLayer autoPaint;
-};
-
-SxRef<SxImageRgbaBytes> makePhotograph()
-{
-    auto photo = makeSxRef<SxImageRgbaBytes> (8, 6);
-    for (int y = 0; y < photo->height; ++y)
-        for (int x = 0; x < photo->width; ++x)
-            photo->setPixel (0xffu | (juce::uint32) (x * 30) << 8 | (juce::uint32) (y * 40) << 16, x, y);
-    return photo;
-}
-
 /** Applies the style to a fresh stack over the photograph and saves it as the style saver does. */
 juce::MemoryBlock applyAndSave (const stylefiles::ReadResult& style, SxImageRgbaBytes* photo, SxPropertySet& saved)
 {
@@ -64,8 +37,8 @@ juce::MemoryBlock applyAndSave (const stylefiles::ReadResult& style, SxImageRgba
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static Prototypes prototypes;
-    static auto photo = makePhotograph();
+    static FuzzPrototypes prototypes;
+    static auto photo = makeFuzzPhotograph();
     if (size == 0)
         return 0;
 
