@@ -91,3 +91,18 @@ TEST (SpecialFolders, DocumentsFallBackToAnExistingFolderBelowHomeThenHome)
     ASSERT_TRUE (home.file ("Documents").createDirectory());
     EXPECT_EQ (SpecialFolders::documents(), home.file ("Documents"));
 }
+
+// The seed corpus of fuzz/SubPathFuzz: sub-paths as stored settings and hand-over records hold them.
+TEST (SpecialFolders, WritesTheSubPathFuzzSeedCorpus)
+{
+    const auto folder = testsupport::fuzzSeedFolder ("SubPathFuzz");
+    ASSERT_TRUE (folder.isDirectory());
+    const std::pair<const char*, const char*> seeds[] = {
+        { "windows-style", "\\VantoroCommon\\CrashDumps\\" },
+        { "plain", "Corvella Pro/Styles" },
+        { "climbing", "..\\..\\etc" },
+        { "home", "~/Pictures" },
+    };
+    for (const auto& [name, text] : seeds)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText (text));
+}
