@@ -7,9 +7,33 @@
 
 // A property set read from XML (projects, styles, downloads) is kept in the
 // stream form inside projects. Whatever XML it came from, the set must survive
-// XML → set → stream → set → XML: the same pairs, and the same XML for a set
-// without images (which the stream form does not carry). The XML a set writes
-// reads back to the same XML, images and all.
+// XML → set → stream → set → XML: the same pairs, and the same XML pairs for a
+// set without images (which the stream form does not carry). The XML a set writes
+// reads back to the same XML, images and all. A property list's order carries
+// nothing (a stray key read from outside may move behind the ones the set
+// writes), so the lists are compared as pairs.
+namespace
+{
+juce::StringPairArray pairsOf (const juce::XmlElement& plist)
+{
+    juce::StringPairArray pairs;
+    if (auto* dict = plist.getFirstChildElement())
+        for (auto* key = dict->getFirstChildElement(); key != nullptr; key = key->getNextElement())
+            if (auto* value = key->getNextElement())
+            {
+                pairs.set (key->getAllSubText(), value->getAllSubText());
+                key = value;
+            }
+    return pairs;
+}
+
+bool samePairs (const juce::XmlElement& a, const juce::XmlElement& b)
+{
+    const auto first = pairsOf (a), second = pairsOf (b);
+    return first.size() == second.size() && first == second;
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     juce::MemoryInputStream in (data, size, false);
@@ -23,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (firstXml == nullptr)
         return 0; // an image too large for its record has no XML form
 
-    // The XML a set writes reads back to the same set: the same XML, images too.
+    // The XML a set writes reads back to the same set: the same pairs, images too.
     {
         SxPropertySet again;
         again.restoreFromXml (*firstXml);
         const auto againXml = again.createXml();
-        if (againXml == nullptr || againXml->toString() != firstXml->toString())
+        if (againXml == nullptr || ! samePairs (*againXml, *firstXml))
             __builtin_trap();
     }
 
@@ -49,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     const auto secondXml = second.createXml();
-    if (secondXml == nullptr || secondXml->toString() != firstXml->toString())
+    if (secondXml == nullptr || ! samePairs (*secondXml, *firstXml))
         __builtin_trap();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/FileReplace.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 using namespace exifformat;
@@ -270,6 +271,14 @@ void ExifReader::buildMinimalExifSection()
     d[1] = (uint8_t) d.size();
 
     deleteSectionOfType (markerApp1);
+    // A further EXIF section (a second camera block) would be read after the new
+    // one and put its own date back: the new section is the file's only one.
+    sections.erase (std::remove_if (sections.begin(), sections.end(), [] (const Section& s)
+                                    {
+                                        return s.type == markerApp1 && s.data.size() >= 2 + 6
+                                            && std::memcmp (s.data.data() + 2, "Exif\0\0", 6) == 0;
+                                    }),
+                    sections.end());
     insertSection (markerApp1, d);
     const auto& held = sections.front();
     parseExifSection (held.data.data(), held.data.size());

@@ -4,6 +4,7 @@
 #include "core/exif/ExifReader.h"
 #include "core/imageformats/JpegImageFormat.h"
 #include "../support/TestSupport.h"
+#include "../support/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -488,4 +489,22 @@ TEST (ExifWriter, WritesIntegersInTheParsedByteOrder)
         const std::vector<uint8_t> expected = bigEndian ? std::vector<uint8_t> { 1, 2, 3, 4 } : std::vector<uint8_t> { 4, 3, 2, 1 };
         EXPECT_EQ (std::vector<uint8_t> (b, b + 4), expected);
     }
+}
+
+// A file whose sections the fuzzer mixed up: after the unknown sections go and
+// a minimal EXIF section is built, the written file reads back with the same date.
+TEST (ExifWriter, MinimalSectionOfAMixedUpFileReadsBackWithItsDate)
+{
+    juce::MemoryBlock data;
+    ASSERT_TRUE (testsupport::fuzzRegressionFolder().getChildFile ("exif-minimal-section-date.jpg").loadFileAsData (data));
+    ExifReader reader, again;
+    reader.readJpegData (data.getData(), data.getSize(), ExifReader::readAnyFile | ExifReader::readImage);
+    reader.resetOrientationTags();
+    reader.deleteUnknownSections();
+    reader.buildMinimalExifSection();
+    ASSERT_TRUE (reader.hasWholeFile());
+    juce::MemoryOutputStream written;
+    ASSERT_FALSE (reader.writeJpegToStream (written).failed());
+    EXPECT_EQ (again.readJpegData (written.getData(), written.getDataSize(), ExifReader::readMetadata), 1);
+    EXPECT_EQ (again.getImageInfo().dateTime, reader.getImageInfo().dateTime);
 }

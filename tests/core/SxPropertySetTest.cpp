@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "HostileXml.h"
 #include "core/SxPixelHelpers.h"
 #include "core/SxImageRecords.h"
 #include "core/SafeXml.h"
@@ -439,4 +440,28 @@ TEST (SxPropertySetStoredText, ReferencesToNonCharactersInAFileAreRefused)
                               "<plist><dict><key>k</key><string>&#x110000;</string></dict></plist>",
                               "<plist><dict><key>k</key><string>&#9x;</string></dict></plist>" })
         EXPECT_EQ (parseXmlText (text), nullptr) << text;
+}
+
+// A list whose image count runs past its images, with misspelt alpha keys: the
+// XML a set writes must read back to the same set.
+TEST (SxPropertySet, XmlWrittenBackReadsToTheSameSetWhenCountsRunPastTheImages)
+{
+    const auto xml = parseXmlFile (testsupport::fuzzRegressionFolder().getChildFile ("plist-image-count-beyond-images.xml"));
+    ASSERT_TRUE (xml != nullptr);
+    SxPropertySet first;
+    first.restoreFromXml (*xml);
+    const auto firstXml = first.createXml();
+    ASSERT_TRUE (firstXml != nullptr);
+    SxPropertySet again;
+    again.restoreFromXml (*firstXml);
+    const auto againXml = again.createXml();
+    ASSERT_TRUE (againXml != nullptr);
+    // The order of a list carries nothing: a stray key read from outside may
+    // move behind the keys the set writes, but every pair comes back.
+    SxPropertySet fromFirst, fromAgain;
+    fromFirst.restoreFromXml (*firstXml);
+    fromAgain.restoreFromXml (*againXml);
+    EXPECT_EQ (fromAgain.getAllProperties(), fromFirst.getAllProperties());
+    EXPECT_EQ (fromAgain.getAllProperties().size(), fromFirst.getAllProperties().size());
+    EXPECT_EQ (fromAgain.getNumImages(), 1);
 }
