@@ -1,3 +1,4 @@
+#include "PluginRunFixture.h"
 #include "TestSupport.h"
 #include "platform/HandOverCodec.h"
 #include "platform/Processes.h"
@@ -17,17 +18,10 @@ using testhost::TestHost;
 
 namespace
 {
-const juce::File pluginLibrary (CORVELLA_PLUGIN_LIBRARY);
-const juce::File fakeApplication (CORVELLA_FAKE_APPLICATION);
+using plugintest::fakeApplication;
+using plugintest::pluginLibrary;
+using plugintest::runAndRead;
 const std::string fakeAction = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<actionData EffectName=\"Invert\"/>\n";
-
-juce::String runAndRead (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    if (! process.start (command))
-        return {};
-    return process.readAllProcessOutput();
-}
 
 std::uint32_t u32At (const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((std::uint32_t) p[3] << 24); }
 std::string codeAt (const std::uint8_t* p) { return std::string (reinterpret_cast<const char*> (p), 4); }
@@ -81,26 +75,9 @@ std::vector<std::uint8_t> inverted (int mode, int planes, const std::uint8_t* sa
     return out;
 }
 
-class PluginRun : public ::testing::Test
+class PluginRun : public plugintest::PluginRunFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (host.isLoaded()) << pluginLibrary.getFullPathName();
-        ASSERT_TRUE (home.createDirectory());
-        ASSERT_TRUE (log.createDirectory());
-    }
-
-    void installFake (const juce::String& behaviour)
-    {
-        auto target = programFiles.getChildFile ("Vantoro Software").getChildFile ("Corvella Pro");
-        ASSERT_TRUE (target.getParentDirectory().createDirectory());
-        ASSERT_TRUE (fakeApplication.copyFileTo (target));
-        ASSERT_TRUE (target.setExecutePermission (true));
-        behaviourSetting.reset(); // restores the earlier value before the new one is set
-        behaviourSetting = std::make_unique<testsupport::ScopedEnvironment> ("CORVELLA_FAKE_BEHAVIOUR", behaviour);
-    }
-
     /** The request as the application found it. */
     platform::HandOverRequest requestSeen()
     {
@@ -110,16 +87,6 @@ protected:
         return request;
     }
 
-    pid_t childPid() const { return log.getChildFile ("pid.txt").loadFileAsString().getIntValue(); }
-
-    testsupport::TempFolder root;
-    juce::File home = root.file ("home"), programFiles = root.file ("programs"), log = root.file ("log");
-    testsupport::ScopedEnvironment dataHome { "XDG_DATA_HOME", home.getFullPathName() };
-    testsupport::ScopedEnvironment programs { "CORVELLA_PROGRAM_FILES", programFiles.getFullPathName() };
-    testsupport::ScopedEnvironment logSetting { "CORVELLA_FAKE_LOG", log.getFullPathName() };
-    std::unique_ptr<testsupport::ScopedEnvironment> behaviourSetting;
-    platform::HandOverFiles files { home };
-    TestHost host { pluginLibrary };
 };
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "../PluginRunFixture.h"
 #include "TestSupport.h"
 #include "platform/HandOverCodec.h"
 #include "platform/Processes.h"
@@ -20,8 +21,8 @@ using testhost::TestHost;
 
 namespace
 {
-const juce::File pluginLibrary (CORVELLA_PLUGIN_LIBRARY);
-const juce::File fakeApplication (CORVELLA_FAKE_APPLICATION);
+using plugintest::fakeApplication;
+using plugintest::pluginLibrary;
 const juce::String titlePattern ("^Corvella 2 Plugin$");
 
 // Dialog units to pixels for a 6 × 13 base unit (the "fixed" font's cell):
@@ -29,13 +30,7 @@ const juce::String titlePattern ("^Corvella 2 Plugin$");
 int unitsX (int units) { return (units * 6 * 2 + 4) / 8; }
 int unitsY (int units) { return (units * 13 * 2 + 8) / 16; }
 
-juce::String run (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    if (! process.start (command))
-        return {};
-    return process.readAllProcessOutput();
-}
+juce::String run (const juce::StringArray& command) { return plugintest::runAndRead (command); }
 
 /** The shown wait window's id, waiting for it up to the time given; 0 if none came. */
 std::uint64_t findDialog (std::chrono::milliseconds patience)
@@ -142,14 +137,14 @@ private:
     JUCE_DECLARE_NON_COPYABLE (HostWindow)
 };
 
-class WatchWindow : public ::testing::Test
+class WatchWindow : public plugintest::PluginRunFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (host.isLoaded()) << pluginLibrary.getFullPathName();
-        ASSERT_TRUE (home.createDirectory());
-        ASSERT_TRUE (log.createDirectory());
+        PluginRunFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "window tests run on an X display";
         host.image = smallImage();
         host.options.watchWindow = true;
@@ -157,16 +152,10 @@ protected:
 
     void installFake (const juce::String& behaviour)
     {
-        auto target = programFiles.getChildFile ("Vantoro Software").getChildFile ("Corvella Pro");
-        ASSERT_TRUE (target.getParentDirectory().createDirectory());
-        ASSERT_TRUE (fakeApplication.copyFileTo (target));
-        ASSERT_TRUE (target.setExecutePermission (true));
+        // A pid left by the run before would pass for the new start's.
         log.getChildFile ("pid.txt").deleteFile();
-        behaviourSetting.reset();
-        behaviourSetting = std::make_unique<testsupport::ScopedEnvironment> ("CORVELLA_FAKE_BEHAVIOUR", behaviour);
+        PluginRunFixture::installFake (behaviour);
     }
-
-    pid_t childPid() const { return log.getChildFile ("pid.txt").loadFileAsString().getIntValue(); }
 
     /** The shown dialog once the started application is up too (a user presses
         Cancel on a dialog whose application runs); 0 when either never came. */
@@ -199,14 +188,6 @@ protected:
         return result;
     }
 
-    testsupport::TempFolder root;
-    juce::File home = root.file ("home"), programFiles = root.file ("programs"), log = root.file ("log");
-    testsupport::ScopedEnvironment dataHome { "XDG_DATA_HOME", home.getFullPathName() };
-    testsupport::ScopedEnvironment programs { "CORVELLA_PROGRAM_FILES", programFiles.getFullPathName() };
-    testsupport::ScopedEnvironment logSetting { "CORVELLA_FAKE_LOG", log.getFullPathName() };
-    std::unique_ptr<testsupport::ScopedEnvironment> behaviourSetting;
-    platform::HandOverFiles files { home };
-    TestHost host { pluginLibrary };
 };
 } // namespace
 
