@@ -1,3 +1,4 @@
+#include "GreyPng.h"
 #include "FilterTestHelpers.h"
 #include "FilterTestImages.h"
 #include "../kit/ListTestContent.h"
@@ -15,21 +16,7 @@ using filterstest::tinySizes;
 using imagingtest::bytesOf;
 using imagingtest::wordsOf;
 
-/** A grey PNG whose value at (x, y) is value (x, y). */
-template <class Value>
-juce::MemoryBlock greyPng (int w, int h, Value&& value)
-{
-    juce::Image image (juce::Image::RGB, w, h, false);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const auto v = (juce::uint8) value (x, y);
-            image.setPixelAt (x, y, juce::Colour (v, v, v));
-        }
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return out.getMemoryBlock();
-}
+using testsupport::greyPng;
 
 /** The canvas and fibre textures a content container of the tests holds. */
 ContentContainerWriter& textureWriter()

@@ -1,26 +1,13 @@
 #pragma once
 
 #include "../../kit/ListTestContent.h"
+#include "GreyPng.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 namespace mediatest
 {
-/** A grey PNG whose value at (x, y) is value (x, y). */
-template <class Value>
-juce::MemoryBlock greyPng (int w, int h, Value&& value)
-{
-    juce::Image image (juce::Image::RGB, w, h, false);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const auto v = (juce::uint8) value (x, y);
-            image.setPixelAt (x, y, juce::Colour (v, v, v));
-        }
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return out.getMemoryBlock();
-}
+using testsupport::greyPng;
 
 /** The media and paper textures of the tests' container: "Gouche1".."4", "Realism-1".."4"
     and "Tex1".."4" in "Media" (each variant its own pattern) and flat ones in "Flat",
