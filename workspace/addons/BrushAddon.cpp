@@ -1,0 +1,215 @@
+#include "workspace/addons/BrushAddon.h"
+
+#include "core/SxImageAlphaByte.h"
+#include "core/SxImageRgbaBytes.h"
+#include "kit/buttons/SxRoundRectangleButton.h"
+#include "kit/layout/SxBounds.h"
+#include "kit/looks/KitImages.h"
+#include "layers/stack/Layer.h"
+#include "layers/stack/LayerShell.h"
+#include "workspace/tools/SxBrushTool.h"
+
+#include <cstring>
+
+namespace
+{
+// The rounded mask buttons: outline, pressed outline, fill, pressed fill (RGBA words).
+constexpr juce::uint32 maskButtonOutline = 0x454545ffu, maskButtonDownOutline = 0x818181ffu;
+constexpr juce::uint32 maskButtonFill = 0x4fc3d4ffu, maskButtonDownFill = 0x3b3b3bffu;
+constexpr int maskButtonCorner = 3;
+constexpr float captionFontHeight = 12.0f;
+} // namespace
+
+BrushAddon::BrushAddon (Layer* ownerLayer, int mode)
+    : AddonCallback (ownerLayer), maskMode (mode != 0)
+{
+}
+
+BrushAddon::~BrushAddon()
+{
+    dropTool (paintTool);
+    dropTool (eraseTool);
+}
+
+juce::Slider* BrushAddon::getSizeSlider (int index) const
+{
+    return index == 0 ? sizeSlider1.getComponent() : index == 1 ? sizeSlider2.getComponent() : nullptr;
+}
+
+std::unique_ptr<SxBrushTool> BrushAddon::makeTool (const juce::String& name, int mode, juce::Rectangle<int> bounds,
+                                                   const juce::String& tooltip)
+{
+    const bool erases = mode != 0;
+    const auto normal = kitimages::get (erases ? "tool_effect-brush-off" : "tool_effect-brush-on");
+    const auto active = kitimages::get (erases ? "tool_effect-brush-off_active" : "tool_effect-brush-on_active");
+
+    auto tool = std::make_unique<SxBrushTool> (name, normal, normal, active, mode);
+    tool->setBrushHardness (toolHardness);
+    tool->brushCallback = this;
+    tool->hideMaskPreview = true;
+    // "x, y, left + w, top + h": placed by pixels, as it has no parent yet.
+    tool->setBounds (bounds);
+    tool->setTooltip (tooltip);
+    tool->setBrushSize (brushSize);
+    return tool;
+}
+
+void BrushAddon::createControls (Layer* layer)
+{
+    if (paintTool == nullptr)
+    {
+        paintTool = makeTool ("brushOnTool", 0, { 0, 0, 50, 27 }, "Remove the effect on specific parts of the image.");
+        eraseTool = makeTool ("brushOffTool", 1, { 48, 0, 50, 27 }, "Add back the effect that was removed.");
+        buildToolPanel (*paintTool, 1);
+        buildToolPanel (*eraseTool, 2);
+    }
+
+    if (layer != nullptr)
+    {
+        layer->addTool (paintTool.get());
+        layer->addTool (eraseTool.get());
+    }
+}
+
+void BrushAddon::buildToolPanel (SxBrushTool& tool, int index)
+{
+    auto& panel = tool.getOptionsComponent();
+    const auto suffix = juce::String (index);
+
+    auto* caption = new juce::Label ("brushSize", "Brush Size:");
+    caption->setFont (juce::Font (captionFontHeight));
+    panel.addAndMakeVisible (caption);
+    SxBounds::set (*caption, "0, 3, left + 190, top + 23");
+
+    auto* slider = new juce::Slider ("manualBrushSizeSlider");
+    slider->setSliderStyle (juce::Slider::LinearHorizontal);
+    slider->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    slider->setRange (minimumBrushSize, maximumBrushSize, 1.0);
+    slider->setValue (brushSize, juce::dontSendNotification);
+    slider->setBounds (65, 5, 150, 21);
+    slider->setTooltip ("Changes the diameter of the brush.");
+    if (owner != nullptr)
+        slider->addListener (owner);
+    panel.addAndMakeVisible (slider);
+    (index == 1 ? sizeSlider1 : sizeSlider2) = slider;
+
+    auto* maskCaption = new juce::Label ("strokesLabel" + suffix, "Mask:");
+    maskCaption->setFont (juce::Font (captionFontHeight));
+    maskCaption->setComponentID ("strokesLabel" + suffix);
+    panel.addAndMakeVisible (maskCaption);
+    SxBounds::set (*maskCaption, "220, 3, left + 42, top + 23");
+
+    juce::String previous = "strokesLabel" + suffix;
+    const std::pair<const char*, const char*> buttons[] = {
+        { "Fill", "Fill in the stroke mask. Will put paint on the entire image." },
+        { "Clear", "Clear the stroke mask. Will clear any paint strokes off the image." },
+        { "Invert", "Invert the strokes in the image." },
+    };
+
+    for (auto [text, tip] : buttons)
+    {
+        const auto name = juce::String (text).toLowerCase() + "Button" + suffix;
+        auto* button = new SxRoundRectangleButton (name, text, tip, maskButtonCorner, maskButtonOutline,
+                                                   maskButtonDownOutline, maskButtonFill, maskButtonDownFill);
+        button->setComponentID (name);
+        if (owner != nullptr)
+            button->addListener (owner);
+        panel.addAndMakeVisible (button);
+        const int gap = previous.startsWith ("strokesLabel") ? 1 : 7;
+        SxBounds::set (*button, previous + ".right + " + juce::String (gap) + ", 5, left + 65, top+20");
+        previous = name;
+    }
+}
+
+void BrushAddon::applySize()
+{
+    for (auto* tool : { paintTool.get(), eraseTool.get() })
+        if (tool != nullptr)
+            tool->setBrushSize (brushSize);
+
+    for (auto* slider : { sizeSlider1.getComponent(), sizeSlider2.getComponent() })
+        if (slider != nullptr)
+            slider->setValue (brushSize, juce::dontSendNotification);
+}
+
+bool BrushAddon::controlChanged (juce::Component* control)
+{
+    // Either tool's size slider sets the size; the other one follows.
+    if (auto* slider = dynamic_cast<juce::Slider*> (control);
+        slider != nullptr && slider->getName() == "manualBrushSizeSlider")
+    {
+        brushSize = (float) slider->getValue();
+        applySize();
+    }
+
+    return false;
+}
+
+void BrushAddon::sourceImageChanged (SxImageRgbaBytes* image, bool)
+{
+    mask = nullptr;
+
+    if (image != nullptr && image->width > 0 && image->height > 0)
+    {
+        auto fresh = makeSxRef<SxImageAlphaByte> (image->width, image->height);
+
+        if (fresh->hasPixels())
+        {
+            std::memset (fresh->pixels, maskMode ? 255 : 0, (size_t) fresh->width * (size_t) fresh->height);
+            mask = std::move (fresh);
+        }
+    }
+
+    if (paintTool != nullptr && paintTool->isActive())
+        paintTool->viewChanged();
+    else if (eraseTool != nullptr && eraseTool->isActive())
+        eraseTool->viewChanged();
+}
+
+void BrushAddon::dropTool (std::unique_ptr<SxBrushTool>& tool)
+{
+    if (tool == nullptr)
+        return;
+
+    if (owner != nullptr)
+        owner->removeTool (tool.get());
+
+    if (auto* shell = LayerShell::get())
+    {
+        if (tool->isActive())
+            shell->setActiveTool (nullptr, false);
+        shell->forgetTool (tool.get());
+    }
+
+    tool.reset();
+}
+
+void BrushAddon::removeControls()
+{
+    paintToolWasActive = paintTool != nullptr && paintTool->isActive();
+    eraseToolWasActive = eraseTool != nullptr && eraseTool->isActive();
+
+    dropTool (paintTool);
+    dropTool (eraseTool);
+}
+
+bool BrushAddon::keyPressed (const juce::KeyPress& key)
+{
+    const auto c = key.getTextCharacter();
+
+    if (c != '[' && c != ']')
+        return false;
+
+    const double minimum = sizeSlider1 != nullptr ? sizeSlider1->getMinimum() : (double) minimumBrushSize;
+    const double maximum = sizeSlider1 != nullptr ? sizeSlider1->getMaximum() : (double) maximumBrushSize;
+    // A tenth of the slider's maximum, whole.
+    const auto step = (double) (int) (maximum / 10.0);
+
+    if ((c == '[' && brushSize <= minimum) || (c == ']' && brushSize >= maximum))
+        return false;
+
+    brushSize = (float) (c == '[' ? juce::jmax (minimum, (double) brushSize - step)
+                                  : juce::jmin (maximum, (double) brushSize + step));
+    applySize();
+    return true;
+}
