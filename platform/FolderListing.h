@@ -16,4 +16,9 @@ namespace platform
     platform/StrictUtf8.h) are skipped.
     A missing or unreadable folder lists nothing. */
 std::vector<juce::File> listFiles (const juce::File& folder, const juce::StringArray& extensions);
+
+/** The folders directly inside folder (not "." or ".."), in the order the
+    system lists them, skipping names that are not valid UTF-8 as listFiles
+    does. A missing or unreadable folder lists nothing. */
+std::vector<juce::File> listFolders (const juce::File& folder);
 } // namespace platform

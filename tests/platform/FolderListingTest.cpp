@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testsupport::TempFolder;
@@ -55,6 +56,20 @@ TEST (FolderListing, SkipsNamesThatAreNotValidUtf8)
         ASSERT_TRUE (createRawName (folder.path(), bad));
 
     EXPECT_EQ (namesOf (platform::listFiles (folder.path(), { "cvz" })), juce::StringArray ({ "good.cvz" }));
+}
+
+TEST (FolderListing, FoldersAloneWithoutDotEntriesOrNamesThatAreNotValidUtf8)
+{
+    TempFolder folder;
+    folder.file ("Autumn").createDirectory();
+    folder.file ("B.W").createDirectory();
+    folder.file ("loose.pre").create();
+    const auto bad = folder.path().getFullPathName().toStdString() + "/x\xC0\x80";
+    ASSERT_EQ (::mkdir (bad.c_str(), 0700), 0);
+
+    EXPECT_EQ (namesOf (platform::listFolders (folder.path())), juce::StringArray ({ "Autumn", "B.W" }));
+    EXPECT_TRUE (platform::listFolders (folder.file ("missing")).empty());
+    EXPECT_TRUE (platform::listFolders (folder.file ("loose.pre")).empty());
 }
 
 TEST (MessageBoxQuestion, StderrDefaultAnswersCancelAndRecorderFollowsItsScript)

@@ -80,7 +80,7 @@ public:
     juce::Array<juce::File> findLayerPresetFiles (const juce::String& sub) const;
     juce::Array<juce::File> findLayerThumbnailFiles (const juce::String& sub) const;
     juce::Array<juce::File> getAllPresetFiles() const;
-    juce::File getEffectPresetFolder (const juce::String& sub) const;
+    virtual juce::File getEffectPresetFolder (const juce::String& sub) const;
     juce::File getLayerPresetFolder (const juce::String& sub) const;
 
     /** Shows image as the style's picture now and in later rebuilds. */

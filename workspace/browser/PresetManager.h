@@ -67,16 +67,16 @@ public:
     void handleCommandMessage (int) override;
 
     void selectCategory (int index);
-    void selectLayerTypeByName (const juce::String& name);
+    virtual void selectLayerTypeByName (const juce::String& name);
     juce::File getEffectPresetRoot() const;
-    juce::File getEffectPresetFolder() const;
+    virtual juce::File getEffectPresetFolder() const;
     juce::File getLayerPresetFolder() const;
     void setRenderedPreview (const juce::File& presetFile, const juce::Image& image);
-    juce::StringArray getLayerTypeNames() const;
+    virtual juce::StringArray getLayerTypeNames() const;
     void rebuildLayerTypeBar();
     /** The first call builds the panel; later calls rebuild the style strip for the selected layer type. */
-    void buildPanel();
-    void selectLayerType (int index);
+    virtual void buildPanel();
+    virtual void selectLayerType (int index);
 
     /** Enables the tab rows and tool buttons; the panel's own framework
         enablement, the style strip and the arrows are left alone. */
@@ -123,7 +123,8 @@ public:
     static constexpr int slideMs = 150, tabSlideMs = 400, fadeMs = 300;
     static constexpr const char* openedSetting = "PresetManagerOpened";
 
-private:
+protected:
+    // The category variant builds its own first panel from these parts.
     void timerCallback (int timerId) override;
     void buildFirstTime();
     /** A new layer-type row with one tab per layer type of the current category. */

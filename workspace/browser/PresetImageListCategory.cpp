@@ -1,0 +1,16 @@
+#include "workspace/browser/PresetImageListCategory.h"
+
+#include "core/AppServices.h"
+
+PresetImageListCategory::PresetImageListCategory (const juce::String& folder, bool isVertical)
+    : PresetImageList (folder, isVertical)
+{
+}
+
+PresetImageListCategory::~PresetImageListCategory() = default;
+
+juce::File PresetImageListCategory::getEffectPresetFolder (const juce::String& sub) const
+{
+    const auto folder = AppServices::get().getAppDataFolder().getChildFile ("EffectPresets").getChildFile (folderName);
+    return sub.isEmpty() ? folder : folder.getChildFile (sub);
+}
