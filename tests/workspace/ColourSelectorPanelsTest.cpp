@@ -19,8 +19,8 @@ using testsupport::pumpMessages;
 
 namespace
 {
-constexpr int allSections = SxColourSelectorBase::showAlphaChannel | SxColourSelectorBase::showColourAtTop
-                            | SxColourSelectorBase::showSliders | SxColourSelectorBase::showColourspace;
+// The panel has channel sliders of its own: its selector shows the square, the strip and the colour.
+constexpr int panelSections = SxColourSelectorBase::showColourAtTop | SxColourSelectorBase::showColourspace;
 
 struct OwnerRecorder final : SxControlChangedCallback
 {
@@ -48,7 +48,7 @@ struct SelectorProPanel : ::testing::Test
         history.setColours (someColours (27));
         shell.mainComponent.addAndMakeVisible (host);
         host.setBounds (700, 20, 250, 400);
-        panel = std::make_unique<SxColorSelectorPro> ("selectorPro", &history, &owner, &bound, allSections, 4, 4);
+        panel = std::make_unique<SxColorSelectorPro> ("selectorPro", &history, &owner, &bound, panelSections, 4, 4);
         host.addAndMakeVisible (*panel);
     }
 
@@ -99,6 +99,14 @@ TEST_F (SelectorProPanel, FourteenHistoryButtonsSevenToARowFromY160)
     EXPECT_EQ (sliderValue (2), 56.0);
     pumpMessages (5);
     EXPECT_TRUE (owner.changes.isEmpty());
+
+    juce::Image picture (juce::Image::ARGB, panel->getWidth(), panel->getHeight(), true);
+    {
+        juce::Graphics g (picture);
+        g.fillAll (juce::Colour (49, 49, 49));
+        panel->paintEntireComponent (g, true);
+    }
+    EXPECT_TRUE (testsupport::saveScreenshot (picture, "colour-selector-panel"));
 }
 
 TEST_F (SelectorProPanel, ASelectorChangeWritesTheBoundColourAndReports)
