@@ -1,3 +1,4 @@
+#include "RecordingKitShell.h"
 #include "ServiceTestHelpers.h"
 #include "app/services/ServiceFiles.h"
 #include "app/services/news/SxNewsController.h"
@@ -262,4 +263,59 @@ TEST (News, ChosenItemOpensOnlyAWebPage)
     web.navigateToURL = "file:///etc/passwd";
     web.buttonClicked (nullptr);
     EXPECT_EQ (counts.links, juce::StringArray ({ "https://example.com/page" }));
+}
+
+TEST (NewsPopover, TheNewsButtonOpensTheMessagesListAndMarksEverythingViewed)
+{
+    testsupport::RecordingKitShell shell;
+    NewsServer s;
+    for (int n : { 3, 9, 4 })
+        s.item (n);
+    s.list (s.line (3) + "\n" + s.line (9) + "\n" + s.line (4) + "\n");
+    testsupport::TempFolder folder;
+    SxNewsController news (juce::String (s.server.url ("/list")), folder.path(), product);
+    Counts counts;
+    news.callback = &counts;
+    news.startNews();
+    ASSERT_TRUE (servicetest::pumpUntil ([&] { return ! news.isDownloading(); }));
+    ASSERT_EQ (counts.reports.back(), (std::pair<int, int> { 3, 3 }));
+
+    juce::Component button ("newsButton");
+    shell.mainComponent.setSize (1200, 800);
+    shell.mainComponent.addAndMakeVisible (button);
+    button.setBounds (900, 1, 50, 30);
+    news.controlChanged (&button);
+    auto* popover = news.getPopover();
+    ASSERT_NE (popover, nullptr);
+    EXPECT_EQ (popover->getName(), "newsPopoverBox");
+    ASSERT_NE (popover->getNewsCallOut(), nullptr);
+    EXPECT_EQ (popover->getFrame()->getBounds(), juce::Rectangle<int> (popover->getFrame()->getX(), popover->getFrame()->getY(), 375, 3 * 127 + 23));
+    EXPECT_EQ (popover->getTitle()->getText(), "Messages");
+    EXPECT_EQ (popover->getNewsScroller()->getBounds(), juce::Rectangle<int> (0, 23, 375, 381));
+    EXPECT_EQ (popover->getItemButton (1)->getBounds(), juce::Rectangle<int> (0, 127, 375, 127));
+    EXPECT_EQ (news.countUnread(), 0);
+
+    // The second item (newest first: 9, 4, 3) opens its page; the badge goes.
+    popover->getItemButton (1)->triggerClick();
+    testsupport::pumpMessages();
+    EXPECT_EQ (counts.links, juce::StringArray ({ "https://example.com/n4" }));
+    EXPECT_EQ (counts.reports.back(), (std::pair<int, int> { 3, 0 }));
+    EXPECT_EQ (popover->getNewsCallOut(), nullptr);
+}
+
+TEST (NewsPopover, TheListIsAtMost450High)
+{
+    testsupport::RecordingKitShell shell;
+    SxNewsPopoverComboBox popover;
+    for (int i = 0; i < 5; ++i)
+        popover.addItemWithImage ({}, juce::Image (juce::Image::RGB, 20, 10, true));
+    juce::Component anchor ("newsButton");
+    shell.mainComponent.setSize (1200, 800);
+    shell.mainComponent.addAndMakeVisible (anchor);
+    anchor.setBounds (900, 1, 50, 30);
+    popover.showPopover (&anchor);
+    EXPECT_EQ (popover.getFrame()->getHeight(), 450 + 23);
+    EXPECT_EQ (popover.getInner()->getHeight(), 5 * 127);
+    popover.controlChanged (popover.getNewsCallOut());
+    EXPECT_EQ (popover.getNewsCallOut(), nullptr);
 }

@@ -146,9 +146,8 @@ void SxNewsController::controlChanged (juce::Component* control)
     if (control == nullptr || control->getName() != "newsButton")
         return;
     sortNewsList();
-    popover = std::make_unique<SxPopoverComboBox> ("newsPopoverBox", popoverWidth, popoverMaxHeight, false);
+    popover = std::make_unique<SxNewsPopoverComboBox>();
     popover->callback = this;
-    popover->setItemHeight (popoverItemHeight);
     for (const auto& item : newsList)
         popover->addItemWithImage ({}, item->image);
     markAllNewsViewed();

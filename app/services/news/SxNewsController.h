@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/news/SxNewsObject.h"
+#include "app/services/news/SxNewsPopoverComboBox.h"
 #include "app/services/news/SxSetupNewsObjects.h"
 #include "kit/SxCallbacks.h"
 #include "kit/selectors/SxPopoverComboBox.h"
@@ -62,12 +63,10 @@ public:
     int countUnread() const;
 
     const std::vector<std::unique_ptr<SxNewsObject>>& getNewsList() const noexcept { return newsList; }
-    SxPopoverComboBox* getPopover() const noexcept { return popover.get(); }
+    SxNewsPopoverComboBox* getPopover() const noexcept { return popover.get(); }
     bool isDownloading() const noexcept { return downloadThread != nullptr; }
     const juce::File& getNewsFolder() const noexcept { return newsFolder; }
     juce::File getViewedFile() const { return newsFolder.getChildFile ("News.plist"); }
-
-    static constexpr int popoverWidth = 375, popoverMaxHeight = 450, popoverItemHeight = 127;
 
 private:
     void sortNewsList();
@@ -79,7 +78,7 @@ private:
     bool started = false;
     std::vector<std::unique_ptr<SxNewsObject>> newsList;
     std::unique_ptr<SxSetupNewsObjects> downloadThread;
-    std::unique_ptr<SxPopoverComboBox> popover;
+    std::unique_ptr<SxNewsPopoverComboBox> popover;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxNewsController)
 };
