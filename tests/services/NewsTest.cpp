@@ -1,6 +1,7 @@
 #include "RecordingKitShell.h"
 #include "ServiceTestHelpers.h"
 #include "app/services/ServiceFiles.h"
+#include "core/imageformats/ImageMetadata.h"
 #include "app/services/news/SxNewsController.h"
 #include "kit/buttons/SxMainMenuButton.h"
 
@@ -318,4 +319,51 @@ TEST (NewsPopover, TheListIsAtMost450High)
     EXPECT_EQ (popover.getInner()->getHeight(), 5 * 127);
     popover.controlChanged (popover.getNewsCallOut());
     EXPECT_EQ (popover.getNewsCallOut(), nullptr);
+}
+
+namespace
+{
+struct NoUpdate final : juce::AsyncUpdater
+{
+    void handleAsyncUpdate() override { ++updates; }
+    int updates = 0;
+};
+} // namespace
+
+TEST (NewsDownload, TheWorkerMakesNoComponentsAndReportsWhenDone)
+{
+    NewsServer s;
+    s.item (8);
+    s.list (s.line (8) + "\n");
+    testsupport::TempFolder folder;
+    NoUpdate done;
+    SxSetupNewsObjects worker (juce::String (s.server.url ("/list")), folder.path(), product, done);
+    worker.startThread();
+    ASSERT_TRUE (worker.waitForThreadToExit (10000));
+    EXPECT_TRUE (worker.listFetched);
+    EXPECT_EQ (worker.numbers, std::vector<int> { 8 });
+    ASSERT_EQ (worker.downloaded.size(), 1u);
+    EXPECT_TRUE (worker.downloaded[0]->image.isValid());
+    EXPECT_EQ (worker.downloaded[0]->imageButton, nullptr); // made later, on the message thread
+    testsupport::pumpMessages (20);
+    EXPECT_EQ (done.updates, 1);
+}
+
+TEST (NewsDownload, PicturesBeyondTheDecodersPixelLimitAreDropped)
+{
+    NewsServer s; // its picture is 40 x 20
+    s.item (8);
+    s.list (s.line (8) + "\n");
+    testsupport::TempFolder folder;
+    imagemetadata::setMaxPixelsForTesting (40 * 20 - 1);
+    NoUpdate done;
+    {
+        SxSetupNewsObjects worker (juce::String (s.server.url ("/list")), folder.path(), product, done);
+        worker.startThread();
+        ASSERT_TRUE (worker.waitForThreadToExit (10000));
+        EXPECT_EQ (worker.numbers, std::vector<int> { 8 });
+        EXPECT_TRUE (worker.downloaded.empty());
+    }
+    imagemetadata::setMaxPixelsForTesting (0);
+    testsupport::pumpMessages (20);
 }
