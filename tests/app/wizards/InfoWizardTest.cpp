@@ -254,3 +254,20 @@ TEST_F (WizardFixture, APressOutsideTheTipsClosesThemAndOneOnThemTurnsThePage)
         EXPECT_TRUE (w.isClosed());
     });
 }
+
+TEST_F (WizardFixture, TheSignUpHandsTheFieldsAddressToTheHostAndNothingWithoutAField)
+{
+    juce::StringArray sent;
+    host.submitNewsletterEmail = [&] (const juce::String& address) { sent.add (address); };
+    show (2, true, {}, [&] (SxInfoWizardController& w) {
+        w.submitEmail(); // no sign-up page: nothing to send
+        EXPECT_TRUE (sent.isEmpty());
+        juce::TextEditor field ("email");
+        field.setText ("  anna@example.com ", false);
+        w.emailField = &field;
+        w.textEditorReturnKeyPressed (field);
+        w.emailField = nullptr;
+        w.close();
+    });
+    EXPECT_EQ (sent, juce::StringArray ({ "anna@example.com" }));
+}
