@@ -37,13 +37,15 @@ TEST (QeltMainWindow, AMaximisedWindowComesBackMaximisedAndKeepsItsSizeFromBefor
         ASSERT_TRUE (pumpUntil ([&] { return windowmaximise::isMaximised (first); })) << "the window manager did not maximise";
         ASSERT_TRUE (pumpUntil ([&] { return storedState (first).startsWith ("fs "); })) << storedState (first);
         EXPECT_EQ (storedState (first), "fs " + normal) << "the size from before is kept";
-        pumpUntil ([&] { return first.getWidth() > normalWidth; }, 5000);
+        // On a loaded machine the window manager can take seconds to answer; the
+        // wait ends as soon as it does.
+        pumpUntil ([&] { return first.getWidth() > normalWidth; }, 20000);
         EXPECT_GT (first.getWidth(), normalWidth) << first.getBounds().toString();
     }
     {
         QeltMainWindow again (startedComponent());
         EXPECT_TRUE (pumpUntil ([&] { return windowmaximise::isMaximised (again); })) << "not maximised at the next start";
-        pumpUntil ([&] { return again.getWidth() > normalWidth; }, 5000);
+        pumpUntil ([&] { return again.getWidth() > normalWidth; }, 20000);
         EXPECT_GT (again.getWidth(), normalWidth) << again.getBounds().toString();
         EXPECT_EQ (storedState (again), "fs " + normal);
     }
