@@ -13,6 +13,8 @@
 #include "app/ui/CropFlow.h"
 #include "app/ui/SidePanels.h"
 #include "app/ui/TopBar.h"
+#include "app/services/OnlineServices.h"
+#include "platform/SpecialFolders.h"
 #include "app/styles/MainComponentStyles.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
 #include "kit/buttons/SxMainMenuButton.h"
@@ -50,6 +52,8 @@ GenericAppComponent::GenericAppComponent()
 GenericAppComponent::~GenericAppComponent()
 {
     prepareShutdown();
+    // Its requests are cancelled and waited for while everything they report to exists.
+    onlineServices.reset();
     // The overlays and tools of the children may still call the shells while they go.
     commands.reset();
     preferences.reset();
@@ -433,6 +437,58 @@ void GenericAppComponent::buildUserInterface()
     preferences = std::make_unique<PreferencesPanel> (*this);
     commands = std::make_unique<MainCommands> (*this);
     layout->build (describeLayerGroups());
+    buildOnlineServices();
+    startNews();
+}
+
+void GenericAppComponent::buildOnlineServices()
+{
+    OnlineServices::Hooks hooks;
+    hooks.parent = this;
+    hooks.productId = getBundleId();
+    hooks.appName = getAppName();
+    const auto appData = platform::SpecialFolders::applicationData();
+    hooks.newsFolder = appData.getChildFile (getAppName()).getChildFile ("News");
+    hooks.notificationFolder = appData.getChildFile ("Application Support").getChildFile (getAppName());
+    hooks.allowed = [this] { return ! batchMode && handOverActionDataLength == 0; };
+    hooks.showNewsCount = [this] (int total, int unread) {
+        if (auto* button = dynamic_cast<SxNotifyButton*> (findNamed ("newsButton")))
+        {
+            button->setVisible (total != 0);
+            button->setCount (unread);
+        }
+    };
+    hooks.openLink = [this] (const juce::String& url) { openAdvertisementLink (url); };
+    hooks.productsButtonArea = [this] {
+        auto* products = findNamed ("productsButton");
+        return products != nullptr ? getLocalArea (products->getParentComponent(), products->getBounds())
+                                   : juce::Rectangle<int>();
+    };
+    onlineServices = std::make_unique<OnlineServices> (OnlineServices::configured(), std::move (hooks));
+}
+
+void GenericAppComponent::startNews()
+{
+    if (onlineServices != nullptr)
+        onlineServices->startNews();
+}
+
+void GenericAppComponent::checkNotifications()
+{
+    if (onlineServices != nullptr)
+        onlineServices->checkNotifications();
+}
+
+void GenericAppComponent::checkNotificationsAfterOpen()
+{
+    if (onlineServices != nullptr)
+        onlineServices->checkNotificationsAfterOpen (getUserSettings().getIntValue ("currentSaveCount_v2", 0));
+}
+
+void GenericAppComponent::showNewsletterSignup()
+{
+    if (onlineServices != nullptr)
+        onlineServices->showSignupDialog();
 }
 
 LayerGroupSummary GenericAppComponent::describeLayerGroups()
@@ -623,6 +679,8 @@ void GenericAppComponent::controlChanged (juce::Component* control)
     }
     else if (name == "productsButton")
         openProductsPage();
+    else if (name == "newsButton" && onlineServices != nullptr)
+        onlineServices->newsButtonClicked (control);
     else if (name == "randomizeEffectButton" && layout != nullptr && layout->styleBrowser != nullptr)
     {
         if (auto* randomize = layout->styleBrowser->getRandomizeButton())

@@ -40,6 +40,7 @@ class PreferencesPanel;
 class SidePanels;
 class TopBar;
 class MainComponentStyles;
+class OnlineServices;
 
 /** The main window's content and the one object through which the rest of the
     program reaches the application: it owns the settings, the layer stack's
@@ -189,6 +190,17 @@ public:
     virtual void openAdvertisementLink (const juce::String& url);
     /** Shows the style browser's preset folder in the system's file browser. */
     virtual void revealPresetFolder();
+
+    /** The online extras (app/services): the news starts once the interface is
+        built; notifications are checked after an open once the save count is
+        over 5; each does nothing while its address is empty, in batch runs and
+        while host settings are replayed. */
+    virtual void startNews();
+    virtual void checkNotifications();
+    void checkNotificationsAfterOpen();
+    /** The newsletter sign-up dialog. */
+    virtual void showNewsletterSignup();
+    OnlineServices* getOnlineServices() const noexcept { return onlineServices.get(); }
 
     /** The photographs at full and at working size; the document pipeline sets them. */
     void setImages (SxRef<SxImageRgbaBytes> original, SxRef<SxImageRgbaBytes> working);
@@ -504,6 +516,7 @@ private:
     bool reappliesHostSelection() const;
     void stepEffectHistory (bool forward);
     juce::Component* findNamed (const juce::String& name) const;
+    void buildOnlineServices();
     void setTopBarControlsEnabled (bool enabled);
     /** The host's quit alert was answered without quitting. */
     void forgetQuitPrompt();
@@ -531,6 +544,7 @@ private:
     std::unique_ptr<TopBar> topBar;
     std::unique_ptr<MainCommands> commands;
     std::unique_ptr<PreferencesPanel> preferences;
+    std::unique_ptr<OnlineServices> onlineServices;
     bool showingOriginal = false;
     std::unique_ptr<SxActivityContainer> activityIndicator;
 

@@ -84,7 +84,11 @@ public:
 
     void startDefaultStack() override { component.startDefaultStack(); }
     void restartEffectHistory() override { component.restartEffectHistory(); }
-    void newDocumentShown() override { component.startTimer (previewRefreshTimer, previewRefreshDelayMs); }
+    void newDocumentShown() override
+    {
+        component.startTimer (previewRefreshTimer, previewRefreshDelayMs);
+        component.checkNotificationsAfterOpen();
+    }
     void fitInWindowLater() override { component.startTimer (fitInWindowTimer, fitInWindowDelayMs); }
 
     SaveChangesAnswer askToSaveChanges() override

@@ -1,4 +1,5 @@
 #include "app/styles/MainComponentStyles.h"
+#include "app/services/OnlineServices.h"
 
 #include "app/GenericAppComponent.h"
 #include "app/render/RenderThread.h"
@@ -65,6 +66,17 @@ bool MainComponentStyles::openTips (bool force)
             link.launchInDefaultBrowser();
     };
     host.dropTarget = dynamic_cast<juce::FileDragAndDropTarget*> (&main);
+    host.submitNewsletterEmail = [this] (const juce::String& address) {
+        auto* services = main.getOnlineServices();
+        if (services == nullptr)
+            return;
+        juce::Component::SafePointer<GenericAppComponent> owner (&main);
+        services->submitNewsletterEmail (address, main.getAppName(), [owner] (const newsletter::Answer& answer) {
+            // Recorded only when the server took the address.
+            if (answer.registered && owner != nullptr)
+                owner->getUserSettings().setValue ("SxInfoWizardPageSignedUp", true);
+        });
+    };
     return startuptips::show (force, unattended, host);
 }
 

@@ -227,6 +227,12 @@ void SxInfoWizardController::buttonClicked (juce::Button* button)
         submitEmail();
 }
 
+void SxInfoWizardController::submitEmail()
+{
+    if (emailField != nullptr && host.submitNewsletterEmail != nullptr)
+        host.submitNewsletterEmail (emailField->getText().trim());
+}
+
 void SxInfoWizardController::mouseDown (const juce::MouseEvent& event)
 {
     if (event.y > getHeight() - barHeight)

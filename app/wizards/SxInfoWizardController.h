@@ -36,6 +36,9 @@ public:
         std::function<void (const juce::String& url)> openAdvertisementLink;
         /** The main component's own drop handling; null: drops are not taken. */
         juce::FileDragAndDropTarget* dropTarget = nullptr;
+        /** The newsletter sign-up of the address (sent off the message thread,
+            its answer shown by the application); null: nothing is sent. */
+        std::function<void (const juce::String& address)> submitNewsletterEmail;
     };
 
     /** Shows the pages modally when due (or forced) and returns once the wizard
@@ -56,8 +59,11 @@ public:
 
     virtual void updateOutline();
     virtual void updatePageDots();
-    /** The newsletter sign-up has no page in this build: nothing is sent. */
-    virtual void submitEmail() {}
+    /** Hands the e-mail field's address to the host's sign-up. No page of
+        this build makes the field, so without one nothing is sent. */
+    virtual void submitEmail();
+    /** The sign-up page's address field (not owned; null: no sign-up page). */
+    juce::TextEditor* emailField = nullptr;
 
     void mouseDown (const juce::MouseEvent& event) override;
     /** Escape closes the tips, as a click outside them does. */

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/net/HttpClient.h"
+
+#include <atomic>
+
+/** The limits of the online services' requests: a service's small text
+    answers and its pictures, each with explicit time-outs and a cancel flag
+    that the service's owner sets before it waits for the worker. */
+namespace servicefetch
+{
+constexpr long connectTimeoutMs = 10 * 1000;
+constexpr long totalTimeoutMs = 30 * 1000;
+/** A list or an item's data is a few lines of text. */
+constexpr size_t largestText = 256 * 1024;
+/** A picture shown at 512 pixels at most. */
+constexpr size_t largestPicture = 16 * 1024 * 1024;
+
+inline net::HttpOptions options (const std::atomic<bool>* cancel, size_t cap)
+{
+    net::HttpOptions o;
+    o.connectTimeoutMs = connectTimeoutMs;
+    o.totalTimeoutMs = totalTimeoutMs;
+    o.maxResponseBytes = cap;
+    o.cancel = cancel;
+    return o;
+}
+} // namespace servicefetch
