@@ -65,8 +65,6 @@ public:
     void shareItemChosen (int type) override;
     /** Empties the panel and takes it off the component. */
     void shareDialogClosed() override;
-    /** Opens the newsletter sign-up (share row 11); nothing until the dialog exists. */
-    virtual void openNewsletterSignup() {}
     SxProShareController* getSharePanel() const noexcept { return sharePanel.get(); }
     SxProShareSendToAppController* getSendToAppController() const noexcept { return sendToApp.get(); }
 
@@ -87,6 +85,8 @@ private:
     /** Builds the send-to controller (its search starts at once, except in
         unattended runs) and the share panel. */
     void createSharing();
+    /** The configured index, this product's identifier and the icon cache. */
+    RecommendedAppsSettings recommendedAppsSettings() const;
 
     std::unique_ptr<SendToAppOwner> sendToOwner;
     std::unique_ptr<SxProShareSendToAppController> sendToApp;

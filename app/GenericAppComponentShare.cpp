@@ -1,5 +1,6 @@
 #include "app/GenericAppComponentLayers.h"
 
+#include "app/ProductConfig.h"
 #include "app/share/SendToAppOwner.h"
 #include "app/share/SxProShareSendToAppController.h"
 
@@ -44,7 +45,18 @@ void GenericAppComponentLayers::createSharing()
     {
         sharePanel = std::make_unique<SxProShareController> (this);
         sharePanel->setBounds (0, 0, sharePanelWidth, sharePanelHeight);
+        if (! unattended)
+            sharePanel->startRecommendedAppsLoader (recommendedAppsSettings());
     }
+}
+
+RecommendedAppsSettings GenericAppComponentLayers::recommendedAppsSettings() const
+{
+    RecommendedAppsSettings settings;
+    settings.indexUrl = productconfig::recommendedAppsUrl; // empty: the panel starts no load
+    settings.runningBundleId = getBundleId();
+    settings.cacheFolder = RecommendedAppsSettings::defaultCacheFolder();
+    return settings;
 }
 
 void GenericAppComponentLayers::shareDialogClosed()
@@ -65,7 +77,7 @@ void GenericAppComponentLayers::shareItemChosen (int type)
         case savePresetType: showSavePresetDialog(); return;
         case infoLinkType: openInfoLink(); return;
         case productsPageType: openProductsPage(); return;
-        case newsletterType: openNewsletterSignup(); return;
+        case newsletterType: showNewsletterSignup(); return;
         default: break;
     }
     if (type >= firstSendToType && type <= lastSendToType && sendToApp != nullptr)

@@ -27,4 +27,7 @@ namespace productconfig
     by ';'. Only these, found in the program-files folder's "Vantoro Software"
     folder, are ever offered; empty until the maker ships another program here. */
 inline constexpr const char* sendToAppNames = "";
+/** The index of the maker's recommended applications (https); the share panel
+    loads it when set. Empty: no load, no thread. */
+inline constexpr const char* recommendedAppsUrl = "";
 } // namespace productconfig

@@ -64,6 +64,9 @@ SxProShareController::SxProShareController (SxProShareDialogCallback* c) : callb
 
 SxProShareController::~SxProShareController()
 {
+    // The worker reports to this panel: it is stopped and joined before anything goes.
+    loader.reset();
+    cancelPendingUpdate();
     retired.reset();
     parts.clear();
     scroller.reset();
@@ -175,6 +178,27 @@ void SxProShareController::addItem (const juce::String& name, const juce::Image&
 void SxProShareController::setRecommendedApps (std::vector<RecommendedApp> apps)
 {
     recommended = std::move (apps);
+}
+
+void SxProShareController::startRecommendedAppsLoader (RecommendedAppsSettings settings)
+{
+    if (loader != nullptr || settings.indexUrl.isEmpty())
+        return;
+    loader = std::make_unique<RecommendedAppsLoader> (std::move (settings), [this] { triggerAsyncUpdate(); });
+    loader->startThread();
+}
+
+void SxProShareController::handleAsyncUpdate()
+{
+    if (loader == nullptr)
+        return;
+    // It has signalled its end: this wait is for the last steps of its run.
+    loader->stopThread (-1);
+    std::vector<RecommendedApp> apps;
+    for (const auto& app : loader->takeApps())
+        apps.push_back ({ app->productName, app->icon });
+    loader.reset();
+    setRecommendedApps (std::move (apps));
 }
 
 void SxProShareController::addRecommendedApps()

@@ -2,6 +2,7 @@
 
 #include "kit/SxComponent.h"
 #include "kit/buttons/SxKitImageButton.h"
+#include "kit/share/RecommendedAppsLoader.h"
 
 #include <memory>
 #include <vector>
@@ -33,7 +34,8 @@ public:
     content downwards) and ends with clearItems. Escape and a button named
     "closeImage" report a close. The panel draws nothing itself. */
 class SxProShareController : public SxComponent,
-                             public juce::Button::Listener
+                             public juce::Button::Listener,
+                             private juce::AsyncUpdater
 {
 public:
     /** An application recommended by the maker: a name and an icon. */
@@ -61,6 +63,13 @@ public:
     /** Those of the last addRecommendedApps, in the order listed. */
     const std::vector<RecommendedApp>& getPickedApps() const noexcept { return picked; }
 
+    /** Loads the recommended applications on a worker that the panel owns;
+        the result replaces the list on the message thread. Nothing when the
+        index address is empty or a load runs already. The panel's destructor
+        cancels the load and joins its worker. */
+    void startRecommendedAppsLoader (RecommendedAppsSettings settings);
+    bool isLoadingRecommendedApps() const noexcept { return loader != nullptr; }
+
     void buttonClicked (juce::Button* button) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void visibilityChanged() override;
@@ -78,6 +87,8 @@ public:
 
 private:
     class RowButton;
+    /** The loader has finished: its list is taken and its thread joined. */
+    void handleAsyncUpdate() override;
     struct Fill;
     void resizeContent();
     void takeFocus();
@@ -91,6 +102,7 @@ private:
     std::vector<std::unique_ptr<juce::Component>> parts;
     // A cleared fill lives on until the next one: clearItems may run inside a row's own click.
     std::unique_ptr<Fill> retired;
+    std::unique_ptr<RecommendedAppsLoader> loader;
     int currentY = firstY;
     bool filling = false;
 

@@ -29,6 +29,8 @@ TEST (ShareCallSite, TheDeferredStartBuildsTheSendToControllerAndAnUnshownShareP
     ASSERT_NE (panel, nullptr);
     EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 280, 1640));
     EXPECT_EQ (panel->getParentComponent(), nullptr);
+    // No recommended-apps index is configured: no load, no thread.
+    EXPECT_FALSE (panel->isLoadingRecommendedApps());
 
     auto* sendTo = main->getSendToAppController();
     ASSERT_NE (sendTo, nullptr);
