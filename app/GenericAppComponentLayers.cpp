@@ -30,6 +30,7 @@ bool GenericAppComponentLayers::requestQuit()
 void GenericAppComponentLayers::initialiseComplete()
 {
     startTimer (baseStartTimer, baseStartDelayMs);
+    createSharing();
 }
 
 void GenericAppComponentLayers::timerCallback (int timerId)

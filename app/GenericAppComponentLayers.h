@@ -2,14 +2,20 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/document/ProjectFiles.h"
+#include "kit/share/SxProShareController.h"
+
+class SxProShareSendToAppController;
+class SendToAppOwner;
 
 /** The layered main component: layer selection in a list, projects, and the
     deferred start-up that runs the base's completion 100 ms after the posted
     message. The top bar's popovers, projects and sharing add their parts here. */
-class GenericAppComponentLayers : public GenericAppComponent
+class GenericAppComponentLayers : public GenericAppComponent,
+                                  public SxProShareDialogCallback
 {
 public:
-    GenericAppComponentLayers() = default;
+    GenericAppComponentLayers();
+    ~GenericAppComponentLayers() override;
 
     /** Starts timer 1000, which runs the base's completion 100 ms later. */
     void initialiseComplete() override;
@@ -51,6 +57,17 @@ public:
     projectfiles::Resolution getImageResolution();
     void setImageResolution (projectfiles::Resolution resolution);
 
+    //==============================================================================
+    // Sharing (GenericAppComponentShare.cpp). The panel is built but no button
+    // opens it in this program.
+
+    /** Closes the panel, then runs the chosen command (send-to rows are 100 + index). */
+    void shareItemChosen (int type) override;
+    /** Empties the panel and takes it off the component. */
+    void shareDialogClosed() override;
+    SxProShareController* getSharePanel() const noexcept { return sharePanel.get(); }
+    SxProShareSendToAppController* getSendToAppController() const noexcept { return sendToApp.get(); }
+
     static constexpr int baseStartTimer = 1000, saveImageTimer = 1100, saveProjectTimer = 1101;
     static constexpr int baseStartDelayMs = 100;
 
@@ -65,6 +82,15 @@ private:
     void openAfterSave();
     void installProject (projectfiles::ProjectContents& contents);
 
+    /** Builds the send-to controller (its search starts at once, except in
+        unattended runs) and the share panel. */
+    void createSharing();
+    /** The configured index, this product's identifier and the icon cache. */
+    RecommendedAppsSettings recommendedAppsSettings() const;
+
+    std::unique_ptr<SendToAppOwner> sendToOwner;
+    std::unique_ptr<SxProShareSendToAppController> sendToApp;
+    std::unique_ptr<SxProShareController> sharePanel;
     juce::File pendingProjectTarget;
     bool openPendingAfterSave = false;
     bool askingBeforeQuit = false;

@@ -20,3 +20,14 @@ inline constexpr const char* notificationsUrl = "";
 /** The newsletter sign-up form's target. */
 inline constexpr const char* newsletterUrl = "";
 } // namespace productconfig
+
+namespace productconfig
+{
+/** The file names of the maker's programs that "Send To..." may start, separated
+    by ';'. Only these, found in the program-files folder's "Vantoro Software"
+    folder, are ever offered; empty until the maker ships another program here. */
+inline constexpr const char* sendToAppNames = "";
+/** The index of the maker's recommended applications (https); the share panel
+    loads it when set. Empty: no load, no thread. */
+inline constexpr const char* recommendedAppsUrl = "";
+} // namespace productconfig
