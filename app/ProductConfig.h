@@ -10,4 +10,13 @@ inline constexpr const char* bundleId = "com.vantoro.corvellapro";
 inline constexpr const char* infoUrl = "";
 /** The maker's products page; empty until the maker publishes one (the button then opens nothing). */
 inline constexpr const char* productsUrl = "";
+/** Base addresses of the online services. Each is empty until the maker runs
+    the service: an empty address switches its feature off, and the feature
+    then starts no thread and contacts nothing. Addresses must be https. */
+/** The news list and its items. */
+inline constexpr const char* newsUrl = "";
+/** The notification list and its pictures. */
+inline constexpr const char* notificationsUrl = "";
+/** The newsletter sign-up form's target. */
+inline constexpr const char* newsletterUrl = "";
 } // namespace productconfig

@@ -30,6 +30,8 @@ if [ "$kind" = test ] || [ "$kind" = tsan ]; then
     # Written files are checked with ImageMagick (identify, resolution and opacity) and
     # exiftool (the EXIF writer); the plug-in's wait-window tests read window properties with xprop.
     packages+=(imagemagick libimage-exiftool-perl x11-utils)
+    # The online features are tested against a local web server made with cpp-httplib.
+    packages+=(libcpp-httplib-dev)
 fi
 
 # The benchmarks compare with OpenCV in the same run; only bench builds need it.
