@@ -270,3 +270,21 @@ TEST (CrashDumps, CapRemovesTheOldestReportsOnly)
 
     EXPECT_EQ (CrashDumps::enforceCap (folder.path().getChildFile ("missing"), 1, 1), 0);
 }
+
+TEST (CrashHandler, DevelopersScriptNamesTheFaultingFunctionAndLine)
+{
+    testsupport::TempFolder folder, output;
+    const auto run = runChild ("null", folder.path());
+    ASSERT_EQ (run.dumps.size(), 1u);
+
+    const auto text = output.file ("symbols.txt");
+    platform::StartedProcess script;
+    ASSERT_TRUE (script.start (juce::File ("/bin/sh"), { "-c", "bash \"$1\" \"$2\" > \"$3\"", "sh", CRASH_SYMBOLISER,
+                                                         run.dumps.front().getFullPathName(), text.getFullPathName() }));
+    ASSERT_TRUE (script.waitForExit (childTimeoutMs));
+    EXPECT_EQ (script.exitStatus(), std::optional<int> (0));
+    const auto symbols = text.loadFileAsString();
+    EXPECT_TRUE (symbols.contains ("fault  crashByNullWrite at ")) << symbols;
+    EXPECT_TRUE (symbols.contains ("CrashChild.cpp:")) << symbols;
+    EXPECT_TRUE (symbols.contains (" main at ")) << symbols;
+}
