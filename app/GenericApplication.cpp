@@ -1,8 +1,10 @@
 #include "app/GenericApplication.h"
 
 #include "app/CorvellaAppComponent.h"
+#include "app/crash/CrashReportSender.h"
 #include "app/render/ThreadedActivityWindow.h"
 #include "app/startup/CommandLine.h"
+#include "platform/CrashDumps.h"
 
 #include <cstdio>
 #include <iostream>
@@ -29,6 +31,8 @@ struct InitializeCompleteMessage final : juce::CallbackMessage
 
 GenericApplication::GenericApplication()
 {
+    // First, so that a fault anywhere later in the start is reported too.
+    platform::CrashDumps::installHandler();
     theApplication = this;
 }
 
@@ -91,6 +95,15 @@ void GenericApplication::initialise (const juce::String&)
     mainComponent->handleCommandLine (commandLine);
     (new InitializeCompleteMessage())->post();
 
+    // Reports of earlier runs are offered once the start is done and no other
+    // window waits for an answer.
+    auto crashSettings = CrashReportOffer::productSettings (mainComponent->getAppName(), sendCrashReport);
+    if (CrashReportPrompt::shouldOffer (*mainComponent, crashSettings))
+    {
+        crashReports = std::make_unique<CrashReportPrompt> (std::move (crashSettings));
+        crashReports->start();
+    }
+
     if (instance != nullptr)
         instance->startServing ([] (const juce::String& text)
         {
@@ -111,6 +124,8 @@ void GenericApplication::shutdown()
 {
     // Later starts are no longer answered once the window is going.
     instance.reset();
+    // A report still being sent is cancelled and its thread joined.
+    crashReports.reset();
     if (mainComponent != nullptr)
         mainComponent->prepareShutdown();
     // Deleting the window saves pending settings (the settings object saves when it goes).

@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/QeltMainWindow.h"
+#include "app/crash/CrashReportPrompt.h"
 #include "app/startup/QuitWake.h"
 #include "app/startup/StrandedXEvents.h"
 #include "kit/looks/SxDialogLookAndFeel.h"
@@ -90,6 +91,7 @@ private:
     int testActivityMs = 0;
     bool suspendedFlag = false;
     std::unique_ptr<QuitWake> quitWake;
+    std::unique_ptr<CrashReportPrompt> crashReports;
     // The framework's alert boxes and file chooser take the default look.
     std::unique_ptr<SxDialogLookAndFeel> dialogLook;
 

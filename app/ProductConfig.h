@@ -6,6 +6,9 @@
 namespace productconfig
 {
 inline constexpr const char* bundleId = "com.vantoro.corvellapro";
+/** The maker's server that takes crash reports (scheme and host, https); empty
+    until the maker runs it, and while empty no report is ever offered. */
+inline constexpr const char* crashReportBaseUrl = "";
 /** The product's information page; empty until the maker publishes one. */
 inline constexpr const char* infoUrl = "";
 /** The maker's products page; empty until the maker publishes one (the button then opens nothing). */

@@ -1,6 +1,7 @@
 #include "imaging/SxParallel.h"
 
 #include "core/PlatformQueries.h"
+#include "platform/CrashHandler.h"
 
 #include <algorithm>
 #include <atomic>
@@ -96,6 +97,7 @@ private:
 
     void workLoop()
     {
+        const platform::CrashHandler::ThreadStack crashStack;
         std::unique_lock<std::mutex> guard (lock);
         for (;;)
         {

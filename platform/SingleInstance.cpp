@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/CrashHandler.h"
 #include "platform/StrictUtf8.h"
 
 #include <cerrno>
@@ -213,6 +214,7 @@ void SingleInstance::startServing (std::function<void (const juce::String&)> r)
 
 void SingleInstance::run()
 {
+    const platform::CrashHandler::ThreadStack crashStack;
     while (! threadShouldExit())
     {
         if (! waitFor (listenFd, POLLIN, acceptPollMs))

@@ -1,5 +1,7 @@
 #include "app/document/JobActivityWindow.h"
 
+#include "platform/CrashHandler.h"
+
 JobActivityWindow::JobActivityWindow (const juce::String& message, std::function<void()> j)
     : ThreadedActivityWindow (message, stopTimeout), job (std::move (j))
 {
@@ -13,6 +15,7 @@ JobActivityWindow::~JobActivityWindow()
 
 void JobActivityWindow::run()
 {
+    const platform::CrashHandler::ThreadStack crashStack;
     if (job)
         job();
 }

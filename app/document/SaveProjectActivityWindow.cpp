@@ -1,5 +1,7 @@
 #include "app/document/SaveProjectActivityWindow.h"
 
+#include "platform/CrashHandler.h"
+
 SaveProjectActivityWindow::SaveProjectActivityWindow (const juce::File& targetFile, Writer writer)
     : ThreadedActivityWindow ("Saving Project...", stopTimeoutMs), target (targetFile), write (std::move (writer))
 {
@@ -12,5 +14,6 @@ SaveProjectActivityWindow::~SaveProjectActivityWindow()
 
 void SaveProjectActivityWindow::run()
 {
+    const platform::CrashHandler::ThreadStack crashStack;
     result = write (target);
 }

@@ -2,6 +2,7 @@
 
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/StaticImageLayer.h"
+#include "platform/CrashHandler.h"
 
 namespace
 {
@@ -27,6 +28,7 @@ RenderHiResActivityThread* RenderHiResActivityThread::getRunning() noexcept { re
 
 void RenderHiResActivityThread::run()
 {
+    const platform::CrashHandler::ThreadStack crashStack;
     auto full = manager.render (nullptr, false, true);
     if (full != nullptr && full->hasPixels())
         result = std::move (full);

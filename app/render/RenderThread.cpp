@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/render/ThreadedActivityWindow.h"
+#include "platform/CrashHandler.h"
 
 namespace
 {
@@ -47,6 +48,7 @@ void RenderThread::finishCurrent()
 
 void RenderThread::run()
 {
+    const platform::CrashHandler::ThreadStack crashStack;
     // The image is not used here: the layers' caches now hold the new state,
     // which the message thread's final render picks up.
     if (auto* manager = owner.getLayerManager())

@@ -1,6 +1,7 @@
 #include "app/styles/RenderPresetImagePreviewsThread.h"
 
 #include "imaging/SxImageGeometry.h"
+#include "platform/CrashHandler.h"
 #include "workspace/browser/StyleFiles.h"
 #include "workspace/browser/StyleRendering.h"
 
@@ -79,6 +80,7 @@ int RenderPresetImagePreviewsThread::getNumWaiting() const
 
 void RenderPresetImagePreviewsThread::run()
 {
+    const platform::CrashHandler::ThreadStack crashStack;
     if (copy == nullptr || ! copy->hasPixels())
         return;
 

@@ -1,6 +1,7 @@
 #include "app/styles/SavePresetActivityWindow.h"
 
 #include "app/styles/StyleSaver.h"
+#include "platform/CrashHandler.h"
 
 SavePresetActivityWindow::SavePresetActivityWindow (StyleSaver& ownerToUse, const juce::String& nameToUse, stylefiles::StyleKind kindToUse)
     : ThreadedActivityWindow ("Saving Preset...", stopTimeoutMs), kind (kindToUse), name (nameToUse), owner (ownerToUse)
@@ -14,5 +15,6 @@ SavePresetActivityWindow::~SavePresetActivityWindow()
 
 void SavePresetActivityWindow::run()
 {
+    const platform::CrashHandler::ThreadStack crashStack;
     owner.savePresetFile (name, kind);
 }

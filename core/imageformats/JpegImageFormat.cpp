@@ -3,6 +3,7 @@
 #include "core/imageformats/ImageRows.h"
 
 #include "core/PlatformQueries.h"
+#include "platform/CrashHandler.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -661,7 +662,10 @@ bool fillCoefficientsInBands (jpeg_compress_struct& cinfo, ErrorManager& err, co
     {
         try
         {
-            threads.emplace_back ([&, b] { runBand (rows, list[b], qualitySetting, whole, numComponents, mcuHeight); });
+            threads.emplace_back ([&, b] {
+                const platform::CrashHandler::ThreadStack crashStack;
+                runBand (rows, list[b], qualitySetting, whole, numComponents, mcuHeight);
+            });
         }
         catch (...)
         {

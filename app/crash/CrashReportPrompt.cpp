@@ -1,0 +1,33 @@
+#include "app/crash/CrashReportPrompt.h"
+
+#include "app/GenericAppComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+CrashReportPrompt::CrashReportPrompt (CrashReportOffer::Settings settings) : offer (std::move (settings)) {}
+
+CrashReportPrompt::~CrashReportPrompt() { stopTimer(); }
+
+bool CrashReportPrompt::shouldOffer (const GenericAppComponent& main, const CrashReportOffer::Settings& settings)
+{
+    const bool unattended = main.batchMode || main.threadedRenderSuppressed || main.handOverActionDataLength != 0;
+    return ! unattended && settings.uploadUrl.isNotEmpty();
+}
+
+void CrashReportPrompt::start()
+{
+    if (! asked)
+        startTimer (1);
+}
+
+void CrashReportPrompt::timerCallback()
+{
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+    {
+        startTimer (retryMs);
+        return;
+    }
+    stopTimer();
+    asked = true;
+    offer.offerCrashReport();
+}
