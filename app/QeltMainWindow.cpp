@@ -69,8 +69,10 @@ QeltMainWindow::QeltMainWindow (std::unique_ptr<GenericAppComponent> component)
         user.setValue ("freshProject", true);
     }
 
-    setVisible (true);
-    if (restoreMaximised)
+    // A replay for the filter plug-in, or a run that start-up ended, shows nothing.
+    if (mainComponent->showsMainWindow())
+        setVisible (true);
+    if (restoreMaximised && mainComponent->showsMainWindow())
     {
         // Asked once the window manager has mapped and placed the window: a
         // request that comes with the mapping can be undone by the placement.
