@@ -40,15 +40,10 @@ ImageSaver::Outcome ImageSaver::saveImage()
         host.stopRenderThread();
         if (kind == 3 || kind == 4 || kind == 8)
             return saveOverHostFile();
-        // The filter plug-in's hosts get the picture back through its files.
+        // The filter plug-in's hosts (2, 9, 10) get the picture back through its files.
         Outcome outcome;
-        if (kind == 2 || kind == 9 || kind == 10)
-        {
-            outcome.result = host.handBackToFilterHost();
-            outcome.written = outcome.result.wasOk();
-        }
-        else
-            outcome.result = juce::Result::fail ("Returning the picture to this host is not available.");
+        outcome.result = host.handBackToFilterHost();
+        outcome.written = outcome.result.wasOk();
         return outcome;
     }
     return saveStandalone();
