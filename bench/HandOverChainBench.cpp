@@ -75,6 +75,7 @@ struct Chain
 {
     Chain()
     {
+        folder.createDirectory();
         ::setenv ("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
         ::setenv ("XDG_CONFIG_HOME", folder.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
         files = std::make_unique<platform::HandOverFiles> (HandOverStart::files());
@@ -125,8 +126,18 @@ void handOverChain (benchmark::State& state)
     platform::HandOverReply reply;
     std::vector<std::uint8_t> hostOutput;
     const std::int64_t outStride = width * 6 + 12;
+    if (c.main->getOriginalImage() == nullptr)
+    {
+        state.SkipWithError ("the request did not load");
+        return;
+    }
     if (stage >= 3)
         render = c.main->renderHiRes (true);
+    if (stage >= 3 && render == nullptr)
+    {
+        state.SkipWithError ("the render failed");
+        return;
+    }
     if (stage == 4)
     {
         hostOutput.resize ((size_t) (outStride * height));
