@@ -246,3 +246,19 @@ TEST (HandOverRun, AnInteractiveEditPaintsAppliesQuitsAndCancelsAsTheUserChooses
     EXPECT_FALSE (files.data.exists()) << "Quit without Apply leaves no data file";
     EXPECT_FALSE (files.image.exists()) << "and no reply";
 }
+
+TEST (HandOverRun, AStartWithoutTheRequestEndsWith174BeforeAnyWindowIsMapped)
+{
+    ProgramEnvironment environment;
+    const auto files = platform::HandOverFiles::inLocalApplicationData();
+    ASSERT_TRUE (files.flag.getParentDirectory().createDirectory());
+    ASSERT_TRUE (HandOverCodec::writeFlagFile (files.flag)); // the flag alone, no image file
+
+    MapWatcher watcher;
+    platform::StartedProcess app;
+    ASSERT_TRUE (app.start (program, { pluginStartArgument }));
+    ASSERT_TRUE (watcher.watchUntilGone (app, stepTimeoutMs));
+    EXPECT_EQ (app.exitStatus(), std::optional<int> (174));
+    EXPECT_EQ (watcher.mappedWindows(), 0) << watcher.describeMapped();
+    EXPECT_TRUE (files.flag.existsAsFile()) << "the host's files are left alone";
+}
