@@ -37,9 +37,16 @@ juce::Rectangle<float> CorvellaAppComponent::getPreviewRenderSize() const
 void CorvellaAppComponent::initialiseComplete()
 {
     GenericAppComponentLayers::initialiseComplete();
-    // A batch run shows no tips and leaves their switch as the user set it.
-    if (! batchMode)
+    // A batch run shows no tips and leaves their switch as the user set it; a
+    // filter plug-in's run offers them once the host's picture is in.
+    if (! batchMode && ! usesHandOverFiles())
         openTipsWizard (false);
+}
+
+void CorvellaAppComponent::showStartupTips()
+{
+    GenericAppComponentLayers::showStartupTips();
+    openTipsWizard (false);
 }
 
 void CorvellaAppComponent::controlChanged (juce::Component* control)

@@ -36,6 +36,8 @@ public:
     /** A fresh randomised background effect, rendered. */
     void startDefaultStack() override;
     void showTipsWizard() override { openTipsWizard (true); }
+    /** The base's, then the tips unless switched off. */
+    void showStartupTips() override;
 
     /** "infoButton" shows the tips; everything else goes to the base. */
     void controlChanged (juce::Component* control) override;

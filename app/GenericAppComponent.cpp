@@ -7,6 +7,7 @@
 #include "app/document/ImageDocument.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/HandOverStart.h"
+#include "app/handover/HandOverSession.h"
 #include "app/commands/MainCommands.h"
 #include "app/prefs/PreferencesPanel.h"
 #include "app/ui/AboutBox.h"
@@ -76,6 +77,7 @@ GenericAppComponent::~GenericAppComponent()
     styles.reset();
     // The layers take their controls (some placed in the view) away before the view goes.
     adjustPanel.clearTabs();
+    releasePrototypesFromStack();
     layerManager.reset();
     document.reset();
     if (! ownedPrototypes.isEmpty())
@@ -146,6 +148,7 @@ void GenericAppComponent::initialise()
     deferredWork.setWork (DeferredWork::applyStyle, [this] { styleApplication->apply (styles->getCallbacks().getPendingStyle()); });
     deferredWork.setWork (DeferredWork::fitImageInWindow, [this] { document->fitInWindow (false); });
     deferredWork.setWork (DeferredWork::focusDocument, [this] { focusDocumentView(); });
+    deferredWork.setWork (DeferredWork::loadHandOverImage, [this] { loadHandOverImage(); });
 
     ColorHistoryAddon::load();
 
@@ -163,6 +166,7 @@ void GenericAppComponent::initialiseComplete()
     {
         if (sidePanels != nullptr)
             sidePanels->restoreOpenPanels();
+        getHandOver().startAfterInitialisation();
         return;
     }
     const int status = runBatchRender();
@@ -276,6 +280,7 @@ void GenericAppComponent::setImages (SxRef<SxImageRgbaBytes> original, SxRef<SxI
 {
     originalImage = std::move (original);
     workingImage = std::move (working);
+    rebuildWorkingMask();
     wireBaseImageLayer();
 }
 

@@ -41,6 +41,7 @@ class SidePanels;
 class TopBar;
 class MainComponentStyles;
 class OnlineServices;
+class HandOverSession;
 
 /** The main window's content and the one object through which the rest of the
     program reaches the application: it owns the settings, the layer stack's
@@ -168,6 +169,37 @@ public:
     /** Under the filter plug-in: checks its request is there and reads its head;
         without it the run must end at once (startExitStatus). Nothing otherwise. */
     virtual void readHandOverHeader();
+    //==============================================================================
+    // The filter plug-in's run (GenericAppComponentHandOver.cpp, app/handover).
+
+    /** Hosts that hand the picture over through the plug-in's files (kinds 2, 9 and 10). */
+    bool usesHandOverFiles() const;
+    /** Such a host replays recorded settings: nothing is shown, nobody is asked. */
+    bool isReplayingHandOver() const;
+    /** False for a replay and for a run that start-up already ended. */
+    bool showsMainWindow() const;
+    /** Timer 8300: reads the whole request and starts the edit. */
+    virtual void loadHandOverImage();
+    /** Reads the request at file (headerOnly: its name and action length only). */
+    virtual juce::Result loadHandOverFile (const juce::File& file, bool headerOnly);
+    /** The interactive edit, or the replay of recorded settings ending in saveImage. */
+    virtual void applyHandOverSettings();
+    /** The full-size render → the reply's pixel block in the request's layout. */
+    virtual juce::Result convertForHandOver (SxImageRgbaBytes& render, std::vector<std::uint8_t>& pixels);
+    /** The reply's action text: the current stack's settings. */
+    virtual void writeActionData (platform::HandOverReply& reply);
+    /** A property set read from an XML file; empty when the file is not XML. */
+    virtual SxPropertySet readPropertySetFile (const juce::File& file);
+    /** The lines of a text file that is not XML; empty otherwise. */
+    virtual juce::StringArray readTextLines (const juce::File& file);
+    /** Controls on, focus, the document repainted (the product offers its tips too). */
+    virtual void showStartupTips();
+    HandOverSession& getHandOver();
+    /** Takes the layer prototypes this component owns out of the stack (a
+        component without layer selection stacks them), so that emptying or
+        deleting the stack never deletes one. */
+    void releasePrototypesFromStack();
+
     virtual void openProjectDialog() {}
     virtual void saveProject() {}
     /** A crop's result becomes the original; the project starts afresh from it. */
@@ -513,6 +545,8 @@ protected:
 private:
     /** Points the base image layer (made when the stack is empty) at the working image. */
     void wireBaseImageLayer();
+    /** The host mask scaled to the working image, or none. */
+    void rebuildWorkingMask();
     bool reappliesHostSelection() const;
     void stepEffectHistory (bool forward);
     juce::Component* findNamed (const juce::String& name) const;
@@ -556,6 +590,7 @@ private:
     DeferredWork deferredWork { *this };
     std::unique_ptr<EffectHistory> effectHistory;
     std::unique_ptr<StyleApplication> styleApplication;
+    std::unique_ptr<HandOverSession> handOver;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponent)
 };

@@ -41,6 +41,12 @@ QeltMainWindow::QeltMainWindow (std::unique_ptr<GenericAppComponent> component)
     const auto size = initialContentSize (total.getWidth());
     mainComponent->setSize (size.x, size.y);
 
+    // A replay for the filter plug-in, or a run that start-up ended, shows
+    // nothing: off the desktop, since the framework maps a desktop window as
+    // soon as it recreates it for the native title bar.
+    if (! mainComponent->showsMainWindow())
+        removeFromDesktop();
+
     // The native title bar comes first, so that the window fits the content
     // without the frame the framework draws for its own title bar.
     setUsingNativeTitleBar (true);
@@ -69,8 +75,9 @@ QeltMainWindow::QeltMainWindow (std::unique_ptr<GenericAppComponent> component)
         user.setValue ("freshProject", true);
     }
 
-    setVisible (true);
-    if (restoreMaximised)
+    if (mainComponent->showsMainWindow())
+        setVisible (true);
+    if (restoreMaximised && mainComponent->showsMainWindow())
     {
         // Asked once the window manager has mapped and placed the window: a
         // request that comes with the mapping can be undone by the placement.

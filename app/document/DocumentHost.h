@@ -91,4 +91,11 @@ public:
     virtual void showError (const juce::String& title, const juce::String& message) = 0;
     /** Asks the application to quit (after saving back to a host's file). */
     virtual void quitApplication() = 0;
+
+    /** Under the filter plug-in: renders, hands the picture back through its
+        files and quits; it reports its own failures (see HandOverSession). */
+    virtual juce::Result handBackToFilterHost()
+    {
+        return juce::Result::fail ("Returning the picture to this host is not available.");
+    }
 };

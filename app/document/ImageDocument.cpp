@@ -4,6 +4,7 @@
 #include "app/GenericAppComponentLayers.h"
 #include "app/GenericApplication.h"
 #include "app/document/JobActivityWindow.h"
+#include "app/handover/HandOverSession.h"
 #include "layers/stack/StaticImageLayer.h"
 #include "platform/MessageBox.h"
 
@@ -110,6 +111,7 @@ public:
         platform::MessageBox::get().show (platform::MessageBox::Icon::warning, title, message);
     }
     void quitApplication() override { GenericApplication::quitProgram(); }
+    juce::Result handBackToFilterHost() override { return component.getHandOver().handBack(); }
 
 private:
     GenericAppComponent& component;

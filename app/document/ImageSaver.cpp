@@ -40,9 +40,10 @@ ImageSaver::Outcome ImageSaver::saveImage()
         host.stopRenderThread();
         if (kind == 3 || kind == 4 || kind == 8)
             return saveOverHostFile();
-        // Handing the result back to a filter host is the hand-over's work.
+        // The filter plug-in's hosts (2, 9, 10) get the picture back through its files.
         Outcome outcome;
-        outcome.result = juce::Result::fail ("Returning the picture to this host is not available.");
+        outcome.result = host.handBackToFilterHost();
+        outcome.written = outcome.result.wasOk();
         return outcome;
     }
     return saveStandalone();

@@ -79,6 +79,11 @@ public:
         lastMessage = m;
     }
     void quitApplication() override { log.push_back ("quit"); }
+    juce::Result handBackToFilterHost() override
+    {
+        log.push_back ("handBack");
+        return handBackResult;
+    }
 
     bool called (const std::string& what) const { return std::find (log.begin(), log.end(), what) != log.end(); }
 
@@ -93,5 +98,6 @@ public:
     bool downscale = false, asksToSave = true, projectSaves = true, confirmAnswer = false;
     int maxImageSize = 4096, hostKind = 0;
     SaveChangesAnswer saveAnswer = SaveChangesAnswer::cancel;
+    juce::Result handBackResult = juce::Result::ok();
 };
 } // namespace documenttest

@@ -286,3 +286,22 @@ TEST_F (Saver, ASaveKilledHalfWayLeavesTheOldPictureAsItWas)
         EXPECT_EQ (savechild::temporariesBeside (file).size(), 0) << name;
     }
 }
+
+TEST_F (Saver, TheFilterPluginsHostsGetThePictureBackThroughTheHandOverAlone)
+{
+    for (const int kind : { 2, 9, 10 })
+    {
+        host.log.clear();
+        host.hostKind = kind;
+        host.chooserAnswer = host.folder.file ("out.png").getFullPathName();
+        for (const bool handedBack : { true, false })
+        {
+            host.handBackResult = handedBack ? juce::Result::ok() : juce::Result::fail ("no room");
+            const auto outcome = saver.saveImage();
+            EXPECT_EQ (outcome.written, handedBack) << kind;
+        }
+        // The hand-over renders, writes, reports and quits by itself: no chooser, no file, no second render.
+        EXPECT_EQ (host.log, (std::vector<std::string> { "stopRenderThread", "handBack", "stopRenderThread", "handBack" })) << kind;
+        EXPECT_FALSE (host.folder.file ("out.png").exists());
+    }
+}

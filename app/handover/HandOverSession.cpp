@@ -1,0 +1,280 @@
+#include "app/handover/HandOverSession.h"
+
+#include "app/GenericAppComponent.h"
+#include "app/GenericApplication.h"
+#include "app/handover/HandOverReplyWriter.h"
+#include "app/startup/HandOverStart.h"
+#include "imaging/SxCompositing.h"
+#include "layers/stack/Layer.h"
+#include "platform/MessageBox.h"
+#include "platform/StrictUtf8.h"
+
+#include <iostream>
+
+HandOverSession::HandOverSession (GenericAppComponent& m) : main (m) {}
+
+bool HandOverSession::isReplay() const { return main.handOverActionDataLength != 0; }
+
+juce::String HandOverSession::requestName() const
+{
+    // The name comes from the plug-in's file: any bytes, not only UTF-8.
+    return platform::stringFromUtf8OrLatin1 (main.handOverName.data(), main.handOverName.size());
+}
+
+void HandOverSession::endRun (int status, const juce::String& reason)
+{
+    main.startExitStatus = status;
+    main.startExitReason = reason;
+    std::cerr << main.getAppName() << ": " << reason << std::endl;
+    quitWithStatus (status);
+}
+
+void HandOverSession::quitWithStatus (int status)
+{
+    ++quitRequests;
+    // Without the application object (the component run alone) nothing quits.
+    if (auto* app = GenericApplication::get())
+    {
+        app->setApplicationReturnValue (status);
+        app->quitWithoutHang();
+    }
+}
+
+//==============================================================================
+void HandOverSession::startAfterInitialisation()
+{
+    if (! main.isHostMode (1))
+        return;
+    if (main.usesHandOverFiles())
+    {
+        if (! main.handOverFiles.has_value())
+        {
+            endRun (startFailedStatus, "started by the filter plug-in, but its hand-over files were never looked for");
+            return;
+        }
+        const auto& image = main.handOverFiles->image;
+        if (! HandOverStart::opensForUpdate (image))
+        {
+            endRun (startFailedStatus, "the filter plug-in's hand-over file \"" + image.getFullPathName()
+                                           + "\" is gone before the picture was loaded");
+            return;
+        }
+        if (auto header = loadFile (image, true); ! header)
+        {
+            endRun (startFailedStatus, "the filter plug-in's hand-over file is damaged: " + header.getErrorMessage());
+            return;
+        }
+        if (! main.usesLayerSelection())
+            selectGroupNamed (requestName());
+    }
+    main.getDeferredWork().start (DeferredWork::loadHandOverImage, loadDelayMs);
+}
+
+void HandOverSession::loadImage()
+{
+    if (main.usesHandOverFiles())
+    {
+        if (! main.handOverFiles.has_value() || ! HandOverStart::opensForUpdate (main.handOverFiles->image))
+        {
+            endRun (startFailedStatus, "the filter plug-in's hand-over file is gone before the picture was loaded");
+            return;
+        }
+        // A request the codec refuses ends the run; the host's files stay as they are.
+        if (auto loadedOk = main.loadHandOverFile (main.handOverFiles->image, false); ! loadedOk)
+        {
+            endRun (startFailedStatus, "the filter plug-in's request cannot be used: " + loadedOk.getErrorMessage());
+            return;
+        }
+    }
+    if (! isReplay())
+        if (auto* view = main.getDocument())
+            view->fitInWindow (false);
+}
+
+juce::Result HandOverSession::loadFile (const juce::File& file, bool headerOnly)
+{
+    if (! main.isHostMode (1))
+        return juce::Result::ok();
+    if (headerOnly)
+    {
+        std::string name;
+        std::int32_t actionLength = 0;
+        if (auto result = HandOverLoad::readHeader (file, name, actionLength); ! result)
+            return result;
+        main.handOverName = name;
+        main.handOverActionDataLength = actionLength;
+        return juce::Result::ok();
+    }
+
+    // Everything is read and converted before the open document changes.
+    HandOverLoad::Request request;
+    if (auto result = HandOverLoad::readRequest (file, request); ! result)
+        return result;
+
+    main.stopRenderThread();
+    if (auto* manager = main.getLayerManager())
+    {
+        // The stack's layers still point at the images that go now.
+        main.releasePanelsFromStack();
+        main.releasePrototypesFromStack();
+        manager->removeAllLayers (true, true);
+    }
+    main.setImages ({}, {});
+    main.hostSelectionMask = std::move (request.selectionMask);
+    main.workingMask = {};
+    main.handOverName = request.name;
+    main.handOverActionDataLength = request.actionLength;
+    record = request.record;
+    main.setImages (std::move (request.picture), {});
+    loaded = true;
+
+    // The host's picture lives on only in this process from here on.
+    file.deleteFile();
+    main.applyHandOverSettings();
+    return juce::Result::ok();
+}
+
+//==============================================================================
+void HandOverSession::applySettings()
+{
+    if (main.getOriginalImage() == nullptr)
+        return;
+    if (! isReplay())
+    {
+        main.resetProjectForNewImage (false);
+        // Offered once the picture is in place; the load returns first.
+        juce::Component::SafePointer<GenericAppComponent> safe (&main);
+        juce::MessageManager::callAsync ([safe] { if (safe != nullptr) safe->showStartupTips(); });
+        return;
+    }
+    // Nothing renders on its own while the recorded settings are replayed.
+    main.threadedRenderSuppressed = true;
+    if (main.usesLayerSelection())
+        replayLayered();
+    else
+        replayFirstLayer();
+}
+
+void HandOverSession::replayLayered()
+{
+    main.resetProjectForNewImage (false);
+    auto* manager = main.getLayerManager();
+    if (manager == nullptr)
+        return;
+    for (const auto& group : main.getLayerGroups())
+        for (auto* prototype : group.prototypes)
+            prototype->layerCallback = &main;
+    const auto settings = main.readPropertySetFile (main.handOverFiles->actionData);
+    main.releasePanelsFromStack();
+    manager->restoreDocument (settings, &main, nullptr);
+    manager->markAllNeedRender();
+    main.saveImage();
+}
+
+void HandOverSession::replayFirstLayer()
+{
+    main.resetProjectForNewImage (false);
+    selectGroupNamed (requestName());
+    auto settings = main.readPropertySetFile (main.handOverFiles->actionData);
+    const auto effect = settings.getValue ("EffectName", {});
+    const auto prototypes = main.getCurrentLayerPrototypes();
+    int index = 0;
+    while (index < prototypes.size() && prototypes[index]->getTypeName() != effect)
+        ++index;
+    main.selectCategory (index, false);
+    if (auto* first = main.getFirstUserLayer())
+    {
+        first->loadFromPropertySet (settings, nullptr);
+        first->markNeedsRender();
+    }
+    main.saveImage();
+}
+
+void HandOverSession::selectGroupNamed (const juce::String& name)
+{
+    auto& groups = main.getLayerGroupList();
+    for (int i = 0; i < groups.size(); ++i)
+        if (const auto* group = groups.getGroup (i); group != nullptr && group->name == name)
+        {
+            groups.setCurrentIndex (i);
+            return;
+        }
+}
+
+//==============================================================================
+juce::Result HandOverSession::convert (SxImageRgbaBytes& render, std::vector<std::uint8_t>& pixels)
+{
+    auto* original = main.getOriginalImage();
+    if (! loaded || original == nullptr || render.width != original->width || render.height != original->height)
+        return juce::Result::fail ("The finished picture does not have the host's size.");
+
+    if (auto* mask = main.hostSelectionMask.get(); mask != nullptr && mask->hasPixels())
+    {
+        auto scaled = makeSxRef<SxImageAlphaByte> (original->width, original->height);
+        if (! scaled->hasPixels())
+            return juce::Result::fail ("There is not enough memory to hand the picture back.");
+        auto from = SxRectF::wholeImage (mask->width, mask->height);
+        auto to = SxRectF::wholeImage (original->width, original->height);
+        scaled->copyScaled (*mask, from, to, 1);
+        // Outside the host's selection the host's own pixels go back.
+        blendThroughMask (render, *original, *scaled);
+    }
+    // The host's transparency stays: a pixel is never more opaque than the
+    // host's. (Multiplying the two alphas would square the transparency of
+    // every pixel the stack passed through unchanged.)
+    for (int y = 0; y < render.height; ++y)
+    {
+        auto* out = render.getLine (y);
+        const auto* in = original->getLine (y);
+        for (int x = 0; x < render.width; ++x)
+            out[4 * x] = juce::jmin (out[4 * x], in[4 * x]);
+    }
+    return HandOverReplyWriter::encode (record, render, pixels);
+}
+
+juce::Result HandOverSession::handBack()
+{
+    if (handingBack || replied)
+        return juce::Result::fail ("The picture is already being handed back.");
+    const juce::ScopedValueSetter<bool> busy (handingBack, true);
+
+    juce::Result result = juce::Result::ok();
+    if (! loaded || ! main.handOverFiles.has_value())
+        result = juce::Result::fail ("There is no picture from the host to hand back.");
+
+    SxRef<SxImageRgbaBytes> render;
+    if (result.wasOk())
+    {
+        render = main.renderHiRes (true);
+        if (render == nullptr || ! render->hasPixels())
+            result = juce::Result::fail ("The picture could not be rendered at full size (not enough memory?).");
+    }
+
+    platform::HandOverReply reply;
+    if (result.wasOk())
+        result = main.convertForHandOver (*render, reply.pixels);
+    render = {};
+    if (result.wasOk())
+    {
+        reply.name = main.getAppName().toStdString();
+        main.writeActionData (reply);
+        result = HandOverReplyWriter::write (*main.handOverFiles, reply);
+    }
+
+    if (result.failed())
+    {
+        reportFailure (result);
+        return result;
+    }
+    replied = true;
+    quitWithStatus (0);
+    return result;
+}
+
+void HandOverSession::reportFailure (const juce::Result& result)
+{
+    if (isReplay())
+        endRun (replyFailedStatus, result.getErrorMessage());
+    else
+        platform::MessageBox::get().show (platform::MessageBox::Icon::warning, "Could Not Apply", result.getErrorMessage());
+}

@@ -1,0 +1,264 @@
+// The real program started as the filter plug-in starts it: a replay on a
+// fresh home that maps no window, and an interactive edit driven with xdotool
+// (picture in, a stroke painted, Apply, Quit and Cancel in the quit prompt).
+
+#include "EndToEndSession.h"
+#include "HandOverRunSupport.h"
+
+using namespace endtoend;
+using namespace handoverrun;
+
+namespace
+{
+// The main component's strips (see the layout) and the layer list's "+" button
+// with its pop-up's Paint item (as the project session uses them).
+constexpr int topBarHeight = 33, panelWidth = 256;
+constexpr int addButtonFromRight = 99, addButtonY = 45, paintItemY = 103;
+const Rgb topBarGrey { 65, 65, 65 };
+constexpr int strokeSteps = 12;
+
+bool same (Rgb a, Rgb b, int tolerance = 3)
+{
+    return std::abs (a.r - b.r) <= tolerance && std::abs (a.g - b.g) <= tolerance && std::abs (a.b - b.b) <= tolerance;
+}
+
+int mainTopOf (const Capture& c)
+{
+    for (int y = 0; y < juce::jmin (c.height, 80); ++y)
+        if (same (c.at (5, y), topBarGrey) && same (c.at (5, y + topBarHeight - 2), topBarGrey))
+            return y;
+    return -1;
+}
+
+juce::Rectangle<int> pictureArea (const Capture& c, int mainTop)
+{
+    return { 20, mainTop + topBarHeight + 20, c.width - panelWidth - 40, c.height - mainTop - topBarHeight - 20 - 200 };
+}
+
+int redPixels (const Capture& c, juce::Rectangle<int> area)
+{
+    int count = 0;
+    area = area.getIntersection ({ 0, 0, c.width, c.height });
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto p = c.at (x, y); p.r > p.g + 40 && p.r > p.b + 40)
+                ++count;
+    return count;
+}
+
+bool click (Window w, juce::Point<int> p)
+{
+    return Xdotool::run ({ "mousemove", "--window", juce::String ((juce::int64) w), juce::String (p.x), juce::String (p.y) }, stepTimeoutMs)
+           && (juce::Thread::sleep (300), Xdotool::run ({ "mousedown", "1" }, stepTimeoutMs))
+           && (juce::Thread::sleep (150), Xdotool::run ({ "mouseup", "1" }, stepTimeoutMs));
+}
+
+bool drag (Window w, juce::Point<int> from, juce::Point<int> to, int steps)
+{
+    const auto id = juce::String ((juce::int64) w);
+    if (! Xdotool::run ({ "mousemove", "--window", id, juce::String (from.x), juce::String (from.y) }, stepTimeoutMs)
+        || ! Xdotool::run ({ "mousedown", "1" }, stepTimeoutMs))
+        return false;
+    for (int i = 1; i <= steps; ++i)
+    {
+        const auto p = from + (to - from) * i / steps;
+        Xdotool::run ({ "mousemove", "--window", id, juce::String (p.x), juce::String (p.y) }, stepTimeoutMs);
+        juce::Thread::sleep (40);
+    }
+    return Xdotool::run ({ "mouseup", "1" }, stepTimeoutMs);
+}
+
+juce::Image toImage (const Capture& c)
+{
+    juce::Image image (juce::Image::RGB, juce::jmax (1, c.width), juce::jmax (1, c.height), false);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+        {
+            const auto p = c.at (x, y);
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) p.r, (juce::uint8) p.g, (juce::uint8) p.b));
+        }
+    return image;
+}
+
+void keep (Session& session, const juce::String& step)
+{
+    session.capture();
+    testsupport::saveScreenshot (toImage (session.last), "handover-" + step);
+}
+
+/** The program started as the plug-in starts it, its window found, the tips closed. */
+bool startInteractive (Session& session, bool expectTips)
+{
+    if (! session.screen.isOpen() || ! session.app.start (program, { pluginStartArgument }))
+        return false;
+    if (! session.findMainWindow())
+        return false;
+    // The tips come once the host's picture is in (on a home that never saw them).
+    if (waitUntil ([&] { return showsTips (session.capture()); }, expectTips ? stepTimeoutMs : 4000))
+    {
+        Xdotool::focus (session.mainWindow);
+        Xdotool::keys ({ "Escape" });
+        if (! waitUntil ([&] { return ! showsTips (session.capture()); }, clickTimeoutMs))
+            return false;
+    }
+    return session.waitUntilIdle (stepTimeoutMs) && session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs);
+}
+
+/** The quit prompt's buttons, in the main component: the prompt is 600 px wide,
+    centred, 25 px above the top; its button row is 135 px into it. */
+juce::Point<int> promptButton (const Capture& c, int mainTop, int fromPromptLeft)
+{
+    return { c.width / 2 - 300 + fromPromptLeft, mainTop - 25 + 135 + 15 };
+}
+constexpr int applyFromPromptLeft = 473 + 48, quitFromPromptLeft = 366 + 48, cancelFromPromptLeft = 194 + 48;
+
+/** Ctrl+Q, then waits for the prompt to slide in and settle. */
+bool askToQuit (Session& session)
+{
+    const auto before = session.capture();
+    Xdotool::focus (session.mainWindow);
+    if (! Xdotool::keys ({ "ctrl+q" }))
+        return false;
+    juce::Thread::sleep (1500);
+    return session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs) && ! session.last.sameAs (before, { 0, 0, 4000, 200 });
+}
+} // namespace
+
+TEST (HandOverRun, AReplayOnAFreshHomeRepliesAndEndsWithoutEverMappingAWindow)
+{
+    ProgramEnvironment environment;
+    const auto files = platform::HandOverFiles::inLocalApplicationData();
+    auto request = photographRequest (240, 180);
+    request.hasActionText = true;
+    request.actionText = recordedStyle();
+    ASSERT_NO_FATAL_FAILURE (writeRequest (files, request));
+    ASSERT_FALSE (environment.home.file (".config").exists()) << "no settings before the run";
+
+    MapWatcher watcher;
+    ASSERT_TRUE (watcher.isOpen());
+    platform::StartedProcess app;
+    ASSERT_TRUE (app.start (program, { pluginStartArgument }));
+    ASSERT_TRUE (watcher.watchUntilGone (app, saveTimeoutMs)) << "the replay never ended";
+    EXPECT_EQ (app.exitStatus(), std::optional<int> (0));
+    EXPECT_EQ (watcher.mappedWindows(), 0) << "a replay shows nothing, yet mapped: " << watcher.describeMapped();
+    EXPECT_GT (watcher.createdWindows(), 0) << "the watch saw the program's windows made";
+
+    EXPECT_TRUE (files.data.existsAsFile());
+    platform::HandOverReply reply;
+    ASSERT_TRUE (readReply (files, request.record, reply).wasOk());
+    EXPECT_TRUE (juce::String (reply.actionText).contains ("CorvellaBaseEffect"));
+    EXPECT_GT (meanSampleDifference (request.record, request.pixels, reply.pixels), 2.0) << "the recorded style changed the picture";
+}
+
+TEST (HandOverRun, AnInteractiveEditPaintsAppliesQuitsAndCancelsAsTheUserChooses)
+{
+    ProgramEnvironment environment;
+    const auto files = platform::HandOverFiles::inLocalApplicationData();
+    // The host's selection: the left three quarters of the picture.
+    auto request = photographRequest (480, 360);
+    selectBox (request, 0, 0, 360, 360);
+    ASSERT_NO_FATAL_FAILURE (writeRequest (files, request));
+
+    {
+        MapWatcher watcher;
+        Session session;
+        ASSERT_TRUE (startInteractive (session, true)) << session.failedAt ("handover-not-started");
+        const int top = mainTopOf (session.last);
+        ASSERT_GE (top, 0) << session.failedAt ("handover-no-top-bar");
+        // The host's picture is in the view, fitted: its dark disc and its bright band show.
+        const auto area = pictureArea (session.last, top);
+        int dark = 0, bright = 0;
+        for (int y = area.getY(); y < area.getBottom(); y += 2)
+            for (int x = area.getX(); x < area.getRight(); x += 2)
+            {
+                const auto p = session.last.at (x, y);
+                dark += p.g < 70 ? 1 : 0;
+                bright += p.g > 170 ? 1 : 0;
+            }
+        EXPECT_GT (dark, 200) << session.failedAt ("handover-picture-not-shown");
+        EXPECT_GT (bright, 200);
+        keep (session, "01-picture-in");
+
+        // A paint layer and a stroke across the middle of the picture.
+        const int width = session.last.width;
+        click (session.mainWindow, { width - addButtonFromRight, top + addButtonY });
+        juce::Thread::sleep (1500);
+        click (session.mainWindow, { width - addButtonFromRight, top + paintItemY });
+        juce::Thread::sleep (2000);
+        const int redBefore = redPixels (session.capture(), area);
+        const juce::Point<int> from (area.getX() + area.getWidth() / 3, area.getY() + area.getHeight() / 2);
+        ASSERT_TRUE (drag (session.mainWindow, from, from + juce::Point<int> (area.getWidth() / 6, area.getHeight() / 8), strokeSteps));
+        ASSERT_TRUE (waitUntil ([&] { return redPixels (session.capture(), area) > redBefore + 200; }, stepTimeoutMs))
+            << session.failedAt ("handover-stroke-not-painted");
+        ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs));
+        keep (session, "02-painted");
+
+        // Ctrl+Q: the prompt; Apply hands the picture back and the program ends.
+        ASSERT_TRUE (askToQuit (session)) << session.failedAt ("handover-no-quit-prompt");
+        keep (session, "03-quit-prompt");
+        ASSERT_TRUE (click (session.mainWindow, promptButton (session.last, top, applyFromPromptLeft)));
+        ASSERT_TRUE (session.app.waitForExit (saveTimeoutMs)) << session.failedAt ("handover-apply-did-not-end");
+        EXPECT_EQ (session.app.exitStatus(), std::optional<int> (0));
+        watcher.watchUntilGone (session.app, 1000);
+        EXPECT_GT (watcher.mappedWindows(), 0) << "an interactive edit shows its window";
+    }
+    ASSERT_TRUE (files.data.existsAsFile());
+    platform::HandOverReply reply;
+    ASSERT_TRUE (readReply (files, request.record, reply).wasOk());
+    const auto& r = request.record;
+    int painted = 0, paintedOutside = 0;
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x)
+        {
+            const auto got = pixelAt (r, reply.pixels, x, y);
+            const bool red = got[0] > got[1] + 40 && got[0] > got[2] + 40;
+            if (x >= 360)
+            {
+                // Outside the host's selection the host's own pixels come back.
+                ASSERT_EQ (got, pixelAt (r, request.pixels, x, y)) << x << "," << y;
+                paintedOutside += red ? 1 : 0;
+            }
+            else
+                painted += red ? 1 : 0;
+        }
+    EXPECT_GT (painted, 100) << "the stroke is in the reply where it was painted";
+    EXPECT_EQ (paintedOutside, 0);
+
+    // A second edit: Cancel closes only the prompt; Quit ends without a reply.
+    files.data.deleteFile();
+    ASSERT_NO_FATAL_FAILURE (writeRequest (files, request));
+    Session session;
+    ASSERT_TRUE (startInteractive (session, false)) << session.failedAt ("handover-second-not-started");
+    const int top = mainTopOf (session.last);
+    ASSERT_TRUE (askToQuit (session)) << session.failedAt ("handover-no-second-prompt");
+    const auto withPrompt = session.last;
+    ASSERT_TRUE (click (session.mainWindow, promptButton (session.last, top, cancelFromPromptLeft)));
+    juce::Thread::sleep (2000);
+    ASSERT_TRUE (session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs));
+    EXPECT_TRUE (session.app.isRunning()) << "Cancel ended the program";
+    EXPECT_FALSE (session.last.sameAs (withPrompt, { 0, 0, 4000, 200 })) << session.failedAt ("handover-prompt-stayed");
+    keep (session, "04-after-cancel");
+
+    ASSERT_TRUE (askToQuit (session)) << session.failedAt ("handover-no-third-prompt");
+    ASSERT_TRUE (click (session.mainWindow, promptButton (session.last, top, quitFromPromptLeft)));
+    ASSERT_TRUE (session.app.waitForExit (stepTimeoutMs)) << session.failedAt ("handover-quit-did-not-end");
+    EXPECT_EQ (session.app.exitStatus(), std::optional<int> (0));
+    EXPECT_FALSE (files.data.exists()) << "Quit without Apply leaves no data file";
+    EXPECT_FALSE (files.image.exists()) << "and no reply";
+}
+
+TEST (HandOverRun, AStartWithoutTheRequestEndsWith174BeforeAnyWindowIsMapped)
+{
+    ProgramEnvironment environment;
+    const auto files = platform::HandOverFiles::inLocalApplicationData();
+    ASSERT_TRUE (files.flag.getParentDirectory().createDirectory());
+    ASSERT_TRUE (HandOverCodec::writeFlagFile (files.flag)); // the flag alone, no image file
+
+    MapWatcher watcher;
+    platform::StartedProcess app;
+    ASSERT_TRUE (app.start (program, { pluginStartArgument }));
+    ASSERT_TRUE (watcher.watchUntilGone (app, stepTimeoutMs));
+    EXPECT_EQ (app.exitStatus(), std::optional<int> (174));
+    EXPECT_EQ (watcher.mappedWindows(), 0) << watcher.describeMapped();
+    EXPECT_TRUE (files.flag.existsAsFile()) << "the host's files are left alone";
+}
