@@ -1,5 +1,7 @@
 #include "app/GenericAppComponent.h"
 
+#include "workspace/WorkspaceLayerWidgets.h"
+
 #include "app/ProductConfig.h"
 #include "app/GenericApplication.h"
 #include "app/batch/BatchRunner.h"
@@ -22,7 +24,7 @@
 #include "platform/FileReplace.h"
 #include "platform/MessageBox.h"
 #include "platform/WorkingFolder.h"
-#include "workspace/tools/SxTool.h"
+#include "layers/tools/SxTool.h"
 
 #include <iostream>
 
@@ -45,6 +47,7 @@ GenericAppComponent::GenericAppComponent()
     KitShell::install (this);
     LayerShell::install (this);
     StyleBrowserServices::install (this);
+    WorkspaceLayerWidgets::install();
 }
 
 GenericAppComponent::~GenericAppComponent()

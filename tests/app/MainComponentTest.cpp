@@ -3,7 +3,7 @@
 #include "app/ui/TopBar.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
 #include "layers/stack/Layer.h"
-#include "workspace/tools/SxTool.h"
+#include "layers/tools/SxTool.h"
 
 using apptest::FreshHome;
 using apptest::ScriptedChoosers;
