@@ -100,8 +100,9 @@ TEST_F (WindowFixture, TheActiveToolChangesOnlyWhenItDiffersAndTheSelectedLayerT
     EXPECT_EQ (document->currentTool, nullptr);
 
     // A selected layer that refuses the tool keeps the current one.
-    auto* layer = new RefusingLayer();
-    main->getLayerManager()->addLayer (layer);
+    auto refusing = std::make_unique<RefusingLayer>();
+    auto* layer = refusing.get();
+    main->getLayerManager()->addLayer (std::move (refusing));
     main->getLayerManager()->selectLayer (layer, true);
     main->setActiveTool (&pan, false);
     EXPECT_EQ (main->currentTool, nullptr);
