@@ -46,7 +46,6 @@ GenericAppComponent::GenericAppComponent()
     setLookAndFeel (&componentLookAndFeel);
     KitShell::install (this);
     LayerShell::install (this);
-    StyleBrowserServices::install (this);
     WorkspaceLayerWidgets::install();
 }
 
@@ -88,8 +87,6 @@ GenericAppComponent::~GenericAppComponent()
         KitShell::install (nullptr);
     if (LayerShell::get() == this)
         LayerShell::install (nullptr);
-    if (StyleBrowserServices::get() == this)
-        StyleBrowserServices::install (nullptr);
     setLookAndFeel (nullptr);
     if (theMainComponent == this)
         theMainComponent = nullptr;
@@ -136,7 +133,7 @@ void GenericAppComponent::initialise()
     layerController->layerCallback = this;
     layerController->maxLayerCount = getMaxLayerCount();
     styles = std::make_unique<MainComponentStyles> (*this);
-    presetManager = std::make_unique<PresetManager>();
+    presetManager = std::make_unique<PresetManager> (this);
     presetManager->callback = &styles->getCallbacks();
 
     effectHistory = std::make_unique<EffectHistory> (user);

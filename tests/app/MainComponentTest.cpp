@@ -238,15 +238,15 @@ TEST_F (WindowFixture, TheMainComponentServesTheShellsWhileItLivesAndLeavesNoneB
 {
     EXPECT_EQ (KitShell::get(), main);
     EXPECT_EQ (LayerShell::get(), main);
-    EXPECT_EQ (StyleBrowserServices::get(), main);
     EXPECT_EQ (LayerShell::get()->getColourHistory(), main);
 
-    EXPECT_FALSE (StyleBrowserServices::get()->hasWorkingImage());
+    // The style browser's services are the main component, given as it is made.
+    StyleBrowserServices& services = *main;
+    EXPECT_FALSE (services.hasWorkingImage());
     giveWorkingImage();
-    EXPECT_TRUE (StyleBrowserServices::get()->hasWorkingImage());
+    EXPECT_TRUE (services.hasWorkingImage());
 
     window.reset();
     EXPECT_EQ (KitShell::get(), nullptr);
     EXPECT_EQ (LayerShell::get(), nullptr);
-    EXPECT_EQ (StyleBrowserServices::get(), nullptr);
 }

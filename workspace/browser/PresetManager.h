@@ -9,6 +9,7 @@
 #include "workspace/browser/PresetSegmentController.h"
 
 class Layer;
+class StyleBrowserServices;
 
 /** How the style browser reaches the main component. Every operation does
     nothing here and the list queries answer empty lists. */
@@ -56,7 +57,8 @@ class PresetManager : public juce::Component,
                       public SxScrollerCallback
 {
 public:
-    PresetManager();
+    /** services: what the browser asks of the main component (not owned; null answers as without a photo). */
+    explicit PresetManager (StyleBrowserServices* services);
     ~PresetManager() override;
 
     PresetManagerCallback* callback = nullptr;
@@ -124,6 +126,8 @@ public:
     static constexpr const char* openedSetting = "PresetManagerOpened";
 
 private:
+    StyleBrowserServices* const services;
+
     void timerCallback (int timerId) override;
     void buildFirstTime();
     /** A new layer-type row with one tab per layer type of the current category. */
