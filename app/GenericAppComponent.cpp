@@ -1,5 +1,7 @@
 #include "app/GenericAppComponent.h"
 
+#include "workspace/WorkspaceLayerWidgets.h"
+
 #include "app/ProductConfig.h"
 #include "app/GenericApplication.h"
 #include "app/batch/BatchRunner.h"
@@ -25,7 +27,7 @@
 #include "platform/FileReplace.h"
 #include "platform/MessageBox.h"
 #include "platform/WorkingFolder.h"
-#include "workspace/tools/SxTool.h"
+#include "layers/tools/SxTool.h"
 
 #include <iostream>
 
@@ -47,7 +49,7 @@ GenericAppComponent::GenericAppComponent()
     setLookAndFeel (&componentLookAndFeel);
     KitShell::install (this);
     LayerShell::install (this);
-    StyleBrowserServices::install (this);
+    WorkspaceLayerWidgets::install();
 }
 
 GenericAppComponent::~GenericAppComponent()
@@ -91,8 +93,6 @@ GenericAppComponent::~GenericAppComponent()
         KitShell::install (nullptr);
     if (LayerShell::get() == this)
         LayerShell::install (nullptr);
-    if (StyleBrowserServices::get() == this)
-        StyleBrowserServices::install (nullptr);
     setLookAndFeel (nullptr);
     if (theMainComponent == this)
         theMainComponent = nullptr;
@@ -139,7 +139,7 @@ void GenericAppComponent::initialise()
     layerController->layerCallback = this;
     layerController->maxLayerCount = getMaxLayerCount();
     styles = std::make_unique<MainComponentStyles> (*this);
-    presetManager = std::make_unique<PresetManager>();
+    presetManager = std::make_unique<PresetManager> (this);
     presetManager->callback = &styles->getCallbacks();
 
     effectHistory = std::make_unique<EffectHistory> (user);

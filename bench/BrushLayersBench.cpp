@@ -14,6 +14,7 @@
 #include "layers/paint/PaintBlend.h"
 #include "layers/paint/StrokeReplay.h"
 #include "layers/stack/LayerManager.h"
+#include "workspace/WorkspaceLayerWidgets.h"
 #include "workspace/tools/SxBrushLineTool.h"
 
 
@@ -97,6 +98,7 @@ static void BM_PaintMouseMove (benchmark::State& state)
     CorvellaBrushPointListAddon::brushSize = (float) state.range (2);
     BrushStack stack (width, height);
     auto& addon = *stack.top->getAddon();
+    WorkspaceLayerWidgets::install();
     addon.createTools();
     CorvellaBrushPointListAddon::selectedTool = 0;
 

@@ -2,6 +2,7 @@
 
 #include "core/SxPropertySet.h"
 #include "core/StrictUtf8.h"
+#include "platform/FileReplace.h"
 
 #include <cstring>
 #include <string>
@@ -11,7 +12,6 @@ namespace
 // Values can hold whole images as text, several megabytes, so the reader
 // takes the source in large steps.
 constexpr int readAheadSize = 231072;
-constexpr int fileBufferSize = 32768;
 constexpr int memoryInitialSize = 256;
 constexpr int fileCompression = 9;
 
@@ -164,30 +164,19 @@ juce::MemoryBlock SxPropertySet::writeToMemory() const
 
 bool SxPropertySet::saveToFile (const juce::File& file, bool compressed) const
 {
-    juce::TemporaryFile temporary (file);
+    return platform::replaceFileWithWriter (file, [this, compressed] (juce::OutputStream& out)
     {
-        juce::FileOutputStream out (temporary.getFile(), fileBufferSize);
-        if (! out.openedOk() || ! out.writeInt (compressed ? compressedTag : plainTag))
+        if (! out.writeInt (compressed ? compressedTag : plainTag))
             return false;
-        out.flush();
+        if (! compressed)
+            return writeToStream (out);
 
-        if (compressed)
-        {
-            juce::GZIPCompressorOutputStream zipper (out, fileCompression);
-            if (! writeToStream (zipper))
-                return false;
-            zipper.flush();
-        }
-        else if (! writeToStream (out))
-        {
+        juce::GZIPCompressorOutputStream zipper (out, fileCompression);
+        if (! writeToStream (zipper))
             return false;
-        }
-
-        out.flush();
-        if (! out.getStatus().wasOk())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+        zipper.flush();
+        return true;
+    }).wasOk();
 }
 
 std::unique_ptr<SxPropertySet> SxPropertySet::loadFromFile (const juce::File& file)

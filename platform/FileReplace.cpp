@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 namespace platform
 {
 namespace
@@ -22,6 +24,58 @@ juce::String shortenedName (const juce::String& name)
         shortened = shortened.dropLastCharacters (1);
     return shortened;
 }
+
+/** The temporary file's stream. JUCE's FileOutputStream drops the answer of
+    a short write when it empties its buffer (flush, setPosition, its
+    destructor), so a disk that fills during the last write would pass for a
+    finished file and replace the target with a cut one. Here the buffer is
+    ours, the file stream underneath has none, and every write's count is
+    checked. */
+class CheckedFileStream final : public juce::OutputStream
+{
+public:
+    explicit CheckedFileStream (const juce::File& file) : stream (file, 0) { pending.reserve (streamBufferSize); }
+
+    bool failedToOpen() const { return stream.failedToOpen(); }
+
+    juce::Result getStatus() const
+    {
+        if (stream.getStatus().failed())
+            return stream.getStatus();
+        return shortWrite ? juce::Result::fail ("Could not write " + stream.getFile().getFullPathName()) : juce::Result::ok();
+    }
+
+    void flush() override
+    {
+        writePending();
+        stream.flush();
+    }
+
+    bool setPosition (juce::int64 position) override { return writePending() && stream.setPosition (position); }
+    juce::int64 getPosition() override { return stream.getPosition() + (juce::int64) pending.size(); }
+
+    bool write (const void* data, size_t size) override
+    {
+        if (shortWrite)
+            return false;
+        const auto* bytes = static_cast<const char*> (data);
+        pending.insert (pending.end(), bytes, bytes + size);
+        return pending.size() < (size_t) streamBufferSize || writePending();
+    }
+
+private:
+    bool writePending()
+    {
+        if (! pending.empty() && ! shortWrite)
+            shortWrite = ! stream.write (pending.data(), pending.size());
+        pending.clear();
+        return ! shortWrite;
+    }
+
+    juce::FileOutputStream stream;
+    std::vector<char> pending;
+    bool shortWrite = false;
+};
 
 /** Deletes the temporary file when it goes, unless it was renamed over the target. */
 struct TemporaryFileGuard
@@ -99,7 +153,7 @@ juce::Result replaceFileWithWriter (const juce::File& target, const std::functio
 {
     return replaceFileByWriting (target, [&] (const juce::File& temp)
     {
-        juce::FileOutputStream out (temp, streamBufferSize);
+        CheckedFileStream out (temp);
         if (out.failedToOpen() || ! write (out))
             return juce::Result::fail ("Could not write " + temp.getFullPathName());
         out.flush();

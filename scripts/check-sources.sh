@@ -8,7 +8,10 @@
 #   - String::fromUTF8 outside the strict text layer (platform/StrictUtf8.cpp,
 #     core/StrictUtf8.cpp, core/SafeXml.cpp) and tests: it corrupts the heap on
 #     malformed UTF-8;
-#   - #pragma GCC target: clang ignores it (use function target attributes).
+#   - #pragma GCC target: clang ignores it (use function target attributes);
+#   - an include of a higher area's header (platform <- core <- imaging <- kit
+#     <- layers <- workspace <- app; filters and drawing on imaging; the plug-in
+#     on platform alone): the include roots refuse it in the build too.
 # Prints every offending line as file:line: text and exits 1 when there is one.
 # Comment lines are not read.
 set -uo pipefail
@@ -25,13 +28,15 @@ fi
 
 failed=0
 
-# check DESCRIPTION REGEX ALLOWED: prints the lines of every source not matching
-# the ALLOWED path pattern (an extended regex on the path) that match REGEX.
+# check DESCRIPTION REGEX ALLOWED [ONLY]: prints the lines of every source not
+# matching the ALLOWED path pattern (an extended regex on the path), and matching
+# ONLY when given, that match REGEX.
 check() {
-    local description=$1 pattern=$2 allowed=$3 hits
+    local description=$1 pattern=$2 allowed=$3 only=${4:-} hits
     local files=()
     for f in "${sources[@]}"; do
         [[ -n "$allowed" && "$f" =~ $allowed ]] && continue
+        [[ -n "$only" && ! "$f" =~ $only ]] && continue
         files+=("$f")
     done
     [ ${#files[@]} -eq 0 ] && return
@@ -53,6 +58,22 @@ check "String::fromUTF8 outside the strict text layer (use platform/StrictUtf8.h
     'fromUTF8[[:space:]]*\(' '^(platform/StrictUtf8\.cpp|core/StrictUtf8\.cpp|core/SafeXml\.cpp|tests/.*)$'
 check "#pragma GCC target (clang ignores it; use function target attributes):" \
     '#[[:space:]]*pragma[[:space:]]+GCC[[:space:]]+target' ''
+
+# check_layering AREA HIGHER: the sources of AREA/ include no header of the
+# areas HIGHER (alternatives of an extended regex).
+check_layering() {
+    check "$1/ includes a header of a higher area (declare what it needs as an interface in $1/):" \
+        "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]($2)/" '' "^$1/"
+}
+check_layering platform 'core|imaging|kit|layers|workspace|app|filters|drawing|plugin'
+check_layering core 'imaging|kit|layers|workspace|app|filters|drawing|plugin'
+check_layering imaging 'kit|layers|workspace|app|filters|drawing|plugin'
+check_layering filters 'kit|layers|workspace|app|drawing|plugin'
+check_layering drawing 'kit|layers|workspace|app|plugin'
+check_layering kit 'layers|workspace|app|plugin'
+check_layering layers 'workspace|app|plugin'
+check_layering workspace 'app|plugin'
+check_layering plugin 'core|imaging|kit|layers|workspace|app|filters|drawing'
 
 if [ "$failed" -ne 0 ]; then
     echo "check-sources: failed" >&2

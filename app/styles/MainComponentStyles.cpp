@@ -7,7 +7,7 @@
 #include "app/styles/RenderPresetImagePreviewsThread.h"
 #include "app/wizards/StartupTips.h"
 #include "platform/MessageBox.h"
-#include "workspace/tools/SxTool.h"
+#include "layers/tools/SxTool.h"
 
 namespace
 {

@@ -56,7 +56,7 @@ void CropFlow::start()
         return;
     source = original->clone();
 
-    ownedPanel = std::make_unique<CropController>();
+    ownedPanel = std::make_unique<CropController> (&owner);
     panel = ownedPanel.get();
     panel->owner = this;
     panel->uneditedImage = source.get();

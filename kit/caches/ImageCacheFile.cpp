@@ -4,6 +4,7 @@
 #include "core/imageformats/ImageFormats.h"
 #include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/JraImageFormat.h"
+#include "platform/FileReplace.h"
 
 namespace
 {
@@ -22,24 +23,15 @@ std::unique_ptr<ImageCacheFile>& sharedFileCache()
     return SharedImageCacheFileHolder::getInstance()->instance;
 }
 
-constexpr int writeBufferBytes = 16384;
 constexpr float appDataJpegQuality = 0.8f;
 // Longer names are refused by common file systems.
 constexpr int maxKeyLength = 200;
 
-// Writes through a temporary file beside the target and renames it over the target.
 bool writeReplacing (const juce::File& target, juce::ImageFileFormat& format, const juce::Image& image)
 {
-    juce::TemporaryFile temp (target);
-    {
-        juce::FileOutputStream out (temp.getFile(), writeBufferBytes);
-        if (! out.openedOk() || ! format.writeImageToStream (image, out))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temp.overwriteTargetFileWithTemporary();
+    return platform::replaceFileWithWriter (target, [&] (juce::OutputStream& out)
+                                            { return format.writeImageToStream (image, out); })
+        .wasOk();
 }
 
 juce::File appDataFileFor (const juce::String& fileName)

@@ -9,7 +9,9 @@
 #include "layers/stack/Layer.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerShell.h"
-#include "workspace/tools/SxBrushLineTool.h"
+#include "layers/tools/CanvasToolKinds.h"
+#include "layers/tools/LayerWidgets.h"
+#include "layers/tools/SxTool.h"
 
 float BrushPointListAddon::brushSize = 120.0f;
 float BrushPointListAddon::brushOpacity = 1.0f;
@@ -26,7 +28,12 @@ constexpr float strokeSoftness = 1.0f;
 constexpr juce::uint32 maskButtonOutline = 0x454545ffu, maskButtonDownOutline = 0x818181ffu;
 constexpr juce::uint32 maskButtonFill = 0x4fc3d4ffu, maskButtonDownFill = 0x3b3b3bffu;
 
-bool isEraseTool (const SxTool* tool, const SxBrushLineTool* eraseTool)
+BrushCanvasTool* brushOf (SxTool* tool)
+{
+    return dynamic_cast<BrushCanvasTool*> (tool);
+}
+
+bool isEraseTool (const SxTool* tool, const SxTool* eraseTool)
 {
     return tool != nullptr && (tool == eraseTool || tool->getName() == "brushOffTool");
 }
@@ -175,24 +182,26 @@ void BrushPointListAddon::deleteAllStrokes()
 }
 
 //==============================================================================
-std::unique_ptr<SxBrushLineTool> BrushPointListAddon::makeTool (const juce::String& name, int mode, float hardness,
-                                                                juce::Rectangle<int> bounds, const juce::String& tooltip)
+std::unique_ptr<SxTool> BrushPointListAddon::makeTool (const juce::String& name, int mode, float hardness,
+                                                       juce::Rectangle<int> bounds, const juce::String& tooltip)
 {
+    auto* widgets = LayerWidgets::installed();
+    if (widgets == nullptr)
+        return {};
+
     const bool erases = mode != 0;
     const auto normal = kitimages::get (erases ? "tool_effect-brush-off" : "tool_effect-brush-on");
     const auto active = kitimages::get (erases ? "tool_effect-brush-off_active" : "tool_effect-brush-on_active");
 
-    auto tool = std::make_unique<SxBrushLineTool> (name, normal, normal, active, mode);
-    tool->setBrushHardness (hardness);
+    auto tool = widgets->createBrushLineTool (name, normal, normal, active, mode, *this);
+    brushOf (tool.get())->setBrushHardness (hardness);
     // "x, y, left + w, top + h": placed by pixels, as it has no parent yet.
     tool->setBounds (bounds);
     tool->setTooltip (tooltip);
-    tool->lineCallback = this;
-    tool->hideMaskPreview = true;
     return tool;
 }
 
-void BrushPointListAddon::dropTool (std::unique_ptr<SxBrushLineTool>& tool)
+void BrushPointListAddon::dropTool (std::unique_ptr<SxTool>& tool)
 {
     if (tool == nullptr)
         return;
@@ -217,12 +226,13 @@ void BrushPointListAddon::applyBrushToTools (bool withOpacity)
 {
     for (auto* tool : { paintTool.get(), eraseTool.get() })
     {
-        if (tool == nullptr)
+        auto* brush = brushOf (tool);
+        if (brush == nullptr)
             continue;
 
-        tool->setBrushSize (brushSize);
+        brush->setBrushSize (brushSize);
         if (withOpacity)
-            tool->setBrushOpacity (brushOpacity);
+            brush->setBrushOpacity (brushOpacity);
         tool->viewChanged();
     }
 }
@@ -279,6 +289,8 @@ void BrushPointListAddon::createControls (Layer* layer)
                               "Remove the effect on specific parts of the image.");
         eraseTool = makeTool ("brushOffTool", 1, brushHardness, { 48, 0, 50, 27 },
                               "Add back the effect that was removed.");
+        if (paintTool == nullptr)
+            return;
         buildBaseToolPanel (*paintTool, 1);
         buildBaseToolPanel (*eraseTool, 2);
     }
@@ -292,7 +304,7 @@ void BrushPointListAddon::createControls (Layer* layer)
     applyBrushToTools (false);
 }
 
-void BrushPointListAddon::buildBaseToolPanel (SxBrushLineTool& tool, int index)
+void BrushPointListAddon::buildBaseToolPanel (SxTool& tool, int index)
 {
     auto& panel = tool.getOptionsComponent();
     auto* listener = static_cast<juce::Button::Listener*> (owner);

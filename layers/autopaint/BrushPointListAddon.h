@@ -2,11 +2,10 @@
 
 #include "imaging/SxStroke.h"
 #include "layers/stack/AddonCallback.h"
-#include "workspace/tools/SxToolCallbacks.h"
+#include "layers/tools/SxToolCallbacks.h"
 
 #include <memory>
 
-class SxBrushLineTool;
 class SxImageAlphaByte;
 
 /** Records the brush strokes that shape an effect mask: the paint tool
@@ -66,8 +65,8 @@ public:
     void revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage) override;
 
     //==============================================================================
-    SxBrushLineTool* getPaintTool() const noexcept { return paintTool.get(); }
-    SxBrushLineTool* getEraseTool() const noexcept { return eraseTool.get(); }
+    SxTool* getPaintTool() const noexcept { return paintTool.get(); }
+    SxTool* getEraseTool() const noexcept { return eraseTool.get(); }
     bool isStrokeActive() const noexcept { return strokeActive; }
     const SxStroke& getCurrentStroke() const noexcept { return currentStroke; }
     const SxPointList& getNewPoints() const noexcept { return newPoints; }
@@ -103,14 +102,14 @@ public:
 
 protected:
     /** Makes one line tool (images from the interface table); mode 0 paints, 1 erases. */
-    std::unique_ptr<SxBrushLineTool> makeTool (const juce::String& name, int mode, float hardness,
+    std::unique_ptr<SxTool> makeTool (const juce::String& name, int mode, float hardness,
                                                juce::Rectangle<int> bounds, const juce::String& tooltip);
     /** Takes the tool out of the owner's list, out of the shell and deletes it. */
-    void dropTool (std::unique_ptr<SxBrushLineTool>& tool);
+    void dropTool (std::unique_ptr<SxTool>& tool);
     /** Both tools take the brush size (and opacity) and refresh their cursors. */
     void applyBrushToTools (bool withOpacity);
 
-    std::unique_ptr<SxBrushLineTool> paintTool, eraseTool;
+    std::unique_ptr<SxTool> paintTool, eraseTool;
     /** The base panel's two size sliders (children of the tools' panels). */
     juce::Component::SafePointer<juce::Slider> sizeSlider1, sizeSlider2;
 
@@ -122,7 +121,7 @@ protected:
     juce::Array<SxStroke> liveStroke;
 
 private:
-    void buildBaseToolPanel (SxBrushLineTool& tool, int index);
+    void buildBaseToolPanel (SxTool& tool, int index);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrushPointListAddon)
 };

@@ -8,7 +8,8 @@
 #include "layers/autopaint/StoredValues.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/LayerShell.h"
-#include "workspace/tools/SxBrushLineTool.h"
+#include "layers/tools/CanvasToolKinds.h"
+#include "layers/tools/SxTool.h"
 
 namespace
 {
@@ -35,6 +36,8 @@ void BrushPointListAddonEffectUI::createTools()
                           "Remove the effect on specific parts of the image.");
     eraseTool = makeTool ("brushOffTool", 1, effectToolHardness, { 48, 0, 50, 27 },
                           "Add back the effect that was removed.");
+    if (paintTool == nullptr)
+        return;
     paintTool->ownerCallback = this;
     eraseTool->ownerCallback = this;
 }
@@ -43,7 +46,7 @@ void BrushPointListAddonEffectUI::createControls (Layer* layer)
 {
     createTools();
 
-    if (layer != nullptr)
+    if (layer != nullptr && paintTool != nullptr)
     {
         layer->addTool (paintTool.get());
         layer->addTool (eraseTool.get());
@@ -59,7 +62,7 @@ void BrushPointListAddonEffectUI::removeControls()
     panelReady = false;
 }
 
-void BrushPointListAddonEffectUI::activate (SxBrushLineTool* tool, bool flag)
+void BrushPointListAddonEffectUI::activate (SxTool* tool, bool flag)
 {
     if (tool == nullptr || tool->isActive())
         return;
@@ -188,8 +191,8 @@ bool BrushPointListAddonEffectUI::keyPressed (const juce::KeyPress& key, bool fl
     }
 
     for (auto* tool : { paintTool.get(), eraseTool.get() })
-        if (tool != nullptr)
-            tool->setBrushSize (brushSize);
+        if (auto* brush = dynamic_cast<BrushCanvasTool*> (tool))
+            brush->setBrushSize (brushSize);
 
     updateControls();
     return true;

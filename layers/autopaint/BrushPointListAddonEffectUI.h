@@ -50,7 +50,7 @@ public:
 
 private:
     /** Makes the tool the document's active tool unless it already is. */
-    void activate (SxBrushLineTool* tool, bool flag);
+    void activate (SxTool* tool, bool flag);
 
     int lastTool = 0; // 0 paint tool, 1 erase tool
     juce::Component::SafePointer<SxBrushSizeSlider> sizeSlider;

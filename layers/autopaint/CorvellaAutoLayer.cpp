@@ -19,9 +19,7 @@
 #include "layers/paint/PaintBlend.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerShell.h"
-#include "workspace/layerlist/LayerItem.h"
-#include "workspace/tools/SxBrushLineTool.h"
-#include "workspace/tools/SxEllipseTool.h"
+#include "layers/tools/LayerWidgets.h"
 
 #include <cstring>
 
@@ -119,11 +117,9 @@ std::unique_ptr<Layer> CorvellaAutoLayer::createInstance() const
 
 LayerItem* CorvellaAutoLayer::createLayerItem()
 {
-    auto* item = new CorvellaLayerItem (this, &brushStyle);
-    item->addBlendItem ("Color", 1);
-    item->addBlendItem ("Tint", 2);
-    item->addBlendItem ("Tone", 3);
-    return item;
+    auto* widgets = LayerWidgets::installed();
+    return widgets != nullptr ? widgets->createBlendLayerItem (*this, &brushStyle, { { "Color", 1 }, { "Tint", 2 }, { "Tone", 3 } })
+                              : nullptr;
 }
 
 void CorvellaAutoLayer::reset()

@@ -3,7 +3,7 @@
 #include "imaging/SxStroke.h"
 #include "kit/animation/EaseComponentAnimator.h"
 #include "layers/stack/Layer.h"
-#include "workspace/tools/SxToolCallbacks.h"
+#include "layers/tools/SxToolCallbacks.h"
 
 class BrushPointListAddonEffectUI;
 class EllipseAddon;

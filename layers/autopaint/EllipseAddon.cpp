@@ -12,7 +12,9 @@
 #include "layers/stack/Layer.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerShell.h"
-#include "workspace/tools/SxEllipseTool.h"
+#include "layers/tools/CanvasToolKinds.h"
+#include "layers/tools/LayerWidgets.h"
+#include "layers/tools/SxTool.h"
 
 #include <cstring>
 
@@ -115,30 +117,30 @@ bool EllipseAddon::controlChanged (juce::Component* control)
 
     if (adding)
     {
-        if ((int) ellipses.size() >= SxEllipseTool::maxEllipses)
+        if ((int) ellipses.size() >= EllipseCanvasTool::maxEllipses)
             return false;
 
         const auto size = workingImageSize (owner);
         auto* shell = LayerShell::get();
         deselectAll();
-        tool->addEllipse (makeDefaultEllipse (size.x, size.y, shell != nullptr && shell->isHostMode (7)));
+        ellipseTool()->addEllipse (makeDefaultEllipse (size.x, size.y, shell != nullptr && shell->isHostMode (7)));
 
-        if ((int) ellipses.size() >= SxEllipseTool::maxEllipses && addButton != nullptr)
+        if ((int) ellipses.size() >= EllipseCanvasTool::maxEllipses && addButton != nullptr)
             addButton->setEnabled (false);
         if (! ellipses.empty() && removeButton != nullptr)
             removeButton->setEnabled (true);
     }
     else
     {
-        tool->removeSelectedEllipses (true);
+        ellipseTool()->removeSelectedEllipses (true);
 
-        if ((int) ellipses.size() < SxEllipseTool::maxEllipses && addButton != nullptr)
+        if ((int) ellipses.size() < EllipseCanvasTool::maxEllipses && addButton != nullptr)
             addButton->setEnabled (true);
         if (ellipses.empty() && removeButton != nullptr)
             removeButton->setEnabled (false);
     }
 
-    tool->setHandlesHidden (false);
+    ellipseTool()->setHandlesHidden (false);
 
     if (! tool->isActive())
         if (auto* shell = LayerShell::get())
@@ -151,22 +153,27 @@ bool EllipseAddon::controlChanged (juce::Component* control)
     return false;
 }
 
+EllipseCanvasTool* EllipseAddon::ellipseTool() const
+{
+    return dynamic_cast<EllipseCanvasTool*> (tool.get());
+}
+
 void EllipseAddon::createControls (Layer* layer)
 {
-    if (! usesEllipseTool())
+    auto* widgets = LayerWidgets::installed();
+    if (! usesEllipseTool() || widgets == nullptr)
         return;
 
     // A second build without a removal in between replaces the first tool
     // (the remembered activation stays as it was).
     dropTool();
 
-    tool = std::make_unique<SxEllipseTool> ("ellipseTool", kitimages::get ("Ellipse_New_Toolbar"),
-                                            kitimages::get ("Ellipse_New_Toolbar"),
-                                            kitimages::get ("Ellipse_New_Toolbar_Active"));
+    tool = widgets->createEllipseTool ("ellipseTool", kitimages::get ("Ellipse_New_Toolbar"),
+                                       kitimages::get ("Ellipse_New_Toolbar"),
+                                       kitimages::get ("Ellipse_New_Toolbar_Active"), *this);
     if (layer != nullptr)
         layer->addTool (tool.get());
     tool->setBounds (115, 0, 50, 27);
-    tool->ellipseCallback = this;
     tool->setTooltip ("Show or hide the detail tool ellipse. Move and resize the ellipse to an area where fine detail "
                       "or focus is needed.");
 

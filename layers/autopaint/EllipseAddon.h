@@ -3,12 +3,12 @@
 #include "core/SxImageAlphaByte.h"
 #include "kit/buttons/SxImageComponent.h"
 #include "layers/stack/AddonCallback.h"
-#include "workspace/tools/SxToolCallbacks.h"
+#include "layers/tools/SxToolCallbacks.h"
 
 #include <memory>
 #include <vector>
 
-class SxEllipseTool;
+class EllipseCanvasTool;
 class SxRoundRectangleButton;
 
 /** The detail ellipses of a layer: up to four soft elliptical regions that the
@@ -58,7 +58,7 @@ public:
     static FalloffShape makeDefaultEllipse (int workingWidth, int workingHeight, bool hostMode);
 
     int getNumEllipses() const noexcept { return (int) ellipses.size(); }
-    SxEllipseTool* getTool() const noexcept { return tool.get(); }
+    SxTool* getTool() const noexcept { return tool.get(); }
     SxImageButton* getAddButton() const noexcept { return addButton.getComponent(); }
     SxImageButton* getRemoveButton() const noexcept { return removeButton.getComponent(); }
     const SxImageAlphaByte* getMask() const noexcept { return ellipseMask.get(); }
@@ -80,7 +80,10 @@ private:
     void drawInto (SxImageAlphaByte& mask);
 
     std::vector<FalloffShape> ellipses;
-    std::unique_ptr<SxEllipseTool> tool;
+    /** The ellipse operations of the tool (null without one). */
+    EllipseCanvasTool* ellipseTool() const;
+
+    std::unique_ptr<SxTool> tool;
     juce::Component::SafePointer<SxImageButton> addButton, removeButton;
     bool mode = true;
     SxRef<SxImageAlphaByte> ellipseMask;

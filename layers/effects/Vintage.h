@@ -1,7 +1,7 @@
 #pragma once
 
 #include "layers/effects/BackgroundSubEffect.h"
-#include "workspace/tools/SxToolCallbacks.h"
+#include "layers/tools/SxToolCallbacks.h"
 
 /** The aged print: the photograph, softened, toned with the age colour and
     faded, laid inside a soft elliptical vignette over a plain background of the

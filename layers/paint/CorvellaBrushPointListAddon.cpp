@@ -17,9 +17,11 @@
 #include "layers/stack/Layer.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerShell.h"
-#include "workspace/colours/SxLabelColorPickerWithColorHistory.h"
-#include "workspace/tools/SxBrushLineTool.h"
-#include "workspace/tools/SxEyeDropperTool.h"
+#include "kit/SxComponent.h"
+#include "layers/tools/BrushColourPicker.h"
+#include "layers/tools/CanvasToolKinds.h"
+#include "layers/tools/LayerWidgets.h"
+#include "layers/tools/SxTool.h"
 
 #include <algorithm>
 
@@ -52,6 +54,11 @@ float storedFloat (const juce::PropertySet& set, const char* key, float fallback
     return value == value ? (float) std::clamp (value, (double) low, (double) high) : fallback;
 }
 
+BrushCanvasTool* brushOf (SxTool* tool)
+{
+    return dynamic_cast<BrushCanvasTool*> (tool);
+}
+
 void setToolImages (SxTool& tool, const juce::String& image)
 {
     // Given to the tool itself: an activation redraws it from these.
@@ -72,7 +79,7 @@ SxLabelSliderPro* addSlider (SxLayoutComponent& page, SxLabelSliderPro* slider, 
 
 //==============================================================================
 CorvellaBrushPointListAddon::CorvellaBrushPointListAddon (Layer* ownerLayer, int mode)
-    : AddonCallback (ownerLayer), maskMode (mode != 0), paletteCaption (SxLabelColorPickerWithColorHistory::paletteCaption)
+    : AddonCallback (ownerLayer), maskMode (mode != 0), paletteCaption (BrushColourPicker::paletteCaption)
 {
     int red = 255, green = 128, blue = 128, alpha = 255;
     if (auto* shell = KitShell::get())
@@ -98,8 +105,8 @@ void CorvellaBrushPointListAddon::forgetColourHistory()
     // Only our own picker is unhooked: another layer's panel may have taken the history since.
     auto* shell = LayerShell::get();
     if (auto* history = shell != nullptr ? shell->getColourHistory() : nullptr)
-        if (auto* picker = colourPicker.getComponent())
-            history->clearCallback (picker);
+        if (auto* picker = getColourPicker())
+            picker->unhookFrom (*history);
 }
 
 //==============================================================================
@@ -110,9 +117,9 @@ SxThreeImageButton* CorvellaBrushPointListAddon::getClearSelectionButton() const
     return clearSelectionButton.getComponent();
 }
 
-SxLabelColorPickerWithColorHistory* CorvellaBrushPointListAddon::getColourPicker() const noexcept
+BrushColourPicker* CorvellaBrushPointListAddon::getColourPicker() const noexcept
 {
-    return colourPicker.getComponent();
+    return dynamic_cast<BrushColourPicker*> (colourPicker.getComponent());
 }
 
 SxImageRgbaBytes* CorvellaBrushPointListAddon::getWorkingImage() const
@@ -259,10 +266,11 @@ void CorvellaBrushPointListAddon::applyBrushToTools()
 {
     for (auto* tool : { paintTool.get(), eraseTool.get() })
     {
-        if (tool == nullptr)
+        auto* brush = brushOf (tool);
+        if (brush == nullptr)
             continue;
-        tool->setBrushSize (brushSize);
-        tool->setBrushOpacity (brushOpacity);
+        brush->setBrushSize (brushSize);
+        brush->setBrushOpacity (brushOpacity);
         tool->viewChanged();
     }
 }
@@ -273,8 +281,8 @@ void CorvellaBrushPointListAddon::stepBrushSize (bool larger)
     brushSize = larger ? std::min (brushSize + step, maximumBrushSize) : std::max (brushSize - step, minimumBrushSize);
 
     for (auto* tool : { paintTool.get(), eraseTool.get() })
-        if (tool != nullptr)
-            tool->setBrushSize (brushSize);
+        if (auto* brush = brushOf (tool))
+            brush->setBrushSize (brushSize);
 
     updateControls();
 }
@@ -340,19 +348,18 @@ void CorvellaBrushPointListAddon::createTools()
 
 void CorvellaBrushPointListAddon::createToolsWith (const juce::String& paintImage, const juce::String& paintTooltip)
 {
-    if (paintTool != nullptr)
+    auto* widgets = LayerWidgets::installed();
+    if (paintTool != nullptr || widgets == nullptr)
         return;
 
-    const auto makeBrush = [this] (const char* name, const juce::String& image, int mode, const juce::String& bounds,
-                                   const juce::String& tooltip)
+    const auto makeBrush = [this, widgets] (const char* name, const juce::String& image, int mode,
+                                            const juce::String& bounds, const juce::String& tooltip)
     {
-        auto tool = std::make_unique<SxBrushLineTool> (name, juce::Image(), juce::Image(), juce::Image(), mode);
+        auto tool = widgets->createBrushLineTool (name, juce::Image(), juce::Image(), juce::Image(), mode, *this);
         setToolImages (*tool, image);
-        tool->setBrushHardness (brushHardness);
+        brushOf (tool.get())->setBrushHardness (brushHardness);
         SxBounds::set (*tool, bounds);
         tool->setTooltip (tooltip);
-        tool->lineCallback = this;
-        tool->hideMaskPreview = true;
         tool->ownerCallback = this;
         return tool;
     };
@@ -360,7 +367,7 @@ void CorvellaBrushPointListAddon::createToolsWith (const juce::String& paintImag
     paintTool = makeBrush ("brushOnTool", paintImage, 0, "0, 0, left + 50, top + 27", paintTooltip);
     eraseTool = makeBrush ("brushOffTool", "tool_erase-brush", 1, "48, 0, left + 50, top + 27", "Erase the paint : keyboard ( E )");
 
-    eyeDropper = std::make_unique<SxEyeDropperTool> ("eyeDropperTool", juce::Image(), juce::Image(), juce::Image(), this);
+    eyeDropper = widgets->createEyeDropper ("eyeDropperTool", juce::Image(), juce::Image(), juce::Image(), this);
     setToolImages (*eyeDropper, "tool_colour-select");
     SxBounds::set (*eyeDropper, "0, 0, left + 50, top + 27");
     eyeDropper->setTooltip (colourSelectionTooltip);
@@ -370,13 +377,15 @@ void CorvellaBrushPointListAddon::createToolsWith (const juce::String& paintImag
 void CorvellaBrushPointListAddon::createControls (Layer* layer)
 {
     createTools();
+    if (paintTool == nullptr)
+        return;
     layer->addTool (paintTool.get());
     layer->addTool (eraseTool.get());
     layer->addTool (eyeDropper.get());
 
     for (auto* tool : { paintTool.get(), eraseTool.get() })
     {
-        tool->setBrushSize (brushSize);
+        brushOf (tool)->setBrushSize (brushSize);
         tool->viewChanged();
     }
 }
@@ -436,17 +445,17 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
 
     auto* shell = LayerShell::get();
     auto* history = shell != nullptr ? shell->getColourHistory() : nullptr;
-    if (getPaintStrokeStyle() == 0 && history != nullptr)
+    auto* widgets = LayerWidgets::installed();
+    if (getPaintStrokeStyle() == 0 && history != nullptr && widgets != nullptr)
     {
-        auto* picker = new SxLabelColorPickerWithColorHistory ("CorvellaBrushColorPicker", "Brush Color", *history,
-                                                               &brushColour, 0, true);
-        colourPicker = picker;
-        picker->owner = &pickerReports;
+        auto* picker = widgets->createBrushColourPicker ("CorvellaBrushColorPicker", "Brush Color", *history, &brushColour,
+                                                         &pickerReports);
+        colourPicker = &picker->getPickerComponent();
         if (auto* label = picker->getPaletteLabel())
             label->setText (paletteCaption, juce::dontSendNotification);
         if (auto* chip = picker->getChip())
             chip->setTooltip ("Click to choose a color to paint on your image");
-        paintPage.addRow (picker, false);
+        paintPage.addRow (&picker->getPickerComponent(), false);
     }
     paintPage.layoutRows();
 
@@ -474,8 +483,10 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
     controller->update();
     for (auto* tool : { paintTool.get(), eraseTool.get() })
     {
-        tool->setBrushSize (brushSize);
-        tool->viewChanged();
+        if (auto* brush = brushOf (tool))
+            brush->setBrushSize (brushSize);
+        if (tool != nullptr)
+            tool->viewChanged();
     }
     selectLastTool (false);
     controlsReady = true;
@@ -484,7 +495,7 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
 //==============================================================================
 void CorvellaBrushPointListAddon::updateControls()
 {
-    for (SxTool* tool : { (SxTool*) paintTool.get(), (SxTool*) eraseTool.get(), (SxTool*) eyeDropper.get() })
+    for (SxTool* tool : { paintTool.get(), eraseTool.get(), eyeDropper.get() })
         if (tool != nullptr)
             tool->updateToolUI();
 
@@ -544,7 +555,7 @@ bool CorvellaBrushPointListAddon::controlChanged (juce::Component* control)
     }
     else if (name == "CorvellaBrushColorPicker")
     {
-        if (auto* picker = colourPicker.getComponent())
+        if (auto* picker = getColourPicker())
             if (auto* label = picker->getPaletteLabel())
                 paletteCaption = label->getText();
         owner->addUndoPoint();
@@ -616,7 +627,7 @@ void CorvellaBrushPointListAddon::loadFromPropertySet (SxPropertySet& set, const
                                 storedByte (set, "brushColor.green", 120), storedByte (set, "brushColor.blue", 120));
     paletteCaption = set.getValue ("SxLabelColorPickerWithColorHistoryPaletteName", {});
     if (paletteCaption.isEmpty())
-        paletteCaption = SxLabelColorPickerWithColorHistory::paletteCaption;
+        paletteCaption = BrushColourPicker::paletteCaption;
 }
 
 void CorvellaBrushPointListAddon::sourceImageChanged (SxImageRgbaBytes*, bool)

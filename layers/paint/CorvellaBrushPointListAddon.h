@@ -6,16 +6,14 @@
 #include "kit/pickers/SxColorPicker.h"
 #include "kit/tabs/SxToolInterfaces.h"
 #include "layers/stack/AddonCallback.h"
-#include "workspace/tools/SxToolCallbacks.h"
+#include "layers/tools/SxToolCallbacks.h"
 
 #include <memory>
 #include <vector>
 
-class SxBrushLineTool;
-class SxEyeDropperTool;
 class SxImageAlphaByte;
 class SxImageButton;
-class SxLabelColorPickerWithColorHistory;
+class BrushColourPicker;
 class SxLayoutComponent;
 class SxTabController;
 class SxThreeImageButton;
@@ -110,12 +108,12 @@ public:
     juce::uint32 getColourAt (SxTool* tool, juce::Point<float>& imagePoint) override;
 
     //==============================================================================
-    SxBrushLineTool* getPaintTool() const noexcept { return paintTool.get(); }
-    SxBrushLineTool* getEraseTool() const noexcept { return eraseTool.get(); }
-    SxEyeDropperTool* getEyeDropper() const noexcept { return eyeDropper.get(); }
+    SxTool* getPaintTool() const noexcept { return paintTool.get(); }
+    SxTool* getEraseTool() const noexcept { return eraseTool.get(); }
+    SxTool* getEyeDropper() const noexcept { return eyeDropper.get(); }
     SxTabController* getTabController() const noexcept;
     SxThreeImageButton* getClearSelectionButton() const noexcept;
-    SxLabelColorPickerWithColorHistory* getColourPicker() const noexcept;
+    BrushColourPicker* getColourPicker() const noexcept;
     bool isStrokeActive() const noexcept { return strokeActive; }
 
     /** The box a dab at the point touches: half-size trunc (size / 2 + 1), clipped to the working image. */
@@ -164,11 +162,11 @@ private:
     void writeColourSettings();
     void forgetColourHistory();
 
-    std::unique_ptr<SxBrushLineTool> paintTool, eraseTool;
-    std::unique_ptr<SxEyeDropperTool> eyeDropper;
+    std::unique_ptr<SxTool> paintTool, eraseTool;
+    std::unique_ptr<SxTool> eyeDropper;
     std::unique_ptr<SxImageButton> resetButton;
     juce::Component::SafePointer<SxThreeImageButton> clearSelectionButton;
-    juce::Component::SafePointer<SxLabelColorPickerWithColorHistory> colourPicker;
+    juce::Component::SafePointer<juce::Component> colourPicker;
     juce::Component::SafePointer<SxLayoutComponent> panelContainer;
     juce::Component::SafePointer<SxTabController> tabController;
     PickerReports pickerReports { *this };

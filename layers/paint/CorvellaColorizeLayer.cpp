@@ -2,7 +2,7 @@
 
 #include "imaging/SxToneBlend.h"
 #include "layers/paint/CorvellaColorizeBrushPointListAddon.h"
-#include "workspace/layerlist/LayerItem.h"
+#include "layers/tools/LayerWidgets.h"
 
 CorvellaColorizeLayer::CorvellaColorizeLayer()
 {
@@ -22,8 +22,8 @@ std::unique_ptr<Layer> CorvellaColorizeLayer::createInstance() const
     return layer;
 }
 
-void CorvellaColorizeLayer::addBlendItems (CorvellaLayerItem& row)
+void CorvellaColorizeLayer::addBlendItems (std::vector<LayerBlendChoice>& row)
 {
     CorvellaPaintLayer::addBlendItems (row);
-    row.addBlendItem ("Paint", 5);
+    row.push_back ({ "Paint", 5 });
 }

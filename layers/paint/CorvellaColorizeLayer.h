@@ -19,7 +19,7 @@ public:
     static constexpr juce::uint32 startColour = 0x8080ffffu; // alpha 255, red 255, green 128, blue 128
 
 protected:
-    void addBlendItems (CorvellaLayerItem& row) override;
+    void addBlendItems (std::vector<LayerBlendChoice>& row) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvellaColorizeLayer)

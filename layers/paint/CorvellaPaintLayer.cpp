@@ -19,10 +19,9 @@
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
-#include "workspace/layerlist/LayerItem.h"
-#include "workspace/tools/SxBrushLineTool.h"
-#include "workspace/tools/SxEyeDropperTool.h"
-#include "workspace/view/GenericAppDocument.h"
+#include "layers/tools/CanvasToolKinds.h"
+#include "layers/tools/CanvasView.h"
+#include "layers/tools/LayerWidgets.h"
 
 #include <algorithm>
 
@@ -113,20 +112,19 @@ std::unique_ptr<Layer> CorvellaPaintLayer::createInstance() const
     return layer;
 }
 
-void CorvellaPaintLayer::addBlendItems (CorvellaLayerItem& row)
+void CorvellaPaintLayer::addBlendItems (std::vector<LayerBlendChoice>& row)
 {
-    row.addBlendItem ("Color", 1);
-    row.addBlendItem ("Tint", 2);
-    row.addBlendItem ("Tone", 3);
-    row.addBlendItem ("Multiply", 6);
-    row.addBlendItem ("Soft Paint", 4);
+    row.insert (row.end(), { { "Color", 1 }, { "Tint", 2 }, { "Tone", 3 }, { "Multiply", 6 }, { "Soft Paint", 4 } });
 }
 
 LayerItem* CorvellaPaintLayer::createLayerItem()
 {
-    auto* row = new CorvellaLayerItem (this, &brushStyle);
-    addBlendItems (*row);
-    return row;
+    auto* widgets = LayerWidgets::installed();
+    if (widgets == nullptr)
+        return nullptr;
+    std::vector<LayerBlendChoice> choices;
+    addBlendItems (choices);
+    return widgets->createBlendLayerItem (*this, &brushStyle, choices);
 }
 
 void CorvellaPaintLayer::removeControls()
@@ -182,8 +180,8 @@ void CorvellaPaintLayer::createControls()
         tab->buildHomeTab (kitimages::get ("icon_Mtab_adjust"), kitimages::get ("icon_Mtab_adjust_active"),
                            kitimages::get ("icon_Mtab_adjust_active"));
         addon->createBrushPanel (tab);
-        if (auto* dropper = addon->getEyeDropper())
-            dropper->colourCallback = this;
+        if (auto* dropper = dynamic_cast<EyeDropperCanvasTool*> (addon->getEyeDropper()))
+            dropper->setColourCallback (this);
         tab->layoutRows();
     }
 
@@ -391,7 +389,7 @@ void CorvellaPaintLayer::updateColourSelection()
     showSelectionWidgets (true);
 }
 
-void CorvellaPaintLayer::paintPreview (SxTool*, juce::Graphics& g, GenericAppDocument* view, const SxRectF&)
+void CorvellaPaintLayer::paintPreview (SxTool*, juce::Graphics& g, CanvasView* view, const SxRectF&)
 {
     auto* shell = LayerShell::get();
     if (view == nullptr || ! selectionOverlayImage.isValid() || (shell != nullptr && shell->isShowingOriginal()))
@@ -401,7 +399,7 @@ void CorvellaPaintLayer::paintPreview (SxTool*, juce::Graphics& g, GenericAppDoc
                                                                 bounds.bottom - bounds.top));
 }
 
-void CorvellaPaintLayer::paintOverlay (juce::Graphics& g, GenericAppDocument&, juce::Rectangle<float>,
+void CorvellaPaintLayer::paintOverlay (juce::Graphics& g, CanvasView&, juce::Rectangle<float>,
                                        juce::Rectangle<int> viewArea)
 {
     if (selectionOverlay == nullptr)

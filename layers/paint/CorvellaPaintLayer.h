@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-class CorvellaLayerItem;
+struct LayerBlendChoice;
 class SxImageButton;
 class SxLabel;
 
@@ -61,7 +61,7 @@ public:
     void render (RenderContext& context) override;
     SxImageRgbaBytes* renderCached (RenderContext& context) override;
     SxImageRgbaBytes* getUnchangedResult (int width, int height) override;
-    void paintOverlay (juce::Graphics& g, GenericAppDocument& view, juce::Rectangle<float> imageInView,
+    void paintOverlay (juce::Graphics& g, CanvasView& view, juce::Rectangle<float> imageInView,
                        juce::Rectangle<int> viewArea) override;
     bool keyPressed (const juce::KeyPress& key) override;
 
@@ -78,7 +78,7 @@ public:
     void brushReleased (SxTool* tool, const std::vector<juce::Point<float>>& points) override;
     bool wantsToolRender() override { return true; }
     void colourPicked (SxTool* tool, juce::Point<float> imagePoint, bool append) override;
-    void paintPreview (SxTool* tool, juce::Graphics& g, GenericAppDocument* view, const SxRectF& imageInView) override;
+    void paintPreview (SxTool* tool, juce::Graphics& g, CanvasView* view, const SxRectF& imageInView) override;
     juce::uint32 getColourAt (SxTool* tool, juce::Point<float>& imagePoint) override;
 
     //==============================================================================
@@ -106,7 +106,7 @@ protected:
     /** Takes the place of the brush add-on (the colourise layer's own kind). */
     void replaceAddon (CorvellaBrushPointListAddon* newAddon);
     /** The blend list of the row: identifier = brushStyle + 1. */
-    virtual void addBlendItems (CorvellaLayerItem& row);
+    virtual void addBlendItems (std::vector<LayerBlendChoice>& row);
     void resetPaintLayer();
 
     CorvellaBrushPointListAddon* addon = nullptr;

@@ -8,7 +8,7 @@
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
-#include "workspace/layerlist/LayerItem.h"
+#include "layers/tools/LayerWidgets.h"
 
 #include <cxxabi.h>
 #include <cstdlib>
@@ -115,7 +115,8 @@ void Layer::copySettingsFrom (Layer* other)
 
 LayerItem* Layer::createLayerItem()
 {
-    return new LayerItem (this);
+    auto* widgets = LayerWidgets::installed();
+    return widgets != nullptr ? widgets->createLayerItem (*this) : nullptr;
 }
 
 void Layer::removeOwnControls()

@@ -7,14 +7,14 @@
 #include "kit/selectors/SxComboBox.h"
 #include "kit/tabs/SxToolInterfaces.h"
 #include "kit/lists/GenericImageList.h"
-#include "workspace/tools/SxTool.h"
+#include "layers/tools/SxTool.h"
 #include "layers/stack/LayerSaveOptions.h"
 #include "layers/stack/RenderContext.h"
 
 #include <memory>
 
 class AddonCallback;
-class GenericAppDocument;
+class CanvasView;
 class LayerCallback;
 class LayerItem;
 class LayerManager;
@@ -70,7 +70,8 @@ public:
     virtual void copySettingsFrom (Layer* other);
 
     /** The layer's row for the layer list (the caller owns it); types with
-        their own controls in the row return their own kind. */
+        their own controls in the row return their own kind; null while no
+        workspace has installed its LayerWidgets. */
     virtual LayerItem* createLayerItem();
 
     /** Removes the add-ons' controls and deletes the tab pages and the control
@@ -200,7 +201,7 @@ public:
     virtual void freeWorkImage() { workImage.reset(); }
 
     /** Draws over the document view after its image (when exactly one layer is selected). */
-    virtual void paintOverlay (juce::Graphics& g, GenericAppDocument& view,
+    virtual void paintOverlay (juce::Graphics& g, CanvasView& view,
                                juce::Rectangle<float> imageInView, juce::Rectangle<int> viewArea) {}
 
     virtual bool keyPressed (const juce::KeyPress& key) { return false; }

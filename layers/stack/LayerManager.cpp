@@ -89,7 +89,7 @@ void LayerManager::revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgba
         layer->revertDocumentResize (oldImage, newImage);
 }
 
-void LayerManager::addLayer (Layer* layer)
+void LayerManager::addLayer (std::unique_ptr<Layer> layer)
 {
     if (layer == nullptr)
         return;
@@ -101,7 +101,7 @@ void LayerManager::addLayer (Layer* layer)
         anchor = anchor->parent;
 
     const int anchorIndex = anchor != nullptr ? findLayer (anchor) : getNumLayers();
-    adopt (layer, anchorIndex < getNumLayers() ? anchorIndex + 1 : getNumLayers());
+    adopt (layer.release(), anchorIndex < getNumLayers() ? anchorIndex + 1 : getNumLayers());
 }
 
 juce::Array<Layer*> LayerManager::getLayers() const

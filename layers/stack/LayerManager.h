@@ -42,8 +42,8 @@ public:
     virtual void revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage);
 
     /** Appends at the top when nothing is selected, else directly above the
-        selected layer (or above its parent for a selected sub-layer). Takes ownership. */
-    virtual void addLayer (Layer* layer);
+        selected layer (or above its parent for a selected sub-layer). */
+    virtual void addLayer (std::unique_ptr<Layer> layer);
 
     virtual juce::Array<Layer*> getLayers() const;
 

@@ -8,6 +8,7 @@
 #include "core/SxPixelHelpers.h"
 #include "core/SxPropertySet.h"
 #include "imaging/SxToneBlend.h"
+#include "platform/FileReplace.h"
 #include "platform/StrictUtf8.h"
 #include "platform/WorkingFolder.h"
 
@@ -97,22 +98,24 @@ bool writePalette (const Palette& palette, const juce::File& folder)
     juce::XmlElement::TextFormat format;
     format.customEncoding = "UTF-8";
     format.lineWrapLength = xmlLineWrap;
-    // XmlElement::writeTo goes through a temporary file beside the target.
-    if (! xml->writeTo (folder.getChildFile (palette.name + ".cvz"), format))
+    const auto written = platform::replaceFileWithWriter (folder.getChildFile (palette.name + ".cvz"),
+                                                          [&] (juce::OutputStream& out)
+                                                          {
+                                                              xml->writeTo (out, format);
+                                                              return true;
+                                                          });
+    if (written.failed())
         return false;
 
     SxImageRgbaBytes thumbnail (thumbnailSide, thumbnailSide);
     drawColourSwatches (thumbnail, swatches);
     auto target = folder.getChildFile (palette.name + ".jpg");
-    juce::TemporaryFile temp (target);
+    return platform::replaceFileWithWriter (target, [&thumbnail] (juce::OutputStream& out)
     {
-        juce::FileOutputStream out (temp.getFile());
         juce::JPEGImageFormat jpeg;
         jpeg.setQuality (thumbnailQuality);
-        if (! out.openedOk() || ! jpeg.writeImageToStream (thumbnail.toJuceImage(), out))
-            return false;
-    }
-    return temp.overwriteTargetFileWithTemporary();
+        return jpeg.writeImageToStream (thumbnail.toJuceImage(), out);
+    }).wasOk();
 }
 } // namespace
 

@@ -3,7 +3,7 @@
 #include "app/ui/TopBar.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
 #include "layers/stack/Layer.h"
-#include "workspace/tools/SxTool.h"
+#include "layers/tools/SxTool.h"
 
 using apptest::FreshHome;
 using apptest::ScriptedChoosers;
@@ -100,8 +100,9 @@ TEST_F (WindowFixture, TheActiveToolChangesOnlyWhenItDiffersAndTheSelectedLayerT
     EXPECT_EQ (document->currentTool, nullptr);
 
     // A selected layer that refuses the tool keeps the current one.
-    auto* layer = new RefusingLayer();
-    main->getLayerManager()->addLayer (layer);
+    auto refusing = std::make_unique<RefusingLayer>();
+    auto* layer = refusing.get();
+    main->getLayerManager()->addLayer (std::move (refusing));
     main->getLayerManager()->selectLayer (layer, true);
     main->setActiveTool (&pan, false);
     EXPECT_EQ (main->currentTool, nullptr);
@@ -237,15 +238,15 @@ TEST_F (WindowFixture, TheMainComponentServesTheShellsWhileItLivesAndLeavesNoneB
 {
     EXPECT_EQ (KitShell::get(), main);
     EXPECT_EQ (LayerShell::get(), main);
-    EXPECT_EQ (StyleBrowserServices::get(), main);
     EXPECT_EQ (LayerShell::get()->getColourHistory(), main);
 
-    EXPECT_FALSE (StyleBrowserServices::get()->hasWorkingImage());
+    // The style browser's services are the main component, given as it is made.
+    StyleBrowserServices& services = *main;
+    EXPECT_FALSE (services.hasWorkingImage());
     giveWorkingImage();
-    EXPECT_TRUE (StyleBrowserServices::get()->hasWorkingImage());
+    EXPECT_TRUE (services.hasWorkingImage());
 
     window.reset();
     EXPECT_EQ (KitShell::get(), nullptr);
     EXPECT_EQ (LayerShell::get(), nullptr);
-    EXPECT_EQ (StyleBrowserServices::get(), nullptr);
 }

@@ -34,7 +34,7 @@ TEST_F (ManagerTest, AddLayerGoesAboveTheSelectedLayerOrItsParent)
     EXPECT_EQ (stack.manager.getSelectedLayer(), sub);
     auto added = makeStandIn ("CorvellaAutoLayer");
     auto* raw = added.get();
-    stack.manager.addLayer (added.release());
+    stack.manager.addLayer (std::move (added));
     EXPECT_EQ (stack.manager.findLayer (raw), 2);
     EXPECT_EQ (stack.manager.findLayer (upper), 3);
     EXPECT_EQ (raw->manager, &stack.manager);
@@ -42,7 +42,7 @@ TEST_F (ManagerTest, AddLayerGoesAboveTheSelectedLayerOrItsParent)
     stack.manager.selectLayer (nullptr, true);
     auto top = makeStandIn ("CorvellaAutoLayer");
     auto* topRaw = top.get();
-    stack.manager.addLayer (top.release());
+    stack.manager.addLayer (std::move (top));
     EXPECT_EQ (stack.manager.findLayer (topRaw), 4);
 }
 
@@ -201,7 +201,7 @@ TEST_F (ManagerTest, StructuralOperationsPassTheGateFirst)
 
     struct Case { const char* name; std::function<void()> operation; };
     std::vector<Case> cases {
-        { "addLayer", [&] { stack.manager.addLayer (makeStandIn ("CorvellaAutoLayer").release()); } },
+        { "addLayer", [&] { stack.manager.addLayer (makeStandIn ("CorvellaAutoLayer")); } },
         { "addLayerOnTop", [&] { stack.manager.addLayerOnTop (makeStandIn ("CorvellaAutoLayer").release()); } },
         { "insertLayerAt", [&] { stack.manager.insertLayerAt (makeStandIn ("CorvellaAutoLayer").release(), 0); } },
         { "insertLayerBelow", [&] { stack.manager.insertLayerBelow (makeStandIn ("CorvellaAutoLayer").release(), first); } },

@@ -1,8 +1,12 @@
 #include "platform/FileReplace.h"
 #include "platform/Processes.h"
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -29,6 +33,57 @@ TEST (FileReplace, AWriterThatFailsLeavesTheOldFileAndNoTemporaryOne)
     EXPECT_EQ (target.loadFileAsString(), "old");
     EXPECT_EQ (used.getParentDirectory(), folder.path()); // beside the target, so the rename can't cross disks
     EXPECT_EQ (filesIn (folder.path()), 1);
+}
+
+TEST (FileReplace, AWriteCutShortIsAFailureWhereverTheStreamMeetsIt)
+{
+    // The file-size limit cuts every write past its first 16 bytes, as a full
+    // disk would: in the last buffered piece, in a piece larger than the buffer,
+    // and before a writer goes back to fill in a header.
+    struct Case
+    {
+        const char* what;
+        size_t bytes;
+        bool seeksBack;
+    };
+    for (const auto& c : { Case { "short write at the final flush", 100, false },
+                           Case { "short write of a large piece", 100000, false },
+                           Case { "short write before a seek back", 100, true } })
+    {
+        testsupport::TempFolder folder;
+        const auto target = folder.file ("kept.bin");
+        ASSERT_TRUE (target.replaceWithText ("old"));
+        const std::vector<char> bytes (c.bytes, 'x');
+
+        juce::Result result = juce::Result::ok();
+        {
+            ScopedFileSizeLimit limit (16);
+            result = platform::replaceFileWithWriter (target, [&] (juce::OutputStream& out)
+            {
+                return out.write (bytes.data(), bytes.size()) && (! c.seeksBack || (out.setPosition (0) && out.writeInt (7)));
+            });
+        }
+        EXPECT_TRUE (result.failed()) << c.what;
+        EXPECT_EQ (target.loadFileAsString(), "old") << c.what;
+        EXPECT_EQ (filesIn (folder.path()), 1) << c.what;
+    }
+}
+
+TEST (FileReplace, AWriterMayGoBackToFillInAHeader)
+{
+    testsupport::TempFolder folder;
+    const auto target = folder.file ("header.bin");
+    const auto result = platform::replaceFileWithWriter (target, [] (juce::OutputStream& out)
+    {
+        const bool ok = out.writeInt (0) && out.writeString ("body") && out.getPosition() == 9;
+        return ok && out.setPosition (0) && out.writeInt (0x01020304) && out.getPosition() == 4;
+    });
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    juce::MemoryBlock written;
+    ASSERT_TRUE (target.loadFileAsData (written));
+    const unsigned char expected[] = { 4, 3, 2, 1, 'b', 'o', 'd', 'y', 0 };
+    ASSERT_EQ (written.getSize(), sizeof (expected));
+    EXPECT_EQ (std::memcmp (written.getData(), expected, sizeof (expected)), 0);
 }
 
 TEST (FileReplace, AWriterThatSucceedsReplacesTheTarget)

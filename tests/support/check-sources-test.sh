@@ -64,5 +64,33 @@ if grep -q "app/Bad.cpp:1:\|Lanes.cpp:1:\|Reader.cpp" <<<"$output"; then
     echo "FAIL lines that break no rule were listed:"; echo "$output"; failures=$((failures + 1))
 fi
 
+# The layering: a layer that includes a workspace header (or the application's)
+# fails with its line; the workspace including the layers, an include in a
+# comment and a look-alike name pass.
+rm -f "$tree/app/Bad.cpp" "$tree/imaging/Lanes.cpp"
+mkdir -p "$tree"/{layers/stack,workspace/view}
+cat >"$tree/workspace/view/View.cpp" <<'X'
+#include "layers/stack/Layer.h"
+#include "kit/SxComponent.h"
+X
+cat >"$tree/layers/stack/Layer.cpp" <<'X'
+#include "layers/stack/Layer.h"
+// #include "workspace/layerlist/LayerItem.h" went behind LayerWidgets
+#include "layers/workspaceless/Thing.h"
+X
+output=$(CORVELLA_CHECK_ROOT="$tree" bash "$script" 2>&1); status=$?
+expect "includes down the areas pass" "$status" "$output" 0
+cat >"$tree/layers/stack/Tool.cpp" <<'X'
+#include "layers/stack/Layer.h"
+#include "workspace/tools/SxBrushLineTool.h"
+  #  include <app/GenericAppComponent.h>
+X
+output=$(CORVELLA_CHECK_ROOT="$tree" bash "$script" 2>&1); status=$?
+expect "a layer including a workspace or application header fails with its lines" "$status" "$output" 1 \
+    "layers/stack/Tool.cpp:2:" "layers/stack/Tool.cpp:3:"
+if grep -q "Tool.cpp:1:\|Layer.cpp\|View.cpp" <<<"$output"; then
+    echo "FAIL lines that break no rule were listed:"; echo "$output"; failures=$((failures + 1))
+fi
+
 [ "$failures" -eq 0 ] && echo "check-sources: every case as expected" || echo "check-sources: $failures cases wrong"
 exit $((failures > 0))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SxImageRgbaBytes.h"
-#include "workspace/tools/SxTool.h"
+#include "layers/tools/SxTool.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerShell.h"
 #include "workspace/view/GenericAppDocument.h"

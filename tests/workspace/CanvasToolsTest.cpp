@@ -322,8 +322,8 @@ TEST (Gestures, TwoPointersNeedATouchHost)
     pan.document = &f.view;
     EXPECT_EQ (f.host.hostKind, 0);
     const float zoom = f.view.getZoom();
-    pan.SxTool::toolMouseDown (eventAt (f.view, { 1, 1 }));
-    pan.SxTool::toolMouseDrag (eventAt (f.view, { 50, 1 }));
+    pan.SxCanvasTool::toolMouseDown (eventAt (f.view, { 1, 1 }));
+    pan.SxCanvasTool::toolMouseDrag (eventAt (f.view, { 50, 1 }));
     EXPECT_EQ (f.view.getZoom(), zoom);
 }
 

@@ -1,8 +1,10 @@
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 #include "core/SafeXml.h"
 #include "core/SxPixelHelpers.h"
 #include "core/SxPropertySet.h"
 #include "workspace/colours/ColorHistoryAddon.h"
+#include "platform/FolderListing.h"
 #include "workspace/colours/ColourFiles.h"
 
 #include <gtest/gtest.h>
@@ -176,12 +178,15 @@ TEST_F (ColorHistory, SaveGoesThroughATemporaryFileAndKeepsTheOldOneOnFailure)
     history.setColours (numbered (2));
     const auto file = ColorHistoryAddon::getHistoryFile();
     const auto before = file.loadFileAsString();
-    EXPECT_FALSE (savingFileFor (file).exists());
+    const auto temporaries = [&file] { return platform::listFiles (file.getParentDirectory(), { "partial" }).size(); };
+    EXPECT_EQ (temporaries(), 0u);
 
-    // A folder in the temporary file's place makes the write fail.
-    savingFileFor (file).createDirectory();
-    history.addColour (colour (50));
-    EXPECT_FALSE (history.save());
+    // A write cut short makes the save fail.
+    {
+        ScopedFileSizeLimit limit (16);
+        history.addColour (colour (50));
+        EXPECT_FALSE (history.save());
+    }
     EXPECT_EQ (file.loadFileAsString(), before);
-    savingFileFor (file).deleteRecursively();
+    EXPECT_EQ (temporaries(), 0u);
 }

@@ -1,4 +1,5 @@
 #include "HostileXml.h"
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 #include "core/ImageFileLoading.h"
 #include "core/SxPixelHelpers.h"
@@ -98,11 +99,11 @@ TEST_F (PaletteFiles, WriteFailureIsReportedAndOldFilesStay)
     ASSERT_EQ (pf::savePalette ("Kept", palette (2), never), SaveResult::saved);
     const auto file = pf::getFolder().getChildFile ("Kept.cvz");
     const auto before = file.loadFileAsString();
-    savingFileFor (file).createDirectory();
-    juce::File blocker = savingFileFor (file).getChildFile ("x");
-    blocker.create();
 
-    EXPECT_EQ (pf::savePalette ("Kept", palette (5), [] { return true; }), SaveResult::writeFailed);
+    {
+        ScopedFileSizeLimit limit (16);
+        EXPECT_EQ (pf::savePalette ("Kept", palette (5), [] { return true; }), SaveResult::writeFailed);
+    }
     EXPECT_EQ (file.loadFileAsString(), before);
 }
 

@@ -23,12 +23,11 @@ private:
     juce::String typeName;
 };
 
-/** Records what the browser and the crop panel ask of the main component; installed while it lives. */
+/** Records what the browser and the crop panel ask of the main component; the
+    tests hand it to them as they make them. */
 class RecordingStyleBrowserServices final : public StyleBrowserServices
 {
 public:
-    RecordingStyleBrowserServices() { install (this); }
-    ~RecordingStyleBrowserServices() override { install (nullptr); }
 
     juce::Array<Layer*> getCurrentLayerPrototypes() override
     {

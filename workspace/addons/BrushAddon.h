@@ -2,7 +2,7 @@
 
 #include "core/SxSmartPtr.h"
 #include "layers/stack/AddonCallback.h"
-#include "workspace/tools/SxToolCallbacks.h"
+#include "layers/tools/SxToolCallbacks.h"
 
 #include <memory>
 

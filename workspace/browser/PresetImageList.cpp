@@ -52,12 +52,6 @@ void setThumbnailImage (juce::ImageButton& button, bool resizeToImage, bool keep
                          image, 1.0f, juce::Colours::transparentBlack, image, 1.0f, juce::Colours::transparentBlack);
 }
 
-bool layeredMode()
-{
-    auto* services = StyleBrowserServices::get();
-    return services == nullptr || services->usesLayerSelection();
-}
-
 void showTakingClicks (juce::Component& c, bool shown)
 {
     c.setAlpha (shown ? 1.0f : 0.0f);
@@ -73,8 +67,8 @@ void WhiteTurquoiseThickBorderComponent::paint (juce::Graphics& g)
     g.drawRect (2, 2, getWidth() - 4, getHeight() - 4, 2);
 }
 
-PresetImageList::PresetImageList (const juce::String& folder, bool isVertical)
-    : folderName (folder), vertical (isVertical)
+PresetImageList::PresetImageList (const juce::String& folder, bool isVertical, StyleBrowserServices* browserServices)
+    : folderName (folder), vertical (isVertical), services (browserServices)
 {
     if (auto* shell = KitShell::get())
     {
@@ -93,7 +87,7 @@ PresetImageList::~PresetImageList()
 juce::File PresetImageList::getEffectPresetFolder (const juce::String& sub) const
 {
     auto folder = AppServices::get().getAppDataFolder().getChildFile (effectFolderName);
-    if (! layeredMode())
+    if (! StyleBrowserServices::layeredMode (services))
         folder = folder.getChildFile (folderName);
     return withSub (folder, sub);
 }
@@ -127,7 +121,7 @@ juce::Array<juce::File> PresetImageList::findLayerThumbnailFiles (const juce::St
 juce::Array<juce::File> PresetImageList::getAllPresetFiles() const
 {
     auto files = findEffectPresetFiles ({});
-    if (layeredMode())
+    if (StyleBrowserServices::layeredMode (services))
         files.addArray (findLayerPresetFiles ({}));
     styleorder::sortFiles (files);
     return files;
@@ -140,7 +134,6 @@ bool PresetImageList::isLayerPreset (const juce::File& file) const
 
 bool PresetImageList::hasWorkingImage() const
 {
-    auto* services = StyleBrowserServices::get();
     return services != nullptr && services->hasWorkingImage();
 }
 
@@ -216,7 +209,7 @@ void PresetImageList::rebuild()
             shell->hideOverlay (this);
     }
 
-    const bool layered = layeredMode();
+    const bool layered = StyleBrowserServices::layeredMode (services);
     presetFiles = findEffectPresetFiles ({});
     layerPresetFiles.clear();
     layerThumbnailFiles.clear();

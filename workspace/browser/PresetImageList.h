@@ -7,6 +7,7 @@
 #include "kit/layout/SxScroller.h"
 
 class PresetImageListButton;
+class StyleBrowserServices;
 
 /** Told of the user's work in the style strip. */
 class PresetImageListCallback
@@ -53,7 +54,8 @@ class PresetImageList : public juce::Component,
                         private KitMultiTimer
 {
 public:
-    PresetImageList (const juce::String& folderName, bool vertical);
+    /** services: the layered mode and the working image (not owned; may be null). */
+    PresetImageList (const juce::String& folderName, bool vertical, StyleBrowserServices* services);
     ~PresetImageList() override;
 
     bool busy = false;
@@ -63,6 +65,7 @@ public:
     juce::String folderName;
     bool editModeAfterRebuild = false;
     const bool vertical;
+    StyleBrowserServices* const services;
     bool addSelectionFrame = true;
     int columns = 1;
     bool needsResort = false;

@@ -2,8 +2,8 @@
 
 #include "core/AppServices.h"
 
-PresetImageListCategory::PresetImageListCategory (const juce::String& folder, bool isVertical)
-    : PresetImageList (folder, isVertical)
+PresetImageListCategory::PresetImageListCategory (const juce::String& folder, bool isVertical, StyleBrowserServices* services)
+    : PresetImageList (folder, isVertical, services)
 {
 }
 

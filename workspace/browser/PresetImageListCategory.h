@@ -7,7 +7,7 @@
 class PresetImageListCategory : public PresetImageList
 {
 public:
-    PresetImageListCategory (const juce::String& folderName, bool vertical);
+    PresetImageListCategory (const juce::String& folderName, bool vertical, StyleBrowserServices* services);
     ~PresetImageListCategory() override;
 
     /** "<application data>/EffectPresets/<folderName>[/<sub>]". */

@@ -9,12 +9,6 @@
 
 namespace
 {
-bool layeredMode()
-{
-    auto* services = StyleBrowserServices::get();
-    return services == nullptr || services->usesLayerSelection();
-}
-
 void saveSettings (const juce::String& key, const juce::var& value)
 {
     if (auto* shell = KitShell::get())
@@ -26,7 +20,7 @@ void saveSettings (const juce::String& key, const juce::var& value)
 }
 } // namespace
 
-PresetManager::PresetManager() = default;
+PresetManager::PresetManager (StyleBrowserServices* browserServices) : services (browserServices) {}
 
 PresetManager::~PresetManager()
 {
@@ -36,7 +30,6 @@ PresetManager::~PresetManager()
 
 juce::Array<Layer*> PresetManager::currentPrototypes() const
 {
-    auto* services = StyleBrowserServices::get();
     return services != nullptr ? services->getCurrentLayerPrototypes() : juce::Array<Layer*>();
 }
 
@@ -65,9 +58,8 @@ juce::File PresetManager::getEffectPresetRoot() const
 
 juce::File PresetManager::getEffectPresetFolder() const
 {
-    if (layeredMode())
+    if (StyleBrowserServices::layeredMode (services))
         return getEffectPresetRoot();
-    auto* services = StyleBrowserServices::get();
     auto* first = services != nullptr ? services->getFirstUserLayer() : nullptr;
     // Without a user layer there is no type to name the folder: the root serves.
     return first != nullptr ? getEffectPresetRoot().getChildFile (first->getPresetFolderName()) : getEffectPresetRoot();
@@ -231,7 +223,7 @@ void PresetManager::buttonClicked (juce::Button* button)
         showPanel();
     else if (name == "addPresetButton")
     {
-        if (auto* services = StyleBrowserServices::get())
+        if (services != nullptr)
             services->showSavePresetDialog();
     }
     else if (name == "removePresetButton")

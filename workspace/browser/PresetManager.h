@@ -9,6 +9,7 @@
 #include "workspace/browser/PresetSegmentController.h"
 
 class Layer;
+class StyleBrowserServices;
 
 /** How the style browser reaches the main component. Every operation does
     nothing here and the list queries answer empty lists. */
@@ -56,7 +57,8 @@ class PresetManager : public juce::Component,
                       public SxScrollerCallback
 {
 public:
-    PresetManager();
+    /** services: what the browser asks of the main component (not owned; null answers as without a photo). */
+    explicit PresetManager (StyleBrowserServices* services);
     ~PresetManager() override;
 
     PresetManagerCallback* callback = nullptr;
@@ -124,6 +126,8 @@ public:
     static constexpr const char* openedSetting = "PresetManagerOpened";
 
 protected:
+    StyleBrowserServices* const services;
+
     // The category variant builds its own first panel from these parts.
     void timerCallback (int timerId) override;
     void buildFirstTime();

@@ -27,7 +27,7 @@ SxImageButton* makeArrow (const juce::String& name, const char* normal, const ch
 }
 } // namespace
 
-PresetManagerCategory::PresetManagerCategory() = default;
+PresetManagerCategory::PresetManagerCategory (StyleBrowserServices* browserServices) : PresetManager (browserServices) {}
 
 PresetManagerCategory::~PresetManagerCategory() = default;
 
@@ -192,7 +192,7 @@ void PresetManagerCategory::buildCategoryPanel()
     SxBounds::set (*leftArrowButton, "scrollerParent.left - 30, 0, left + 30, top + " + row);
     SxBounds::set (*rightArrowButton, "scrollerParent.right, 0, left + 30, top + " + row);
 
-    auto* list = new PresetImageListCategory ("presetImageList", false);
+    auto* list = new PresetImageListCategory ("presetImageList", false, services);
     imageList = list;
     imageList->callback = this;
     imageList->setOpaque (true);

@@ -14,7 +14,7 @@ class SxRoundRectangleButton;
 class PresetManagerCategory : public PresetManager
 {
 public:
-    PresetManagerCategory();
+    explicit PresetManagerCategory (StyleBrowserServices* services);
     ~PresetManagerCategory() override;
 
     /** The tabs' names: the sub-folders, in natural order of their names. */

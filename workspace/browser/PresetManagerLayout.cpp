@@ -10,12 +10,6 @@ namespace
 {
 constexpr int categoryTabWidth = 89;
 
-bool layeredMode()
-{
-    auto* services = StyleBrowserServices::get();
-    return services == nullptr || services->usesLayerSelection();
-}
-
 SxImageButton* makeButton (const juce::String& name, const juce::Image& normal, const juce::Image& down,
                            bool resizeToImage, bool keepProportions, juce::Button::Listener* listener)
 {
@@ -90,7 +84,7 @@ void PresetManager::buildFirstTime()
     SxBounds::set (*leftArrowButton, "scrollerParent.left - 30, 0, left + 30, top + " + row);
     SxBounds::set (*rightArrowButton, "scrollerParent.right, 0, left + 30, top + " + row);
 
-    imageList = new PresetImageList ("presetImageList", false);
+    imageList = new PresetImageList ("presetImageList", false, services);
     imageList->callback = this;
     imageList->setOpaque (true);
     mainInsideComponent->addAndMakeVisible (imageList);
@@ -111,7 +105,7 @@ void PresetManager::buildFirstTime()
     presetScroller->setScrollBarThickness (0);
     layerTypeContent->addMouseListener (presetScroller, true);
 
-    if (layeredMode())
+    if (StyleBrowserServices::layeredMode (services))
     {
         scrollerParent->setVisible (false);
         auto* label = new juce::Label ({}, "PRESETS");
@@ -169,7 +163,7 @@ void PresetManager::addToolButtons (bool withCategories)
     removePresetButton = made[1];
     randomizeButton = made[2];
     randomizeButton->setAlwaysOnTop (true);
-    if (layeredMode() || currentPrototypes().size() == 1)
+    if (StyleBrowserServices::layeredMode (services) || currentPrototypes().size() == 1)
         randomizeButton->setVisible (false);
 }
 

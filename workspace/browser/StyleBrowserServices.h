@@ -6,12 +6,13 @@ class Layer;
 
 /** What the style browser and the crop panel ask of the main component beyond
     the kit's shell (settings, overlays, the main component) and the layer shell
-    (host kind). The main component implements it and installs itself; tests
-    install a recording fake. Message thread only.
+    (host kind). The main component implements it and hands itself to the
+    browser, its image list and the crop panel as they are made; tests hand
+    them a recording fake. Message thread only.
 
-    While none is installed the answers are those of a window without a photo:
-    no layer types, the layered mode, no working image, and the save dialog
-    does not open.
+    Given none (null), they answer as a window without a photo: no layer
+    types, the layered mode, no working image, and the save dialog does not
+    open.
 */
 class StyleBrowserServices
 {
@@ -37,7 +38,6 @@ public:
     /** The crop's confirmation was declined: the main component forgets the crop it was about to make. */
     virtual void clearCropPending() = 0;
 
-    static StyleBrowserServices* get();
-    /** Installs the services (not owned; they must outlive their use); null removes them. */
-    static void install (StyleBrowserServices* services);
+    /** The layered mode, also without services. */
+    static bool layeredMode (const StyleBrowserServices* services) { return services == nullptr || services->usesLayerSelection(); }
 };

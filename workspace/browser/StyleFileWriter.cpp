@@ -3,46 +3,27 @@
 #include "core/imageformats/JpegImageFormat.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxImageGeometry.h"
+#include "platform/FileReplace.h"
 
 namespace stylefiles
 {
 namespace
 {
-constexpr int streamBufferSize = 16384;
 constexpr juce::uint32 opaqueBlack = 0x000000FFu;
 constexpr int areaAveraging = 3;   // drawScaled's box-average mode
 
-// The browser lists "*.pre*" and takes pictures from "*.jpg": a file being
-// written must match neither, whatever the user called the style.
-juce::File temporarySibling (const juce::File& folder)
-{
-    return folder.getChildFile (".writing-" + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp");
-}
-
-bool writeWordAt (juce::FileOutputStream& out, juce::int64 position, juce::uint32 value)
+bool writeWordAt (juce::OutputStream& out, juce::int64 position, juce::uint32 value)
 {
     return out.setPosition (position) && out.writeInt ((int) value);
 }
 
-/** Writes through a temporary sibling that is moved over target once complete;
-    a failed write leaves target as it was and no temporary behind. */
-bool writeReplacing (const juce::File& target, const std::function<bool (juce::FileOutputStream&)>& write)
+/** Writes through a temporary sibling that replaces target once complete; a
+    failed write leaves target as it was and no temporary behind. The browser
+    lists "*.pre*" and takes pictures from "*.jpg": the temporary's ".partial"
+    extension matches neither, whatever the user called the style. */
+bool writeReplacing (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
 {
-    const auto temp = temporarySibling (target.getParentDirectory());
-    bool written = false;
-    {
-        juce::FileOutputStream out (temp, streamBufferSize);
-        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
-        {
-            written = write (out);
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
-    }
-    if (written && temp.moveFileTo (target))
-        return true;
-    temp.deleteFile();
-    return false;
+    return platform::replaceFileWithWriter (target, write).wasOk();
 }
 
 WriteResult failure (const juce::File& target, const juce::String& why)
@@ -128,7 +109,7 @@ bool writeBytesReplacing (const juce::File& target, const void* data, size_t siz
     if (! folder.createDirectory())
         return false;
 
-    return writeReplacing (target, [data, size] (juce::FileOutputStream& out) { return out.write (data, size); });
+    return writeReplacing (target, [data, size] (juce::OutputStream& out) { return out.write (data, size); });
 }
 
 WriteResult writeStyleFile (const juce::File& folder, const juce::String& name, StyleKind kind,
@@ -140,7 +121,7 @@ WriteResult writeStyleFile (const juce::File& folder, const juce::String& name, 
     if (! folder.createDirectory())
         return failure (target, "The style folder could not be created.");
 
-    const bool written = writeReplacing (target, [&] (juce::FileOutputStream& out)
+    const bool written = writeReplacing (target, [&] (juce::OutputStream& out)
     {
         bool ok = out.writeInt ((int) ver3Tag) && out.writeInt (0) && out.writeInt (0) && set.writeToStream (out);
         out.flush();

@@ -8,6 +8,7 @@
 #include "core/SxPropertyValues.h"
 #include "core/imageformats/JpegImageFormat.h"
 #include "imaging/SxToneBlend.h"
+#include "platform/FileReplace.h"
 #include "platform/FolderListing.h"
 #include "platform/StrictUtf8.h"
 
@@ -58,36 +59,12 @@ juce::String writePropertiesXml (const juce::StringPairArray& values)
     return root.toString();
 }
 
-juce::File savingFileFor (const juce::File& target)
-{
-    return target.getSiblingFile (target.getFileName() + ".saving");
-}
-
 bool writeBytesReplacing (const juce::File& target, const juce::MemoryBlock& bytes)
 {
     if (! target.getParentDirectory().createDirectory())
         return false;
 
-    const auto temp = savingFileFor (target);
-    bool written = false;
-
-    {
-        juce::FileOutputStream out (temp);
-
-        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
-        {
-            written = out.write (bytes.getData(), bytes.getSize());
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
-    }
-
-    if (written && temp.moveFileTo (target))
-        return true;
-
-    if (temp.existsAsFile())
-        temp.deleteFile();
-    return false;
+    return platform::replaceFileWithData (target, bytes.getData(), bytes.getSize()).wasOk();
 }
 
 bool writeTextReplacing (const juce::File& target, const juce::String& text)

@@ -19,16 +19,13 @@ juce::StringPairArray readPropertiesXml (const juce::XmlElement& root);
 juce::String writePropertiesXml (const juce::StringPairArray& values);
 
 /** Writes text (UTF-8) to a temporary sibling whose name keeps neither the
-    target's extension nor any other list's ("<name>.saving"), then renames it
-    over target; the folder is created when missing. On failure the old file
-    is left as it was and false is returned. */
+    target's extension nor any other list's (platform/FileReplace), then
+    renames it over target; the folder is created when missing. On failure the
+    old file is left as it was and false is returned. */
 bool writeTextReplacing (const juce::File& target, const juce::String& text);
 
 /** The same for bytes. */
 bool writeBytesReplacing (const juce::File& target, const juce::MemoryBlock& bytes);
-
-/** The temporary sibling used while target is written. */
-juce::File savingFileFor (const juce::File& target);
 
 //==============================================================================
 /** Palette files: "<application data>/ColorPalettes/<name>.cvz" with a JPEG

@@ -5,6 +5,7 @@
 #include "kit/pickers/SxColorPicker.h"
 #include "kit/SxComponent.h"
 #include "kit/dialogs/SxNamingDialog.h"
+#include "layers/tools/BrushColourPicker.h"
 #include "workspace/colours/ColorHistoryAddon.h"
 #include "workspace/colours/SxColorPaletteList.h"
 
@@ -23,7 +24,8 @@ class SxLabelColorPickerWithColorHistory : public SxComponent,
                                            public SxColorPickerCallback,
                                            public ColorHistoryChangedCallback,
                                            public SxNamingDialogCallback,
-                                           public SxColorPaletteListCallback
+                                           public SxColorPaletteListCallback,
+                                           public BrushColourPicker
 {
 public:
     SxLabelColorPickerWithColorHistory (const juce::String& name, const juce::String& caption, ColorHistoryAddon& history,
@@ -45,15 +47,16 @@ public:
     SxControlChangedCallback* owner = nullptr;
 
     static constexpr int slotCount = ColorHistoryAddon::capacity;
-    static constexpr const char* paletteCaption = "Color Palette : ";
 
     // For tests and the panel's layout.
     juce::Button* getSlot (int index) const { return slots[(size_t) index]; }
     juce::Button* findButton (const juce::String& name) const;
-    SxLabel* getPaletteLabel() const noexcept { return paletteLabel; }
+    SxLabel* getPaletteLabel() const noexcept override { return paletteLabel; }
     SxComponent* getSlotContainer() const noexcept { return slotContainer; }
     SxImageComponent* getMarker() const noexcept { return marker; }
-    SxColorPicker* getChip() const noexcept { return chip; }
+    SxColorPicker* getChip() const noexcept override { return chip; }
+    SxComponent& getPickerComponent() noexcept override { return *this; }
+    void unhookFrom (ColorHistoryAddon& otherHistory) override { otherHistory.clearCallback (this); }
 
 private:
     void tellOwner();

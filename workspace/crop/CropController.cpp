@@ -43,7 +43,7 @@ juce::Label* makeLabel (const juce::String& name, const juce::String& text, floa
 }
 } // namespace
 
-CropController::CropController() : SxComponent (juce::String()) {}
+CropController::CropController (StyleBrowserServices* browserServices) : SxComponent (juce::String()), services (browserServices) {}
 
 CropController::~CropController() = default;
 
@@ -134,8 +134,7 @@ bool CropController::keyPressed (const juce::KeyPress& key)
 
 void CropController::buttonClicked (juce::Button* button)
 {
-    auto* services = StyleBrowserServices::get();
-    const bool keepsLayers = services == nullptr || services->usesLayerSelection();
+    const bool keepsLayers = StyleBrowserServices::layeredMode (services);
     if (button == applyButton && keepsLayers)
     {
         juce::Component::SafePointer<CropController> self (this);
@@ -145,8 +144,8 @@ void CropController::buttonClicked (juce::Button* button)
             return;
         if (! ok)
         {
-            if (auto* current = StyleBrowserServices::get())
-                current->clearCropPending();
+            if (services != nullptr)
+                services->clearCropPending();
             return;
         }
     }

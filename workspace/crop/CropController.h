@@ -8,6 +8,7 @@ class CropInsideComponent;
 class SxImageButton;
 class SxImageRgbaBytes;
 class SxScrollingSegmentController;
+class StyleBrowserServices;
 
 /** The crop panel: a preview of the unedited photograph with a movable crop
     rectangle, a choice between a free and a square rectangle, and an Apply
@@ -22,7 +23,8 @@ class CropController : public SxComponent,
                        public SegmentControllerCallback
 {
 public:
-    CropController();
+    /** services: the layered mode and the declined crop (not owned; may be null). */
+    explicit CropController (StyleBrowserServices* services);
     ~CropController() override;
 
     SxControlChangedCallback* owner = nullptr;
@@ -45,6 +47,7 @@ public:
     SxScrollingSegmentController* getAspectChoice() const noexcept { return aspectChoice; }
 
 private:
+    StyleBrowserServices* const services;
     CropInsideComponent* insideComponent = nullptr;     // children, owned through the tree
     SxImageButton* applyButton = nullptr;
     SxScrollingSegmentController* aspectChoice = nullptr;

@@ -242,7 +242,7 @@ LayerItem* LayerController::addLayerItem (Layer* layer, int where)
 
     if (manager != nullptr && where == -1)
     {
-        manager->addLayer (layer);
+        manager->addLayer (std::unique_ptr<Layer> (layer));
 
         for (int i = 0; i < items.size(); ++i)
             if (auto* rowLayer = items[i]->getLayer(); rowLayer != nullptr && rowLayer->isSelected())

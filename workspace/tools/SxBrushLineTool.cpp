@@ -110,7 +110,7 @@ void SxBrushLineTool::toolMouseDrag (const juce::MouseEvent& e)
 
     if (pointerCount() == 2)
     {
-        SxTool::toolMouseDrag (e);
+        SxCanvasTool::toolMouseDrag (e);
         return;
     }
 
@@ -128,7 +128,7 @@ void SxBrushLineTool::toolMouseUp (const juce::MouseEvent& e)
     strokePressed = strokeMoved = false;
 
     if (remaining == 1)
-        SxTool::toolMouseUp (e);
+        SxCanvasTool::toolMouseUp (e);
 
     if (remaining == 0 && ! gestureRunning && hadStroke)
         releaseAt (e.position);

@@ -14,7 +14,7 @@ constexpr juce::uint32 opaqueRed = 0xff00u | 0xffu; // packed: alpha 255, red 25
 
 SxBrushTool::SxBrushTool (const juce::String& name, const juce::Image& normal, const juce::Image& over,
                           const juce::Image& down, int toolMode)
-    : SxTool (name, normal, over, down), mode ((juce::uint8) toolMode)
+    : SxCanvasTool (name, normal, over, down), mode ((juce::uint8) toolMode)
 {
     rebuildBrush();
 }
@@ -73,7 +73,7 @@ void SxBrushTool::setBrushHardness (float softness)
 
 void SxBrushTool::setActive (bool newActive)
 {
-    SxTool::setActive (newActive);
+    SxCanvasTool::setActive (newActive);
     viewChanged();
 
     for (auto* slider : { touchSizeSlider, touchOpacitySlider })
@@ -227,7 +227,7 @@ void SxBrushTool::toolMouseDrag (const juce::MouseEvent& e)
 
     if (pointerCount() == 2)
     {
-        SxTool::toolMouseDrag (e);
+        SxCanvasTool::toolMouseDrag (e);
         return;
     }
 
@@ -264,7 +264,7 @@ void SxBrushTool::toolMouseUp (const juce::MouseEvent& e)
     const int remaining = pointerCount();
 
     if (remaining == 1)
-        SxTool::toolMouseUp (e);
+        SxCanvasTool::toolMouseUp (e);
 
     if (remaining == 0 && ! gestureRunning && pressed)
     {

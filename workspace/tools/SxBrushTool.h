@@ -2,14 +2,16 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/SxBrush.h"
-#include "workspace/tools/SxTool.h"
-#include "workspace/tools/SxToolCallbacks.h"
+#include "layers/tools/CanvasToolKinds.h"
+#include "workspace/tools/SxCanvasTool.h"
+#include "layers/tools/SxToolCallbacks.h"
 
 /** Paints soft round dabs into the mask its owner supplies, in paint (mode 0)
     or erase mode, stepping along each drag; draws a ring cursor over the view.
     setBrushDiameter is the Part's size setter (a name apart from the
     component's setSize). */
-class SxBrushTool : public SxTool
+class SxBrushTool : public SxCanvasTool,
+                    public BrushCanvasTool
 {
 public:
     SxBrushTool (const juce::String& name, const juce::Image& normalImage, const juce::Image& overImage,
@@ -17,11 +19,11 @@ public:
     ~SxBrushTool() override;
 
     void setBrushDiameter (float size) { setBrushSize (size); }
-    void setBrushSize (float size);
-    void setBrushOpacity (float opacity);
-    void setBrushHardness (float softness);
+    void setBrushSize (float size) override;
+    void setBrushOpacity (float opacity) override;
+    void setBrushHardness (float softness) override;
 
-    float getBrushSize() const noexcept { return brushSize; }
+    float getBrushSize() const noexcept override { return brushSize; }
     float getBrushStrength() const noexcept { return brushStrength; }
     float getBrushSoftness() const noexcept { return brushSoftness; }
     int getMode() const noexcept { return mode; }

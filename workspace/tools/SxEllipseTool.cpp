@@ -4,7 +4,7 @@
 
 SxEllipseTool::SxEllipseTool (const juce::String& name, const juce::Image& normal, const juce::Image& over,
                               const juce::Image& down)
-    : SxTool (name, normal, over, down)
+    : SxCanvasTool (name, normal, over, down)
 {
 }
 
@@ -52,7 +52,7 @@ void SxEllipseTool::setActive (bool newActive)
     if (newActive != active)
         handlesHidden = false;
 
-    SxTool::setActive (newActive);
+    SxCanvasTool::setActive (newActive);
 }
 
 FalloffShape* SxEllipseTool::lastSelected()
@@ -195,7 +195,7 @@ void SxEllipseTool::toolMouseDrag (const juce::MouseEvent& e)
 
     if (document->getActiveMouseEvents().size() == 2)
     {
-        SxTool::toolMouseDrag (e);
+        SxCanvasTool::toolMouseDrag (e);
         return;
     }
 
@@ -254,7 +254,7 @@ void SxEllipseTool::toolMouseUp (const juce::MouseEvent& e)
     if (remaining > 0 || gestureRunning)
     {
         if (remaining == 1)
-            SxTool::toolMouseUp (e);
+            SxCanvasTool::toolMouseUp (e);
     }
     else if (pressed)
     {

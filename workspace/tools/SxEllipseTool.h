@@ -1,11 +1,13 @@
 #pragma once
 
-#include "workspace/tools/SxTool.h"
-#include "workspace/tools/SxToolCallbacks.h"
+#include "layers/tools/CanvasToolKinds.h"
+#include "workspace/tools/SxCanvasTool.h"
+#include "layers/tools/SxToolCallbacks.h"
 
 /** Edits the detail ellipses its owner holds: draws them over the view, shows
     handles on the selected one, and selects, moves, resizes and rotates. */
-class SxEllipseTool : public SxTool
+class SxEllipseTool : public SxCanvasTool,
+                      public EllipseCanvasTool
 {
 public:
     SxEllipseTool (const juce::String& name, const juce::Image& normalImage, const juce::Image& overImage,
@@ -13,8 +15,8 @@ public:
     ~SxEllipseTool() override;
 
     /** Refused (nothing happens) when the owner already holds maxEllipses. */
-    void addEllipse (FalloffShape shape);
-    void removeSelectedEllipses (bool allowRemovingLast);
+    void addEllipse (FalloffShape shape) override;
+    void removeSelectedEllipses (bool allowRemovingLast) override;
 
     void setActive (bool newActive) override;
     void paintOverImage (juce::Graphics&, const SxRectF& imageInView) override;
@@ -26,13 +28,12 @@ public:
     void toolMouseExit (const juce::MouseEvent&) override {}
 
     bool areHandlesHidden() const noexcept { return handlesHidden; }
-    void setHandlesHidden (bool hidden) noexcept { handlesHidden = hidden; }
+    void setHandlesHidden (bool hidden) noexcept override { handlesHidden = hidden; }
     int getDragKind() const noexcept { return dragKind; }
 
     SxEllipseToolCallback* ellipseCallback = nullptr;
 
     enum DragKind { corner0 = 0, corner1, corner2, corner3, move = 5, none = 10, selectionChanged = 12 };
-    static constexpr int maxEllipses = 4;
     /** A press closer than this (view pixels) to a handle takes the handle. */
     static constexpr float handleReach = 30.0f;
     /** Closer to the centre than this (image pixels), a corner drag only rotates. */

@@ -12,7 +12,7 @@ constexpr float repaintRadius = 40.0f;
 
 SxEyeDropperTool::SxEyeDropperTool (const juce::String& name, const juce::Image& normal, const juce::Image& over,
                                     const juce::Image& down, SxEyeDropperToolCallback* callback)
-    : SxTool (name, normal, over, down), colourCallback (callback)
+    : SxCanvasTool (name, normal, over, down), colourCallback (callback)
 {
 }
 
@@ -20,7 +20,7 @@ SxEyeDropperTool::~SxEyeDropperTool() = default;
 
 void SxEyeDropperTool::setActive (bool newActive)
 {
-    SxTool::setActive (newActive);
+    SxCanvasTool::setActive (newActive);
 
     if (! newActive || document == nullptr)
         return;
@@ -95,13 +95,13 @@ void SxEyeDropperTool::paintOverImage (juce::Graphics& g, const SxRectF& imageIn
 
 SxClickTool::SxClickTool (const juce::String& name, const juce::Image& normal, const juce::Image& over,
                           const juce::Image& down, SxEyeDropperToolCallback* callback)
-    : SxTool (name, normal, over, down), clickCallback (callback)
+    : SxCanvasTool (name, normal, over, down), clickCallback (callback)
 {
 }
 
 void SxClickTool::toolMouseUp (const juce::MouseEvent& e)
 {
-    SxTool::toolMouseUp (e);
+    SxCanvasTool::toolMouseUp (e);
 
     if (clickCallback != nullptr && document != nullptr)
         clickCallback->colourPicked (this, document->viewToImage (e.position), e.mods.isShiftDown());

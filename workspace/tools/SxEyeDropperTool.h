@@ -1,11 +1,13 @@
 #pragma once
 
-#include "workspace/tools/SxTool.h"
-#include "workspace/tools/SxToolCallbacks.h"
+#include "layers/tools/CanvasToolKinds.h"
+#include "workspace/tools/SxCanvasTool.h"
+#include "layers/tools/SxToolCallbacks.h"
 
 /** Picks a colour from the image: shows a swatch of the colour under the
     pointer and reports the release point to its owner. */
-class SxEyeDropperTool : public SxTool
+class SxEyeDropperTool : public SxCanvasTool,
+                         public EyeDropperCanvasTool
 {
 public:
     SxEyeDropperTool (const juce::String& name, const juce::Image& normalImage, const juce::Image& overImage,
@@ -24,6 +26,8 @@ public:
     /** Whether the swatch shows for an image point (never on the top or left edge). */
     static bool showsSwatchAt (juce::Point<float> imagePoint, const SxRectF& imageBounds) noexcept;
 
+    void setColourCallback (SxEyeDropperToolCallback* callback) override { colourCallback = callback; }
+
     SxEyeDropperToolCallback* colourCallback = nullptr;
 
     static constexpr float swatchDiameter = 30.0f;
@@ -39,7 +43,7 @@ private:
 };
 
 /** A tool that reports each release as the eye dropper does; no screen creates it. */
-class SxClickTool : public SxTool
+class SxClickTool : public SxCanvasTool
 {
 public:
     SxClickTool (const juce::String& name, const juce::Image& normalImage, const juce::Image& overImage,

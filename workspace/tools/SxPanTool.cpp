@@ -9,7 +9,7 @@ constexpr float doubleClickTolerance = 0.1f;
 } // namespace
 
 SxPanTool::SxPanTool (const juce::String& name, const juce::Image& normal, const juce::Image& over, const juce::Image& down)
-    : SxTool (name, normal, over, down)
+    : SxCanvasTool (name, normal, over, down)
 {
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "workspace/tools/SxTool.h"
+#include "workspace/tools/SxCanvasTool.h"
 
 /** Pans the view by dragging (after an 8-pixel dead zone), zooms and pans with
     two fingers, and toggles between fit-in-window and a closer zoom on a
     double click. The main component creates it as "panTool". */
-class SxPanTool : public SxTool
+class SxPanTool : public SxCanvasTool
 {
 public:
     SxPanTool (const juce::String& name, const juce::Image& normalImage, const juce::Image& overImage,

@@ -5,7 +5,7 @@
 #include "kit/looks/KitImages.h"
 #include "kit/KitShell.h"
 #include "kit/layout/SxBounds.h"
-#include "workspace/tools/SxTool.h"
+#include "layers/tools/SxTool.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"

@@ -3,6 +3,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "kit/KitClock.h"
+#include "layers/tools/CanvasView.h"
 #include "workspace/view/PointerTracker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,7 +23,8 @@ class SxTool;
     reference on every image it shows, except the mask (its owner keeps it). */
 class GenericAppDocument : public juce::Component,
                            public juce::Button::Listener,
-                           public KitMultiTimer
+                           public KitMultiTimer,
+                           public CanvasView
 {
 public:
     GenericAppDocument();
@@ -42,7 +44,7 @@ public:
     virtual void setSecondImage (SxImageRgbaBytes* second, const SxRectF* region = nullptr);
     virtual void setMaskOverlay (SxImageAlphaByte* mask, const SxRectF* region = nullptr);
     virtual SxRectF getImageBounds() const;
-    virtual SxRectF getImageBoundsInView() const;
+    SxRectF getImageBoundsInView() const override;
     /** max (width, height) / 1024 of the image; 1 without one. */
     virtual float getImageScaleFactor() const;
     virtual juce::Point<float> getImageSize() const;

@@ -3,7 +3,7 @@
 #include "app/ui/SidePanels.h"
 #include "kit/looks/SxColorComponent.h"
 #include "workspace/browser/PresetManager.h"
-#include "workspace/tools/SxTool.h"
+#include "layers/tools/SxTool.h"
 
 using uitest::UiWindow;
 

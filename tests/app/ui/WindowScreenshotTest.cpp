@@ -1,7 +1,7 @@
 #include "UiTestHelpers.h"
 #include "app/ui/SidePanels.h"
 #include "layers/stack/Layer.h"
-#include "workspace/tools/SxTool.h"
+#include "layers/tools/SxTool.h"
 #include "platform/WorkingFolder.h"
 
 namespace

@@ -230,7 +230,7 @@ TEST (PaintStrokeWindow, ColourisePanelHasNoPickerAndLeavesThePaintPickerHooked)
 {
     WindowStack w;
     w.showPanel();
-    auto* picker = w.paint->getAddon()->getColourPicker();
+    auto* picker = dynamic_cast<SxLabelColorPickerWithColorHistory*> (w.paint->getAddon()->getColourPicker());
     ASSERT_NE (picker, nullptr);
     ASSERT_EQ (w.host.history.getCallback(), picker);
 

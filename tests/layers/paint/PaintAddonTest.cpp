@@ -122,8 +122,13 @@ TEST (PaintAddon, SizeIsSharedByPaintAndColouriseLayers)
     EXPECT_EQ (CorvellaBrushPointListAddon::brushSize, 132.0f);
 
     f.addon.createControls (&f.layer);
-    EXPECT_EQ (f.addon.getPaintTool()->getBrushSize(), 132.0f);
-    EXPECT_EQ (f.addon.getEraseTool()->getBrushSize(), 132.0f);
+    const auto sizeOf = [] (SxTool* tool)
+    {
+        auto* brush = dynamic_cast<BrushCanvasTool*> (tool);
+        return brush != nullptr ? brush->getBrushSize() : -1.0f;
+    };
+    EXPECT_EQ (sizeOf (f.addon.getPaintTool()), 132.0f);
+    EXPECT_EQ (sizeOf (f.addon.getEraseTool()), 132.0f);
 
     // Loading either kind sets the brush of both.
     SxPropertySet set;

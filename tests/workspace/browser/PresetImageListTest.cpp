@@ -32,7 +32,7 @@ protected:
 
     PresetImageList& makeList()
     {
-        list = std::make_unique<PresetImageList> ("presetImageList", false);
+        list = std::make_unique<PresetImageList> ("presetImageList", false, &services);
         list->callback = &reports;
         shell.mainComponent.addAndMakeVisible (*list);
         list->setBounds (0, 0, 800, 113);
@@ -129,7 +129,7 @@ TEST_F (PresetImageListTest, FavouriteToggleIsSavedAtOnceAndReadBack)
     SettingsStore reread (shell.settings->getFile(), options);
     EXPECT_EQ (reread.getValue (PresetImageList::favouritesSetting), "Warm;Warm Sepia;");
 
-    PresetImageList again ("presetImageList", false);
+    PresetImageList again ("presetImageList", false, &services);
     // "Warm Sepia" holds the earlier favourite's name and still comes back whole.
     EXPECT_EQ (again.getFavourites(), juce::StringArray ({ "Warm", "Warm Sepia" }));
 
@@ -304,6 +304,6 @@ TEST_F (PresetImageListTest, FavouritesWithSeparatorsOrLeadingSpacesSurviveARest
     SettingsStore reread (shell.settings->getFile(), options);
     EXPECT_EQ (styleorder::parseFavourites (reread.getValue (PresetImageList::favouritesSetting)), expected);
     shell.settings->getAllProperties() = reread.getAllProperties();
-    PresetImageList again ("presetImageList", false);
+    PresetImageList again ("presetImageList", false, &services);
     EXPECT_EQ (again.getFavourites(), expected);
 }

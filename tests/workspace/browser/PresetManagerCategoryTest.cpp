@@ -51,7 +51,7 @@ protected:
     PresetManagerCategory& makeBrowser (const juce::StringArray& categories = {})
     {
         callback.categories = categories;
-        browser = std::make_unique<PresetManagerCategory>();
+        browser = std::make_unique<PresetManagerCategory> (&services);
         browser->callback = &callback;
         browser->setComponentID ("presetControlComponent");
         shell.mainComponent.addAndMakeVisible (*browser);

@@ -49,7 +49,7 @@ protected:
     PresetManager& makeBrowser (const juce::StringArray& categories = {})
     {
         callback.categories = categories;
-        browser = std::make_unique<PresetManager>();
+        browser = std::make_unique<PresetManager> (&services);
         browser->callback = &callback;
         browser->setComponentID ("presetControlComponent");
         shell.mainComponent.addAndMakeVisible (*browser);

@@ -23,7 +23,7 @@ protected:
         for (int y = 0; y < imageHeight; ++y)
             for (int x = 0; x < imageWidth; ++x)
                 photo->getLineWords (y)[x] = packedGrey;
-        panel = std::make_unique<CropController>();
+        panel = std::make_unique<CropController> (&services);
         panel->owner = &owner;
         panel->uneditedImage = photo.get();
         panel->setSize (side, side);
@@ -181,7 +181,7 @@ TEST_F (CropPanel, ApplyAsksFirstAndCancelKeepsThePanel)
 
 TEST_F (CropPanel, NoImageOrNoRoomGivesTheWholeImageWithoutFaults)
 {
-    panel = std::make_unique<CropController>();
+    panel = std::make_unique<CropController> (&services);
     panel->owner = &owner;
     panel->setSize (0, 0);
     panel->buildPanel();

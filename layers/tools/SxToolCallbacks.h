@@ -7,7 +7,7 @@
 
 #include <vector>
 
-class GenericAppDocument;
+class CanvasView;
 class SxBrush;
 class SxImageAlphaByte;
 class SxTool;
@@ -36,7 +36,7 @@ public:
     /** One step; for the first point of a stroke point and previous are equal.
         mode is 0 (paint) or 1 (erase). */
     virtual void brushMoved (SxTool* tool, juce::Point<float> point, juce::Point<float> previous, SxBrush* brush, int mode) {}
-    virtual void paintToolOverlay (SxTool* tool, juce::Graphics&, GenericAppDocument* view, const SxRectF& imageInView) {}
+    virtual void paintToolOverlay (SxTool* tool, juce::Graphics&, CanvasView* view, const SxRectF& imageInView) {}
     virtual void brushReleased (SxTool* tool, const std::vector<juce::Point<float>>& points) {}
     /** Whether the tool asks the main component to render each touched box itself. */
     virtual bool wantsToolRender() { return true; }
@@ -51,7 +51,7 @@ class SxEyeDropperToolCallback
 public:
     virtual ~SxEyeDropperToolCallback() = default;
     virtual void colourPicked (SxTool* tool, juce::Point<float> imagePoint, bool shiftHeld) = 0;
-    virtual void paintPreview (SxTool* tool, juce::Graphics&, GenericAppDocument* view, const SxRectF& imageInView) {}
+    virtual void paintPreview (SxTool* tool, juce::Graphics&, CanvasView* view, const SxRectF& imageInView) {}
     /** The colour (packed word) of the working image at the point, clamped into
         the image; 0 without one. */
     virtual juce::uint32 getColourAt (SxTool* tool, juce::Point<float>& imagePoint);

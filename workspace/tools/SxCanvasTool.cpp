@@ -1,6 +1,5 @@
-#include "workspace/tools/SxTool.h"
+#include "workspace/tools/SxCanvasTool.h"
 
-#include "kit/layout/SxBounds.h"
 #include "layers/stack/LayerShell.h"
 #include "workspace/view/GenericAppDocument.h"
 
@@ -10,52 +9,18 @@ constexpr int firstTouchHostKind = 5, lastTouchHostKind = 6;
 constexpr float maximumPinchZoom = 3.0f;
 } // namespace
 
-SxTool::SxTool (const juce::String& name, const juce::Image& normal, const juce::Image& over, const juce::Image& down)
-    : SxKitImageButton (juce::String()), optionsComponent (std::make_unique<SxComponent> ("toolUIComponent")),
-      normalImage (normal), overImage (over), downImage (down)
+SxCanvasTool::SxCanvasTool (const juce::String& name, const juce::Image& normal, const juce::Image& over,
+                            const juce::Image& down)
+    : SxTool (name, normal, over, down)
 {
-    setName (name);
-    setStateImages (false);
-    addListener (this);
 }
 
-SxTool::~SxTool()
-{
-    removeListener (this);
-    deleteAllChildren();
-}
+SxCanvasTool::~SxCanvasTool() = default;
 
-void SxTool::setStateImages (bool down)
-{
-    const auto clear = juce::Colours::transparentBlack;
-
-    if (down)
-        setImages (false, true, true, downImage, 1.0f, clear, downImage, 1.0f, clear, downImage, 1.0f, clear, 0.0f);
-    else
-        setImages (false, true, true, normalImage, 1.0f, clear, overImage, 1.0f, clear, downImage, 1.0f, clear, 0.0f);
-}
-
-void SxTool::setToolImages (const juce::Image& normal, const juce::Image& over, const juce::Image& down)
-{
-    normalImage = normal;
-    overImage = over;
-    downImage = down;
-    setStateImages (active);
-    repaint();
-}
-
-void SxTool::setActive (bool newActive)
+void SxCanvasTool::setActive (bool newActive)
 {
     const bool wasActive = active;
-    active = newActive;
-
-    if (toolCallback != nullptr)
-        toolCallback->toolActivated (this, newActive);
-
-    if (ownerCallback != nullptr)
-        ownerCallback->toolActivated (this, newActive);
-
-    setStateImages (newActive);
+    SxTool::setActive (newActive);
 
     if (document != nullptr && document->currentTool == this && wasActive && ! newActive)
         document->currentTool = nullptr;
@@ -64,33 +29,20 @@ void SxTool::setActive (bool newActive)
         document->setMouseCursor (juce::MouseCursor::NormalCursor);
 }
 
-void SxTool::updateToolUI()
-{
-    for (auto* child : optionsComponent->getChildren())
-        if (auto* updatable = dynamic_cast<SxUpdateComponent*> (child))
-            updatable->update();
-}
-
-void SxTool::repaintDocument()
+void SxCanvasTool::repaintDocument()
 {
     if (document != nullptr)
         document->repaint();
 }
 
-void SxTool::buttonClicked (juce::Button*)
-{
-    if (auto* shell = LayerShell::get())
-        shell->setActiveTool (active ? nullptr : this, false);
-}
-
-bool SxTool::gesturesAllowed() const
+bool SxCanvasTool::gesturesAllowed() const
 {
     const auto* shell = LayerShell::get();
     return document != nullptr && shell != nullptr
            && (shell->isHostMode (firstTouchHostKind) || shell->isHostMode (lastTouchHostKind));
 }
 
-bool SxTool::pressBelongsToGesture (const juce::MouseEvent& e, bool& gestureRunning)
+bool SxCanvasTool::pressBelongsToGesture (const juce::MouseEvent& e, bool& gestureRunning)
 {
     if (document == nullptr)
         return true;
@@ -98,14 +50,14 @@ bool SxTool::pressBelongsToGesture (const juce::MouseEvent& e, bool& gestureRunn
     if (document->getActiveMouseEvents().size() == 2)
     {
         gestureRunning = true;
-        SxTool::toolMouseDown (e);
+        SxCanvasTool::toolMouseDown (e);
         return true;
     }
 
     return gestureRunning;
 }
 
-void SxTool::toolMouseDown (const juce::MouseEvent&)
+void SxCanvasTool::toolMouseDown (const juce::MouseEvent&)
 {
     if (! gesturesAllowed())
         return;
@@ -121,7 +73,7 @@ void SxTool::toolMouseDown (const juce::MouseEvent&)
     }
 }
 
-void SxTool::toolMouseDrag (const juce::MouseEvent& e)
+void SxCanvasTool::toolMouseDrag (const juce::MouseEvent& e)
 {
     if (! gesturesAllowed())
         return;
@@ -155,7 +107,7 @@ void SxTool::toolMouseDrag (const juce::MouseEvent& e)
     gestureCentreY = cy;
 }
 
-void SxTool::toolMouseUp (const juce::MouseEvent&)
+void SxCanvasTool::toolMouseUp (const juce::MouseEvent&)
 {
     if (! gesturesAllowed())
         return;

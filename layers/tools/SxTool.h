@@ -10,10 +10,12 @@
 
 class GenericAppDocument;
 
-/** The base of every canvas tool: the tool's button on a tool strip, its
-    options panel, its activation, and the two-finger gestures (pinch zoom and
-    two-finger pan) that every tool inherits. While active and current, the
-    document view hands it its mouse events and paint hooks.
+/** The base of every canvas tool as the layers hold it: the tool's button on a
+    tool strip, its options panel, its activation and the hooks through which
+    the document view hands it mouse events and paint calls while it is active
+    and current. What needs the view itself (the two-finger gestures, the
+    cursor, repaints) belongs to the workspace's SxCanvasTool, from which every
+    real tool derives; layers make tools through LayerWidgets.
 
     The key hooks are named toolKeyPressed and toolKeyStateChanged, so they
     never stand in for the framework's own keyboard handling of the button. */
@@ -36,7 +38,7 @@ public:
     virtual void viewChanged() {}
     void setActive (bool newActive) override;
     virtual void updateToolUI();
-    virtual void repaintDocument();
+    virtual void repaintDocument() {}
     virtual void paintUnderImage (juce::Graphics&) {}
     virtual void paintOverImage (juce::Graphics&, const SxRectF& imageInView) {}
     virtual bool toolKeyPressed (const juce::KeyPress&) { return false; }
@@ -45,10 +47,10 @@ public:
     virtual void beginStrokeAt (int x, int y) {}
     virtual void continueStrokeAt (int x, int y) {}
     virtual void endStrokeAt (int x, int y) {}
-    virtual void toolMouseUp (const juce::MouseEvent& e);
+    virtual void toolMouseUp (const juce::MouseEvent&) {}
     virtual void toolMouseMove (const juce::MouseEvent&) {}
-    virtual void toolMouseDown (const juce::MouseEvent& e);
-    virtual void toolMouseDrag (const juce::MouseEvent& e);
+    virtual void toolMouseDown (const juce::MouseEvent&) {}
+    virtual void toolMouseDrag (const juce::MouseEvent&) {}
     virtual void toolMouseEnter (const juce::MouseEvent&) {}
     virtual void toolMouseExit (const juce::MouseEvent&) {}
 
@@ -66,23 +68,17 @@ public:
     void buttonClicked (juce::Button*) override;
     void timerCallback (int) override {}
 
-    /** The view the tool works on; the view sets itself before every event. */
+    /** The view the tool works on; the view sets itself before every event.
+        Only the workspace's tools look through it (the layers never do). */
     GenericAppDocument* document = nullptr;
     /** The second activation listener, set by the owner. Not owned. */
     SxToolCallback* ownerCallback = nullptr;
 
 protected:
     void setStateImages (bool down);
-    /** The view's pointers are two and the host is a touch host. */
-    bool gesturesAllowed() const;
-    /** With two pointers down, marks the gesture running and starts it; true
-        when the press is not a tool press (also without a document). */
-    bool pressBelongsToGesture (const juce::MouseEvent& e, bool& gestureRunning);
 
     std::unique_ptr<SxComponent> optionsComponent;
     juce::Image normalImage, overImage, downImage;
-    float gestureCentreX = 0.0f, gestureCentreY = 0.0f;
-    float gestureDistance = 0.0f;
     bool active = false;
 
 private:
