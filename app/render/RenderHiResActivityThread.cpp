@@ -11,7 +11,8 @@ RenderHiResActivityThread* runningHiRes = nullptr;
 RenderHiResActivityThread::RenderHiResActivityThread (LayerManager& m, StaticImageLayer& b, SxImageRgbaBytes& w,
                                                       bool again)
     : ThreadedActivityWindow ("Rendering...", stopTimeout),
-      manager (m), base (b), working (SxRef<SxImageRgbaBytes>::share (&w)), rerenderAfter (again)
+      manager (m), base (b), working (SxRef<SxImageRgbaBytes>::share (&w)), rerenderAfter (again),
+      brush (m.getBrushSettings())
 {
     runningHiRes = this;
 }
@@ -27,6 +28,7 @@ RenderHiResActivityThread* RenderHiResActivityThread::getRunning() noexcept { re
 
 void RenderHiResActivityThread::run()
 {
+    manager.setRenderBrush (brush);
     auto full = manager.render (nullptr, false, true);
     if (full != nullptr && full->hasPixels())
         result = std::move (full);
@@ -37,6 +39,7 @@ void RenderHiResActivityThread::run()
     {
         manager.freeIntermediateImages = false;
         base.setPhotograph (working.get());
+        manager.setRenderBrush (brush);
         workingRender = manager.render (nullptr, false, false);
     }
 }

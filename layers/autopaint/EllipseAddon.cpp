@@ -10,13 +10,18 @@
 #include "layers/autopaint/StoredValues.h"
 #include "layers/autopaint/WorkingSize.h"
 #include "layers/stack/Layer.h"
+#include "layers/stack/LayerManager.h"
+#include "layers/stack/Layer.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerShell.h"
 #include "workspace/tools/SxEllipseTool.h"
 
 #include <cstring>
 
-bool EllipseAddon::ellipseToolWasActive = false;
+bool& EllipseAddon::ellipseToolWasActive() const noexcept
+{
+    return (owner != nullptr && owner->manager != nullptr ? owner->manager->getBrushSettings() : unattached).mask.ellipseToolWasActive;
+}
 
 namespace
 {
@@ -221,7 +226,7 @@ void EllipseAddon::sourceImageChanged (SxImageRgbaBytes*, bool)
 
 void EllipseAddon::removeControls()
 {
-    ellipseToolWasActive = tool != nullptr && tool->isActive();
+    ellipseToolWasActive() = tool != nullptr && tool->isActive();
     dropTool();
 }
 
