@@ -247,6 +247,10 @@ void CorvellaAutoLayer::removeControls()
 {
     Layer::removeControls();
 
+    // A private stack's layer going away on a worker (a style preview's) never had the
+    // window's tool and must not touch the window from there.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
     if (auto* shell = LayerShell::get())
         shell->setActiveTool (nullptr, false);
 }
