@@ -120,6 +120,7 @@ void GenericAppComponent::initialise()
 
     layerManager = std::make_unique<LayerManager>();
     layerManager->callback = this;
+    layerManager->useBrushSettings (brushSettings);
     // Inserting, deleting or reordering layers waits for the thread that renders them.
     layerManager->structuralGate = [] { waitForStackRenders(); };
     // Prototypes live as long as the component; a second initialise keeps them.

@@ -557,6 +557,8 @@ private:
 
     SxMainLookAndFeel componentLookAndFeel;
     std::unique_ptr<AppSettings> settings;
+    // The user's brush: it outlives each stack, which reads it through getBrushSettings.
+    BrushSettings brushSettings;
     std::unique_ptr<LayerManager> layerManager;
     // The prototypes outlive every list that names them (groups, the registry).
     juce::OwnedArray<Layer> ownedPrototypes;

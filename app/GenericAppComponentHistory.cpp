@@ -7,6 +7,9 @@ void GenericAppComponent::addUndoPoint (int, int)
 {
     if (workingImage == nullptr || effectHistory == nullptr)
         return;
+    // The snapshot reads every layer's settings, which a running render may still be
+    // settling (the background effect falls back to its default texture name there).
+    RenderThread::waitForCurrent();
     effectHistory->addUndoPoint (*layerManager);
 }
 

@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "BackgroundSlider.h"
 #include "BenchPictures.h"
 #include "BrushStack.h"
@@ -16,6 +17,7 @@
 #include "layers/stack/LayerManager.h"
 #include "workspace/WorkspaceLayerWidgets.h"
 #include "workspace/tools/SxBrushLineTool.h"
+#include "workspace/view/GenericAppDocument.h"
 
 
 #include <benchmark/benchmark.h>
@@ -26,10 +28,13 @@
 // layer in Tone and a paint layer in Multiply, each paint-type layer holding 50
 // strokes across the picture. The content container must sit beside the
 // executable or be named by CORVELLA_CONTENT_FOLDER.
-//   BM_PaintMouseMove: one mouse move of a drag on the top layer: the live dab
-//     and the render of the touched box through the whole stack, at the working
-//     size 1350 x 900 and a 3000 x 2000 photograph, with 250- and 120-pixel
-//     brushes. Counter: pixel blocks allocated per move (target 0).
+//   BM_PaintMouseMove: one mouse move of a diagonal drag on the top layer at the
+//     application's image scale: the live dab, the render of the touched box
+//     through the whole stack and the view's copy of it to its screen image, at
+//     the working size 1350 x 900 and a 3000 x 2000 photograph, with 250- and
+//     120-pixel brushes. Counters: heap allocations of every thread per move
+//     (target 0), pixel blocks per move, CPU time of all threads per move.
+//     Budget for 250 pixels at 1350 x 900: 1 ms on 8 cores, 2 ms on 2.
 //   BM_PaintStackSliderRender: a setting of the auto-paint layer changed: the
 //     whole working image renders again through the layers above it.
 //   BM_BackgroundSliderThroughBrushStack: a slider of the background effect
@@ -91,42 +96,85 @@ struct BrushStack
 };
 } // namespace
 
+namespace
+{
+/** The main component's part in a brush move, as in the application: the touched
+    box renders through the stack and the view copies it to its screen image. */
+struct ViewShell final : brushstack::QuietShell
+{
+    void renderRegion (const SxRectF* box, bool flag) override
+    {
+        last = manager->render (box, flag, false);
+        if (last == nullptr || box == nullptr)
+            return;
+        if (view.getImage() != last.get())
+            view.setImage (last.get());
+        view.repaintImageRegion (*box);
+    }
+    SxImageRgbaBytes* getWorkingImage() override { return photo; }
+    SxImageRgbaBytes* getOriginalImage() override { return photo; }
+
+    LayerManager* manager = nullptr;
+    SxImageRgbaBytes* photo = nullptr;
+    SxRef<SxImageRgbaBytes> last;
+    GenericAppDocument view;
+};
+} // namespace
+
 static void BM_PaintMouseMove (benchmark::State& state)
 {
     const int width = (int) state.range (0), height = (int) state.range (1);
-    const auto savedSize = CorvellaBrushPointListAddon::brushSize;
-    CorvellaBrushPointListAddon::brushSize = (float) state.range (2);
     BrushStack stack (width, height);
+    // The application's image scale: the longer side over 1024 (1.32 at 1350 x 900).
+    stack.scale.scale = (float) std::max (width, height) / 1024.0f;
+    stack.manager.markAllNeedRender();
+    stack.manager.render (nullptr, false, false);
+
+    ViewShell view; // installed as the layer shell in place of the stack's own while it lives
+    view.manager = &stack.manager;
+    view.photo = stack.shell.photo.get();
+    view.view.setBounds (0, 0, width, height);
     auto& addon = *stack.top->getAddon();
+    addon.paintBrush().size = (float) state.range (2);
     WorkspaceLayerWidgets::install();
     addon.createTools();
-    CorvellaBrushPointListAddon::selectedTool = 0;
+    addon.paintBrush().tool = 0;
 
-    // A drag sweeping back and forth across the middle of the picture.
-    float x = 100.0f, dx = CorvellaBrushPointListAddon::brushSize / 5.0f;
-    const float y = (float) height * 0.5f;
+    // A drag sweeping diagonally across the picture and back, a fifth of the brush per move.
+    const float margin = 100.0f, step = addon.paintBrush().size / 5.0f * 0.7071f;
+    float x = margin, y = margin, dx = step, dy = step * (float) height / (float) width;
     const auto move = [&]
     {
         const juce::Point<float> p (x, y);
         addon.brushMoved (addon.getPaintTool(), p, p, nullptr, 0);
-        if (x + dx > (float) width - 100.0f || x + dx < 100.0f)
+        if (x + dx > (float) width - margin || x + dx < margin)
             dx = -dx;
+        if (y + dy > (float) height - margin || y + dy < margin)
+            dy = -dy;
         x += dx;
+        y += dy;
     };
-    move(); // the first move makes the live images
+    for (int i = 0; i < 3; ++i)
+        move(); // the first moves make the live images and the view's screen image
 
-    const auto allocationsBefore = sximage::getPixelAllocationCount();
+    const auto allocationsBefore = allocationcounter::count();
+    const auto pixelBlocksBefore = sximage::getPixelAllocationCount();
+    const auto cpuBefore = processCpuSeconds();
     for (auto _ : state)
         move();
     state.counters["allocationsPerMove"] = benchmark::Counter (
-        (double) (sximage::getPixelAllocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
+        (double) (allocationcounter::count() - allocationsBefore), benchmark::Counter::kAvgIterations);
+    state.counters["pixelBlocksPerMove"] = benchmark::Counter (
+        (double) (sximage::getPixelAllocationCount() - pixelBlocksBefore), benchmark::Counter::kAvgIterations);
+    state.counters["allThreadsCpuMs"] = benchmark::Counter ((processCpuSeconds() - cpuBefore) * 1000.0,
+                                                            benchmark::Counter::kAvgIterations);
 
     addon.brushReleased (addon.getPaintTool(), {});
     addon.removeControls();
-    CorvellaBrushPointListAddon::brushSize = savedSize;
 }
 BENCHMARK (BM_PaintMouseMove)->Args ({ 1350, 900, 250 })->Args ({ 1350, 900, 120 })->Args ({ 3000, 2000, 250 })
-    ->Args ({ 3000, 2000, 120 })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+    ->Args ({ 3000, 2000, 120 })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true)
+    ->UseRealTime();
 
 static void BM_PaintStackSliderRender (benchmark::State& state)
 {
@@ -138,7 +186,8 @@ static void BM_PaintStackSliderRender (benchmark::State& state)
         benchmark::DoNotOptimize (stack.manager.render (nullptr, false, false));
     }
 }
-BENCHMARK (BM_PaintStackSliderRender)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (BM_PaintStackSliderRender)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true)
+    ->UseRealTime()->MeasureProcessCPUTime();
 
 static void BM_BackgroundSliderThroughBrushStack (benchmark::State& state)
 {

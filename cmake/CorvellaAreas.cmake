@@ -15,6 +15,10 @@ if(CORVELLA_TSAN)
     endif()
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
+    # The framework's threads, atomics and locks must be seen too, or every wait on
+    # one of its threads looks unsynchronised (the framework targets exist by now).
+    target_compile_options(corvella_juce_core PRIVATE -fsanitize=thread)
+    target_compile_options(corvella_juce PRIVATE -fsanitize=thread)
 endif()
 
 if(CORVELLA_FUZZ)

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,7 +15,7 @@ namespace
 /** One call's bands: any thread may claim the next band; the caller waits until all are done. */
 struct Job
 {
-    const std::function<void (int, int)>* work = nullptr;
+    const SxRowsWork* work = nullptr;
     int numRows = 0, bands = 0;
     std::atomic<int> nextBand { 0 };
     int finished = 0; // guarded by the pool's lock
@@ -45,6 +44,7 @@ public:
         const int helpers = std::min (job.bands - 1, (int) workers.size());
         {
             const std::lock_guard<std::mutex> guard (lock);
+            // Room was reserved up front; only many nested splits at once grow it.
             queue.push_back (&job);
         }
         for (int i = 0; i < helpers; ++i)
@@ -62,6 +62,7 @@ public:
 private:
     BandPool()
     {
+        queue.reserve (reservedJobs);
         const int count = std::max (1, (int) std::thread::hardware_concurrency() - 1);
         for (int i = 0; i < count; ++i)
         {
@@ -122,12 +123,15 @@ private:
 
     std::mutex lock;
     std::condition_variable wake, done;
-    std::deque<Job*> queue;
+    // Jobs waiting for helpers, oldest first; a vector with room kept, so that
+    // queueing a job allocates nothing.
+    static constexpr size_t reservedJobs = 256;
+    std::vector<Job*> queue;
     std::vector<std::thread> workers;
 };
 } // namespace
 
-void sxParallelRows (int numRows, int minRowsPerBand, const std::function<void (int, int)>& work)
+void sxParallelRows (int numRows, int minRowsPerBand, SxRowsWork work)
 {
     if (numRows <= 0)
         return;

@@ -1,10 +1,33 @@
 #pragma once
 
 #include <functional>
+#include <type_traits>
+#include <utility>
+
+/** A borrowed callable taking (firstRow, endRow): two words, no allocation, so
+    a brush move that splits its box into bands allocates nothing. It names a
+    callable that must outlive the call it is passed to. */
+class SxRowsWork
+{
+public:
+    template <class Work, std::enable_if_t<! std::is_same_v<std::decay_t<Work>, SxRowsWork>, int> = 0>
+    SxRowsWork (Work&& work) noexcept // NOLINT: converts from any callable, as std::function does
+        : object ((void*) std::addressof (work)),
+          call ([] (void* o, int first, int end) { (*static_cast<std::remove_reference_t<Work>*> (o)) (first, end); })
+    {
+    }
+
+    void operator() (int firstRow, int endRow) const { call (object, firstRow, endRow); }
+
+private:
+    void* object;
+    void (*call) (void*, int, int);
+};
 
 /** Runs work (firstRow, endRow) over bands of rows 0..numRows - 1 on up to
     getNumCpusCached() threads and returns when all bands are done. Every band
     must compute its rows from the inputs alone (never from another band's
     output), so the bytes written are the same whatever the processor count.
-    Small jobs stay on the calling thread. */
-void sxParallelRows (int numRows, int minRowsPerBand, const std::function<void (int firstRow, int endRow)>& work);
+    Small jobs stay on the calling thread. The bands are claimed from a job
+    kept on the caller's stack: no call allocates. */
+void sxParallelRows (int numRows, int minRowsPerBand, SxRowsWork work);

@@ -102,7 +102,9 @@ case "$kind" in
         flags=(-DCMAKE_BUILD_TYPE=Debug -DCORVELLA_SANITIZE=ON -DCORVELLA_TESTS=ON) ;;
     tsan)
         dir="$root/build/tsan"
-        flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLA_TSAN=ON -DCORVELLA_TESTS=ON) ;;
+        flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLA_TSAN=ON -DCORVELLA_TESTS=ON)
+        # Only the suites that run threads (tests/CMakeLists.txt).
+        build_targets=(corvella_tsan_tests) ;;
     bench)
         dir="$root/build/bench"
         flags=(-DCMAKE_BUILD_TYPE=Release -DCORVELLA_TESTS=OFF -DCORVELLA_BENCH=ON) ;;

@@ -12,7 +12,8 @@ RenderHiResActivityThread* runningHiRes = nullptr;
 RenderHiResActivityThread::RenderHiResActivityThread (LayerManager& m, StaticImageLayer& b, SxImageRgbaBytes& w,
                                                       bool again)
     : ThreadedActivityWindow ("Rendering...", stopTimeout),
-      manager (m), base (b), working (SxRef<SxImageRgbaBytes>::share (&w)), rerenderAfter (again)
+      manager (m), base (b), working (SxRef<SxImageRgbaBytes>::share (&w)), rerenderAfter (again),
+      brush (m.getBrushSettings())
 {
     runningHiRes = this;
 }
@@ -29,6 +30,7 @@ RenderHiResActivityThread* RenderHiResActivityThread::getRunning() noexcept { re
 void RenderHiResActivityThread::run()
 {
     const platform::CrashHandler::ThreadStack crashStack;
+    manager.setRenderBrush (brush);
     auto full = manager.render (nullptr, false, true);
     if (full != nullptr && full->hasPixels())
         result = std::move (full);
@@ -39,6 +41,7 @@ void RenderHiResActivityThread::run()
     {
         manager.freeIntermediateImages = false;
         base.setPhotograph (working.get());
+        manager.setRenderBrush (brush);
         workingRender = manager.render (nullptr, false, false);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/render/ThreadedActivityWindow.h"
 #include "core/SxImageRgbaBytes.h"
+#include "layers/stack/BrushSettings.h"
 
 class LayerManager;
 class StaticImageLayer;
@@ -37,6 +38,8 @@ private:
     StaticImageLayer& base;
     SxRef<SxImageRgbaBytes> working;
     const bool rerenderAfter;
+    // Taken when the render is asked for: the worker never reads the user's brush.
+    const BrushSettings brush;
     SxRef<SxImageRgbaBytes> result, workingRender;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RenderHiResActivityThread)

@@ -16,6 +16,8 @@ juce::uint64 lastSerial = 0;
 RenderThread::RenderThread (GenericAppComponent& o, const SxRectF& r, juce::uint64 s)
     : juce::Thread (threadName), owner (o), region (r), serial (s)
 {
+    if (auto* manager = owner.getLayerManager())
+        brush = manager->getBrushSettings();
 }
 
 RenderThread::~RenderThread()
@@ -52,7 +54,10 @@ void RenderThread::run()
     // The image is not used here: the layers' caches now hold the new state,
     // which the message thread's final render picks up.
     if (auto* manager = owner.getLayerManager())
+    {
+        manager->setRenderBrush (brush);
         manager->render (&region, false, false);
+    }
     (new RenderPreviewCompleteMessage (serial))->post();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SxRectF.h"
+#include "layers/stack/BrushSettings.h"
 
 #include <juce_events/juce_events.h>
 
@@ -49,6 +50,8 @@ private:
     GenericAppComponent& owner;
     const SxRectF region;
     const juce::uint64 serial;
+    // Taken on the message thread as the render is asked for: the worker never reads the user's brush.
+    BrushSettings brush;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RenderThread)
 };

@@ -8,17 +8,11 @@
 #include "layers/autopaint/WorkingSize.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/LayerCallbacks.h"
+#include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
 #include "layers/tools/CanvasToolKinds.h"
 #include "layers/tools/LayerWidgets.h"
 #include "layers/tools/SxTool.h"
-
-float BrushPointListAddon::brushSize = 120.0f;
-float BrushPointListAddon::brushOpacity = 1.0f;
-float BrushPointListAddon::brushHardness = 1.0f;
-bool BrushPointListAddon::paintToolWasActive = true;
-bool BrushPointListAddon::eraseToolWasActive = false;
-juce::uint32 BrushPointListAddon::strokeColour = 0;
 
 namespace
 {
@@ -62,12 +56,17 @@ BrushPointListAddon::~BrushPointListAddon()
     dropTool (eraseTool);
 }
 
+BrushSettings::EffectMask& BrushPointListAddon::maskBrush() const noexcept
+{
+    return (owner != nullptr && owner->manager != nullptr ? owner->manager->getBrushSettings() : unattached).mask;
+}
+
 //==============================================================================
 void BrushPointListAddon::brushMoved (SxTool* tool, juce::Point<float> point, juce::Point<float> previous, SxBrush* brush, int mode)
 {
     strokeActive = true;
-    currentStroke.mOpacity = brushOpacity;
-    currentStroke.mDiameter = brushSize;
+    currentStroke.mOpacity = maskBrush().opacity;
+    currentStroke.mDiameter = maskBrush().size;
     currentStroke.strokeStyle = isEraseTool (tool, eraseTool.get()) ? eraseStyle : 0;
 
     currentStroke.mLine.add (point);
@@ -75,7 +74,7 @@ void BrushPointListAddon::brushMoved (SxTool* tool, juce::Point<float> point, ju
 
     if (const auto size = workingImageSize (owner); size.x > 0 && size.y > 0)
     {
-        const float h = brushSize * 0.5f + 1.0f;
+        const float h = maskBrush().size * 0.5f + 1.0f;
         SxRectF touched { point.x - h, point.y - h, point.x + h, point.y + h };
         touched.clipTo (SxRectF::wholeImage (size.x, size.y));
 
@@ -101,8 +100,8 @@ void BrushPointListAddon::brushReleased (SxTool* tool, const std::vector<juce::P
     line.documentWidth = (float) size.x;
     line.documentHeight = (float) size.y;
 
-    SxStroke stroke (std::move (line), strokeColour, brushOpacity);
-    stroke.mDiameter = brushSize;
+    SxStroke stroke (std::move (line), maskBrush().strokeColour, maskBrush().opacity);
+    stroke.mDiameter = maskBrush().size;
     stroke.mSoftness = strokeSoftness;
     stroke.strokeStyle = isEraseTool (tool, eraseTool.get()) ? eraseStyle : 0;
     strokes.add (stroke);
@@ -230,9 +229,9 @@ void BrushPointListAddon::applyBrushToTools (bool withOpacity)
         if (brush == nullptr)
             continue;
 
-        brush->setBrushSize (brushSize);
+        brush->setBrushSize (maskBrush().size);
         if (withOpacity)
-            brush->setBrushOpacity (brushOpacity);
+            brush->setBrushOpacity (maskBrush().opacity);
         tool->viewChanged();
     }
 }
@@ -248,9 +247,9 @@ void BrushPointListAddon::sourceImageChanged (SxImageRgbaBytes*, bool)
 void BrushPointListAddon::removeControls()
 {
     if (paintTool != nullptr)
-        paintToolWasActive = paintTool->isActive();
+        maskBrush().paintToolWasActive = paintTool->isActive();
     if (eraseTool != nullptr)
-        eraseToolWasActive = eraseTool->isActive();
+        maskBrush().eraseToolWasActive = eraseTool->isActive();
 
     dropTool (paintTool);
     dropTool (eraseTool);
@@ -285,9 +284,9 @@ void BrushPointListAddon::createControls (Layer* layer)
 {
     if (paintTool == nullptr)
     {
-        paintTool = makeTool ("brushOnTool", 0, brushHardness, { 0, 0, 50, 27 },
+        paintTool = makeTool ("brushOnTool", 0, maskBrush().hardness, { 0, 0, 50, 27 },
                               "Remove the effect on specific parts of the image.");
-        eraseTool = makeTool ("brushOffTool", 1, brushHardness, { 48, 0, 50, 27 },
+        eraseTool = makeTool ("brushOffTool", 1, maskBrush().hardness, { 48, 0, 50, 27 },
                               "Add back the effect that was removed.");
         if (paintTool == nullptr)
             return;
@@ -320,7 +319,7 @@ void BrushPointListAddon::buildBaseToolPanel (SxTool& tool, int index)
     slider->setSliderStyle (juce::Slider::LinearHorizontal);
     slider->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     slider->setRange (minimumBrushSize, maximumBrushSize, 1.0);
-    slider->setValue (brushSize, juce::dontSendNotification);
+    slider->setValue (maskBrush().size, juce::dontSendNotification);
     slider->setBounds (65, 5, 150, 21);
     slider->setTooltip (index == 1 ? "Increase the size of the brush strokes" : "Changes the diameter of the brush.");
     if (owner != nullptr)
@@ -365,10 +364,10 @@ bool BrushPointListAddon::controlChanged (juce::Component* control)
     if (auto* slider = dynamic_cast<juce::Slider*> (control);
         slider != nullptr && (slider == sizeSlider1.getComponent() || slider == sizeSlider2.getComponent()))
     {
-        brushSize = (float) slider->getValue();
+        maskBrush().size = (float) slider->getValue();
         for (auto* other : { sizeSlider1.getComponent(), sizeSlider2.getComponent() })
             if (other != nullptr && other != slider)
-                other->setValue (brushSize, juce::dontSendNotification);
+                other->setValue (maskBrush().size, juce::dontSendNotification);
         applyBrushToTools (false);
     }
     else if (nameIsOneOf (control, { "fillButton1", "fillButton2" }))
@@ -403,15 +402,16 @@ bool BrushPointListAddon::keyPressed (const juce::KeyPress& key, bool)
     const double maximum = sizeSlider1 != nullptr ? sizeSlider1->getMaximum() : (double) maximumBrushSize;
     const double minimum = sizeSlider1 != nullptr ? sizeSlider1->getMinimum() : (double) minimumBrushSize;
     const float step = (float) (int) (maximum / 10.0);
-    const float before = brushSize;
+    auto& size = maskBrush().size;
+    const float before = size;
 
-    brushSize = c == '[' ? (float) juce::jmax (minimum, (double) (brushSize - step))
-                         : (float) juce::jmin (maximum, (double) (brushSize + step));
+    size = c == '[' ? (float) juce::jmax (minimum, (double) (size - step))
+                    : (float) juce::jmin (maximum, (double) (size + step));
 
     for (auto* slider : { sizeSlider1.getComponent(), sizeSlider2.getComponent() })
         if (slider != nullptr)
-            slider->setValue (brushSize, juce::dontSendNotification);
+            slider->setValue (maskBrush().size, juce::dontSendNotification);
 
     applyBrushToTools (false);
-    return brushSize != before;
+    return maskBrush().size != before;
 }

@@ -2,6 +2,7 @@
 
 #include "imaging/SxStroke.h"
 #include "layers/stack/AddonCallback.h"
+#include "layers/stack/BrushSettings.h"
 #include "layers/tools/SxToolCallbacks.h"
 
 #include <memory>
@@ -84,16 +85,9 @@ public:
     juce::Array<SxStroke> strokes;
 
     //==============================================================================
-    // The effect-mask brush values, shared by every effect-mask add-on and kept
-    // apart from the paint brush's.
-    static float brushSize;
-    static float brushOpacity;
-    static float brushHardness;
-    /** Which tool was active when the controls were last removed. */
-    static bool paintToolWasActive;
-    static bool eraseToolWasActive;
-    /** Given to every recorded stroke (the mask uses only coverage). */
-    static juce::uint32 strokeColour;
+    /** The effect-mask brush (kept apart from the paint brush's): its stack's (the
+        document's), or the add-on's own while its layer is in no stack. */
+    BrushSettings::EffectMask& maskBrush() const noexcept;
 
     static constexpr float minimumBrushSize = 5.0f;
     static constexpr float maximumBrushSize = 250.0f;
@@ -119,6 +113,7 @@ protected:
     SxPointList newPoints;
     /** Reused for the one-stroke draws of a live stroke. */
     juce::Array<SxStroke> liveStroke;
+    mutable BrushSettings unattached;
 
 private:
     void buildBaseToolPanel (SxTool& tool, int index);

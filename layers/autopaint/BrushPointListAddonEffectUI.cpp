@@ -104,7 +104,7 @@ void BrushPointListAddonEffectUI::createEffectPanel (SxLayoutComponent& containe
     container.setSpaceBefore (strip, 14);
 
     auto* size = new SxBrushSizeSlider ("manualBrushSizeSlider02", nullptr, "Brush Size");
-    size->bindValue (&brushSize);
+    size->bindValue (&maskBrush().size);
     size->addListener (this);
     size->getSlider()->setTooltip ("Increase the size of the brush strokes");
     size->setRange (minimumBrushSize, maximumBrushSize, 0.0);
@@ -112,7 +112,7 @@ void BrushPointListAddonEffectUI::createEffectPanel (SxLayoutComponent& containe
     sizeSlider = size;
 
     auto* opacity = new SxLabelSliderPro ("manualBrushOpacitySlider02", nullptr, "Brush Opacity");
-    opacity->bindValue (&brushOpacity);
+    opacity->bindValue (&maskBrush().opacity);
     opacity->addListener (this);
     opacity->getSlider()->setTooltip ("Adjust the strength of the brush strokes");
     container.addRowPointer (opacity, false);
@@ -179,20 +179,20 @@ bool BrushPointListAddonEffectUI::keyPressed (const juce::KeyPress& key, bool fl
 
     if (c == '[')
     {
-        if (brushSize == 0.0f)
+        if (maskBrush().size == 0.0f)
             return false;
-        brushSize = juce::jmax (minimumBrushSize, brushSize - sizeKeyStep);
+        maskBrush().size = juce::jmax (minimumBrushSize, maskBrush().size - sizeKeyStep);
     }
     else
     {
-        if (brushSize == maximumBrushSize)
+        if (maskBrush().size == maximumBrushSize)
             return false;
-        brushSize = juce::jmin (maximumBrushSize, brushSize + sizeKeyStep);
+        maskBrush().size = juce::jmin (maximumBrushSize, maskBrush().size + sizeKeyStep);
     }
 
     for (auto* tool : { paintTool.get(), eraseTool.get() })
         if (auto* brush = dynamic_cast<BrushCanvasTool*> (tool))
-            brush->setBrushSize (brushSize);
+            brush->setBrushSize (maskBrush().size);
 
     updateControls();
     return true;
@@ -201,16 +201,16 @@ bool BrushPointListAddonEffectUI::keyPressed (const juce::KeyPress& key, bool fl
 //==============================================================================
 void BrushPointListAddonEffectUI::saveToPropertySet (SxPropertySet& set, const LayerSaveOptions*)
 {
-    setFloatProperty (set, "CorvellaBrushBrushSize", brushSize);
-    setFloatProperty (set, "CorvellaBrushBrushOpacity", brushOpacity);
+    setFloatProperty (set, "CorvellaBrushBrushSize", maskBrush().size);
+    setFloatProperty (set, "CorvellaBrushBrushOpacity", maskBrush().opacity);
     setIntProperty (set, "CorvellaBrushSelectedTool", lastTool);
 }
 
 void BrushPointListAddonEffectUI::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions*)
 {
-    brushSize = storedvalues::clampedFloat (set, "CorvellaBrushBrushSize", 120.0f, minimumBrushSize, maximumBrushSize);
-    brushOpacity = storedvalues::clampedFloat (set, "CorvellaBrushBrushOpacity", 1.0f, 0.0f, 1.0f);
+    maskBrush().size = storedvalues::clampedFloat (set, "CorvellaBrushBrushSize", 120.0f, minimumBrushSize, maximumBrushSize);
+    maskBrush().opacity = storedvalues::clampedFloat (set, "CorvellaBrushBrushOpacity", 1.0f, 0.0f, 1.0f);
     lastTool = storedvalues::clampedInt (set, "CorvellaBrushSelectedTool", 0, 0, 1);
-    paintToolWasActive = lastTool == 0;
-    eraseToolWasActive = lastTool == 1;
+    maskBrush().paintToolWasActive = lastTool == 0;
+    maskBrush().eraseToolWasActive = lastTool == 1;
 }

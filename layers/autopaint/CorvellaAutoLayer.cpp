@@ -92,8 +92,9 @@ CorvellaAutoLayer::CorvellaAutoLayer()
     dependsOnBelow = false;
 
     brushAddon = new BrushPointListAddonEffectUI (this, 1);
-    BrushPointListAddon::paintToolWasActive = false;
-    BrushPointListAddon::eraseToolWasActive = true;
+    // In no stack yet, this is the layer's own brush; joining one sets the stack's (joinedStack).
+    brushAddon->maskBrush().paintToolWasActive = false;
+    brushAddon->maskBrush().eraseToolWasActive = true;
     brushAddon->renderOnRelease = false;
     brushAddon->ownerLineCallback = this;
 
@@ -218,19 +219,19 @@ juce::Component* CorvellaAutoLayer::createAddonControls()
 
     activate (paintTool);
 
-    if (BrushPointListAddon::paintToolWasActive && paintTool != nullptr)
+    if (brushAddon->maskBrush().paintToolWasActive && paintTool != nullptr)
     {
         activate (paintTool);
         paintTool->viewChanged();
         currentTool = paintTool;
     }
-    else if (BrushPointListAddon::eraseToolWasActive && eraseTool != nullptr)
+    else if (brushAddon->maskBrush().eraseToolWasActive && eraseTool != nullptr)
     {
         activate (eraseTool);
         eraseTool->viewChanged();
         currentTool = eraseTool;
     }
-    else if (EllipseAddon::ellipseToolWasActive && ellipseAddon->usesEllipseTool())
+    else if (ellipseAddon->ellipseToolWasActive() && ellipseAddon->usesEllipseTool())
     {
         activate (ellipseAddon->getTool());
     }
@@ -242,6 +243,10 @@ void CorvellaAutoLayer::removeControls()
 {
     Layer::removeControls();
 
+    // A private stack's layer going away on a worker (a style preview's) never had the
+    // window's tool and must not touch the window from there.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
     if (auto* shell = LayerShell::get())
         shell->setActiveTool (nullptr, false);
 }
@@ -409,10 +414,22 @@ void CorvellaAutoLayer::saveToPropertySet (SxPropertySet& set, const LayerSaveOp
         strokes.getReference (i).save (set, "stroke" + juce::String (i));
 }
 
+void CorvellaAutoLayer::joinedStack()
+{
+    if (! startsOnEraseTool)
+        return;
+    startsOnEraseTool = false;
+    auto& brush = brushAddon->maskBrush();
+    brush.paintToolWasActive = false;
+    brush.eraseToolWasActive = true;
+}
+
 void CorvellaAutoLayer::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions* options)
 {
     using namespace storedvalues;
 
+    // The stored brush (its add-on read it) stands in for the erase tool a new layer starts with.
+    startsOnEraseTool = false;
     opacity = clampedFloat (set, "layerOpacity", 0.0f, 0.0f, 1.0f);
     saturation = clampedFloat (set, "saturation", 0.0f, 0.0f, 1.0f);
     softness = clampedFloat (set, "softness", 0.0f, 0.0f, 1.0f);

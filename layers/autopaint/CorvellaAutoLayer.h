@@ -44,6 +44,8 @@ public:
     int getTabCount() const override { return 0; }
     void saveToPropertySet (SxPropertySet& set, const LayerSaveOptions* options) override;
     void loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions* options) override;
+    /** A new auto-paint layer starts on the effect-mask erase tool. */
+    void joinedStack() override;
     void setSourceImage (SxImageRgbaBytes* image, bool flag) override;
     void invalidateImages() override;
     void render (RenderContext& context) override;
@@ -98,6 +100,7 @@ private:
     SxRef<SxImageAlphaByte> drawnStrokesMask;
     juce::Array<SxStroke> drawnStrokes;
     bool drawnMaskMode = false;
+    bool startsOnEraseTool = true;
     EaseComponentAnimator animator;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvellaAutoLayer)

@@ -10,6 +10,8 @@
 #include "layers/autopaint/StoredValues.h"
 #include "layers/autopaint/WorkingSize.h"
 #include "layers/stack/Layer.h"
+#include "layers/stack/LayerManager.h"
+#include "layers/stack/Layer.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerShell.h"
 #include "layers/tools/CanvasToolKinds.h"
@@ -18,7 +20,10 @@
 
 #include <cstring>
 
-bool EllipseAddon::ellipseToolWasActive = false;
+bool& EllipseAddon::ellipseToolWasActive() const noexcept
+{
+    return (owner != nullptr && owner->manager != nullptr ? owner->manager->getBrushSettings() : unattached).mask.ellipseToolWasActive;
+}
 
 namespace
 {
@@ -228,7 +233,7 @@ void EllipseAddon::sourceImageChanged (SxImageRgbaBytes*, bool)
 
 void EllipseAddon::removeControls()
 {
-    ellipseToolWasActive = tool != nullptr && tool->isActive();
+    ellipseToolWasActive() = tool != nullptr && tool->isActive();
     dropTool();
 }
 

@@ -3,6 +3,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "kit/buttons/SxImageComponent.h"
 #include "layers/stack/AddonCallback.h"
+#include "layers/stack/BrushSettings.h"
 #include "layers/tools/SxToolCallbacks.h"
 
 #include <memory>
@@ -63,8 +64,9 @@ public:
     SxImageButton* getRemoveButton() const noexcept { return removeButton.getComponent(); }
     const SxImageAlphaByte* getMask() const noexcept { return ellipseMask.get(); }
 
-    /** Which tool was active when the controls were last removed. */
-    static bool ellipseToolWasActive;
+    /** Whether the ellipse tool was active when the controls were last removed; kept
+        with the stack's effect-mask brush (the add-on's own while in no stack). */
+    bool& ellipseToolWasActive() const noexcept;
 
     /** The stored frame: ellipses are saved as if the image were this size. */
     static constexpr float storedFrame = 1000.0f;
@@ -87,6 +89,8 @@ private:
     juce::Component::SafePointer<SxImageButton> addButton, removeButton;
     bool mode = true;
     SxRef<SxImageAlphaByte> ellipseMask;
+
+    mutable BrushSettings unattached;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EllipseAddon)
 };

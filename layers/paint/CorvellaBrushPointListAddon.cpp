@@ -16,6 +16,7 @@
 #include "kit/tabs/SxTabController.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/LayerCallbacks.h"
+#include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
 #include "kit/SxComponent.h"
 #include "layers/tools/BrushColourPicker.h"
@@ -132,7 +133,7 @@ SxImageRgbaBytes* CorvellaBrushPointListAddon::getWorkingImage() const
 
 SxRectF CorvellaBrushPointListAddon::touchedBox (juce::Point<float> point) const
 {
-    const float h = (float) (int) (brushSize * 0.5f + 1.0f);
+    const float h = (float) (int) (paintBrush().size * 0.5f + 1.0f);
     SxRectF box (point.x - h, point.y - h, point.x + h, point.y + h);
     if (const auto* working = getWorkingImage())
         box.clipTo (SxRectF::wholeImage (working->width, working->height));
@@ -152,13 +153,13 @@ void CorvellaBrushPointListAddon::brushMoved (SxTool* tool, juce::Point<float> p
                                               SxBrush* brush, int mode)
 {
     strokeActive = true;
-    currentStroke.mDiameter = brushSize;
+    currentStroke.mDiameter = paintBrush().size;
     currentStroke.strokeStyle = styleForTool (tool, currentStroke.strokeStyle);
     const auto box = touchedBox (point);
 
     currentStroke.mLine.add (point);
     newPoints.add (point);
-    currentStroke.brushDiameterList.add (brushSize);
+    currentStroke.brushDiameterList.add (paintBrush().size);
 
     if (ownerCallback != nullptr)
         ownerCallback->brushMoved (tool, point, previous, brush, mode);
@@ -173,10 +174,10 @@ void CorvellaBrushPointListAddon::brushReleased (SxTool* tool, const std::vector
     newPoints.clear();
 
     currentStroke.mColor = brushColour;
-    currentStroke.mOpacity = brushOpacity;
-    currentStroke.mDiameter = brushSize;
+    currentStroke.mOpacity = paintBrush().opacity;
+    currentStroke.mDiameter = paintBrush().size;
     currentStroke.mSoftness = 1.0f;
-    currentStroke.hueVariance = colourVariance;
+    currentStroke.hueVariance = paintBrush().colourVariance;
     currentStroke.strokeStyle = styleForTool (tool, currentStroke.strokeStyle);
     strokes.push_back (currentStroke);
 
@@ -204,12 +205,22 @@ void CorvellaBrushPointListAddon::invertMask()
 
 bool CorvellaBrushPointListAddon::isPaintToolSelected() const
 {
-    return paintTool != nullptr && selectedTool == paintToolIndex;
+    return paintTool != nullptr && paintBrush().tool == paintToolIndex;
 }
 
 bool CorvellaBrushPointListAddon::isEraseToolSelected() const
 {
-    return eraseTool != nullptr && selectedTool == eraseToolIndex;
+    return isEraseToolSelected (paintBrush());
+}
+
+bool CorvellaBrushPointListAddon::isEraseToolSelected (const BrushSettings::Paint& b) const noexcept
+{
+    return eraseTool != nullptr && b.tool == eraseToolIndex;
+}
+
+BrushSettings::Paint& CorvellaBrushPointListAddon::paintBrush() const noexcept
+{
+    return (owner != nullptr && owner->manager != nullptr ? owner->manager->getBrushSettings() : unattached).paint;
 }
 
 void CorvellaBrushPointListAddon::renderStrokes (SxImageAlphaByte& mask, int which)
@@ -269,20 +280,21 @@ void CorvellaBrushPointListAddon::applyBrushToTools()
         auto* brush = brushOf (tool);
         if (brush == nullptr)
             continue;
-        brush->setBrushSize (brushSize);
-        brush->setBrushOpacity (brushOpacity);
+        brush->setBrushSize (paintBrush().size);
+        brush->setBrushOpacity (paintBrush().opacity);
         tool->viewChanged();
     }
 }
 
 void CorvellaBrushPointListAddon::stepBrushSize (bool larger)
 {
-    const float step = brushSize < smallBrushLimit ? smallStep : largeStep;
-    brushSize = larger ? std::min (brushSize + step, maximumBrushSize) : std::max (brushSize - step, minimumBrushSize);
+    const float step = paintBrush().size < smallBrushLimit ? smallStep : largeStep;
+    auto& size = paintBrush().size;
+    size = larger ? std::min (size + step, maximumBrushSize) : std::max (size - step, minimumBrushSize);
 
     for (auto* tool : { paintTool.get(), eraseTool.get() })
         if (auto* brush = brushOf (tool))
-            brush->setBrushSize (brushSize);
+            brush->setBrushSize (paintBrush().size);
 
     updateControls();
 }
@@ -299,12 +311,12 @@ bool CorvellaBrushPointListAddon::keyPressed (const juce::KeyPress& key, bool fl
         case 'E': chosen = eraseTool.get(); break;
         case 'I': chosen = eyeDropper.get(); break;
         case '[':
-            if (brushSize == 0.0f)
+            if (paintBrush().size == 0.0f)
                 return false;
             stepBrushSize (false);
             return true;
         case ']':
-            if (brushSize == maximumBrushSize)
+            if (paintBrush().size == maximumBrushSize)
                 return false;
             stepBrushSize (true);
             return true;
@@ -319,7 +331,7 @@ bool CorvellaBrushPointListAddon::keyPressed (const juce::KeyPress& key, bool fl
 void CorvellaBrushPointListAddon::selectLastTool (bool flag)
 {
     SxTool* tool = nullptr;
-    switch (selectedTool)
+    switch (paintBrush().tool)
     {
         case paintToolIndex: tool = paintTool.get(); break;
         case eraseToolIndex: tool = eraseTool.get(); break;
@@ -357,7 +369,7 @@ void CorvellaBrushPointListAddon::createToolsWith (const juce::String& paintImag
     {
         auto tool = widgets->createBrushLineTool (name, juce::Image(), juce::Image(), juce::Image(), mode, *this);
         setToolImages (*tool, image);
-        brushOf (tool.get())->setBrushHardness (brushHardness);
+        brushOf (tool.get())->setBrushHardness (paintBrush().hardness);
         SxBounds::set (*tool, bounds);
         tool->setTooltip (tooltip);
         tool->ownerCallback = this;
@@ -385,7 +397,7 @@ void CorvellaBrushPointListAddon::createControls (Layer* layer)
 
     for (auto* tool : { paintTool.get(), eraseTool.get() })
     {
-        brushOf (tool)->setBrushSize (brushSize);
+        brushOf (tool)->setBrushSize (paintBrush().size);
         tool->viewChanged();
     }
 }
@@ -429,7 +441,7 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
     container->addRow (strip, true);
     container->setSpaceBefore (strip, 14);
 
-    auto* controller = new SxTabController (&selectedTool, "toolEffectTabController");
+    auto* controller = new SxTabController (&paintBrush().tool, "toolEffectTabController");
     tabController = controller;
     SxBounds::set (*controller, "0, 0, left + 230, top + 200");
     container->addRow (controller, false);
@@ -438,9 +450,9 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
     auto* ownerSliderListener = dynamic_cast<juce::Slider::Listener*> (owner);
 
     auto& paintPage = *controller->getPage (paintToolIndex);
-    addSlider (paintPage, new SxBrushSizeSlider ("manualBrushSizeSlider01", nullptr, "Brush Size"), &brushSize,
+    addSlider (paintPage, new SxBrushSizeSlider ("manualBrushSizeSlider01", nullptr, "Brush Size"), &paintBrush().size,
                minimumBrushSize, maximumBrushSize, sizeTooltip, this);
-    addSlider (paintPage, new SxLabelSliderPro ("manualBrushOpacitySlider01", nullptr, "Brush Opacity"), &brushOpacity,
+    addSlider (paintPage, new SxLabelSliderPro ("manualBrushOpacitySlider01", nullptr, "Brush Opacity"), &paintBrush().opacity,
                0.0, 1.0, opacityTooltip, this);
 
     auto* shell = LayerShell::get();
@@ -460,14 +472,14 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
     paintPage.layoutRows();
 
     auto& erasePage = *controller->getPage (eraseToolIndex);
-    addSlider (erasePage, new SxLabelSliderPro ("manualBrushSizeSlider02", nullptr, "Brush Size"), &brushSize,
+    addSlider (erasePage, new SxLabelSliderPro ("manualBrushSizeSlider02", nullptr, "Brush Size"), &paintBrush().size,
                minimumBrushSize, maximumBrushSize, sizeTooltip, this);
-    addSlider (erasePage, new SxLabelSliderPro ("manualBrushOpacitySlider02", nullptr, "Brush Opacity"), &brushOpacity,
+    addSlider (erasePage, new SxLabelSliderPro ("manualBrushOpacitySlider02", nullptr, "Brush Opacity"), &paintBrush().opacity,
                0.0, 1.0, opacityTooltip, this);
     erasePage.layoutRows();
 
     auto& selectionPage = *controller->getPage (eyeDropperIndex);
-    addSlider (selectionPage, new SxLabelSliderPro ("hueVarianceSlider", nullptr, "Color Variance"), &colourVariance, 0.0, 1.0,
+    addSlider (selectionPage, new SxLabelSliderPro ("hueVarianceSlider", nullptr, "Color Variance"), &paintBrush().colourVariance, 0.0, 1.0,
                "Move the slider right to add similar colors to the mask or move left to reduce the amount",
                ownerSliderListener != nullptr ? ownerSliderListener : this);
     auto* clearButton = new SxThreeImageButton ("clearSelectionButton", "Clear Selection", false);
@@ -484,7 +496,7 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
     for (auto* tool : { paintTool.get(), eraseTool.get() })
     {
         if (auto* brush = brushOf (tool))
-            brush->setBrushSize (brushSize);
+            brush->setBrushSize (paintBrush().size);
         if (tool != nullptr)
             tool->viewChanged();
     }
@@ -580,11 +592,11 @@ void CorvellaBrushPointListAddon::toolActivated (SxToolBarItem* tool, bool activ
     auto& component = tool->getToolComponent();
     const auto name = component.getName();
     if (name == "brushOnTool")
-        selectedTool = paintToolIndex;
+        paintBrush().tool = paintToolIndex;
     else if (name == "brushOffTool")
-        selectedTool = eraseToolIndex;
+        paintBrush().tool = eraseToolIndex;
     else if (name == "eyeDropperTool")
-        selectedTool = eyeDropperIndex;
+        paintBrush().tool = eyeDropperIndex;
 
     owner->controlChanged (&component);
 }
@@ -608,9 +620,9 @@ juce::uint32 CorvellaBrushPointListAddon::getColourAt (SxTool*, juce::Point<floa
 //==============================================================================
 void CorvellaBrushPointListAddon::saveToPropertySet (SxPropertySet& set, const LayerSaveOptions*)
 {
-    setFloatProperty (set, "CorvellaBrushBrushSize", brushSize);
-    setFloatProperty (set, "CorvellaBrushBrushOpacity", brushOpacity);
-    setIntProperty (set, "CorvellaBrushSelectedTool", selectedTool);
+    setFloatProperty (set, "CorvellaBrushBrushSize", paintBrush().size);
+    setFloatProperty (set, "CorvellaBrushBrushOpacity", paintBrush().opacity);
+    setIntProperty (set, "CorvellaBrushSelectedTool", paintBrush().tool);
     setFloatProperty (set, "brushColor.red", (float) sxRed (brushColour));
     setFloatProperty (set, "brushColor.green", (float) sxGreen (brushColour));
     setFloatProperty (set, "brushColor.blue", (float) sxBlue (brushColour));
@@ -620,9 +632,9 @@ void CorvellaBrushPointListAddon::saveToPropertySet (SxPropertySet& set, const L
 void CorvellaBrushPointListAddon::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions*)
 {
     // Stored values come from files: each is kept to the range its widget offers.
-    brushSize = storedFloat (set, "CorvellaBrushBrushSize", 120.0f, minimumBrushSize, maximumBrushSize);
-    brushOpacity = storedFloat (set, "CorvellaBrushBrushOpacity", 1.0f, 0.0f, 1.0f);
-    selectedTool = std::clamp (set.getIntValue ("CorvellaBrushSelectedTool", 0), -1, eyeDropperIndex);
+    paintBrush().size = storedFloat (set, "CorvellaBrushBrushSize", 120.0f, minimumBrushSize, maximumBrushSize);
+    paintBrush().opacity = storedFloat (set, "CorvellaBrushBrushOpacity", 1.0f, 0.0f, 1.0f);
+    paintBrush().tool = std::clamp (set.getIntValue ("CorvellaBrushSelectedTool", 0), -1, eyeDropperIndex);
     brushColour = makeSxColour (sxAlpha (brushColour), storedByte (set, "brushColor.red", 120),
                                 storedByte (set, "brushColor.green", 120), storedByte (set, "brushColor.blue", 120));
     paletteCaption = set.getValue ("SxLabelColorPickerWithColorHistoryPaletteName", {});
@@ -638,11 +650,11 @@ void CorvellaBrushPointListAddon::sourceImageChanged (SxImageRgbaBytes*, bool)
 void CorvellaBrushPointListAddon::removeControls()
 {
     if (paintTool != nullptr && paintTool->isActive())
-        selectedTool = paintToolIndex;
+        paintBrush().tool = paintToolIndex;
     else if (eraseTool != nullptr && eraseTool->isActive())
-        selectedTool = eraseToolIndex;
+        paintBrush().tool = eraseToolIndex;
     else if (eyeDropper != nullptr && eyeDropper->isActive())
-        selectedTool = eyeDropperIndex;
+        paintBrush().tool = eyeDropperIndex;
 
     forgetColourHistory();
 

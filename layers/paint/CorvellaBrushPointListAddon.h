@@ -6,6 +6,7 @@
 #include "kit/pickers/SxColorPicker.h"
 #include "kit/tabs/SxToolInterfaces.h"
 #include "layers/stack/AddonCallback.h"
+#include "layers/stack/BrushSettings.h"
 #include "layers/tools/SxToolCallbacks.h"
 
 #include <memory>
@@ -40,8 +41,8 @@ protected:
     asks the shell to render only the box the brush touched.
 
     The brush size, opacity, hardness, colour variance and selected tool are
-    shared by every paint and colourise layer of the process, so a new layer
-    starts with the brush last used.
+    the stack's brush settings, shared by every paint and colourise layer of
+    the document, so a new layer starts with the brush last used.
 
     The add-on owns its three tools (made by createTools, deleted by
     removeControls); the panel's widgets belong to the container they are
@@ -81,7 +82,7 @@ public:
     virtual int getPaintStrokeStyle() const { return 0; }
     /** B or O, E, I choose a tool; [ and ] step the brush size (true when consumed). */
     virtual bool keyPressed (const juce::KeyPress& key, bool flag);
-    /** Activates the tool of selectedTool (-1: none). */
+    /** Activates the brush's selected tool (-1: none). */
     virtual void selectLastTool (bool flag);
     virtual void refreshActiveTool();
     virtual void createBrushPanel (SxLayoutComponent* container);
@@ -120,11 +121,11 @@ public:
     SxRectF touchedBox (juce::Point<float> point) const;
 
     //==============================================================================
-    static inline float brushSize = 120.0f;
-    static inline float brushOpacity = 1.0f;
-    static inline float brushHardness = 1.0f;
-    static inline float colourVariance = 0.5f;
-    static inline int selectedTool = 0; // 0 paint, 1 erase, 2 eye dropper
+    /** The paint brush this add-on's tools, panel and strokes use: its stack's
+        (the document's), or the add-on's own while its layer is in no stack. */
+    BrushSettings::Paint& paintBrush() const noexcept;
+    /** Whether the erase tool is the one selected in the brush given (a render passes its copy). */
+    bool isEraseToolSelected (const BrushSettings::Paint& brush) const noexcept;
 
     static constexpr float minimumBrushSize = 5.0f, maximumBrushSize = 250.0f;
 
@@ -170,6 +171,7 @@ private:
     juce::Component::SafePointer<SxLayoutComponent> panelContainer;
     juce::Component::SafePointer<SxTabController> tabController;
     PickerReports pickerReports { *this };
+    mutable BrushSettings unattached;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvellaBrushPointListAddon)
 };

@@ -8,7 +8,6 @@ CorvellaColorizeLayer::CorvellaColorizeLayer()
 {
     replaceAddon (new CorvellaColorizeBrushPointListAddon (this, 1));
     addon->brushColour = startColour;
-    CorvellaBrushPointListAddon::brushHardness = 1.0f;
     initBlendTables();
     resetPaintLayer();
 }

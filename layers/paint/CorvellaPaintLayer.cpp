@@ -69,11 +69,11 @@ void forBoxBands (const SxRectF& box, Work&& work)
 }
 
 /** Stored strokes come from files: every value is kept to what the widgets could have made. */
-void clampLoadedStroke (SxCorvellaStroke& stroke)
+void clampLoadedStroke (SxCorvellaStroke& stroke, float brushVariance)
 {
     stroke.mOpacity = keptInRange (stroke.mOpacity, 0.0f, 1.0f, 1.0f);
     stroke.mDiameter = keptInRange (stroke.mDiameter, 0.0f, largestDiameter, SxStroke::defaultStoredDiameter);
-    stroke.hueVariance = keptInRange (stroke.hueVariance, 0.0f, 1.0f, CorvellaBrushPointListAddon::colourVariance);
+    stroke.hueVariance = keptInRange (stroke.hueVariance, 0.0f, 1.0f, brushVariance);
     for (auto& d : stroke.brushDiameterList)
         d = keptInRange (d, 0.0f, largestDiameter, stroke.mDiameter);
 }
@@ -87,7 +87,6 @@ CorvellaPaintLayer::CorvellaPaintLayer()
     opacity = 1.0f;
     hasOpacitySliderFlag = true;
     dependsOnBelow = false;
-    CorvellaBrushPointListAddon::brushHardness = 1.0f;
     initBlendTables();
     randomize();
 }
@@ -378,7 +377,7 @@ void CorvellaPaintLayer::updateColourSelection()
 
     SxRef<SxImageAlphaByte> mask;
     selection.buildSelectionMask (mask, *working, selectionColours,
-                                  ColourSelectionBuilder::toleranceForVariance (CorvellaBrushPointListAddon::colourVariance));
+                                  ColourSelectionBuilder::toleranceForVariance (addon->paintBrush().colourVariance));
     if (mask == nullptr)
         return;
 
@@ -435,7 +434,7 @@ void CorvellaPaintLayer::brushMoved (SxTool*, juce::Point<float> point, juce::Po
         return;
 
     const auto mask = getSelectionMask();
-    const float scale = CorvellaBrushPointListAddon::brushSize / liveBrushDiameter;
+    const float scale = addon->paintBrush().size / liveBrushDiameter;
 
     // Only this layer changes, inside the box the add-on renders next.
     if (manager != nullptr)
@@ -459,7 +458,7 @@ void CorvellaPaintLayer::brushReleased (SxTool*, const std::vector<juce::Point<f
 
     if (liveStrokeImage != nullptr && sameSize (liveStrokeImage.get(), cacheImage.get()))
     {
-        fadeAlpha (*liveStrokeImage, 1.0f - CorvellaBrushPointListAddon::brushOpacity);
+        fadeAlpha (*liveStrokeImage, 1.0f - addon->paintBrush().opacity);
         if (addon->isEraseToolSelected())
             subtractAlpha (*cacheImage, *liveStrokeImage, 1.0f);
         else
@@ -524,7 +523,7 @@ void CorvellaPaintLayer::render (RenderContext& context)
         {
             SxRef<SxImageAlphaByte> mask;
             selection.buildSelectionMask (mask, *context.base, colours,
-                                          ColourSelectionBuilder::toleranceForVariance (CorvellaBrushPointListAddon::colourVariance));
+                                          ColourSelectionBuilder::toleranceForVariance (context.brush.paint.colourVariance));
             setSelectionMask (std::move (mask));
         }
 
@@ -561,8 +560,8 @@ SxImageRgbaBytes* CorvellaPaintLayer::renderCached (RenderContext& context)
     const bool live = addon->isStrokeActive() && sameSize (liveStrokeImage.get(), image.get())
                       && sameSize (cacheImage.get(), image.get()) && sameSize (liveCompositeImage.get(), image.get());
     const bool cached = sameSize (cacheImage.get(), image.get());
-    const bool erase = addon->isEraseToolSelected();
-    const float brushOpacity = CorvellaBrushPointListAddon::brushOpacity;
+    const bool erase = addon->isEraseToolSelected (context.brush.paint);
+    const float brushOpacity = context.brush.paint.opacity;
 
     // Every step works row by row inside the box, so the box goes to the threads once,
     // in bands, instead of once per step.
@@ -624,13 +623,13 @@ void CorvellaPaintLayer::loadFromPropertySet (SxPropertySet& set, const LayerSav
     {
         SxCorvellaStroke stroke;
         stroke.load (set, "stroke" + juce::String (i));
-        clampLoadedStroke (stroke);
+        clampLoadedStroke (stroke, addon->paintBrush().colourVariance);
         // rescale scales the points, the diameter and every per-point diameter once; a
         // stored size of 0 (or no working image) leaves the stroke as it was recorded.
         if (working != nullptr && storedSize != currentSize)
         {
             stroke.rescale (currentSize, storedSize);
-            clampLoadedStroke (stroke);
+            clampLoadedStroke (stroke, addon->paintBrush().colourVariance);
         }
         addon->strokes.push_back (std::move (stroke));
     }

@@ -84,6 +84,9 @@ public:
     virtual void reset() {}
     virtual void randomize() {}
 
+    /** The layer was just put into its manager's stack (message thread). */
+    virtual void joinedStack() {}
+
     virtual juce::String getTypeName() const { return "Layer"; }
     virtual juce::String getPresetFolderName() const { return getTypeName(); }
 

@@ -40,6 +40,7 @@ void LayerManager::adopt (Layer* layer, int index)
     layer->manager = this;
     index = juce::jlimit (0, getNumLayers(), index);
     layers.insert (layers.begin() + index, std::unique_ptr<Layer> (layer));
+    layer->joinedStack();
 }
 
 std::unique_ptr<Layer> LayerManager::takeAt (int index)

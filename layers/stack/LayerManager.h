@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class Layer;
@@ -109,6 +110,18 @@ public:
     void noteOnlyLayerChangedIn (const Layer* layer, const SxRectF& box);
 
     //==============================================================================
+    /** The brush settings of this stack's layers, read and written on the message
+        thread: the document's once installed, else the stack's own (a private
+        stack such as a style preview's never touches the document's). */
+    BrushSettings& getBrushSettings() noexcept { return *brushSettings; }
+    /** Installs the document's brush settings, which outlive the stack; not owned. */
+    void useBrushSettings (BrushSettings& settings) noexcept { brushSettings = &settings; }
+    /** The next render works from this copy of the brush settings. A render on
+        another thread is given the copy its requester took on the message thread;
+        a render without one copies the settings as it starts. */
+    void setRenderBrush (const BrushSettings& copy) { renderBrush = copy; }
+
+    //==============================================================================
     /** Sets the layer's manager and appends it at the top. Takes ownership. */
     void addLayerOnTop (Layer* layer);
 
@@ -198,6 +211,9 @@ private:
     int takeFirstChangedLayer (const SxRectF* box);
 
     std::unique_ptr<RenderContext> pendingContext;
+    BrushSettings ownBrushSettings;
+    BrushSettings* brushSettings = &ownBrushSettings;
+    std::optional<BrushSettings> renderBrush;
     std::vector<std::unique_ptr<Layer>> layers;
 
     std::mutex changeNoteLock;

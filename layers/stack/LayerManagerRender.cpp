@@ -28,6 +28,9 @@ SxRef<SxImageRgbaBytes> LayerManager::render (const SxRectF* box, bool flag, boo
         pendingContext.reset();
     }
 
+    context.brush = renderBrush.has_value() ? *renderBrush : *brushSettings;
+    renderBrush.reset();
+
     if (box != nullptr)
     {
         context.box = *box;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SxRectF.h"
+#include "layers/stack/BrushSettings.h"
 
 class SxImageRgbaBytes;
 class SxImageAlphaByte;
@@ -38,4 +39,8 @@ struct RenderContext
 
     /** The region to render, inclusive image pixels; the empty box means the whole image. */
     SxRectF box;
+
+    /** The brush as it was when the render was requested: layers read this copy, never
+        the document's settings, which the message thread may change meanwhile. */
+    BrushSettings brush;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -60,5 +61,27 @@ TEST (SxParallelRows, EveryRowRunsOnceForAnyProcessorCountNestedOrFromSeveralThr
     for (auto& caller : callers)
         caller.join();
     EXPECT_EQ (wrong.load(), 0);
+    setCpuCountSourceForTesting (nullptr);
+}
+
+// The work is borrowed, never copied: a callable of any size (a brush move's box,
+// images and blend settings captured by value) and a named std::function both run
+// on the caller's object, which keeps what the bands did to it.
+TEST (SxParallelRows, RunsTheCallersOwnCallableOfAnySize)
+{
+    setCpuCountSourceForTesting ([] { return 4; });
+    struct Wide
+    {
+        double padding[12] {};
+        std::atomic<int> rows { 0 };
+        void operator() (int first, int end) { rows += end - first; }
+    } wide;
+    sxParallelRows (400, 10, wide);
+    EXPECT_EQ (wide.rows.load(), 400);
+
+    std::atomic<int> counted { 0 };
+    const std::function<void (int, int)> named = [&] (int first, int end) { counted += end - first; };
+    sxParallelRows (90, 10, named);
+    EXPECT_EQ (counted.load(), 90);
     setCpuCountSourceForTesting (nullptr);
 }

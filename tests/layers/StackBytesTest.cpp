@@ -65,11 +65,10 @@ std::vector<juce::uint64> renderSession (int cpus)
 
     // A drag on the top layer, the touched box rendered at every move; then one across the
     // auto-paint layer's effect mask.
-    const auto savedSize = CorvellaBrushPointListAddon::brushSize;
-    CorvellaBrushPointListAddon::brushSize = 250.0f;
     auto& addon = *top->getAddon();
+    addon.paintBrush().size = 250.0f;
     addon.createTools();
-    CorvellaBrushPointListAddon::selectedTool = 0;
+    addon.paintBrush().tool = 0;
     addon.brushColour = makeSxColour (255, 200, 40, 90);
     for (int i = 0; i < 12; ++i)
     {
@@ -88,7 +87,6 @@ std::vector<juce::uint64> renderSession (int cpus)
     renderWhole();
     manager.freeIntermediateImages = false;
     addon.removeControls();
-    CorvellaBrushPointListAddon::brushSize = savedSize;
 
     setCpuCountSourceForTesting (nullptr);
     setContentContainerFolder ({});

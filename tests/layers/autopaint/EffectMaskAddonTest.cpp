@@ -33,16 +33,6 @@ struct AddonSetup
     CorvellaAutoLayer layer;
 };
 
-struct BrushValues
-{
-    BrushValues() : size (BrushPointListAddon::brushSize), opacity (BrushPointListAddon::brushOpacity) {}
-    ~BrushValues()
-    {
-        BrushPointListAddon::brushSize = size;
-        BrushPointListAddon::brushOpacity = opacity;
-    }
-    float size, opacity;
-};
 
 SxRef<SxImageAlphaByte> renderMask (BrushPointListAddon& addon, int width, int height)
 {
@@ -70,12 +60,11 @@ TEST (EffectMaskAddon, TouchedBoxIsHalfTheSizePlusOneAroundEachPointClippedToThe
 
     for (const auto& c : cases)
     {
-        BrushValues keep;
         // The layer's own image is gone after a new source image: the working image gives the size.
         AddonSetup setup (500, 400);
         setup.layer.setSourceImage (nullptr, false);
         ASSERT_EQ (setup.layer.image, nullptr);
-        BrushPointListAddon::brushSize = c.size;
+        setup.addon().maskBrush().size = c.size;
 
         setup.addon().brushMoved (nullptr, c.point, c.point, nullptr, 0);
 
@@ -88,10 +77,9 @@ TEST (EffectMaskAddon, TouchedBoxIsHalfTheSizePlusOneAroundEachPointClippedToThe
 
 TEST (EffectMaskAddon, ReleaseRecordsOneStrokeWithTheBrushValuesAndTellsTheLayer)
 {
-    BrushValues keep;
     AddonSetup setup (100, 80);
-    BrushPointListAddon::brushSize = 30.0f;
-    BrushPointListAddon::brushOpacity = 0.6f;
+    setup.addon().maskBrush().size = 30.0f;
+    setup.addon().maskBrush().opacity = 0.6f;
 
     setup.drag ({ { 10.0f, 10.0f }, { 14.0f, 10.0f }, { 18.0f, 11.0f } });
 
@@ -103,7 +91,7 @@ TEST (EffectMaskAddon, ReleaseRecordsOneStrokeWithTheBrushValuesAndTellsTheLayer
     EXPECT_FLOAT_EQ (stroke.mOpacity, 0.6f);
     EXPECT_FLOAT_EQ (stroke.mSoftness, 1.0f);
     EXPECT_EQ (stroke.strokeStyle, 0);
-    EXPECT_EQ (stroke.mColor, BrushPointListAddon::strokeColour);
+    EXPECT_EQ (stroke.mColor, setup.addon().maskBrush().strokeColour);
     EXPECT_FALSE (addon.isStrokeActive());
     EXPECT_TRUE (addon.getNewPoints().isEmpty());
     // The layer, as the add-on's line callback, records the stroke as one undo step.
@@ -112,9 +100,8 @@ TEST (EffectMaskAddon, ReleaseRecordsOneStrokeWithTheBrushValuesAndTellsTheLayer
 
 TEST (EffectMaskAddon, LiveRenderDrawsOnlyThePointsAddedSinceTheLastCall)
 {
-    BrushValues keep;
     AddonSetup setup (100, 80);
-    BrushPointListAddon::brushSize = 10.0f;
+    setup.addon().maskBrush().size = 10.0f;
     auto& addon = setup.addon();
     addon.maskMode = false;
 
@@ -163,9 +150,8 @@ TEST (EffectMaskAddon, InvertTurnsTheRenderedMaskIntoItsComplement)
 
     for (const auto& c : cases)
     {
-        BrushValues keep;
         AddonSetup setup (80, 60);
-        BrushPointListAddon::brushSize = 20.0f;
+        setup.addon().maskBrush().size = 20.0f;
         auto& addon = setup.addon();
         addon.maskMode = false;
         setup.drag (c.points);
@@ -200,9 +186,8 @@ TEST (EffectMaskAddon, InvertTurnsTheRenderedMaskIntoItsComplement)
 
 TEST (EffectMaskAddon, ResizeRescalesStrokesAndRevertPutsThemBack)
 {
-    BrushValues keep;
     AddonSetup setup (200, 100);
-    BrushPointListAddon::brushSize = 40.0f;
+    setup.addon().maskBrush().size = 40.0f;
     setup.drag ({ { 100.0f, 50.0f } });
     auto& addon = setup.addon();
 
@@ -238,12 +223,11 @@ TEST (EffectMaskAddon, SizeKeysStepBy25WithinFiveTo250)
 
     for (const auto& c : cases)
     {
-        BrushValues keep;
         AddonSetup setup (50, 50);
-        BrushPointListAddon::brushSize = c.size;
+        setup.addon().maskBrush().size = c.size;
         const bool consumed = setup.layer.keyPressed (juce::KeyPress (c.key, 0, (juce::juce_wchar) c.key));
         EXPECT_EQ (consumed, c.consumed) << c.size << c.key;
-        EXPECT_FLOAT_EQ (BrushPointListAddon::brushSize, c.expected) << c.size << c.key;
+        EXPECT_FLOAT_EQ (setup.addon().maskBrush().size, c.expected) << c.size << c.key;
     }
 }
 
@@ -263,22 +247,21 @@ TEST (EffectMaskAddon, ResetDeletesStrokesAndKeepsTheMaskMode)
 
 TEST (EffectMaskAddon, BrushSettingsRoundTripAndStoredValuesAreKeptInRange)
 {
-    BrushValues keep;
     AddonSetup setup (50, 50);
     auto& addon = setup.addon();
 
-    BrushPointListAddon::brushSize = 77.0f;
-    BrushPointListAddon::brushOpacity = 0.4f;
+    setup.addon().maskBrush().size = 77.0f;
+    setup.addon().maskBrush().opacity = 0.4f;
     SxPropertySet saved;
     addon.saveToPropertySet (saved, nullptr);
     EXPECT_EQ (saved.getAllProperties().getAllKeys(),
                juce::StringArray ({ "CorvellaBrushBrushSize", "CorvellaBrushBrushOpacity", "CorvellaBrushSelectedTool" }));
 
-    BrushPointListAddon::brushSize = 10.0f;
+    setup.addon().maskBrush().size = 10.0f;
     addon.loadFromPropertySet (saved, nullptr);
-    EXPECT_FLOAT_EQ (BrushPointListAddon::brushSize, 77.0f);
-    EXPECT_FLOAT_EQ (BrushPointListAddon::brushOpacity, 0.4f);
-    EXPECT_TRUE (BrushPointListAddon::paintToolWasActive);
+    EXPECT_FLOAT_EQ (setup.addon().maskBrush().size, 77.0f);
+    EXPECT_FLOAT_EQ (setup.addon().maskBrush().opacity, 0.4f);
+    EXPECT_TRUE (setup.addon().maskBrush().paintToolWasActive);
 
     struct Case
     {
@@ -302,9 +285,9 @@ TEST (EffectMaskAddon, BrushSettingsRoundTripAndStoredValuesAreKeptInRange)
         stored.setValue ("CorvellaBrushBrushOpacity", c.opacity);
         stored.setValue ("CorvellaBrushSelectedTool", c.tool);
         addon.loadFromPropertySet (stored, nullptr);
-        EXPECT_FLOAT_EQ (BrushPointListAddon::brushSize, c.expectedSize) << c.size;
-        EXPECT_FLOAT_EQ (BrushPointListAddon::brushOpacity, c.expectedOpacity) << c.opacity;
+        EXPECT_FLOAT_EQ (setup.addon().maskBrush().size, c.expectedSize) << c.size;
+        EXPECT_FLOAT_EQ (setup.addon().maskBrush().opacity, c.expectedOpacity) << c.opacity;
         EXPECT_EQ (addon.getLastTool(), c.expectedTool) << c.tool;
-        EXPECT_EQ (BrushPointListAddon::eraseToolWasActive, c.expectedTool == 1);
+        EXPECT_EQ (setup.addon().maskBrush().eraseToolWasActive, c.expectedTool == 1);
     }
 }

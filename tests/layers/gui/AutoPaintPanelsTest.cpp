@@ -234,9 +234,9 @@ TEST (AutoPaintPanels, ActiveEllipseToolComesBackWhenThePanelIsRebuilt)
     ASSERT_EQ (shown.shell.active, ellipses.getTool());
 
     shown.layer.removeControls();
-    EXPECT_TRUE (EllipseAddon::ellipseToolWasActive);
-    EXPECT_FALSE (BrushPointListAddon::paintToolWasActive);
-    EXPECT_FALSE (BrushPointListAddon::eraseToolWasActive);
+    EXPECT_TRUE (ellipses.ellipseToolWasActive());
+    EXPECT_FALSE (shown.layer.getBrushAddon().maskBrush().paintToolWasActive);
+    EXPECT_FALSE (shown.layer.getBrushAddon().maskBrush().eraseToolWasActive);
 
     shown.layer.createControls();
     shown.layer.createAddonControls();

@@ -153,8 +153,6 @@ struct WindowStack
             host.controls.addAndMakeVisible (tab);
         host.controls.addAndMakeVisible (paint->createAddonControls());
     }
-
-    SharedBrushGuard guard;
     PaintPrototypes prototypes;
     testsupport::RecordingKitShell kit;
     PaintingShell host;
@@ -168,7 +166,7 @@ struct WindowStack
 TEST (PaintStrokeWindow, DragPaintsAlongItsPathOnlyRecordsOneStrokeAndReplaysTheSamePixels)
 {
     WindowStack w;
-    CorvellaBrushPointListAddon::brushSize = 30.0f;
+    w.paint->getAddon()->paintBrush().size = 30.0f;
     w.paint->brushStyle = (int) PaintBlendMode::paint;
     w.paint->getAddon()->brushColour = makeSxColour (255, 230, 30, 40);
     w.showPanel();
@@ -191,7 +189,7 @@ TEST (PaintStrokeWindow, DragPaintsAlongItsPathOnlyRecordsOneStrokeAndReplaysThe
     // Along the path the stroke shows, on screen and in the stack's result; away from it nothing changed.
     const auto painted = w.stack.manager.render (nullptr, false, true);
     ASSERT_NE (painted, nullptr);
-    const float reach = CorvellaBrushPointListAddon::brushSize * 0.5f + 2.0f;
+    const float reach = w.paint->getAddon()->paintBrush().size * 0.5f + 2.0f;
     int changed = 0;
     for (int y = 0; y < painted->height; ++y)
         for (int x = 0; x < painted->width; ++x)

@@ -20,8 +20,6 @@ struct AddonFixture
         host.working = makeSxRef<SxImageRgbaBytes> (400, 300);
         layer.layerCallback = &host;
     }
-
-    SharedBrushGuard guard;
     FakeLayerShell shell;
     WorkingImageCallback host;
     CorvellaPaintLayer layer;
@@ -58,9 +56,9 @@ TEST (PaintAddon, BracketKeysStepTheSharedSize)
     };
     for (const auto& c : cases)
     {
-        CorvellaBrushPointListAddon::brushSize = c.before;
+        f.addon.paintBrush().size = c.before;
         EXPECT_EQ (f.addon.keyPressed (juce::KeyPress (c.key), false), c.consumed) << c.before << c.key;
-        EXPECT_EQ (CorvellaBrushPointListAddon::brushSize, c.after) << c.before << c.key;
+        EXPECT_EQ (f.addon.paintBrush().size, c.after) << c.before << c.key;
     }
 }
 
@@ -74,7 +72,7 @@ TEST (PaintAddon, EachReleaseAppendsExactlyOneStroke)
     ASSERT_EQ (f.addon.strokes.size(), 1u);
     EXPECT_EQ (f.addon.strokes[0].mLine.size(), 1);
 
-    CorvellaBrushPointListAddon::brushSize = 40.0f;
+    f.addon.paintBrush().size = 40.0f;
     f.addon.brushColour = makeSxColour (255, 1, 2, 3);
     drag (f.addon, paint, { { 10, 10 }, { 20, 10 }, { 30, 10 } });
     ASSERT_EQ (f.addon.strokes.size(), 2u);
@@ -114,46 +112,55 @@ TEST (PaintAddon, InvertingTwiceRestoresEveryStyleAndTheMaskMode)
     EXPECT_EQ (colorize.getAddon()->strokes[0].strokeStyle, 2);
 }
 
-TEST (PaintAddon, SizeIsSharedByPaintAndColouriseLayers)
+TEST (PaintAddon, SizeIsSharedByThePaintAndColouriseLayersOfOneStackOnly)
 {
     AddonFixture f;
-    CorvellaColorizeLayer colorize;
-    colorize.getAddon()->keyPressed (juce::KeyPress (']'), false);
-    EXPECT_EQ (CorvellaBrushPointListAddon::brushSize, 132.0f);
+    PaintStack stack (makeSxRef<SxImageRgbaBytes> (400, 300));
+    auto* paint = stack.add();
+    auto* colorize = stack.add<CorvellaColorizeLayer>();
+    colorize->getAddon()->keyPressed (juce::KeyPress (']'), false);
+    EXPECT_EQ (stack.stack.manager.getBrushSettings().paint.size, 132.0f);
 
-    f.addon.createControls (&f.layer);
+    auto& addon = *paint->getAddon();
+    addon.createControls (paint);
     const auto sizeOf = [] (SxTool* tool)
     {
         auto* brush = dynamic_cast<BrushCanvasTool*> (tool);
         return brush != nullptr ? brush->getBrushSize() : -1.0f;
     };
-    EXPECT_EQ (sizeOf (f.addon.getPaintTool()), 132.0f);
-    EXPECT_EQ (sizeOf (f.addon.getEraseTool()), 132.0f);
+    EXPECT_EQ (sizeOf (addon.getPaintTool()), 132.0f);
+    EXPECT_EQ (sizeOf (addon.getEraseTool()), 132.0f);
 
     // Loading either kind sets the brush of both.
     SxPropertySet set;
     set.setValue ("CorvellaBrushBrushSize", 77.0);
-    colorize.getAddon()->loadFromPropertySet (set, nullptr);
-    EXPECT_EQ (CorvellaBrushPointListAddon::brushSize, 77.0f);
+    colorize->getAddon()->loadFromPropertySet (set, nullptr);
+    EXPECT_EQ (addon.paintBrush().size, 77.0f);
+
+    // Another stack (a style preview's) and a layer in none keep brushes of their own.
+    PaintStack other (makeSxRef<SxImageRgbaBytes> (40, 30));
+    EXPECT_EQ (other.add()->getAddon()->paintBrush().size, 120.0f);
+    EXPECT_EQ (f.addon.paintBrush().size, 120.0f);
+    addon.removeControls();
 }
 
 TEST (PaintAddon, StoredKeysRoundTripAndDamagedValuesAreKeptInRange)
 {
     AddonFixture f;
     f.addon.brushColour = makeSxColour (200, 10, 20, 30);
-    CorvellaBrushPointListAddon::brushSize = 64.0f;
-    CorvellaBrushPointListAddon::brushOpacity = 0.25f;
-    CorvellaBrushPointListAddon::selectedTool = 2;
+    f.addon.paintBrush().size = 64.0f;
+    f.addon.paintBrush().opacity = 0.25f;
+    f.addon.paintBrush().tool = 2;
     f.addon.paletteCaption = "Color Palette : Autumn";
     SxPropertySet saved;
     f.addon.saveToPropertySet (saved, nullptr);
 
-    SharedBrushGuard::restore();
+    f.addon.paintBrush() = {};
     f.addon.brushColour = 0;
     f.addon.loadFromPropertySet (saved, nullptr);
-    EXPECT_EQ (CorvellaBrushPointListAddon::brushSize, 64.0f);
-    EXPECT_EQ (CorvellaBrushPointListAddon::brushOpacity, 0.25f);
-    EXPECT_EQ (CorvellaBrushPointListAddon::selectedTool, 2);
+    EXPECT_EQ (f.addon.paintBrush().size, 64.0f);
+    EXPECT_EQ (f.addon.paintBrush().opacity, 0.25f);
+    EXPECT_EQ (f.addon.paintBrush().tool, 2);
     EXPECT_EQ (f.addon.brushColour, makeSxColour (0, 10, 20, 30)); // alpha is neither saved nor loaded
     EXPECT_EQ (f.addon.paletteCaption, "Color Palette : Autumn");
 
@@ -171,14 +178,14 @@ TEST (PaintAddon, StoredKeysRoundTripAndDamagedValuesAreKeptInRange)
     damaged.setValue ("brushColor.green", -5.0);
     damaged.setValue ("brushColor.blue", "nan");
     f.addon.loadFromPropertySet (damaged, nullptr);
-    EXPECT_EQ (CorvellaBrushPointListAddon::brushSize, 120.0f);
-    EXPECT_EQ (CorvellaBrushPointListAddon::brushOpacity, 1.0f);
-    EXPECT_EQ (CorvellaBrushPointListAddon::selectedTool, 2);
+    EXPECT_EQ (f.addon.paintBrush().size, 120.0f);
+    EXPECT_EQ (f.addon.paintBrush().opacity, 1.0f);
+    EXPECT_EQ (f.addon.paintBrush().tool, 2);
     EXPECT_EQ (f.addon.brushColour, makeSxColour (77, 255, 0, 120));
 
     damaged.setValue ("CorvellaBrushBrushSize", 1.0e30);
     f.addon.loadFromPropertySet (damaged, nullptr);
-    EXPECT_EQ (CorvellaBrushPointListAddon::brushSize, 250.0f);
+    EXPECT_EQ (f.addon.paintBrush().size, 250.0f);
 }
 
 TEST (PaintAddon, ResizeRescalesStrokesAndRevertPutsThemBack)
@@ -216,7 +223,7 @@ TEST (PaintAddon, ColourAddonColourComesFromSettingsButColouriseStartsPink)
 TEST (PaintAddon, RenderStrokesStampsTheChosenStrokesIntoAMask)
 {
     AddonFixture f;
-    CorvellaBrushPointListAddon::brushSize = 20.0f;
+    f.addon.paintBrush().size = 20.0f;
     f.addon.createTools();
     drag (f.addon, f.addon.getPaintTool(), { { 20, 20 }, { 60, 20 } });
     drag (f.addon, f.addon.getEraseTool(), { { 60, 20 } });

@@ -35,7 +35,6 @@ using testsupport::samePixels;
 
 TEST (PaintLayer, WithoutStrokesNoCountIsStoredAndNoneLoad)
 {
-    SharedBrushGuard guard;
     PaintPrototypes prototypes;
     PaintStack stack (makePhotograph (40, 30));
     auto* layer = stack.add();
@@ -52,7 +51,6 @@ TEST (PaintLayer, WithoutStrokesNoCountIsStoredAndNoneLoad)
 
 TEST (PaintLayer, LoadingOnADoubledImageDoublesPointsAndDiametersOnce)
 {
-    SharedBrushGuard guard;
     PaintPrototypes prototypes;
     SxPropertySet document;
     {
@@ -87,7 +85,6 @@ TEST (PaintLayer, LoadingOnADoubledImageDoublesPointsAndDiametersOnce)
 
 TEST (PaintLayer, ChoosingToneInTheRowSetsTheStyleAndRendersAtOnce)
 {
-    SharedBrushGuard guard;
     FakeLayerShell shell;
     PaintPrototypes prototypes;
     PaintStack stack (makePhotograph (60, 40));
@@ -127,7 +124,6 @@ TEST (PaintLayer, ChoosingToneInTheRowSetsTheStyleAndRendersAtOnce)
 
 TEST (PaintLayer, ColouriseRoundTripsAsAColouriseLayerWithPaintMode)
 {
-    SharedBrushGuard guard;
     PaintPrototypes prototypes;
     SxPropertySet document;
     {
@@ -169,7 +165,6 @@ TEST (PaintLayer, ColouriseRoundTripsAsAColouriseLayerWithPaintMode)
 
 TEST (PaintLayer, DamagedStoredValuesLoadClamped)
 {
-    SharedBrushGuard guard;
     PaintPrototypes prototypes;
     PaintStack stack (makePhotograph (100, 100));
     auto* layer = stack.add();
@@ -192,12 +187,11 @@ TEST (PaintLayer, DamagedStoredValuesLoadClamped)
     EXPECT_EQ (loaded.hueVariance, 1.0f);
     EXPECT_EQ (loaded.mOpacity, 1.0f);
     EXPECT_EQ (layer->opacity, 1.0f);
-    EXPECT_EQ (CorvellaBrushPointListAddon::brushSize, 250.0f);
+    EXPECT_EQ (layer->getAddon()->paintBrush().size, 250.0f);
 }
 
 TEST (PaintLayer, StrokesReappearAfterTheSourceImageChanges)
 {
-    SharedBrushGuard guard;
     PaintPrototypes prototypes;
     PaintStack stack (makePhotograph (80, 60));
     auto* layer = stack.add();
@@ -216,7 +210,6 @@ TEST (PaintLayer, StrokesReappearAfterTheSourceImageChanges)
 
 TEST (PaintLayer, SelectionHoldsForStrokesPaintedBeforeAndAfterALoad)
 {
-    SharedBrushGuard guard;
     PaintPrototypes prototypes;
     const auto green = makeSxColour (255, 0, 200, 0);
     SxPropertySet document;
@@ -229,7 +222,7 @@ TEST (PaintLayer, SelectionHoldsForStrokesPaintedBeforeAndAfterALoad)
         stack.render();
         layer->colourPicked (nullptr, { 20, 20 }, false);
         ASSERT_EQ (layer->selectionColours, std::vector<juce::uint32> { green });
-        CorvellaBrushPointListAddon::brushSize = 40.0f;
+        addon.paintBrush().size = 40.0f;
         drag (addon, addon.getPaintTool(), { { 60, 30 }, { 80, 30 }, { 100, 30 }, { 120, 30 }, { 140, 30 } });
         ASSERT_EQ (addon.strokes.back().colorMaskColors.size(), 1);
         stack.save (document);
@@ -248,7 +241,7 @@ TEST (PaintLayer, SelectionHoldsForStrokesPaintedBeforeAndAfterALoad)
     stack.render(); // a replay after the pick must not take the live selection away
     ASSERT_NE (layer->getSelectionMask(), nullptr);
 
-    CorvellaBrushPointListAddon::brushSize = 40.0f;
+    addon.paintBrush().size = 40.0f;
     drag (addon, addon.getPaintTool(), { { 60, 70 }, { 80, 70 }, { 100, 70 }, { 120, 70 }, { 140, 70 } });
     const auto live = stack.render();
     layer->markNeedsRender();
@@ -267,7 +260,6 @@ TEST (PaintLayer, SelectionHoldsForStrokesPaintedBeforeAndAfterALoad)
 
 TEST (PaintLayer, WithoutAPickedColourStrokesPaintEverywhere)
 {
-    SharedBrushGuard guard;
     PaintPrototypes prototypes;
     PaintStack stack (makeTwoColourPhoto (200, 100));
     auto* layer = stack.add();
@@ -283,7 +275,6 @@ TEST (PaintLayer, WithoutAPickedColourStrokesPaintEverywhere)
 
 TEST (PaintLayer, PicksOutsideThePictureSelectNothingAndLookUpsClamp)
 {
-    SharedBrushGuard guard;
     PaintPrototypes prototypes;
     PaintStack stack (makeTwoColourPhoto (200, 100));
     auto* layer = stack.add();
@@ -310,7 +301,6 @@ TEST (PaintLayer, AFinalRenderKeepsNothingOfTheLastOne)
 {
     // A final render writes every pixel of the layer's kept image, whatever the last
     // render left in it: with the strokes gone, the layer shows the picture below.
-    SharedBrushGuard guard;
     PaintPrototypes prototypes;
     PaintStack stack (makePhotograph (80, 60));
     auto& manager = stack.stack.manager;

@@ -22,20 +22,6 @@ struct WorkingImageCallback final : LayerCallback
     std::vector<SxTool*> activeTools;
 };
 
-/** Restores the process-wide brush values each test may change. */
-struct SharedBrushGuard
-{
-    SharedBrushGuard() { restore(); }
-    ~SharedBrushGuard() { restore(); }
-    static void restore()
-    {
-        CorvellaBrushPointListAddon::brushSize = 120.0f;
-        CorvellaBrushPointListAddon::brushOpacity = 1.0f;
-        CorvellaBrushPointListAddon::colourVariance = 0.5f;
-        CorvellaBrushPointListAddon::selectedTool = 0;
-    }
-};
-
 /** The real paint and colourise layers registered with stand-ins for the
     others, in the application's order; the registry is emptied afterwards. */
 struct PaintPrototypes
