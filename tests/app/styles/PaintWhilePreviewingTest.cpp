@@ -102,7 +102,7 @@ TEST_F (PaintWhilePreviewing, TheWorkerRendersEveryStyleFromItsOwnBrushAndTheUse
     ASSERT_GT (styles, 15); // the built-in styles and the one above
 
     auto& addon = *paint->getAddon();
-    auto& tool = *addon.getPaintTool();
+    auto& tool = dynamic_cast<SxBrushLineTool&> (*addon.getPaintTool());
     addon.brushColour = makeSxColour (255, 200, 60, 30);
     int drags = 0;
     {
