@@ -15,13 +15,8 @@ bool SxQeltNotification::hasUsableId() const
 
 bool SxQeltNotification::loadFromServer (const net::HttpOptions& options)
 {
-    if (notificationURL.isEmpty())
-        return false;
-    const auto answer = net::httpGet (notificationURL.toStdString(), options);
-    if (! answer.succeeded())
-        return false;
     juce::PropertySet set;
-    if (! servicefiles::readPropertySet (servicefiles::textFromBody (answer.body), set))
+    if (! servicefetch::fetchPropertySet (notificationURL, options, set))
         return false;
     notificationID = set.getValue ("notificationID");
     imageURL = set.getValue ("imageURL");
