@@ -38,4 +38,16 @@ inline bool fetchPropertySet (const juce::String& url, const net::HttpOptions& o
         return false;
     return servicefiles::readPropertySet (servicefiles::textFromBody (answer.body), set);
 }
+
+/** The picture at url, downloaded within largestPicture and decoded; the null
+    image when the request or the decoding failed. Any thread. */
+inline juce::Image fetchPicture (const juce::String& url, const net::HttpOptions& options)
+{
+    auto picture = options;
+    picture.maxResponseBytes = largestPicture;
+    const auto answer = net::httpGet (url.toStdString(), picture);
+    if (! answer.succeeded())
+        return {};
+    return servicefiles::decodePictureBytes (answer.body);
+}
 } // namespace servicefetch

@@ -34,11 +34,7 @@ bool SxNewsObject::fetchPicture (const juce::String& productId, const net::HttpO
         return false;
     if (image.isValid())
         return true;
-    auto picture = options;
-    picture.maxResponseBytes = servicefetch::largestPicture;
-    const auto answer = net::httpGet (imageURL.toStdString(), picture);
-    if (answer.succeeded())
-        image = servicefiles::decodePictureBytes (answer.body);
+    image = servicefetch::fetchPicture (imageURL, options);
     return image.isValid();
 }
 

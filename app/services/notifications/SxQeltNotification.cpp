@@ -38,11 +38,7 @@ bool SxQeltNotification::fetchPicture (const net::HttpOptions& options)
         return true;
     if (imageURL.isEmpty())
         return false;
-    auto picture = options;
-    picture.maxResponseBytes = servicefetch::largestPicture;
-    const auto answer = net::httpGet (imageURL.toStdString(), picture);
-    if (answer.succeeded())
-        image = servicefiles::decodePictureBytes (answer.body);
+    image = servicefetch::fetchPicture (imageURL, options);
     return image.isValid();
 }
 
