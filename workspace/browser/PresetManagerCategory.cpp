@@ -162,17 +162,7 @@ void PresetManagerCategory::buildCategoryPanel()
 
     addFolderTabs (names);
 
-    presetScroller->setViewedComponent (layerTypeContent, true);
-    placeRowScroller (*presetScroller, *layerTypeContent, *scrollerParent);
-    if (layerTypeContent->getWidth() < scrollerParent->getWidth())
-    {
-        leftArrowButton->setVisible (false);
-        rightArrowButton->setVisible (false);
-    }
-    presetScroller->setAlwaysOnTop (true);
-    scrollerParent->setAlwaysOnTop (true);
-    presetScroller->setScrollBarThickness (0);
-    layerTypeContent->addMouseListener (presetScroller, true);
+    showRowInScroller();
 
     const auto hideImage = kitimages::get (withCategories ? "ui_arrow-down" : "ui_arrow_down_grey");
     hideButton = new SxImageButton ("presetArrowDownButton");

@@ -74,6 +74,21 @@ void PresetManager::addPanelFrame (bool withCategories, const juce::String& scro
     SxBounds::set (*rowBackground, "0, 0, left + parent.width, top + " + row);
 }
 
+void PresetManager::showRowInScroller()
+{
+    presetScroller->setViewedComponent (layerTypeContent, true);
+    placeRowScroller (*presetScroller, *layerTypeContent, *scrollerParent);
+    if (layerTypeContent->getWidth() < scrollerParent->getWidth())
+    {
+        leftArrowButton->setVisible (false);
+        rightArrowButton->setVisible (false);
+    }
+    presetScroller->setAlwaysOnTop (true);
+    scrollerParent->setAlwaysOnTop (true);
+    presetScroller->setScrollBarThickness (0);
+    layerTypeContent->addMouseListener (presetScroller, true);
+}
+
 void PresetManager::buildFirstTime()
 {
     const bool withCategories = showsCategoryBar();
@@ -99,17 +114,7 @@ void PresetManager::buildFirstTime()
 
     addLayerTypeBar();
 
-    presetScroller->setViewedComponent (layerTypeContent, true);
-    placeRowScroller (*presetScroller, *layerTypeContent, *scrollerParent);
-    if (layerTypeContent->getWidth() < scrollerParent->getWidth())
-    {
-        leftArrowButton->setVisible (false);
-        rightArrowButton->setVisible (false);
-    }
-    presetScroller->setAlwaysOnTop (true);
-    scrollerParent->setAlwaysOnTop (true);
-    presetScroller->setScrollBarThickness (0);
-    layerTypeContent->addMouseListener (presetScroller, true);
+    showRowInScroller();
 
     if (StyleBrowserServices::layeredMode (services))
     {
