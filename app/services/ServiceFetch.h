@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/ServiceFiles.h"
 #include "core/net/HttpClient.h"
 
 #include <atomic>
@@ -24,5 +25,29 @@ inline net::HttpOptions options (const std::atomic<bool>* cancel, size_t cap)
     o.maxResponseBytes = cap;
     o.cancel = cancel;
     return o;
+}
+
+/** An item's property set from its address; false when the address is empty,
+    the request failed or the answer is not a property set. Any thread. */
+inline bool fetchPropertySet (const juce::String& url, const net::HttpOptions& options, juce::PropertySet& set)
+{
+    if (url.isEmpty())
+        return false;
+    const auto answer = net::httpGet (url.toStdString(), options);
+    if (! answer.succeeded())
+        return false;
+    return servicefiles::readPropertySet (servicefiles::textFromBody (answer.body), set);
+}
+
+/** The picture at url, downloaded within largestPicture and decoded; the null
+    image when the request or the decoding failed. Any thread. */
+inline juce::Image fetchPicture (const juce::String& url, const net::HttpOptions& options)
+{
+    auto picture = options;
+    picture.maxResponseBytes = largestPicture;
+    const auto answer = net::httpGet (url.toStdString(), picture);
+    if (! answer.succeeded())
+        return {};
+    return servicefiles::decodePictureBytes (answer.body);
 }
 } // namespace servicefetch

@@ -131,6 +131,11 @@ protected:
     // The category variant builds its own first panel from these parts.
     void timerCallback (int timerId) override;
     void buildFirstTime();
+    /** The background (with the category strip when shown), the inside component,
+        the row's scroller and its holder at scrollerParentBounds, and the row's background. */
+    void addPanelFrame (bool withCategories, const juce::String& scrollerParentBounds);
+    /** Puts the filled row into the scroller, the arrows hidden when it all fits. */
+    void showRowInScroller();
     /** A new layer-type row with one tab per layer type of the current category. */
     void addLayerTypeBar();
     void addCategoryRow (juce::Component& background);

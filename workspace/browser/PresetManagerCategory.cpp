@@ -141,49 +141,8 @@ void PresetManagerCategory::buildCategoryPanel()
     const auto row = juce::String (rowHeight);
     const auto names = getTabNames();
 
-    backgroundComponent = new SxColorComponent();
-    backgroundComponent->setColour (packedColour (77, 77, 77));
-    addAndMakeVisible (backgroundComponent);
-    SxBounds::set (*backgroundComponent, "0, 0, left + parent.width, top + parent.height");
-    if (withCategories)
-    {
-        auto* strip = new SxColorComponent();
-        strip->setColour (packedColour (65, 65, 65));
-        backgroundComponent->addAndMakeVisible (strip);
-        SxBounds::set (*strip, "0, 0, left + parent.width, top + 30");
-    }
-
-    mainInsideComponent = new SxComponent();
-    mainInsideComponent->setComponentID ("mainInsideComponent");
-    addAndMakeVisible (mainInsideComponent);
-    SxBounds::set (*mainInsideComponent, withCategories ? "0, 30, left + parent.width, top + parent.height"
-                                                        : "0, 0, left + parent.width, top + parent.height");
-
-    scrollerParent = new SxComponent();
-    scrollerParent->setComponentID ("scrollerParent");
-    mainInsideComponent->addAndMakeVisible (scrollerParent);
-    SxBounds::set (*scrollerParent, withCategories ? "30, 0, left + parent.width-60, top + " + row
-                                                   : "60, 0, left + parent.width-60-210, top + " + row);
-
-    presetScroller = new SxScroller ("PresetScroller");
-    presetScroller->setComponentID ("PresetScrollerComponent");
-    presetScroller->addMouseListener (this, true);
-    presetScroller->setInterceptsMouseClicks (true, true);
-    scrollerParent->addAndMakeVisible (presetScroller);
-    SxBounds::set (*presetScroller, "0, 0, left + parent.width, top + " + row);
-    presetScroller->setScrollBarsShown (false, true);
-    presetScroller->setHorizontal (true);
-    presetScroller->callback = this;
-
-    layerTypeContent = new SxComponent();
-    layerTypeContent->setBounds (0, 0, 32, rowHeight);
-    layerTypeContent->setVisible (true);
-
-    auto* rowBackground = new juce::ImageComponent();
-    rowBackground->setImage (kitimages::get (withCategories ? "butn-style-bar-stretch_mac_multiApps" : "butn-style-bar-stretch_mac"),
-                             juce::RectanglePlacement::stretchToFit);
-    mainInsideComponent->addAndMakeVisible (rowBackground);
-    SxBounds::set (*rowBackground, "0, 0, left + parent.width, top + " + row);
+    addPanelFrame (withCategories, withCategories ? "30, 0, left + parent.width-60, top + " + row
+                                                  : "60, 0, left + parent.width-60-210, top + " + row);
 
     leftArrowButton = makeArrow ("leftArrowButton", "tool_arrowL", "tool_arrowL-hover", "tool_arrowL-down", this);
     rightArrowButton = makeArrow ("rightArrowButton", "tool_arrowR", "tool_arrowR-hover", "tool_arrowR-down", this);
@@ -203,17 +162,7 @@ void PresetManagerCategory::buildCategoryPanel()
 
     addFolderTabs (names);
 
-    presetScroller->setViewedComponent (layerTypeContent, true);
-    placeRowScroller (*presetScroller, *layerTypeContent, *scrollerParent);
-    if (layerTypeContent->getWidth() < scrollerParent->getWidth())
-    {
-        leftArrowButton->setVisible (false);
-        rightArrowButton->setVisible (false);
-    }
-    presetScroller->setAlwaysOnTop (true);
-    scrollerParent->setAlwaysOnTop (true);
-    presetScroller->setScrollBarThickness (0);
-    layerTypeContent->addMouseListener (presetScroller, true);
+    showRowInScroller();
 
     const auto hideImage = kitimages::get (withCategories ? "ui_arrow-down" : "ui_arrow_down_grey");
     hideButton = new SxImageButton ("presetArrowDownButton");

@@ -26,9 +26,8 @@ juce::String rowTerm (int height)
 }
 } // namespace
 
-void PresetManager::buildFirstTime()
+void PresetManager::addPanelFrame (bool withCategories, const juce::String& scrollerParentBounds)
 {
-    const bool withCategories = showsCategoryBar();
     const auto row = rowTerm (rowHeight);
 
     backgroundComponent = new SxColorComponent();
@@ -52,10 +51,7 @@ void PresetManager::buildFirstTime()
     scrollerParent = new SxComponent();
     scrollerParent->setComponentID ("scrollerParent");
     mainInsideComponent->addAndMakeVisible (scrollerParent);
-    SxBounds::set (*scrollerParent, "30, 0, left + parent.width-60, top + " + row);
-    // Room for the hide button and an arrow on the left and the three tool buttons on the right.
-    SxBounds::set (*scrollerParent, withCategories ? "0, 0, left + parent.width, top + " + row
-                                                   : "60, 0, left + parent.width-60-210, top + " + row);
+    SxBounds::set (*scrollerParent, scrollerParentBounds);
 
     presetScroller = new SxScroller ("PresetScroller");
     presetScroller->setComponentID ("PresetScrollerComponent");
@@ -76,6 +72,31 @@ void PresetManager::buildFirstTime()
                              juce::RectanglePlacement::stretchToFit);
     mainInsideComponent->addAndMakeVisible (rowBackground);
     SxBounds::set (*rowBackground, "0, 0, left + parent.width, top + " + row);
+}
+
+void PresetManager::showRowInScroller()
+{
+    presetScroller->setViewedComponent (layerTypeContent, true);
+    placeRowScroller (*presetScroller, *layerTypeContent, *scrollerParent);
+    if (layerTypeContent->getWidth() < scrollerParent->getWidth())
+    {
+        leftArrowButton->setVisible (false);
+        rightArrowButton->setVisible (false);
+    }
+    presetScroller->setAlwaysOnTop (true);
+    scrollerParent->setAlwaysOnTop (true);
+    presetScroller->setScrollBarThickness (0);
+    layerTypeContent->addMouseListener (presetScroller, true);
+}
+
+void PresetManager::buildFirstTime()
+{
+    const bool withCategories = showsCategoryBar();
+    const auto row = rowTerm (rowHeight);
+
+    // Room for the hide button and an arrow on the left and the three tool buttons on the right.
+    addPanelFrame (withCategories, withCategories ? "0, 0, left + parent.width, top + " + row
+                                                  : "60, 0, left + parent.width-60-210, top + " + row);
 
     leftArrowButton = makeButton ("leftArrowButton", kitimages::get ("tool_arrowL"), kitimages::get ("tool_arrowL-down"), false, true, this);
     rightArrowButton = makeButton ("rightArrowButton", kitimages::get ("tool_arrowR"), kitimages::get ("tool_arrowR-down"), false, true, this);
@@ -93,17 +114,7 @@ void PresetManager::buildFirstTime()
 
     addLayerTypeBar();
 
-    presetScroller->setViewedComponent (layerTypeContent, true);
-    placeRowScroller (*presetScroller, *layerTypeContent, *scrollerParent);
-    if (layerTypeContent->getWidth() < scrollerParent->getWidth())
-    {
-        leftArrowButton->setVisible (false);
-        rightArrowButton->setVisible (false);
-    }
-    presetScroller->setAlwaysOnTop (true);
-    scrollerParent->setAlwaysOnTop (true);
-    presetScroller->setScrollBarThickness (0);
-    layerTypeContent->addMouseListener (presetScroller, true);
+    showRowInScroller();
 
     if (StyleBrowserServices::layeredMode (services))
     {

@@ -4,11 +4,6 @@
 #include "kit/pickers/SxColorButton.h"
 #include "workspace/colours/ColourHistoryGrid.h"
 
-namespace
-{
-constexpr int popoverWidth = 125, popoverMaxHeight = 200;
-} // namespace
-
 ColorHistoryComponent::ColorHistoryComponent (const juce::String& name, ColorHistoryAddon* historyToShow,
                                               ColorHistoryComponentOwner* ownerToTell)
     : SxComponent (name), history (historyToShow), owner (ownerToTell)
@@ -96,11 +91,7 @@ void ColorHistoryComponent::buttonClicked (juce::Button* button)
     }
     else if (name == "loadColorButton")
     {
-        popover = std::make_unique<SxPopoverComboBox> ("popoverBox", popoverWidth, popoverMaxHeight, true);
-        popover->callback = this;
-        popover->addItem ("Load Palette");
-        popover->addItem ("Save Palette");
-        popover->showPopover (loadButton);
+        colourhistorygrid::openPaletteMenu (popover, *this, *loadButton);
     }
 }
 

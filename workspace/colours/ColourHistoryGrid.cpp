@@ -5,6 +5,7 @@
 #include "kit/looks/KitImages.h"
 #include "kit/pickers/SxColorButton.h"
 #include "kit/pickers/SxColorWord.h"
+#include "kit/selectors/SxPopoverComboBox.h"
 
 namespace colourhistorygrid
 {
@@ -74,5 +75,15 @@ int indexOfColourButton (const juce::String& buttonName)
 
     const auto digits = buttonName.substring (buttonPrefix.length());
     return digits.containsOnly ("0123456789") && digits.isNotEmpty() ? digits.getIntValue() : -1;
+}
+void openPaletteMenu (std::unique_ptr<SxPopoverComboBox>& popover, SxPopoverComboBoxCallback& callback,
+                      juce::Component& loadButton)
+{
+    constexpr int popoverWidth = 125, popoverMaxHeight = 200;
+    popover = std::make_unique<SxPopoverComboBox> ("popoverBox", popoverWidth, popoverMaxHeight, true);
+    popover->callback = &callback;
+    popover->addItem ("Load Palette");
+    popover->addItem ("Save Palette");
+    popover->showPopover (&loadButton);
 }
 } // namespace colourhistorygrid

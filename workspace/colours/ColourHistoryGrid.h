@@ -3,9 +3,12 @@
 #include "kit/SxComponent.h"
 #include "workspace/colours/ColorHistoryAddon.h"
 
+#include <memory>
 #include <vector>
 
 class SxColorButton;
+class SxPopoverComboBox;
+class SxPopoverComboBoxCallback;
 
 /** The parts the two colour-history panels share: fourteen colour buttons,
     seven to a row, showing the first history entries, and the image buttons
@@ -30,6 +33,11 @@ juce::Button* addImageButton (SxComponent& panel, juce::Button::Listener& listen
 
 /** The history entry at index, or none (0) when the history is absent or shorter. */
 juce::uint32 entryAt (const ColorHistoryAddon* history, int index);
+
+/** Replaces popover with the "Load Palette" / "Save Palette" menu (items 0 and 1),
+    reporting to callback, and shows it at the load button. */
+void openPaletteMenu (std::unique_ptr<SxPopoverComboBox>& popover, SxPopoverComboBoxCallback& callback,
+                      juce::Component& loadButton);
 
 /** The index after "colorButton" in a colour button's name, or -1 for another name. */
 int indexOfColourButton (const juce::String& buttonName);

@@ -13,7 +13,6 @@
 namespace
 {
 constexpr int gridLeft = 10, gridTop = 160;
-constexpr int popoverWidth = 125, popoverMaxHeight = 200;
 
 /** A channel of the selector's colour as a byte: times 255, truncated. */
 juce::uint8 channelByte (float value)
@@ -188,11 +187,7 @@ void SxColorSelectorPro::buttonClicked (juce::Button* button)
     }
     else if (name == "loadColorButton")
     {
-        popover = std::make_unique<SxPopoverComboBox> ("popoverBox", popoverWidth, popoverMaxHeight, true);
-        popover->callback = this;
-        popover->addItem ("Load Palette");
-        popover->addItem ("Save Palette");
-        popover->showPopover (loadButton);
+        colourhistorygrid::openPaletteMenu (popover, *this, *loadButton);
     }
 }
 

@@ -15,13 +15,8 @@ juce::String SxNewsObject::getNewsName() const
 
 bool SxNewsObject::loadFromServer (const net::HttpOptions& options)
 {
-    if (newsURL.isEmpty())
-        return false;
-    const auto answer = net::httpGet (newsURL.toStdString(), options);
-    if (! answer.succeeded())
-        return false;
     juce::PropertySet set;
-    if (! servicefiles::readPropertySet (servicefiles::textFromBody (answer.body), set))
+    if (! servicefetch::fetchPropertySet (newsURL, options, set))
         return false;
     newsID = set.getIntValue ("newsID", 0);
     imageURL = set.getValue ("imageURL");
@@ -39,11 +34,7 @@ bool SxNewsObject::fetchPicture (const juce::String& productId, const net::HttpO
         return false;
     if (image.isValid())
         return true;
-    auto picture = options;
-    picture.maxResponseBytes = servicefetch::largestPicture;
-    const auto answer = net::httpGet (imageURL.toStdString(), picture);
-    if (answer.succeeded())
-        image = servicefiles::decodePictureBytes (answer.body);
+    image = servicefetch::fetchPicture (imageURL, options);
     return image.isValid();
 }
 

@@ -15,13 +15,8 @@ bool SxQeltNotification::hasUsableId() const
 
 bool SxQeltNotification::loadFromServer (const net::HttpOptions& options)
 {
-    if (notificationURL.isEmpty())
-        return false;
-    const auto answer = net::httpGet (notificationURL.toStdString(), options);
-    if (! answer.succeeded())
-        return false;
     juce::PropertySet set;
-    if (! servicefiles::readPropertySet (servicefiles::textFromBody (answer.body), set))
+    if (! servicefetch::fetchPropertySet (notificationURL, options, set))
         return false;
     notificationID = set.getValue ("notificationID");
     imageURL = set.getValue ("imageURL");
@@ -43,11 +38,7 @@ bool SxQeltNotification::fetchPicture (const net::HttpOptions& options)
         return true;
     if (imageURL.isEmpty())
         return false;
-    auto picture = options;
-    picture.maxResponseBytes = servicefetch::largestPicture;
-    const auto answer = net::httpGet (imageURL.toStdString(), picture);
-    if (answer.succeeded())
-        image = servicefiles::decodePictureBytes (answer.body);
+    image = servicefetch::fetchPicture (imageURL, options);
     return image.isValid();
 }
 

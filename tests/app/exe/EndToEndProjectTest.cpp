@@ -176,42 +176,6 @@ double meanDifference (const Capture& a, const Capture& b, juce::Rectangle<int> 
     return n > 0 ? sum / n : 255.0;
 }
 
-/** Pixels of the area that are clearly red: the paint strokes on the grey picture. */
-int paintedPixels (const Capture& c, juce::Rectangle<int> area)
-{
-    int count = 0;
-    area = area.getIntersection ({ 0, 0, c.width, c.height });
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (const auto p = c.at (x, y); p.r > p.g + 40 && p.r > p.b + 40)
-                ++count;
-    return count;
-}
-
-bool click (Window w, juce::Point<int> p)
-{
-    // Moved there first and pressed a moment later, as a hand does: the menu
-    // bar opens its menu on the press that follows a hover.
-    return Xdotool::run ({ "mousemove", "--window", juce::String ((juce::int64) w), juce::String (p.x), juce::String (p.y) }, stepTimeoutMs)
-           && (juce::Thread::sleep (300), Xdotool::run ({ "mousedown", "1" }, stepTimeoutMs))
-           && (juce::Thread::sleep (150), Xdotool::run ({ "mouseup", "1" }, stepTimeoutMs));
-}
-
-bool drag (Window w, juce::Point<int> from, juce::Point<int> to, int steps)
-{
-    const auto id = juce::String ((juce::int64) w);
-    if (! Xdotool::run ({ "mousemove", "--window", id, juce::String (from.x), juce::String (from.y) }, stepTimeoutMs)
-        || ! Xdotool::run ({ "mousedown", "1" }, stepTimeoutMs))
-        return false;
-    for (int i = 1; i <= steps; ++i)
-    {
-        const auto p = from + (to - from) * i / steps;
-        Xdotool::run ({ "mousemove", "--window", id, juce::String (p.x), juce::String (p.y) }, stepTimeoutMs);
-        juce::Thread::sleep (40);
-    }
-    return Xdotool::run ({ "mouseup", "1" }, stepTimeoutMs);
-}
-
 /** Opens the File menu and clicks the item; true once the menu was seen. */
 bool chooseFromFileMenu (Session& session, int itemY)
 {

@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "core/SxPropertySet.h"
+#include "HandOverReplies.h"
 #include "platform/HandOverCodec.h"
 #include "platform/Processes.h"
 
@@ -76,22 +77,8 @@ inline void writeRequest (const platform::HandOverFiles& files, const platform::
     ASSERT_TRUE (HandOverCodec::writeFlagFile (files.flag));
 }
 
-inline juce::Result readReply (const platform::HandOverFiles& files, const platform::HandOverImageRecord& record,
-                               platform::HandOverReply& reply)
-{
-    juce::FileInputStream in (files.image);
-    if (! in.openedOk())
-        return juce::Result::fail ("no reply file");
-    return HandOverCodec::readReply (in, record, reply);
-}
-
-inline std::vector<std::uint8_t> pixelAt (const platform::HandOverImageRecord& r, const std::vector<std::uint8_t>& block,
-                                          int x, int y)
-{
-    const int bytes = r.planes() * HandOverCodec::sampleBytes (r.imageMode);
-    const auto* p = block.data() + (size_t) (y * r.rowBytes + x * bytes);
-    return { p, p + bytes };
-}
+using handoverreply::pixelAt;
+using handoverreply::readReply;
 
 /** Mean absolute difference of two 8-bit blocks' samples (padding included). */
 inline double meanSampleDifference (const platform::HandOverImageRecord& r, const std::vector<std::uint8_t>& a,

@@ -35,39 +35,6 @@ juce::Rectangle<int> pictureArea (const Capture& c, int mainTop)
     return { 20, mainTop + topBarHeight + 20, c.width - panelWidth - 40, c.height - mainTop - topBarHeight - 20 - 200 };
 }
 
-int redPixels (const Capture& c, juce::Rectangle<int> area)
-{
-    int count = 0;
-    area = area.getIntersection ({ 0, 0, c.width, c.height });
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (const auto p = c.at (x, y); p.r > p.g + 40 && p.r > p.b + 40)
-                ++count;
-    return count;
-}
-
-bool click (Window w, juce::Point<int> p)
-{
-    return Xdotool::run ({ "mousemove", "--window", juce::String ((juce::int64) w), juce::String (p.x), juce::String (p.y) }, stepTimeoutMs)
-           && (juce::Thread::sleep (300), Xdotool::run ({ "mousedown", "1" }, stepTimeoutMs))
-           && (juce::Thread::sleep (150), Xdotool::run ({ "mouseup", "1" }, stepTimeoutMs));
-}
-
-bool drag (Window w, juce::Point<int> from, juce::Point<int> to, int steps)
-{
-    const auto id = juce::String ((juce::int64) w);
-    if (! Xdotool::run ({ "mousemove", "--window", id, juce::String (from.x), juce::String (from.y) }, stepTimeoutMs)
-        || ! Xdotool::run ({ "mousedown", "1" }, stepTimeoutMs))
-        return false;
-    for (int i = 1; i <= steps; ++i)
-    {
-        const auto p = from + (to - from) * i / steps;
-        Xdotool::run ({ "mousemove", "--window", id, juce::String (p.x), juce::String (p.y) }, stepTimeoutMs);
-        juce::Thread::sleep (40);
-    }
-    return Xdotool::run ({ "mouseup", "1" }, stepTimeoutMs);
-}
-
 juce::Image toImage (const Capture& c)
 {
     juce::Image image (juce::Image::RGB, juce::jmax (1, c.width), juce::jmax (1, c.height), false);
@@ -185,10 +152,10 @@ TEST (HandOverRun, AnInteractiveEditPaintsAppliesQuitsAndCancelsAsTheUserChooses
         juce::Thread::sleep (1500);
         click (session.mainWindow, { width - addButtonFromRight, top + paintItemY });
         juce::Thread::sleep (2000);
-        const int redBefore = redPixels (session.capture(), area);
+        const int redBefore = paintedPixels (session.capture(), area);
         const juce::Point<int> from (area.getX() + area.getWidth() / 3, area.getY() + area.getHeight() / 2);
         ASSERT_TRUE (drag (session.mainWindow, from, from + juce::Point<int> (area.getWidth() / 6, area.getHeight() / 8), strokeSteps));
-        ASSERT_TRUE (waitUntil ([&] { return redPixels (session.capture(), area) > redBefore + 200; }, stepTimeoutMs))
+        ASSERT_TRUE (waitUntil ([&] { return paintedPixels (session.capture(), area) > redBefore + 200; }, stepTimeoutMs))
             << session.failedAt ("handover-stroke-not-painted");
         ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs));
         keep (session, "02-painted");

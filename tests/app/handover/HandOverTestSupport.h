@@ -6,6 +6,7 @@
 #include "AppTestHelpers.h"
 #include "app/handover/HandOverSession.h"
 #include "app/startup/HandOverStart.h"
+#include "HandOverReplies.h"
 #include "platform/HandOverCodec.h"
 
 namespace handovertest
@@ -87,22 +88,6 @@ inline void makeReplay (platform::HandOverRequest& request, const juce::String& 
     request.actionText = actionText.toStdString();
 }
 
-/** The reply the application wrote, read as the plug-in reads it. */
-inline juce::Result readReply (const platform::HandOverFiles& files, const platform::HandOverImageRecord& record,
-                               platform::HandOverReply& reply)
-{
-    juce::FileInputStream in (files.image);
-    if (! in.openedOk())
-        return juce::Result::fail ("no reply file");
-    return HandOverCodec::readReply (in, record, reply);
-}
-
-/** The sample bytes of pixel (x, y) of a block in the record's layout. */
-inline std::vector<std::uint8_t> pixelAt (const platform::HandOverImageRecord& r, const std::vector<std::uint8_t>& block,
-                                          int x, int y)
-{
-    const int bytes = r.planes() * HandOverCodec::sampleBytes (r.imageMode);
-    const auto* p = block.data() + (size_t) (y * r.rowBytes + x * bytes);
-    return { p, p + bytes };
-}
+using handoverreply::pixelAt;
+using handoverreply::readReply;
 } // namespace handovertest
