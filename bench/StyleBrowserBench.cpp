@@ -63,7 +63,7 @@ void rebuildWithStyles (benchmark::State& state)
     }
 
     {
-        PresetImageList list ("presetImageList", false);
+        PresetImageList list ("presetImageList", false, nullptr);
         list.setBounds (0, 0, 1024, 113);
         list.rebuild();   // untimed: first touch of the files and the decoders
         for (auto _ : state)
