@@ -28,8 +28,9 @@ TEST (QeltMainWindow, AMaximisedWindowComesBackMaximisedAndKeepsItsSizeFromBefor
         normal = storedState (first);
         normalWidth = first.getWidth();
         // The window manager answers the resize before it is asked to maximise:
-        // a resize it handles afterwards would undo the maximised size.
-        pumpUntil ([] { return false; }, 1000);
+        // a resize it handles afterwards would undo the maximised size. On a
+        // loaded machine its answer can take well over a second.
+        pumpUntil ([] { return false; }, 4000);
         ASSERT_FALSE (normal.startsWith ("fs ")) << normal;
 
         // As the title bar's maximise button does: the window manager is asked.
