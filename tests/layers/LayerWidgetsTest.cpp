@@ -33,7 +33,6 @@ struct PaintFixture
         layer.layerCallback = &host;
     }
 
-    SharedBrushGuard guard;
     FakeLayerShell shell;
     WorkingImageCallback host;
     CorvellaPaintLayer layer;
@@ -76,7 +75,7 @@ TEST (LayerWidgets, TheWorkspaceWidgetsGiveEachToolItsKind)
     addon.createControls (&f.layer);
     auto* paint = dynamic_cast<BrushCanvasTool*> (addon.getPaintTool());
     ASSERT_NE (paint, nullptr);
-    EXPECT_EQ (paint->getBrushSize(), CorvellaBrushPointListAddon::brushSize);
+    EXPECT_EQ (paint->getBrushSize(), addon.paintBrush().size);
     EXPECT_NE (dynamic_cast<BrushCanvasTool*> (addon.getEraseTool()), nullptr);
     EXPECT_NE (dynamic_cast<EyeDropperCanvasTool*> (addon.getEyeDropper()), nullptr);
     EXPECT_EQ (f.layer.getCanvasTools().size(), 3);
