@@ -32,6 +32,15 @@ struct BrushSettings
         juce::uint32 strokeColour = 0;
     };
 
+    /** The brush of the add-on that stamps straight into its mask without recording strokes. */
+    struct DirectMask
+    {
+        float size = 120.0f;
+        /** Which tool was active when the controls were last removed. */
+        bool paintToolWasActive = true, eraseToolWasActive = false;
+    };
+
     Paint paint;
     EffectMask mask;
+    DirectMask directMask;
 };

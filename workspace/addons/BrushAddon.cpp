@@ -6,6 +6,7 @@
 #include "kit/layout/SxBounds.h"
 #include "kit/looks/KitImages.h"
 #include "layers/stack/Layer.h"
+#include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
 #include "workspace/tools/SxBrushTool.h"
 
@@ -31,6 +32,11 @@ BrushAddon::~BrushAddon()
     dropTool (eraseTool);
 }
 
+BrushSettings::DirectMask& BrushAddon::directBrush() const noexcept
+{
+    return (owner != nullptr && owner->manager != nullptr ? owner->manager->getBrushSettings() : unattached).directMask;
+}
+
 juce::Slider* BrushAddon::getSizeSlider (int index) const
 {
     return index == 0 ? sizeSlider1.getComponent() : index == 1 ? sizeSlider2.getComponent() : nullptr;
@@ -50,7 +56,7 @@ std::unique_ptr<SxBrushTool> BrushAddon::makeTool (const juce::String& name, int
     // "x, y, left + w, top + h": placed by pixels, as it has no parent yet.
     tool->setBounds (bounds);
     tool->setTooltip (tooltip);
-    tool->setBrushSize (brushSize);
+    tool->setBrushSize (directBrush().size);
     return tool;
 }
 
@@ -85,7 +91,7 @@ void BrushAddon::buildToolPanel (SxBrushTool& tool, int index)
     slider->setSliderStyle (juce::Slider::LinearHorizontal);
     slider->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     slider->setRange (minimumBrushSize, maximumBrushSize, 1.0);
-    slider->setValue (brushSize, juce::dontSendNotification);
+    slider->setValue (directBrush().size, juce::dontSendNotification);
     slider->setBounds (65, 5, 150, 21);
     slider->setTooltip ("Changes the diameter of the brush.");
     if (owner != nullptr)
@@ -125,11 +131,11 @@ void BrushAddon::applySize()
 {
     for (auto* tool : { paintTool.get(), eraseTool.get() })
         if (tool != nullptr)
-            tool->setBrushSize (brushSize);
+            tool->setBrushSize (directBrush().size);
 
     for (auto* slider : { sizeSlider1.getComponent(), sizeSlider2.getComponent() })
         if (slider != nullptr)
-            slider->setValue (brushSize, juce::dontSendNotification);
+            slider->setValue (directBrush().size, juce::dontSendNotification);
 }
 
 bool BrushAddon::controlChanged (juce::Component* control)
@@ -138,7 +144,7 @@ bool BrushAddon::controlChanged (juce::Component* control)
     if (auto* slider = dynamic_cast<juce::Slider*> (control);
         slider != nullptr && slider->getName() == "manualBrushSizeSlider")
     {
-        brushSize = (float) slider->getValue();
+        directBrush().size = (float) slider->getValue();
         applySize();
     }
 
@@ -186,8 +192,9 @@ void BrushAddon::dropTool (std::unique_ptr<SxBrushTool>& tool)
 
 void BrushAddon::removeControls()
 {
-    paintToolWasActive = paintTool != nullptr && paintTool->isActive();
-    eraseToolWasActive = eraseTool != nullptr && eraseTool->isActive();
+    auto& brush = directBrush();
+    brush.paintToolWasActive = paintTool != nullptr && paintTool->isActive();
+    brush.eraseToolWasActive = eraseTool != nullptr && eraseTool->isActive();
 
     dropTool (paintTool);
     dropTool (eraseTool);
@@ -205,11 +212,12 @@ bool BrushAddon::keyPressed (const juce::KeyPress& key)
     // A tenth of the slider's maximum, whole.
     const auto step = (double) (int) (maximum / 10.0);
 
-    if ((c == '[' && brushSize <= minimum) || (c == ']' && brushSize >= maximum))
+    auto& size = directBrush().size;
+
+    if ((c == '[' && size <= minimum) || (c == ']' && size >= maximum))
         return false;
 
-    brushSize = (float) (c == '[' ? juce::jmax (minimum, (double) brushSize - step)
-                                  : juce::jmin (maximum, (double) brushSize + step));
+    size = (float) (c == '[' ? juce::jmax (minimum, (double) size - step) : juce::jmin (maximum, (double) size + step));
     applySize();
     return true;
 }

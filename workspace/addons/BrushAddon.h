@@ -2,6 +2,7 @@
 
 #include "core/SxSmartPtr.h"
 #include "layers/stack/AddonCallback.h"
+#include "layers/stack/BrushSettings.h"
 #include "layers/tools/SxToolCallbacks.h"
 
 #include <memory>
@@ -52,13 +53,12 @@ public:
     SxImageAlphaByte* getMask() const noexcept { return mask.get(); }
     juce::Slider* getSizeSlider (int index) const;
 
+    /** The size and last active tool, shared by every add-on of this kind in the
+        owner's stack; an add-on outside any stack keeps its own. */
+    BrushSettings::DirectMask& directBrush() const noexcept;
+
     /** Set: the mask starts full (255); clear: empty. */
     const bool maskMode;
-
-    // Shared by every add-on of this kind.
-    static inline float brushSize = 120.0f;
-    static inline bool paintToolWasActive = true;
-    static inline bool eraseToolWasActive = false;
 
     static constexpr float minimumBrushSize = 5.0f;
     static constexpr float maximumBrushSize = 250.0f;
@@ -74,6 +74,7 @@ private:
     std::unique_ptr<SxBrushTool> paintTool, eraseTool;
     juce::Component::SafePointer<juce::Slider> sizeSlider1, sizeSlider2;
     SxRef<SxImageAlphaByte> mask;
+    mutable BrushSettings unattached;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrushAddon)
 };

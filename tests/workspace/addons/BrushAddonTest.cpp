@@ -2,6 +2,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "layers/stack/Layer.h"
+#include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
 #include "workspace/addons/BrushAddon.h"
 #include "workspace/tools/SxBrushTool.h"
@@ -41,13 +42,6 @@ public:
     juce::StringArray calls;
 };
 
-struct SharedValues
-{
-    SharedValues() : size (BrushAddon::brushSize) {}
-    ~SharedValues() { BrushAddon::brushSize = size; }
-    float size;
-};
-
 bool allPixelsAre (const SxImageAlphaByte& mask, juce::uint8 value)
 {
     for (int y = 0; y < mask.height; ++y)
@@ -59,8 +53,13 @@ bool allPixelsAre (const SxImageAlphaByte& mask, juce::uint8 value)
 
 struct SimpleBrushAddon : ::testing::Test
 {
+    SimpleBrushAddon() { layer.manager = &stack; }
+
+    /** The value every add-on of this kind in the stack reads and writes. */
+    BrushSettings::DirectMask& shared() { return stack.getBrushSettings().directMask; }
+
     testsupport::RecordingKitShell kitShell;
-    SharedValues values;
+    LayerManager stack;
     PlainLayer layer;
     ToolShell shell { layer };
     std::unique_ptr<BrushAddon> addon = std::make_unique<BrushAddon> (&layer, 0);
@@ -102,7 +101,7 @@ TEST_F (SimpleBrushAddon, DabsAreAnEighthOfTheStampApartAndPointsAreNotMoved)
 
 TEST_F (SimpleBrushAddon, CreatesTwoBrushToolsListedWithTheLayerAndTheirPanels)
 {
-    BrushAddon::brushSize = 120.0f;
+    shared().size = 120.0f;
     addon->createControls (&layer);
 
     auto* paint = addon->getPaintTool();
@@ -137,7 +136,7 @@ TEST_F (SimpleBrushAddon, CreatesTwoBrushToolsListedWithTheLayerAndTheirPanels)
     // Either panel's slider sets the size for both tools and the other slider.
     addon->getSizeSlider (1)->setValue (60.0, juce::dontSendNotification);
     EXPECT_FALSE (addon->controlChanged (addon->getSizeSlider (1)));
-    EXPECT_EQ (BrushAddon::brushSize, 60.0f);
+    EXPECT_EQ (shared().size, 60.0f);
     EXPECT_EQ (addon->getSizeSlider (0)->getValue(), 60.0);
     EXPECT_FLOAT_EQ (paint->getBrushSize(), 60.0f);
     EXPECT_FLOAT_EQ (erase->getBrushSize(), 60.0f);
@@ -160,9 +159,9 @@ TEST_F (SimpleBrushAddon, BracketKeysStepBy25WithinTheSliderRangeAndSayNoAtTheEn
 
     for (const auto& c : cases)
     {
-        BrushAddon::brushSize = c.from;
+        shared().size = c.from;
         EXPECT_EQ (addon->keyPressed (juce::KeyPress (c.key, {}, (juce::juce_wchar) c.key)), c.handled) << c.from << c.key;
-        EXPECT_EQ (BrushAddon::brushSize, c.to) << c.from << c.key;
+        EXPECT_EQ (shared().size, c.to) << c.from << c.key;
 
         if (c.handled)
         {
@@ -180,14 +179,16 @@ TEST_F (SimpleBrushAddon, RemovingTheControlsTakesTheToolsOutOfTheLayerAndTheShe
     addon->createControls (&layer);
     addon->getPaintTool()->setActive (true);
     shell.calls.clear();
+    shared().paintToolWasActive = false;
+    shared().eraseToolWasActive = true;
 
     addon->removeControls();
     EXPECT_EQ (addon->getPaintTool(), nullptr);
     EXPECT_EQ (addon->getEraseTool(), nullptr);
     EXPECT_TRUE (layer.getCanvasTools().isEmpty());
     EXPECT_EQ (layer.getCurrentTool(), nullptr);
-    EXPECT_TRUE (BrushAddon::paintToolWasActive);
-    EXPECT_FALSE (BrushAddon::eraseToolWasActive);
+    EXPECT_TRUE (shared().paintToolWasActive);
+    EXPECT_FALSE (shared().eraseToolWasActive);
     EXPECT_EQ (shell.calls, juce::StringArray ({ "active none", "forget brushOnTool", "forget brushOffTool" }));
 
     addon->removeControls();   // a second time does nothing
@@ -198,4 +199,44 @@ TEST_F (SimpleBrushAddon, RemovingTheControlsTakesTheToolsOutOfTheLayerAndTheShe
     EXPECT_EQ (layer.getCanvasTools().size(), 2);
     addon.reset();
     EXPECT_TRUE (layer.getCanvasTools().isEmpty()) << "a deleted add-on leaves no tool behind";
+}
+
+TEST_F (SimpleBrushAddon, TheSizeAndLastToolAreTheStacksAndAnAddOnOutsideAStackKeepsItsOwn)
+{
+    EXPECT_EQ (shared().size, 120.0f);
+    EXPECT_TRUE (shared().paintToolWasActive);
+    EXPECT_FALSE (shared().eraseToolWasActive);
+    EXPECT_EQ (&addon->directBrush(), &shared());
+
+    // A second add-on in the same stack starts from, and steps, the same size.
+    shared().size = 70.0f;
+    BrushAddon other (&layer, 1);
+    other.createControls (nullptr);
+    EXPECT_FLOAT_EQ (other.getPaintTool()->getBrushSize(), 70.0f);
+    EXPECT_EQ (other.getSizeSlider (0)->getValue(), 70.0);
+    EXPECT_TRUE (other.keyPressed (juce::KeyPress (']', {}, ']')));
+    EXPECT_EQ (addon->directBrush().size, 95.0f);
+
+    // The document's installed brush is the one read once the stack uses it.
+    BrushSettings documents;
+    documents.directMask.size = 33.0f;
+    stack.useBrushSettings (documents);
+    EXPECT_EQ (&addon->directBrush(), &documents.directMask);
+    addon->createControls (nullptr);
+    EXPECT_FLOAT_EQ (addon->getEraseTool()->getBrushSize(), 33.0f);
+
+    // Outside any stack: its own defaults, and its changes reach no stack.
+    PlainLayer loose;
+    BrushAddon alone (&loose, 0);
+    alone.createControls (nullptr);
+    EXPECT_FLOAT_EQ (alone.getPaintTool()->getBrushSize(), 120.0f);
+    EXPECT_TRUE (alone.keyPressed (juce::KeyPress ('[', {}, '[')));
+    EXPECT_EQ (alone.directBrush().size, 95.0f);
+    EXPECT_EQ (documents.directMask.size, 33.0f);
+    EXPECT_EQ (stack.getBrushSettings().directMask.size, 33.0f);
+    alone.getPaintTool()->setActive (true);
+    alone.removeControls();
+    EXPECT_TRUE (alone.directBrush().paintToolWasActive);
+    addon->removeControls();
+    EXPECT_FALSE (documents.directMask.paintToolWasActive) << "the other add-on's tools were not active";
 }
