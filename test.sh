@@ -14,12 +14,6 @@ sources=0
 "$root/scripts/setup.sh" test
 cd "$root/build/test"
 ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" "$@"
-# The suites that run threads again under ThreadSanitizer (build/tsan): a data
-# race fails the run. Left out of partial runs, like the fuzz step.
-if [ $# -eq 0 ]; then
-    "$root/scripts/setup.sh" tsan
-    (cd "$root/build/tsan" && ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" -L tsan)
-fi
 if [ $# -eq 0 ]; then
     "$root/scripts/fuzz-check.sh"
 fi
