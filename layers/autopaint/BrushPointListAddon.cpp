@@ -2,7 +2,7 @@
 
 #include "imaging/SxStrokeRendering.h"
 #include "kit/SxComponent.h"
-#include "kit/buttons/SxRoundRectangleButton.h"
+#include "layers/autopaint/MaskButtonRow.h"
 #include "kit/layout/SxBounds.h"
 #include "kit/looks/KitImages.h"
 #include "layers/autopaint/WorkingSize.h"
@@ -17,10 +17,6 @@
 namespace
 {
 constexpr float strokeSoftness = 1.0f;
-
-// The base panel's rounded buttons: outline, pressed outline, fill, pressed fill (RGBA words).
-constexpr juce::uint32 maskButtonOutline = 0x454545ffu, maskButtonDownOutline = 0x818181ffu;
-constexpr juce::uint32 maskButtonFill = 0x4fc3d4ffu, maskButtonDownFill = 0x3b3b3bffu;
 
 BrushCanvasTool* brushOf (SxTool* tool)
 {
@@ -332,26 +328,7 @@ void BrushPointListAddon::buildBaseToolPanel (SxTool& tool, int index)
     panel.addAndMakeVisible (mask);
     SxBounds::set (*mask, "220, 3, left + 42, top + 23");
 
-    juce::String previous = "strokesLabel" + suffix;
-    const std::pair<const char*, const char*> buttons[] = {
-        { "Fill", "Fill in the stroke mask. Will put paint on the entire image." },
-        { "Clear", "Clear the stroke mask. Will clear any paint strokes off the image." },
-        { "Invert", "Invert the strokes in the image." },
-    };
-
-    for (auto [caption_, tip] : buttons)
-    {
-        const auto name = juce::String (caption_).toLowerCase() + "Button" + suffix;
-        auto* button = new SxRoundRectangleButton (name, caption_, tip, 3, maskButtonOutline, maskButtonDownOutline,
-                                                   maskButtonFill, maskButtonDownFill);
-        button->setComponentID (name);
-        if (listener != nullptr)
-            button->addListener (listener);
-        panel.addAndMakeVisible (button);
-        const int gap = previous.startsWith ("strokesLabel") ? 1 : 7;
-        SxBounds::set (*button, previous + ".right + " + juce::String (gap) + ", 5, left + 65, top+20");
-        previous = name;
-    }
+    addMaskButtonRow (panel, suffix, listener);
 
     mask->setComponentID ("strokesLabel" + suffix);
 }

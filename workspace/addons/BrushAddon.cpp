@@ -2,7 +2,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "kit/buttons/SxRoundRectangleButton.h"
+#include "layers/autopaint/MaskButtonRow.h"
 #include "kit/layout/SxBounds.h"
 #include "kit/looks/KitImages.h"
 #include "layers/stack/Layer.h"
@@ -14,10 +14,6 @@
 
 namespace
 {
-// The rounded mask buttons: outline, pressed outline, fill, pressed fill (RGBA words).
-constexpr juce::uint32 maskButtonOutline = 0x454545ffu, maskButtonDownOutline = 0x818181ffu;
-constexpr juce::uint32 maskButtonFill = 0x4fc3d4ffu, maskButtonDownFill = 0x3b3b3bffu;
-constexpr int maskButtonCorner = 3;
 constexpr float captionFontHeight = 12.0f;
 } // namespace
 
@@ -105,26 +101,7 @@ void BrushAddon::buildToolPanel (SxBrushTool& tool, int index)
     panel.addAndMakeVisible (maskCaption);
     SxBounds::set (*maskCaption, "220, 3, left + 42, top + 23");
 
-    juce::String previous = "strokesLabel" + suffix;
-    const std::pair<const char*, const char*> buttons[] = {
-        { "Fill", "Fill in the stroke mask. Will put paint on the entire image." },
-        { "Clear", "Clear the stroke mask. Will clear any paint strokes off the image." },
-        { "Invert", "Invert the strokes in the image." },
-    };
-
-    for (auto [text, tip] : buttons)
-    {
-        const auto name = juce::String (text).toLowerCase() + "Button" + suffix;
-        auto* button = new SxRoundRectangleButton (name, text, tip, maskButtonCorner, maskButtonOutline,
-                                                   maskButtonDownOutline, maskButtonFill, maskButtonDownFill);
-        button->setComponentID (name);
-        if (owner != nullptr)
-            button->addListener (owner);
-        panel.addAndMakeVisible (button);
-        const int gap = previous.startsWith ("strokesLabel") ? 1 : 7;
-        SxBounds::set (*button, previous + ".right + " + juce::String (gap) + ", 5, left + 65, top+20");
-        previous = name;
-    }
+    addMaskButtonRow (panel, suffix, owner);
 }
 
 void BrushAddon::applySize()
