@@ -162,7 +162,7 @@ TEST_F (PluginEndToEnd, CancelInTheWaitWindowEndsOnlyTheStartedApplicationAndThe
         host.image = hostPicture (request);
         host.options.watchWindow = true;
 
-        std::atomic<bool> pressed { false };
+        std::atomic<bool> pressed { false }, returned { false }, gaveUp { false };
         std::vector<pid_t> started;
         std::thread user ([&] {
             // The wait window and the application it started, then Cancel.
@@ -173,15 +173,36 @@ TEST_F (PluginEndToEnd, CancelInTheWaitWindowEndsOnlyTheStartedApplicationAndThe
                 started = processesOf (layout.application());
                 juce::Thread::sleep (50);
             }
-            if (dialog.isEmpty())
-                return;
-            juce::Thread::sleep (1000);
-            xdotool ({ "mousemove", "--sync", "--window", dialog, juce::String (unitsX (177) + unitsX (34) / 2),
-                       juce::String (unitsY (6) + unitsY (14) / 2), "click", "1" });
-            pressed = true;
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) runTimeoutMs;
+            if (dialog.isNotEmpty())
+            {
+                juce::Thread::sleep (1000);
+                // The application's window, mapped once it has started, comes up over the
+                // dialog: bring the dialog forward as a user would, and click again while a
+                // loaded machine has not yet answered the last click.
+                while (! returned && juce::Time::getMillisecondCounter() < deadline)
+                {
+                    xdotool ({ "windowactivate", dialog });
+                    xdotool ({ "windowraise", dialog });
+                    xdotool ({ "mousemove", "--window", dialog, juce::String (unitsX (177) + unitsX (34) / 2),
+                               juce::String (unitsY (6) + unitsY (14) / 2), "click", "1" });
+                    pressed = true;
+                    for (int i = 0; i < 50 && ! returned; ++i)
+                        juce::Thread::sleep (100);
+                }
+            }
+            // Whatever went wrong, the host's wait must end so the run can report it.
+            if (! returned)
+            {
+                gaveUp = true;
+                for (const auto pid : processesOf (layout.application()))
+                    ::kill (pid, SIGKILL);
+            }
         });
         const auto result = host.runFilter();
+        returned = true;
         user.join();
+        ASSERT_FALSE (gaveUp) << "the wait did not end on Cancel; the application was killed";
         ASSERT_TRUE (pressed) << "no wait window came";
         EXPECT_EQ (result, hostapi::userCancelled);
         EXPECT_EQ (host.image.samples, request.pixels) << "a cancelled run leaves the host's picture";
