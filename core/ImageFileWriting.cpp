@@ -5,25 +5,6 @@
 #include "core/imageformats/TiffFileWriter.h"
 #include "platform/FileReplace.h"
 
-namespace
-{
-constexpr int streamBufferBytes = 1 << 16; // fewer, larger writes than the stream's 16 KB default
-
-juce::Result writeThroughStream (const juce::File& file, const std::function<bool (juce::OutputStream&)>& encode)
-{
-    juce::FileOutputStream out (file, streamBufferBytes);
-    if (out.failedToOpen())
-        return juce::Result::fail ("Could not create " + file.getFullPathName());
-    const bool encoded = encode (out);
-    out.flush();
-    if (out.getStatus().failed())
-        return out.getStatus();
-    if (! encoded)
-        return juce::Result::fail ("Could not write " + file.getFullPathName());
-    return juce::Result::ok();
-}
-} // namespace
-
 ImageFileType imageFileTypeForPath (const juce::String& path)
 {
     if (path.endsWithIgnoreCase ("png"))
@@ -43,26 +24,29 @@ juce::Result writeImageFile (const juce::File& target, const SxImageRgbaBytes& i
     if (! image.hasPixels() || image.width <= 0 || image.height <= 0)
         return juce::Result::fail ("There is no picture to write.");
 
-    return platform::replaceFileByWriting (target, [&] (const juce::File& temp)
+    // The encoders write to a stream that checks every write, so a disk that fills
+    // while the last buffered bytes go out fails the save instead of leaving a cut
+    // picture in place of the old one. libtiff opens its own file.
+    switch (type)
     {
-        switch (type)
-        {
-            case ImageFileType::png:
-                return writeThroughStream (temp, [&] (juce::OutputStream& out)
-                {
-                    return PngImageFormat().writeRgbaBytes (image, metadata.resolutionX, metadata.resolutionY, out);
-                });
-            case ImageFileType::jpeg:
-                return writeThroughStream (temp, [&] (juce::OutputStream& out)
-                {
-                    return JpegImageFormat::writeRgbaBytes (image, metadata.properties, metadata.resolutionX,
-                                                            metadata.resolutionY, out);
-                });
-            case ImageFileType::tiff:
+        case ImageFileType::png:
+            return platform::replaceFileWithWriter (target, [&] (juce::OutputStream& out)
+            {
+                return PngImageFormat().writeRgbaBytes (image, metadata.resolutionX, metadata.resolutionY, out);
+            });
+        case ImageFileType::jpeg:
+            return platform::replaceFileWithWriter (target, [&] (juce::OutputStream& out)
+            {
+                return JpegImageFormat::writeRgbaBytes (image, metadata.properties, metadata.resolutionX,
+                                                        metadata.resolutionY, out);
+            });
+        case ImageFileType::tiff:
+            return platform::replaceFileByWriting (target, [&] (const juce::File& temp)
+            {
                 return writeTiffFile (temp, image, metadata.resolutionX, metadata.resolutionY);
-            case ImageFileType::none:
-                break;
-        }
-        return juce::Result::fail ("Unknown file type");
-    });
+            });
+        case ImageFileType::none:
+            break;
+    }
+    return juce::Result::fail ("Unknown file type");
 }

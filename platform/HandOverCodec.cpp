@@ -445,7 +445,7 @@ bool HandOverCodec::writeFlagFile (const juce::File& file)
 {
     juce::MemoryOutputStream out;
     writeInt32 (out, flagValue);
-    return file.replaceWithData (out.getData(), out.getDataSize());
+    return replaceFileWithData (file, out.getData(), out.getDataSize()).wasOk();
 }
 
 bool HandOverCodec::writeActionDataFile (const juce::File& file, const std::string& text)
@@ -458,6 +458,6 @@ bool HandOverCodec::writeActionDataFile (const juce::File& file, const std::stri
             crlf.push_back ('\r');
         crlf.push_back (c);
     }
-    return file.replaceWithData (crlf.data(), crlf.size());
+    return replaceFileWithData (file, crlf.data(), crlf.size()).wasOk();
 }
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "plugin/PluginState.h"
 
+#include "platform/FileReplace.h"
 #include "platform/SpecialFolders.h"
 #include "platform/StrictUtf8.h"
 
@@ -162,14 +163,18 @@ juce::Result writeRequest (FilterRecord& record, PluginState& s)
             return juce::Result::fail ("Could not write the action data.");
     }
 
+    // A full disk must not leave a cut request for the application to read.
     s.files->image.deleteFile();
-    juce::FileOutputStream out (s.files->image);
-    if (out.failedToOpen())
-        return juce::Result::fail ("Could not create the image file.");
-    if (auto written = HandOverCodec::writeRequest (out, request); ! written)
+    auto written = juce::Result::ok();
+    const auto replaced = platform::replaceFileWithWriter (s.files->image, [&] (juce::OutputStream& out)
+    {
+        written = HandOverCodec::writeRequest (out, request);
+        return written.wasOk();
+    });
+    if (! written)
         return written;
-    if (out.getStatus().failed())
-        return out.getStatus();
+    if (! replaced)
+        return juce::Result::fail ("Could not create the image file.");
     s.request = request.record;
     return juce::Result::ok();
 }

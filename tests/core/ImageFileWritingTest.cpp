@@ -5,6 +5,7 @@
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/TiffFileReader.h"
+#include "../support/FileSizeLimit.h"
 #include "../support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,31 @@ TEST_P (ImageFileFormatsOnDisk, UnwritableTargetIsReportedAndTheOldFileKept)
     ASSERT_TRUE (existing.replaceWithText ("old contents"));
     EXPECT_TRUE (writeImageFile (existing, SxImageRgbaBytes(), {}).failed());
     EXPECT_EQ (existing.loadFileAsString(), "old contents");
+}
+
+TEST_P (ImageFileFormatsOnDisk, ADiskThatFillsDuringTheWriteIsAnErrorAndKeepsTheOldFile)
+{
+    // The encoder's last bytes sit in a stream buffer until the file is closed: a
+    // disk that is full by then must not pass for a finished picture.
+    testsupport::TempFolder folder;
+    const auto& c = GetParam();
+    auto image = makeImage (64, 48, false);
+    auto probe = folder.file (juce::String ("probe.") + c.extension);
+    ASSERT_TRUE (writeImageFile (probe, *image, {}).wasOk());
+    const auto wholeSize = (rlim_t) probe.getSize();
+    auto existing = folder.file (juce::String ("old.") + c.extension);
+    ASSERT_TRUE (existing.replaceWithText ("old contents"));
+    for (const auto room : { wholeSize / 2, wholeSize - 1 })
+    {
+        juce::Result written = juce::Result::ok();
+        {
+            ScopedFileSizeLimit limit (room);
+            written = writeImageFile (existing, *image, {});
+        }
+        EXPECT_TRUE (written.failed()) << "room for " << room << " of " << wholeSize << " bytes";
+        EXPECT_EQ (existing.loadFileAsString(), "old contents");
+    }
+    EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFiles, "*"), 2) << "no temporary file is left";
 }
 
 TEST_P (ImageFileFormatsOnDisk, CutOffSourceIsAnErrorAndLeavesTheResultAlone)

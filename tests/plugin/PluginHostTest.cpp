@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "PluginRunFixture.h"
 #include "TestSupport.h"
 #include "platform/HandOverCodec.h"
@@ -330,6 +331,25 @@ TEST_F (PluginRun, FailuresCancelAndLeaveTheHostImageUnchanged)
             EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (1)) << "a missing application answers at once";
         }
     }
+}
+
+TEST_F (PluginRun, ADiskThatFillsWhileTheRequestIsWrittenStartsNoApplication)
+{
+    // The request is smaller than the stream's buffer, so all of it goes out as
+    // the file is finished: a short write there must fail the run.
+    installFake ("reply");
+    host.image = makeImage (3, 3, 64, 48, false);
+    const auto original = host.image.samples;
+    std::int16_t result = 0;
+    {
+        ScopedFileSizeLimit limit (256);
+        result = host.runFilter();
+    }
+    EXPECT_NE (result, hostapi::noError);
+    EXPECT_EQ (host.image.samples, original);
+    EXPECT_FALSE (files.image.exists()) << "no cut request is left for the application";
+    EXPECT_FALSE (files.flag.exists());
+    EXPECT_EQ (childPid(), 0) << "the application was started on a cut request";
 }
 
 TEST_F (PluginRun, CancelEndsOnlyTheStartedApplicationAndTheNextRunWorks)
