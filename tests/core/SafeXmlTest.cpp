@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <functional>
 
 // Each of these would hang JUCE's parser or must still parse; none may hang.
@@ -44,11 +46,19 @@ TEST (SafeXml, FilesAreReadAndMissingFilesGiveNull)
 
 namespace
 {
+/** The processor time the calling thread spends on the work: a parse is
+    single-threaded, and a machine busy with other builds must not make a
+    linear parse look quadratic. */
 double secondsFor (const std::function<void()>& work)
 {
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto now = [] {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec / 1e9;
+    };
+    const auto start = now();
     work();
-    return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    return now() - start;
 }
 
 juce::String treeText (const juce::XmlElement* xml)
