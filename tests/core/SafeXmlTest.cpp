@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 
 #include <functional>
 
@@ -46,21 +45,6 @@ TEST (SafeXml, FilesAreReadAndMissingFilesGiveNull)
 
 namespace
 {
-/** The processor time the calling thread spends on the work: a parse is
-    single-threaded, and a machine busy with other builds must not make a
-    linear parse look quadratic. */
-double secondsFor (const std::function<void()>& work)
-{
-    const auto now = [] {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec / 1e9;
-    };
-    const auto start = now();
-    work();
-    return now() - start;
-}
-
 juce::String treeText (const juce::XmlElement* xml)
 {
     return xml == nullptr ? juce::String ("(null)") : xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
@@ -85,7 +69,7 @@ TEST (SafeXml, HostileInputsAreRefusedQuicklyAsTextAndAsFiles)
         const auto file = testsupport::fuzzRegressionFolder().getChildFile (input.fileName);
         const bool isSettingsValue = juce::String (input.fileName) == "settings-value-entity-loop.xml";
         std::unique_ptr<juce::XmlElement> fromText, fromFile;
-        const auto seconds = secondsFor ([&] {
+        const auto seconds = testsupport::threadSecondsFor ([&] {
             fromText = parseXmlText (input.text);
             fromFile = parseXmlFile (file);
         });
@@ -179,7 +163,7 @@ TEST (SafeXml, LimitsOnNestingAndAttributes)
     juce::String wide ("<a>");
     wide << juce::String::repeatedString ("<b>t</b>", 200000) << "</a>";
     std::unique_ptr<juce::XmlElement> xml;
-    EXPECT_LT (secondsFor ([&] { xml = parseXmlText (wide); }), 5.0);
+    EXPECT_LT (testsupport::threadSecondsFor ([&] { xml = parseXmlText (wide); }), 5.0);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumChildElements(), 200000);
     EXPECT_EQ (xml->getChildElement (199999)->getAllSubText(), "t");

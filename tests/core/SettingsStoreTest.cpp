@@ -103,9 +103,9 @@ TEST (SettingsStore, ValuesAreTextThatIsNeverParsedAgain)
             store.setValue (input.fileName, input.text);
         store.setValue ("path", "/home/u/<a>x<?pi?></a>.jpg");
         store.setValue ("lone", "a" + surrogate);
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        EXPECT_TRUE (store.save());
-        EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, testsupport::hostileXmlSecondsAllowed);
+        bool saved = false;
+        EXPECT_LT (testsupport::threadSecondsFor ([&] { saved = store.save(); }), testsupport::hostileXmlSecondsAllowed);
+        EXPECT_TRUE (saved);
     }
     SettingsStore reread (file, explicitSaves());
     ASSERT_TRUE (reread.loadedOk());
@@ -131,10 +131,11 @@ TEST (SettingsStore, AFileThatDoesNotLoadIsMovedAsideAndDefaultsHold)
         testsupport::TempFolder folder;
         const auto file = folder.file ("Corvella Pro.plist");
         ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
-        const auto start = juce::Time::getMillisecondCounterHiRes();
         {
-            SettingsStore store (file, explicitSaves());
-            EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, testsupport::hostileXmlSecondsAllowed) << c.what;
+            std::unique_ptr<SettingsStore> made;
+            EXPECT_LT (testsupport::threadSecondsFor ([&] { made = std::make_unique<SettingsStore> (file, explicitSaves()); }),
+                       testsupport::hostileXmlSecondsAllowed) << c.what;
+            auto& store = *made;
             EXPECT_FALSE (store.loadedOk()) << c.what;
             EXPECT_EQ (store.getAllProperties().size(), 0) << c.what;
             EXPECT_EQ (store.getDamagedFile(), folder.file ("Corvella Pro.plist.damaged")) << c.what;

@@ -306,9 +306,8 @@ TEST (SxBezierCurve, HostileStoredCurvesLoadNothingQuickly)
         SxPropertySet set;
         set.setValue ("curve", input.text);
         SxBezierCurve curve;
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        curve.loadFromPropertySet (set, "curve");
-        EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, testsupport::hostileXmlSecondsAllowed) << input.fileName;
+        EXPECT_LT (testsupport::threadSecondsFor ([&] { curve.loadFromPropertySet (set, "curve"); }),
+                   testsupport::hostileXmlSecondsAllowed) << input.fileName;
         EXPECT_EQ (curve.getNumSpans(), SxBezierCurve().getNumSpans()) << input.fileName;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <ctime>
+#include <functional>
 #include <vector>
 
 namespace testsupport
@@ -21,6 +23,22 @@ const std::vector<HostileXml>& hostileXmlInputs();
 /** tests/data/fuzz-regressions in the source tree. */
 juce::File fuzzRegressionFolder();
 
-/** The time limit each hostile input gets. */
+/** The time limit each hostile input gets, in processor time of the thread
+    that reads it (threadSecondsFor). */
 constexpr double hostileXmlSecondsAllowed = 1.0;
+
+/** The processor time the calling thread spends on the work. Reading and
+    writing these texts is single-threaded, and a machine busy with other
+    work must not make a linear parse look like a runaway one. */
+inline double threadSecondsFor (const std::function<void()>& work)
+{
+    const auto now = [] {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec / 1e9;
+    };
+    const auto start = now();
+    work();
+    return now() - start;
+}
 } // namespace testsupport
