@@ -109,7 +109,8 @@ TEST (Newsletter, TheRequestRunsOffTheMessageThread)
 {
     Sender s;
     auto slow = servicetest::ok ("ok");
-    slow.delayMs = 400;
+    // Far longer than the call may take even on a loaded machine.
+    slow.delayMs = 3000;
     s.server.answer (signupPath, slow);
     bool doneOnMessageThread = false, done = false;
     const auto start = std::chrono::steady_clock::now();
@@ -118,7 +119,7 @@ TEST (Newsletter, TheRequestRunsOffTheMessageThread)
         doneOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
     }));
     // The call came back before the server answered.
-    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (300));
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (2000));
     EXPECT_EQ (s.services->getNumPendingSignups(), 1u);
     ASSERT_TRUE (servicetest::pumpUntil ([&] { return done; }));
     EXPECT_TRUE (doneOnMessageThread);
