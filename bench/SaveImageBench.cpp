@@ -37,6 +37,12 @@
 // without it the background effect would skip its texture.
 // No other library does this job, so there is no peer here; the JPEG encoder's
 // own pair is in ImageFilesBench.cpp and DocumentPipelineBench.cpp.
+//
+// Counters per save: sysCpuMs (kernel time of all threads), minorFaults (first
+// touches of fresh pages) and imageAllocations (image buffers made). The
+// full-size render allocates its intermediate images afresh on every save and
+// frees them after, so the kernel zeroes each of their pages every time; on
+// this machine that is about two thirds of a save's CPU time.
 #include "AllocationCounter.h"
 #include "BenchPictures.h"
 #include "BrushStack.h"
@@ -51,6 +57,7 @@
 #include "core/ContentContainer.h"
 #include "core/ImageFileWriting.h"
 #include "core/PlatformQueries.h"
+#include "core/SxImageMemory.h"
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxRandom.h"
 #include "layers/autopaint/CorvellaAutoLayer.h"
@@ -290,12 +297,13 @@ Session* readySession (benchmark::State& state)
     return &s;
 }
 
-/** The kernel's share of a save: system CPU time (all threads) and the pages
-    touched for the first time (minor faults), which is where fresh full-size
-    images cost most on this machine. */
+/** The kernel's share of a save: system CPU time of all threads, nearly all of
+    it spent zeroing the fresh (2 MB) pages of the full-size images the render
+    allocates, and the number of those first touches (minor faults). */
 struct KernelShare
 {
     KernelShare() { getrusage (RUSAGE_SELF, &start); }
+    const juce::int64 pixelAllocationsBefore = sximage::getPixelAllocationCount();
 
     void report (benchmark::State& state) const
     {
@@ -304,8 +312,9 @@ struct KernelShare
         const auto seconds = [] (const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec * 1.0e-6; };
         const auto saves = (double) std::max<benchmark::IterationCount> (1, state.iterations());
         state.counters["sysCpuMs"] = (seconds (end.ru_stime) - seconds (start.ru_stime)) * 1000.0 / saves;
-        constexpr double pageMB = 4096.0 / 1.0e6;
-        state.counters["faultedMB"] = (double) (end.ru_minflt - start.ru_minflt) * pageMB / saves;
+        state.counters["minorFaults"] = (double) (end.ru_minflt - start.ru_minflt) / saves;
+        // Every image buffer the save made (any size), each a fresh allocation.
+        state.counters["imageAllocations"] = (double) (sximage::getPixelAllocationCount() - pixelAllocationsBefore) / saves;
     }
 
     rusage start {};
