@@ -6,12 +6,23 @@
 // Every benchmark makes one untimed call first; run with --benchmark_repetitions=5
 // and read the medians.
 //
-//   BM_OpenJpeg24MP/0: the whole open: read the file, decode with its metadata,
+// Pairs run at equal thread counts, each benchmark setting both sides itself
+// (ours through the processor count seam, OpenCV through setNumThreads; other
+// benchmarks of this binary leave either as they like). The last argument is
+// the count: 1, or 0 for every processor. Both decoders are single-threaded;
+// the working-image scaling and cv::resize split over the threads. OpenCV's
+// JPEG writer has no threads, while ours encodes bands on every processor, so
+// the JPEG write pair is at one thread and BM_WriteJpeg24MP/0 is ours alone.
+// Times are wall-clock; the CPU column is that of every thread of the process.
+// Memory is handled alike: each open makes a new picture and working image on
+// both sides, each write makes its file.
+//
+//   BM_OpenJpeg24MP/0/n: the whole open: read the file, decode with its metadata,
 //     read the EXIF, fit the 1351 x 900 working image (box average).
-//   BM_OpenJpeg24MP/1: only the load (file to upright original with metadata).
-//   BM_OpenJpeg24MP/2: only the working image from a decoded original.
-//   BM_OpenJpegOpenCV24MP: cv::imread of the same file (decode only, 3 channels)
-//     plus cv::resize INTER_AREA to the same working size.
+//   BM_OpenJpeg24MP/1/n: only the load (file to upright original with metadata).
+//   BM_OpenJpeg24MP/2/n: only the working image from a decoded original.
+//   BM_OpenJpegOpenCV24MP/n: cv::imread of the same file (decode only, 3 channels)
+//     plus cv::resize INTER_AREA to the same working size; the pair of /0/n.
 //   BM_WritePng12MP: our writer from image rows (zlib level 2, SUB filter; RGB as
 //     the picture is opaque) to a file beside cv::imwrite of the same pixels at compression 2
 //     (OpenCV 4.6 can't choose the row filter: libpng picks adaptively there, the
@@ -19,16 +30,18 @@
 //   BM_WriteTiff24MP / BM_WriteJpeg24MP: ours beside cv::imwrite (TIFF uncompressed
 //     RGBA; JPEG quality 85 with optimised Huffman tables, OpenCV's integer DCT
 //     against our float DCT).
-//   BM_SaveStages24MP/n: the save's own stages after the render: 0 copy of the
-//     render (what the render hands over), 1 put over white (JPEG), 2 JPEG
-//     write, 3 PNG write, 4 TIFF write. The full-resolution render itself is the
-//     render core's benchmark.
+//   BM_SaveStages24MP/n: the save's own stages after the render, on every
+//     processor as the application runs them: 0 copy of the render (what the
+//     render hands over), 1 put over white (JPEG), 2 JPEG write, 3 PNG write,
+//     4 TIFF write. The full-resolution render itself is the render core's
+//     benchmark; the whole save, end to end, is SaveImage/24MP (SaveImageBench.cpp).
 #include "BenchPictures.h"
 
 #include "app/document/ImageOpener.h"
 #include "app/document/ImageSaver.h"
 #include "core/ImageFileLoading.h"
 #include "core/ImageFileWriting.h"
+#include "core/PlatformQueries.h"
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxCompositing.h"
 
@@ -88,6 +101,18 @@ Pictures& pictures()
     return p;
 }
 
+/** Both sides on n threads, or on every processor for 0. */
+void useThreads (int n)
+{
+    if (n > 0)
+        setCpuCountSourceForTesting ([n] { return n; });
+    else
+        setCpuCountSourceForTesting (nullptr);
+#if CORVELLA_HAVE_OPENCV
+    cv::setNumThreads (n > 0 ? n : -1); // -1: OpenCV's own default, every processor
+#endif
+}
+
 #if CORVELLA_HAVE_OPENCV
 /** The picture as OpenCV holds it: b, g, r (, a) bytes. */
 cv::Mat toMat (const SxImageRgbaBytes& image, bool withAlpha)
@@ -117,6 +142,7 @@ static void BM_OpenJpeg24MP (benchmark::State& state)
     auto& p = pictures();
     const auto path = p.jpegFile.getFullPathName();
     const int stage = (int) state.range (0);
+    useThreads ((int) state.range (1));
     LoadedImageFile decoded;
     loadImageFileWithMetadata (path, decoded);
 
@@ -141,7 +167,7 @@ static void BM_OpenJpeg24MP (benchmark::State& state)
     for (auto _ : state)
         run();
 }
-BENCHMARK (BM_OpenJpeg24MP)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_OpenJpeg24MP)->ArgsProduct ({ { 0, 1, 2 }, { 1, 0 } })->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 #if CORVELLA_HAVE_OPENCV
 static void BM_OpenJpegOpenCV24MP (benchmark::State& state)
@@ -149,6 +175,7 @@ static void BM_OpenJpegOpenCV24MP (benchmark::State& state)
     auto& p = pictures();
     const auto path = p.jpegFile.getFullPathName().toStdString();
     const auto size = ImageOpener::workingSizeFor (bigWidth, bigHeight, workingBox);
+    useThreads ((int) state.range (0));
     const auto run = [&]
     {
         auto mat = cv::imread (path, cv::IMREAD_COLOR);
@@ -160,13 +187,14 @@ static void BM_OpenJpegOpenCV24MP (benchmark::State& state)
     for (auto _ : state)
         run();
 }
-BENCHMARK (BM_OpenJpegOpenCV24MP)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_OpenJpegOpenCV24MP)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 #endif
 
 //==============================================================================
-static void writeOurs (benchmark::State& state, const SxImageRgbaBytes& image, const juce::String& name)
+static void writeOurs (benchmark::State& state, const SxImageRgbaBytes& image, const juce::String& name, int threads)
 {
     auto& p = pictures();
+    useThreads (threads);
     const auto file = tempFile (name);
     const auto run = [&]
     {
@@ -180,12 +208,13 @@ static void writeOurs (benchmark::State& state, const SxImageRgbaBytes& image, c
     file.deleteFile();
 }
 
-static void BM_WritePng12MP (benchmark::State& state) { writeOurs (state, *pictures().png, "write.png"); }
-static void BM_WriteTiff24MP (benchmark::State& state) { writeOurs (state, *pictures().big, "write.tif"); }
-static void BM_WriteJpeg24MP (benchmark::State& state) { writeOurs (state, *pictures().big, "write.jpg"); }
-BENCHMARK (BM_WritePng12MP)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (BM_WriteTiff24MP)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (BM_WriteJpeg24MP)->Unit (benchmark::kMillisecond)->UseRealTime();
+// The PNG and TIFF writers have no threads on either side.
+static void BM_WritePng12MP (benchmark::State& state) { writeOurs (state, *pictures().png, "write.png", 1); }
+static void BM_WriteTiff24MP (benchmark::State& state) { writeOurs (state, *pictures().big, "write.tif", 1); }
+static void BM_WriteJpeg24MP (benchmark::State& state) { writeOurs (state, *pictures().big, "write.jpg", (int) state.range (0)); }
+BENCHMARK (BM_WritePng12MP)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK (BM_WriteTiff24MP)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK (BM_WriteJpeg24MP)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 #if CORVELLA_HAVE_OPENCV
 static void writeOpenCV (benchmark::State& state, const SxImageRgbaBytes& image, bool withAlpha, const char* name,
@@ -193,6 +222,7 @@ static void writeOpenCV (benchmark::State& state, const SxImageRgbaBytes& image,
 {
     const auto mat = toMat (image, withAlpha);
     const auto file = tempFile (name);
+    useThreads (1);
     const auto path = file.getFullPathName().toStdString();
     const auto run = [&]
     {
@@ -220,9 +250,9 @@ static void BM_WriteJpegOpenCV24MP (benchmark::State& state)
 {
     writeOpenCV (state, *pictures().big, false, "cv.jpg", { cv::IMWRITE_JPEG_QUALITY, 85, cv::IMWRITE_JPEG_OPTIMIZE, 1 });
 }
-BENCHMARK (BM_WritePngOpenCV12MP)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (BM_WriteTiffOpenCV24MP)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (BM_WriteJpegOpenCV24MP)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_WritePngOpenCV12MP)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK (BM_WriteTiffOpenCV24MP)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK (BM_WriteJpegOpenCV24MP)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 #endif
 
 //==============================================================================
@@ -230,6 +260,7 @@ static void BM_SaveStages24MP (benchmark::State& state)
 {
     auto& p = pictures();
     const int stage = (int) state.range (0);
+    useThreads (0);
     const char* names[] = { "", "", "stage.jpg", "stage.png", "stage.tif" };
     const auto file = tempFile (names[stage]);
     auto render = p.big->clone();
@@ -251,4 +282,4 @@ static void BM_SaveStages24MP (benchmark::State& state)
     if (stage >= 2)
         file.deleteFile();
 }
-BENCHMARK (BM_SaveStages24MP)->DenseRange (0, 4)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_SaveStages24MP)->DenseRange (0, 4)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

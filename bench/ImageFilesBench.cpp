@@ -3,7 +3,18 @@
 // the PNG encodes use 4000 x 3000 (12 megapixels). The picture is photograph-like
 // (edges, texture, grain). Every benchmark makes one untimed call first; run with
 // --benchmark_repetitions=5 and read the medians.
+//
+// The pairs are compared at equal thread counts and with equal memory handling.
+// libjpeg-turbo and libpng run on one thread, so our side of each pair does too:
+// our JPEG encoder splits a tall picture into bands over every processor, and
+// the processor count seam pins it to one here (other benchmarks of this binary
+// leave the seam as they like, so each sets it itself). BM_EncodeJpegWithMarkers/0
+// is ours on every processor, without a peer, timed by the wall clock with the
+// CPU time of all threads. The decoders all write into a new picture each time
+// (as an open does; BM_DecodeJpegTurboJpeg/1, into a reused buffer, is not a
+// pair); the encoders all write into an output buffer kept from the untimed call.
 #include "core/ImageFileLoading.h"
+#include "core/PlatformQueries.h"
 #include "core/imageformats/ImageFormats.h"
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/JpegImageFormat.h"
@@ -96,9 +107,19 @@ Fixture& fixture()
     return f;
 }
 
+/** Our side's processor count: n, or the system's for 0. */
+void useProcessors (int n)
+{
+    if (n > 0)
+        setCpuCountSourceForTesting ([n] { return n; });
+    else
+        setCpuCountSourceForTesting (nullptr);
+}
+
 void BM_DecodeJpegToSxImage (benchmark::State& state)
 {
     auto& f = fixture();
+    useProcessors (1);
     decodeImageData (f.jpeg.getData(), (int) f.jpeg.getSize(), nullptr);
     for (auto _ : state)
     {
@@ -110,6 +131,7 @@ void BM_DecodeJpegToSxImage (benchmark::State& state)
 void BM_DecodeJpegToFrameworkImage (benchmark::State& state)
 {
     auto& f = fixture();
+    useProcessors (1);
     JpegImageFormat::decodeFromMemory (f.jpeg.getData(), f.jpeg.getSize());
     for (auto _ : state)
     {
@@ -140,24 +162,29 @@ void BM_DecodeJpegTurboJpeg (benchmark::State& state)
     tjDestroy (handle);
 }
 
+/** Ours on one processor (argument 1, the pair of the two below) or on all (0). */
 void BM_EncodeJpegWithMarkers (benchmark::State& state)
 {
     auto& f = fixture();
+    useProcessors ((int) state.range (0));
     JpegImageFormat format; // default quality 0.85, float DCT, optimised Huffman tables, 4:2:0
+    juce::MemoryOutputStream out (f.jpeg.getSize() + 65536);
     const auto run = [&]
     {
-        juce::MemoryOutputStream out (f.jpeg.getSize() + 65536);
+        out.reset(); // keeps its block, as the peers keep their output buffers
         format.writeImageToStream (f.source, out);
         benchmark::DoNotOptimize (out.getData());
     };
     run();
     for (auto _ : state)
         run();
+    useProcessors (0);
 }
 
-// TurboJPEG's defaults (integer DCT, fixed Huffman tables), quality 85, 4:2:0. It
-// can't write extra segments, and its API offers no float DCT: the pair below
-// holds the same settings as ours.
+// TurboJPEG's defaults (integer DCT, fixed Huffman tables), quality 85, 4:2:0, one
+// thread; the buffer it allocates in the untimed call is reused after. It can't
+// write extra segments, and its API offers no float DCT: the pair below holds
+// the same settings as ours.
 void BM_EncodeJpegTurboJpeg (benchmark::State& state)
 {
     auto& f = fixture();
@@ -178,7 +205,9 @@ void BM_EncodeJpegTurboJpeg (benchmark::State& state)
 }
 
 // libjpeg-turbo through its libjpeg API at our settings: quality 85, float DCT,
-// optimised Huffman tables, 4:2:0, into memory (no Exif segment).
+// optimised Huffman tables, 4:2:0, into memory (no Exif segment), one thread. The
+// buffer from the untimed call is handed back each time and is large enough, so,
+// like ours, it writes into memory it already has.
 void BM_EncodeJpegTurboJpegFloatOptimised (benchmark::State& state)
 {
     auto& f = fixture();
@@ -297,7 +326,8 @@ void BM_ReadTiff (benchmark::State& state)
 BENCHMARK (BM_DecodeJpegToSxImage)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_DecodeJpegToFrameworkImage)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_DecodeJpegTurboJpeg)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_EncodeJpegWithMarkers)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EncodeJpegWithMarkers)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EncodeJpegWithMarkers)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK (BM_EncodeJpegTurboJpeg)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EncodeJpegTurboJpegFloatOptimised)->Unit (benchmark::kMillisecond);
 // The default, then the candidates the default was chosen from (level, filter: 0 none,
