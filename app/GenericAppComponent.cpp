@@ -48,6 +48,8 @@ GenericAppComponent::GenericAppComponent()
     theMainComponent = this;
     setLookAndFeel (&componentLookAndFeel);
     KitShell::install (this);
+    // Only the two stroke-recording add-ons still look the shell up; every stack,
+    // view and browser made here is handed it instead.
     LayerShell::install (this);
     WorkspaceLayerWidgets::install();
 }
@@ -118,7 +120,7 @@ void GenericAppComponent::initialise()
     lastVersionNumber = user.getIntValue ("lastVersionNumber", 0);
     user.setValue ("lastVersionNumber", currentVersionNumber);
 
-    layerManager = std::make_unique<LayerManager>();
+    layerManager = std::make_unique<LayerManager> (this);
     layerManager->callback = this;
     layerManager->useBrushSettings (brushSettings);
     // Inserting, deleting or reordering layers waits for the thread that renders them.
@@ -127,7 +129,7 @@ void GenericAppComponent::initialise()
     if (ownedPrototypes.isEmpty())
         registerLayerTypes();
 
-    document = std::make_unique<GenericAppDocument>();
+    document = std::make_unique<GenericAppDocument> (this);
     addAndMakeVisible (*document, 0);
     document->layerManager = layerManager.get();
     document->layerCallback = this;
@@ -140,7 +142,7 @@ void GenericAppComponent::initialise()
     layerController->layerCallback = this;
     layerController->maxLayerCount = getMaxLayerCount();
     styles = std::make_unique<MainComponentStyles> (*this);
-    presetManager = std::make_unique<PresetManager> (this);
+    presetManager = std::make_unique<PresetManager> (this, this);
     presetManager->callback = &styles->getCallbacks();
 
     effectHistory = std::make_unique<EffectHistory> (user);
@@ -292,9 +294,10 @@ void GenericAppComponent::wireBaseImageLayer()
     auto* base = dynamic_cast<StaticImageLayer*> (layerManager->getLayer (0));
     if (base == nullptr && layerManager->getNumLayers() == 0)
     {
-        base = new StaticImageLayer();
+        auto owned = std::make_unique<StaticImageLayer>();
+        base = owned.get();
         base->layerCallback = this;
-        layerManager->addLayerOnTop (base);
+        layerManager->addLayerOnTop (std::move (owned));
     }
     if (base != nullptr)
     {

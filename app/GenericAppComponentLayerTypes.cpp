@@ -109,7 +109,7 @@ Layer* GenericAppComponent::addLayerFromPrototype (Layer* prototype, bool invali
     if (usesLayerSelection())
     {
         layer = createLayer (prototype);
-        layerManager->addLayerOnTop (layer);
+        layerManager->addLayerOnTop (std::unique_ptr<Layer> (layer));
     }
     else
     {

@@ -71,7 +71,7 @@ struct AutoPaintStack
         manager.callback = &scale;
         auto base = std::make_unique<StaticImageLayer>();
         base->setPhotograph (photo.get());
-        manager.addLayerOnTop (base.release());
+        manager.addLayerOnTop (std::move (base));
 
         seedSharedRandom (7);
         auto owned = std::make_unique<CorvellaAutoLayer>();
@@ -96,7 +96,7 @@ struct AutoPaintStack
         }
 
         layer->getEllipseAddon().getEllipses().push_back (EllipseAddon::makeDefaultEllipse (width, height, true));
-        manager.addLayerOnTop (owned.release());
+        manager.addLayerOnTop (std::move (owned));
     }
 
     /** A slider of the layer changed: it is dirty and the whole image renders. */

@@ -69,15 +69,15 @@ struct EffectStack
         manager.callback = &callback;
         auto base = std::make_unique<StaticImageLayer>();
         base->setPhotograph (photo.get());
-        manager.addLayerOnTop (base.release());
+        manager.addLayerOnTop (std::move (base));
 
         auto layer = std::make_unique<CorvellaBaseEffect>();
         effect = layer.get();
         effect->switchEffect (effectIndex);
-        manager.addLayerOnTop (layer.release());
+        manager.addLayerOnTop (std::move (layer));
 
         for (auto* className : { "CorvellaPaintLayer", "CorvellaColorizeLayer", "CorvellaAutoLayer", "CorvellaPaintLayer" })
-            manager.addLayerOnTop (LayerManager::createLayerByClassName (className).release());
+            manager.addLayerOnTop (LayerManager::createLayerByClassName (className));
 
         manager.render (nullptr, false, false);
     }

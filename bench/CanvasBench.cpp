@@ -64,7 +64,7 @@ void dragEvents (benchmark::State& state, int width, int height)
     LayerShell::install (&host);
 
     {
-        GenericAppDocument view;
+        GenericAppDocument view (&host);
         view.setSize (1200, 800);
         auto image = makeSxRef<SxImageRgbaBytes> (width, height);
         juce::Random random (7);

@@ -55,10 +55,10 @@ static void BM_LayerStackRegionRender (benchmark::State& state)
     manager.callback = &callback;
     auto base = std::make_unique<StaticImageLayer>();
     base->setPhotograph (photo.get());
-    manager.addLayerOnTop (base.release());
+    manager.addLayerOnTop (std::move (base));
 
     for (auto* className : { "CorvellaBaseEffect", "CorvellaPaintLayer", "CorvellaColorizeLayer", "CorvellaAutoLayer", "CorvellaPaintLayer" })
-        manager.addLayerOnTop (LayerManager::createLayerByClassName (className).release());
+        manager.addLayerOnTop (LayerManager::createLayerByClassName (className));
 
     // The first whole render makes every layer's image, as opening a photograph does.
     manager.render (nullptr, false, false);

@@ -19,7 +19,7 @@ struct ProjectBenchData
         benchpictures::fillPhotoLike (*original);
         auto base = std::make_unique<StaticImageLayer>();
         base->setPhotograph (original.get());
-        manager.addLayerOnTop (base.release());
+        manager.addLayerOnTop (std::move (base));
         colours.setColours ({ 0xff102030u, 0xff405060u, 0xff708090u });
         folder.createDirectory();
     }

@@ -105,7 +105,7 @@ struct Stack
         manager.callback = &shell;
         shell.base = new StaticImageLayer();
         shell.base->setPhotograph (shell.working.get());
-        manager.addLayerOnTop (shell.base);
+        manager.addLayerOnTop (std::unique_ptr<Layer> (shell.base));
         add (new CorvellaBaseEffect());
         if (! brushLayers)
             return;
@@ -133,7 +133,7 @@ struct Stack
     {
         layer->layerCallback = &shell;
         layer->randomize();
-        manager.addLayerOnTop (layer);
+        manager.addLayerOnTop (std::unique_ptr<Layer> (layer));
     }
 
     juce::ScopedJuceInitialiser_GUI gui; // panels and brush tools are components

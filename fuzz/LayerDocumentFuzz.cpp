@@ -17,7 +17,7 @@ LayerManager& makeStack (LayerManager& manager, SxImageRgbaBytes* photo)
 {
     auto base = std::make_unique<StaticImageLayer>();
     base->setPhotograph (photo);
-    manager.addLayerOnTop (base.release());
+    manager.addLayerOnTop (std::move (base));
     return manager;
 }
 

@@ -36,7 +36,7 @@ juce::MemoryBlock openAndSave (projectfiles::ProjectContents& contents, const ju
     LayerManager manager;
     auto base = std::make_unique<StaticImageLayer>();
     base->setPhotograph (contents.original.get());
-    manager.addLayerOnTop (base.release());
+    manager.addLayerOnTop (std::move (base));
     ColorHistoryAddon history;
     if (contents.set.getAllProperties().size() != 0)
     {

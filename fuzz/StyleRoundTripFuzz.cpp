@@ -20,7 +20,7 @@ juce::MemoryBlock applyAndSave (const stylefiles::ReadResult& style, SxImageRgba
     LayerManager manager;
     auto base = std::make_unique<StaticImageLayer>();
     base->setPhotograph (photo);
-    manager.addLayerOnTop (base.release());
+    manager.addLayerOnTop (std::move (base));
     if (style.kind == stylefiles::StyleKind::effect)
     {
         manager.restoreDocument (style.set, nullptr, nullptr);

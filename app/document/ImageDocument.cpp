@@ -72,9 +72,10 @@ public:
             return;
         component.releasePanelsFromStack();
         manager->removeAllLayers (true, true);
-        auto* base = new StaticImageLayer();
+        auto owned = std::make_unique<StaticImageLayer>();
+        auto* base = owned.get();
         base->layerCallback = &component;
-        manager->addLayerOnTop (base);
+        manager->addLayerOnTop (std::move (owned));
         base->setPhotograph (working);
         if (auto* view = component.getDocument())
         {

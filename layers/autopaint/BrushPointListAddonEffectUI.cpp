@@ -67,7 +67,7 @@ void BrushPointListAddonEffectUI::activate (SxTool* tool, bool flag)
     if (tool == nullptr || tool->isActive())
         return;
 
-    if (auto* shell = LayerShell::get())
+    if (auto* shell = owner != nullptr ? owner->getShell() : nullptr)
         shell->setActiveTool (tool, flag);
 }
 
@@ -121,7 +121,7 @@ void BrushPointListAddonEffectUI::createEffectPanel (SxLayoutComponent& containe
     applyBrushToTools (false);
 
     auto* chosen = lastTool == 1 ? eraseTool.get() : paintTool.get();
-    if (auto* shell = LayerShell::get())
+    if (auto* shell = owner != nullptr ? owner->getShell() : nullptr)
         shell->setActiveTool (chosen, false);
     if (owner != nullptr)
         owner->currentTool = chosen;

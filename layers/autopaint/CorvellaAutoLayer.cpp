@@ -149,7 +149,7 @@ void CorvellaAutoLayer::createControls()
 {
     Layer::createControls();
 
-    auto* shell = LayerShell::get();
+    auto* shell = getShell();
     if (shell != nullptr)
         shell->setRandomizeButtonVisible (false);
 
@@ -205,7 +205,7 @@ juce::Component* CorvellaAutoLayer::createAddonControls()
     if (eraseTool != nullptr)
         eraseTool->setTooltip ("Erase the original colors");
 
-    auto* shell = LayerShell::get();
+    auto* shell = getShell();
     auto activate = [this, shell] (SxTool* tool)
     {
         if (shell == nullptr || tool == nullptr)
@@ -247,7 +247,7 @@ void CorvellaAutoLayer::removeControls()
     // window's tool and must not touch the window from there.
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
-    if (auto* shell = LayerShell::get())
+    if (auto* shell = getShell())
         shell->setActiveTool (nullptr, false);
 }
 
@@ -268,7 +268,7 @@ void CorvellaAutoLayer::renderWholeRegionNow()
 {
     const auto region = wholeRegion();
 
-    if (auto* shell = LayerShell::get(); shell != nullptr && ! region.isEmpty())
+    if (auto* shell = getShell(); shell != nullptr && ! region.isEmpty())
         shell->renderRegion (&region, false);
 }
 

@@ -126,7 +126,7 @@ bool EllipseAddon::controlChanged (juce::Component* control)
             return false;
 
         const auto size = workingImageSize (owner);
-        auto* shell = LayerShell::get();
+        auto* shell = owner != nullptr ? owner->getShell() : nullptr;
         deselectAll();
         ellipseTool()->addEllipse (makeDefaultEllipse (size.x, size.y, shell != nullptr && shell->isHostMode (7)));
 
@@ -148,7 +148,7 @@ bool EllipseAddon::controlChanged (juce::Component* control)
     ellipseTool()->setHandlesHidden (false);
 
     if (! tool->isActive())
-        if (auto* shell = LayerShell::get())
+        if (auto* shell = owner != nullptr ? owner->getShell() : nullptr)
         {
             shell->setActiveTool (nullptr, false);
             shell->setActiveTool (tool.get(), false);
@@ -250,8 +250,8 @@ void EllipseAddon::dropTool()
     if (owner != nullptr)
         owner->removeTool (tool.get());
 
-    if (auto* shell = LayerShell::get())
-        shell->forgetTool (tool.get());
+    if (tool->shell != nullptr)
+        tool->shell->forgetTool (tool.get());
 
     tool.reset();
 }

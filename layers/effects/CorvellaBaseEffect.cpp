@@ -170,7 +170,7 @@ void CorvellaBaseEffect::addEffectSelector (SxMainTabComponent& page)
 
     for (int i = 0; i < effectCount; ++i)
     {
-        auto* button = effectButtons.add (new SxImageButton (buttonLooks[i].name));
+        auto* button = effectButtons.add (std::make_unique<SxImageButton> (buttonLooks[i].name));
         button->setTooltip (buttonLooks[i].tooltip);
         button->addListener (this);
         divider->addAndMakeVisible (button);
@@ -255,7 +255,7 @@ void CorvellaBaseEffect::addOwnRows (SxMainTabComponent& page)
 void CorvellaBaseEffect::createControls()
 {
     Layer::createControls();
-    auto* shell = LayerShell::get();
+    auto* shell = getShell();
 
     if (shell != nullptr)
     {
@@ -354,7 +354,7 @@ void CorvellaBaseEffect::switchEffect (int index)
     if (panelShown)
         createControls();
 
-    auto* shell = LayerShell::get();
+    auto* shell = getShell();
 
     if (shell != nullptr)
         shell->setPanelTitle (panelTitleFor (getCurrentEffect()));

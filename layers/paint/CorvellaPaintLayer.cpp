@@ -166,7 +166,7 @@ void CorvellaPaintLayer::createControls()
 {
     Layer::createControls();
 
-    if (auto* shell = LayerShell::get())
+    if (auto* shell = getShell())
     {
         shell->setPanelTitle ("BRUSH : " + getTypeName() + " Layer");
         shell->setRandomizeButtonVisible (false);
@@ -390,7 +390,7 @@ void CorvellaPaintLayer::updateColourSelection()
 
 void CorvellaPaintLayer::paintPreview (SxTool*, juce::Graphics& g, CanvasView* view, const SxRectF&)
 {
-    auto* shell = LayerShell::get();
+    auto* shell = getShell();
     if (view == nullptr || ! selectionOverlayImage.isValid() || (shell != nullptr && shell->isShowingOriginal()))
         return;
     const auto bounds = view->getImageBoundsInView();

@@ -54,12 +54,12 @@ Layer::~Layer()
 //==============================================================================
 void Layer::deleteTools()
 {
-    auto* shell = LayerShell::get();
-
+    // Each tool remembers the shell it was added under: a layer that outlives
+    // its stack (a prototype, an undo copy) still tells the right one.
     for (auto* tool : tools)
     {
-        if (shell != nullptr)
-            shell->forgetTool (tool);
+        if (tool->shell != nullptr)
+            tool->shell->forgetTool (tool);
 
         delete tool;
     }
@@ -148,8 +148,18 @@ juce::String Layer::getName() const
     return name.isEmpty() ? getTypeName() : name;
 }
 
+LayerShell* Layer::getShell() const noexcept
+{
+    if (manager != nullptr)
+        return manager->getShell();
+    return parent != nullptr ? parent->getShell() : nullptr;
+}
+
 void Layer::addTool (SxTool* tool)
 {
+    if (tool != nullptr)
+        if (auto* shell = getShell())
+            tool->shell = shell;
     tools.add (tool);
     currentTool = tools.getFirst();
 }
@@ -176,7 +186,7 @@ void Layer::selectTool (SxTool* tool, bool flag)
         return;
     }
 
-    if (auto* shell = LayerShell::get())
+    if (auto* shell = getShell())
         shell->setActiveTool (tool, flag);
 
     currentTool = tool;
@@ -205,7 +215,7 @@ void Layer::createTabs()
 
     for (int i = 0; i < count; ++i)
     {
-        auto* tab = tabs.add (new SxMainTabComponent (tabPageWidth, header ? 1 : 0));
+        auto* tab = tabs.add (std::make_unique<SxMainTabComponent> (tabPageWidth, header ? 1 : 0));
         tab->setName (juce::String (i));
         tab->setBounds (0, 0, tabPageWidth, tabPageHeight);
         tab->setVisible (i == 0);
@@ -239,7 +249,7 @@ juce::Array<SxMainTabComponent*> Layer::getTabs() const
 
 juce::Component* Layer::getControlContainer()
 {
-    auto* shell = LayerShell::get();
+    auto* shell = getShell();
     return shell != nullptr ? shell->getControlContainer() : nullptr;
 }
 
@@ -390,7 +400,7 @@ void Layer::prepareWorkImage (RenderContext& context)
 
 void Layer::renderRegion (const SxRectF& box, bool flag)
 {
-    if (auto* shell = LayerShell::get())
+    if (auto* shell = getShell())
         shell->renderRegion (&box, flag);
 }
 

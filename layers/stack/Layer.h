@@ -18,6 +18,7 @@ class CanvasView;
 class LayerCallback;
 class LayerItem;
 class LayerManager;
+class LayerShell;
 class SxComponent;
 class SxMainTabComponent;
 
@@ -132,6 +133,10 @@ public:
     virtual void addUndoPoint (int kind = 0, int flags = 0);
 
     virtual juce::Array<SxMainTabComponent*> getTabs() const;
+
+    /** The shell of the stack that holds the layer (through its parent, for a
+        sub-layer); null for a layer in no stack or in a stack without one. */
+    LayerShell* getShell() const noexcept;
 
     /** The shell's component that hosts the layers' control panels. */
     virtual juce::Component* getControlContainer();

@@ -13,7 +13,7 @@ juce::Array<Layer*>& prototypes()
 }
 } // namespace
 
-LayerManager::LayerManager() = default;
+LayerManager::LayerManager (LayerShell* shellToUse) : shell (shellToUse) {}
 
 LayerManager::~LayerManager()
 {
@@ -34,12 +34,13 @@ void LayerManager::passGate()
         structuralGate();
 }
 
-void LayerManager::adopt (Layer* layer, int index)
+void LayerManager::adopt (std::unique_ptr<Layer> owned, int index)
 {
+    auto* layer = owned.get();
     jassert (layer != nullptr && findLayer (layer) == getNumLayers());
     layer->manager = this;
     index = juce::jlimit (0, getNumLayers(), index);
-    layers.insert (layers.begin() + index, std::unique_ptr<Layer> (layer));
+    layers.insert (layers.begin() + index, std::move (owned));
     layer->joinedStack();
 }
 
@@ -102,7 +103,7 @@ void LayerManager::addLayer (std::unique_ptr<Layer> layer)
         anchor = anchor->parent;
 
     const int anchorIndex = anchor != nullptr ? findLayer (anchor) : getNumLayers();
-    adopt (layer.release(), anchorIndex < getNumLayers() ? anchorIndex + 1 : getNumLayers());
+    adopt (std::move (layer), anchorIndex < getNumLayers() ? anchorIndex + 1 : getNumLayers());
 }
 
 juce::Array<Layer*> LayerManager::getLayers() const
@@ -219,7 +220,7 @@ void LayerManager::keepBackgroundEffectFirst()
 
     passGate();
     auto taken = takeAt (findLayer (effect));
-    adopt (taken.release(), 1);
+    adopt (std::move (taken), 1);
 }
 
 bool LayerManager::hasVisibleLayerAbove (Layer* layer)
@@ -298,25 +299,25 @@ void LayerManager::setPendingRenderContext (const RenderContext& context)
 }
 
 //==============================================================================
-void LayerManager::addLayerOnTop (Layer* layer)
+void LayerManager::addLayerOnTop (std::unique_ptr<Layer> layer)
 {
     if (layer == nullptr)
         return;
 
     passGate();
-    adopt (layer, getNumLayers());
+    adopt (std::move (layer), getNumLayers());
 }
 
-void LayerManager::insertLayerAt (Layer* layer, int index)
+void LayerManager::insertLayerAt (std::unique_ptr<Layer> layer, int index)
 {
     if (layer == nullptr)
         return;
 
     passGate();
-    adopt (layer, index + 1);
+    adopt (std::move (layer), index + 1);
 }
 
-std::unique_ptr<Layer> LayerManager::insertLayerBelow (Layer* layer, Layer* other)
+std::unique_ptr<Layer> LayerManager::insertLayerBelow (std::unique_ptr<Layer> layer, Layer* other)
 {
     if (layer == nullptr)
         return {};
@@ -325,10 +326,10 @@ std::unique_ptr<Layer> LayerManager::insertLayerBelow (Layer* layer, Layer* othe
     const int position = other != nullptr ? findLayer (other) : getNumLayers();
 
     if (position >= getNumLayers())
-        return std::unique_ptr<Layer> (layer);
+        return layer;
 
     passGate();
-    adopt (layer, position);
+    adopt (std::move (layer), position);
     return {};
 }
 
@@ -347,7 +348,8 @@ std::unique_ptr<Layer> LayerManager::replaceFirstUserLayer (Layer* layer, bool d
 
     if (layer != nullptr)
     {
-        adopt (layer, getNumLayers());
+        // The layer may be a prototype that its owner takes back out (see the header).
+        adopt (std::unique_ptr<Layer> (layer), getNumLayers());
         layer->setNeedsRender (true);
     }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 class Layer;
+class LayerShell;
 
 /** The layer stack of one document: index 0 holds the base image layer, the
     user's layers follow bottom to top. The manager owns its layers, keeps the
@@ -33,8 +34,15 @@ class Layer;
 class LayerManager
 {
 public:
-    LayerManager();
+    /** shell: the application's services for this stack (not owned; it must
+        outlive the stack); null makes a stack without an application. */
+    explicit LayerManager (LayerShell* shell = nullptr);
     virtual ~LayerManager();
+
+    /** The shell this stack was given, or null. */
+    LayerShell* getShell() const noexcept { return shell; }
+    /** Gives the stack its shell (not owned); null leaves it without one. */
+    void setShell (LayerShell* newShell) noexcept { shell = newShell; }
 
     //==============================================================================
     virtual void resetAll();
@@ -122,18 +130,20 @@ public:
     void setRenderBrush (const BrushSettings& copy) { renderBrush = copy; }
 
     //==============================================================================
-    /** Sets the layer's manager and appends it at the top. Takes ownership. */
-    void addLayerOnTop (Layer* layer);
+    /** Sets the layer's manager and appends it at the top. */
+    void addLayerOnTop (std::unique_ptr<Layer> layer);
 
-    /** Inserts directly above the layer at index (at index + 1). Takes ownership. */
-    void insertLayerAt (Layer* layer, int index);
+    /** Inserts directly above the layer at index (at index + 1). */
+    void insertLayerAt (std::unique_ptr<Layer> layer, int index);
 
     /** Inserts directly below other; when other is not in the stack the layer is
         not inserted and is handed back to the caller. */
-    std::unique_ptr<Layer> insertLayerBelow (Layer* layer, Layer* other);
+    std::unique_ptr<Layer> insertLayerBelow (std::unique_ptr<Layer> layer, Layer* other);
 
     /** Takes (or, with deleteOld, deletes) the layer at index 1, then appends the
-        given layer on top, dirty. Returns the old layer when not deleted. */
+        given layer on top, dirty. Returns the old layer when not deleted. The stack
+        owns the given layer from then on, unless its caller lends it (the main
+        component lends its prototypes and releases them when they come back). */
     std::unique_ptr<Layer> replaceFirstUserLayer (Layer* layer, bool deleteOld);
 
     /** Deletes the layer (removing its controls first) and marks the dependent layers that were above it. */
@@ -193,7 +203,7 @@ public:
 
 private:
     void passGate();
-    void adopt (Layer* layer, int index);
+    void adopt (std::unique_ptr<Layer> layer, int index);
     std::unique_ptr<Layer> takeAt (int index);
     void markDependentsFrom (int lowestIndex);
     std::unique_ptr<Layer> createStoredLayer (const juce::String& className, LayerCallback* layerCallback);
@@ -210,6 +220,7 @@ private:
         below can give its unchanged result; 0 otherwise. Takes the note. */
     int takeFirstChangedLayer (const SxRectF* box);
 
+    LayerShell* shell = nullptr;
     std::unique_ptr<RenderContext> pendingContext;
     BrushSettings ownBrushSettings;
     BrushSettings* brushSettings = &ownBrushSettings;

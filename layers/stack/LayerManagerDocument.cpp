@@ -83,7 +83,7 @@ void LayerManager::appendStoredLayers (const SxPropertySet& set, int first, int 
             continue;
 
         load (*layer, index);
-        addLayerOnTop (layer.release());
+        addLayerOnTop (std::move (layer));
     }
 }
 
@@ -168,10 +168,7 @@ bool LayerManager::reloadInPlace (const SxPropertySet& set, int count, const Lay
     layers[(size_t) active]->loadFromPropertySet (settings, options);
 
     if (callback != nullptr)
-    {
-        auto* shell = LayerShell::get();
         callback->requestRender (shell != nullptr && shell->showsRenderIndicator(), nullptr);
-    }
 
     return true;
 }
@@ -227,7 +224,6 @@ bool LayerManager::saveToPreset (SxPropertySet& set)
 bool LayerManager::restoreFromPreset (const SxPropertySet& set, LayerCallback* layerCallback)
 {
     const int count = juce::jlimit (0, maxStoredLayers, set.getIntValue ("LayerCount", 0));
-    auto* shell = LayerShell::get();
     const int limit = shell != nullptr ? shell->getMaxLayerCount() : -1;
 
     if (limit >= 0 && (getNumLayers() - 1) + count > limit)

@@ -8,13 +8,14 @@ class ColorHistoryAddon;
 class SxTool;
 
 /** The main component's services that layers and the layer manager reach
-    without a LayerCallback: the shell implements these and installs itself;
-    layer tests install a fake. Everything here runs on the message thread,
-    except that nothing here is called from a render.
+    without a LayerCallback. Whoever makes a LayerManager hands it its shell
+    (the main component, or a test's fake); a layer reaches it through its
+    manager (Layer::getShell), a tool through the layer that holds it, so two
+    stacks in one process each reach their own. Everything here runs on the
+    message thread, except that nothing here is called from a render.
 
-    While none is installed the answers are those of a stack without an
-    application: no layer limit, no indicator, no container, and renders and
-    tool changes do nothing.
+    A stack without a shell answers as one without an application: no layer
+    limit, no indicator, no container, and renders and tool changes do nothing.
 */
 class LayerShell
 {
@@ -69,9 +70,12 @@ public:
     /** The layer rebuilt its panel while it is shown: put its new pages in place of the old. */
     virtual void showLayerPanel (class Layer* layer) {}
 
-    /** The installed shell, or null. */
+    /** Deprecated: the process-wide shell, kept only for the two stroke-recording
+        add-ons until they reach theirs through their layer; nothing else calls it.
+        Null while none is installed. */
     static LayerShell* get();
 
-    /** Installs a shell (not owned; it must outlive its use); null removes it. */
+    /** Installs the process-wide shell for get() (not owned; it must outlive its
+        use); null removes it. */
     static void install (LayerShell* shell);
 };

@@ -59,6 +59,6 @@ void SxTool::updateToolUI()
 
 void SxTool::buttonClicked (juce::Button*)
 {
-    if (auto* shell = LayerShell::get())
+    if (shell != nullptr)
         shell->setActiveTool (active ? nullptr : this, false);
 }

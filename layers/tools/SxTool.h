@@ -9,6 +9,7 @@
 #include <memory>
 
 class GenericAppDocument;
+class LayerShell;
 
 /** The base of every canvas tool as the layers hold it: the tool's button on a
     tool strip, its options panel, its activation and the hooks through which
@@ -71,6 +72,10 @@ public:
     /** The view the tool works on; the view sets itself before every event.
         Only the workspace's tools look through it (the layers never do). */
     GenericAppDocument* document = nullptr;
+    /** The shell of the stack whose layer the tool was added to (Layer::addTool);
+        null until then or in a stack without one. Not owned. */
+    LayerShell* shell = nullptr;
+
     /** The second activation listener, set by the owner. Not owned. */
     SxToolCallback* ownerCallback = nullptr;
 

@@ -125,7 +125,7 @@ struct Stack
         manager.callback = &callback;
         auto base = std::make_unique<StaticImageLayer>();
         base->setPhotograph (&photo);
-        manager.addLayerOnTop (base.release());
+        manager.addLayerOnTop (std::move (base));
     }
 
     template <class LayerType>
@@ -134,7 +134,7 @@ struct Stack
         auto layer = std::make_unique<LayerType>();
         layer->layerCallback = &callback;
         auto& raw = *layer;
-        manager.addLayerOnTop (layer.release());
+        manager.addLayerOnTop (std::move (layer));
         return raw;
     }
 

@@ -54,10 +54,10 @@ TEST (BrushSettings, AddOnsReadAndWriteTheirStacksBrush)
 {
     layertest::FakeLayerShell shell;
     const auto photo = greyPhoto();
-    layertest::Stack stack (photo.get());
+    layertest::Stack stack (photo.get(), &shell);
     auto paint = std::make_unique<CorvellaPaintLayer>();
     auto* painter = paint.get();
-    stack.manager.addLayerOnTop (paint.release());
+    stack.manager.addLayerOnTop (std::move (paint));
 
     stack.manager.getBrushSettings().paint.size = 64.0f;
     EXPECT_EQ (painter->getAddon()->paintBrush().size, 64.0f);
@@ -77,7 +77,7 @@ TEST (BrushSettings, ARenderWorksFromTheCopyTakenWhenItWasRequested)
     layertest::Stack stack (photo.get());
     auto reader = std::make_unique<BrushReadingLayer>();
     auto* layer = reader.get();
-    stack.manager.addLayerOnTop (reader.release());
+    stack.manager.addLayerOnTop (std::move (reader));
     auto& brush = stack.manager.getBrushSettings();
 
     brush.paint.opacity = 0.5f;
@@ -99,14 +99,14 @@ TEST (BrushSettings, ANewAutoPaintLayerStartsOnTheEraseToolAndALoadedOneKeepsIts
 {
     layertest::FakeLayerShell shell;
     const auto photo = greyPhoto();
-    layertest::Stack stack (photo.get());
+    layertest::Stack stack (photo.get(), &shell);
     auto& mask = stack.manager.getBrushSettings().mask;
     ASSERT_TRUE (mask.paintToolWasActive);
 
     // Made without a stack (a style preview's worker makes them too), the layer changes nothing.
     auto fresh = std::make_unique<CorvellaAutoLayer>();
     EXPECT_TRUE (mask.paintToolWasActive);
-    stack.manager.addLayerOnTop (fresh.release());
+    stack.manager.addLayerOnTop (std::move (fresh));
     EXPECT_FALSE (mask.paintToolWasActive);
     EXPECT_TRUE (mask.eraseToolWasActive);
 

@@ -119,15 +119,16 @@ inline StackLayers buildStack (LayerManager& manager, RenderingShell& shell, con
 {
     const int width = shell.photo->width, height = shell.photo->height;
     shell.manager = &manager;
+    manager.setShell (&shell);
     StackLayers layers;
 
     auto base = std::make_unique<StaticImageLayer>();
     base->setPhotograph (shell.photo.get());
-    manager.addLayerOnTop (base.release());
+    manager.addLayerOnTop (std::move (base));
 
     layers.effect = new CorvellaBaseEffect();
     layers.effect->layerCallback = &shell;
-    manager.addLayerOnTop (layers.effect);
+    manager.addLayerOnTop (std::unique_ptr<Layer> (layers.effect));
 
     auto* autoPaint = layers.autoPaint = new CorvellaAutoLayer();
     autoPaint->layerCallback = &shell;
@@ -141,7 +142,7 @@ inline StackLayers buildStack (LayerManager& manager, RenderingShell& shell, con
         autoPaint->getBrushAddon().strokes.add (s);
     }
     autoPaint->getEllipseAddon().getEllipses().push_back (EllipseAddon::makeDefaultEllipse (width, height, true));
-    manager.addLayerOnTop (autoPaint);
+    manager.addLayerOnTop (std::unique_ptr<Layer> (autoPaint));
 
     int seed = 1;
     for (int style : { (int) PaintBlendMode::tint, (int) PaintBlendMode::tone, (int) PaintBlendMode::multiply })
@@ -154,7 +155,7 @@ inline StackLayers buildStack (LayerManager& manager, RenderingShell& shell, con
             for (auto& stroke : layer->getAddon()->strokes)
                 stroke.strokeStyle = stroke.strokeStyle == 1 ? 1 : 2;
         layer->strokesDirty = true;
-        manager.addLayerOnTop (layer);
+        manager.addLayerOnTop (std::unique_ptr<Layer> (layer));
         layers.top = layer;
     }
     return layers;

@@ -27,7 +27,7 @@ struct DocumentTest : public ::testing::Test
 
     StandInPrototypes prototypes;
     FakeLayerShell shell;
-    Stack stack;
+    Stack stack { nullptr, &shell };
     StandInLayer* paint = nullptr;
     StandInLayer* colorize = nullptr;
 };
@@ -293,9 +293,10 @@ TEST_F (DocumentTest, SettingsWithoutAnXmlFormAreReportedNotWrittenAsComplete)
         }
     };
 
-    auto* huge = new HugeImageLayer();
+    auto owned = std::make_unique<HugeImageLayer>();
+    auto* huge = owned.get();
     huge->selected = true;
-    stack.manager.addLayerOnTop (huge);
+    stack.manager.addLayerOnTop (std::move (owned));
 
     SxPropertySet document, style;
     EXPECT_FALSE (stack.manager.saveDocument (document, nullptr));

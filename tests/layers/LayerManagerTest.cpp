@@ -139,12 +139,12 @@ TEST_F (ManagerTest, InsertBelowALayerOutsideTheStackHandsTheLayerBack)
     auto stranger = makeStandIn ("CorvellaAutoLayer");
     auto below = makeStandIn ("CorvellaColorizeLayer");
     auto* belowRaw = below.get();
-    EXPECT_EQ (stack.manager.insertLayerBelow (below.release(), top), nullptr);
+    EXPECT_EQ (stack.manager.insertLayerBelow (std::move (below), top), nullptr);
     EXPECT_EQ (stack.manager.findLayer (belowRaw), 1);
 
     auto homeless = makeStandIn ("CorvellaColorizeLayer");
     auto* homelessRaw = homeless.get();
-    auto back = stack.manager.insertLayerBelow (homeless.release(), stranger.get());
+    auto back = stack.manager.insertLayerBelow (std::move (homeless), stranger.get());
     EXPECT_EQ (back.get(), homelessRaw);
     EXPECT_EQ (stack.manager.getNumLayers(), 3);
 }
@@ -202,9 +202,9 @@ TEST_F (ManagerTest, StructuralOperationsPassTheGateFirst)
     struct Case { const char* name; std::function<void()> operation; };
     std::vector<Case> cases {
         { "addLayer", [&] { stack.manager.addLayer (makeStandIn ("CorvellaAutoLayer")); } },
-        { "addLayerOnTop", [&] { stack.manager.addLayerOnTop (makeStandIn ("CorvellaAutoLayer").release()); } },
-        { "insertLayerAt", [&] { stack.manager.insertLayerAt (makeStandIn ("CorvellaAutoLayer").release(), 0); } },
-        { "insertLayerBelow", [&] { stack.manager.insertLayerBelow (makeStandIn ("CorvellaAutoLayer").release(), first); } },
+        { "addLayerOnTop", [&] { stack.manager.addLayerOnTop (makeStandIn ("CorvellaAutoLayer")); } },
+        { "insertLayerAt", [&] { stack.manager.insertLayerAt (makeStandIn ("CorvellaAutoLayer"), 0); } },
+        { "insertLayerBelow", [&] { stack.manager.insertLayerBelow (makeStandIn ("CorvellaAutoLayer"), first); } },
         { "keepBackgroundEffectFirst", [&] { stack.manager.keepBackgroundEffectFirst(); } },
         { "detachLayer", [&] { stack.manager.detachLayer (second); } },
         { "deleteLayer", [&] { stack.manager.deleteLayer (first); } },

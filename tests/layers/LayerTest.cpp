@@ -145,8 +145,10 @@ TEST (Layer, ControlChangesAndImageNewsReachEveryAddOn)
 TEST (Layer, ToolsFollowTheOrderAddedAndDeletedToolsAreForgottenByTheShell)
 {
     FakeLayerShell shell;
+    LayerManager stack (&shell);
     int deletions = 0;
     auto layer = newPaint();
+    layer->manager = &stack;
     auto* first = new FakeTool (&deletions);
     auto* second = new FakeTool (&deletions);
     layer->addTool (first);
@@ -170,7 +172,9 @@ TEST (Layer, ToolsFollowTheOrderAddedAndDeletedToolsAreForgottenByTheShell)
 TEST (Layer, SelectToolAsksTheShellUnlessTheToolIsAlreadyActive)
 {
     FakeLayerShell shell;
+    LayerManager stack (&shell);
     auto layer = makePaint();
+    layer.manager = &stack;
     FakeTool idle, active;
     active.active = true;
 
@@ -296,7 +300,9 @@ TEST (Layer, RenderAndRequestInvalidatesAndAsksForTheWholeImageOrTheBox)
 TEST (Layer, RenderAllDoesNothingWithoutAnImage)
 {
     FakeLayerShell shell;
+    LayerManager stack (&shell);
     auto layer = makePaint();
+    layer.manager = &stack;
     layer.renderAll (false);
     EXPECT_TRUE (shell.regions.empty());
 

@@ -144,16 +144,16 @@ inline StandInLayer* addSubLayer (Layer& parent, const juce::String& className)
     return sub;
 }
 
-/** A manager with its callback and a base layer showing photo (when given). */
+/** A manager with its callback, its shell (when given) and a base layer showing photo (when given). */
 struct Stack
 {
-    explicit Stack (SxImageRgbaBytes* photo = nullptr)
+    explicit Stack (SxImageRgbaBytes* photo = nullptr, LayerShell* shell = nullptr) : manager (shell)
     {
         manager.callback = &callback;
         auto base = std::make_unique<StaticImageLayer>();
         base->setPhotograph (photo);
         baseLayer = base.get();
-        manager.addLayerOnTop (base.release());
+        manager.addLayerOnTop (std::move (base));
     }
 
     /** Adds a stand-in of that class on top and returns it. */
@@ -162,7 +162,7 @@ struct Stack
         auto layer = makeStandIn (className);
         auto* raw = layer.get();
         layer->layerCallback = &layerCallback;
-        manager.addLayerOnTop (layer.release());
+        manager.addLayerOnTop (std::move (layer));
         return raw;
     }
 

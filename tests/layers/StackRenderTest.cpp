@@ -74,7 +74,7 @@ TEST (StackRender, RenderContract)
           {
               auto effect = std::make_unique<StandInLayer> ("CorvellaBaseEffect", "Background Effect", 0xff000000u, true, true);
               auto* raw = effect.get();
-              t.stack.manager.addLayerOnTop (effect.release());
+              t.stack.manager.addLayerOnTop (std::move (effect));
               auto result = t.stack.manager.render (nullptr, false, true);
               EXPECT_EQ (raw->overlayRenders, 1);
               ASSERT_NE (raw->workImage, nullptr);

@@ -87,7 +87,7 @@ struct ViewFixture
     }
 
     RecordingCanvasHost host;
-    GenericAppDocument view;
+    GenericAppDocument view { &host };
     SxRef<SxImageRgbaBytes> image;
     juce::Point<float> pressPoint;
 };

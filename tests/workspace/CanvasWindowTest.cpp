@@ -84,7 +84,7 @@ struct WindowFixture
 
     testsupport::RecordingKitShell shell;
     PaintingHost host;
-    GenericAppDocument view;
+    GenericAppDocument view { &host };
     SxRef<SxImageRgbaBytes> image;
 };
 } // namespace

@@ -305,11 +305,16 @@ struct AnsweringMessageBox final : platform::MessageBox
     juce::StringArray titles;
 };
 
-/** The application's reset, counted. */
+/** The application's reset, counted; the stack's shell while it lives. */
 struct ResettingShell final : LayerShell
 {
-    ResettingShell() { install (this); }
-    ~ResettingShell() override { install (nullptr); }
+    explicit ResettingShell (LayerManager& stackToServe) : stack (stackToServe), previous (stackToServe.getShell())
+    {
+        stack.setShell (this);
+    }
+    ~ResettingShell() override { stack.setShell (previous); }
+    LayerManager& stack;
+    LayerShell* const previous;
     int getMaxLayerCount() const override { return 10; }
     bool showsRenderIndicator() const override { return false; }
     void renderRegion (const SxRectF*, bool) override {}
@@ -325,7 +330,7 @@ struct ResettingShell final : LayerShell
 TEST_F (ListFixture, ResetLayersAsksAndCancelChangesNothing)
 {
     AnsweringMessageBox box;
-    ResettingShell resetting;
+    ResettingShell resetting { stack.manager };
     addRow ("CorvellaPaintLayer");
     SxPopoverComboBox menu ("duplicateLayerPopoverBox", 150, 150, false);
 

@@ -60,7 +60,7 @@ struct ListFixture : ::testing::Test
 {
     StandInPrototypes prototypes;
     FakeLayerShell shell;
-    Stack stack;
+    Stack stack { nullptr, &shell };
     ListMainCallback main;
     LayerController list { &stack.manager };
 

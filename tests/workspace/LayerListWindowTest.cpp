@@ -80,7 +80,7 @@ struct ListWindow
     StandInPrototypes prototypes;
     FakeLayerShell layerShell;
     testsupport::RecordingKitShell shell;
-    Stack stack;
+    Stack stack { nullptr, &layerShell };
     ListMainCallback main;
     LayerController list { &stack.manager };
     int gatePasses = 0;

@@ -157,7 +157,7 @@ void BrushAddon::dropTool (std::unique_ptr<SxBrushTool>& tool)
     if (owner != nullptr)
         owner->removeTool (tool.get());
 
-    if (auto* shell = LayerShell::get())
+    if (auto* shell = tool->shell)
     {
         if (tool->isActive())
             shell->setActiveTool (nullptr, false);

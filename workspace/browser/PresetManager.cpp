@@ -20,7 +20,10 @@ void saveSettings (const juce::String& key, const juce::var& value)
 }
 } // namespace
 
-PresetManager::PresetManager (StyleBrowserServices* browserServices) : services (browserServices) {}
+PresetManager::PresetManager (StyleBrowserServices* browserServices, LayerShell* shellToUse)
+    : services (browserServices), shell (shellToUse)
+{
+}
 
 PresetManager::~PresetManager()
 {
@@ -45,7 +48,7 @@ void PresetManager::handleCommandMessage (int)
 
 bool PresetManager::showsCategoryBar() const
 {
-    if (auto* shell = LayerShell::get())
+    if (shell != nullptr)
         if (shell->isHostMode (2) || shell->isHostMode (9) || shell->isHostMode (10))
             return false;
     return callback != nullptr && callback->getCategoryNames().size() > 1;

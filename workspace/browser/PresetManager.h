@@ -9,6 +9,7 @@
 #include "workspace/browser/PresetSegmentController.h"
 
 class Layer;
+class LayerShell;
 class StyleBrowserServices;
 
 /** How the style browser reaches the main component. Every operation does
@@ -57,8 +58,9 @@ class PresetManager : public juce::Component,
                       public SxScrollerCallback
 {
 public:
-    /** services: what the browser asks of the main component (not owned; null answers as without a photo). */
-    explicit PresetManager (StyleBrowserServices* services);
+    /** services: what the browser asks of the main component (not owned; null answers as without a photo);
+        shell: the application's services, for the host kind (not owned; null: no host). */
+    explicit PresetManager (StyleBrowserServices* services, LayerShell* shell = nullptr);
     ~PresetManager() override;
 
     PresetManagerCallback* callback = nullptr;
@@ -127,6 +129,7 @@ public:
 
 protected:
     StyleBrowserServices* const services;
+    LayerShell* const shell;
 
     // The category variant builds its own first panel from these parts.
     void timerCallback (int timerId) override;

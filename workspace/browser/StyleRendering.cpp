@@ -22,7 +22,7 @@ SxRef<SxImageRgbaBytes> renderEffectStyle (const SxPropertySet& set, SxImageRgba
 
     auto base = std::make_unique<StaticImageLayer>();
     base->setPhotograph (&photo);
-    manager.addLayerOnTop (base.release());
+    manager.addLayerOnTop (std::move (base));
     manager.restoreDocument (set, &callback, nullptr);
     if (manager.getNumLayers() < 2)
         return {};

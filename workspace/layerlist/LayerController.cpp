@@ -44,7 +44,8 @@ std::vector<Layer*>& LayerController::subLayerEffectRegistry()
 }
 
 LayerController::LayerController (LayerManager* managerToUse)
-    : maxLayerCount (LayerShell::get() != nullptr ? LayerShell::get()->getMaxLayerCount() : -1),
+    : maxLayerCount (managerToUse != nullptr && managerToUse->getShell() != nullptr
+                         ? managerToUse->getShell()->getMaxLayerCount() : -1),
       manager (managerToUse)
 {
     setComponentID ("layerContainer");
@@ -254,7 +255,7 @@ LayerItem* LayerController::addLayerItem (Layer* layer, int where)
     }
     else if (manager != nullptr)
     {
-        manager->addLayerOnTop (layer);
+        manager->addLayerOnTop (std::unique_ptr<Layer> (layer));
     }
 
     items.insert (rowIndex, item);
@@ -594,15 +595,15 @@ void LayerController::moveItems (int index, LayerItem* dragged)
     if (index < items.size() - 1)
     {
         if (auto* above = items[index + 1]->getLayer())
-            detached = manager->insertLayerBelow (detached.release(), above);
+            detached = manager->insertLayerBelow (std::move (detached), above);
 
         // A row above without a layer leaves nothing to insert below: keep the layer on top.
         if (detached != nullptr)
-            manager->addLayerOnTop (detached.release());
+            manager->addLayerOnTop (std::move (detached));
     }
     else
     {
-        manager->addLayerOnTop (detached.release());
+        manager->addLayerOnTop (std::move (detached));
     }
 
     int y = 0;
@@ -852,12 +853,12 @@ void LayerController::rebuildStackFromRows()
     for (auto* item : items)
         for (auto& owned : detached)
             if (owned.get() == item->getLayer())
-                manager->addLayerOnTop (owned.release());
+                manager->addLayerOnTop (std::move (owned));
 
     // Layers without a row stay in the stack rather than being lost.
     for (auto& owned : detached)
         if (owned != nullptr)
-            manager->addLayerOnTop (owned.release());
+            manager->addLayerOnTop (std::move (owned));
 }
 
 void LayerController::mouseUp (const juce::MouseEvent& e)
@@ -1053,7 +1054,7 @@ void LayerController::popoverItemChosen (SxPopoverComboBox* box, int index)
     {
         if (platform::MessageBox::get().askOkCancel (platform::MessageBox::Icon::warning, "Reset Layers?",
                                                      "This will clear your layers and set them to the defaults"))
-            if (auto* shell = LayerShell::get())
+            if (auto* shell = manager != nullptr ? manager->getShell() : nullptr)
                 shell->resetProjectForNewImage (true);
     }
     else if (index == 2 && delegate != nullptr)
@@ -1095,7 +1096,7 @@ void LayerController::duplicateSelectedLayers()
         const int k = items.indexOf (sourceRow);
         auto copy = makeCopy (*sourceRow->getLayer());
         auto* copied = copy.get();
-        manager->insertLayerAt (copy.release(), k + 1);
+        manager->insertLayerAt (std::move (copy), k + 1);
 
         auto* row = copied->createLayerItem();
 

@@ -210,7 +210,7 @@ void LayerItem::controlChanged (juce::Component* control)
             // that follows only recomposes, so the shell may leave its indicator off.
             if (shown->manager != nullptr && ! shown->manager->invalidateAbove (shown, false)
                 && (! shown->isVisible() || ! shown->needsRender()))
-                if (auto* shell = LayerShell::get())
+                if (auto* shell = shown->getShell())
                     shell->suppressRenderIndicatorOnce();
 
             stack->requestRender (nullptr);

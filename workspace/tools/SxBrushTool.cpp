@@ -197,8 +197,8 @@ void SxBrushTool::stamp (juce::Point<float> p)
 
 void SxBrushTool::renderArea (const SxRectF& area)
 {
-    if (auto* shell = LayerShell::get())
-        shell->renderRegion (&area, false);
+    if (auto* target = findShell())
+        target->renderRegion (&area, false);
 }
 
 void SxBrushTool::toolMouseDown (const juce::MouseEvent& e)

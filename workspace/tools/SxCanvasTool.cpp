@@ -35,11 +35,18 @@ void SxCanvasTool::repaintDocument()
         document->repaint();
 }
 
+LayerShell* SxCanvasTool::findShell() const noexcept
+{
+    if (shell != nullptr)
+        return shell;
+    return document != nullptr ? document->getShell() : nullptr;
+}
+
 bool SxCanvasTool::gesturesAllowed() const
 {
-    const auto* shell = LayerShell::get();
-    return document != nullptr && shell != nullptr
-           && (shell->isHostMode (firstTouchHostKind) || shell->isHostMode (lastTouchHostKind));
+    const auto* viewShell = document != nullptr ? document->getShell() : nullptr;
+    return viewShell != nullptr
+           && (viewShell->isHostMode (firstTouchHostKind) || viewShell->isHostMode (lastTouchHostKind));
 }
 
 bool SxCanvasTool::pressBelongsToGesture (const juce::MouseEvent& e, bool& gestureRunning)

@@ -19,6 +19,10 @@ public:
     void toolMouseDown (const juce::MouseEvent& e) override;
     void toolMouseDrag (const juce::MouseEvent& e) override;
 
+    /** The shell of the layer that holds the tool, else that of the view it
+        works on; null without either. */
+    LayerShell* findShell() const noexcept;
+
 protected:
     /** The view's pointers are two and the host is a touch host. */
     bool gesturesAllowed() const;

@@ -22,15 +22,13 @@ constexpr float shadowOpacity = 0.7f;
 constexpr int checkSize = 8;
 constexpr float zoomSteps[] = { 0.125f, 0.25f, 0.5f, 0.75f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f };
 
-bool startedByHost()
+bool startedByHost (const LayerShell* shell)
 {
-    const auto* shell = LayerShell::get();
     return shell != nullptr && shell->isHostMode (1);
 }
 
-bool isTouchHost()
+bool isTouchHost (const LayerShell* shell)
 {
-    const auto* shell = LayerShell::get();
     return shell != nullptr && (shell->isHostMode (5) || shell->isHostMode (6));
 }
 
@@ -41,11 +39,12 @@ juce::Image shadowImage (const char* name)
 }
 } // namespace
 
-GenericAppDocument::GenericAppDocument() : juce::Component ("GenericAppDocument")
+GenericAppDocument::GenericAppDocument (LayerShell* shellToUse)
+    : juce::Component ("GenericAppDocument"), shell (shellToUse)
 {
     instance = this;
 
-    if (! startedByHost())
+    if (! startedByHost (shell))
     {
         placeholder = std::make_unique<juce::ImageComponent> ("");
         placeholder->setImage (kitimages::get ("drag-image-here"), juce::RectanglePlacement::stretchToFit);
@@ -618,7 +617,7 @@ void GenericAppDocument::paintShadow (juce::Graphics& g, const SxRectF& r)
 
 void GenericAppDocument::paintBackdrop (juce::Graphics& g, const SxRectF& r)
 {
-    if (isTouchHost())
+    if (isTouchHost (shell))
         return;
 
     juce::Graphics::ScopedSaveState state (g);

@@ -10,6 +10,7 @@
 
 class LayerCallback;
 class LayerManager;
+class LayerShell;
 class SxTool;
 
 /** The canvas: shows the rendered layer stack at a zoom and a pan offset,
@@ -27,8 +28,13 @@ class GenericAppDocument : public juce::Component,
                            public CanvasView
 {
 public:
-    GenericAppDocument();
+    /** shell: the application's services (not owned; it must outlive the view);
+        null makes a view that no host started. */
+    explicit GenericAppDocument (LayerShell* shell = nullptr);
     ~GenericAppDocument() override;
+
+    /** The shell the view was given, or null. */
+    LayerShell* getShell() const noexcept { return shell; }
 
     /** The one view of the process (set by the constructor, cleared by the destructor). */
     static GenericAppDocument* instance;
@@ -106,6 +112,7 @@ public:
     static constexpr juce::uint32 maskTint = 0xff59u;
 
 private:
+    LayerShell* const shell;
     template <class Fn>
     bool postUnlessMessageThread (Fn&& fn);
     void refreshDisplay (juce::Image& display, const SxImageRgbaBytes& source);

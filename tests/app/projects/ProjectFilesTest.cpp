@@ -34,8 +34,8 @@ struct ProjectFilesFixture : ::testing::Test
     {
         auto paint = layertest::makeStandIn ("CorvellaPaintLayer");
         paint->amount = 0.125f;
-        manager.addLayerOnTop (paint.release());
-        manager.addLayerOnTop (layertest::makeStandIn ("CorvellaColorizeLayer").release());
+        manager.addLayerOnTop (std::move (paint));
+        manager.addLayerOnTop (layertest::makeStandIn ("CorvellaColorizeLayer"));
         manager.selectLayer (manager.getLayer (1), true);
         colours.setColours ({ 0xff102030u, 0x80405060u });
     }
@@ -51,7 +51,7 @@ struct ProjectFilesFixture : ::testing::Test
     apptest::FreshHome home;
     layertest::FakeLayerShell shell;
     layertest::StandInPrototypes prototypes;
-    layertest::Stack stack;
+    layertest::Stack stack { nullptr, &shell };
     LayerManager& manager = stack.manager;
     ColorHistoryAddon colours;
     SxRef<SxImageRgbaBytes> original = makeNoisyPhotograph (61, 37);

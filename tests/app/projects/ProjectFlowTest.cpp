@@ -40,7 +40,7 @@ struct ProjectFlowFixture : apptest::MainWindowTest<GenericAppComponentLayers>
         auto layer = LayerManager::createLayerByClassName ("CorvellaPaintLayer");
         ASSERT_NE (layer, nullptr);
         layer->layerCallback = main;
-        main->getLayerManager()->addLayerOnTop (layer.release());
+        main->getLayerManager()->addLayerOnTop (std::move (layer));
     }
 
     SettingsStore& settings() { return main->getUserSettings(); }

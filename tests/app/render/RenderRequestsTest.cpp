@@ -58,9 +58,10 @@ struct RenderFixture : apptest::MainWindowTest<>
         MainWindowTest::SetUp();
         main->setImages (SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (400, 300)),
                          SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (200, 150)));
-        layer = new StrokeLayer();
+        auto owned = std::make_unique<StrokeLayer>();
+        layer = owned.get();
         layer->layerCallback = main;
-        main->getLayerManager()->addLayerOnTop (layer);
+        main->getLayerManager()->addLayerOnTop (std::move (owned));
     }
 
     static void pumpFor (int ms)

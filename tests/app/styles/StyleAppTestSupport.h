@@ -40,7 +40,7 @@ struct StyleHost final : StyleBrowserHost, StyleSaverHost
         manager.callback = &layerCallback;
         auto base = std::make_unique<StaticImageLayer>();
         base->setPhotograph (photo.get());
-        manager.addLayerOnTop (base.release());
+        manager.addLayerOnTop (std::move (base));
     }
 
     Layer& addLayer()
@@ -48,7 +48,7 @@ struct StyleHost final : StyleBrowserHost, StyleSaverHost
         auto layer = std::make_unique<CorvellaBaseEffect>();
         layer->layerCallback = &layerCallback;
         auto& raw = *layer;
-        manager.addLayerOnTop (layer.release());
+        manager.addLayerOnTop (std::move (layer));
         return raw;
     }
 

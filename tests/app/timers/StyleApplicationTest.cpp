@@ -45,7 +45,7 @@ struct StyleApplicationFixture : ::testing::Test
     void addLayers (LayerManager& target, const juce::StringArray& classNames)
     {
         for (const auto& name : classNames)
-            target.addLayerOnTop (layertest::makeStandIn (name).release());
+            target.addLayerOnTop (layertest::makeStandIn (name));
     }
 
     /** A style file of the binary form: "VER2", then the set's stream form. */
@@ -94,7 +94,7 @@ struct StyleApplicationFixture : ::testing::Test
     testsupport::TempFolder folder;
     layertest::FakeLayerShell layerShell;
     layertest::StandInPrototypes prototypes;
-    layertest::Stack stack;
+    layertest::Stack stack { nullptr, &layerShell };
     LayerManager& manager = stack.manager;
     layertest::RecordingLayerCallback& layerCallback = stack.layerCallback;
     MainSide main;

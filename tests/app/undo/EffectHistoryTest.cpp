@@ -85,7 +85,7 @@ struct EffectHistoryFixture : ::testing::Test
     {
         auto layer = layertest::makeStandIn (className);
         auto& ref = *layer;
-        manager.addLayerOnTop (layer.release());
+        manager.addLayerOnTop (std::move (layer));
         return ref;
     }
 
@@ -93,7 +93,7 @@ struct EffectHistoryFixture : ::testing::Test
 
     layertest::FakeLayerShell shell;
     layertest::StandInPrototypes prototypes;
-    layertest::Stack stack;
+    layertest::Stack stack { nullptr, &shell };
     LayerManager& manager = stack.manager;
     layertest::RecordingLayerCallback& layerCallback = stack.layerCallback;
     juce::PropertySet settings;

@@ -56,7 +56,7 @@ struct AutoStack
         auto owned = std::make_unique<CorvellaAutoLayer>();
         layer = owned.get();
         layer->layerCallback = &callback;
-        stack.manager.addLayerOnTop (owned.release());
+        stack.manager.addLayerOnTop (std::move (owned));
     }
 
     SxRef<SxImageRgbaBytes> renderAll() { return stack.manager.render (nullptr, false, true); }
@@ -64,7 +64,7 @@ struct AutoStack
     layertest::FakeLayerShell shell;
     SxRef<SxImageRgbaBytes> photo;
     WorkingImageCallback callback;
-    layertest::Stack stack;
+    layertest::Stack stack { nullptr, &shell };
     CorvellaAutoLayer* layer = nullptr;
 };
 } // namespace autopainttest

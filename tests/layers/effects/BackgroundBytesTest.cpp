@@ -58,7 +58,7 @@ SessionBytes renderSession (int effectIndex, int paperStyle)
     auto* effect = layer.get();
     effect->layerCallback = &stack.layerCallback;
     effect->switchEffect (effectIndex);
-    stack.manager.addLayerOnTop (layer.release());
+    stack.manager.addLayerOnTop (std::move (layer));
 
     effect->paperStyle = paperStyle;
     effect->paperStrength = 0.7f;

@@ -32,7 +32,7 @@ struct EffectStack
         auto layer = std::make_unique<CorvellaBaseEffect>();
         effect = layer.get();
         effect->layerCallback = &stack.layerCallback;
-        stack.manager.addLayerOnTop (layer.release());
+        stack.manager.addLayerOnTop (std::move (layer));
     }
 
     SxRef<SxImageRgbaBytes> render() { return stack.manager.render (nullptr, false, true); }

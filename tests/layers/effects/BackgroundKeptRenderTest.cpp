@@ -43,14 +43,14 @@ struct Session
         effect = layer.get();
         effect->layerCallback = &stack.layerCallback;
         effect->switchEffect (effectIndex);
-        stack.manager.addLayerOnTop (layer.release());
+        stack.manager.addLayerOnTop (std::move (layer));
         above = stack.add ("CorvellaColorizeLayer");
 
         if (drawingAbove)
         {
             auto drawing = std::make_unique<DrawingStandIn>();
             drawing->layerCallback = &stack.layerCallback;
-            stack.manager.addLayerOnTop (drawing.release());
+            stack.manager.addLayerOnTop (std::move (drawing));
         }
 
         stack.add ("CorvellaPaintLayer");

@@ -50,7 +50,7 @@ SessionBytes renderSession (int effectIndex)
     auto* effect = layer.get();
     effect->layerCallback = &stack.layerCallback;
     effect->switchEffect (effectIndex);
-    stack.manager.addLayerOnTop (layer.release());
+    stack.manager.addLayerOnTop (std::move (layer));
     stack.add ("CorvellaColorizeLayer");
     effect->paperStyle = 1;
     effect->grainStrength = 0.4f;

@@ -63,6 +63,7 @@ struct ShownLayer
 {
     ShownLayer()
     {
+        layer.manager = &stack;
         layer.layerCallback = &callback;
         layer.createControls();
         for (auto* tab : layer.getTabs())
@@ -96,6 +97,7 @@ struct ShownLayer
     }
 
     ToolShell shell;
+    LayerManager stack { &shell };
     WorkingImageCallback callback { 400, 300 };
     CorvellaAutoLayer layer;
 };

@@ -92,7 +92,7 @@ struct Fixture
     PanelShell shell;
     RecordingLayerCallback layerCallback;
     RecordingManagerCallback managerCallback;
-    LayerManager manager;
+    LayerManager manager { &shell };
     CorvellaBaseEffect effect;
 };
 

@@ -64,7 +64,7 @@ TEST (LayerPanels, DeletingALayerTakesItsShownControlsDown)
 {
     FakeLayerShell shell;
     StandInPrototypes prototypes;
-    Stack stack;
+    Stack stack (nullptr, &shell);
     juce::StringArray log;
     auto* layer = stack.add ("CorvellaPaintLayer");
     new RecordingAddon (layer, "brush", log);
@@ -80,7 +80,7 @@ TEST (LayerPanels, OpeningADocumentOverShownControlsLeavesNoneBehind)
 {
     FakeLayerShell shell;
     StandInPrototypes prototypes;
-    Stack stack;
+    Stack stack (nullptr, &shell);
     auto* layer = stack.add ("CorvellaPaintLayer");
     showControls (*layer, shell.controlContainer);
     stack.manager.selectLayer (layer, true);

@@ -125,16 +125,17 @@ struct WindowStack
         host.shown = host.photo->clone();
         host.view = &view;
         host.manager = &stack.manager;
+        stack.manager.setShell (&host);
         view.layerCallback = &host;
 
         stack.manager.callback = &managerCallback;
         auto base = std::make_unique<StaticImageLayer>();
         base->setPhotograph (host.photo.get());
-        stack.manager.addLayerOnTop (base.release());
+        stack.manager.addLayerOnTop (std::move (base));
         auto layer = std::make_unique<CorvellaPaintLayer>();
         paint = layer.get();
         paint->layerCallback = &host;
-        stack.manager.addLayerOnTop (layer.release());
+        stack.manager.addLayerOnTop (std::move (layer));
         stack.manager.render (nullptr, false, false);
 
         kit.documentView.addAndMakeVisible (view);
@@ -157,7 +158,7 @@ struct WindowStack
     testsupport::RecordingKitShell kit;
     PaintingShell host;
     RecordingManagerCallback managerCallback;
-    GenericAppDocument view;
+    GenericAppDocument view { &host };
     struct { LayerManager manager; } stack;
     CorvellaPaintLayer* paint = nullptr;
 };
@@ -211,10 +212,10 @@ TEST (PaintStrokeWindow, DragPaintsAlongItsPathOnlyRecordsOneStrokeAndReplaysThe
     // Saved and restored, the stroke replays to the very same pixels.
     SxPropertySet document;
     w.stack.manager.saveDocument (document, nullptr);
-    LayerManager restored;
+    LayerManager restored (&w.host);
     auto base = std::make_unique<StaticImageLayer>();
     base->setPhotograph (w.host.photo.get());
-    restored.addLayerOnTop (base.release());
+    restored.addLayerOnTop (std::move (base));
     restored.restoreDocument (document, &w.host, nullptr);
     ASSERT_EQ (restored.getNumLayers(), 2);
     const auto replayed = restored.render (nullptr, false, true);

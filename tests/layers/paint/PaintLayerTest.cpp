@@ -87,7 +87,7 @@ TEST (PaintLayer, ChoosingToneInTheRowSetsTheStyleAndRendersAtOnce)
 {
     FakeLayerShell shell;
     PaintPrototypes prototypes;
-    PaintStack stack (makePhotograph (60, 40));
+    PaintStack stack (makePhotograph (60, 40), &shell);
     auto* layer = stack.add();
     layer->getAddon()->strokes.push_back (strokeAt ({ { 30, 20 } }, 30));
     layer->markNeedsRender();

@@ -43,7 +43,7 @@ struct PaintPrototypes
 /** A stack over a photograph whose layers get the working-image callback. */
 struct PaintStack
 {
-    explicit PaintStack (SxRef<SxImageRgbaBytes> photo) : stack (photo.get())
+    explicit PaintStack (SxRef<SxImageRgbaBytes> photo, LayerShell* shell = nullptr) : stack (photo.get(), shell)
     {
         host.working = std::move (photo);
     }
@@ -54,7 +54,7 @@ struct PaintStack
         auto layer = std::make_unique<LayerType>();
         auto* raw = layer.get();
         raw->layerCallback = &host;
-        stack.manager.addLayerOnTop (layer.release());
+        stack.manager.addLayerOnTop (std::move (layer));
         return raw;
     }
 

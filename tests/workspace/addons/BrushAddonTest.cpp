@@ -53,7 +53,7 @@ bool allPixelsAre (const SxImageAlphaByte& mask, juce::uint8 value)
 
 struct SimpleBrushAddon : ::testing::Test
 {
-    SimpleBrushAddon() { layer.manager = &stack; }
+    SimpleBrushAddon() { layer.manager = &stack; stack.setShell (&shell); }
 
     /** The value every add-on of this kind in the stack reads and writes. */
     BrushSettings::DirectMask& shared() { return stack.getBrushSettings().directMask; }

@@ -49,7 +49,7 @@ protected:
     PresetManager& makeBrowser (const juce::StringArray& categories = {})
     {
         callback.categories = categories;
-        browser = std::make_unique<PresetManager> (&services);
+        browser = std::make_unique<PresetManager> (&services, layerShell);
         browser->callback = &callback;
         browser->setComponentID ("presetControlComponent");
         shell.mainComponent.addAndMakeVisible (*browser);
@@ -66,12 +66,14 @@ protected:
     RecordingStyleBrowserServices services;
     RecordingCallback callback;
     std::unique_ptr<PresetManager> browser;
+    LayerShell* layerShell = nullptr;
 };
 } // namespace
 
 TEST_F (PresetManagerTest, HeightAndCategoryRowFollowTheCategoriesAndHostKind)
 {
     HostShell host;
+    layerShell = &host;
     services.setLayerTypes ({ "Colourise" });
     EXPECT_EQ (makeBrowser ({ "Only" }).getPanelHeight(), 140);
     EXPECT_EQ (browser->getHeight(), 140);

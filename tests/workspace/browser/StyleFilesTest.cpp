@@ -291,9 +291,9 @@ TEST (FuzzSeeds, StyleRoundTripCorpus)
     LayerManager manager;
     auto base = std::make_unique<StaticImageLayer>();
     base->setPhotograph (photo.get());
-    manager.addLayerOnTop (base.release());
-    manager.addLayerOnTop (LayerManager::createLayerByClassName ("CorvellaBaseEffect").release());
-    manager.addLayerOnTop (LayerManager::createLayerByClassName ("CorvellaColorizeLayer").release());
+    manager.addLayerOnTop (std::move (base));
+    manager.addLayerOnTop (LayerManager::createLayerByClassName ("CorvellaBaseEffect"));
+    manager.addLayerOnTop (LayerManager::createLayerByClassName ("CorvellaColorizeLayer"));
     manager.selectLayer (manager.getLayer (2), true);
     SxPropertySet document, layers;
     EXPECT_TRUE (manager.saveDocument (document, nullptr));
