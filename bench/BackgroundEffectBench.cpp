@@ -77,7 +77,7 @@ struct EffectStack
         manager.addLayerOnTop (layer.release());
 
         for (auto* className : { "CorvellaPaintLayer", "CorvellaColorizeLayer", "CorvellaAutoLayer", "CorvellaPaintLayer" })
-            manager.addLayerOnTop (LayerManager::createLayerByClassName (className).release());
+            manager.addLayerOnTop (layertest::standInLayerTypes().createLayer (className).release());
 
         manager.render (nullptr, false, false);
     }

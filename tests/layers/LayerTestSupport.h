@@ -147,7 +147,10 @@ inline StandInLayer* addSubLayer (Layer& parent, const juce::String& className)
 /** A manager with its callback and a base layer showing photo (when given). */
 struct Stack
 {
-    explicit Stack (SxImageRgbaBytes* photo = nullptr)
+    explicit Stack (SxImageRgbaBytes* photo = nullptr) : Stack (photo, standInLayerTypes()) {}
+
+    /** The same over the given layer types (the registry must outlive the stack). */
+    Stack (SxImageRgbaBytes* photo, const LayerTypeRegistry& layerTypes) : manager (layerTypes)
     {
         manager.callback = &callback;
         auto base = std::make_unique<StaticImageLayer>();

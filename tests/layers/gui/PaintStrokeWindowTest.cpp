@@ -211,7 +211,7 @@ TEST (PaintStrokeWindow, DragPaintsAlongItsPathOnlyRecordsOneStrokeAndReplaysThe
     // Saved and restored, the stroke replays to the very same pixels.
     SxPropertySet document;
     w.stack.manager.saveDocument (document, nullptr);
-    LayerManager restored;
+    LayerManager restored (w.prototypes.registry);
     auto base = std::make_unique<StaticImageLayer>();
     base->setPhotograph (w.host.photo.get());
     restored.addLayerOnTop (base.release());
