@@ -69,11 +69,10 @@ void CorvellaAppComponent::createLayers()
 
 void CorvellaAppComponent::startDefaultStack()
 {
-    // The effect made here only names the type: the stack gets a fresh,
-    // randomised instance of it.
-    CorvellaBaseEffect type;
+    // The stack gets a fresh, randomised instance of the registered effect.
+    auto* type = getLayerTypes().findPrototype (CorvellaBaseEffect().getClassName());
     // The new stack's one layer is the selected one, its controls in the adjust panel.
-    if (auto* layer = addLayerFromPrototype (&type, false))
+    if (auto* layer = addLayerFromPrototype (type, false))
         if (auto* manager = getLayerManager())
             manager->selectLayer (layer, true);
     getLayerGroupList().setCurrentIndex (0);

@@ -84,12 +84,6 @@ GenericAppComponent::~GenericAppComponent()
     releasePrototypesFromStack();
     layerManager.reset();
     document.reset();
-    if (! ownedPrototypes.isEmpty())
-    {
-        // The registry must not name prototypes that are about to go.
-        LayerManager::clearLayerPrototypes();
-        ownedPrototypes.clear();
-    }
     settings.reset();
     if (KitShell::get() == this)
         KitShell::install (nullptr);
@@ -120,13 +114,13 @@ void GenericAppComponent::initialise()
     lastVersionNumber = user.getIntValue ("lastVersionNumber", 0);
     user.setValue ("lastVersionNumber", currentVersionNumber);
 
-    layerManager = std::make_unique<LayerManager> (this);
+    layerManager = std::make_unique<LayerManager> (layerTypes, this);
     layerManager->callback = this;
     layerManager->useBrushSettings (brushSettings);
     // Inserting, deleting or reordering layers waits for the thread that renders them.
     layerManager->structuralGate = [] { waitForStackRenders(); };
     // Prototypes live as long as the component; a second initialise keeps them.
-    if (ownedPrototypes.isEmpty())
+    if (layerTypes.size() == 0)
         registerLayerTypes();
 
     document = std::make_unique<GenericAppDocument> (this);
@@ -414,23 +408,12 @@ void GenericAppComponent::disableControls()
 
 void GenericAppComponent::showOverlay (juce::Component* overlay, bool alertSwitch)
 {
-    alertSoundEnabled = alertSwitch;
-    if (overlay != nullptr)
-        overlay->enterModalState (false, nullptr, false);
-    disableControls();
+    overlays.show (overlay, alertSwitch);
 }
 
 void GenericAppComponent::hideOverlay (juce::Component* overlay)
 {
-    if (overlay != nullptr && overlay->isCurrentlyModal (false))
-        overlay->exitModalState (1);
-    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
-    {
-        alertSoundEnabled = false;
-        return;
-    }
-    alertSoundEnabled = true;
-    enableControls();
+    overlays.hide (overlay);
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "app/settings/AppSettings.h"
 #include "app/ui/LinkOpener.h"
 #include "app/ui/MainLayout.h"
+#include "app/ui/OverlayHost.h"
 #include "app/startup/HostDetection.h"
 #include "app/timers/DeferredWork.h"
 #include "app/timers/StyleApplication.h"
@@ -20,6 +21,7 @@
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
+#include "layers/stack/LayerTypeRegistry.h"
 #include "workspace/browser/PresetManager.h"
 #include "workspace/browser/StyleBrowserServices.h"
 #include "workspace/colours/ColorHistoryAddon.h"
@@ -309,7 +311,7 @@ public:
     juce::Component& getMainWindow() override;
     void showOverlay (juce::Component* overlay, bool alertSwitch) override;
     void hideOverlay (juce::Component* overlay) override;
-    bool isAlertSoundEnabled() const override { return alertSoundEnabled; }
+    bool isAlertSoundEnabled() const override { return overlays.isAlertSoundEnabled(); }
     SxControlChangedCallback& getMainControlCallback() override { return *this; }
     bool isQuitRequested() const override { return quitRequested; }
     juce::Component* getEffectControlComponent() override;
@@ -532,6 +534,8 @@ public:
     juce::StringArray openedImages, openedProjects;
 
     LayerManager* getLayerManager() const noexcept { return layerManager.get(); }
+    /** The layer types this component knows (filled by registerLayerTypes). */
+    const LayerTypeRegistry& getLayerTypes() const noexcept { return layerTypes; }
     AppSettings* getSettings() const noexcept { return settings.get(); }
     GenericAppDocument* getDocument() const noexcept { return document.get(); }
     SxMainLookAndFeel& getComponentLookAndFeel() noexcept { return componentLookAndFeel; }
@@ -559,9 +563,10 @@ private:
     std::unique_ptr<AppSettings> settings;
     // The user's brush: it outlives each stack, which reads it through getBrushSettings.
     BrushSettings brushSettings;
+    // The one owner of the layer prototypes: it outlives the stack, the groups
+    // and the preview worker, which all make or name layers through it.
+    LayerTypeRegistry layerTypes;
     std::unique_ptr<LayerManager> layerManager;
-    // The prototypes outlive every list that names them (groups, the registry).
-    juce::OwnedArray<Layer> ownedPrototypes;
     LayerGroups layerGroups;
     AdjustPanel adjustPanel;
     std::unique_ptr<LayerController> layerController;
@@ -585,7 +590,8 @@ private:
     std::unique_ptr<SxActivityContainer> activityIndicator;
 
     bool controlsEnabled = false;
-    bool alertSoundEnabled = true;
+    // Overlays switch the controls through the (overridable) enable and disable calls.
+    OverlayHost overlays { [this] (bool enabled) { enabled ? enableControls() : disableControls(); } };
     bool quitRequested = false;
 
     // Gone before the stack and the settings they work on.

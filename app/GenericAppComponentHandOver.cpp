@@ -104,7 +104,7 @@ void GenericAppComponent::releasePrototypesFromStack()
 {
     if (layerManager == nullptr)
         return;
-    for (auto* prototype : ownedPrototypes)
-        if (prototype != nullptr && layerManager->findLayer (prototype) < layerManager->getNumLayers())
-            layerManager->detachLayer (prototype).release(); // owned by ownedPrototypes
+    for (int i = 0; i < layerTypes.size(); ++i)
+        if (auto* prototype = layerTypes.getPrototype (i); layerManager->findLayer (prototype) < layerManager->getNumLayers())
+            layerManager->detachLayer (prototype).release(); // owned by layerTypes
 }

@@ -11,8 +11,7 @@ void GenericAppComponent::registerLayerType (std::unique_ptr<Layer> prototype, b
 {
     if (prototype == nullptr)
         return;
-    auto* p = ownedPrototypes.add (prototype.release());
-    LayerManager::registerLayerPrototype (p);
+    auto* p = layerTypes.add (std::move (prototype));
     if (inGroup)
         addLayerToCurrentGroup (p);
 }
@@ -118,7 +117,7 @@ Layer* GenericAppComponent::addLayerFromPrototype (Layer* prototype, bool invali
         prototype->manager = layerManager.get();
         prototype->layerCallback = this;
         auto old = layerManager->replaceFirstUserLayer (prototype, false);
-        if (ownedPrototypes.contains (old.get()))
+        if (layerTypes.contains (old.get()))
             old.release();
         layerManager->selectLayer (prototype, true);
         layer = prototype;

@@ -68,7 +68,10 @@ public:
     SxProShareController* getSharePanel() const noexcept { return sharePanel.get(); }
     SxProShareSendToAppController* getSendToAppController() const noexcept { return sendToApp.get(); }
 
+    // Identifiers shared with DeferredWork's list (initialiseComplete, saveImage,
+    // saveProject): one numbering for all of the main component's timers.
     static constexpr int baseStartTimer = 1000, saveImageTimer = 1100, saveProjectTimer = 1101;
+    // The start's last steps wait until the window has shown and laid itself out.
     static constexpr int baseStartDelayMs = 100;
 
 protected:

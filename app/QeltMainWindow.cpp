@@ -12,6 +12,8 @@ constexpr double widthShare = 0.3, heightToWidth = 0.65;
 constexpr int largestInitialWidth = 1920, smallestInitialHeight = 601;
 // A stored state that starts so was maximised; the rest is the size it had before.
 const juce::String maximisedPrefix = "fs ";
+// The window manager has mapped and placed the new window before it is asked
+// to maximise it, and has had as long again before its size is checked.
 constexpr int maximiseDelayMs = 300, maximisedCheckMs = 300;
 // How many checks after the start's maximise look at the window's size.
 constexpr int maximiseChecks = 10;

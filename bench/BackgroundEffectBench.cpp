@@ -77,7 +77,7 @@ struct EffectStack
         manager.addLayerOnTop (std::move (layer));
 
         for (auto* className : { "CorvellaPaintLayer", "CorvellaColorizeLayer", "CorvellaAutoLayer", "CorvellaPaintLayer" })
-            manager.addLayerOnTop (LayerManager::createLayerByClassName (className));
+            manager.addLayerOnTop (layertest::standInLayerTypes().createLayer (className));
 
         manager.render (nullptr, false, false);
     }

@@ -58,7 +58,7 @@ static void BM_LayerStackRegionRender (benchmark::State& state)
     manager.addLayerOnTop (std::move (base));
 
     for (auto* className : { "CorvellaBaseEffect", "CorvellaPaintLayer", "CorvellaColorizeLayer", "CorvellaAutoLayer", "CorvellaPaintLayer" })
-        manager.addLayerOnTop (LayerManager::createLayerByClassName (className));
+        manager.addLayerOnTop (layertest::standInLayerTypes().createLayer (className));
 
     // The first whole render makes every layer's image, as opening a photograph does.
     manager.render (nullptr, false, false);

@@ -1,30 +1,22 @@
 #pragma once
 
 #include "core/SxImageRgbaBytes.h"
-#include "layers/autopaint/CorvellaAutoLayer.h"
-#include "layers/effects/CorvellaBaseEffect.h"
-#include "layers/paint/CorvellaColorizeLayer.h"
-#include "layers/paint/CorvellaPaintLayer.h"
 #include "layers/stack/LayerManager.h"
+#include "layers/stack/LayerTypeRegistry.h"
 
-/** The product's layer types, registered in the application's order for as
-    long as this object lives, so every loader sees the fuzzed input. */
-struct FuzzPrototypes
+/** The product's layer types in the application's order, for the stacks
+    that load the fuzzed input (made on first use, kept for the run). */
+inline const LayerTypeRegistry& fuzzLayerTypes()
 {
-    FuzzPrototypes()
+    // Filled inside the constructor: the object is finished after JUCE's leak
+    // counters for the layers it makes, so it goes before they check at exit.
+    static const struct Filled
     {
-        LayerManager::clearLayerPrototypes();
-        for (Layer* prototype : { (Layer*) &effect, (Layer*) &paint, (Layer*) &colorize, (Layer*) &autoPaint })
-            LayerManager::registerLayerPrototype (prototype);
-    }
-
-    ~FuzzPrototypes() { LayerManager::clearLayerPrototypes(); }
-
-    CorvellaBaseEffect effect;
-    CorvellaPaintLayer paint;
-    CorvellaColorizeLayer colorize;
-    CorvellaAutoLayer autoPaint;
-};
+        Filled() { addProductLayerTypes (registry); }
+        LayerTypeRegistry registry;
+    } filled;
+    return filled.registry;
+}
 
 /** A small opaque photograph with a different colour in every pixel. */
 inline SxRef<SxImageRgbaBytes> makeFuzzPhotograph()

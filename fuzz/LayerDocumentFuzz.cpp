@@ -25,7 +25,6 @@ LayerManager& makeStack (LayerManager& manager, SxImageRgbaBytes* photo)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static FuzzPrototypes prototypes;
     static auto photo = makeFuzzPhotograph();
 
     juce::MemoryInputStream in (data, size, false);
@@ -34,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     for (bool childSets : { false, true })
     {
-        LayerManager manager;
+        LayerManager manager (fuzzLayerTypes());
         makeStack (manager, photo.get());
         const LayerSaveOptions options { childSets };
         manager.restoreDocument (set, nullptr, &options);

@@ -33,7 +33,7 @@ struct ScratchServices final : AppServices
 /** Opens the read project and saves it to target; the saved bytes. */
 juce::MemoryBlock openAndSave (projectfiles::ProjectContents& contents, const juce::File& target)
 {
-    LayerManager manager;
+    LayerManager manager (fuzzLayerTypes());
     auto base = std::make_unique<StaticImageLayer>();
     base->setPhotograph (contents.original.get());
     manager.addLayerOnTop (std::move (base));
@@ -54,7 +54,6 @@ juce::MemoryBlock openAndSave (projectfiles::ProjectContents& contents, const ju
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     static ScratchServices services;
-    static FuzzPrototypes prototypes;
     AppServices::install (&services);
 
     const auto folder = ScratchServices::folder();

@@ -17,7 +17,7 @@ namespace
 /** Applies the style to a fresh stack over the photograph and saves it as the style saver does. */
 juce::MemoryBlock applyAndSave (const stylefiles::ReadResult& style, SxImageRgbaBytes* photo, SxPropertySet& saved)
 {
-    LayerManager manager;
+    LayerManager manager (fuzzLayerTypes());
     auto base = std::make_unique<StaticImageLayer>();
     base->setPhotograph (photo);
     manager.addLayerOnTop (std::move (base));
@@ -37,7 +37,6 @@ juce::MemoryBlock applyAndSave (const stylefiles::ReadResult& style, SxImageRgba
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static FuzzPrototypes prototypes;
     static auto photo = makeFuzzPhotograph();
     if (size == 0)
         return 0;

@@ -17,7 +17,7 @@ bool CrashReportPrompt::shouldOffer (const GenericAppComponent& main, const Cras
 void CrashReportPrompt::start()
 {
     if (! asked)
-        startTimer (1);
+        startTimer (firstLookMs);
 }
 
 void CrashReportPrompt::timerCallback()

@@ -29,7 +29,12 @@ public:
     bool hasAsked() const noexcept { return asked; }
     CrashReportOffer& getOffer() noexcept { return offer; }
 
-    /** How often a start that found a modal window up looks again. */
+    /** The first look comes on the next turn of the message loop, after what
+        started the prompt (the window opening) has finished. */
+    static constexpr int firstLookMs = 1;
+    /** How often a start that found a modal window up looks again: seldom
+        enough to cost nothing, soon enough that the question follows the
+        closed window without a noticeable pause. */
     static constexpr int retryMs = 500;
 
 private:

@@ -27,7 +27,9 @@ public:
     bool isMoving() const;
     EaseComponentAnimator& getAnimator() noexcept { return animator; }
 
+    /** DeferredWork::removePreferences: the panel is removed once it has slid out. */
     static constexpr int removeTimer = 601;
+    /** The slide out, after which the removal timer fires. */
     static constexpr int slideMs = 300;
     static constexpr int panelWidth = 450, panelHeight = 235;
     /** Open, the panel's top 26 pixels stay above the window's edge. */

@@ -6,6 +6,8 @@
 
 namespace
 {
+// A completion that arrives while an activity window's worker still uses the
+// stack looks again about a frame later.
 constexpr int completionRetryMs = 20;
 
 // Message thread only.

@@ -54,6 +54,8 @@ public:
     /** How many polls the last runThread took before the panel closed. */
     int getTicks() const noexcept { return ticks; }
 
+    /** The worker's end is noticed within a frame or three, so the panel
+        closes without a visible wait. */
     static constexpr int pollIntervalMs = 50;
     /** The modal loop looks for the end this often, so it returns promptly. */
     static constexpr int dispatchSliceMs = 5;

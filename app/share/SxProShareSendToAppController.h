@@ -91,6 +91,8 @@ public:
 
     static constexpr int firstAppIdentifier = 100;
     static constexpr int saveStopTimeoutMs = 10000;
+    /** Finished helper processes are collected once a second: soon enough that
+        none lingers, seldom enough to cost nothing. */
     static constexpr int reapIntervalMs = 1000;
 
 private:

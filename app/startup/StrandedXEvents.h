@@ -16,6 +16,8 @@ public:
     StrandedXEvents();
     ~StrandedXEvents() override;
 
+    /** Often enough that a stranded event waits no longer than a user would
+        notice; seldom enough that the check costs nothing. */
     static constexpr int checkIntervalMs = 100;
 
 private:

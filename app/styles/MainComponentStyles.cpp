@@ -114,7 +114,7 @@ void MainComponentStyles::startPreviews()
     }
     if (auto* browser = main.getPresetManager())
     {
-        auto renderer = std::make_unique<RenderPresetImagePreviewsThread> (*browser, *working);
+        auto renderer = std::make_unique<RenderPresetImagePreviewsThread> (*browser, *working, main.getLayerTypes());
         renderer->startThread();
         callbacks.setPreviewRenderer (std::move (renderer));
     }

@@ -43,6 +43,8 @@ public:
     /** Whether previews are rendered after edits (this product: no). */
     bool refreshesPreviewsAfterEdit = false;
 
+    // Identifiers from DeferredWork's list; previews that could not start (no
+    // picture yet, a render running) look again soon, as the wait is short.
     static constexpr int rebuildBrowserTimer = 500, reopenEffectDialogTimer = 512, reopenLayerDialogTimer = 513,
                          previewTimer = 3005, previewRetryMs = 100;
 

@@ -48,8 +48,9 @@ private:
     std::weak_ptr<Shared> shared;
 };
 
-RenderPresetImagePreviewsThread::RenderPresetImagePreviewsThread (PresetManager& browser, const SxImageRgbaBytes& workingImage)
-    : juce::Thread ({}), shared (std::make_shared<Shared>())
+RenderPresetImagePreviewsThread::RenderPresetImagePreviewsThread (PresetManager& browser, const SxImageRgbaBytes& workingImage,
+                                                                  const LayerTypeRegistry& types)
+    : juce::Thread ({}), shared (std::make_shared<Shared>()), layerTypes (types)
 {
     shared->browser = &browser;
     if (auto* list = browser.getImageList())
@@ -84,7 +85,6 @@ void RenderPresetImagePreviewsThread::run()
     if (copy == nullptr || ! copy->hasPixels())
         return;
 
-    stylerendering::registerStyleLayerTypes();
     const float scale = (float) juce::jmax (copy->width, copy->height) / referenceSide;
 
     for (const auto& file : styles)
@@ -96,7 +96,7 @@ void RenderPresetImagePreviewsThread::run()
         if (! read.ok || read.kind != stylefiles::StyleKind::effect)
             continue;   // unreadable styles get no preview
 
-        auto rendered = stylerendering::renderEffectStyle (read.set, *copy, scale);
+        auto rendered = stylerendering::renderEffectStyle (layerTypes, read.set, *copy, scale);
         if (rendered == nullptr)
             continue;
         {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+class LayerTypeRegistry;
+
 /** Renders every effect style of the browser's list on a small copy of the
     working image with a private layer stack, and hands each picture to the
     browser on the message thread.
@@ -20,8 +22,10 @@ class RenderPresetImagePreviewsThread : public juce::Thread
 public:
     /** Everything is read here, on the message thread: the browser's style
         list, the styles it already shows previews of, and a copy of the
-        working image (not kept). */
-    RenderPresetImagePreviewsThread (PresetManager& browser, const SxImageRgbaBytes& workingImage);
+        working image (not kept). The styles' layers are made from layerTypes,
+        which must outlive the thread. */
+    RenderPresetImagePreviewsThread (PresetManager& browser, const SxImageRgbaBytes& workingImage,
+                                     const LayerTypeRegistry& layerTypes);
     ~RenderPresetImagePreviewsThread() override;
 
     void run() override;
@@ -37,6 +41,7 @@ private:
     class HandOverMessage;
 
     std::shared_ptr<Shared> shared;
+    const LayerTypeRegistry& layerTypes;
     std::vector<juce::File> styles;
     SxRef<SxImageRgbaBytes> copy;
 

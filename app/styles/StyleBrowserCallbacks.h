@@ -72,8 +72,13 @@ public:
     void setPreviewRenderer (std::unique_ptr<RenderPresetImagePreviewsThread> renderer);
     RenderPresetImagePreviewsThread* getPreviewRenderer() const noexcept { return previewRenderer.get(); }
 
+    // Identifiers shared with DeferredWork's list.
     static constexpr int applyStyleTimer = 300, previewTimer = 3005, autoRenderTimer = 302;
+    // A chosen style is applied after the click's repaint, so the thumbnail's
+    // highlight shows at once.
     static constexpr int applyDelayMs = 100;
+    // Previews start once the browser is likely to stay as it is: the longer
+    // the user may keep browsing (a new category), the longer the wait.
     static constexpr int presetsChangedPreviewMs = 1000, refreshPreviewMs = 500, categoryPreviewMs = 2000;
     static constexpr const char* lastCategoryKey = "LastCategory";
 

@@ -57,6 +57,9 @@ public:
         return "You already have a preset named \"" + name + "\". Would you like to replace it?";
     }
 
+    // Identifiers from DeferredWork's list. A refused name asks again once the
+    // closing dialog's slide (400 ms) is over; the browser is rebuilt after the
+    // same slide; new previews wait until the user has stopped saving (2 s).
     static constexpr int reopenEffectDialogTimer = 512, reopenLayerDialogTimer = 513, reopenDelayMs = 400;
     static constexpr int rebuildBrowserTimer = 500, rebuildDelayMs = 400;
     static constexpr int previewTimer = 3005, previewDelayMs = 2000;

@@ -40,7 +40,10 @@ public:
         focusDocument = 9000
     };
 
+    /** A style is applied after the click that chose it has repainted. */
     static constexpr int applyStyleDelayMs = 100;
+    /** The project is saved just after the file chooser that named it has
+        closed and the window has repainted. */
     static constexpr int saveProjectDelayMs = 75;
 
     explicit DeferredWork (KitMultiTimer& timers);

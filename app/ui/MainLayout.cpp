@@ -247,8 +247,13 @@ void MainLayout::buildTopBarButtons()
 
         if (name == "zoomInButton" || name == "zoomOutButton")
         {
-            if (auto* view = owner.getDocument())
-                button->addListener (view);
+            // The view zooms itself; it may go before the top bar's buttons.
+            if (juce::Component::SafePointer<GenericAppDocument> view = owner.getDocument(); view != nullptr)
+                button->onClick = [view, in = name == "zoomInButton"]
+                {
+                    if (view != nullptr)
+                        in ? view->zoomIn() : view->zoomOut();
+                };
         }
         else if (name != "originalButton") // it reports its press and release itself
             button->addListener (&owner);

@@ -46,6 +46,8 @@ public:
 
     /** Timer identifiers: the panel has slid out, has slid in. */
     static constexpr int panelHiddenTimer = 100, panelShownTimer = 101;
+    /** A panel's slide is short enough not to hold up work; the arrow fades in
+        after it, slower, so the eye follows the panel first. */
     static constexpr int slideMs = 150, arrowFadeInMs = 300;
     static constexpr const char* openedSetting = "effectControlComponentOpened";
 

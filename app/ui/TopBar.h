@@ -32,6 +32,8 @@ public:
 
     /** The main component's timers that save the image and the project. */
     static constexpr int saveImageTimer = 1100, saveProjectTimer = 1101;
+    /** The save starts after the menu's pop-over has closed and the window
+        has repainted. */
     static constexpr int saveDelayMs = 100;
     static constexpr int menuWidth = 100, menuMaxHeight = 150;
 

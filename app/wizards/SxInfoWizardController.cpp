@@ -10,6 +10,7 @@ constexpr float cornerSize = 10.0f;
 constexpr float outlineInset = 2.0f;
 constexpr float outlineWidth = 3.0f;
 constexpr float arrowOverOpacity = 0.8f;
+// The wizard closes within a few frames of the application being asked to quit.
 constexpr int quitPollMs = 50;
 
 juce::Image uiImage (const char* name)
@@ -223,8 +224,6 @@ void SxInfoWizardController::buttonClicked (juce::Button* button)
         else if (host.openAdvertisementLink)
             host.openAdvertisementLink (link);
     }
-    else if (button != nullptr && button->getName() == "submitButton")
-        submitEmail();
 }
 
 void SxInfoWizardController::submitEmail()

@@ -310,6 +310,7 @@ juce::Component& GenericImageList::makePanel()
 SxKitImageButton& GenericImageList::addClosedButton()
 {
     closedButton = new SxKitImageButton ("ImageButtonClosed");
+    closedButtonOpens = true;
     addAndMakeVisible (closedButton);
     setButtonImage (*closedButton, getClosedImage(), closedNormalOpacity, closedOverOpacity, 1.0f, false);
     closedButton->addListener (this);
@@ -554,6 +555,7 @@ void GenericImageList::open_()
     scroller->setViewPosition (savedViewPosition);
 
     closedButton->setName ("ImageButtonOpened");
+    closedButtonOpens = false;
     if (! fullSize)
         shell->showOverlay (panel.get(), false);
     if (autoCloseCheckbox != nullptr)
@@ -571,6 +573,7 @@ void GenericImageList::close()
     panelControl.slideOut (*panel, panel->getBounds().withX (panel->getX() + distance), fullSize ? 0 : slideMs);
     if (closedButton != nullptr)
         closedButton->setName ("ImageButtonClosed");
+    closedButtonOpens = true;
 }
 
 void GenericImageList::dismiss()
@@ -649,7 +652,7 @@ void GenericImageList::buttonClicked (juce::Button* button)
 
     if (button == closedButton)
     {
-        if (button->getName() == "ImageButtonClosed")
+        if (closedButtonOpens)
             open_();
         else
             close();

@@ -219,6 +219,7 @@ private:
     SxKitImageButton* cancelButton = nullptr;     // child of the panel or the list
     juce::Component* selectionMarker = nullptr;   // child of insideComponent
     SxKitImageButton* closedButton = nullptr;     // child of the list
+    bool closedButtonOpens = true;                // its click opens the panel (else closes it); its name says the same
     SxCheckbox* autoCloseCheckbox = nullptr;      // child of the panel
     juce::Point<int> savedViewPosition;
     SlidingPanelController panelControl { *this };

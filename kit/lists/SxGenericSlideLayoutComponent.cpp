@@ -64,6 +64,7 @@ void SxGenericSlideLayoutComponent::build()
     scroller->setInterceptsMouseClicks (true, true);
 
     closedButton = new SxThreeImageButton ("ImageButtonClosed", {}, false);
+    closedButtonOpens = true;
     addAndMakeVisible (closedButton);
     SxBounds::set (*closedButton, "8, 0, left + parent.width - 8, top + parent.height");
     closedButton->addListener (this);
@@ -137,6 +138,7 @@ void SxGenericSlideLayoutComponent::open_()
     scroller->setViewPosition (savedViewPosition);
 
     closedButton->setName ("ImageButtonOpened");
+    closedButtonOpens = false;
     shell->showOverlay (panel.get(), false);
     autoCloseCheckbox->setChecked (slidingpanel::autoCloseWanted());
 }
@@ -150,6 +152,7 @@ void SxGenericSlideLayoutComponent::close()
     panelControl.slideOut (*panel, panel->getBounds().translated (panelWidth, 0), slideMs);
     if (closedButton != nullptr)
         closedButton->setName ("ImageButtonClosed");
+    closedButtonOpens = true;
 }
 
 void SxGenericSlideLayoutComponent::slideInEnded()
@@ -176,7 +179,7 @@ void SxGenericSlideLayoutComponent::buttonClicked (juce::Button* button)
 
     if (button == closedButton)
     {
-        if (button->getName() == "ImageButtonClosed")
+        if (closedButtonOpens)
             open_();
         else
             close();

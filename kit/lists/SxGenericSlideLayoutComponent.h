@@ -87,6 +87,7 @@ private:
     juce::Component* insideComponent = nullptr;   // owned by the scroller
     std::unique_ptr<SxGenericSlideLayoutComponentModalContainer> panel;
     SxThreeImageButton* closedButton = nullptr;   // owned as a child
+    bool closedButtonOpens = true;                // its click opens the panel (else closes it); its name says the same
     std::unique_ptr<juce::Label> closedCaption;   // carried by closedButton
     SxKitImageButton* cancelButton = nullptr;     // owned by the panel
     SxCheckbox* autoCloseCheckbox = nullptr;      // owned by the panel

@@ -82,6 +82,8 @@ public:
     /** Blur radius at softness 1, for a 1024-pixel image. */
     static constexpr float blurAtFullSoftness = 60.0f;
     static constexpr int sliderFadeTimer = 100;
+    /** The brush sliders fade back in this long after a switch of tool, soon
+        enough to read as part of the same change. */
     static constexpr int sliderFadeMs = 200;
     static constexpr int highestBlendStyle = 2;
 

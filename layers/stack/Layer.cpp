@@ -98,7 +98,9 @@ void Layer::copySettingsFrom (Layer* other)
     for (int j = 0; j < count; ++j)
     {
         const auto index = juce::String (j);
-        auto sub = LayerManager::createLayerByClassName (settings.getValue ("SubLayerClassNameSub" + index));
+        // Sub-layers come from the stack's layer types; a layer outside a stack has none.
+        auto sub = manager != nullptr ? manager->createLayerByClassName (settings.getValue ("SubLayerClassNameSub" + index))
+                                      : std::unique_ptr<Layer>();
 
         if (sub == nullptr || ! settings.containsKey ("SubLayerEffectDictionarySub" + index))
             continue;

@@ -1,19 +1,11 @@
 #include "layers/stack/LayerManager.h"
 
 #include "layers/stack/Layer.h"
-
-namespace
-{
-/** The process-wide prototypes, in registration order (not owned). The
-    manager's lookup also searches a second list, which nothing fills here. */
-juce::Array<Layer*>& prototypes()
-{
-    static juce::Array<Layer*> list;
-    return list;
-}
-} // namespace
+#include "layers/stack/LayerTypeRegistry.h"
 
 LayerManager::LayerManager (LayerShell* shellToUse) : shell (shellToUse) {}
+
+LayerManager::LayerManager (const LayerTypeRegistry& types, LayerShell* shellToUse) : shell (shellToUse), layerTypes (&types) {}
 
 LayerManager::~LayerManager()
 {
@@ -433,22 +425,7 @@ Layer* LayerManager::getFirstUserLayer() const
 }
 
 //==============================================================================
-void LayerManager::registerLayerPrototype (Layer* prototype)
+std::unique_ptr<Layer> LayerManager::createLayerByClassName (const juce::String& className) const
 {
-    if (prototype != nullptr)
-        prototypes().add (prototype);
-}
-
-void LayerManager::clearLayerPrototypes()
-{
-    prototypes().clear();
-}
-
-std::unique_ptr<Layer> LayerManager::createLayerByClassName (const juce::String& className)
-{
-    for (auto* prototype : prototypes())
-        if (prototype->getClassName() == className)
-            return prototype->createInstance();
-
-    return {};
+    return layerTypes != nullptr ? layerTypes->createLayer (className) : nullptr;
 }

@@ -13,6 +13,7 @@
 
 class Layer;
 class LayerShell;
+class LayerTypeRegistry;
 
 /** The layer stack of one document: index 0 holds the base image layer, the
     user's layers follow bottom to top. The manager owns its layers, keeps the
@@ -34,9 +35,14 @@ class LayerShell;
 class LayerManager
 {
 public:
-    /** shell: the application's services for this stack (not owned; it must
-        outlive the stack); null makes a stack without an application. */
+    /** A stack that makes no layers from stored class names (it only renders
+        the layers it is given). shell: the application's services for this
+        stack (not owned; it must outlive the stack); null makes a stack
+        without an application. */
     explicit LayerManager (LayerShell* shell = nullptr);
+    /** A stack that restores documents and styles with the registry's layer
+        types; the registry must outlive it. */
+    explicit LayerManager (const LayerTypeRegistry& types, LayerShell* shell = nullptr);
     virtual ~LayerManager();
 
     /** The shell this stack was given, or null. */
@@ -181,15 +187,12 @@ public:
     bool restoreFromPreset (const SxPropertySet& set, LayerCallback* layerCallback);
 
     //==============================================================================
-    /** Appends a prototype to the process-wide registry (not owned; it must outlive its use). */
-    static void registerLayerPrototype (Layer* prototype);
+    /** A new layer of the registry's type of that class name, or null (also
+        without a registry). It has no manager and no layer callback yet. */
+    std::unique_ptr<Layer> createLayerByClassName (const juce::String& name) const;
 
-    /** Empties the registry (tests). */
-    static void clearLayerPrototypes();
-
-    /** A new layer of the first prototype whose class name equals name, or null.
-        It has no manager and no layer callback yet. */
-    static std::unique_ptr<Layer> createLayerByClassName (const juce::String& name);
+    /** The layer types given at construction, or null. */
+    const LayerTypeRegistry* getLayerTypes() const { return layerTypes; }
 
     //==============================================================================
     /** Called before every structural change; waits for the owner's render thread. */
@@ -221,6 +224,7 @@ private:
     int takeFirstChangedLayer (const SxRectF* box);
 
     LayerShell* shell = nullptr;
+    const LayerTypeRegistry* layerTypes = nullptr;
     std::unique_ptr<RenderContext> pendingContext;
     BrushSettings ownBrushSettings;
     BrushSettings* brushSettings = &ownBrushSettings;

@@ -23,6 +23,7 @@
 #include "layers/effects/MonochromeEffect.h"
 #include "layers/effects/Vintage.h"
 #include "layers/stack/LayerManager.h"
+#include "layers/stack/LayerTypeRegistry.h"
 #include "layers/stack/StaticImageLayer.h"
 #include "workspace/browser/PresetRenderingLayerCallback.h"
 #include "workspace/browser/StyleFileWriter.h"
@@ -242,7 +243,8 @@ const std::vector<Look>& looks()
     return list;
 }
 
-bool writeLook (const Look& look, SxImageRgbaBytes& photo, const juce::File& folder, juce::String& error)
+bool writeLook (const Look& look, const LayerTypeRegistry& layerTypes, SxImageRgbaBytes& photo, const juce::File& folder,
+               juce::String& error)
 {
     SxPropertySet set;
     {
@@ -266,7 +268,7 @@ bool writeLook (const Look& look, SxImageRgbaBytes& photo, const juce::File& fol
 
     // The picture shows what the browser will apply: the stored style, read back.
     seedThreadRandom (seed);
-    auto rendered = stylerendering::renderEffectStyle (set, photo, renderScale);
+    auto rendered = stylerendering::renderEffectStyle (layerTypes, set, photo, renderScale);
     auto picture = rendered != nullptr ? stylefiles::makeThumbnail (*rendered, pictureSide) : SxRef<SxImageRgbaBytes>();
     if (picture == nullptr)
     {
@@ -332,7 +334,8 @@ int main (int argc, char* argv[])
 
     seedSharedRandom (seed);
     seedThreadRandom (seed);
-    stylerendering::registerStyleLayerTypes();
+    LayerTypeRegistry layerTypes;
+    addProductLayerTypes (layerTypes);
     SxImageRgbaBytes photo (samplePhotograph());
 
     if (names.size() != (int) looks().size())
@@ -343,7 +346,7 @@ int main (int argc, char* argv[])
         if (look == looks().end())
             return fail ("no look for \"" + name + "\"");
         juce::String error;
-        if (! writeLook (*look, photo, folder, error))
+        if (! writeLook (*look, layerTypes, photo, folder, error))
             return fail (error);
     }
     if (argc == 5 && ! writeContactSheet (samplePhotograph(), names, folder, cwd.getChildFile (platform::stringFromUtf8OrLatin1 (argv[4]))))

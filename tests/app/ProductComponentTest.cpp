@@ -81,7 +81,7 @@ TEST_F (ProductFixture, OffersThreeLayerTypesInOneGroupAndTenLayersAtMost)
 
     // The background effect is known by class name (documents and styles
     // restore it) but the user cannot add it from the list.
-    auto effect = LayerManager::createLayerByClassName ("CorvellaBaseEffect");
+    auto effect = main->getLayerManager()->createLayerByClassName ("CorvellaBaseEffect");
     ASSERT_NE (effect, nullptr);
     EXPECT_TRUE (effect->isBackgroundEffect());
     SxPopoverComboBox menu ("menu", 100, 150, true);

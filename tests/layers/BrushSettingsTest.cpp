@@ -99,7 +99,10 @@ TEST (BrushSettings, ANewAutoPaintLayerStartsOnTheEraseToolAndALoadedOneKeepsIts
 {
     layertest::FakeLayerShell shell;
     const auto photo = greyPhoto();
-    layertest::Stack stack (photo.get(), &shell);
+    // The stack loads its auto-paint layers as the real type.
+    LayerTypeRegistry autoTypes;
+    autoTypes.add (std::make_unique<CorvellaAutoLayer>());
+    layertest::Stack stack (photo.get(), autoTypes, &shell);
     auto& mask = stack.manager.getBrushSettings().mask;
     ASSERT_TRUE (mask.paintToolWasActive);
 
@@ -111,12 +114,6 @@ TEST (BrushSettings, ANewAutoPaintLayerStartsOnTheEraseToolAndALoadedOneKeepsIts
     EXPECT_TRUE (mask.eraseToolWasActive);
 
     // The stored layer's tool (paint, as nothing was chosen) wins over a new layer's start.
-    struct Registered
-    {
-        Registered() { LayerManager::clearLayerPrototypes(); LayerManager::registerLayerPrototype (&prototype); }
-        ~Registered() { LayerManager::clearLayerPrototypes(); }
-        CorvellaAutoLayer prototype;
-    } registered;
     SxPropertySet document;
     stack.manager.saveDocument (document, nullptr);
     stack.manager.restoreDocument (document, nullptr, nullptr);

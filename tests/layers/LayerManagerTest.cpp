@@ -163,13 +163,15 @@ TEST_F (ManagerTest, HasVisibleLayerAboveLooksAboveTheParentOfASubLayer)
 
 TEST_F (ManagerTest, PrototypesAreFoundByExactClassName)
 {
-    auto paint = LayerManager::createLayerByClassName ("CorvellaPaintLayer");
+    auto paint = stack.manager.createLayerByClassName ("CorvellaPaintLayer");
     ASSERT_NE (paint, nullptr);
     EXPECT_EQ (paint->getTypeName(), "Paint");
     EXPECT_EQ (paint->manager, nullptr);
     EXPECT_NE (paint.get(), &prototypes.paint);
-    EXPECT_EQ (LayerManager::createLayerByClassName ("Vintage"), nullptr);
-    EXPECT_EQ (LayerManager::createLayerByClassName ("corvellapaintlayer"), nullptr);
+    EXPECT_EQ (stack.manager.createLayerByClassName ("Vintage"), nullptr);
+    EXPECT_EQ (stack.manager.createLayerByClassName ("corvellapaintlayer"), nullptr);
+    // A stack given no layer types makes none.
+    EXPECT_EQ (LayerManager().createLayerByClassName ("CorvellaPaintLayer"), nullptr);
 }
 
 TEST_F (ManagerTest, SelectionWalksLayersBeforeTheirSubLayers)

@@ -237,7 +237,8 @@ TEST (Layer, SetNeedsRenderReachesSubLayers)
 TEST (Layer, CopySettingsAppendsCopiesOfSubLayers)
 {
     StandInPrototypes prototypes;
-    LayerManager manager;
+    // The copies are made from the stack's layer types.
+    LayerManager manager (prototypes.registry);
     RecordingLayerCallback callback;
     auto source = makeStandIn ("CorvellaPaintLayer");
     source->manager = &manager;

@@ -147,7 +147,10 @@ inline StandInLayer* addSubLayer (Layer& parent, const juce::String& className)
 /** A manager with its callback, its shell (when given) and a base layer showing photo (when given). */
 struct Stack
 {
-    explicit Stack (SxImageRgbaBytes* photo = nullptr, LayerShell* shell = nullptr) : manager (shell)
+    explicit Stack (SxImageRgbaBytes* photo = nullptr, LayerShell* shell = nullptr) : Stack (photo, standInLayerTypes(), shell) {}
+
+    /** The same over the given layer types (the registry must outlive the stack). */
+    Stack (SxImageRgbaBytes* photo, const LayerTypeRegistry& layerTypes, LayerShell* shell = nullptr) : manager (layerTypes, shell)
     {
         manager.callback = &callback;
         auto base = std::make_unique<StaticImageLayer>();

@@ -4,6 +4,7 @@
 #include "imaging/SxRandom.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/LayerManager.h"
+#include "layers/stack/LayerTypeRegistry.h"
 
 #include <algorithm>
 
@@ -108,30 +109,47 @@ public:
     int fullRenders = 0, regionRenders = 0, overlayRenders = 0;
 };
 
-/** The stand-ins registered under the product's class names while this lives
-    (registration order as the application's); the registry is emptied after. */
-class StandInPrototypes
+/** The stand-ins under the product's class names, in the application's
+    order: the layer types of every test stack (made on first use, kept for
+    the run; the prototypes are never changed). */
+inline const LayerTypeRegistry& standInLayerTypes()
 {
-public:
-    StandInPrototypes()
+    // Filled inside the constructor: the object is finished after JUCE's leak
+    // counters for the layers it makes, so it goes before they check at exit.
+    static const struct Filled
     {
-        LayerManager::clearLayerPrototypes();
-        for (auto* prototype : { &effect, &paint, &colorize, &autoPaint })
-            LayerManager::registerLayerPrototype (prototype);
+        Filled()
+        {
+            registry.add (std::make_unique<StandInLayer> ("CorvellaBaseEffect", "Background Effect", 0xff406080u, true));
+            registry.add (std::make_unique<StandInLayer> ("CorvellaPaintLayer", "Paint", 0xff2040c0u));
+            registry.add (std::make_unique<StandInLayer> ("CorvellaColorizeLayer", "Colorize", 0xffc04020u));
+            registry.add (std::make_unique<StandInLayer> ("CorvellaAutoLayer", "Auto Paint", 0xff20c040u));
+        }
+        LayerTypeRegistry registry;
+    } filled;
+    return filled.registry;
+}
+
+/** Names the stand-in prototypes (the registry above owns them). */
+struct StandInPrototypes
+{
+    const LayerTypeRegistry& registry = standInLayerTypes();
+    StandInLayer& effect = prototype ("CorvellaBaseEffect");
+    StandInLayer& paint = prototype ("CorvellaPaintLayer");
+    StandInLayer& colorize = prototype ("CorvellaColorizeLayer");
+    StandInLayer& autoPaint = prototype ("CorvellaAutoLayer");
+
+private:
+    StandInLayer& prototype (const juce::String& className) const
+    {
+        return *dynamic_cast<StandInLayer*> (registry.findPrototype (className));
     }
-
-    ~StandInPrototypes() { LayerManager::clearLayerPrototypes(); }
-
-    StandInLayer effect { "CorvellaBaseEffect", "Background Effect", 0xff406080u, true };
-    StandInLayer paint { "CorvellaPaintLayer", "Paint", 0xff2040c0u };
-    StandInLayer colorize { "CorvellaColorizeLayer", "Colorize", 0xffc04020u };
-    StandInLayer autoPaint { "CorvellaAutoLayer", "Auto Paint", 0xff20c040u };
 };
 
 /** A new stand-in of that class, through the registry. */
 inline std::unique_ptr<StandInLayer> makeStandIn (const juce::String& className)
 {
-    auto layer = LayerManager::createLayerByClassName (className);
+    auto layer = standInLayerTypes().createLayer (className);
     return std::unique_ptr<StandInLayer> (dynamic_cast<StandInLayer*> (layer.release()));
 }
 } // namespace layertest

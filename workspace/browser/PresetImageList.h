@@ -118,6 +118,8 @@ public:
     void buttonClicked (juce::Button* button) override;
 
     static constexpr int longPressTimer = 100, resortTimer = 200;
+    /** A press held a second is a long press (edit mode), not a slow click;
+        the list re-sorts once a moved thumbnail's 300 ms fade has run. */
     static constexpr int longPressMs = 1000, resortMs = 350, fadeMs = 300;
     /** A press that moves further than this scrolls instead of clicking. */
     static constexpr int dragThreshold = 8;

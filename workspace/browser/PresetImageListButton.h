@@ -52,6 +52,8 @@ public:
     static SxCallOutBox* getHoverCallOut();
     PresetImageButtonHoverOverComponent* getHoverComponent() const noexcept { return hoverComponent.get(); }
 
+    /** The hover preview closes by itself after ten seconds: long enough to
+        look at it, and it never stays up over the list indefinitely. */
     static constexpr int hoverTimer = 1, hoverMs = 10000;
 
 private:

@@ -124,6 +124,8 @@ public:
     static constexpr int heightWithoutCategories = 140, heightWithCategories = 170;
     static constexpr int rowHeight = 28, categoryRowHeight = 30;
     static constexpr int hiddenTimer = 200, shownTimer = 201, layerTypeTimer = 350, categoryTimer = 351;
+    /** The panel slides as fast as the side panels; a tab bar's slide is
+        slower, so the change of row reads as one movement. */
     static constexpr int slideMs = 150, tabSlideMs = 400, fadeMs = 300;
     static constexpr const char* openedSetting = "PresetManagerOpened";
 

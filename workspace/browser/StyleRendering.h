@@ -4,6 +4,7 @@
 #include "core/SxPropertySet.h"
 
 class Layer;
+class LayerTypeRegistry;
 
 /** Rendering a style away from the document: a private stack over a small
     copy of the photograph, as the style previews and the built-in styles'
@@ -11,13 +12,9 @@ class Layer;
     document's. */
 namespace stylerendering
 {
-/** The stack the effect style describes, rendered over photo at scale; null
-    when nothing renders (an empty photo, a style with no layer this program
-    knows). photo is read, never changed. */
-SxRef<SxImageRgbaBytes> renderEffectStyle (const SxPropertySet& set, SxImageRgbaBytes& photo, float scale);
-
-/** The layer types styles are made of, registered once as the stack's
-    prototypes so that stored class names can be created (the shell registers
-    the same types when it builds its layer groups). */
-void registerStyleLayerTypes();
+/** The stack the effect style describes, made of layerTypes' layers and
+    rendered over photo at scale; null when nothing renders (an empty photo, a
+    style with no layer of those types). photo is read, never changed. */
+SxRef<SxImageRgbaBytes> renderEffectStyle (const LayerTypeRegistry& layerTypes, const SxPropertySet& set,
+                                           SxImageRgbaBytes& photo, float scale);
 } // namespace stylerendering

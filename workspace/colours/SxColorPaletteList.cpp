@@ -80,9 +80,9 @@ void SxColorPaletteList::open (SxColorPaletteListCallback* newCallback)
     auto* closeButton = new SxThreeImageButton ("closeButton", "Close", false);
     addAndMakeVisible (closeButton);
     SxBounds::set (*closeButton, "(parent.width / 2) - (100 / 2), parent.height - 30, left + 100, top + 23");
-    closeButton->addListener (this);
+    closeButton->onClick = [this] { close(); };
 
-    startTimer (openTimer, 100);
+    startTimer (openTimer, openDelayMs);
 
     if (shell != nullptr)
         shell->showOverlay (this, false);
@@ -205,17 +205,11 @@ void SxColorPaletteList::deletePalette (int index)
     const auto thumbnail = palettefiles::thumbnailFileFor (file);
 
     if (file.existsAsFile() && file.deleteFile() && (! thumbnail.existsAsFile() || thumbnail.deleteFile()))
-        startTimer (refreshTimer, 300);
+        startTimer (refreshTimer, refreshDelayMs);
 }
 
 void SxColorPaletteList::buttonClicked (juce::Button* button)
 {
-    if (button->getName() == "closeButton")
-    {
-        close();
-        return;
-    }
-
     const int index = button->getName().getIntValue();
 
     if (deleteButtons.contains (button))
@@ -240,7 +234,7 @@ void SxColorPaletteList::close()
     closing = true;
     animator.animateComponent (this, getBounds().withPosition (getWidth() + 1, 0), 1.0f, slideOutMs, false,
                                easingSpeed, easingSpeed, easingCurve);
-    startTimer (deleteTimer, 400);
+    startTimer (deleteTimer, removalDelayMs);
 
     if (auto* shell = KitShell::get())
         shell->hideOverlay (this);

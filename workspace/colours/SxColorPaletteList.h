@@ -54,7 +54,15 @@ public:
     const juce::Array<juce::Button*>& getDeleteButtons() const noexcept { return deleteButtons; }
     int getCellSize() const noexcept { return cellSize; }
 
+    /** Timer identifiers: slide in, go after sliding out, rebuild the grid. */
     static constexpr int openTimer = 50, deleteTimer = 200, refreshTimer = 300;
+    /** The slide in starts once the list has been shown as an overlay. */
+    static constexpr int openDelayMs = 100;
+    /** A removed palette's row goes after the click's repaint, not inside it. */
+    static constexpr int refreshDelayMs = 300;
+    /** The list goes near the end of its 500 ms slide out, once it is almost
+        off the window. */
+    static constexpr int removalDelayMs = 400;
 
 private:
     void close();

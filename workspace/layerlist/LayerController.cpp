@@ -18,6 +18,9 @@
 namespace
 {
 constexpr int noChangedRow = 1000;
+// A press held 400 ms arms a drag (moving sooner scrolls); a new row fades in
+// once the rows' 150 ms move has finished; a reorder renders just after the
+// rows have moved, not while they move.
 constexpr int armDelayMs = 400, fadeInDelayMs = 175, rerenderDelayMs = 160;
 constexpr int dragThreshold = 8;
 constexpr int shadowHeight = 15;

@@ -16,6 +16,9 @@
 namespace
 {
 constexpr int subItemsMoveTimer = 150;
+// The sub-rows' slide (150 ms) has finished, with a little to spare, before
+// their positions are taken as settled.
+constexpr int subItemsSettleMs = 175;
 
 /** The expression with its height term replaced, or nothing when it does not have four terms. */
 void replaceHeight (juce::Component& component, int height)
@@ -310,7 +313,7 @@ void LayerItem::layoutSubItems()
     placeSubItems (true);
 
     if (! subItems.isEmpty())
-        startTimer (subItemsMoveTimer, 175);
+        startTimer (subItemsMoveTimer, subItemsSettleMs);
 }
 
 int LayerItem::getDropIndex (SubLayerItem* item) const
@@ -468,7 +471,7 @@ void SubLayerItem::controlChanged (juce::Component* control)
     if (shown == nullptr || control == nullptr)
         return;
 
-    if (control->getName() == "layerVisibleCheckbox")
+    if (control == visibilityButton)
     {
         shown->setVisible (! shown->isVisible());
 

@@ -541,14 +541,6 @@ void GenericAppDocument::timerCallback (int timerId)
         startTimer (animationTimer, animationTickMs);
 }
 
-void GenericAppDocument::buttonClicked (juce::Button* button)
-{
-    if (button->getName() == "zoomOutButton")
-        zoomOut();
-    else if (button->getName() == "zoomInButton")
-        zoomIn();
-}
-
 void GenericAppDocument::resized()
 {
     const float w = (float) getWidth(), h = (float) getHeight();

@@ -23,7 +23,6 @@ class SxTool;
     render thread never waits for the message-manager lock. The view holds one
     reference on every image it shows, except the mask (its owner keeps it). */
 class GenericAppDocument : public juce::Component,
-                           public juce::Button::Listener,
                            public KitMultiTimer,
                            public CanvasView
 {
@@ -100,10 +99,11 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
-    void buttonClicked (juce::Button*) override;
     void timerCallback (int timerId) override;
 
     static constexpr int animationTimer = 100;
+    /** About 33 frames a second: smooth zoom steps without loading the
+        message thread. */
     static constexpr int animationTickMs = 30;
     static constexpr int animationDurationMs = 400;
     /** View pixels of the image that panning always leaves inside the view. */

@@ -37,7 +37,7 @@ struct ProjectFlowFixture : apptest::MainWindowTest<GenericAppComponentLayers>
 
     void addPaintLayer()
     {
-        auto layer = LayerManager::createLayerByClassName ("CorvellaPaintLayer");
+        auto layer = main->getLayerTypes().createLayer ("CorvellaPaintLayer");
         ASSERT_NE (layer, nullptr);
         layer->layerCallback = main;
         main->getLayerManager()->addLayerOnTop (std::move (layer));

@@ -16,6 +16,7 @@
 #include "layers/stack/Layer.h"
 #include "workspace/browser/StyleFiles.h"
 #include "workspace/browser/StyleRendering.h"
+#include "layers/stack/LayerTypeRegistry.h"
 
 #include <map>
 
@@ -90,7 +91,8 @@ struct CpuCount
 
 TEST (PinnedRenders, EveryBuiltInStyleRendersTheBytesItRenderedBefore)
 {
-    stylerendering::registerStyleLayerTypes();
+    LayerTypeRegistry layerTypes;
+    addProductLayerTypes (layerTypes);
     testsupport::FakeAppServices services;
     ASSERT_TRUE (builtincontent::installEffectPresets (true).ok());
     const auto photo = makePhotograph (120, 80);
@@ -103,7 +105,7 @@ TEST (PinnedRenders, EveryBuiltInStyleRendersTheBytesItRenderedBefore)
         ASSERT_TRUE (read.ok) << style << ": " << read.error;
         seedSharedRandom (23);
         seedThreadRandom (23);
-        auto picture = stylerendering::renderEffectStyle (read.set, *photo, 120.0f / 1024.0f);
+        auto picture = stylerendering::renderEffectStyle (layerTypes, read.set, *photo, 120.0f / 1024.0f);
         ASSERT_NE (picture, nullptr) << style;
         rendered[style.toStdString()] = hashOf (*picture);
     }

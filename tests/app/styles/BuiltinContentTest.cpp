@@ -3,6 +3,7 @@
 #include "core/resources/EmbeddedResources.h"
 #include "workspace/browser/StyleFiles.h"
 #include "workspace/browser/StyleRendering.h"
+#include "layers/stack/LayerTypeRegistry.h"
 #include "workspace/colours/ColourFiles.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,8 @@ TEST_F (BuiltinContent, FilesThatCannotBeWrittenAreReported)
 
 TEST (BuiltinStyles, EveryStyleLoadsAndRendersAndEveryPaletteReads)
 {
-    stylerendering::registerStyleLayerTypes();
+    LayerTypeRegistry layerTypes;
+    addProductLayerTypes (layerTypes);
     testsupport::FakeAppServices services;
     ASSERT_TRUE (bc::installEffectPresets (true).ok());
 
@@ -113,7 +115,7 @@ TEST (BuiltinStyles, EveryStyleLoadsAndRendersAndEveryPaletteReads)
         const auto read = stylefiles::readStyleFile (bc::getEffectPresetFolder().getChildFile (style));
         ASSERT_TRUE (read.ok) << read.error;
         EXPECT_EQ (read.set.getValue ("ClassName1"), "CorvellaBaseEffect");
-        auto rendered = stylerendering::renderEffectStyle (read.set, *photo, 96.0f / 1024.0f);
+        auto rendered = stylerendering::renderEffectStyle (layerTypes, read.set, *photo, 96.0f / 1024.0f);
         ASSERT_NE (rendered, nullptr);
         EXPECT_EQ (rendered->width, photo->width);
         EXPECT_EQ (rendered->height, photo->height);

@@ -106,7 +106,7 @@ TEST_F (PaintWhilePreviewing, TheWorkerRendersEveryStyleFromItsOwnBrushAndTheUse
     addon.brushColour = makeSxColour (255, 200, 60, 30);
     int drags = 0;
     {
-        RenderPresetImagePreviewsThread renderer (browser, *main->getWorkingImage());
+        RenderPresetImagePreviewsThread renderer (browser, *main->getWorkingImage(), main->getLayerTypes());
         renderer.startThread();
         while (renderer.isThreadRunning() || renderer.getNumWaiting() > 0)
         {

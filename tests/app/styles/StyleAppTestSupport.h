@@ -7,6 +7,7 @@
 #include "kit/KitClock.h"
 #include "layers/effects/CorvellaBaseEffect.h"
 #include "layers/stack/LayerManager.h"
+#include "layers/stack/LayerTypeRegistry.h"
 #include "layers/stack/StaticImageLayer.h"
 #include "workspace/browser/PresetRenderingLayerCallback.h"
 #include "workspace/browser/StyleRendering.h"
@@ -36,7 +37,7 @@ struct StyleHost final : StyleBrowserHost, StyleSaverHost
 {
     StyleHost() : photo (bandedPhoto (64, 48)), layerCallback (1.0f, photo.get())
     {
-        stylerendering::registerStyleLayerTypes();
+        addProductLayerTypes (layerTypes);
         manager.callback = &layerCallback;
         auto base = std::make_unique<StaticImageLayer>();
         base->setPhotograph (photo.get());
@@ -72,7 +73,8 @@ struct StyleHost final : StyleBrowserHost, StyleSaverHost
 
     SxRef<SxImageRgbaBytes> photo;
     PresetRenderingLayerCallback layerCallback;
-    LayerManager manager;
+    LayerTypeRegistry layerTypes;
+    LayerManager manager { layerTypes };
     RecordingTimers timers;
     juce::Component panelParent;
     PresetManager* browser = nullptr;

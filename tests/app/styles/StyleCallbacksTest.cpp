@@ -234,7 +234,7 @@ TEST_F (PreviewRendererTest, RendersEveryEffectStyleNotYetPreviewedAndHandsThePi
 
     auto working = bandedPhoto (120, 80);
     {
-        RenderPresetImagePreviewsThread renderer (browser, *working);
+        RenderPresetImagePreviewsThread renderer (browser, *working, main->getLayerTypes());
         renderer.startThread();
         pumpUntil ([&] { return ! renderer.isThreadRunning() && renderer.getNumWaiting() == 0; }, 24000);
         EXPECT_FALSE (renderer.isThreadRunning());

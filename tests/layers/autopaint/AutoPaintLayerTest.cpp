@@ -371,9 +371,8 @@ TEST (AutoPaintLayer, FinalRenderDrawsTheSameStrokesAsTheInteractiveOne)
 
 TEST (AutoPaintLayer, DocumentRoundTripRestoresTheLayerWithStrokesAndEllipses)
 {
-    CorvellaAutoLayer prototype;
-    LayerManager::clearLayerPrototypes();
-    LayerManager::registerLayerPrototype (&prototype);
+    LayerTypeRegistry types;
+    types.add (std::make_unique<CorvellaAutoLayer>());
 
     AutoStack saver (64, 48);
     saver.layer->getBrushAddon().strokes.add (makeStroke ({ { 10.0f, 10.0f }, { 40.0f, 30.0f } }, 12.0f, 1));
@@ -387,7 +386,7 @@ TEST (AutoPaintLayer, DocumentRoundTripRestoresTheLayerWithStrokesAndEllipses)
     const auto bytes = set.writeToMemory();
     EXPECT_TRUE (seeds.getChildFile ("auto-paint-layer").replaceWithData (bytes.getData(), bytes.getSize()));
 
-    AutoStack loader (64, 48);
+    AutoStack loader (64, 48, types);
     loader.stack.manager.restoreDocument (set, &loader.callback, nullptr);
     auto* restored = dynamic_cast<CorvellaAutoLayer*> (loader.stack.manager.getLayers().getLast());
     ASSERT_NE (restored, nullptr);
@@ -395,8 +394,6 @@ TEST (AutoPaintLayer, DocumentRoundTripRestoresTheLayerWithStrokesAndEllipses)
     EXPECT_EQ (restored->getEllipseAddon().getNumEllipses(), 1);
     EXPECT_EQ (restored->brushStyle, 0);
     EXPECT_NE (loader.stack.manager.render (nullptr, false, true), nullptr);
-
-    LayerManager::clearLayerPrototypes();
 }
 
 TEST (AutoPaintLayer, WholeImageRenderGivesTheSameBytesOnAnyProcessorCount)

@@ -50,8 +50,8 @@ inline SxRef<SxImageRgbaBytes> makeColourfulPhoto (int width, int height)
 /** A stack of photograph and one auto-paint layer, with a working image of the photograph's size. */
 struct AutoStack
 {
-    explicit AutoStack (int width = 64, int height = 48)
-        : photo (makeColourfulPhoto (width, height)), callback (width, height), stack (photo.get())
+    explicit AutoStack (int width = 64, int height = 48, const LayerTypeRegistry& layerTypes = layertest::standInLayerTypes())
+        : photo (makeColourfulPhoto (width, height)), callback (width, height), stack (photo.get(), layerTypes)
     {
         auto owned = std::make_unique<CorvellaAutoLayer>();
         layer = owned.get();

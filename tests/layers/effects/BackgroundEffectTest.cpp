@@ -321,9 +321,8 @@ TEST (BackgroundEffect, DocumentWithTheEffectRestoresIntoANewStack)
 {
     ContentFolder content;
     seedGenerators (7);
-    CorvellaBaseEffect prototype;
-    LayerManager::clearLayerPrototypes();
-    LayerManager::registerLayerPrototype (&prototype);
+    LayerTypeRegistry types;
+    types.add (std::make_unique<CorvellaBaseEffect>());
 
     EffectStack saved;
     saved.effect->switchEffect (2);
@@ -339,9 +338,8 @@ TEST (BackgroundEffect, DocumentWithTheEffectRestoresIntoANewStack)
     ASSERT_TRUE (folder.getChildFile ("background-effect-vintage").replaceWithData (bytes.getData(), bytes.getSize()));
 
     auto photo = makePhotograph (96, 64);
-    Stack restored (photo.get());
+    Stack restored (photo.get(), types);
     restored.manager.restoreDocument (document, nullptr, nullptr);
-    LayerManager::clearLayerPrototypes();
 
     ASSERT_EQ (restored.manager.getNumLayers(), 2);
     auto* effect = dynamic_cast<CorvellaBaseEffect*> (restored.manager.getLayers()[1]);

@@ -212,7 +212,7 @@ TEST (PaintStrokeWindow, DragPaintsAlongItsPathOnlyRecordsOneStrokeAndReplaysThe
     // Saved and restored, the stroke replays to the very same pixels.
     SxPropertySet document;
     w.stack.manager.saveDocument (document, nullptr);
-    LayerManager restored (&w.host);
+    LayerManager restored (w.prototypes.registry, &w.host);
     auto base = std::make_unique<StaticImageLayer>();
     base->setPhotograph (w.host.photo.get());
     restored.addLayerOnTop (std::move (base));

@@ -36,7 +36,7 @@ using testsupport::samePixels;
 TEST (PaintLayer, WithoutStrokesNoCountIsStoredAndNoneLoad)
 {
     PaintPrototypes prototypes;
-    PaintStack stack (makePhotograph (40, 30));
+    PaintStack stack (makePhotograph (40, 30), prototypes.registry);
     auto* layer = stack.add();
     SxPropertySet set;
     layer->saveToPropertySet (set, nullptr);
@@ -54,14 +54,14 @@ TEST (PaintLayer, LoadingOnADoubledImageDoublesPointsAndDiametersOnce)
     PaintPrototypes prototypes;
     SxPropertySet document;
     {
-        PaintStack small (makePhotograph (1000, 800));
+        PaintStack small (makePhotograph (1000, 800), prototypes.registry);
         auto* layer = small.add();
         layer->getAddon()->strokes.push_back (strokeAt ({ { 100, 200 }, { 300, 400 } }, 60));
         layer->getAddon()->strokes.back().brushDiameterList.set (1, 90);
         small.save (document);
     }
 
-    PaintStack large (makePhotograph (2000, 1600));
+    PaintStack large (makePhotograph (2000, 1600), prototypes.registry);
     large.restore (document);
     ASSERT_EQ (large.stack.manager.getNumLayers(), 2);
     auto* loaded = dynamic_cast<CorvellaPaintLayer*> (large.stack.manager.getLayers()[1]);
@@ -87,7 +87,7 @@ TEST (PaintLayer, ChoosingToneInTheRowSetsTheStyleAndRendersAtOnce)
 {
     FakeLayerShell shell;
     PaintPrototypes prototypes;
-    PaintStack stack (makePhotograph (60, 40), &shell);
+    PaintStack stack (makePhotograph (60, 40), prototypes.registry, &shell);
     auto* layer = stack.add();
     layer->getAddon()->strokes.push_back (strokeAt ({ { 30, 20 } }, 30));
     layer->markNeedsRender();
@@ -127,7 +127,7 @@ TEST (PaintLayer, ColouriseRoundTripsAsAColouriseLayerWithPaintMode)
     PaintPrototypes prototypes;
     SxPropertySet document;
     {
-        PaintStack stack (makePhotograph (50, 50));
+        PaintStack stack (makePhotograph (50, 50), prototypes.registry);
         auto* layer = stack.add<CorvellaColorizeLayer>();
         layer->brushStyle = 4;
         layer->getAddon()->strokes.push_back (strokeAt ({ { 25, 25 } }, 20));
@@ -146,7 +146,7 @@ TEST (PaintLayer, ColouriseRoundTripsAsAColouriseLayerWithPaintMode)
         EXPECT_EQ (layer->createInstance()->getName(), "Colorize");
     }
 
-    PaintStack again (makePhotograph (50, 50));
+    PaintStack again (makePhotograph (50, 50), prototypes.registry);
     again.restore (document);
     ASSERT_EQ (again.stack.manager.getNumLayers(), 3);
     EXPECT_EQ (again.stack.manager.getLayers()[2]->getClassName(), "CorvellaPaintLayer");
@@ -166,7 +166,7 @@ TEST (PaintLayer, ColouriseRoundTripsAsAColouriseLayerWithPaintMode)
 TEST (PaintLayer, DamagedStoredValuesLoadClamped)
 {
     PaintPrototypes prototypes;
-    PaintStack stack (makePhotograph (100, 100));
+    PaintStack stack (makePhotograph (100, 100), prototypes.registry);
     auto* layer = stack.add();
     auto stroke = strokeAt ({ { 10, 10 } }, 30);
     stroke.brushDiameterList.set (0, 1.0e30f);
@@ -193,7 +193,7 @@ TEST (PaintLayer, DamagedStoredValuesLoadClamped)
 TEST (PaintLayer, StrokesReappearAfterTheSourceImageChanges)
 {
     PaintPrototypes prototypes;
-    PaintStack stack (makePhotograph (80, 60));
+    PaintStack stack (makePhotograph (80, 60), prototypes.registry);
     auto* layer = stack.add();
     layer->brushStyle = 4;
     layer->getAddon()->strokes.push_back (strokeAt ({ { 40, 30 } }, 30));
@@ -214,7 +214,7 @@ TEST (PaintLayer, SelectionHoldsForStrokesPaintedBeforeAndAfterALoad)
     const auto green = makeSxColour (255, 0, 200, 0);
     SxPropertySet document;
     {
-        PaintStack stack (makeTwoColourPhoto (200, 100));
+        PaintStack stack (makeTwoColourPhoto (200, 100), prototypes.registry);
         auto* layer = stack.add();
         layer->brushStyle = 4;
         auto& addon = *layer->getAddon();
@@ -228,7 +228,7 @@ TEST (PaintLayer, SelectionHoldsForStrokesPaintedBeforeAndAfterALoad)
         stack.save (document);
     }
 
-    PaintStack stack (makeTwoColourPhoto (200, 100));
+    PaintStack stack (makeTwoColourPhoto (200, 100), prototypes.registry);
     stack.restore (document);
     auto* layer = dynamic_cast<CorvellaPaintLayer*> (stack.stack.manager.getLayers()[1]);
     ASSERT_NE (layer, nullptr);
@@ -261,7 +261,7 @@ TEST (PaintLayer, SelectionHoldsForStrokesPaintedBeforeAndAfterALoad)
 TEST (PaintLayer, WithoutAPickedColourStrokesPaintEverywhere)
 {
     PaintPrototypes prototypes;
-    PaintStack stack (makeTwoColourPhoto (200, 100));
+    PaintStack stack (makeTwoColourPhoto (200, 100), prototypes.registry);
     auto* layer = stack.add();
     layer->brushStyle = 4;
     auto& addon = *layer->getAddon();
@@ -276,7 +276,7 @@ TEST (PaintLayer, WithoutAPickedColourStrokesPaintEverywhere)
 TEST (PaintLayer, PicksOutsideThePictureSelectNothingAndLookUpsClamp)
 {
     PaintPrototypes prototypes;
-    PaintStack stack (makeTwoColourPhoto (200, 100));
+    PaintStack stack (makeTwoColourPhoto (200, 100), prototypes.registry);
     auto* layer = stack.add();
     layer->colourPicked (nullptr, { 250, 20 }, false);
     layer->colourPicked (nullptr, { -1, 20 }, false);
@@ -302,7 +302,7 @@ TEST (PaintLayer, AFinalRenderKeepsNothingOfTheLastOne)
     // A final render writes every pixel of the layer's kept image, whatever the last
     // render left in it: with the strokes gone, the layer shows the picture below.
     PaintPrototypes prototypes;
-    PaintStack stack (makePhotograph (80, 60));
+    PaintStack stack (makePhotograph (80, 60), prototypes.registry);
     auto& manager = stack.stack.manager;
     manager.freeIntermediateImages = true; // the full-size render of a save
     auto* layer = stack.add();
@@ -319,7 +319,7 @@ TEST (PaintLayer, AFinalRenderKeepsNothingOfTheLastOne)
     const auto cleared = manager.render (nullptr, false, false);
     ASSERT_EQ (cleared.get(), layer->image.get()); // the same image, rendered again
 
-    PaintStack fresh (makePhotograph (80, 60));
+    PaintStack fresh (makePhotograph (80, 60), prototypes.registry);
     fresh.stack.manager.freeIntermediateImages = true;
     fresh.add();
     EXPECT_TRUE (samePixels (*cleared, *fresh.render()));

@@ -22,28 +22,28 @@ struct WorkingImageCallback final : LayerCallback
     std::vector<SxTool*> activeTools;
 };
 
-/** The real paint and colourise layers registered with stand-ins for the
-    others, in the application's order; the registry is emptied afterwards. */
+/** The real paint and colourise layers with stand-ins for the others, in
+    the application's order: the layer types of a paint test's stack. */
 struct PaintPrototypes
 {
     PaintPrototypes()
     {
-        LayerManager::clearLayerPrototypes();
-        for (Layer* prototype : { (Layer*) &effect, (Layer*) &paint, (Layer*) &colorize, (Layer*) &autoPaint })
-            LayerManager::registerLayerPrototype (prototype);
+        registry.add (std::make_unique<layertest::StandInLayer> ("CorvellaBaseEffect", "Background Effect", 0xff406080u, true));
+        registry.add (std::make_unique<CorvellaPaintLayer>());
+        registry.add (std::make_unique<CorvellaColorizeLayer>());
+        registry.add (std::make_unique<layertest::StandInLayer> ("CorvellaAutoLayer", "Auto Paint", 0xff20c040u));
     }
-    ~PaintPrototypes() { LayerManager::clearLayerPrototypes(); }
 
-    layertest::StandInLayer effect { "CorvellaBaseEffect", "Background Effect", 0xff406080u, true };
-    CorvellaPaintLayer paint;
-    CorvellaColorizeLayer colorize;
-    layertest::StandInLayer autoPaint { "CorvellaAutoLayer", "Auto Paint", 0xff20c040u };
+    LayerTypeRegistry registry;
 };
 
 /** A stack over a photograph whose layers get the working-image callback. */
 struct PaintStack
 {
-    explicit PaintStack (SxRef<SxImageRgbaBytes> photo, LayerShell* shell = nullptr) : stack (photo.get(), shell)
+    /** The layer types must outlive the stack. */
+    explicit PaintStack (SxRef<SxImageRgbaBytes> photo, const LayerTypeRegistry& layerTypes = layertest::standInLayerTypes(),
+                         LayerShell* shell = nullptr)
+        : stack (photo.get(), layerTypes, shell)
     {
         host.working = std::move (photo);
     }

@@ -3,6 +3,7 @@
 #include "layers/effects/CorvellaBaseEffect.h"
 #include "layers/paint/CorvellaColorizeLayer.h"
 #include "layers/stack/LayerManager.h"
+#include "layers/stack/LayerTypeRegistry.h"
 #include "layers/stack/StaticImageLayer.h"
 #include "workspace/browser/StyleFileWriter.h"
 #include "workspace/browser/StyleOrder.h"
@@ -281,24 +282,21 @@ TEST (FuzzSeeds, StyleFileCorpus)
 // style those types wrote, as an effect style and as a layer style.
 TEST (FuzzSeeds, StyleRoundTripCorpus)
 {
-    CorvellaBaseEffect effectPrototype;
-    CorvellaColorizeLayer colorizePrototype;
-    LayerManager::clearLayerPrototypes();
-    LayerManager::registerLayerPrototype (&effectPrototype);
-    LayerManager::registerLayerPrototype (&colorizePrototype);
+    LayerTypeRegistry types;
+    types.add (std::make_unique<CorvellaBaseEffect>());
+    types.add (std::make_unique<CorvellaColorizeLayer>());
 
     auto photo = makeSxRef<SxImageRgbaBytes> (8, 6);
-    LayerManager manager;
+    LayerManager manager (types);
     auto base = std::make_unique<StaticImageLayer>();
     base->setPhotograph (photo.get());
     manager.addLayerOnTop (std::move (base));
-    manager.addLayerOnTop (LayerManager::createLayerByClassName ("CorvellaBaseEffect"));
-    manager.addLayerOnTop (LayerManager::createLayerByClassName ("CorvellaColorizeLayer"));
+    manager.addLayerOnTop (types.createLayer ("CorvellaBaseEffect"));
+    manager.addLayerOnTop (types.createLayer ("CorvellaColorizeLayer"));
     manager.selectLayer (manager.getLayer (2), true);
     SxPropertySet document, layers;
     EXPECT_TRUE (manager.saveDocument (document, nullptr));
     EXPECT_TRUE (manager.saveToPreset (layers));
-    LayerManager::clearLayerPrototypes();
 
     testsupport::TempFolder folder;
     const auto effect = sf::writeStyleFile (folder.path(), "Effect", sf::StyleKind::effect, document, nullptr);
