@@ -42,8 +42,9 @@ bool nameIsOneOf (const juce::Component* c, std::initializer_list<const char*> n
 } // namespace
 
 BrushPointListAddon::BrushPointListAddon (Layer* o, int mode)
-    : AddonCallback (o), maskMode (mode != 0)
+    : AddonCallback (o)
 {
+    recorder.maskMode = mode != 0;
 }
 
 BrushPointListAddon::~BrushPointListAddon()
@@ -52,31 +53,35 @@ BrushPointListAddon::~BrushPointListAddon()
     dropTool (eraseTool);
 }
 
+BrushSettings& BrushPointListAddon::brushSettings() const noexcept
+{
+    return owner != nullptr && owner->manager != nullptr ? owner->manager->getBrushSettings() : unattached;
+}
+
 BrushSettings::EffectMask& BrushPointListAddon::maskBrush() const noexcept
 {
-    return (owner != nullptr && owner->manager != nullptr ? owner->manager->getBrushSettings() : unattached).mask;
+    return brushSettings().mask;
+}
+
+void BrushPointListAddon::brushResized()
+{
+    if (auto* session = recorder.getSession())
+        session->resizeBrush (maskBrush().size);
 }
 
 //==============================================================================
 void BrushPointListAddon::brushMoved (SxTool* tool, juce::Point<float> point, juce::Point<float> previous, SxBrush* brush, int mode)
 {
-    strokeActive = true;
-    currentStroke.mOpacity = maskBrush().opacity;
-    currentStroke.mDiameter = maskBrush().size;
-    currentStroke.strokeStyle = isEraseTool (tool, eraseTool.get()) ? eraseStyle : 0;
+    const int style = isEraseTool (tool, eraseTool.get()) ? eraseStyle : 0;
+    // The first point of a press starts the drag with the brush as it is now.
+    if (! recorder.isRecording())
+        recorder.begin (brushSettings(), style, 0, workingImageSize (owner));
+    auto& session = *recorder.getSession();
+    session.setStyle (style);
 
-    currentStroke.mLine.add (point);
-    newPoints.add (point);
-
-    if (const auto size = workingImageSize (owner); size.x > 0 && size.y > 0)
-    {
-        const float h = maskBrush().size * 0.5f + 1.0f;
-        SxRectF touched { point.x - h, point.y - h, point.x + h, point.y + h };
-        touched.clipTo (SxRectF::wholeImage (size.x, size.y));
-
+    if (const auto touched = session.addPoint (point))
         if (auto* shell = LayerShell::get())
-            shell->renderRegion (&touched, false);
-    }
+            shell->renderRegion (&*touched, false);
 
     if (ownerLineCallback != nullptr)
         ownerLineCallback->brushMoved (tool, point, previous, brush, mode);
@@ -84,23 +89,9 @@ void BrushPointListAddon::brushMoved (SxTool* tool, juce::Point<float> point, ju
 
 void BrushPointListAddon::brushReleased (SxTool* tool, const std::vector<juce::Point<float>>& points)
 {
-    strokeActive = false;
-    currentStroke.mLine.clear();
-    newPoints.clear();
-
-    SxPointList line;
-    for (auto p : points)
-        line.add (p);
-
-    const auto size = workingImageSize (owner);
-    line.documentWidth = (float) size.x;
-    line.documentHeight = (float) size.y;
-
-    SxStroke stroke (std::move (line), maskBrush().strokeColour, maskBrush().opacity);
-    stroke.mDiameter = maskBrush().size;
-    stroke.mSoftness = strokeSoftness;
-    stroke.strokeStyle = isEraseTool (tool, eraseTool.get()) ? eraseStyle : 0;
-    strokes.add (stroke);
+    // The stroke keeps the tool's own record of the drag, with the document size it was drawn at.
+    recorder.commit (brushSettings(), isEraseTool (tool, eraseTool.get()) ? eraseStyle : 0, 0, workingImageSize (owner),
+                     points);
 
     if (ownerLineCallback != nullptr)
         ownerLineCallback->brushReleased (tool, points);
@@ -112,21 +103,27 @@ void BrushPointListAddon::brushReleased (SxTool* tool, const std::vector<juce::P
 //==============================================================================
 SxPointList BrushPointListAddon::takeNewPoints()
 {
-    SxPointList taken = newPoints;
-    newPoints.clear();
-    return taken;
+    return recorder.takeNewPoints();
 }
 
 void BrushPointListAddon::invertMask()
 {
-    maskMode = ! maskMode;
-
-    for (auto& stroke : strokes)
-        stroke.strokeStyle = stroke.strokeStyle == eraseStyle ? 0 : eraseStyle;
+    recorder.invert (0);
 }
 
 void BrushPointListAddon::renderStrokes (SxImageAlphaByte& mask, int which)
 {
+    const auto drawLive = [this, &mask] (bool onlyNewPoints)
+    {
+        if (! isStrokeActive())
+            return;
+        liveStroke.clearQuick();
+        liveStroke.add (recorder.liveStroke());
+        if (onlyNewPoints)
+            liveStroke.getReference (0).mLine.points = recorder.newPoints().points;
+        drawStrokes (mask, liveStroke);
+    };
+
     switch (which)
     {
         case 0:
@@ -135,33 +132,17 @@ void BrushPointListAddon::renderStrokes (SxImageAlphaByte& mask, int which)
 
         case 3:
             drawStrokes (mask, strokes);
-            if (strokeActive)
-            {
-                liveStroke.clearQuick();
-                liveStroke.add (currentStroke);
-                drawStrokes (mask, liveStroke);
-            }
+            drawLive (false);
             break;
 
         case 2:
-            if (strokeActive)
-            {
-                liveStroke.clearQuick();
-                liveStroke.add (currentStroke);
-                drawStrokes (mask, liveStroke);
-            }
-            newPoints.clear();
+            drawLive (false);
+            recorder.forgetNewPoints();
             break;
 
         case 1:
-            if (strokeActive)
-            {
-                liveStroke.clearQuick();
-                liveStroke.add (currentStroke);
-                liveStroke.getReference (0).mLine.points = newPoints.points;
-                drawStrokes (mask, liveStroke);
-            }
-            newPoints.clear();
+            drawLive (true);
+            recorder.forgetNewPoints();
             break;
 
         default:
@@ -173,7 +154,7 @@ void BrushPointListAddon::deleteAllStrokes()
 {
     // The tools' own records of their last drag need no emptying: a tool starts
     // its record afresh at every press, and nothing reads it in between.
-    strokes.clearQuick();
+    recorder.deleteAll();
 }
 
 //==============================================================================
@@ -253,22 +234,12 @@ void BrushPointListAddon::removeControls()
 
 void BrushPointListAddon::documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
 {
-    strokesBeforeResize = strokes;
-
-    if (oldImage == nullptr || newImage == nullptr)
-        return;
-
-    const SxPoint oldSize ((float) oldImage->width, (float) oldImage->height);
-    const SxPoint newSize ((float) newImage->width, (float) newImage->height);
-
-    for (auto& stroke : strokes)
-        stroke.rescale (newSize, oldSize);
+    recorder.documentResized (oldImage, newImage);
 }
 
 void BrushPointListAddon::revertDocumentResize (SxImageRgbaBytes*, SxImageRgbaBytes*)
 {
-    strokes = strokesBeforeResize;
-    strokesBeforeResize.clear();
+    recorder.revertDocumentResize();
 }
 
 //==============================================================================
@@ -349,13 +320,11 @@ bool BrushPointListAddon::controlChanged (juce::Component* control)
     }
     else if (nameIsOneOf (control, { "fillButton1", "fillButton2" }))
     {
-        maskMode = true;
-        strokes.clearQuick();
+        recorder.fill();
     }
     else if (nameIsOneOf (control, { "clearButton1", "clearButton2" }))
     {
-        maskMode = false;
-        strokes.clearQuick();
+        recorder.clear();
     }
     else if (nameIsOneOf (control, { "invertButton1", "invertButton2" }))
     {
@@ -367,7 +336,7 @@ bool BrushPointListAddon::controlChanged (juce::Component* control)
 
 bool BrushPointListAddon::keyPressed (const juce::KeyPress& key, bool)
 {
-    if (strokeActive)
+    if (isStrokeActive())
         return false;
 
     const auto c = key.getTextCharacter();

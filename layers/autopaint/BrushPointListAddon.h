@@ -3,6 +3,7 @@
 #include "imaging/SxStroke.h"
 #include "layers/stack/AddonCallback.h"
 #include "layers/stack/BrushSettings.h"
+#include "layers/strokes/StrokeRecorder.h"
 #include "layers/tools/SxToolCallbacks.h"
 
 #include <memory>
@@ -13,7 +14,9 @@ class SxImageAlphaByte;
     ("brushOnTool") takes the effect away where it passes, the erase tool
     ("brushOffTool") brings it back. The strokes are kept as plain SxStroke
     records with a mask mode (whether the mask starts full or empty) and are
-    drawn into an alpha mask on request.
+    drawn into an alpha mask on request. A StrokeRecorder in mask mode keeps
+    them; each drag is a StrokeSession made on its first point from a copy of
+    the brush.
 
     The add-on owns its two tools: it lists them with its layer while its
     controls exist and takes them out of the list before it deletes them.
@@ -68,9 +71,9 @@ public:
     //==============================================================================
     SxTool* getPaintTool() const noexcept { return paintTool.get(); }
     SxTool* getEraseTool() const noexcept { return eraseTool.get(); }
-    bool isStrokeActive() const noexcept { return strokeActive; }
-    const SxStroke& getCurrentStroke() const noexcept { return currentStroke; }
-    const SxPointList& getNewPoints() const noexcept { return newPoints; }
+    bool isStrokeActive() const noexcept { return recorder.isRecording(); }
+    const SxStroke& getCurrentStroke() const noexcept { return recorder.liveStroke(); }
+    const SxPointList& getNewPoints() const noexcept { return recorder.newPoints(); }
 
     /** Deletes every stroke (the mask mode stays). */
     void deleteAllStrokes();
@@ -79,15 +82,21 @@ public:
     bool renderOnRelease = false;
     /** Hears every stroke event after the add-on; not owned. */
     SxBrushLineToolCallback* ownerLineCallback = nullptr;
+    /** The recorded strokes, the mask mode and the drag being recorded. */
+    StrokeRecorder<StrokeTarget::mask> recorder;
     /** Set: the owner fills the mask with 255 before drawing the strokes; clear: with 0. */
-    bool maskMode = false;
+    bool& maskMode = recorder.maskMode;
     /** The recorded strokes, in drawing order; the owner layer saves and loads them. */
-    juce::Array<SxStroke> strokes;
+    juce::Array<SxStroke>& strokes = recorder.strokes;
 
     //==============================================================================
     /** The effect-mask brush (kept apart from the paint brush's): its stack's (the
         document's), or the add-on's own while its layer is in no stack. */
     BrushSettings::EffectMask& maskBrush() const noexcept;
+    /** All the brushes of the stack (or the add-on's own), of which maskBrush is one. */
+    BrushSettings& brushSettings() const noexcept;
+    /** The size keys changed the brush: a drag under way takes the new size for its later dabs. */
+    void brushResized();
 
     static constexpr float minimumBrushSize = 5.0f;
     static constexpr float maximumBrushSize = 250.0f;
@@ -107,10 +116,6 @@ protected:
     /** The base panel's two size sliders (children of the tools' panels). */
     juce::Component::SafePointer<juce::Slider> sizeSlider1, sizeSlider2;
 
-    bool strokeActive = false;
-    SxStroke currentStroke;
-    juce::Array<SxStroke> strokesBeforeResize;
-    SxPointList newPoints;
     /** Reused for the one-stroke draws of a live stroke. */
     juce::Array<SxStroke> liveStroke;
     mutable BrushSettings unattached;

@@ -193,6 +193,7 @@ bool BrushPointListAddonEffectUI::keyPressed (const juce::KeyPress& key, bool fl
     for (auto* tool : { paintTool.get(), eraseTool.get() })
         if (auto* brush = dynamic_cast<BrushCanvasTool*> (tool))
             brush->setBrushSize (maskBrush().size);
+    brushResized();
 
     updateControls();
     return true;

@@ -80,8 +80,9 @@ SxLabelSliderPro* addSlider (SxLayoutComponent& page, SxLabelSliderPro* slider, 
 
 //==============================================================================
 CorvellaBrushPointListAddon::CorvellaBrushPointListAddon (Layer* ownerLayer, int mode)
-    : AddonCallback (ownerLayer), maskMode (mode != 0), paletteCaption (BrushColourPicker::paletteCaption)
+    : AddonCallback (ownerLayer), paletteCaption (BrushColourPicker::paletteCaption)
 {
+    recorder.maskMode = mode != 0;
     int red = 255, green = 128, blue = 128, alpha = 255;
     if (auto* shell = KitShell::get())
     {
@@ -133,6 +134,10 @@ SxImageRgbaBytes* CorvellaBrushPointListAddon::getWorkingImage() const
 
 SxRectF CorvellaBrushPointListAddon::touchedBox (juce::Point<float> point) const
 {
+    // During a drag the box is the session's, whose brush the dabs are recorded with.
+    if (const auto* session = recorder.getSession())
+        if (const auto box = session->touchedBox (point))
+            return *box;
     const float h = (float) (int) (paintBrush().size * 0.5f + 1.0f);
     SxRectF box (point.x - h, point.y - h, point.x + h, point.y + h);
     if (const auto* working = getWorkingImage())
@@ -152,14 +157,16 @@ int CorvellaBrushPointListAddon::styleForTool (SxTool* tool, int current) const
 void CorvellaBrushPointListAddon::brushMoved (SxTool* tool, juce::Point<float> point, juce::Point<float> previous,
                                               SxBrush* brush, int mode)
 {
-    strokeActive = true;
-    currentStroke.mDiameter = paintBrush().size;
-    currentStroke.strokeStyle = styleForTool (tool, currentStroke.strokeStyle);
-    const auto box = touchedBox (point);
-
-    currentStroke.mLine.add (point);
-    newPoints.add (point);
-    currentStroke.brushDiameterList.add (paintBrush().size);
+    // The first point of a press starts the drag with the brush as it is now.
+    if (! recorder.isRecording())
+    {
+        const auto* working = getWorkingImage();
+        recorder.begin (brushSettings(), styleForTool (tool, currentStroke.strokeStyle), brushColour,
+                        working != nullptr ? juce::Point<int> (working->width, working->height) : juce::Point<int>());
+    }
+    auto& session = *recorder.getSession();
+    session.setStyle (styleForTool (tool, currentStroke.strokeStyle));
+    const auto box = *session.addPoint (point); // a colour stroke's box is always there
 
     if (ownerCallback != nullptr)
         ownerCallback->brushMoved (tool, point, previous, brush, mode);
@@ -170,19 +177,7 @@ void CorvellaBrushPointListAddon::brushMoved (SxTool* tool, juce::Point<float> p
 
 void CorvellaBrushPointListAddon::brushReleased (SxTool* tool, const std::vector<juce::Point<float>>&)
 {
-    strokeActive = false;
-    newPoints.clear();
-
-    currentStroke.mColor = brushColour;
-    currentStroke.mOpacity = paintBrush().opacity;
-    currentStroke.mDiameter = paintBrush().size;
-    currentStroke.mSoftness = 1.0f;
-    currentStroke.hueVariance = paintBrush().colourVariance;
-    currentStroke.strokeStyle = styleForTool (tool, currentStroke.strokeStyle);
-    strokes.push_back (currentStroke);
-
-    currentStroke.mLine.clear();
-    currentStroke.brushDiameterList.clearQuick();
+    recorder.commit (brushSettings(), styleForTool (tool, currentStroke.strokeStyle), brushColour, {}, {});
 
     if (ownerCallback != nullptr)
         ownerCallback->brushReleased (tool, {});
@@ -191,16 +186,12 @@ void CorvellaBrushPointListAddon::brushReleased (SxTool* tool, const std::vector
 //==============================================================================
 SxPointList CorvellaBrushPointListAddon::takeNewPoints()
 {
-    auto taken = newPoints;
-    newPoints.clear();
-    return taken;
+    return recorder.takeNewPoints();
 }
 
 void CorvellaBrushPointListAddon::invertMask()
 {
-    maskMode = ! maskMode;
-    for (auto& stroke : strokes)
-        stroke.strokeStyle = stroke.strokeStyle == eraseStyle ? getPaintStrokeStyle() : eraseStyle;
+    recorder.invert (getPaintStrokeStyle());
 }
 
 bool CorvellaBrushPointListAddon::isPaintToolSelected() const
@@ -218,9 +209,14 @@ bool CorvellaBrushPointListAddon::isEraseToolSelected (const BrushSettings::Pain
     return eraseTool != nullptr && b.tool == eraseToolIndex;
 }
 
+BrushSettings& CorvellaBrushPointListAddon::brushSettings() const noexcept
+{
+    return owner != nullptr && owner->manager != nullptr ? owner->manager->getBrushSettings() : unattached;
+}
+
 BrushSettings::Paint& CorvellaBrushPointListAddon::paintBrush() const noexcept
 {
-    return (owner != nullptr && owner->manager != nullptr ? owner->manager->getBrushSettings() : unattached).paint;
+    return brushSettings().paint;
 }
 
 void CorvellaBrushPointListAddon::renderStrokes (SxImageAlphaByte& mask, int which)
@@ -232,18 +228,18 @@ void CorvellaBrushPointListAddon::renderStrokes (SxImageAlphaByte& mask, int whi
         for (const auto& stroke : strokes)
             toDraw.push_back (&stroke);
 
-    if ((which == 3 || which == 2) && strokeActive)
+    if ((which == 3 || which == 2) && isStrokeActive())
         toDraw.push_back (&currentStroke);
 
-    if (which == 1 && strokeActive)
+    if (which == 1 && isStrokeActive())
     {
         incremental = currentStroke;
-        incremental.mLine = newPoints;
+        incremental.mLine = recorder.newPoints();
         toDraw.push_back (&incremental);
     }
 
     if (which == 1 || which == 2)
-        newPoints.clear();
+        recorder.forgetNewPoints();
 
     for (const auto* stroke : toDraw)
     {
@@ -291,6 +287,9 @@ void CorvellaBrushPointListAddon::stepBrushSize (bool larger)
     const float step = paintBrush().size < smallBrushLimit ? smallStep : largeStep;
     auto& size = paintBrush().size;
     size = larger ? std::min (size + step, maximumBrushSize) : std::max (size - step, minimumBrushSize);
+    // A step during a drag is the user's own: the rest of the stroke takes it.
+    if (auto* session = recorder.getSession())
+        session->resizeBrush (size);
 
     for (auto* tool : { paintTool.get(), eraseTool.get() })
         if (auto* brush = brushOf (tool))
@@ -548,8 +547,7 @@ bool CorvellaBrushPointListAddon::controlChanged (juce::Component* control)
     }
     else if (name == "fillButton1" || name == "fillButton2")
     {
-        maskMode = true;
-        strokes.clear();
+        recorder.fill();
     }
     else if (name == "invertButton1" || name == "invertButton2")
     {
@@ -557,8 +555,7 @@ bool CorvellaBrushPointListAddon::controlChanged (juce::Component* control)
     }
     else if (name == "clearButton1" || name == "clearButton2")
     {
-        maskMode = false;
-        strokes.clear();
+        recorder.clear();
     }
     else if (name == "resetToolButton")
     {
@@ -681,17 +678,10 @@ void CorvellaBrushPointListAddon::removeControls()
 
 void CorvellaBrushPointListAddon::documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
 {
-    strokesBeforeResize = strokes;
-    if (oldImage == nullptr || newImage == nullptr)
-        return;
-    const SxPoint oldSize ((float) oldImage->width, (float) oldImage->height);
-    const SxPoint newSize ((float) newImage->width, (float) newImage->height);
-    for (auto& stroke : strokes)
-        stroke.rescale (newSize, oldSize);
+    recorder.documentResized (oldImage, newImage);
 }
 
 void CorvellaBrushPointListAddon::revertDocumentResize (SxImageRgbaBytes*, SxImageRgbaBytes*)
 {
-    strokes = std::move (strokesBeforeResize);
-    strokesBeforeResize.clear();
+    recorder.revertDocumentResize();
 }

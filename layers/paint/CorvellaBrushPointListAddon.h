@@ -7,6 +7,7 @@
 #include "kit/tabs/SxToolInterfaces.h"
 #include "layers/stack/AddonCallback.h"
 #include "layers/stack/BrushSettings.h"
+#include "layers/strokes/StrokeRecorder.h"
 #include "layers/tools/SxToolCallbacks.h"
 
 #include <memory>
@@ -38,7 +39,9 @@ protected:
     erase brush and a colour-selection eye dropper; a three-page panel of size,
     opacity, colour and colour-variance controls; and every brush drag recorded
     as a stroke, which the layer replays when it renders. While a drag runs it
-    asks the shell to render only the box the brush touched.
+    asks the shell to render only the box the brush touched. The strokes are
+    kept by a StrokeRecorder in colour mode; each drag is a StrokeSession made
+    on its first point from a copy of the brush.
 
     The brush size, opacity, hardness, colour variance and selected tool are
     the stack's brush settings, shared by every paint and colourise layer of
@@ -115,7 +118,7 @@ public:
     SxTabController* getTabController() const noexcept;
     SxThreeImageButton* getClearSelectionButton() const noexcept;
     BrushColourPicker* getColourPicker() const noexcept;
-    bool isStrokeActive() const noexcept { return strokeActive; }
+    bool isStrokeActive() const noexcept { return recorder.isRecording(); }
 
     /** The box a dab at the point touches: half-size trunc (size / 2 + 1), clipped to the working image. */
     SxRectF touchedBox (juce::Point<float> point) const;
@@ -124,21 +127,24 @@ public:
     /** The paint brush this add-on's tools, panel and strokes use: its stack's
         (the document's), or the add-on's own while its layer is in no stack. */
     BrushSettings::Paint& paintBrush() const noexcept;
+    /** All the brushes of the stack (or the add-on's own), of which paintBrush is one. */
+    BrushSettings& brushSettings() const noexcept;
     /** Whether the erase tool is the one selected in the brush given (a render passes its copy). */
     bool isEraseToolSelected (const BrushSettings::Paint& brush) const noexcept;
 
     static constexpr float minimumBrushSize = 5.0f, maximumBrushSize = 250.0f;
 
-    bool maskMode = true;
-    bool strokeActive = false;
+    /** The recorded strokes, the mask mode and the drag being recorded. */
+    StrokeRecorder<StrokeTarget::colour> recorder;
+    bool& maskMode = recorder.maskMode;
     juce::uint32 brushColour = 0;
     juce::String paletteCaption;
-    std::vector<SxCorvellaStroke> strokes;
-    SxCorvellaStroke currentStroke;
+    /** The recorded strokes, in drawing order; the owner layer saves and loads them. */
+    std::vector<SxCorvellaStroke>& strokes = recorder.strokes;
+    /** The stroke being drawn (its path empty between drags). */
+    const SxCorvellaStroke& currentStroke = recorder.liveStroke();
     CorvellaBrushPointListAddonCallback* ownerCallback = nullptr;
     bool controlsReady = false;
-    std::vector<SxCorvellaStroke> strokesBeforeResize;
-    SxPointList newPoints;
 
 protected:
     /** Makes the three tools with the paint tool's images and tooltip given. */
