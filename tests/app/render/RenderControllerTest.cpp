@@ -1,7 +1,8 @@
 // The render scheduler: the regions asked for within one display frame render
-// once, as their union, and show the same bytes as rendering each at once did;
-// a settings change made meanwhile is kept; what reads the picture flushes
-// first; a component that goes with a render waiting leaves nothing behind.
+// once, as their union; a stroke's picture rendered that way is byte for byte
+// the stack's render from scratch; a settings change made meanwhile is kept;
+// what reads the picture flushes first; a component that goes with a render
+// waiting leaves nothing behind.
 #include "AppTestHelpers.h"
 #include "app/render/RenderController.h"
 #include "app/render/RenderThread.h"
@@ -12,7 +13,6 @@
 #include "workspace/tools/SxBrushLineTool.h"
 
 #include <atomic>
-#include <cstring>
 #include <mutex>
 #include <optional>
 
