@@ -7,6 +7,7 @@
 #include "app/settings/AppSettings.h"
 #include "app/ui/LinkOpener.h"
 #include "app/ui/MainLayout.h"
+#include "app/render/RenderController.h"
 #include "app/ui/OverlayHost.h"
 #include "app/startup/HostDetection.h"
 #include "app/timers/DeferredWork.h"
@@ -349,9 +350,10 @@ public:
     EffectHistory* getEffectHistory() const noexcept { return effectHistory.get(); }
 
     //==============================================================================
-    // Rendering (GenericAppComponentRender.cpp). A region renders at once on the
-    // message thread; a full render runs on the one RenderThread behind the busy
-    // panel; the full-resolution render runs behind a modal activity window.
+    // Rendering (GenericAppComponentRender.cpp), scheduled by the RenderController.
+    // Regions are merged and render once per display frame on the message thread;
+    // a full render runs on the one RenderThread behind the busy panel; the
+    // full-resolution render runs behind a modal activity window.
 
     /** Starts a threaded render of the region clamped into the working image
         (null, all zeros or the empty box: the whole image). Dropped while a
@@ -366,8 +368,13 @@ public:
     float getImageScale() override;
     /** Renders the whole stack now and shows it. */
     virtual void renderAll();
-    /** Renders the region now and repaints it; nothing while another render or a worker runs. */
+    /** Adds the region to the one rendered and repainted on the next display
+        frame; dropped while another render or a worker runs. */
     void renderRegion (const SxRectF* region, bool flag) override;
+    /** Renders the regions still waiting for the next frame now, so that what
+        reads the picture next sees them. */
+    void renderPendingNow();
+    RenderController& getRenderController() noexcept { return renderController; }
     /** After every threaded and full-resolution render. */
     virtual void onRenderFinished();
     /** Renders the stack at the photograph's full size behind the modal
@@ -599,6 +606,25 @@ private:
     std::unique_ptr<EffectHistory> effectHistory;
     std::unique_ptr<StyleApplication> styleApplication;
     std::unique_ptr<HandOverSession> handOver;
+
+    /** What the render controller sees of this component (GenericAppComponentRender.cpp). */
+    class RenderSide final : public RenderController::Host
+    {
+    public:
+        explicit RenderSide (GenericAppComponent& c) noexcept : component (c) {}
+        LayerManager* getRenderedStack() override;
+        void showWholeRender (SxRef<SxImageRgbaBytes> result) override;
+        void showRegionRender (SxRef<SxImageRgbaBytes> result, const SxRectF* box) override;
+        void beginBusy (bool showIndicator) override;
+        void endBusy (bool renderCompleted) override;
+        void threadedRenderFinished() override;
+
+    private:
+        GenericAppComponent& component;
+    };
+    // Last, so that it goes first: nothing it schedules outlives the component.
+    RenderSide renderSide { *this };
+    RenderController renderController { renderSide };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponent)
 };

@@ -1,7 +1,9 @@
 // The main component's render requests, synchronous renders, the busy panel's
-// use and the full-resolution render (declared in GenericAppComponent.h).
+// use and the full-resolution render (declared in GenericAppComponent.h); the
+// RenderController schedules them and sees this component through RenderSide.
 #include "app/GenericAppComponent.h"
 
+#include "app/render/RenderController.h"
 #include "app/render/RenderHiResActivityThread.h"
 #include "app/render/RenderThread.h"
 #include "app/render/ThreadedActivityWindow.h"
@@ -42,23 +44,83 @@ void GenericAppComponent::waitForStackRenders()
 
 void GenericAppComponent::stopRenderThread()
 {
-    if (RenderThread::getCurrent() == nullptr)
-        return;
-    RenderThread::finishCurrent();
-    // Its completion message will change nothing, so the busy state ends here.
-    if (activityIndicator != nullptr)
-    {
-        hideOverlay (activityIndicator.get());
-        hideActivityIndicator();
-    }
-    busyRendering = false;
+    renderController.stopThreadedRender();
+    // What comes next (a save, a hand-over, a new picture) starts from the picture as shown.
+    renderController.renderPendingNow();
 }
 
 void GenericAppComponent::prepareShutdown()
 {
     // The stack must outlive every thread that renders it.
+    renderController.discardPending();
     waitForStackRenders();
-    stopRenderThread();
+    renderController.stopThreadedRender();
+}
+
+void GenericAppComponent::renderPendingNow()
+{
+    renderController.renderPendingNow();
+}
+
+//==============================================================================
+LayerManager* GenericAppComponent::RenderSide::getRenderedStack()
+{
+    return component.layerManager.get();
+}
+
+void GenericAppComponent::RenderSide::showWholeRender (SxRef<SxImageRgbaBytes> result)
+{
+    auto& c = component;
+    c.renderResult = std::move (result);
+    if (c.renderResult != nullptr && c.reappliesHostSelection())
+        blendThroughMask (*c.renderResult, *c.workingImage, *c.workingMask);
+    c.setDocumentImage (c.renderResult.get());
+}
+
+void GenericAppComponent::RenderSide::showRegionRender (SxRef<SxImageRgbaBytes> result, const SxRectF* region)
+{
+    auto& c = component;
+    c.renderResult = std::move (result);
+    if (c.renderResult == nullptr)
+        return;
+    const auto box = clampRenderRegion (region, c.renderResult->width, c.renderResult->height);
+    if (c.reappliesHostSelection())
+        blendThroughMask (*c.renderResult, *c.workingImage, *c.workingMask, &box);
+    if (c.document != nullptr)
+        c.document->repaintImageRegion (box);
+}
+
+void GenericAppComponent::RenderSide::beginBusy (bool showIndicator)
+{
+    auto& c = component;
+    c.busyRendering = true;
+    c.repaintDocument();
+
+    const bool showIt = c.shouldShowRenderIndicator();
+    c.showActivityIndicator ("Rendering...", true, showIt && showIndicator);
+    if (c.activityIndicator != nullptr && ! c.activityIndicator->isCurrentlyModal (false))
+    {
+        if (showIt)
+            c.showOverlay (c.activityIndicator.get(), true);
+        else
+            c.activityIndicator->enterModalState (false, nullptr, false);
+    }
+}
+
+void GenericAppComponent::RenderSide::endBusy (bool renderCompleted)
+{
+    auto& c = component;
+    if (renderCompleted || c.activityIndicator != nullptr)
+    {
+        c.hideOverlay (c.activityIndicator.get());
+        c.hideActivityIndicator();
+    }
+    c.busyRendering = false;
+}
+
+void GenericAppComponent::RenderSide::threadedRenderFinished()
+{
+    component.onRenderFinished();
 }
 
 //==============================================================================
@@ -103,53 +165,19 @@ void GenericAppComponent::requestRender (bool showIndicator, const SxRectF* regi
         return;
     const auto box = clampRenderRegion (region, workingImage->width, workingImage->height);
 
-    // Timers keep firing inside an activity window's modal loop; a render there
-    // would run beside the worker that renders or saves the stack.
-    if (threadedRenderSuppressed || RenderThread::getCurrent() != nullptr
-        || ThreadedActivityWindow::isAnyWorkerRunning())
+    if (threadedRenderSuppressed)
         return;
-
-    busyRendering = true;
-    repaintDocument();
-
-    const bool showIt = shouldShowRenderIndicator();
-    showActivityIndicator ("Rendering...", true, showIt && showIndicator);
-    if (activityIndicator != nullptr && ! activityIndicator->isCurrentlyModal (false))
-    {
-        if (showIt)
-            showOverlay (activityIndicator.get(), true);
-        else
-            activityIndicator->enterModalState (false, nullptr, false);
-    }
-
-    layerManager->freeIntermediateImages = false;
-    RenderThread::start (*this, box);
+    renderController.startThreadedRender (box, showIndicator);
 }
 
 void GenericAppComponent::renderAll()
 {
-    if (layerManager == nullptr)
-        return;
-    layerManager->freeIntermediateImages = false;
-    renderResult = layerManager->render (nullptr, false, false);
-    if (renderResult != nullptr && reappliesHostSelection())
-        blendThroughMask (*renderResult, *workingImage, *workingMask);
-    setDocumentImage (renderResult.get());
+    renderController.renderAllNow();
 }
 
 void GenericAppComponent::renderRegion (const SxRectF* region, bool flag)
 {
-    if (layerManager == nullptr || RenderThread::getCurrent() != nullptr || ThreadedActivityWindow::isAnyWorkerRunning())
-        return;
-    layerManager->freeIntermediateImages = false;
-    renderResult = layerManager->render (region, flag, false);
-    if (renderResult == nullptr)
-        return;
-    const auto box = clampRenderRegion (region, renderResult->width, renderResult->height);
-    if (reappliesHostSelection())
-        blendThroughMask (*renderResult, *workingImage, *workingMask, &box);
-    if (document != nullptr)
-        document->repaintImageRegion (box);
+    renderController.scheduleRegion (region, flag);
 }
 
 bool GenericAppComponent::reappliesHostSelection() const
@@ -201,9 +229,11 @@ SxRef<SxImageRgbaBytes> GenericAppComponent::renderHiRes (bool)
     // collected now, so that nothing renders it beside the worker below.
     if (RenderThread::getCurrent() != nullptr)
     {
-        stopRenderThread();
+        renderController.stopThreadedRender();
         renderAll();
     }
+    // Regions still waiting for their frame are in the picture the view keeps below.
+    renderController.renderPendingNow();
 
     busyRendering = true;
     repaintDocument();

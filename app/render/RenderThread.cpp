@@ -1,7 +1,8 @@
 #include "app/render/RenderThread.h"
 
-#include "app/GenericAppComponent.h"
+#include "app/render/RenderController.h"
 #include "app/render/ThreadedActivityWindow.h"
+#include "layers/stack/LayerManager.h"
 #include "platform/CrashHandler.h"
 
 namespace
@@ -15,10 +16,10 @@ std::unique_ptr<RenderThread> currentRender;
 juce::uint64 lastSerial = 0;
 } // namespace
 
-RenderThread::RenderThread (GenericAppComponent& o, const SxRectF& r, juce::uint64 s)
+RenderThread::RenderThread (RenderController& o, const SxRectF& r, juce::uint64 s)
     : juce::Thread (threadName), owner (o), region (r), serial (s)
 {
-    if (auto* manager = owner.getLayerManager())
+    if (auto* manager = owner.getStack())
         brush = manager->getBrushSettings();
 }
 
@@ -28,7 +29,7 @@ RenderThread::~RenderThread()
     waitForThreadToExit (-1);
 }
 
-RenderThread* RenderThread::start (GenericAppComponent& owner, const SxRectF& region)
+RenderThread* RenderThread::start (RenderController& owner, const SxRectF& region)
 {
     jassert (currentRender == nullptr);
     currentRender.reset (new RenderThread (owner, region, ++lastSerial));
@@ -55,7 +56,7 @@ void RenderThread::run()
     const platform::CrashHandler::ThreadStack crashStack;
     // The image is not used here: the layers' caches now hold the new state,
     // which the message thread's final render picks up.
-    if (auto* manager = owner.getLayerManager())
+    if (auto* manager = owner.getStack())
     {
         manager->setRenderBrush (brush);
         manager->render (&region, false, false);
@@ -75,12 +76,5 @@ void RenderPreviewCompleteMessage::messageCallback()
         juce::Timer::callAfterDelay (completionRetryMs, [s = serial] { (new RenderPreviewCompleteMessage (s))->post(); });
         return;
     }
-    auto& owner = currentRender->getOwner();
-
-    owner.renderAll();
-    owner.hideOverlay (owner.getActivityIndicator());
-    owner.hideActivityIndicator();
-    owner.busyRendering = false;
-    RenderThread::finishCurrent();
-    owner.onRenderFinished();
+    currentRender->getOwner().threadedRenderCompleted();
 }

@@ -5,11 +5,12 @@
 
 #include <juce_events/juce_events.h>
 
-class GenericAppComponent;
+class RenderController;
 
 /** One threaded render of the main stack: the worker renders the region into
     the layers' caches and posts a RenderPreviewCompleteMessage; the message
-    thread then shows the result and deletes the thread.
+    thread then hands it back to the RenderController that started it, which
+    shows the result and deletes the thread.
 
     At most one exists: the process-wide current render, read and written on
     the message thread only, is the guard of threaded rendering. The thread is
@@ -21,9 +22,9 @@ public:
 
     void run() override;
 
-    /** Starts a render of region for owner and makes it the current render
-        (message thread; the caller has checked that none exists). */
-    static RenderThread* start (GenericAppComponent& owner, const SxRectF& region);
+    /** Starts a render of region of owner's stack and makes it the current
+        render (message thread; the caller has checked that none exists). */
+    static RenderThread* start (RenderController& owner, const SxRectF& region);
 
     /** The current render, or null. */
     static RenderThread* getCurrent() noexcept;
@@ -40,14 +41,14 @@ public:
         matches a later one that happens to reuse its address. */
     juce::uint64 getSerial() const noexcept { return serial; }
     const SxRectF& getRegion() const noexcept { return region; }
-    GenericAppComponent& getOwner() const noexcept { return owner; }
+    RenderController& getOwner() const noexcept { return owner; }
 
     static constexpr const char* threadName = "Rendering...";
 
 private:
-    RenderThread (GenericAppComponent& owner, const SxRectF& region, juce::uint64 serial);
+    RenderThread (RenderController& owner, const SxRectF& region, juce::uint64 serial);
 
-    GenericAppComponent& owner;
+    RenderController& owner;
     const SxRectF region;
     const juce::uint64 serial;
     // Taken on the message thread as the render is asked for: the worker never reads the user's brush.
@@ -64,8 +65,7 @@ class RenderPreviewCompleteMessage final : public juce::CallbackMessage
 public:
     explicit RenderPreviewCompleteMessage (juce::uint64 renderSerial) : serial (renderSerial) {}
 
-    /** Shows the render, hides the indicator, clears the busy flag, deletes the
-        thread, then tells the main component that the render finished. */
+    /** Hands the render to its controller (RenderController::threadedRenderCompleted). */
     void messageCallback() override;
 
 private:

@@ -1,0 +1,133 @@
+#include "app/render/RenderController.h"
+
+#include "app/render/RenderThread.h"
+#include "app/render/ThreadedActivityWindow.h"
+#include "layers/stack/LayerManager.h"
+
+RenderController::RenderController (Host& h) : host (h) {}
+
+RenderController::~RenderController()
+{
+    stopTimer();
+    pending.reset();
+    if (auto* current = RenderThread::getCurrent(); current != nullptr && &current->getOwner() == this)
+        RenderThread::finishCurrent();
+}
+
+bool RenderController::stackInUseElsewhere()
+{
+    // A threaded render's completion shows the whole stack anyway; an activity
+    // window's worker (a save, a full-size render) may be reading or rendering it.
+    return RenderThread::getCurrent() != nullptr || ThreadedActivityWindow::isAnyWorkerRunning();
+}
+
+//==============================================================================
+bool RenderController::startThreadedRender (const SxRectF& box, bool showIndicator)
+{
+    // Timers keep firing inside an activity window's modal loop; a render there
+    // would run beside the worker that renders or saves the stack.
+    if (stackInUseElsewhere())
+        return false;
+
+    host.beginBusy (showIndicator);
+    if (auto* stack = host.getRenderedStack())
+        stack->freeIntermediateImages = false;
+    RenderThread::start (*this, box);
+    return true;
+}
+
+void RenderController::stopThreadedRender()
+{
+    if (RenderThread::getCurrent() == nullptr)
+        return;
+    RenderThread::finishCurrent();
+    // Its completion message will change nothing, so the busy state ends here.
+    host.endBusy (false);
+}
+
+void RenderController::threadedRenderCompleted()
+{
+    renderAllNow();
+    host.endBusy (true);
+    RenderThread::finishCurrent();
+    host.threadedRenderFinished();
+}
+
+//==============================================================================
+void RenderController::scheduleRegion (const SxRectF* box, bool flag)
+{
+    if (host.getRenderedStack() == nullptr || stackInUseElsewhere())
+        return;
+
+    const bool whole = box == nullptr || box->isEmpty();
+    if (! pending.has_value())
+    {
+        pending = Pending { whole ? std::nullopt : std::optional<SxRectF> (*box), flag };
+        startTimer (frameIntervalMs);
+        return;
+    }
+
+    pending->flag = pending->flag || flag;
+    if (whole)
+        pending->box.reset();
+    else if (pending->box.has_value())
+        pending->box->unionWith (*box);
+}
+
+const SxRectF* RenderController::getPendingRegion() const noexcept
+{
+    return pending.has_value() && pending->box.has_value() ? &*pending->box : nullptr;
+}
+
+void RenderController::timerCallback()
+{
+    renderPendingNow();
+}
+
+void RenderController::renderPendingNow()
+{
+    if (! pending.has_value())
+    {
+        stopTimer();
+        return;
+    }
+    auto* stack = host.getRenderedStack();
+    if (stack == nullptr)
+    {
+        discardPending();
+        return;
+    }
+    // A threaded render shows the whole stack when it completes, which covers the
+    // region; a worker's stack is left alone until it is done (the timer retries).
+    if (RenderThread::getCurrent() != nullptr)
+    {
+        discardPending();
+        return;
+    }
+    if (ThreadedActivityWindow::isAnyWorkerRunning())
+        return;
+
+    const auto region = *pending;
+    discardPending();
+    stack->freeIntermediateImages = false;
+    const SxRectF* box = region.box.has_value() ? &*region.box : nullptr;
+    ++regionRenders;
+    host.showRegionRender (stack->render (box, region.flag, false), box);
+}
+
+void RenderController::renderAllNow()
+{
+    auto* stack = host.getRenderedStack();
+    if (stack == nullptr)
+        return;
+    // The whole picture covers any region still waiting.
+    discardPending();
+    stack->freeIntermediateImages = false;
+    host.showWholeRender (stack->render (nullptr, false, false));
+}
+
+void RenderController::discardPending() noexcept
+{
+    pending.reset();
+    stopTimer();
+}
