@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the sources for guarded framework calls,
 # builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer, runs
-# every test (window tests on a virtual display), then builds the fuzz targets
-# and runs each over its seeds and the kept reproducers for a few seconds.
-# Arguments go to ctest; with any, the fuzz step is left out (a partial run
-# does not write every seed corpus).
+# every test (window tests on a virtual display), runs the suites that start
+# threads again under ThreadSanitizer, then builds the fuzz targets and runs
+# each over its seeds and the kept reproducers for a few seconds.
+# Arguments go to ctest; with any, the ThreadSanitizer and fuzz steps are left
+# out (a partial run does not write every seed corpus).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # A failed source check fails the run at the end; the tests still run, so one
@@ -14,6 +15,12 @@ sources=0
 "$root/scripts/setup.sh" test
 cd "$root/build/test"
 ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" "$@"
+# The suites that run threads again under ThreadSanitizer (build/tsan): a data
+# race fails the run. Left out of partial runs, like the fuzz step.
+if [ $# -eq 0 ]; then
+    "$root/scripts/setup.sh" tsan
+    (cd "$root/build/tsan" && ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" -L tsan)
+fi
 if [ $# -eq 0 ]; then
     "$root/scripts/fuzz-check.sh"
 fi
