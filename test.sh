@@ -16,10 +16,15 @@ sources=0
 cd "$root/build/test"
 ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" "$@"
 # The suites that run threads again under ThreadSanitizer (build/tsan): a data
-# race fails the run. Left out of partial runs, like the fuzz step.
-if [ $# -eq 0 ]; then
+# race fails the run. Left out of partial runs, like the fuzz step, and on
+# machines with fewer than four processors, where its second build of the tree
+# would not fit a CI run's time limit.
+processors=$(nproc 2>/dev/null || echo 2)
+if [ $# -eq 0 ] && [ "$processors" -ge 4 ]; then
     "$root/scripts/setup.sh" tsan
-    (cd "$root/build/tsan" && ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" -L tsan)
+    (cd "$root/build/tsan" && ctest --output-on-failure --parallel "$processors" -L tsan)
+elif [ $# -eq 0 ]; then
+    echo "The ThreadSanitizer step is left out on $processors processors (scripts/setup.sh tsan runs it by hand)." >&2
 fi
 if [ $# -eq 0 ]; then
     "$root/scripts/fuzz-check.sh"

@@ -48,9 +48,6 @@ GenericAppComponent::GenericAppComponent()
     theMainComponent = this;
     setLookAndFeel (&componentLookAndFeel);
     KitShell::install (this);
-    // Only the two stroke-recording add-ons still look the shell up; every stack,
-    // view and browser made here is handed it instead.
-    LayerShell::install (this);
     WorkspaceLayerWidgets::install();
 }
 
@@ -87,8 +84,6 @@ GenericAppComponent::~GenericAppComponent()
     settings.reset();
     if (KitShell::get() == this)
         KitShell::install (nullptr);
-    if (LayerShell::get() == this)
-        LayerShell::install (nullptr);
     setLookAndFeel (nullptr);
     if (theMainComponent == this)
         theMainComponent = nullptr;

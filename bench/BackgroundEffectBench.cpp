@@ -34,20 +34,7 @@ namespace
 SxRef<SxImageRgbaBytes> makePhotograph (int width, int height)
 {
     auto photo = makeSxRef<SxImageRgbaBytes> (width, height);
-
-    for (int y = 0; y < height; ++y)
-    {
-        auto* row = photo->getLine (y);
-        for (int x = 0; x < width; ++x)
-        {
-            const auto p = benchpictures::photoLikePixel (x, y, width, height);
-            row[4 * x] = 255;
-            row[4 * x + 1] = p[0];
-            row[4 * x + 2] = p[1];
-            row[4 * x + 3] = p[2];
-        }
-    }
-
+    benchpictures::fillPhotoLike (*photo);
     return photo;
 }
 

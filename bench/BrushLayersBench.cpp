@@ -54,15 +54,7 @@ namespace
 SxRef<SxImageRgbaBytes> makePhotograph (int width, int height)
 {
     auto photo = makeSxRef<SxImageRgbaBytes> (width, height);
-    for (int y = 0; y < height; ++y)
-    {
-        auto* row = photo->getLineWords (y);
-        for (int x = 0; x < width; ++x)
-        {
-            const auto c = benchpictures::photoLikePixel (x, y, width, height);
-            row[x] = makeSxColour (255, c[0], c[1], c[2]);
-        }
-    }
+    benchpictures::fillPhotoLike (*photo);
     return photo;
 }
 

@@ -61,7 +61,6 @@ void dragEvents (benchmark::State& state, int width, int height)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     BenchHost host;
-    LayerShell::install (&host);
 
     {
         GenericAppDocument view (&host);
@@ -117,7 +116,6 @@ void dragEvents (benchmark::State& state, int width, int height)
         tool.setActive (false);
     }
 
-    LayerShell::install (nullptr);
 }
 } // namespace
 

@@ -102,7 +102,10 @@ case "$kind" in
         flags=(-DCMAKE_BUILD_TYPE=Debug -DCORVELLA_SANITIZE=ON -DCORVELLA_TESTS=ON) ;;
     tsan)
         dir="$root/build/tsan"
-        flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLA_TSAN=ON -DCORVELLA_TESTS=ON)
+        # -O1 with line tables only: the reports keep their file and line, and the
+        # build, which is most of this step's time, is cheaper than at -O2 -g.
+        flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLA_TSAN=ON -DCORVELLA_TESTS=ON
+               "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
         # Only the suites that run threads (tests/CMakeLists.txt).
         build_targets=(corvella_tsan_tests) ;;
     bench)

@@ -403,6 +403,8 @@ void MainLayout::buildPanTool()
     pan->setComponentID ("panTool");
     place (owner, *pan, centreRow ("- 62 + 165 + 60"));
     pan->addListener (&owner);
+    // Its button switches it on and off through the main component, as a layer's tools do.
+    pan->shell = &owner;
     pan->setTooltip ("Use this to move the image within the app.");
     panTool = pan;
     owner.setActiveTool (pan, false);

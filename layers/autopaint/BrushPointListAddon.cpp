@@ -80,7 +80,7 @@ void BrushPointListAddon::brushMoved (SxTool* tool, juce::Point<float> point, ju
     session.setStyle (style);
 
     if (const auto touched = session.addPoint (point))
-        if (auto* shell = LayerShell::get())
+        if (auto* shell = owner != nullptr ? owner->getShell() : nullptr)
             shell->renderRegion (&*touched, false);
 
     if (ownerLineCallback != nullptr)
@@ -182,10 +182,12 @@ void BrushPointListAddon::dropTool (std::unique_ptr<SxTool>& tool)
     if (tool == nullptr)
         return;
 
+    // The stack's shell, or the one the tool was added under when the layer has left its stack.
+    auto* shell = owner != nullptr && owner->getShell() != nullptr ? owner->getShell() : tool->shell;
     if (owner != nullptr)
         owner->removeTool (tool.get());
 
-    if (auto* shell = LayerShell::get())
+    if (shell != nullptr)
     {
         // Only this tool is cleared from the document: another active tool of
         // the layer (the detail-ellipse tool) must still be seen as active when

@@ -105,7 +105,7 @@ CorvellaBrushPointListAddon::~CorvellaBrushPointListAddon()
 void CorvellaBrushPointListAddon::forgetColourHistory()
 {
     // Only our own picker is unhooked: another layer's panel may have taken the history since.
-    auto* shell = LayerShell::get();
+    auto* shell = owner != nullptr ? owner->getShell() : nullptr;
     if (auto* history = shell != nullptr ? shell->getColourHistory() : nullptr)
         if (auto* picker = getColourPicker())
             picker->unhookFrom (*history);
@@ -171,7 +171,7 @@ void CorvellaBrushPointListAddon::brushMoved (SxTool* tool, juce::Point<float> p
     if (ownerCallback != nullptr)
         ownerCallback->brushMoved (tool, point, previous, brush, mode);
 
-    if (auto* shell = LayerShell::get())
+    if (auto* shell = owner != nullptr ? owner->getShell() : nullptr)
         shell->renderRegion (&box, false);
 }
 
@@ -265,7 +265,7 @@ void CorvellaBrushPointListAddon::activateTool (SxTool* tool, bool flag)
 {
     if (owner->layerCallback != nullptr)
         owner->layerCallback->setActiveTool (tool, flag);
-    else if (auto* shell = LayerShell::get())
+    else if (auto* shell = owner->getShell())
         shell->setActiveTool (tool, flag);
 }
 
@@ -454,7 +454,7 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
     addSlider (paintPage, new SxLabelSliderPro ("manualBrushOpacitySlider01", nullptr, "Brush Opacity"), &paintBrush().opacity,
                0.0, 1.0, opacityTooltip, this);
 
-    auto* shell = LayerShell::get();
+    auto* shell = owner != nullptr ? owner->getShell() : nullptr;
     auto* history = shell != nullptr ? shell->getColourHistory() : nullptr;
     auto* widgets = LayerWidgets::installed();
     if (getPaintStrokeStyle() == 0 && history != nullptr && widgets != nullptr)
@@ -659,8 +659,10 @@ void CorvellaBrushPointListAddon::removeControls()
     {
         if (tool == nullptr)
             return;
+        // The stack's shell, or the one the tool was added under when the layer has left its stack.
+        auto* shell = owner != nullptr && owner->getShell() != nullptr ? owner->getShell() : tool->shell;
         owner->removeTool (tool.get());
-        if (auto* shell = LayerShell::get())
+        if (shell != nullptr)
             shell->forgetTool (tool.get());
         activateTool (nullptr, false);
         tool.reset();

@@ -2,6 +2,7 @@
 
 #include "layers/stack/Layer.h"
 #include "layers/stack/LayerTypeRegistry.h"
+#include "layers/tools/SxTool.h"
 
 LayerManager::LayerManager (LayerShell* shellToUse) : shell (shellToUse) {}
 
@@ -33,6 +34,11 @@ void LayerManager::adopt (std::unique_ptr<Layer> owned, int index)
     layer->manager = this;
     index = juce::jlimit (0, getNumLayers(), index);
     layers.insert (layers.begin() + index, std::move (owned));
+    // Tools made while the layer was in no stack reach this stack's shell from now on.
+    if (shell != nullptr)
+        for (auto* tool : layer->getCanvasTools())
+            if (tool != nullptr && tool->shell == nullptr)
+                tool->shell = shell;
     layer->joinedStack();
 }
 

@@ -29,7 +29,7 @@ public:
         indicator (elsewhere called indicatesRestoreRender). */
     virtual bool showsRenderIndicator() const = 0;
 
-    /** Renders the box of the stack now and shows it (returns at once while a
+    /** Renders the box of the stack on the next display frame and shows it (returns at once while a
         render thread runs); null means the whole image. */
     virtual void renderRegion (const SxRectF* box, bool flag) = 0;
 
@@ -69,13 +69,4 @@ public:
 
     /** The layer rebuilt its panel while it is shown: put its new pages in place of the old. */
     virtual void showLayerPanel (class Layer* layer) {}
-
-    /** Deprecated: the process-wide shell, kept only for the two stroke-recording
-        add-ons until they reach theirs through their layer; nothing else calls it.
-        Null while none is installed. */
-    static LayerShell* get();
-
-    /** Installs the process-wide shell for get() (not owned; it must outlive its
-        use); null removes it. */
-    static void install (LayerShell* shell);
 };

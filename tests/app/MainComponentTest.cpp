@@ -237,8 +237,10 @@ TEST_F (WindowFixture, TheTooltipWindowFollowsTheSettingAndDrawsWithTheComponent
 TEST_F (WindowFixture, TheMainComponentServesTheShellsWhileItLivesAndLeavesNoneBehind)
 {
     EXPECT_EQ (KitShell::get(), main);
-    EXPECT_EQ (LayerShell::get(), main);
-    EXPECT_EQ (LayerShell::get()->getColourHistory(), main);
+    // The stack reaches the main component as its shell; no process-wide one is left to find.
+    ASSERT_NE (main->getLayerManager(), nullptr);
+    EXPECT_EQ (main->getLayerManager()->getShell(), static_cast<LayerShell*> (main));
+    EXPECT_EQ (main->getLayerManager()->getShell()->getColourHistory(), main);
 
     // The style browser's services are the main component, given as it is made.
     StyleBrowserServices& services = *main;
@@ -248,5 +250,4 @@ TEST_F (WindowFixture, TheMainComponentServesTheShellsWhileItLivesAndLeavesNoneB
 
     window.reset();
     EXPECT_EQ (KitShell::get(), nullptr);
-    EXPECT_EQ (LayerShell::get(), nullptr);
 }

@@ -59,11 +59,9 @@ inline std::vector<SxCorvellaStroke> wanderingStrokes (int count, int points, in
 }
 
 /** What the layers ask of the application, answered quietly: no layer limit,
-    no indicator, no tools, no host. Installed as the layer shell while it lives. */
+    no indicator, no tools, no host. Handed to the stacks that ask for it. */
 struct QuietShell : LayerShell, LayerCallback
 {
-    QuietShell() { LayerShell::install (this); }
-    ~QuietShell() override { LayerShell::install (nullptr); }
     int getMaxLayerCount() const override { return -1; }
     bool showsRenderIndicator() const override { return false; }
     juce::Component* getControlContainer() override { return nullptr; }

@@ -36,7 +36,7 @@ public:
 /** A stack of its own shell: the base layer and one stand-in with a sub-layer. */
 struct ShellStack
 {
-    explicit ShellStack (LayerShell* shellToUse) : manager (shellToUse)
+    explicit ShellStack (LayerShell* shellToUse) : manager (standInLayerTypes(), shellToUse)
     {
         manager.callback = &callback;
         manager.addLayerOnTop (std::make_unique<StaticImageLayer>());
@@ -65,7 +65,6 @@ SxPropertySet twoLayerStyle()
 TEST (LayerShell, TwoStacksWithoutAnApplicationEachReachTheirOwnShell)
 {
     StandInPrototypes prototypes;
-    ASSERT_EQ (LayerShell::get(), nullptr);
     OwnShell first (3), second (-1);
     ShellStack a (&first), b (&second);
 
@@ -114,7 +113,6 @@ TEST (LayerShell, TwoStacksWithoutAnApplicationEachReachTheirOwnShell)
     EXPECT_EQ (a.manager.getNumLayers(), 3);
     EXPECT_TRUE (b.manager.restoreFromPreset (style, nullptr));
     EXPECT_EQ (b.manager.getNumLayers(), 4);
-    EXPECT_EQ (LayerShell::get(), nullptr);
 }
 
 TEST (LayerShell, StackWithoutShellAnswersAsWithoutAnApplication)

@@ -24,13 +24,10 @@ inline juce::uint64 hashOf (const SxImageRgbaBytes& image)
     return h;
 }
 
-/** The shell as the layers see it, recording what they ask; installed while it lives. */
+/** The shell as the layers see it, recording what they ask; handed to the stack under test. */
 class FakeLayerShell final : public LayerShell
 {
 public:
-    FakeLayerShell() { install (this); }
-    ~FakeLayerShell() override { install (nullptr); }
-
     int getMaxLayerCount() const override { return maxLayerCount; }
     bool showsRenderIndicator() const override { return indicator; }
     void renderRegion (const SxRectF* box, bool) override { regions.push_back (box != nullptr ? std::optional<SxRectF> (*box) : std::nullopt); }
@@ -143,6 +140,22 @@ inline StandInLayer* addSubLayer (Layer& parent, const juce::String& className)
     parent.addSubLayer (sub);
     return sub;
 }
+
+/** A layer of type L alone in a stack of its own, which hands it the shell:
+    a layer reaches its shell only through the stack it is in. */
+template <class L>
+struct ShellHeld
+{
+    explicit ShellHeld (LayerShell& shell) : stack (&shell)
+    {
+        auto made = std::make_unique<L>();
+        layer = made.get();
+        stack.addLayerOnTop (std::move (made));
+    }
+
+    LayerManager stack;
+    L* layer = nullptr;
+};
 
 /** A manager with its callback, its shell (when given) and a base layer showing photo (when given). */
 struct Stack

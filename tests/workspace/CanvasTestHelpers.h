@@ -12,11 +12,9 @@
 
 namespace canvastest
 {
-/** Records what the view and the tools ask of the main component; installed while it lives. */
+/** Records what the view and the tools ask of the main component; handed to the stacks and the view. */
 struct RecordingCanvasHost final : LayerShell, LayerCallback
 {
-    RecordingCanvasHost() { LayerShell::install (this); }
-    ~RecordingCanvasHost() override { LayerShell::install (nullptr); }
 
     int getMaxLayerCount() const override { return -1; }
     bool showsRenderIndicator() const override { return false; }

@@ -153,6 +153,7 @@ TEST (ToolActivation, ButtonTogglesAndDeactivationClearsTheView)
     ViewFixture f;
     SxPanTool pan ("panTool", noImage, noImage, noImage);
     SxPanTool other ("otherTool", noImage, noImage, noImage);
+    pan.shell = &f.host; // as whoever makes a tool hands it its shell
     pan.buttonClicked (&pan);
     EXPECT_TRUE (pan.isActive());
     EXPECT_EQ (f.view.currentTool, &pan);

@@ -22,8 +22,7 @@ const juce::uint32 paintRed = makeSxColour (255, 230, 20, 20);
     image (as the layer stack would) and hands the box to the view. */
 struct PaintingHost final : LayerShell
 {
-    PaintingHost() { install (this); }
-    ~PaintingHost() override { install (nullptr); }
+    PaintingHost() {}
     int getMaxLayerCount() const override { return -1; }
     bool showsRenderIndicator() const override { return false; }
     juce::Component* getControlContainer() override { return nullptr; }

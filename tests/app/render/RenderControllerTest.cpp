@@ -66,9 +66,10 @@ struct Scheduler : apptest::MainWindowTest<>
         ASSERT_NO_FATAL_FAILURE (MainWindowTest::SetUp());
         main->setImages (SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (400, 300)),
                          SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (200, 150)));
-        layer = new BoxLayer();
+        auto made = std::make_unique<BoxLayer>();
+        layer = made.get();
         layer->layerCallback = main;
-        main->getLayerManager()->addLayerOnTop (layer);
+        main->getLayerManager()->addLayerOnTop (std::move (made));
         ASSERT_TRUE (pumpUntil ([this] { return settled(); }));
         main->renderAll();
     }

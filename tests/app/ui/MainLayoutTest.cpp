@@ -104,6 +104,16 @@ TEST (MainLayout, TheCentreRowStaysCentredLeftOfThePanelAndThePanelStartsHidden)
     EXPECT_EQ (w.widget ("cropButton")->getX(), moved);
     EXPECT_EQ (panel->getX(), main.getWidth());
     EXPECT_EQ (main.currentTool, w.widget ("panTool")) << "the pan tool is active from the start";
+
+    // Its button turns it off and on again.
+    auto* pan = dynamic_cast<juce::Button*> (w.widget ("panTool"));
+    ASSERT_NE (pan, nullptr);
+    pan->triggerClick();
+    testsupport::pumpMessages (50);
+    EXPECT_EQ (main.currentTool, nullptr);
+    pan->triggerClick();
+    testsupport::pumpMessages (50);
+    EXPECT_EQ (main.currentTool, w.widget ("panTool"));
 }
 
 TEST (MainLayout, TheSplitStartsAtAQuarterKeepsWithinEightyPercentAndIsStored)

@@ -51,7 +51,7 @@ inline SxRef<SxImageRgbaBytes> makeColourfulPhoto (int width, int height)
 struct AutoStack
 {
     explicit AutoStack (int width = 64, int height = 48, const LayerTypeRegistry& layerTypes = layertest::standInLayerTypes())
-        : photo (makeColourfulPhoto (width, height)), callback (width, height), stack (photo.get(), layerTypes)
+        : photo (makeColourfulPhoto (width, height)), callback (width, height), stack (photo.get(), layerTypes, &shell)
     {
         auto owned = std::make_unique<CorvellaAutoLayer>();
         layer = owned.get();
@@ -64,7 +64,7 @@ struct AutoStack
     layertest::FakeLayerShell shell;
     SxRef<SxImageRgbaBytes> photo;
     WorkingImageCallback callback;
-    layertest::Stack stack { nullptr, &shell };
+    layertest::Stack stack;
     CorvellaAutoLayer* layer = nullptr;
 };
 } // namespace autopainttest

@@ -30,7 +30,8 @@ struct AddonSetup
 
     layertest::FakeLayerShell shell;
     WorkingImageCallback callback;
-    CorvellaAutoLayer layer;
+    layertest::ShellHeld<CorvellaAutoLayer> held { shell };
+    CorvellaAutoLayer& layer = *held.layer;
 };
 
 

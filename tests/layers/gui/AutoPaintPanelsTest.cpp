@@ -21,8 +21,7 @@ namespace
 class ToolShell final : public LayerShell
 {
 public:
-    ToolShell() { install (this); }
-    ~ToolShell() override { install (nullptr); }
+    ToolShell() {}
 
     int getMaxLayerCount() const override { return -1; }
     bool showsRenderIndicator() const override { return false; }
@@ -63,7 +62,6 @@ struct ShownLayer
 {
     ShownLayer()
     {
-        layer.manager = &stack;
         layer.layerCallback = &callback;
         layer.createControls();
         for (auto* tab : layer.getTabs())
@@ -97,9 +95,11 @@ struct ShownLayer
     }
 
     ToolShell shell;
-    LayerManager stack { &shell };
     WorkingImageCallback callback { 400, 300 };
-    CorvellaAutoLayer layer;
+    // The layer joins its stack as the main component adds it.
+    layertest::ShellHeld<CorvellaAutoLayer> held { shell };
+    LayerManager& stack = held.stack;
+    CorvellaAutoLayer& layer = *held.layer;
 };
 } // namespace
 

@@ -20,8 +20,7 @@ namespace
 class PanelShell final : public LayerShell
 {
 public:
-    PanelShell() { install (this); container.setSize (270, 900); }
-    ~PanelShell() override { install (nullptr); }
+    PanelShell() { container.setSize (270, 900); }
 
     int getMaxLayerCount() const override { return -1; }
     bool showsRenderIndicator() const override { return false; }

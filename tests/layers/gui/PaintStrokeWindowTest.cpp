@@ -29,8 +29,6 @@ namespace
     holds the colour history. */
 struct PaintingShell final : LayerShell, LayerCallback
 {
-    PaintingShell() { LayerShell::install (this); }
-    ~PaintingShell() override { LayerShell::install (nullptr); }
 
     int getMaxLayerCount() const override { return -1; }
     bool showsRenderIndicator() const override { return false; }
@@ -234,9 +232,11 @@ TEST (PaintStrokeWindow, ColourisePanelHasNoPickerAndLeavesThePaintPickerHooked)
     ASSERT_EQ (w.host.history.getCallback(), picker);
 
     // Making a colourise layer deletes a fresh paint add-on: that must not unhook the shown picker.
-    CorvellaColorizeLayer colorize;
-    colorize.layerCallback = &w.host;
+    auto made = std::make_unique<CorvellaColorizeLayer>();
     EXPECT_EQ (w.host.history.getCallback(), picker);
+    auto& colorize = *made;
+    colorize.layerCallback = &w.host;
+    w.stack.manager.addLayerOnTop (std::move (made));
 
     colorize.createControls();
     auto* controller = colorize.getAddon()->getTabController();

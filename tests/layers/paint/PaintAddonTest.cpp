@@ -22,7 +22,8 @@ struct AddonFixture
     }
     FakeLayerShell shell;
     WorkingImageCallback host;
-    CorvellaPaintLayer layer;
+    layertest::ShellHeld<CorvellaPaintLayer> held { shell };
+    CorvellaPaintLayer& layer = *held.layer;
     CorvellaBrushPointListAddon& addon = *layer.getAddon();
 };
 } // namespace

@@ -41,7 +41,8 @@ struct PaintSetup
 
     layertest::FakeLayerShell shell;
     painttest::WorkingImageCallback host;
-    CorvellaPaintLayer layer;
+    layertest::ShellHeld<CorvellaPaintLayer> held { shell };
+    CorvellaPaintLayer& layer = *held.layer;
 };
 
 /** An auto-paint layer over a 100 x 80 working image, with its shell. */
@@ -63,7 +64,8 @@ struct MaskSetup
 
     layertest::FakeLayerShell shell;
     autopainttest::WorkingImageCallback callback { 100, 80 };
-    CorvellaAutoLayer layer;
+    layertest::ShellHeld<CorvellaAutoLayer> held { shell };
+    CorvellaAutoLayer& layer = *held.layer;
 };
 } // namespace
 
@@ -159,8 +161,8 @@ TEST (StrokeRecorder, MaskStrokeStoresWhatTheAddonAlwaysStoredAndLoadsToTheSameB
 TEST (StrokeRecorder, UndoTakesThePaintStackBackToBeforeTheLastStroke)
 {
     painttest::PaintPrototypes prototypes;
-    painttest::PaintStack stack (layertest::makePhotograph (200, 150));
     layertest::FakeLayerShell shell;
+    painttest::PaintStack stack (layertest::makePhotograph (200, 150), prototypes.registry, &shell);
     auto* layer = stack.add();
     auto& addon = *layer->getAddon();
     addon.createTools();

@@ -21,8 +21,7 @@ public:
 class ToolShell final : public LayerShell
 {
 public:
-    explicit ToolShell (Layer& l) : layer (l) { install (this); }
-    ~ToolShell() override { install (nullptr); }
+    explicit ToolShell (Layer& l) : layer (l) {}
 
     int getMaxLayerCount() const override { return -1; }
     bool showsRenderIndicator() const override { return false; }

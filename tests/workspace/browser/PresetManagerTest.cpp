@@ -31,8 +31,7 @@ struct RecordingCallback final : PresetManagerCallback
 
 struct HostShell final : LayerShell
 {
-    HostShell() { install (this); }
-    ~HostShell() override { install (nullptr); }
+    HostShell() {}
     int getMaxLayerCount() const override { return -1; }
     bool showsRenderIndicator() const override { return false; }
     void renderRegion (const SxRectF*, bool) override {}
