@@ -122,8 +122,9 @@ static void BM_PaintMouseMove (benchmark::State& state)
     stack.manager.markAllNeedRender();
     stack.manager.render (nullptr, false, false);
 
-    ViewShell view; // installed as the layer shell in place of the stack's own while it lives
+    ViewShell view; // the stack's shell from here on, in place of the one that built it
     view.manager = &stack.manager;
+    stack.manager.setShell (&view);
     view.photo = stack.shell.photo.get();
     view.view.setBounds (0, 0, width, height);
     auto& addon = *stack.top->getAddon();

@@ -138,7 +138,7 @@ struct Stack
 
     juce::ScopedJuceInitialiser_GUI gui; // panels and brush tools are components
     BenchShell shell;
-    LayerManager manager;
+    LayerManager manager { &shell };
 };
 
 /** Resets the kernel's peak resident size of this process (Linux 4.0 and later). */

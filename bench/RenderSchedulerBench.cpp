@@ -92,8 +92,9 @@ static void BM_PaintMouseMoveScheduled (benchmark::State& state)
     layers.effect->switchEffect (0);
     manager.render (nullptr, false, false);
 
-    ScheduledShell shell; // installed as the layer shell in place of the stack's own while it lives
+    ScheduledShell shell; // the stack's shell from here on, in place of the one that built it
     shell.manager = &manager;
+    manager.setShell (&shell);
     shell.photo = stackShell.photo.get();
     shell.view.setBounds (0, 0, width, height);
     auto& addon = *layers.top->getAddon();
