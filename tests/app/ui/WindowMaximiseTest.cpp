@@ -48,6 +48,9 @@ TEST (QeltMainWindow, AMaximisedWindowComesBackMaximisedAndKeepsItsSizeFromBefor
         EXPECT_TRUE (pumpUntil ([&] { return windowmaximise::isMaximised (again); })) << "not maximised at the next start";
         pumpUntil ([&] { return again.getWidth() > normalWidth; }, 20000);
         EXPECT_GT (again.getWidth(), normalWidth) << again.getBounds().toString();
+        // The start asks again while the window manager's placement lags, so the
+        // stored state settles once its last answer is in.
+        pumpUntil ([&] { return storedState (again) == "fs " + normal; }, 20000);
         EXPECT_EQ (storedState (again), "fs " + normal);
     }
 }
