@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "BenchPictures.h"
+#include "DiagonalDrag.h"
 #include "BrushStack.h"
 
 #include "app/render/RenderController.h"
@@ -103,20 +104,12 @@ static void BM_PaintMouseMoveScheduled (benchmark::State& state)
     addon.createTools();
     addon.paintBrush().tool = 0;
 
-    // A drag sweeping diagonally across the picture and back, a fifth of the brush per move.
-    const float margin = 100.0f, step = addon.paintBrush().size / 5.0f * 0.7071f;
-    float x = margin, y = margin, dx = step, dy = step * (float) height / (float) width;
+    benchdrag::DiagonalDrag drag (width, height, addon.paintBrush().size);
     int moves = 0;
     const auto move = [&]
     {
-        const juce::Point<float> p (x, y);
+        const auto p = drag.next();
         addon.brushMoved (addon.getPaintTool(), p, p, nullptr, 0);
-        if (x + dx > (float) width - margin || x + dx < margin)
-            dx = -dx;
-        if (y + dy > (float) height - margin || y + dy < margin)
-            dy = -dy;
-        x += dx;
-        y += dy;
         // The display frame comes after this many moves.
         if (++moves % movesPerFrame == 0)
             shell.controller.renderPendingNow();
