@@ -1,10 +1,12 @@
 #pragma once
 
-// Reading the application's hand-over reply as the filter plug-in reads it,
-// shared by the in-process hand-over tests and the runs of the real program.
+// Writing a hand-over request and reading the application's reply as the filter
+// plug-in does, shared by the in-process hand-over tests and the runs of the real
+// program.
 
 #include "platform/HandOverCodec.h"
 
+#include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -29,5 +31,18 @@ inline std::vector<std::uint8_t> pixelAt (const platform::HandOverImageRecord& r
     const int bytes = r.planes() * platform::HandOverCodec::sampleBytes (r.imageMode);
     const auto* p = block.data() + (size_t) (y * r.rowBytes + x * bytes);
     return { p, p + bytes };
+}
+/** Writes the request (and the action-data file when it carries settings), then the flag file, as the plug-in does. */
+inline void writeRequest (const platform::HandOverFiles& files, const platform::HandOverRequest& request)
+{
+    juce::MemoryOutputStream out;
+    ASSERT_TRUE (platform::HandOverCodec::writeRequest (out, request).wasOk());
+    ASSERT_TRUE (files.image.getParentDirectory().createDirectory());
+    ASSERT_TRUE (files.image.replaceWithData (out.getData(), out.getDataSize()));
+    if (request.hasActionText)
+    {
+        ASSERT_TRUE (platform::HandOverCodec::writeActionDataFile (files.actionData, request.actionText));
+    }
+    ASSERT_TRUE (platform::HandOverCodec::writeFlagFile (files.flag));
 }
 } // namespace handoverreply

@@ -63,19 +63,7 @@ inline void selectBox (platform::HandOverRequest& request, int left, int top, in
     request.mask.assign ((size_t) ((bottom - top) * r.maskRowBytes), 255);
 }
 
-/** The request, the action-data file when it replays, then the flag file, as the plug-in writes them. */
-inline void writeRequest (const platform::HandOverFiles& files, const platform::HandOverRequest& request)
-{
-    juce::MemoryOutputStream out;
-    ASSERT_TRUE (HandOverCodec::writeRequest (out, request).wasOk());
-    ASSERT_TRUE (files.image.getParentDirectory().createDirectory());
-    ASSERT_TRUE (files.image.replaceWithData (out.getData(), out.getDataSize()));
-    if (request.hasActionText)
-    {
-        ASSERT_TRUE (HandOverCodec::writeActionDataFile (files.actionData, request.actionText));
-    }
-    ASSERT_TRUE (HandOverCodec::writeFlagFile (files.flag));
-}
+using handoverreply::writeRequest;
 
 using handoverreply::pixelAt;
 using handoverreply::readReply;

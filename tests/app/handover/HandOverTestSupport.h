@@ -67,19 +67,7 @@ inline void selectBox (platform::HandOverRequest& request, int left, int top, in
         std::memset (request.mask.data() + y * r.maskRowBytes, 255, (size_t) (right - left));
 }
 
-/** Writes the request (and the action-data file when it carries settings), then the flag file. */
-inline void writeRequest (const platform::HandOverFiles& files, const platform::HandOverRequest& request)
-{
-    juce::MemoryOutputStream out;
-    ASSERT_TRUE (HandOverCodec::writeRequest (out, request).wasOk());
-    ASSERT_TRUE (files.image.getParentDirectory().createDirectory());
-    ASSERT_TRUE (files.image.replaceWithData (out.getData(), out.getDataSize()));
-    if (request.hasActionText)
-    {
-        ASSERT_TRUE (HandOverCodec::writeActionDataFile (files.actionData, request.actionText));
-    }
-    ASSERT_TRUE (HandOverCodec::writeFlagFile (files.flag));
-}
+using handoverreply::writeRequest;
 
 /** A replay request: an action text the plug-in recorded (here an empty stack). */
 inline void makeReplay (platform::HandOverRequest& request, const juce::String& actionText)
