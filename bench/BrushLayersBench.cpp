@@ -143,17 +143,10 @@ static void BM_PaintMouseMove (benchmark::State& state)
     for (int i = 0; i < 3; ++i)
         move(); // the first moves make the live images and the view's screen image
 
-    const auto allocationsBefore = allocationcounter::count();
-    const auto pixelBlocksBefore = sximage::getPixelAllocationCount();
-    const auto cpuBefore = processCpuSeconds();
+    const benchdrag::MoveCounters counters;
     for (auto _ : state)
         move();
-    state.counters["allocationsPerMove"] = benchmark::Counter (
-        (double) (allocationcounter::count() - allocationsBefore), benchmark::Counter::kAvgIterations);
-    state.counters["pixelBlocksPerMove"] = benchmark::Counter (
-        (double) (sximage::getPixelAllocationCount() - pixelBlocksBefore), benchmark::Counter::kAvgIterations);
-    state.counters["allThreadsCpuMs"] = benchmark::Counter ((processCpuSeconds() - cpuBefore) * 1000.0,
-                                                            benchmark::Counter::kAvgIterations);
+    counters.report (state);
 
     addon.brushReleased (addon.getPaintTool(), {});
     addon.removeControls();

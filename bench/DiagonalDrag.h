@@ -1,7 +1,11 @@
 #pragma once
 
-// The brush benchmarks' mouse path: a drag sweeping diagonally across the picture
+// The brush benchmarks' mouse path and what they count per move. The path: a drag sweeping diagonally across the picture
 // and back, a fifth of the brush per move, bouncing off a 100-pixel margin.
+#include "AllocationCounter.h"
+#include "core/SxImageMemory.h"
+
+#include <benchmark/benchmark.h>
 #include <juce_graphics/juce_graphics.h>
 
 namespace benchdrag
@@ -31,5 +35,26 @@ public:
 private:
     static constexpr float margin = 100.0f;
     float width, height, dx, dy, x = margin, y = margin;
+};
+/** What a drag's moves cost besides time: every heap allocation, the pixel
+    blocks and the CPU time of all threads from its making, reported per move
+    (one benchmark iteration is one move). */
+class MoveCounters
+{
+public:
+    void report (benchmark::State& state) const
+    {
+        state.counters["allocationsPerMove"] = benchmark::Counter (
+            (double) (allocationcounter::count() - allocations), benchmark::Counter::kAvgIterations);
+        state.counters["pixelBlocksPerMove"] = benchmark::Counter (
+            (double) (sximage::getPixelAllocationCount() - pixelBlocks), benchmark::Counter::kAvgIterations);
+        state.counters["allThreadsCpuMs"] = benchmark::Counter ((processCpuSeconds() - cpu) * 1000.0,
+                                                                benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    std::uint64_t allocations = allocationcounter::count();
+    juce::int64 pixelBlocks = sximage::getPixelAllocationCount();
+    double cpu = processCpuSeconds();
 };
 } // namespace benchdrag
