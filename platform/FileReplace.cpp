@@ -3,7 +3,12 @@
 #include "platform/FolderListing.h"
 #include "platform/Processes.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <vector>
 
@@ -89,11 +94,23 @@ struct TemporaryFileGuard
 juce::File temporaryFileFor (const juce::File& target)
 {
     const auto prefix = "." + shortenedName (target.getFileName()) + "." + juce::String ((int) ::getpid()) + "-";
+    // Each thread draws its own numbers (JUCE's shared generator is not safe
+    // across threads), and O_EXCL claims the name, so two saves running at
+    // once in one program never write into the same temporary file.
+    thread_local juce::Random random;
     for (;;)
     {
-        const auto random = juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', randomHexDigits);
-        auto candidate = target.getSiblingFile (prefix + random + "." + temporaryExtension);
-        if (! candidate.exists())
+        const auto hex = juce::String::toHexString (random.nextInt()).paddedLeft ('0', randomHexDigits);
+        auto candidate = target.getSiblingFile (prefix + hex + "." + temporaryExtension);
+        const int fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+        {
+            ::close (fd);
+            return candidate;
+        }
+        // Any other answer than a taken name (no folder, no permission, a
+        // full disk) is for the writer to meet and report.
+        if (errno != EEXIST)
             return candidate;
     }
 }
@@ -143,9 +160,13 @@ juce::Result replaceFileByWriting (const juce::File& target,
     if (auto result = write (temp.file); result.failed())
         // The temporary file is ours alone: a message names the file the caller asked for.
         return juce::Result::fail (result.getErrorMessage().replace (temp.file.getFullPathName(), target.getFullPathName()));
-    // rename(2): the target is the old file or the new one, never a mixture.
-    if (! temp.file.replaceFileIn (target))
-        return juce::Result::fail ("Could not replace " + target.getFullPathName());
+    // rename(2) alone: the target is the old file or the new one, never a
+    // mixture and never missing. JUCE's replaceFileIn deletes a target it
+    // saw first, so a reader could find no file, and two programs saving the
+    // same file at once could each fail to delete what the other had just
+    // renamed.
+    if (::rename (temp.file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        return juce::Result::fail ("Could not replace " + target.getFullPathName() + " (" + juce::String (std::strerror (errno)) + ")");
     return juce::Result::ok();
 }
 

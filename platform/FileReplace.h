@@ -28,7 +28,8 @@ juce::Result replaceFileByWriting (const juce::File& target,
 /** The same for content written as it is produced: write puts it into the
     temporary file's stream and answers false when it could not. */
 juce::Result replaceFileWithWriter (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
-/** The temporary file a replace of target would write next (not created). */
+/** A new temporary file beside target for a replace to write: a hidden name
+    with this process's id, created empty and exclusively. */
 juce::File temporaryFileFor (const juce::File& target);
 
 /** True for a name made by temporaryFileFor, and then the pid it names. */

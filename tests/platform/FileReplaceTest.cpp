@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -106,6 +110,57 @@ TEST (FileReplace, AWriterThatSucceedsReplacesTheTarget)
     }
     // A folder that isn't there: nothing to write into.
     EXPECT_TRUE (platform::replaceFileWithData (folder.file ("gone").getChildFile ("x.bin"), "abc", 3).failed());
+}
+
+// Several writers saving one file at once, as four batch runs installing the
+// same built-in files into a fresh folder do: all succeed, whether the file
+// was there before or not, and once there it never goes missing.
+TEST (FileReplace, WritersAtOnceAllSucceedAndTheTargetIsNeverMissing)
+{
+    testsupport::TempFolder folder;
+    const auto target = folder.file ("shared.jpg");
+    constexpr int writers = 4, rounds = 300;
+    std::atomic<int> failures { 0 };
+    std::atomic<bool> missing { false };
+
+    for (int round = 0; round < rounds && failures == 0 && ! missing; ++round)
+    {
+        const bool existed = round % 2 == 1;
+        if (existed)
+            ASSERT_TRUE (target.replaceWithText ("old"));
+        else
+            ASSERT_TRUE (target.deleteFile());
+
+        std::atomic<int> ready { 0 }, running { writers };
+        std::vector<std::thread> threads;
+        for (int w = 0; w < writers; ++w)
+            threads.emplace_back ([&, w]
+            {
+                const auto text = juce::String ("writer ") + juce::String (w);
+                ++ready;
+                while (ready < writers) {}
+                if (const auto result = platform::replaceFileWithData (target, text.toRawUTF8(), text.getNumBytesAsUTF8()); result.failed())
+                {
+                    ++failures;
+                    ADD_FAILURE() << result.getErrorMessage();
+                }
+                --running;
+            });
+        bool seen = existed;
+        while (running > 0)
+        {
+            const bool there = ::access (target.getFullPathName().toRawUTF8(), F_OK) == 0;
+            if (seen && ! there)
+                missing = true;
+            seen = seen || there;
+        }
+        for (auto& thread : threads)
+            thread.join();
+        EXPECT_TRUE (target.loadFileAsString().startsWith ("writer ")) << round;
+        EXPECT_EQ (filesIn (folder.path()), 1) << round;
+    }
+    EXPECT_EQ (failures.load(), 0);
+    EXPECT_FALSE (missing.load());
 }
 
 TEST (FileReplace, AFailureNamesTheTargetNotTheTemporaryFile)
