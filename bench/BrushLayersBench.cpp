@@ -4,6 +4,8 @@
 #include "DiagonalDrag.h"
 #include "BrushStack.h"
 
+#include "app/render/RenderController.h"
+#include "app/render/RenderThread.h"
 #include "core/ContentContainer.h"
 #include "core/PlatformQueries.h"
 #include "core/SxImageMemory.h"
@@ -41,8 +43,11 @@
 //   BM_BackgroundSliderThroughBrushStack: a slider of the background effect
 //     (black and white, luminescent, vintage) moved at 1350 x 900: the grain
 //     slider set to one value again (drag 0) or moved (drag 1), or the effect's
-//     own contrast moved (drag 2), then the whole stack rendered with its overlay
-//     pass. Budget 50 ms median. The CPU column is the whole process's.
+//     own contrast moved (drag 2). The whole travel, as the application makes
+//     it at its image scale (1.32): the layer's render request, the threaded
+//     render of the stack, the completion message, the message thread's render
+//     with the overlay pass and the view's screen image. Budget 50 ms median on
+//     8 cores, 100 ms on 2. The CPU column is the whole process's.
 //   BM_ReplayStrokes24MP: 100 strokes of 200 points replayed into a 6000 x 4000
 //     stroke image, as saving at full resolution does.
 //   BM_BlendKernel: each blend mode over a whole 1350 x 900 picture, beside the
@@ -168,15 +173,72 @@ static void BM_PaintStackSliderRender (benchmark::State& state)
 BENCHMARK (BM_PaintStackSliderRender)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true)
     ->UseRealTime()->MeasureProcessCPUTime();
 
+namespace
+{
+/** The main component's part in a settings change, as in the application: the
+    layer's render request starts the RenderController's threaded render of the
+    whole image; its completion message renders the stack on the message thread
+    and hands the result to the view, which makes its screen image. */
+struct SettingsChangeShell final : LayerManagerCallback, RenderController::Host
+{
+    explicit SettingsChangeShell (float s) : scale (s) {}
+
+    void requestRender (bool showIndicator, const SxRectF*) override
+    {
+        // A settings change renders the whole image (the application clamps the box the same way).
+        controller.startThreadedRender (SxRectF::wholeImage (photo->width, photo->height), showIndicator);
+    }
+    void requestAutoRender (bool showIndicator, const SxRectF* box) override { requestRender (showIndicator, box); }
+    float getImageScale() override { return scale; }
+
+    LayerManager* getRenderedStack() override { return manager; }
+    void showWholeRender (SxRef<SxImageRgbaBytes> result) override
+    {
+        last = std::move (result);
+        view.setImage (last.get());
+    }
+    void showRegionRender (SxRef<SxImageRgbaBytes>, const SxRectF*) override {}
+    void beginBusy (bool) override {}
+    void endBusy (bool) override {}
+    void threadedRenderFinished() override { ++shown; }
+
+    /** Delivers messages until the threaded render's result is in the view. */
+    void waitUntilShown (int count)
+    {
+        RenderThread::waitForCurrent();
+        while (shown < count)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    }
+
+    float scale;
+    LayerManager* manager = nullptr;
+    const SxImageRgbaBytes* photo = nullptr;
+    SxRef<SxImageRgbaBytes> last;
+    GenericAppDocument view;
+    int shown = 0;
+    RenderController controller { *this };
+};
+} // namespace
+
 static void BM_BackgroundSliderThroughBrushStack (benchmark::State& state)
 {
     BrushStack stack (1350, 900, (int) state.range (0));
+    // The application's image scale at the working size: the longer side over 1024.
+    SettingsChangeShell shell (1350.0f / 1024.0f);
+    shell.manager = &stack.manager;
+    shell.photo = stack.shell.photo.get();
+    shell.view.setBounds (0, 0, 1350, 900);
+    stack.manager.callback = &shell;
+    stack.manager.markAllNeedRender();
     int step = 0;
+    benchslider::moveSlider (*stack.effect, (int) state.range (1), step); // untimed: the view's first screen image
+    shell.waitUntilShown (1);
     for (auto _ : state)
     {
         benchslider::moveSlider (*stack.effect, (int) state.range (1), step);
-        benchmark::DoNotOptimize (stack.manager.render (nullptr, false, false));
+        shell.waitUntilShown (shell.shown + 1);
     }
+    benchmark::DoNotOptimize (shell.last);
 }
 BENCHMARK (BM_BackgroundSliderThroughBrushStack)->ArgNames ({ "effect", "drag" })
     ->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 } })
