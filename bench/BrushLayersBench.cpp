@@ -25,6 +25,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 // The brush layers as the user meets them. The stack: a photograph-like base,
 // the background effect (black and white, with its overlay pass), an auto-paint
 // layer holding 20 strokes and a detail ellipse, a colourise layer, a paint
@@ -202,12 +204,17 @@ struct SettingsChangeShell final : LayerManagerCallback, RenderController::Host
     void endBusy (bool) override {}
     void threadedRenderFinished() override { ++shown; }
 
-    /** Delivers messages until the threaded render's result is in the view. */
+    /** Delivers messages until the threaded render's result is in the view; adds
+        the time until the render thread is done and the time after it. */
     void waitUntilShown (int count)
     {
+        const auto start = std::chrono::steady_clock::now();
         RenderThread::waitForCurrent();
+        const auto threadDone = std::chrono::steady_clock::now();
         while (shown < count)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+        threadSeconds += std::chrono::duration<double> (threadDone - start).count();
+        finalSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - threadDone).count();
     }
 
     float scale;
@@ -216,6 +223,7 @@ struct SettingsChangeShell final : LayerManagerCallback, RenderController::Host
     SxRef<SxImageRgbaBytes> last;
     GenericAppDocument view;
     int shown = 0;
+    double threadSeconds = 0.0, finalSeconds = 0.0;
     RenderController controller { *this };
 };
 } // namespace
@@ -233,12 +241,17 @@ static void BM_BackgroundSliderThroughBrushStack (benchmark::State& state)
     int step = 0;
     benchslider::moveSlider (*stack.effect, (int) state.range (1), step); // untimed: the view's first screen image
     shell.waitUntilShown (1);
+    shell.threadSeconds = shell.finalSeconds = 0.0;
     for (auto _ : state)
     {
         benchslider::moveSlider (*stack.effect, (int) state.range (1), step);
         shell.waitUntilShown (shell.shown + 1);
     }
     benchmark::DoNotOptimize (shell.last);
+    // Milliseconds per change: the render thread's part, then the completion's (the
+    // message thread's render and the view's screen image).
+    state.counters["threadMs"] = benchmark::Counter (1000.0 * shell.threadSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["finalMs"] = benchmark::Counter (1000.0 * shell.finalSeconds, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK (BM_BackgroundSliderThroughBrushStack)->ArgNames ({ "effect", "drag" })
     ->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 } })

@@ -27,13 +27,23 @@ bool RenderController::startThreadedRender (const SxRectF& box, bool showIndicat
     // Timers keep firing inside an activity window's modal loop; a render there
     // would run beside the worker that renders or saves the stack.
     if (stackInUseElsewhere())
+    {
+        noteAskedForWhileThreadRuns();
         return false;
+    }
 
     host.beginBusy (showIndicator);
     if (auto* stack = host.getRenderedStack())
         stack->freeIntermediateImages = false;
+    askedAgainDuringThreadedRender = false;
     RenderThread::start (*this, box);
     return true;
+}
+
+void RenderController::noteAskedForWhileThreadRuns() noexcept
+{
+    if (RenderThread::getCurrent() != nullptr)
+        askedAgainDuringThreadedRender = true;
 }
 
 void RenderController::stopThreadedRender()
@@ -47,17 +57,45 @@ void RenderController::stopThreadedRender()
 
 void RenderController::threadedRenderCompleted()
 {
-    renderAllNow();
+    if (! showThreadedResult())
+        renderAllNow();
     host.endBusy (true);
     RenderThread::finishCurrent();
     host.threadedRenderFinished();
 }
 
 //==============================================================================
+bool RenderController::showThreadedResult()
+{
+    // The worker's render is the picture a render now would give, unless the
+    // stack was asked to render again (a setting moved, a region painted) while
+    // it ran, a worker of an activity window had the stack meanwhile, or it
+    // rendered only part of the picture. Rendering it again on this thread
+    // would repeat the whole stack for the same bytes.
+    auto* current = RenderThread::getCurrent();
+    auto* stack = host.getRenderedStack();
+    if (current == nullptr || stack == nullptr || askedAgainDuringThreadedRender || current->wasDeliveredLate()
+        || current->getRenderedStack() != stack)
+        return false;
+
+    auto result = current->takeResult();
+    const auto& region = current->getRegion();
+    if (result == nullptr || region.left > 0.0f || region.top > 0.0f || region.right < (float) (result->width - 1)
+        || region.bottom < (float) (result->height - 1))
+        return false;
+
+    discardPending();
+    host.showWholeRender (std::move (result));
+    return true;
+}
+
 void RenderController::scheduleRegion (const SxRectF* box, bool flag)
 {
     if (host.getRenderedStack() == nullptr || stackInUseElsewhere())
+    {
+        noteAskedForWhileThreadRuns();
         return;
+    }
 
     const bool whole = box == nullptr || box->isEmpty();
     if (! pending.has_value())
@@ -120,6 +158,7 @@ void RenderController::renderAllNow()
     auto* stack = host.getRenderedStack();
     if (stack == nullptr)
         return;
+    noteAskedForWhileThreadRuns();
     // The whole picture covers any region still waiting.
     discardPending();
     stack->freeIntermediateImages = false;

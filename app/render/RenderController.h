@@ -74,7 +74,9 @@ public:
     void stopThreadedRender();
 
     /** The completion of this controller's threaded render (RenderThread's
-        message): shows the whole stack, ends the busy state, deletes the thread. */
+        message): shows the whole stack (the thread's own render of it when
+        nothing asked for another render meanwhile), ends the busy state,
+        deletes the thread. */
     void threadedRenderCompleted();
 
     //==============================================================================
@@ -110,10 +112,16 @@ private:
 
     void timerCallback() override;
     static bool stackInUseElsewhere();
+    /** While a threaded render runs: its completion must render the stack again. */
+    void noteAskedForWhileThreadRuns() noexcept;
+    /** Shows the finished threaded render's own result when it is still the
+        whole picture the stack would render now; false, nothing shown, if not. */
+    bool showThreadedResult();
 
     Host& host;
     std::optional<Pending> pending;
     int regionRenders = 0;
+    bool askedAgainDuringThreadedRender = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RenderController)
 };

@@ -54,12 +54,13 @@ void RenderThread::finishCurrent()
 void RenderThread::run()
 {
     const platform::CrashHandler::ThreadStack crashStack;
-    // The image is not used here: the layers' caches now hold the new state,
-    // which the message thread's final render picks up.
+    // The layers' caches now hold the new state; the result is kept for the
+    // completion, which shows it when nothing asked for another render meanwhile.
     if (auto* manager = owner.getStack())
     {
         manager->setRenderBrush (brush);
-        manager->render (&region, false, false);
+        result = manager->render (&region, false, false);
+        renderedStack = manager;
     }
     (new RenderPreviewCompleteMessage (serial))->post();
 }
@@ -73,6 +74,7 @@ void RenderPreviewCompleteMessage::messageCallback()
     // rendered here only once that worker is done.
     if (ThreadedActivityWindow::isAnyWorkerRunning())
     {
+        currentRender->deliveredLate = true;
         juce::Timer::callAfterDelay (completionRetryMs, [s = serial] { (new RenderPreviewCompleteMessage (s))->post(); });
         return;
     }

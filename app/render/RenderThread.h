@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/SxImageRgbaBytes.h"
 #include "core/SxRectF.h"
 #include "layers/stack/BrushSettings.h"
 
 #include <juce_events/juce_events.h>
 
+class LayerManager;
 class RenderController;
 
 /** One threaded render of the main stack: the worker renders the region into
@@ -43,6 +45,15 @@ public:
     const SxRectF& getRegion() const noexcept { return region; }
     RenderController& getOwner() const noexcept { return owner; }
 
+    /** Once the worker has finished: its render of the stack (null when there
+        was none) and the stack it rendered. Message thread, after waitForThreadToExit. */
+    SxRef<SxImageRgbaBytes> takeResult() noexcept { return std::move (result); }
+    const LayerManager* getRenderedStack() const noexcept { return renderedStack; }
+
+    /** True once its completion had to wait for an activity window's worker,
+        which may have rendered the same stack meanwhile. */
+    bool wasDeliveredLate() const noexcept { return deliveredLate; }
+
     static constexpr const char* threadName = "Rendering...";
 
 private:
@@ -53,6 +64,12 @@ private:
     const juce::uint64 serial;
     // Taken on the message thread as the render is asked for: the worker never reads the user's brush.
     BrushSettings brush;
+    // Written by the worker, read on the message thread once it has exited.
+    SxRef<SxImageRgbaBytes> result;
+    const LayerManager* renderedStack = nullptr;
+    bool deliveredLate = false;
+
+    friend class RenderPreviewCompleteMessage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RenderThread)
 };

@@ -13,6 +13,7 @@
 #include "workspace/tools/SxBrushLineTool.h"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -158,6 +159,56 @@ TEST_F (Scheduler, ASettingsChangeWhileARegionWaitsIsShownWhenTheRendersSettle)
     ASSERT_TRUE (pumpUntil ([this] { return settled(); }));
     EXPECT_EQ (pixelShown (*main, 15, 15), makeSxColour (255, 1, 2, 3));
     EXPECT_EQ (pixelShown (*main, 150, 100), makeSxColour (255, 1, 2, 3));
+}
+
+TEST_F (Scheduler, ASettingsChangeRendersTheStackOnceAndShowsTheThreadsOwnRender)
+{
+    // Nothing asked for another render while the thread ran: its result is shown
+    // as it is, without rendering the stack again on the message thread.
+    for (const auto colour : { makeSxColour (255, 40, 50, 60), makeSxColour (255, 70, 80, 90) })
+    {
+        const int before = layer->renders;
+        layer->colour = colour;
+        main->getLayerManager()->invalidateFrom (layer, false);
+        main->requestRender (true, nullptr);
+        ASSERT_TRUE (pumpUntil ([this] { return settled(); }));
+        EXPECT_EQ (layer->renders.load(), before + 1);
+        EXPECT_FALSE (main->busyRendering);
+        EXPECT_EQ (main->getDocument()->getImage(), main->renderResult.get());
+        EXPECT_EQ (pixelShown (*main, 150, 100), colour);
+
+        // The shown picture is the one the stack renders now.
+        const auto again = main->getLayerManager()->render (nullptr, false, true);
+        ASSERT_NE (again, nullptr);
+        for (int y = 0; y < again->height; ++y)
+            ASSERT_EQ (std::memcmp (again->getLine (y), main->getDocument()->getImage()->getLine (y), (size_t) again->width * 4), 0) << y;
+    }
+}
+
+TEST_F (Scheduler, ARenderAskedForWhileTheThreadRunsIsRenderedAgainOnCompletion)
+{
+    struct Case { const char* what; bool region; };
+    for (const auto& c : { Case { "a settings change", false }, Case { "a painted region", true } })
+    {
+        // The layer changes after the worker has rendered, as a slider moved meanwhile would.
+        layer->colour = makeSxColour (255, 1, 1, 1);
+        main->getLayerManager()->invalidateFrom (layer, false);
+        main->requestRender (true, nullptr);
+        ASSERT_NE (RenderThread::getCurrent(), nullptr) << c.what;
+        RenderThread::waitForCurrent();
+        const auto later = makeSxColour (255, 9, c.region ? 8 : 7, 6);
+        layer->colour = later;
+        main->getLayerManager()->invalidateFrom (layer, false);
+        const SxRectF dab (140, 90, 160, 110);
+        if (c.region)
+            main->renderRegion (&dab, false);
+        else
+            main->requestRender (true, nullptr);
+
+        ASSERT_TRUE (pumpUntil ([this] { return settled(); })) << c.what;
+        EXPECT_EQ (pixelShown (*main, 150, 100), later) << c.what;
+        EXPECT_EQ (pixelShown (*main, 5, 5), later) << c.what << ": the whole picture";
+    }
 }
 
 TEST_F (Scheduler, WhatReadsThePictureRendersTheWaitingRegionFirst)
