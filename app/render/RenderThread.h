@@ -46,7 +46,8 @@ public:
     RenderController& getOwner() const noexcept { return owner; }
 
     /** Once the worker has finished: its render of the stack (null when there
-        was none) and the stack it rendered. Message thread, after waitForThreadToExit. */
+        was none) and the stack it rendered. Message thread, once the completion
+        message has arrived (posted after both are written) or the thread has exited. */
     SxRef<SxImageRgbaBytes> takeResult() noexcept { return std::move (result); }
     const LayerManager* getRenderedStack() const noexcept { return renderedStack; }
 
