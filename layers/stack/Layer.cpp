@@ -10,6 +10,7 @@
 #include "layers/stack/LayerShell.h"
 #include "layers/tools/LayerWidgets.h"
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <typeinfo>
@@ -42,9 +43,20 @@ Layer::~Layer()
     workImage.reset();
     cacheImage.reset();
 
-    // An add-on unregisters itself as it goes.
+    // The last registered first; an add-on unregisters itself as it goes. One
+    // the layer does not own must have gone before the layer.
     while (! addons.isEmpty())
-        delete addons.getLast();
+    {
+        auto* last = addons.getLast();
+        const auto before = addons.size();
+        deleteAddon (last);
+
+        if (addons.size() == before)
+        {
+            jassertfalse;
+            addons.removeLast();
+        }
+    }
 
     deleteTools();
     subLayers.clear();
@@ -202,6 +214,26 @@ void Layer::addAddon (AddonCallback* addon)
 void Layer::removeAddon (AddonCallback* addon)
 {
     addons.removeFirstMatchingValue (addon);
+}
+
+void Layer::keepAddon (std::unique_ptr<AddonCallback> addon)
+{
+    jassert (addon == nullptr || addon->owner == this);
+    if (addon != nullptr)
+        ownedAddons.push_back (std::move (addon));
+}
+
+void Layer::deleteAddon (AddonCallback* addon)
+{
+    const auto found = std::find_if (ownedAddons.begin(), ownedAddons.end(),
+                                     [addon] (const auto& owned) { return owned.get() == addon; });
+    if (found == ownedAddons.end())
+        return;
+
+    // Out of the list before it goes, so its destructor finds the list whole.
+    auto doomed = std::move (*found);
+    ownedAddons.erase (found);
+    doomed.reset();
 }
 
 void Layer::createControls()

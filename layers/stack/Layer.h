@@ -12,6 +12,7 @@
 #include "layers/stack/RenderContext.h"
 
 #include <memory>
+#include <vector>
 
 class AddonCallback;
 class CanvasView;
@@ -29,9 +30,10 @@ class SxMainTabComponent;
 
     Ownership: the layer owns its images, its tab pages, its control container
     and its sub-layers; tools in its list are deleted by deleteTools (the
-    destructor); add-ons register themselves and are deleted by their layer
-    type (the destructor deletes any still registered). The LayerManager owns
-    the layers of a stack.
+    destructor); add-ons register themselves and are handed to the layer by
+    their layer type (adoptAddon), and the destructor deletes them, the last
+    registered first, once the controls are gone. The LayerManager owns the
+    layers of a stack.
 
     Threads: everything runs on the message thread except render, renderCached,
     renderOverlay and the prepare operations, which run on whichever thread
@@ -113,6 +115,21 @@ public:
 
     virtual void addAddon (AddonCallback* addon);
     virtual void removeAddon (AddonCallback* addon);
+
+    /** Takes ownership of an add-on made for this layer (it registered itself
+        when constructed) and returns it; the layer deletes it in its destructor
+        or in deleteAddon. */
+    template <typename AddonType>
+    AddonType* adoptAddon (std::unique_ptr<AddonType> addon)
+    {
+        auto* added = addon.get();
+        keepAddon (std::move (addon));
+        return added;
+    }
+
+    /** Deletes an add-on this layer owns (it unregisters as it goes); nothing
+        for one it does not own. */
+    void deleteAddon (AddonCallback* addon);
 
     /** Empties the tool list (without deleting), then createTabs; layer types add their widgets. */
     virtual void createControls();
@@ -326,6 +343,10 @@ protected:
     juce::OwnedArray<Layer> subLayers;
 
 private:
+    /** The add-ons handed over by adoptAddon, in the order handed over. */
+    std::vector<std::unique_ptr<AddonCallback>> ownedAddons;
+
+    void keepAddon (std::unique_ptr<AddonCallback> addon);
     void removeOwnControls();
     static void prepareSized (SxRef<SxImageRgbaBytes>& target, const RenderContext& context);
 

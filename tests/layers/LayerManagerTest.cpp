@@ -231,7 +231,7 @@ TEST_F (ManagerTest, DeletingALayerRemovesItsControlsFirst)
 {
     juce::StringArray log;
     auto* layer = stack.add ("CorvellaPaintLayer");
-    new RecordingAddon (layer, "brush", log);
+    layer->adoptAddon (std::make_unique<RecordingAddon> (layer, "brush", log));
     stack.manager.deleteLayer (layer);
     EXPECT_EQ (log.joinIntoString (" "), "brush:remove brush:remove");
 }

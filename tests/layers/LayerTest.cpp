@@ -117,14 +117,34 @@ TEST (Layer, AddOnsSaveAndLoadFirstInRegistrationOrder)
     EXPECT_EQ (layer.getNumAddons(), 1);
 }
 
-TEST (Layer, DestructorDeletesAddOnsStillRegistered)
+TEST (Layer, DestructorDeletesItsAddOnsLastRegisteredFirstAfterTheirControls)
 {
     juce::StringArray log;
     auto layer = newPaint();
-    new RecordingAddon (layer.get(), "a", log);
-    new RecordingAddon (layer.get(), "b", log);
+    const auto before = layer->getNumAddons();
+    auto* a = layer->adoptAddon (std::make_unique<RecordingAddon> (layer.get(), "a", log));
+    auto* b = layer->adoptAddon (std::make_unique<RecordingAddon> (layer.get(), "b", log));
+    EXPECT_EQ (layer->getNumAddons(), before + 2);
+    a->onDelete = [&log] { log.add ("a:deleted"); };
+    b->onDelete = [&log] { log.add ("b:deleted"); };
     layer.reset(); // ASan reports a leak if they stayed
-    EXPECT_TRUE (log.contains ("a:remove"));
+    EXPECT_EQ (log.joinIntoString (" "), "a:remove b:remove b:deleted a:deleted");
+}
+
+TEST (Layer, DeleteAddonDeletesOnlyAnAddOnTheLayerOwns)
+{
+    juce::StringArray log;
+    auto layer = makePaint();
+    const auto before = layer.getNumAddons();
+    RecordingAddon outside (&layer, "outside", log);
+    auto* owned = layer.adoptAddon (std::make_unique<RecordingAddon> (&layer, "owned", log));
+    owned->onDelete = [&log] { log.add ("owned:deleted"); };
+
+    layer.deleteAddon (&outside); // not the layer's: left alone
+    EXPECT_EQ (layer.getNumAddons(), before + 2);
+    layer.deleteAddon (owned);
+    EXPECT_EQ (log.joinIntoString (" "), "owned:deleted");
+    EXPECT_EQ (layer.getNumAddons(), before + 1);
 }
 
 TEST (Layer, ControlChangesAndImageNewsReachEveryAddOn)

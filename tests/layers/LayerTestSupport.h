@@ -6,6 +6,7 @@
 #include "layers/stack/LayerShell.h"
 #include "layers/stack/StaticImageLayer.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -103,8 +104,16 @@ public:
     void revertDocumentResize (SxImageRgbaBytes*, SxImageRgbaBytes*) override { log.add (tag + ":reverted"); }
     void updateControls() override { log.add (tag + ":update"); }
 
+    ~RecordingAddon() override
+    {
+        if (onDelete != nullptr)
+            onDelete();
+    }
+
     juce::String tag;
     juce::StringArray& log;
+    /** Called from the destructor, when set. */
+    std::function<void()> onDelete;
 };
 
 /** A photograph with a gradient, so that copies and pass-throughs can be told apart. */
