@@ -281,7 +281,7 @@ TEST_F (PanelFixture, AReleaseOnASubLayerRowsBackgroundSelectsTheSubLayerAndDrag
 {
     auto* layer = newLayer ("CorvellaPaintLayer");
     layer->addSubLayer (new CountingSubLayer());
-    auto* row = list.addLayerItem (layer, -1);
+    auto* row = list.addLayerItem (std::unique_ptr<Layer> (layer), -1);
     auto* sub = row->subItems[0];
 
     list.mouseDown (releaseOn (*sub->backgroundImage));
@@ -342,7 +342,7 @@ TEST_F (PanelFixture, APressThatStartsTheOpacitySlidersDragDoesNotPickUpTheRow)
 {
     auto* layer = newLayer ("CorvellaPaintLayer");
     layer->hasOpacitySliderFlag = true;
-    auto* row = list.addLayerItem (layer, -1);
+    auto* row = list.addLayerItem (std::unique_ptr<Layer> (layer), -1);
     ASSERT_NE (row->opacitySlider, nullptr);
 
     for (bool sliderTookIt : { false, true })
