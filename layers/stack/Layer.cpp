@@ -68,15 +68,42 @@ void Layer::deleteTools()
 {
     // Each tool remembers the shell it was added under: a layer that outlives
     // its stack (a prototype, an undo copy) still tells the right one.
-    for (auto* tool : tools)
-    {
+    for (auto& tool : ownedTools)
         if (tool->shell != nullptr)
-            tool->shell->forgetTool (tool);
-
-        delete tool;
-    }
+            tool->shell->forgetTool (tool.get());
 
     tools.clearQuick();
+    ownedTools.clear();
+}
+
+void Layer::keepTool (std::unique_ptr<SxTool> tool)
+{
+    if (tool != nullptr)
+        ownedTools.push_back (std::move (tool));
+}
+
+SxTool* Layer::addTool (std::unique_ptr<SxTool> tool)
+{
+    auto* added = adoptTool (std::move (tool));
+    addTool (added);
+    return added;
+}
+
+void Layer::deleteTool (SxTool* tool)
+{
+    const auto found = std::find_if (ownedTools.begin(), ownedTools.end(),
+                                     [tool] (const auto& owned) { return owned.get() == tool; });
+    if (found == ownedTools.end())
+        return;
+
+    if (tools.contains (tool))
+        removeTool (tool);
+    if (currentTool == tool)
+        currentTool = nullptr;
+
+    auto doomed = std::move (*found);
+    ownedTools.erase (found);
+    doomed.reset();
 }
 
 void Layer::copySettingsFrom (Layer* other)

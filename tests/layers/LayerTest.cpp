@@ -169,10 +169,8 @@ TEST (Layer, ToolsFollowTheOrderAddedAndDeletedToolsAreForgottenByTheShell)
     int deletions = 0;
     auto layer = newPaint();
     layer->manager = &stack;
-    auto* first = new FakeTool (&deletions);
-    auto* second = new FakeTool (&deletions);
-    layer->addTool (first);
-    layer->addTool (second);
+    auto* first = layer->addTool (std::make_unique<FakeTool> (&deletions));
+    auto* second = layer->addTool (std::make_unique<FakeTool> (&deletions));
     EXPECT_EQ (layer->getCurrentTool(), first);
     EXPECT_EQ (layer->getCanvasTools(), (juce::Array<SxTool*> { first, second }));
 
@@ -181,6 +179,7 @@ TEST (Layer, ToolsFollowTheOrderAddedAndDeletedToolsAreForgottenByTheShell)
     layer->removeTool (second);
     EXPECT_EQ (layer->getCurrentTool(), nullptr);
     EXPECT_FALSE (layer->hasTools());
+    EXPECT_EQ (deletions, 0) << "a tool taken out of the list stays the layer's";
 
     layer->addTool (first);
     layer->addTool (second);
@@ -401,4 +400,31 @@ TEST (Layer, TimersAreOneShot)
     EXPECT_EQ (layer.fired, (juce::Array<int> { 3, 4 }));
     EXPECT_FALSE (layer.isTimerRunning (3));
     EXPECT_FALSE (clock.hasRunningTimers());
+}
+
+TEST (Layer, DeleteToolDeletesOnlyAToolTheLayerOwnsAndTakesItOutOfTheList)
+{
+    int deletions = 0;
+    auto layer = newPaint();
+    auto* listed = layer->addTool (std::make_unique<FakeTool> (&deletions));
+    auto* kept = layer->adoptTool (std::make_unique<FakeTool> (&deletions));
+    EXPECT_EQ (layer->getCanvasTools(), (juce::Array<SxTool*> { listed })) << "adopting does not list";
+
+    FakeTool outside (&deletions);
+    layer->addTool (&outside);
+    layer->deleteTool (&outside); // not the layer's: stays listed and alive
+    EXPECT_EQ (deletions, 0);
+    EXPECT_EQ (layer->getCanvasTools(), (juce::Array<SxTool*> { listed, &outside }));
+    layer->removeTool (&outside);
+
+    layer->selectTool (listed, false);
+    layer->deleteTool (listed);
+    EXPECT_EQ (deletions, 1);
+    EXPECT_FALSE (layer->hasTools());
+    EXPECT_EQ (layer->getCurrentTool(), nullptr) << "no current tool that was deleted";
+
+    // The unlisted one goes with the layer.
+    ASSERT_NE (kept, nullptr);
+    layer.reset();
+    EXPECT_EQ (deletions, 2);
 }
