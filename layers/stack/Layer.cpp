@@ -150,7 +150,7 @@ void Layer::copySettingsFrom (Layer* other)
         sub->manager = manager;
         sub->selected = false;
         sub->setNeedsRender (true);
-        addSubLayer (sub.release());
+        addSubLayer (std::move (sub));
     }
 }
 
@@ -474,16 +474,27 @@ void Layer::renderAll (bool flag)
 }
 
 //==============================================================================
-void Layer::addSubLayer (Layer* layer)
+void Layer::addSubLayer (std::unique_ptr<Layer> layer)
 {
-    if (layer != nullptr && ! subLayers.contains (layer))
-        subLayers.add (layer);
+    if (layer != nullptr && ! isOwnSubLayer (layer))
+        subLayers.add (layer.release());
 }
 
-void Layer::insertSubLayer (Layer* layer, int index)
+void Layer::insertSubLayer (std::unique_ptr<Layer> layer, int index)
 {
-    if (layer != nullptr && ! subLayers.contains (layer))
-        subLayers.insert (juce::jlimit (0, subLayers.size(), index + 1), layer);
+    if (layer != nullptr && ! isOwnSubLayer (layer))
+        subLayers.insert (juce::jlimit (0, subLayers.size(), index + 1), layer.release());
+}
+
+bool Layer::isOwnSubLayer (std::unique_ptr<Layer>& layer)
+{
+    if (! subLayers.contains (layer.get()))
+        return false;
+
+    // Already held here, so it must not be freed by the caller's pointer as well.
+    jassertfalse;
+    layer.release();
+    return true;
 }
 
 std::unique_ptr<Layer> Layer::removeSubLayer (Layer* layer)

@@ -263,10 +263,10 @@ public:
     virtual void prepareCacheImage (RenderContext& context);
 
     /** Appends a sub-layer, which this layer then owns. */
-    virtual void addSubLayer (Layer* layer);
+    virtual void addSubLayer (std::unique_ptr<Layer> layer);
 
     /** Inserts a sub-layer (owned from now on) directly after position index. */
-    virtual void insertSubLayer (Layer* layer, int index);
+    virtual void insertSubLayer (std::unique_ptr<Layer> layer, int index);
 
     /** Takes the sub-layer out and hands it to the caller; null when absent. */
     virtual std::unique_ptr<Layer> removeSubLayer (Layer* layer);
@@ -370,6 +370,7 @@ private:
     /** The tools handed over by adoptTool, in the order handed over. */
     std::vector<std::unique_ptr<SxTool>> ownedTools;
 
+    bool isOwnSubLayer (std::unique_ptr<Layer>& layer);
     void keepAddon (std::unique_ptr<AddonCallback> addon);
     void keepTool (std::unique_ptr<SxTool> tool);
     void removeOwnControls();

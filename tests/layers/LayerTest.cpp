@@ -240,8 +240,9 @@ TEST (Layer, PrepareImageKeepsPixelsOfTheSameSizeAndClearsANewSize)
 TEST (Layer, SetNeedsRenderReachesSubLayers)
 {
     auto layer = makePaint();
-    auto* sub = newPaint().release();
-    layer.addSubLayer (sub);
+    auto owned = newPaint();
+    auto* sub = owned.get();
+    layer.addSubLayer (std::move (owned));
     layer.setNeedsRender (false);
     EXPECT_FALSE (sub->needsRender());
     layer.markNeedsRender();
@@ -270,11 +271,11 @@ TEST (Layer, CopySettingsAppendsCopiesOfSubLayers)
         auto sub = makeStandIn (className);
         sub->amount = amount;
         sub->parent = source.get();
-        source->addSubLayer (sub.release());
+        source->addSubLayer (std::move (sub));
     }
 
     auto target = makeStandIn ("CorvellaPaintLayer");
-    target->addSubLayer (makeStandIn ("CorvellaPaintLayer").release());
+    target->addSubLayer (makeStandIn ("CorvellaPaintLayer"));
     target->selected = true;
     target->copySettingsFrom (source.get());
 

@@ -144,9 +144,10 @@ inline juce::StringArray classNamesOf (const LayerManager& manager)
 /** Gives parent a new stand-in sub-layer of that class and returns it. */
 inline StandInLayer* addSubLayer (Layer& parent, const juce::String& className)
 {
-    auto* sub = makeStandIn (className).release();
+    auto owned = makeStandIn (className);
+    auto* sub = owned.get();
     sub->parent = &parent;
-    parent.addSubLayer (sub);
+    parent.addSubLayer (std::move (owned));
     return sub;
 }
 

@@ -280,7 +280,7 @@ TEST_F (PanelFixture, TheSubLayerEffectsListAddsASubLayerToTheChosenRow)
 TEST_F (PanelFixture, AReleaseOnASubLayerRowsBackgroundSelectsTheSubLayerAndDragsNothing)
 {
     auto* layer = newLayer ("CorvellaPaintLayer");
-    layer->addSubLayer (new CountingSubLayer());
+    layer->addSubLayer (std::make_unique<CountingSubLayer>());
     auto* row = list.addLayerItem (std::unique_ptr<Layer> (layer), -1);
     auto* sub = row->subItems[0];
 

@@ -43,7 +43,7 @@ TEST_F (ListFixture, ThreeSubLayersAddTheirRowsWithTheLastOnTop)
 {
     auto* layer = newLayer ("CorvellaPaintLayer");
     for (int i = 0; i < 3; ++i)
-        layer->addSubLayer (new CountingSubLayer());
+        layer->addSubLayer (std::make_unique<CountingSubLayer>());
 
     auto* row = list.addLayerItem (std::unique_ptr<Layer> (layer), -1);
     EXPECT_EQ (row->getItemHeight(), 41 + 78);
@@ -381,4 +381,17 @@ TEST_F (ListFixture, WithoutAStackNoRowIsMadeAndTheLayerIsDeleted)
     EXPECT_EQ (alone.addLayerItem (std::move (layer), -1), nullptr); // ASan reports the layer if it leaked
     EXPECT_EQ (watch.get(), nullptr);
     EXPECT_TRUE (alone.items.isEmpty());
+}
+
+TEST_F (ListFixture, ASubLayerForARowWhoseLayerIsGoneMakesNoRowAndIsFreed)
+{
+    auto* row = addRow ("CorvellaPaintLayer");
+    stack.manager.deleteLayer (row->getLayer());
+    ASSERT_EQ (row->getLayer(), nullptr);
+
+    auto sub = makeStandIn ("CorvellaAutoLayer");
+    const juce::WeakReference<Layer> watch (sub.get());
+    EXPECT_EQ (row->addSubLayerItem (std::move (sub), -1), nullptr); // ASan reports the sub-layer if it leaked
+    EXPECT_EQ (watch.get(), nullptr);
+    EXPECT_TRUE (row->subItems.isEmpty());
 }

@@ -1240,7 +1240,7 @@ void LayerController::addSubLayerEffect (int entry)
             continue;
 
         // The row's layer owns the sub-layer from here on.
-        auto* subRow = item->addSubLayerItem (instance.release(), -1);
+        auto* subRow = item->addSubLayerItem (std::move (instance), -1);
         setSelection (subRow, false, false);
         subLayer->subLayerChanged();
         resized();
