@@ -71,7 +71,7 @@ void GenericAppComponent::addLayerOfType (SxPopoverComboBox*, int index)
     if (prototype == nullptr || layerController == nullptr)
         return;
     auto* layer = createLayer (prototype);
-    layerController->addLayerItem (layer, -1);
+    layerController->addLayerItem (std::unique_ptr<Layer> (layer), -1);
     layer->renderAndRequest (nullptr);
     if (isShowing())
         grabKeyboardFocus();

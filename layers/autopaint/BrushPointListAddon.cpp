@@ -72,7 +72,7 @@ void BrushPointListAddon::brushResized()
 //==============================================================================
 void BrushPointListAddon::brushMoved (SxTool* tool, juce::Point<float> point, juce::Point<float> previous, SxBrush* brush, int mode)
 {
-    const int style = isEraseTool (tool, eraseTool.get()) ? eraseStyle : 0;
+    const int style = isEraseTool (tool, eraseTool) ? eraseStyle : 0;
     // The first point of a press starts the drag with the brush as it is now.
     if (! recorder.isRecording())
         recorder.begin (brushSettings(), style, 0, workingImageSize (owner));
@@ -90,7 +90,7 @@ void BrushPointListAddon::brushMoved (SxTool* tool, juce::Point<float> point, ju
 void BrushPointListAddon::brushReleased (SxTool* tool, const std::vector<juce::Point<float>>& points)
 {
     // The stroke keeps the tool's own record of the drag, with the document size it was drawn at.
-    recorder.commit (brushSettings(), isEraseTool (tool, eraseTool.get()) ? eraseStyle : 0, 0, workingImageSize (owner),
+    recorder.commit (brushSettings(), isEraseTool (tool, eraseTool) ? eraseStyle : 0, 0, workingImageSize (owner),
                      points);
 
     if (ownerLineCallback != nullptr)
@@ -158,12 +158,12 @@ void BrushPointListAddon::deleteAllStrokes()
 }
 
 //==============================================================================
-std::unique_ptr<SxTool> BrushPointListAddon::makeTool (const juce::String& name, int mode, float hardness,
-                                                       juce::Rectangle<int> bounds, const juce::String& tooltip)
+SxTool* BrushPointListAddon::makeTool (const juce::String& name, int mode, float hardness,
+                                       juce::Rectangle<int> bounds, const juce::String& tooltip)
 {
     auto* widgets = LayerWidgets::installed();
-    if (widgets == nullptr)
-        return {};
+    if (widgets == nullptr || owner == nullptr)
+        return nullptr;
 
     const bool erases = mode != 0;
     const auto normal = kitimages::get (erases ? "tool_effect-brush-off" : "tool_effect-brush-on");
@@ -174,10 +174,10 @@ std::unique_ptr<SxTool> BrushPointListAddon::makeTool (const juce::String& name,
     // "x, y, left + w, top + h": placed by pixels, as it has no parent yet.
     tool->setBounds (bounds);
     tool->setTooltip (tooltip);
-    return tool;
+    return owner->adoptTool (std::move (tool));
 }
 
-void BrushPointListAddon::dropTool (std::unique_ptr<SxTool>& tool)
+void BrushPointListAddon::dropTool (SxTool*& tool)
 {
     if (tool == nullptr)
         return;
@@ -185,7 +185,7 @@ void BrushPointListAddon::dropTool (std::unique_ptr<SxTool>& tool)
     // The stack's shell, or the one the tool was added under when the layer has left its stack.
     auto* shell = owner != nullptr && owner->getShell() != nullptr ? owner->getShell() : tool->shell;
     if (owner != nullptr)
-        owner->removeTool (tool.get());
+        owner->removeTool (tool);
 
     if (shell != nullptr)
     {
@@ -194,15 +194,17 @@ void BrushPointListAddon::dropTool (std::unique_ptr<SxTool>& tool)
         // its own add-on records it.
         if (tool->isActive())
             shell->setActiveTool (nullptr, false);
-        shell->forgetTool (tool.get());
+        shell->forgetTool (tool);
     }
 
-    tool.reset();
+    if (owner != nullptr)
+        owner->deleteTool (tool);
+    tool = nullptr;
 }
 
 void BrushPointListAddon::applyBrushToTools (bool withOpacity)
 {
-    for (auto* tool : { paintTool.get(), eraseTool.get() })
+    for (auto* tool : { paintTool, eraseTool })
     {
         auto* brush = brushOf (tool);
         if (brush == nullptr)
@@ -265,8 +267,8 @@ void BrushPointListAddon::createControls (Layer* layer)
 
     if (layer != nullptr)
     {
-        layer->addTool (paintTool.get());
-        layer->addTool (eraseTool.get());
+        layer->addTool (paintTool);
+        layer->addTool (eraseTool);
     }
 
     applyBrushToTools (false);

@@ -18,8 +18,9 @@ class SxImageAlphaByte;
     them; each drag is a StrokeSession made on its first point from a copy of
     the brush.
 
-    The add-on owns its two tools: it lists them with its layer while its
-    controls exist and takes them out of the list before it deletes them.
+    Its two tools belong to the owner layer (Layer::adoptTool): the add-on
+    lists them with its layer while its controls exist and takes them out of
+    the list and the shell before the layer deletes them.
     Message thread only, except renderStrokes, which the layer's render calls
     (the stack's gate keeps brush events away from a running render thread).
 */
@@ -69,8 +70,8 @@ public:
     void revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage) override;
 
     //==============================================================================
-    SxTool* getPaintTool() const noexcept { return paintTool.get(); }
-    SxTool* getEraseTool() const noexcept { return eraseTool.get(); }
+    SxTool* getPaintTool() const noexcept { return paintTool; }
+    SxTool* getEraseTool() const noexcept { return eraseTool; }
     bool isStrokeActive() const noexcept { return recorder.isRecording(); }
     const SxStroke& getCurrentStroke() const noexcept { return recorder.liveStroke(); }
     const SxPointList& getNewPoints() const noexcept { return recorder.newPoints(); }
@@ -105,14 +106,16 @@ public:
 
 protected:
     /** Makes one line tool (images from the interface table); mode 0 paints, 1 erases. */
-    std::unique_ptr<SxTool> makeTool (const juce::String& name, int mode, float hardness,
+    SxTool* makeTool (const juce::String& name, int mode, float hardness,
                                                juce::Rectangle<int> bounds, const juce::String& tooltip);
-    /** Takes the tool out of the owner's list, out of the shell and deletes it. */
-    void dropTool (std::unique_ptr<SxTool>& tool);
+    /** Takes the tool out of the owner's list and out of the shell, then has the owner delete it. */
+    void dropTool (SxTool*& tool);
     /** Both tools take the brush size (and opacity) and refresh their cursors. */
     void applyBrushToTools (bool withOpacity);
 
-    std::unique_ptr<SxTool> paintTool, eraseTool;
+    // Owned by the owner layer (adoptTool), deleted there when the controls go.
+    SxTool* paintTool = nullptr;
+    SxTool* eraseTool = nullptr;
     /** The base panel's two size sliders (children of the tools' panels). */
     juce::Component::SafePointer<juce::Slider> sizeSlider1, sizeSlider2;
 

@@ -48,8 +48,8 @@ void BrushPointListAddonEffectUI::createControls (Layer* layer)
 
     if (layer != nullptr && paintTool != nullptr)
     {
-        layer->addTool (paintTool.get());
-        layer->addTool (eraseTool.get());
+        layer->addTool (paintTool);
+        layer->addTool (eraseTool);
     }
 
     applyBrushToTools (false);
@@ -94,8 +94,8 @@ void BrushPointListAddonEffectUI::createEffectPanel (SxLayoutComponent& containe
     auto* strip = new SxImageComponent ({});
     strip->setImage (kitimages::get ("tool_divider_3"), juce::RectanglePlacement::stretchToFit);
     strip->setBounds (-3, 15, 251, 47); // "-3, 15, left + 251, top + 47" before it has a parent
-    strip->addAndMakeVisible (paintTool.get());
-    strip->addAndMakeVisible (eraseTool.get());
+    strip->addAndMakeVisible (paintTool);
+    strip->addAndMakeVisible (eraseTool);
     strip->addAndMakeVisible (resetButton.get());
     SxBounds::set (*paintTool, "62, 3, left + 24, top + 24");
     SxBounds::set (*eraseTool, "114, 3, left + 24, top + 24");
@@ -120,7 +120,7 @@ void BrushPointListAddonEffectUI::createEffectPanel (SxLayoutComponent& containe
 
     applyBrushToTools (false);
 
-    auto* chosen = lastTool == 1 ? eraseTool.get() : paintTool.get();
+    auto* chosen = lastTool == 1 ? eraseTool : paintTool;
     if (auto* shell = owner != nullptr ? owner->getShell() : nullptr)
         shell->setActiveTool (chosen, false);
     if (owner != nullptr)
@@ -164,13 +164,13 @@ bool BrushPointListAddonEffectUI::keyPressed (const juce::KeyPress& key, bool fl
 
     if (c == 'B' || c == 'O')
     {
-        activate (paintTool.get(), flag);
+        activate (paintTool, flag);
         return false;
     }
 
     if (c == 'E')
     {
-        activate (eraseTool.get(), flag);
+        activate (eraseTool, flag);
         return false;
     }
 
@@ -190,7 +190,7 @@ bool BrushPointListAddonEffectUI::keyPressed (const juce::KeyPress& key, bool fl
         maskBrush().size = juce::jmin (maximumBrushSize, maskBrush().size + sizeKeyStep);
     }
 
-    for (auto* tool : { paintTool.get(), eraseTool.get() })
+    for (auto* tool : { paintTool, eraseTool })
         if (auto* brush = dynamic_cast<BrushCanvasTool*> (tool))
             brush->setBrushSize (maskBrush().size);
     brushResized();

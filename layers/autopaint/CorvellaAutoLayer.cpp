@@ -91,14 +91,14 @@ CorvellaAutoLayer::CorvellaAutoLayer()
     // are composited in again by every cached render.
     dependsOnBelow = false;
 
-    brushAddon = new BrushPointListAddonEffectUI (this, 1);
+    brushAddon = adoptAddon (std::make_unique<BrushPointListAddonEffectUI> (this, 1));
     // In no stack yet, this is the layer's own brush; joining one sets the stack's (joinedStack).
     brushAddon->maskBrush().paintToolWasActive = false;
     brushAddon->maskBrush().eraseToolWasActive = true;
     brushAddon->renderOnRelease = false;
     brushAddon->ownerLineCallback = this;
 
-    ellipseAddon = new EllipseAddon (this);
+    ellipseAddon = adoptAddon (std::make_unique<EllipseAddon> (this));
 
     hasOpacitySliderFlag = true;
     reset(); // the defaults, then random softness and saturation

@@ -94,8 +94,8 @@ private:
     void renderWholeRegionNow();
     void requestRender();
 
-    BrushPointListAddonEffectUI* brushAddon = nullptr; // deleted by the base layer
-    EllipseAddon* ellipseAddon = nullptr;              // deleted by the base layer
+    BrushPointListAddonEffectUI* brushAddon = nullptr; // owned by the base layer (adoptAddon)
+    EllipseAddon* ellipseAddon = nullptr;              // owned by the base layer (adoptAddon)
     SxRef<SxImageAlphaByte> effectMask, combinedMask;
     /** The effect mask as the stored strokes last drew it, and what it was drawn from:
         a slider change draws the same strokes again, so their mask is copied instead. */

@@ -151,7 +151,7 @@ bool EllipseAddon::controlChanged (juce::Component* control)
         if (auto* shell = owner != nullptr ? owner->getShell() : nullptr)
         {
             shell->setActiveTool (nullptr, false);
-            shell->setActiveTool (tool.get(), false);
+            shell->setActiveTool (tool, false);
         }
 
     tool->repaintDocument();
@@ -160,24 +160,24 @@ bool EllipseAddon::controlChanged (juce::Component* control)
 
 EllipseCanvasTool* EllipseAddon::ellipseTool() const
 {
-    return dynamic_cast<EllipseCanvasTool*> (tool.get());
+    return dynamic_cast<EllipseCanvasTool*> (tool);
 }
 
 void EllipseAddon::createControls (Layer* layer)
 {
     auto* widgets = LayerWidgets::installed();
-    if (! usesEllipseTool() || widgets == nullptr)
+    if (! usesEllipseTool() || widgets == nullptr || owner == nullptr)
         return;
 
     // A second build without a removal in between replaces the first tool
     // (the remembered activation stays as it was).
     dropTool();
 
-    tool = widgets->createEllipseTool ("ellipseTool", kitimages::get ("Ellipse_New_Toolbar"),
-                                       kitimages::get ("Ellipse_New_Toolbar"),
-                                       kitimages::get ("Ellipse_New_Toolbar_Active"), *this);
+    tool = owner->adoptTool (widgets->createEllipseTool ("ellipseTool", kitimages::get ("Ellipse_New_Toolbar"),
+                                                         kitimages::get ("Ellipse_New_Toolbar"),
+                                                         kitimages::get ("Ellipse_New_Toolbar_Active"), *this));
     if (layer != nullptr)
-        layer->addTool (tool.get());
+        layer->addTool (tool);
     tool->setBounds (115, 0, 50, 27);
     tool->setTooltip ("Show or hide the detail tool ellipse. Move and resize the ellipse to an area where fine detail "
                       "or focus is needed.");
@@ -248,12 +248,13 @@ void EllipseAddon::dropTool()
     // The tool (and the panel that owns the buttons) goes with the controls, so
     // a rebuilt panel never leaves the previous tool behind.
     if (owner != nullptr)
-        owner->removeTool (tool.get());
+        owner->removeTool (tool);
 
     if (tool->shell != nullptr)
-        tool->shell->forgetTool (tool.get());
+        tool->shell->forgetTool (tool);
 
-    tool.reset();
+    owner->deleteTool (tool);
+    tool = nullptr;
 }
 
 //==============================================================================

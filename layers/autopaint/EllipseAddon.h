@@ -19,8 +19,9 @@ class SxRoundRectangleButton;
 
     Ellipses are kept in working-image pixels and stored in a 1000 x 1000
     frame, so a document reopened on another image size keeps them at the same
-    relative place. The add-on owns its tool (listed with the layer while the
-    controls exist); the buttons of the tool's panel belong to that panel. */
+    relative place. Its tool belongs to the owner layer (Layer::adoptTool) and
+    is listed with the layer while the controls exist; the buttons of the
+    tool's panel belong to that panel. */
 class EllipseAddon : public SxEllipseToolCallback,
                      public AddonCallback
 {
@@ -59,7 +60,7 @@ public:
     static FalloffShape makeDefaultEllipse (int workingWidth, int workingHeight, bool hostMode);
 
     int getNumEllipses() const noexcept { return (int) ellipses.size(); }
-    SxTool* getTool() const noexcept { return tool.get(); }
+    SxTool* getTool() const noexcept { return tool; }
     SxImageButton* getAddButton() const noexcept { return addButton.getComponent(); }
     SxImageButton* getRemoveButton() const noexcept { return removeButton.getComponent(); }
     const SxImageAlphaByte* getMask() const noexcept { return ellipseMask.get(); }
@@ -77,7 +78,7 @@ public:
 
 private:
     void updateButtons();
-    /** Takes the tool out of the layer's list and the shell, then deletes it. */
+    /** Takes the tool out of the layer's list and the shell, then has the layer delete it. */
     void dropTool();
     void drawInto (SxImageAlphaByte& mask);
 
@@ -85,7 +86,7 @@ private:
     /** The ellipse operations of the tool (null without one). */
     EllipseCanvasTool* ellipseTool() const;
 
-    std::unique_ptr<SxTool> tool;
+    SxTool* tool = nullptr; // owned by the owner layer (adoptTool)
     juce::Component::SafePointer<SxImageButton> addButton, removeButton;
     bool mode = true;
     SxRef<SxImageAlphaByte> ellipseMask;

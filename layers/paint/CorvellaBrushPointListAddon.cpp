@@ -147,9 +147,9 @@ SxRectF CorvellaBrushPointListAddon::touchedBox (juce::Point<float> point) const
 
 int CorvellaBrushPointListAddon::styleForTool (SxTool* tool, int current) const
 {
-    if (tool != nullptr && tool == eraseTool.get())
+    if (tool != nullptr && tool == eraseTool)
         return eraseStyle;
-    if (tool != nullptr && tool == paintTool.get())
+    if (tool != nullptr && tool == paintTool)
         return getPaintStrokeStyle();
     return current;
 }
@@ -271,7 +271,7 @@ void CorvellaBrushPointListAddon::activateTool (SxTool* tool, bool flag)
 
 void CorvellaBrushPointListAddon::applyBrushToTools()
 {
-    for (auto* tool : { paintTool.get(), eraseTool.get() })
+    for (auto* tool : { paintTool, eraseTool })
     {
         auto* brush = brushOf (tool);
         if (brush == nullptr)
@@ -291,7 +291,7 @@ void CorvellaBrushPointListAddon::stepBrushSize (bool larger)
     if (auto* session = recorder.getSession())
         session->resizeBrush (size);
 
-    for (auto* tool : { paintTool.get(), eraseTool.get() })
+    for (auto* tool : { paintTool, eraseTool })
         if (auto* brush = brushOf (tool))
             brush->setBrushSize (paintBrush().size);
 
@@ -306,9 +306,9 @@ bool CorvellaBrushPointListAddon::keyPressed (const juce::KeyPress& key, bool fl
     switch (code)
     {
         case 'B':
-        case 'O': chosen = paintTool.get(); break;
-        case 'E': chosen = eraseTool.get(); break;
-        case 'I': chosen = eyeDropper.get(); break;
+        case 'O': chosen = paintTool; break;
+        case 'E': chosen = eraseTool; break;
+        case 'I': chosen = eyeDropper; break;
         case '[':
             if (paintBrush().size == 0.0f)
                 return false;
@@ -332,9 +332,9 @@ void CorvellaBrushPointListAddon::selectLastTool (bool flag)
     SxTool* tool = nullptr;
     switch (paintBrush().tool)
     {
-        case paintToolIndex: tool = paintTool.get(); break;
-        case eraseToolIndex: tool = eraseTool.get(); break;
-        case eyeDropperIndex: tool = eyeDropper.get(); break;
+        case paintToolIndex: tool = paintTool; break;
+        case eraseToolIndex: tool = eraseTool; break;
+        case eyeDropperIndex: tool = eyeDropper; break;
         case -1: break;
         default: return;
     }
@@ -375,10 +375,11 @@ void CorvellaBrushPointListAddon::createToolsWith (const juce::String& paintImag
         return tool;
     };
 
-    paintTool = makeBrush ("brushOnTool", paintImage, 0, "0, 0, left + 50, top + 27", paintTooltip);
-    eraseTool = makeBrush ("brushOffTool", "tool_erase-brush", 1, "48, 0, left + 50, top + 27", "Erase the paint : keyboard ( E )");
+    paintTool = owner->adoptTool (makeBrush ("brushOnTool", paintImage, 0, "0, 0, left + 50, top + 27", paintTooltip));
+    eraseTool = owner->adoptTool (makeBrush ("brushOffTool", "tool_erase-brush", 1, "48, 0, left + 50, top + 27",
+                                             "Erase the paint : keyboard ( E )"));
 
-    eyeDropper = widgets->createEyeDropper ("eyeDropperTool", juce::Image(), juce::Image(), juce::Image(), this);
+    eyeDropper = owner->adoptTool (widgets->createEyeDropper ("eyeDropperTool", juce::Image(), juce::Image(), juce::Image(), this));
     setToolImages (*eyeDropper, "tool_colour-select");
     SxBounds::set (*eyeDropper, "0, 0, left + 50, top + 27");
     eyeDropper->setTooltip (colourSelectionTooltip);
@@ -390,11 +391,11 @@ void CorvellaBrushPointListAddon::createControls (Layer* layer)
     createTools();
     if (paintTool == nullptr)
         return;
-    layer->addTool (paintTool.get());
-    layer->addTool (eraseTool.get());
-    layer->addTool (eyeDropper.get());
+    layer->addTool (paintTool);
+    layer->addTool (eraseTool);
+    layer->addTool (eyeDropper);
 
-    for (auto* tool : { paintTool.get(), eraseTool.get() })
+    for (auto* tool : { paintTool, eraseTool })
     {
         brushOf (tool)->setBrushSize (paintBrush().size);
         tool->viewChanged();
@@ -429,8 +430,8 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
     strip->setImage (kitimages::get ("tool_divider_2or4"), juce::RectanglePlacement::stretchToFit);
     SxBounds::set (*strip, "-3, 15, left + 251, top + 47");
     const std::pair<juce::Component*, const char*> placed[] = {
-        { paintTool.get(), "33, 3, left + 24, top + 24" }, { eraseTool.get(), "86, 3, left + 24, top + 24" },
-        { eyeDropper.get(), "140, 3, left + 24, top + 24" }, { resetButton.get(), "194, 3, left + 24, top + 24" },
+        { paintTool, "33, 3, left + 24, top + 24" }, { eraseTool, "86, 3, left + 24, top + 24" },
+        { eyeDropper, "140, 3, left + 24, top + 24" }, { resetButton.get(), "194, 3, left + 24, top + 24" },
     };
     for (const auto& [component, bounds] : placed)
     {
@@ -492,7 +493,7 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
     selectionPage.layoutRows();
 
     controller->update();
-    for (auto* tool : { paintTool.get(), eraseTool.get() })
+    for (auto* tool : { paintTool, eraseTool })
     {
         if (auto* brush = brushOf (tool))
             brush->setBrushSize (paintBrush().size);
@@ -506,7 +507,7 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
 //==============================================================================
 void CorvellaBrushPointListAddon::updateControls()
 {
-    for (SxTool* tool : { paintTool.get(), eraseTool.get(), eyeDropper.get() })
+    for (SxTool* tool : { paintTool, eraseTool, eyeDropper })
         if (tool != nullptr)
             tool->updateToolUI();
 
@@ -661,11 +662,12 @@ void CorvellaBrushPointListAddon::removeControls()
             return;
         // The stack's shell, or the one the tool was added under when the layer has left its stack.
         auto* shell = owner != nullptr && owner->getShell() != nullptr ? owner->getShell() : tool->shell;
-        owner->removeTool (tool.get());
+        owner->removeTool (tool);
         if (shell != nullptr)
-            shell->forgetTool (tool.get());
+            shell->forgetTool (tool);
         activateTool (nullptr, false);
-        tool.reset();
+        owner->deleteTool (tool);
+        tool = nullptr;
     };
     drop (paintTool);
     drop (eraseTool);

@@ -47,8 +47,8 @@ protected:
     the stack's brush settings, shared by every paint and colourise layer of
     the document, so a new layer starts with the brush last used.
 
-    The add-on owns its three tools (made by createTools, deleted by
-    removeControls); the panel's widgets belong to the container they are
+    Its three tools belong to the owner layer (made by createTools and handed
+    to Layer::adoptTool, deleted there by removeControls); the panel's widgets belong to the container they are
     added to, except the reset button on the tool strip, which the add-on owns.
     Message thread only. */
 class CorvellaBrushPointListAddon : public SxBrushLineToolCallback,
@@ -112,9 +112,9 @@ public:
     juce::uint32 getColourAt (SxTool* tool, juce::Point<float>& imagePoint) override;
 
     //==============================================================================
-    SxTool* getPaintTool() const noexcept { return paintTool.get(); }
-    SxTool* getEraseTool() const noexcept { return eraseTool.get(); }
-    SxTool* getEyeDropper() const noexcept { return eyeDropper.get(); }
+    SxTool* getPaintTool() const noexcept { return paintTool; }
+    SxTool* getEraseTool() const noexcept { return eraseTool; }
+    SxTool* getEyeDropper() const noexcept { return eyeDropper; }
     SxTabController* getTabController() const noexcept;
     SxThreeImageButton* getClearSelectionButton() const noexcept;
     BrushColourPicker* getColourPicker() const noexcept;
@@ -169,8 +169,10 @@ private:
     void writeColourSettings();
     void forgetColourHistory();
 
-    std::unique_ptr<SxTool> paintTool, eraseTool;
-    std::unique_ptr<SxTool> eyeDropper;
+    // Owned by the owner layer (adoptTool), deleted there when the controls go.
+    SxTool* paintTool = nullptr;
+    SxTool* eraseTool = nullptr;
+    SxTool* eyeDropper = nullptr;
     std::unique_ptr<SxImageButton> resetButton;
     juce::Component::SafePointer<SxThreeImageButton> clearSelectionButton;
     juce::Component::SafePointer<juce::Component> colourPicker;

@@ -6,7 +6,7 @@
 
 CorvellaColorizeLayer::CorvellaColorizeLayer()
 {
-    replaceAddon (new CorvellaColorizeBrushPointListAddon (this, 1));
+    replaceAddon (std::make_unique<CorvellaColorizeBrushPointListAddon> (this, 1));
     addon->brushColour = startColour;
     initBlendTables();
     resetPaintLayer();

@@ -82,7 +82,7 @@ void clampLoadedStroke (SxCorvellaStroke& stroke, float brushVariance)
 //==============================================================================
 CorvellaPaintLayer::CorvellaPaintLayer()
 {
-    addon = new CorvellaBrushPointListAddon (this, 1);
+    addon = adoptAddon (std::make_unique<CorvellaBrushPointListAddon> (this, 1));
     addon->ownerCallback = this;
     opacity = 1.0f;
     hasOpacitySliderFlag = true;
@@ -93,14 +93,14 @@ CorvellaPaintLayer::CorvellaPaintLayer()
 
 CorvellaPaintLayer::~CorvellaPaintLayer() = default;
 
-void CorvellaPaintLayer::replaceAddon (CorvellaBrushPointListAddon* newAddon)
+void CorvellaPaintLayer::replaceAddon (std::unique_ptr<CorvellaBrushPointListAddon> newAddon)
 {
     if (addon != nullptr)
     {
         addon->removeControls();
-        delete addon; // unregisters itself from this layer
+        deleteAddon (addon); // unregisters itself from this layer
     }
-    addon = newAddon;
+    addon = adoptAddon (std::move (newAddon));
     addon->ownerCallback = this;
 }
 

@@ -104,12 +104,12 @@ public:
 
 protected:
     /** Takes the place of the brush add-on (the colourise layer's own kind). */
-    void replaceAddon (CorvellaBrushPointListAddon* newAddon);
+    void replaceAddon (std::unique_ptr<CorvellaBrushPointListAddon> newAddon);
     /** The blend list of the row: identifier = brushStyle + 1. */
     virtual void addBlendItems (std::vector<LayerBlendChoice>& row);
     void resetPaintLayer();
 
-    CorvellaBrushPointListAddon* addon = nullptr;
+    CorvellaBrushPointListAddon* addon = nullptr; // owned by the base layer (adoptAddon)
 
 private:
     void setSelectionMask (SxRef<SxImageAlphaByte> mask);

@@ -11,9 +11,10 @@ class SxPropertySet;
 
 /** An add-on: a tool panel that a layer owns (brushes, detail ellipses). It
     registers with its layer when constructed and unregisters when deleted; the
-    layer calls it in registration order. The owning layer type creates it in
-    its constructor and deletes it in its destructor (the base layer deletes any
-    still registered). Everything runs on the message thread except render. */
+    layer calls it in registration order. The layer type creates it in its
+    constructor and hands it to the layer (Layer::adoptAddon), which deletes it
+    after the controls are gone; one the layer does not own goes before the
+    layer. Everything runs on the message thread except render. */
 class AddonCallback
 {
 public:

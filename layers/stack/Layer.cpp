@@ -10,6 +10,7 @@
 #include "layers/stack/LayerShell.h"
 #include "layers/tools/LayerWidgets.h"
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <typeinfo>
@@ -42,9 +43,20 @@ Layer::~Layer()
     workImage.reset();
     cacheImage.reset();
 
-    // An add-on unregisters itself as it goes.
+    // The last registered first; an add-on unregisters itself as it goes. One
+    // the layer does not own must have gone before the layer.
     while (! addons.isEmpty())
-        delete addons.getLast();
+    {
+        auto* last = addons.getLast();
+        const auto before = addons.size();
+        deleteAddon (last);
+
+        if (addons.size() == before)
+        {
+            jassertfalse;
+            addons.removeLast();
+        }
+    }
 
     deleteTools();
     subLayers.clear();
@@ -56,15 +68,42 @@ void Layer::deleteTools()
 {
     // Each tool remembers the shell it was added under: a layer that outlives
     // its stack (a prototype, an undo copy) still tells the right one.
-    for (auto* tool : tools)
-    {
+    for (auto& tool : ownedTools)
         if (tool->shell != nullptr)
-            tool->shell->forgetTool (tool);
-
-        delete tool;
-    }
+            tool->shell->forgetTool (tool.get());
 
     tools.clearQuick();
+    ownedTools.clear();
+}
+
+void Layer::keepTool (std::unique_ptr<SxTool> tool)
+{
+    if (tool != nullptr)
+        ownedTools.push_back (std::move (tool));
+}
+
+SxTool* Layer::addTool (std::unique_ptr<SxTool> tool)
+{
+    auto* added = adoptTool (std::move (tool));
+    addTool (added);
+    return added;
+}
+
+void Layer::deleteTool (SxTool* tool)
+{
+    const auto found = std::find_if (ownedTools.begin(), ownedTools.end(),
+                                     [tool] (const auto& owned) { return owned.get() == tool; });
+    if (found == ownedTools.end())
+        return;
+
+    if (tools.contains (tool))
+        removeTool (tool);
+    if (currentTool == tool)
+        currentTool = nullptr;
+
+    auto doomed = std::move (*found);
+    ownedTools.erase (found);
+    doomed.reset();
 }
 
 void Layer::copySettingsFrom (Layer* other)
@@ -111,7 +150,7 @@ void Layer::copySettingsFrom (Layer* other)
         sub->manager = manager;
         sub->selected = false;
         sub->setNeedsRender (true);
-        addSubLayer (sub.release());
+        addSubLayer (std::move (sub));
     }
 }
 
@@ -202,6 +241,26 @@ void Layer::addAddon (AddonCallback* addon)
 void Layer::removeAddon (AddonCallback* addon)
 {
     addons.removeFirstMatchingValue (addon);
+}
+
+void Layer::keepAddon (std::unique_ptr<AddonCallback> addon)
+{
+    jassert (addon == nullptr || addon->owner == this);
+    if (addon != nullptr)
+        ownedAddons.push_back (std::move (addon));
+}
+
+void Layer::deleteAddon (AddonCallback* addon)
+{
+    const auto found = std::find_if (ownedAddons.begin(), ownedAddons.end(),
+                                     [addon] (const auto& owned) { return owned.get() == addon; });
+    if (found == ownedAddons.end())
+        return;
+
+    // Out of the list before it goes, so its destructor finds the list whole.
+    auto doomed = std::move (*found);
+    ownedAddons.erase (found);
+    doomed.reset();
 }
 
 void Layer::createControls()
@@ -415,16 +474,27 @@ void Layer::renderAll (bool flag)
 }
 
 //==============================================================================
-void Layer::addSubLayer (Layer* layer)
+void Layer::addSubLayer (std::unique_ptr<Layer> layer)
 {
-    if (layer != nullptr && ! subLayers.contains (layer))
-        subLayers.add (layer);
+    if (layer != nullptr && ! isOwnSubLayer (layer))
+        subLayers.add (layer.release());
 }
 
-void Layer::insertSubLayer (Layer* layer, int index)
+void Layer::insertSubLayer (std::unique_ptr<Layer> layer, int index)
 {
-    if (layer != nullptr && ! subLayers.contains (layer))
-        subLayers.insert (juce::jlimit (0, subLayers.size(), index + 1), layer);
+    if (layer != nullptr && ! isOwnSubLayer (layer))
+        subLayers.insert (juce::jlimit (0, subLayers.size(), index + 1), layer.release());
+}
+
+bool Layer::isOwnSubLayer (std::unique_ptr<Layer>& layer)
+{
+    if (! subLayers.contains (layer.get()))
+        return false;
+
+    // Already held here, so it must not be freed by the caller's pointer as well.
+    jassertfalse;
+    layer.release();
+    return true;
 }
 
 std::unique_ptr<Layer> Layer::removeSubLayer (Layer* layer)

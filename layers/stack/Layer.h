@@ -12,6 +12,7 @@
 #include "layers/stack/RenderContext.h"
 
 #include <memory>
+#include <vector>
 
 class AddonCallback;
 class CanvasView;
@@ -28,10 +29,12 @@ class SxMainTabComponent;
     behaviour for settings, panels and rendering.
 
     Ownership: the layer owns its images, its tab pages, its control container
-    and its sub-layers; tools in its list are deleted by deleteTools (the
-    destructor); add-ons register themselves and are deleted by their layer
-    type (the destructor deletes any still registered). The LayerManager owns
-    the layers of a stack.
+    its canvas tools (adoptTool; the list shows those whose controls exist)
+    and its sub-layers; deleteTools (the destructor) or deleteTool deletes a
+    tool, nothing else does; add-ons register themselves and are handed to the layer by
+    their layer type (adoptAddon), and the destructor deletes them, the last
+    registered first, once the controls are gone. The LayerManager owns the
+    layers of a stack.
 
     Threads: everything runs on the message thread except render, renderCached,
     renderOverlay and the prepare operations, which run on whichever thread
@@ -59,9 +62,23 @@ public:
 
     void imageListItemChosen (GenericImageList* list, int index) override {}
 
-    /** Deletes every tool of the list (telling the shell first, so the document
+    /** Deletes every tool of the layer (telling the shell first, so the document
         never keeps a deleted tool); currentTool is left as it is. */
     virtual void deleteTools();
+
+    /** Takes ownership of a tool made for this layer and returns it; addTool
+        lists it while its controls exist. */
+    template <typename ToolType>
+    ToolType* adoptTool (std::unique_ptr<ToolType> tool)
+    {
+        auto* adopted = tool.get();
+        keepTool (std::move (tool));
+        return adopted;
+    }
+
+    /** Takes the tool out of the list (removeTool) and deletes it, when the
+        layer owns it; the caller has told the shell. */
+    void deleteTool (SxTool* tool);
 
     /** A new default layer of this layer's own class. */
     virtual std::unique_ptr<Layer> createInstance() const = 0;
@@ -94,10 +111,15 @@ public:
     /** The user's name, or the type name while that is empty. */
     virtual juce::String getName() const;
 
-    /** Appends the tool; the first tool of the list becomes current. */
+    /** Appends a tool the layer owns (adoptTool) to the list; the first tool of
+        the list becomes current. */
     virtual void addTool (SxTool* tool);
 
-    /** Removes every occurrence (not deleted); the first remaining tool becomes current. */
+    /** adoptTool, then addTool; returns the tool. */
+    SxTool* addTool (std::unique_ptr<SxTool> tool);
+
+    /** Removes every occurrence from the list (the layer keeps it); the first
+        remaining tool becomes current. */
     virtual void removeTool (SxTool* tool);
 
     SxTool* getCurrentTool() override { return currentTool; }
@@ -114,7 +136,22 @@ public:
     virtual void addAddon (AddonCallback* addon);
     virtual void removeAddon (AddonCallback* addon);
 
-    /** Empties the tool list (without deleting), then createTabs; layer types add their widgets. */
+    /** Takes ownership of an add-on made for this layer (it registered itself
+        when constructed) and returns it; the layer deletes it in its destructor
+        or in deleteAddon. */
+    template <typename AddonType>
+    AddonType* adoptAddon (std::unique_ptr<AddonType> addon)
+    {
+        auto* added = addon.get();
+        keepAddon (std::move (addon));
+        return added;
+    }
+
+    /** Deletes an add-on this layer owns (it unregisters as it goes); nothing
+        for one it does not own. */
+    void deleteAddon (AddonCallback* addon);
+
+    /** Empties the tool list (the layer keeps the tools), then createTabs; layer types add their widgets. */
     virtual void createControls();
 
     /** Whether the tab pages show a tab header and scroll (passed to each page
@@ -226,10 +263,10 @@ public:
     virtual void prepareCacheImage (RenderContext& context);
 
     /** Appends a sub-layer, which this layer then owns. */
-    virtual void addSubLayer (Layer* layer);
+    virtual void addSubLayer (std::unique_ptr<Layer> layer);
 
     /** Inserts a sub-layer (owned from now on) directly after position index. */
-    virtual void insertSubLayer (Layer* layer, int index);
+    virtual void insertSubLayer (std::unique_ptr<Layer> layer, int index);
 
     /** Takes the sub-layer out and hands it to the caller; null when absent. */
     virtual std::unique_ptr<Layer> removeSubLayer (Layer* layer);
@@ -295,6 +332,7 @@ public:
     juce::String name;
 
     SxTool* currentTool = nullptr;
+    /** The listed tools, owned by the layer (ownedTools). */
     juce::Array<SxTool*> tools;
     juce::Array<AddonCallback*> addons;
     juce::OwnedArray<SxMainTabComponent> tabs;
@@ -326,6 +364,15 @@ protected:
     juce::OwnedArray<Layer> subLayers;
 
 private:
+    /** The add-ons handed over by adoptAddon, in the order handed over. */
+    std::vector<std::unique_ptr<AddonCallback>> ownedAddons;
+
+    /** The tools handed over by adoptTool, in the order handed over. */
+    std::vector<std::unique_ptr<SxTool>> ownedTools;
+
+    bool isOwnSubLayer (std::unique_ptr<Layer>& layer);
+    void keepAddon (std::unique_ptr<AddonCallback> addon);
+    void keepTool (std::unique_ptr<SxTool> tool);
     void removeOwnControls();
     static void prepareSized (SxRef<SxImageRgbaBytes>& target, const RenderContext& context);
 

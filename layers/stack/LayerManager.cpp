@@ -52,6 +52,15 @@ std::unique_ptr<Layer> LayerManager::takeAt (int index)
     return taken;
 }
 
+std::unique_ptr<Layer> LayerManager::handOut (std::unique_ptr<Layer> layer)
+{
+    // A layer that left the stack must not reach it (or its shell) through a
+    // pointer that outlives the stack; adding it to a stack sets it again.
+    if (layer != nullptr && layer->manager == this)
+        layer->manager = nullptr;
+    return layer;
+}
+
 Layer* LayerManager::getLayer (int index) const noexcept
 {
     return index >= 0 && index < getNumLayers() ? layers[(size_t) index].get() : nullptr;
@@ -381,7 +390,7 @@ std::unique_ptr<Layer> LayerManager::detachLayer (Layer* layer)
         return {};
 
     passGate();
-    return takeAt (index);
+    return handOut (takeAt (index));
 }
 
 std::vector<std::unique_ptr<Layer>> LayerManager::removeAllLayers (bool includeBase, bool deleteThem)
@@ -401,7 +410,7 @@ std::vector<std::unique_ptr<Layer>> LayerManager::removeAllLayers (bool includeB
             if (deleteThem)
                 deleteLayer (layers.front().get());
             else
-                removed.push_back (takeAt (0));
+                removed.push_back (handOut (takeAt (0)));
         }
 
         return removed;
@@ -418,7 +427,7 @@ std::vector<std::unique_ptr<Layer>> LayerManager::removeAllLayers (bool includeB
         }
         else
         {
-            removed.insert (removed.begin(), std::move (top));
+            removed.insert (removed.begin(), handOut (std::move (top)));
         }
     }
 

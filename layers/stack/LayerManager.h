@@ -155,7 +155,8 @@ public:
     /** Deletes the layer (removing its controls first) and marks the dependent layers that were above it. */
     void deleteLayer (Layer* layer);
 
-    /** Takes the layer out of the stack and hands it to the caller; null when absent. */
+    /** Takes the layer out of the stack and hands it to the caller, no longer
+        pointing at this manager; null when absent. */
     std::unique_ptr<Layer> detachLayer (Layer* layer);
 
     /** Empties the stack (includeBase) or keeps only the base layer; without
@@ -208,6 +209,8 @@ private:
     void passGate();
     void adopt (std::unique_ptr<Layer> layer, int index);
     std::unique_ptr<Layer> takeAt (int index);
+    /** Clears the manager of a layer handed to a caller. */
+    std::unique_ptr<Layer> handOut (std::unique_ptr<Layer> layer);
     void markDependentsFrom (int lowestIndex);
     std::unique_ptr<Layer> createStoredLayer (const juce::String& className, LayerCallback* layerCallback);
     void readSubLayers (Layer& layer, const SxPropertySet& set, const juce::String& index,

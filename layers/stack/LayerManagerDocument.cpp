@@ -136,7 +136,7 @@ void LayerManager::readSubLayers (Layer& layer, const SxPropertySet& set, const 
 
         sub->parent = &layer;
         sub->loadFromPropertySet (subSettings, options);
-        layer.addSubLayer (sub.release());
+        layer.addSubLayer (std::move (sub));
     }
 }
 

@@ -231,7 +231,7 @@ TEST_F (ManagerTest, DeletingALayerRemovesItsControlsFirst)
 {
     juce::StringArray log;
     auto* layer = stack.add ("CorvellaPaintLayer");
-    new RecordingAddon (layer, "brush", log);
+    layer->adoptAddon (std::make_unique<RecordingAddon> (layer, "brush", log));
     stack.manager.deleteLayer (layer);
     EXPECT_EQ (log.joinIntoString (" "), "brush:remove brush:remove");
 }
@@ -248,4 +248,29 @@ TEST_F (ManagerTest, RandomizeDrawsFromTheSharedGenerator)
     EXPECT_FLOAT_EQ (a->amount, first[0]);
     EXPECT_FLOAT_EQ (b->amount, first[1]);
     EXPECT_NE (a->amount, b->amount);
+}
+
+TEST_F (ManagerTest, LayersHandedOutOfTheStackNoLongerPointAtIt)
+{
+    auto* detachedOne = stack.add ("CorvellaPaintLayer");
+    stack.add ("CorvellaAutoLayer");
+    stack.add ("CorvellaColorizeLayer");
+
+    auto detached = stack.manager.detachLayer (detachedOne);
+    ASSERT_EQ (detached.get(), detachedOne);
+    EXPECT_EQ (detached->manager, nullptr);
+
+    // Back in a stack, it points at that stack again.
+    stack.manager.addLayerOnTop (std::move (detached));
+    EXPECT_EQ (detachedOne->manager, &stack.manager);
+
+    // Handed out by a removal, with or without the base layer.
+    auto aboveBase = stack.manager.removeAllLayers (false, false);
+    ASSERT_EQ (aboveBase.size(), 3u);
+    for (auto& layer : aboveBase)
+        EXPECT_EQ (layer->manager, nullptr) << layer->getClassName();
+
+    auto all = stack.manager.removeAllLayers (true, false);
+    ASSERT_EQ (all.size(), 1u);
+    EXPECT_EQ (all[0]->manager, nullptr);
 }

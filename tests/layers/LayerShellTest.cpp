@@ -83,8 +83,8 @@ TEST (LayerShell, TwoStacksWithoutAnApplicationEachReachTheirOwnShell)
     ASSERT_EQ (second.regions.size(), 1u);
     EXPECT_EQ (second.regions[0], SxRectF (5, 6, 7, 8));
 
-    auto* toolA = new CountedTool();
-    auto* toolB = new CountedTool();
+    auto* toolA = a.top->adoptTool (std::make_unique<CountedTool>());
+    auto* toolB = b.top->adoptTool (std::make_unique<CountedTool>());
     a.top->addTool (toolA);
     b.top->addTool (toolB);
     EXPECT_EQ (toolA->shell, &first);
@@ -124,7 +124,7 @@ TEST (LayerShell, StackWithoutShellAnswersAsWithoutAnApplication)
     EXPECT_EQ (plain.top->getControlContainer(), nullptr);
     plain.top->renderRegion (SxRectF (0, 0, 2, 2), false);
 
-    auto* tool = new CountedTool();
+    auto* tool = plain.top->adoptTool (std::make_unique<CountedTool>());
     plain.top->addTool (tool);
     EXPECT_EQ (tool->shell, nullptr);
     tool->buttonClicked (nullptr);

@@ -117,14 +117,34 @@ TEST (Layer, AddOnsSaveAndLoadFirstInRegistrationOrder)
     EXPECT_EQ (layer.getNumAddons(), 1);
 }
 
-TEST (Layer, DestructorDeletesAddOnsStillRegistered)
+TEST (Layer, DestructorDeletesItsAddOnsLastRegisteredFirstAfterTheirControls)
 {
     juce::StringArray log;
     auto layer = newPaint();
-    new RecordingAddon (layer.get(), "a", log);
-    new RecordingAddon (layer.get(), "b", log);
+    const auto before = layer->getNumAddons();
+    auto* a = layer->adoptAddon (std::make_unique<RecordingAddon> (layer.get(), "a", log));
+    auto* b = layer->adoptAddon (std::make_unique<RecordingAddon> (layer.get(), "b", log));
+    EXPECT_EQ (layer->getNumAddons(), before + 2);
+    a->onDelete = [&log] { log.add ("a:deleted"); };
+    b->onDelete = [&log] { log.add ("b:deleted"); };
     layer.reset(); // ASan reports a leak if they stayed
-    EXPECT_TRUE (log.contains ("a:remove"));
+    EXPECT_EQ (log.joinIntoString (" "), "a:remove b:remove b:deleted a:deleted");
+}
+
+TEST (Layer, DeleteAddonDeletesOnlyAnAddOnTheLayerOwns)
+{
+    juce::StringArray log;
+    auto layer = makePaint();
+    const auto before = layer.getNumAddons();
+    RecordingAddon outside (&layer, "outside", log);
+    auto* owned = layer.adoptAddon (std::make_unique<RecordingAddon> (&layer, "owned", log));
+    owned->onDelete = [&log] { log.add ("owned:deleted"); };
+
+    layer.deleteAddon (&outside); // not the layer's: left alone
+    EXPECT_EQ (layer.getNumAddons(), before + 2);
+    layer.deleteAddon (owned);
+    EXPECT_EQ (log.joinIntoString (" "), "owned:deleted");
+    EXPECT_EQ (layer.getNumAddons(), before + 1);
 }
 
 TEST (Layer, ControlChangesAndImageNewsReachEveryAddOn)
@@ -149,10 +169,8 @@ TEST (Layer, ToolsFollowTheOrderAddedAndDeletedToolsAreForgottenByTheShell)
     int deletions = 0;
     auto layer = newPaint();
     layer->manager = &stack;
-    auto* first = new FakeTool (&deletions);
-    auto* second = new FakeTool (&deletions);
-    layer->addTool (first);
-    layer->addTool (second);
+    auto* first = layer->addTool (std::make_unique<FakeTool> (&deletions));
+    auto* second = layer->addTool (std::make_unique<FakeTool> (&deletions));
     EXPECT_EQ (layer->getCurrentTool(), first);
     EXPECT_EQ (layer->getCanvasTools(), (juce::Array<SxTool*> { first, second }));
 
@@ -161,6 +179,7 @@ TEST (Layer, ToolsFollowTheOrderAddedAndDeletedToolsAreForgottenByTheShell)
     layer->removeTool (second);
     EXPECT_EQ (layer->getCurrentTool(), nullptr);
     EXPECT_FALSE (layer->hasTools());
+    EXPECT_EQ (deletions, 0) << "a tool taken out of the list stays the layer's";
 
     layer->addTool (first);
     layer->addTool (second);
@@ -221,8 +240,9 @@ TEST (Layer, PrepareImageKeepsPixelsOfTheSameSizeAndClearsANewSize)
 TEST (Layer, SetNeedsRenderReachesSubLayers)
 {
     auto layer = makePaint();
-    auto* sub = newPaint().release();
-    layer.addSubLayer (sub);
+    auto owned = newPaint();
+    auto* sub = owned.get();
+    layer.addSubLayer (std::move (owned));
     layer.setNeedsRender (false);
     EXPECT_FALSE (sub->needsRender());
     layer.markNeedsRender();
@@ -251,11 +271,11 @@ TEST (Layer, CopySettingsAppendsCopiesOfSubLayers)
         auto sub = makeStandIn (className);
         sub->amount = amount;
         sub->parent = source.get();
-        source->addSubLayer (sub.release());
+        source->addSubLayer (std::move (sub));
     }
 
     auto target = makeStandIn ("CorvellaPaintLayer");
-    target->addSubLayer (makeStandIn ("CorvellaPaintLayer").release());
+    target->addSubLayer (makeStandIn ("CorvellaPaintLayer"));
     target->selected = true;
     target->copySettingsFrom (source.get());
 
@@ -381,4 +401,31 @@ TEST (Layer, TimersAreOneShot)
     EXPECT_EQ (layer.fired, (juce::Array<int> { 3, 4 }));
     EXPECT_FALSE (layer.isTimerRunning (3));
     EXPECT_FALSE (clock.hasRunningTimers());
+}
+
+TEST (Layer, DeleteToolDeletesOnlyAToolTheLayerOwnsAndTakesItOutOfTheList)
+{
+    int deletions = 0;
+    auto layer = newPaint();
+    auto* listed = layer->addTool (std::make_unique<FakeTool> (&deletions));
+    auto* kept = layer->adoptTool (std::make_unique<FakeTool> (&deletions));
+    EXPECT_EQ (layer->getCanvasTools(), (juce::Array<SxTool*> { listed })) << "adopting does not list";
+
+    FakeTool outside (&deletions);
+    layer->addTool (&outside);
+    layer->deleteTool (&outside); // not the layer's: stays listed and alive
+    EXPECT_EQ (deletions, 0);
+    EXPECT_EQ (layer->getCanvasTools(), (juce::Array<SxTool*> { listed, &outside }));
+    layer->removeTool (&outside);
+
+    layer->selectTool (listed, false);
+    layer->deleteTool (listed);
+    EXPECT_EQ (deletions, 1);
+    EXPECT_FALSE (layer->hasTools());
+    EXPECT_EQ (layer->getCurrentTool(), nullptr) << "no current tool that was deleted";
+
+    // The unlisted one goes with the layer.
+    ASSERT_NE (kept, nullptr);
+    layer.reset();
+    EXPECT_EQ (deletions, 2);
 }

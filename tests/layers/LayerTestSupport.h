@@ -6,6 +6,7 @@
 #include "layers/stack/LayerShell.h"
 #include "layers/stack/StaticImageLayer.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -103,8 +104,16 @@ public:
     void revertDocumentResize (SxImageRgbaBytes*, SxImageRgbaBytes*) override { log.add (tag + ":reverted"); }
     void updateControls() override { log.add (tag + ":update"); }
 
+    ~RecordingAddon() override
+    {
+        if (onDelete != nullptr)
+            onDelete();
+    }
+
     juce::String tag;
     juce::StringArray& log;
+    /** Called from the destructor, when set. */
+    std::function<void()> onDelete;
 };
 
 /** A photograph with a gradient, so that copies and pass-throughs can be told apart. */
@@ -135,9 +144,10 @@ inline juce::StringArray classNamesOf (const LayerManager& manager)
 /** Gives parent a new stand-in sub-layer of that class and returns it. */
 inline StandInLayer* addSubLayer (Layer& parent, const juce::String& className)
 {
-    auto* sub = makeStandIn (className).release();
+    auto owned = makeStandIn (className);
+    auto* sub = owned.get();
     sub->parent = &parent;
-    parent.addSubLayer (sub);
+    parent.addSubLayer (std::move (owned));
     return sub;
 }
 

@@ -280,8 +280,8 @@ TEST_F (PanelFixture, TheSubLayerEffectsListAddsASubLayerToTheChosenRow)
 TEST_F (PanelFixture, AReleaseOnASubLayerRowsBackgroundSelectsTheSubLayerAndDragsNothing)
 {
     auto* layer = newLayer ("CorvellaPaintLayer");
-    layer->addSubLayer (new CountingSubLayer());
-    auto* row = list.addLayerItem (layer, -1);
+    layer->addSubLayer (std::make_unique<CountingSubLayer>());
+    auto* row = list.addLayerItem (std::unique_ptr<Layer> (layer), -1);
     auto* sub = row->subItems[0];
 
     list.mouseDown (releaseOn (*sub->backgroundImage));
@@ -342,7 +342,7 @@ TEST_F (PanelFixture, APressThatStartsTheOpacitySlidersDragDoesNotPickUpTheRow)
 {
     auto* layer = newLayer ("CorvellaPaintLayer");
     layer->hasOpacitySliderFlag = true;
-    auto* row = list.addLayerItem (layer, -1);
+    auto* row = list.addLayerItem (std::unique_ptr<Layer> (layer), -1);
     ASSERT_NE (row->opacitySlider, nullptr);
 
     for (bool sliderTookIt : { false, true })

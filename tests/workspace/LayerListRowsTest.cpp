@@ -22,7 +22,7 @@ TEST_F (ListFixture, RowsHaveTheHeightAndControlsOfTheirLayerType)
     EXPECT_EQ (effectRow->opacitySlider, nullptr);
     EXPECT_EQ (effectRow->findChildWithID ("paintComboBox"), nullptr);
 
-    auto* paintRow = list.addLayerItem (new BlendStandIn ("CorvellaPaintLayer", "Paint", 0xff2040c0u), -1);
+    auto* paintRow = list.addLayerItem (std::make_unique<BlendStandIn> ("CorvellaPaintLayer", "Paint", 0xff2040c0u), -1);
     EXPECT_EQ (paintRow->getItemHeight(), 61);
     auto* blendBox = dynamic_cast<CorvellaLayerItem*> (paintRow)->blendBox;
     ASSERT_NE (blendBox, nullptr);
@@ -34,7 +34,7 @@ TEST_F (ListFixture, RowsHaveTheHeightAndControlsOfTheirLayerType)
     auto* layerWithSlider = newLayer ("CorvellaAutoLayer");
     layerWithSlider->hasOpacitySliderFlag = true;
     layerWithSlider->opacity = 0.4f;
-    auto* sliderRow = list.addLayerItem (layerWithSlider, -1);
+    auto* sliderRow = list.addLayerItem (std::unique_ptr<Layer> (layerWithSlider), -1);
     ASSERT_NE (sliderRow->opacitySlider, nullptr);
     EXPECT_DOUBLE_EQ (sliderRow->opacitySlider->getValue(), 0.4);
 }
@@ -43,9 +43,9 @@ TEST_F (ListFixture, ThreeSubLayersAddTheirRowsWithTheLastOnTop)
 {
     auto* layer = newLayer ("CorvellaPaintLayer");
     for (int i = 0; i < 3; ++i)
-        layer->addSubLayer (new CountingSubLayer());
+        layer->addSubLayer (std::make_unique<CountingSubLayer>());
 
-    auto* row = list.addLayerItem (layer, -1);
+    auto* row = list.addLayerItem (std::unique_ptr<Layer> (layer), -1);
     EXPECT_EQ (row->getItemHeight(), 41 + 78);
     ASSERT_EQ (row->subItems.size(), 3);
 
@@ -348,7 +348,7 @@ TEST_F (ListFixture, TheDropIndexIsTheSlotWhoseCentreLiesNearestTheRowsCentre)
 {
     // From the top: a 41-pixel row, a 61-pixel paint row, a 41-pixel row; slot centres 21, 73 and 125.
     addRow ("CorvellaColorizeLayer");
-    list.addLayerItem (new BlendStandIn ("CorvellaPaintLayer", "Paint", 0xff2040c0u), -1);
+    list.addLayerItem (std::make_unique<BlendStandIn> ("CorvellaPaintLayer", "Paint", 0xff2040c0u), -1);
     addRow ("CorvellaAutoLayer");
     list.animator.cancelAllAnimations (true);
     ASSERT_EQ (list.items[1]->getBounds(), juce::Rectangle<int> (0, 42, list.rowsContainer->getWidth(), 61));
@@ -368,4 +368,30 @@ TEST_F (ListFixture, TheDropIndexIsTheSlotWhoseCentreLiesNearestTheRowsCentre)
         EXPECT_EQ (list.getDropIndex (row), c.expected);
         row->setTopLeftPosition (kept);
     }
+}
+
+TEST_F (ListFixture, WithoutAStackNoRowIsMadeAndTheLayerIsDeleted)
+{
+    LayerController alone;
+    alone.setSize (260, 600);
+    alone.update();
+
+    auto layer = makeStandIn ("CorvellaPaintLayer");
+    const juce::WeakReference<Layer> watch (layer.get());
+    EXPECT_EQ (alone.addLayerItem (std::move (layer), -1), nullptr); // ASan reports the layer if it leaked
+    EXPECT_EQ (watch.get(), nullptr);
+    EXPECT_TRUE (alone.items.isEmpty());
+}
+
+TEST_F (ListFixture, ASubLayerForARowWhoseLayerIsGoneMakesNoRowAndIsFreed)
+{
+    auto* row = addRow ("CorvellaPaintLayer");
+    stack.manager.deleteLayer (row->getLayer());
+    ASSERT_EQ (row->getLayer(), nullptr);
+
+    auto sub = makeStandIn ("CorvellaAutoLayer");
+    const juce::WeakReference<Layer> watch (sub.get());
+    EXPECT_EQ (row->addSubLayerItem (std::move (sub), -1), nullptr); // ASan reports the sub-layer if it leaked
+    EXPECT_EQ (watch.get(), nullptr);
+    EXPECT_TRUE (row->subItems.isEmpty());
 }

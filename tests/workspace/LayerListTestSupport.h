@@ -80,7 +80,7 @@ struct ListFixture : ::testing::Test
 
     LayerItem* addRow (const juce::String& className)
     {
-        return list.addLayerItem (newLayer (className), -1);
+        return list.addLayerItem (std::unique_ptr<Layer> (newLayer (className)), -1);
     }
 
     void click (juce::Button* button) { list.buttonClicked (button); }

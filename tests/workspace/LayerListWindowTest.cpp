@@ -33,7 +33,7 @@ struct ListWindow
             if (blendRows && ! layer->isBackgroundEffect())
                 layer = std::make_unique<BlendStandIn> (layer->className, layer->typeName, layer->tint);
             layer->layerCallback = &stack.layerCallback;
-            list.addLayerItem (layer.release(), -1);
+            list.addLayerItem (std::move (layer), -1);
         }
 
         shell.showOnDesktop();

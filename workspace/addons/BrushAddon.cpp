@@ -38,9 +38,12 @@ juce::Slider* BrushAddon::getSizeSlider (int index) const
     return index == 0 ? sizeSlider1.getComponent() : index == 1 ? sizeSlider2.getComponent() : nullptr;
 }
 
-std::unique_ptr<SxBrushTool> BrushAddon::makeTool (const juce::String& name, int mode, juce::Rectangle<int> bounds,
+SxBrushTool* BrushAddon::makeTool (const juce::String& name, int mode, juce::Rectangle<int> bounds,
                                                    const juce::String& tooltip)
 {
+    if (owner == nullptr)
+        return nullptr;
+
     const bool erases = mode != 0;
     const auto normal = kitimages::get (erases ? "tool_effect-brush-off" : "tool_effect-brush-on");
     const auto active = kitimages::get (erases ? "tool_effect-brush-off_active" : "tool_effect-brush-on_active");
@@ -53,7 +56,7 @@ std::unique_ptr<SxBrushTool> BrushAddon::makeTool (const juce::String& name, int
     tool->setBounds (bounds);
     tool->setTooltip (tooltip);
     tool->setBrushSize (directBrush().size);
-    return tool;
+    return owner->adoptTool (std::move (tool));
 }
 
 void BrushAddon::createControls (Layer* layer)
@@ -62,14 +65,16 @@ void BrushAddon::createControls (Layer* layer)
     {
         paintTool = makeTool ("brushOnTool", 0, { 0, 0, 50, 27 }, "Remove the effect on specific parts of the image.");
         eraseTool = makeTool ("brushOffTool", 1, { 48, 0, 50, 27 }, "Add back the effect that was removed.");
+        if (paintTool == nullptr)
+            return;
         buildToolPanel (*paintTool, 1);
         buildToolPanel (*eraseTool, 2);
     }
 
     if (layer != nullptr)
     {
-        layer->addTool (paintTool.get());
-        layer->addTool (eraseTool.get());
+        layer->addTool (paintTool);
+        layer->addTool (eraseTool);
     }
 }
 
@@ -106,7 +111,7 @@ void BrushAddon::buildToolPanel (SxBrushTool& tool, int index)
 
 void BrushAddon::applySize()
 {
-    for (auto* tool : { paintTool.get(), eraseTool.get() })
+    for (auto* tool : { paintTool, eraseTool })
         if (tool != nullptr)
             tool->setBrushSize (directBrush().size);
 
@@ -149,22 +154,24 @@ void BrushAddon::sourceImageChanged (SxImageRgbaBytes* image, bool)
         eraseTool->viewChanged();
 }
 
-void BrushAddon::dropTool (std::unique_ptr<SxBrushTool>& tool)
+void BrushAddon::dropTool (SxBrushTool*& tool)
 {
     if (tool == nullptr)
         return;
 
     if (owner != nullptr)
-        owner->removeTool (tool.get());
+        owner->removeTool (tool);
 
     if (auto* shell = tool->shell)
     {
         if (tool->isActive())
             shell->setActiveTool (nullptr, false);
-        shell->forgetTool (tool.get());
+        shell->forgetTool (tool);
     }
 
-    tool.reset();
+    if (owner != nullptr)
+        owner->deleteTool (tool);
+    tool = nullptr;
 }
 
 void BrushAddon::removeControls()

@@ -15,10 +15,11 @@ class SxImageAlphaByte;
     ("brushOffTool") stamp dabs into the mask, and each new source image gives
     a new mask, empty or full by the mask mode.
 
-    The add-on owns its two tools. While its controls exist they are listed
-    with the owner layer; removing the controls takes them out of the layer's
-    list and out of the main component and the document view before deleting
-    them, so nothing keeps a deleted tool. Message thread only.
+    The owner layer owns the add-on's two tools (Layer::adoptTool). While its
+    controls exist they are listed with that layer; removing the controls takes
+    them out of the layer's list and out of the main component and the document
+    view before the layer deletes them, so nothing keeps a deleted tool.
+    Message thread only.
 */
 class BrushAddon : public SxBrushToolCallback,
                    public AddonCallback
@@ -48,8 +49,8 @@ public:
     bool keyPressed (const juce::KeyPress& key);
 
     //==============================================================================
-    SxBrushTool* getPaintTool() const noexcept { return paintTool.get(); }
-    SxBrushTool* getEraseTool() const noexcept { return eraseTool.get(); }
+    SxBrushTool* getPaintTool() const noexcept { return paintTool; }
+    SxBrushTool* getEraseTool() const noexcept { return eraseTool; }
     SxImageAlphaByte* getMask() const noexcept { return mask.get(); }
     juce::Slider* getSizeSlider (int index) const;
 
@@ -65,13 +66,15 @@ public:
     static constexpr float toolHardness = 0.2f;
 
 private:
-    std::unique_ptr<SxBrushTool> makeTool (const juce::String& name, int mode, juce::Rectangle<int> bounds,
+    SxBrushTool* makeTool (const juce::String& name, int mode, juce::Rectangle<int> bounds,
                                            const juce::String& tooltip);
     void buildToolPanel (SxBrushTool& tool, int index);
-    void dropTool (std::unique_ptr<SxBrushTool>& tool);
+    void dropTool (SxBrushTool*& tool);
     void applySize();
 
-    std::unique_ptr<SxBrushTool> paintTool, eraseTool;
+    // Owned by the owner layer (adoptTool), deleted there when the controls go.
+    SxBrushTool* paintTool = nullptr;
+    SxBrushTool* eraseTool = nullptr;
     juce::Component::SafePointer<juce::Slider> sizeSlider1, sizeSlider2;
     SxRef<SxImageAlphaByte> mask;
     mutable BrushSettings unattached;

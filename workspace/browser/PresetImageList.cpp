@@ -146,7 +146,7 @@ void PresetImageList::setRenderedPreview (const juce::File& presetFile, const ju
     if (entry != nullptr)
         entry->image = image;
     else
-        renderedPreviews.add (new PresetRenderedCacheImage (image, presetFile));
+        renderedPreviews.add (std::make_unique<PresetRenderedCacheImage> (image, presetFile));
 
     for (auto* button : buttons)
     {

@@ -29,7 +29,7 @@ void PresetSegmentController::showImages (SxImageButton& tab, const juce::Image&
 void PresetSegmentController::addButton (const juce::Image& normalImage, const juce::Image& overImage,
                                          const juce::Image& downImage, const juce::String& caption)
 {
-    auto* tab = unplacedTabs.add (new SxImageButton ("newButton"));
+    auto* tab = unplacedTabs.add (std::make_unique<SxImageButton> ("newButton"));
     showImages (*tab, normalImage, overImage, downImage);
     buttons.add (tab);
     labels.add (caption);
@@ -65,7 +65,7 @@ void PresetSegmentController::layoutButtons()
         container->addAndMakeVisible (tab);
         tab->toFront (false);
 
-        auto* label = captions.add (new juce::Label (captionId, labels[i]));
+        auto* label = captions.add (std::make_unique<juce::Label> (captionId, labels[i]));
         label->setComponentID (captionId);
         label->setFont (juce::Font (captionFontHeight));
         label->setColour (juce::Label::textColourId, normalLabelColour);

@@ -227,10 +227,13 @@ void LayerController::resized()
 }
 
 //==============================================================================
-LayerItem* LayerController::addLayerItem (Layer* layer, int where)
+LayerItem* LayerController::addLayerItem (std::unique_ptr<Layer> owned, int where)
 {
-    if (layer == nullptr)
+    // Without a stack nothing would own the layer: no row, and the layer goes.
+    if (owned == nullptr || manager == nullptr)
         return nullptr;
+
+    auto* layer = owned.get();
 
     if (scroller == nullptr)
         buildPanel();
@@ -246,7 +249,7 @@ LayerItem* LayerController::addLayerItem (Layer* layer, int where)
 
     if (manager != nullptr && where == -1)
     {
-        manager->addLayer (std::unique_ptr<Layer> (layer));
+        manager->addLayer (std::move (owned));
 
         for (int i = 0; i < items.size(); ++i)
             if (auto* rowLayer = items[i]->getLayer(); rowLayer != nullptr && rowLayer->isSelected())
@@ -258,7 +261,7 @@ LayerItem* LayerController::addLayerItem (Layer* layer, int where)
     }
     else if (manager != nullptr)
     {
-        manager->addLayerOnTop (std::unique_ptr<Layer> (layer));
+        manager->addLayerOnTop (std::move (owned));
     }
 
     items.insert (rowIndex, item);
@@ -1134,7 +1137,7 @@ void LayerController::duplicateSelectedLayers()
             if (! belowLimit())
                 break;
 
-            addLayerItem (makeCopy (*source).release(), -1);
+            addLayerItem (makeCopy (*source), -1);
         }
 
         if (! sources.isEmpty())
@@ -1237,7 +1240,7 @@ void LayerController::addSubLayerEffect (int entry)
             continue;
 
         // The row's layer owns the sub-layer from here on.
-        auto* subRow = item->addSubLayerItem (instance.release(), -1);
+        auto* subRow = item->addSubLayerItem (std::move (instance), -1);
         setSelection (subRow, false, false);
         subLayer->subLayerChanged();
         resized();

@@ -57,8 +57,9 @@ public:
     virtual LayerItem* getSelectedItem() const;
 
     /** Adds the layer's row and the layer: where -1 puts both directly above the
-        selected layer (on top without one), anything else on top. */
-    virtual LayerItem* addLayerItem (Layer* layer, int where);
+        selected layer (on top without one), anything else on top. Without a
+        manager no row is made and the layer is deleted (null). */
+    virtual LayerItem* addLayerItem (std::unique_ptr<Layer> layer, int where);
 
     /** Adds every row's layer to the selection (Select All). */
     virtual void selectAllItems();

@@ -249,17 +249,18 @@ void LayerItem::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-SubLayerItem* LayerItem::addSubLayerItem (Layer* subLayer, int index)
+SubLayerItem* LayerItem::addSubLayerItem (std::unique_ptr<Layer> owned, int index)
 {
     auto* shown = layer.get();
+    auto* subLayer = owned.get();
 
     if (shown == nullptr || subLayer == nullptr || subItemContainer == nullptr)
         return nullptr;
 
     if (index != -1)
-        shown->insertSubLayer (subLayer, index);
+        shown->insertSubLayer (std::move (owned), index);
     else
-        shown->addSubLayer (subLayer);
+        shown->addSubLayer (std::move (owned));
 
     subLayer->parent = shown;
     subLayer->layerCallback = shown->layerCallback;
@@ -353,7 +354,7 @@ void LayerItem::moveSubLayerItem (int index, SubLayerItem* item)
         subItems.insert (index, item);
 
         // insertSubLayer places after a position; -1 puts it first.
-        shown->insertSubLayer (owned.release(), index - 1);
+        shown->insertSubLayer (std::move (owned), index - 1);
     }
 
     item->dragging = true;

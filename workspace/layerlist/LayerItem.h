@@ -40,7 +40,9 @@ public:
     virtual void buildItem();
     virtual juce::String getBackgroundImage (bool selected) const;
     virtual int getSubLayerCount() const;
-    virtual SubLayerItem* addSubLayerItem (Layer* subLayer, int index);
+    /** Hands the sub-layer to the row's layer and adds its row; null (and the
+        sub-layer freed) when the row shows no layer. */
+    virtual SubLayerItem* addSubLayerItem (std::unique_ptr<Layer> subLayer, int index);
     virtual void moveSubLayerItem (int index, SubLayerItem* item);
     virtual void layoutSubItems();
     virtual int getDropIndex (SubLayerItem* item) const;

@@ -67,7 +67,7 @@ TEST (LayerPanels, DeletingALayerTakesItsShownControlsDown)
     Stack stack (nullptr, &shell);
     juce::StringArray log;
     auto* layer = stack.add ("CorvellaPaintLayer");
-    new RecordingAddon (layer, "brush", log);
+    layer->adoptAddon (std::make_unique<RecordingAddon> (layer, "brush", log));
     showControls (*layer, shell.controlContainer);
     ASSERT_EQ (shell.controlContainer.getNumChildComponents(), 2);
 

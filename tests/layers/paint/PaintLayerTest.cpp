@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "kit/selectors/SxComboBox.h"
+#include "layers/paint/CorvellaColorizeBrushPointListAddon.h"
 #include "layers/paint/PaintBlend.h"
 #include "workspace/layerlist/LayerItem.h"
 #include "workspace/tools/SxBrushLineTool.h"
@@ -323,4 +324,35 @@ TEST (PaintLayer, AFinalRenderKeepsNothingOfTheLastOne)
     fresh.stack.manager.freeIntermediateImages = true;
     fresh.add();
     EXPECT_TRUE (samePixels (*cleared, *fresh.render()));
+}
+
+namespace
+{
+/** Lets a test hand the paint layer another brush add-on. */
+class ReplacingPaintLayer final : public CorvellaPaintLayer
+{
+public:
+    using CorvellaPaintLayer::replaceAddon;
+};
+} // namespace
+
+TEST (PaintLayer, ReplacingTheAddOnLeavesTheNewOneAloneInTheLayer)
+{
+    ReplacingPaintLayer layer;
+    ASSERT_EQ (layer.getNumAddons(), 1);
+    auto* first = layer.getAddon();
+
+    auto next = std::make_unique<CorvellaColorizeBrushPointListAddon> (&layer, 1);
+    auto* second = next.get();
+    layer.replaceAddon (std::move (next)); // ASan reports the first if it leaked or is used again
+
+    EXPECT_EQ (layer.getAddon(), second);
+    EXPECT_NE (layer.getAddon(), first);
+    EXPECT_EQ (layer.getNumAddons(), 1);
+    EXPECT_EQ (second->ownerCallback, &layer);
+
+    // The colourise layer makes its own kind the same way.
+    CorvellaColorizeLayer colourise;
+    EXPECT_EQ (colourise.getNumAddons(), 1);
+    EXPECT_NE (dynamic_cast<CorvellaColorizeBrushPointListAddon*> (colourise.getAddon()), nullptr);
 }
