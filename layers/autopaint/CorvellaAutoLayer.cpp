@@ -485,7 +485,6 @@ void CorvellaAutoLayer::invalidateImages()
 
 void CorvellaAutoLayer::render (RenderContext& context)
 {
-    releasedAfterFinalRender = false;
     Layer::render (context);
     prepareCacheImage (context);
     cacheImagePrepared();
@@ -570,8 +569,7 @@ SxImageRgbaBytes* CorvellaAutoLayer::renderCached (RenderContext& context)
     if (previous == nullptr || ! previous->hasPixels())
         return nullptr;
 
-    if (needsRenderFlag || releasedAfterFinalRender || image == nullptr || image->width != previous->width
-        || image->height != previous->height)
+    if (needsRenderFlag || image == nullptr || image->width != previous->width || image->height != previous->height)
         render (context);
 
     needsRenderFlag = false;
@@ -602,15 +600,6 @@ SxImageRgbaBytes* CorvellaAutoLayer::renderCached (RenderContext& context)
         blendStrokes (*image, *cacheImage, brushStyle, strength, &band);
         compositeThroughInverseMask (*image, *previous, *combinedMask, &band);
     });
-
-    // A full-size render is the last at its size: the effect image, which only
-    // later region renders would reuse, goes back now, while the layers above
-    // still make images of this size.
-    if (context.finalRender)
-    {
-        cacheImage.reset();
-        releasedAfterFinalRender = true;
-    }
 
     return image.get();
 }

@@ -102,8 +102,6 @@ private:
     SxRef<SxImageAlphaByte> drawnStrokesMask;
     juce::Array<SxStroke> drawnStrokes;
     bool drawnMaskMode = false;
-    /** The effect image went back after a full-size render: the next render makes it again. */
-    bool releasedAfterFinalRender = false;
     bool startsOnEraseTool = true;
     EaseComponentAnimator animator;
 
