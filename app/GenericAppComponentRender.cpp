@@ -8,6 +8,7 @@
 #include "app/render/RenderThread.h"
 #include "app/render/ThreadedActivityWindow.h"
 #include "app/styles/MainComponentStyles.h"
+#include "core/SxImageMemory.h"
 #include "imaging/SxCompositing.h"
 #include "layers/stack/StaticImageLayer.h"
 
@@ -250,6 +251,9 @@ SxRef<SxImageRgbaBytes> GenericAppComponent::renderHiRes (bool)
 
     SxRef<SxImageRgbaBytes> result;
     {
+        // The stages of the full-size render hand their photograph-sized images
+        // on to each other instead of asking the system for fresh pages each time.
+        const sximage::PixelBlockReuse reuseFullSizeBlocks;
         const bool again = rerendersAfterHiRes() || usesLayerSelection();
         RenderHiResActivityThread worker (*layerManager, *base, *workingImage, again);
         worker.setMessage ("Saving...");

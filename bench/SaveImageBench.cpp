@@ -39,10 +39,12 @@
 // own pair is in ImageFilesBench.cpp and DocumentPipelineBench.cpp.
 //
 // Counters per save: sysCpuMs (kernel time of all threads), minorFaults (first
-// touches of fresh pages) and imageAllocations (image buffers made). The
-// full-size render allocates its intermediate images afresh on every save and
-// frees them after, so the kernel zeroes each of their pages every time; on
-// this machine that is about two thirds of a save's CPU time.
+// touches of fresh pages), imageAllocations (image buffers made) and
+// reusedBlocks (of those, the ones given a block that an earlier stage of the
+// same render gave back). Within one save the full-size render hands its
+// photograph-sized blocks from stage to stage; what it keeps at the end goes
+// back to the system, so every save starts with fresh pages, which the kernel
+// zeroes on first touch.
 #include "AllocationCounter.h"
 #include "BenchPictures.h"
 #include "BrushStack.h"
@@ -304,6 +306,7 @@ struct KernelShare
 {
     KernelShare() { getrusage (RUSAGE_SELF, &start); }
     const juce::int64 pixelAllocationsBefore = sximage::getPixelAllocationCount();
+    const juce::int64 reusedBefore = sximage::getPixelReuseCount();
 
     void report (benchmark::State& state) const
     {
@@ -315,6 +318,8 @@ struct KernelShare
         state.counters["minorFaults"] = (double) (end.ru_minflt - start.ru_minflt) / saves;
         // Every image buffer the save made (any size), each a fresh allocation.
         state.counters["imageAllocations"] = (double) (sximage::getPixelAllocationCount() - pixelAllocationsBefore) / saves;
+        // Of those, the ones served from a block an earlier stage of the save gave back.
+        state.counters["reusedBlocks"] = (double) (sximage::getPixelReuseCount() - reusedBefore) / saves;
     }
 
     rusage start {};

@@ -29,6 +29,28 @@ void* allocateUninitialised (juce::int64 numBytes) noexcept;
 
 void freePixels (void* block) noexcept;
 
+/** While at least one of these lives (on any thread), large pixel blocks that
+    are freed are kept, up to a limit, and handed to the next allocation of the
+    same byte count instead of going back to the system. A full-size render
+    makes and drops dozens of images of the photograph's size; fresh memory
+    costs the kernel a page fault and a zeroing pass per page, which on a
+    24 MP picture outweighs the work done in it. A kept block given out by
+    allocateZeroed is cleared first, so callers see no difference. When the
+    last one ends, the kept blocks are freed. Not copyable; nest freely. */
+class PixelBlockReuse
+{
+public:
+    PixelBlockReuse() noexcept;
+    ~PixelBlockReuse();
+
+    PixelBlockReuse (const PixelBlockReuse&) = delete;
+    PixelBlockReuse& operator= (const PixelBlockReuse&) = delete;
+};
+
+/** How many allocations were served from kept blocks so far (a subset of
+    getPixelAllocationCount): benchmarks report fresh and reused apart. */
+juce::int64 getPixelReuseCount() noexcept;
+
 /** How many pixel blocks have been allocated so far, by every image class and
     thread: tests and benchmarks compare two readings to prove that a path
     allocates no pixels (an image number only counts RGBA images). */

@@ -29,6 +29,21 @@ juce::uint32 fromPremultipliedArgb (const juce::uint8* p, const juce::uint8 (&un
     const auto& row = unpremultiply[a];
     return (juce::uint32) a | ((juce::uint32) row[p[2]] << 8) | ((juce::uint32) row[p[1]] << 16) | ((juce::uint32) row[p[0]] << 24);
 }
+
+/** Gives a new image its own copy of the other's pixels. The copy overwrites
+    every byte, so the block is not cleared first: clearing a block handed back
+    for reuse (sximage::PixelBlockReuse) would cost a whole extra pass. */
+void copyPixelsOf (SxImageRgbaBytes& image, const SxImageRgbaBytes& other) noexcept
+{
+    const auto bytes = sximage::checkedByteCount (other.width, other.height, 4);
+    image.pixels = static_cast<juce::uint32*> (sximage::allocateUninitialised (bytes));
+    if (image.pixels == nullptr)
+        return;
+    std::memcpy (image.pixels, other.pixels, (size_t) bytes);
+    image.ownsPixels = true;
+    image.width = other.width;
+    image.height = other.height;
+}
 } // namespace
 
 juce::int32 SxImageRgbaBytes::peekNextImageNumber() noexcept
@@ -55,20 +70,14 @@ SxImageRgbaBytes::SxImageRgbaBytes (int w, int h, void* pixelBuffer) : name (tak
 
 SxImageRgbaBytes::SxImageRgbaBytes (const SxImageRgbaBytes& other) : SxSmartPtr (other), name (takeNextName())
 {
-    if (other.pixels == nullptr)
-        return;
-    allocate (other.width, other.height);
-    if (pixels != nullptr)
-        std::memcpy (pixels, other.pixels, (size_t) width * (size_t) height * 4);
+    if (other.pixels != nullptr)
+        copyPixelsOf (*this, other);
 }
 
 SxImageRgbaBytes::SxImageRgbaBytes (const SxImageRgbaBytes* other) : name (takeNextName())
 {
-    if (other == nullptr || other->pixels == nullptr)
-        return;
-    allocate (other->width, other->height);
-    if (pixels != nullptr)
-        std::memcpy (pixels, other->pixels, (size_t) width * (size_t) height * 4);
+    if (other != nullptr && other->pixels != nullptr)
+        copyPixelsOf (*this, *other);
 }
 
 SxImageRgbaBytes::SxImageRgbaBytes (const juce::Image& image) : name (takeNextName())

@@ -179,6 +179,17 @@ void MonochromeEffect::controlChanged (juce::Component* control)
     BackgroundSubEffect::controlChanged (control);
 }
 
+void MonochromeEffect::releaseScratchAfter (const RenderContext& context)
+{
+    // A full-size render is the last at its size: the scratch images go back now,
+    // while the layers above still have images of the same size to make.
+    if (context.finalRender)
+    {
+        scratchA.reset();
+        scratchB.reset();
+    }
+}
+
 void MonochromeEffect::ensureScratch (SxRef<SxImageRgbaBytes>& scratch, const SxImageRgbaBytes& like)
 {
     if (scratch == nullptr || scratch->width != like.width || scratch->height != like.height)
@@ -235,6 +246,7 @@ void BlackWhite::render (RenderContext& context)
 
     runEffectHook();
     multiplyAlphaByImage (*image, *previous);
+    releaseScratchAfter (context);
 }
 
 juce::String BlackWhite::saturationTooltip() const
@@ -295,6 +307,7 @@ void Luminescent::render (RenderContext& context)
     tintDuotone (*image, toneColour, toneShare * toneStrength);
     runEffectHook();
     multiplyAlphaByImage (*image, *previous);
+    releaseScratchAfter (context);
 }
 
 juce::String Luminescent::saturationTooltip() const

@@ -60,6 +60,7 @@ protected:
     /** Work copies kept between renders of one size. */
     SxRef<SxImageRgbaBytes> scratchA, scratchB;
     static void ensureScratch (SxRef<SxImageRgbaBytes>& scratch, const SxImageRgbaBytes& like);
+    void releaseScratchAfter (const RenderContext& context);
 
 private:
     const float defaultContrast;
