@@ -6,9 +6,15 @@
 #include "imaging/SxParallel.h"
 #include "imaging/SxPixelArea.h"
 #include "imaging/SxToneBlend.h"
+#include "imaging/SxVectorPaths.h"
 #include "layers/paint/PaintBlendKernels.h"
 
 #include <mutex>
+
+#if defined(__x86_64__) || defined(__i386__)
+ #include <immintrin.h>
+ #define PAINT_BLEND_AVX2 1
+#endif
 
 namespace paintblend
 {
@@ -46,9 +52,174 @@ float usableOpacity (float opacity) noexcept
     one thread. */
 constexpr int minimumRowsPerBand = 32;
 
-/** Applies kernel (d, s) to every pixel of the box whose stroke alpha is not 0. */
+/** A row loop that does the first pixels of a row on wider vectors, exactly as
+    the kernel would: gives how many it did (the kernel does the rest). */
+using FastRow = int (*) (Byte* d, const Byte* s, int count, float opacity) noexcept;
+
+#if PAINT_BLEND_AVX2
+/* Eight pixels at a time, every step as PaintBlendKernels.h takes it: the soft
+   light and the blend rounding in 16- or 32-bit integer lanes (every product stays
+   below 65536), each mix the same single-precision multiplies, sum, clamp and
+   truncation as mixPixel (target avx2 alone, so no multiply and add is fused).
+   Lanes whose stroke alpha is 0 keep the destination. In the 32-bit float form a
+   128-bit half holds one pixel, so its stroke alpha is broadcast by a shuffle. */
+#define PAINT_BLEND_TARGET __attribute__ ((target ("avx2")))
+
+PAINT_BLEND_TARGET inline __m256i divide255Words (__m256i x) noexcept
+{
+    // (x + 128 + ((x + 128) >> 8)) >> 8 stays below 65408 for x up to 255 * 255: no word wraps.
+    const auto t = _mm256_add_epi16 (x, _mm256_set1_epi16 (128));
+    return _mm256_srli_epi16 (_mm256_add_epi16 (t, _mm256_srli_epi16 (t, 8)), 8);
+}
+
+PAINT_BLEND_TARGET inline __m256i divide255Dwords (__m256i x) noexcept
+{
+    const auto t = _mm256_add_epi32 (x, _mm256_set1_epi32 (128));
+    return _mm256_srli_epi32 (_mm256_add_epi32 (t, _mm256_srli_epi32 (t, 8)), 8);
+}
+
+/** softLightPixel on four pixels of 16-bit channels: the colours by the formula, the base's alpha kept. */
+PAINT_BLEND_TARGET inline __m256i softLightWords (__m256i b, __m256i s) noexcept
+{
+    const auto c255 = _mm256_set1_epi16 (255);
+    const auto inverseB = _mm256_sub_epi16 (c255, b);
+    const auto m = divide255Words (_mm256_mullo_epi16 (b, s));
+    const auto n = divide255Words (_mm256_mullo_epi16 (inverseB, _mm256_sub_epi16 (c255, s)));
+    const auto lit = _mm256_min_epu16 (c255, _mm256_add_epi16 (divide255Words (_mm256_mullo_epi16 (m, inverseB)),
+                                                                divide255Words (_mm256_mullo_epi16 (_mm256_sub_epi16 (c255, n), b))));
+    return _mm256_blend_epi16 (lit, b, 0x11); // word 0 of each pixel is its alpha
+}
+
+/** mixPixel's weights for a factor k: f = 1 - k, keep = 1 - f. */
+struct MixWeights
+{
+    __m256 f, keep;
+};
+
+PAINT_BLEND_TARGET inline MixWeights mixWeights (__m256 k) noexcept
+{
+    const auto one = _mm256_set1_ps (1.0f);
+    const auto f = _mm256_sub_ps (one, k);
+    return { f, _mm256_sub_ps (one, f) };
+}
+
+/** mixPixel on two pixels of float channels: a * f + b * keep, clamped to 0..255, truncated, as floats. */
+PAINT_BLEND_TARGET inline __m256 mixFloats (__m256 a, __m256 b, MixWeights w) noexcept
+{
+    auto sum = _mm256_add_ps (_mm256_mul_ps (a, w.f), _mm256_mul_ps (b, w.keep));
+    sum = _mm256_min_ps (_mm256_max_ps (sum, _mm256_setzero_ps()), _mm256_set1_ps (255.0f));
+    return _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (sum));
+}
+
+/** Words to floats: the low or high four words of each half, one pixel per 128-bit half. */
+PAINT_BLEND_TARGET inline __m256 floatsOfWords (__m256i words, bool high) noexcept
+{
+    const auto zero = _mm256_setzero_si256();
+    return _mm256_cvtepi32_ps (high ? _mm256_unpackhi_epi16 (words, zero) : _mm256_unpacklo_epi16 (words, zero));
+}
+
+/** Two float groups (low, high, whole values 0..255) back to the words they came from. */
+PAINT_BLEND_TARGET inline __m256i wordsOfFloats (__m256 low, __m256 high) noexcept
+{
+    return _mm256_packs_epi32 (_mm256_cvttps_epi32 (low), _mm256_cvttps_epi32 (high));
+}
+
+/** Each pixel's stroke alpha, from float channels, in all four of its lanes. */
+PAINT_BLEND_TARGET inline __m256 alphaOf (__m256 stroke) noexcept { return _mm256_shuffle_ps (stroke, stroke, 0); }
+
+/** Runs the eight-pixel step over the row: step (dWords, sWords) gives the new words
+    of four pixels each; lanes of stroke alpha 0 keep the destination. */
+template <typename Step>
+PAINT_BLEND_TARGET inline int forEightPixels (Byte* d, const Byte* s, int count, Step step) noexcept
+{
+    const auto zero = _mm256_setzero_si256();
+    const auto alphaMask = _mm256_set1_epi32 (0xff);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        auto* out = reinterpret_cast<__m256i*> (d + 4 * i);
+        const auto sv = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (s + 4 * i));
+        const auto untouched = _mm256_cmpeq_epi32 (_mm256_and_si256 (sv, alphaMask), zero);
+        if (_mm256_movemask_epi8 (untouched) == -1)
+            continue;
+        const auto dv = _mm256_loadu_si256 (out);
+        const auto low = step (_mm256_unpacklo_epi8 (dv, zero), _mm256_unpacklo_epi8 (sv, zero));
+        const auto high = step (_mm256_unpackhi_epi8 (dv, zero), _mm256_unpackhi_epi8 (sv, zero));
+        _mm256_storeu_si256 (out, _mm256_blendv_epi8 (_mm256_packus_epi16 (low, high), dv, untouched));
+    }
+    return i;
+}
+
+/** Applies step (d, lit, s) to the two float groups of four pixels' words. */
+template <typename Step>
+PAINT_BLEND_TARGET inline __m256i byFloatGroups (__m256i dWords, __m256i litWords, __m256i sWords, Step step) noexcept
+{
+    const auto group = [&] (bool high) PAINT_BLEND_TARGET
+    {
+        return step (floatsOfWords (dWords, high), floatsOfWords (litWords, high), floatsOfWords (sWords, high), high);
+    };
+    return wordsOfFloats (group (false), group (true));
+}
+
+PAINT_BLEND_TARGET int tintRowAvx2 (Byte* d, const Byte* s, int count, float opacity) noexcept
+{
+    const auto o = _mm256_set1_ps (opacity);
+    const auto c255 = _mm256_set1_ps (255.0f);
+    return forEightPixels (d, s, count, [&] (__m256i dw, __m256i sw) PAINT_BLEND_TARGET
+    {
+        return byFloatGroups (dw, softLightWords (dw, sw), sw, [&] (__m256 df, __m256 lit, __m256 sf, bool) PAINT_BLEND_TARGET
+        {
+            return mixFloats (df, lit, mixWeights (_mm256_div_ps (_mm256_mul_ps (alphaOf (sf), o), c255)));
+        });
+    });
+}
+
+PAINT_BLEND_TARGET int multiplyRowAvx2 (Byte* d, const Byte* s, int count, float opacity) noexcept
+{
+    const auto o = _mm256_set1_ps (opacity);
+    const auto c255 = _mm256_set1_ps (255.0f);
+    const auto quarter = mixWeights (_mm256_set1_ps (0.25f));
+    return forEightPixels (d, s, count, [&] (__m256i dw, __m256i sw) PAINT_BLEND_TARGET
+    {
+        return byFloatGroups (dw, softLightWords (dw, sw), sw, [&] (__m256 df, __m256 lit, __m256 sf, bool) PAINT_BLEND_TARGET
+        {
+            const auto w = mixWeights (_mm256_div_ps (_mm256_mul_ps (alphaOf (sf), o), c255));
+            const auto w1 = mixFloats (df, lit, w);
+            // The colours times the stroke's, blend-rounded; the alpha stays w1's.
+            const auto w1i = _mm256_cvttps_epi32 (w1);
+            const auto product = divide255Dwords (_mm256_mullo_epi32 (w1i, _mm256_cvttps_epi32 (sf)));
+            const auto w2 = _mm256_cvtepi32_ps (_mm256_blend_epi32 (product, w1i, 0x11));
+            return mixFloats (df, mixFloats (w1, w2, quarter), w);
+        });
+    });
+}
+
+PAINT_BLEND_TARGET int toneRowAvx2 (Byte* d, const Byte* s, int count, float opacity) noexcept
+{
+    const auto c255 = _mm256_set1_ps (255.0f);
+    const auto quarter = mixWeights (_mm256_set1_ps (0.25f));
+    const auto layer = mixWeights (_mm256_set1_ps (opacity));
+    return forEightPixels (d, s, count, [&] (__m256i dw, __m256i sw) PAINT_BLEND_TARGET
+    {
+        // The second soft light works on the first mix's bytes: the words go back to whole pixels in between.
+        const auto w1Words = byFloatGroups (dw, softLightWords (dw, sw), sw, [&] (__m256 df, __m256 lit, __m256 sf, bool) PAINT_BLEND_TARGET
+        {
+            return mixFloats (df, lit, mixWeights (_mm256_div_ps (alphaOf (sf), c255)));
+        });
+        return byFloatGroups (dw, softLightWords (w1Words, sw), sw, [&] (__m256 df, __m256 lit, __m256 sf, bool) PAINT_BLEND_TARGET
+        {
+            const auto w2 = mixFloats (df, lit, mixWeights (_mm256_div_ps (alphaOf (sf), c255)));
+            return mixFloats (df, mixFloats (w2, df, quarter), layer);
+        });
+    });
+}
+#endif
+
+/** Applies kernel (d, s) to every pixel of the box whose stroke alpha is not 0;
+    a fast row loop, where given and the processor runs it, takes each row's start. */
 template <typename Kernel>
-void forEachStrokePixel (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, const SxRectF* box, Kernel kernel)
+void forEachStrokePixel (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, const SxRectF* box, Kernel kernel,
+                         FastRow fast = nullptr, float fastOpacity = 0.0f)
 {
     if (! sameSize (destination, strokes))
         return;
@@ -62,7 +233,10 @@ void forEachStrokePixel (SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
         {
             auto* d = destination.getLine (y);
             const auto* s = strokes.getLine (y);
-            for (int x = area.left; x <= area.right; ++x)
+            int x = area.left;
+            if (fast != nullptr)
+                x += fast (d + 4 * x, s + 4 * x, area.right + 1 - x, fastOpacity);
+            for (; x <= area.right; ++x)
                 if (s[4 * x] != 0)
                     kernel (d + 4 * x, s + 4 * x);
         }
@@ -70,6 +244,13 @@ void forEachStrokePixel (SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
 
     sxParallelRows (area.getHeight(), minimumRowsPerBand, rows);
 }
+
+#if ! PAINT_BLEND_AVX2
+constexpr FastRow tintRowAvx2 = nullptr, toneRowAvx2 = nullptr, multiplyRowAvx2 = nullptr;
+#endif
+
+/** The eight-pixel loop where the processor runs it (and the width is not held to baseline). */
+FastRow fastRow (FastRow loop) noexcept { return sxAvx2LoopsRun() ? loop : nullptr; }
 } // namespace
 
 void blendColor (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, float opacity, const SxRectF* box) noexcept
@@ -88,21 +269,24 @@ void blendTint (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, 
 {
     const float o = usableOpacity (opacity);
     const paintblend::SoftLightLookup sl;
-    forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s) { paintblend::tintPixel (d, s, o, sl); });
+    forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s) { paintblend::tintPixel (d, s, o, sl); },
+                        fastRow (tintRowAvx2), o);
 }
 
 void blendTone (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, float opacity, const SxRectF* box) noexcept
 {
     const float o = usableOpacity (opacity);
     const paintblend::SoftLightLookup sl;
-    forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s) { paintblend::tonePixel (d, s, o, sl); });
+    forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s) { paintblend::tonePixel (d, s, o, sl); },
+                        fastRow (toneRowAvx2), o);
 }
 
 void blendMultiply (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, float opacity, const SxRectF* box) noexcept
 {
     const float o = usableOpacity (opacity);
     const paintblend::SoftLightLookup sl;
-    forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s) { paintblend::multiplyPixel (d, s, o, sl); });
+    forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s) { paintblend::multiplyPixel (d, s, o, sl); },
+                        fastRow (multiplyRowAvx2), o);
 }
 
 void blendStrokes (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, int mode, float opacity,
