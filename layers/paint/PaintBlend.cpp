@@ -103,12 +103,13 @@ PAINT_BLEND_TARGET inline MixWeights mixWeights (__m256 k) noexcept
     return { f, _mm256_sub_ps (one, f) };
 }
 
-/** mixPixel on two pixels of float channels: a * f + b * keep, clamped to 0..255, truncated, as floats. */
+/** mixPixel on two pixels of float channels: a * f + b * keep, clamped to 0..255, truncated
+    (rounding toward zero gives the truncation's whole number as a float), as floats. */
 PAINT_BLEND_TARGET inline __m256 mixFloats (__m256 a, __m256 b, MixWeights w) noexcept
 {
     auto sum = _mm256_add_ps (_mm256_mul_ps (a, w.f), _mm256_mul_ps (b, w.keep));
     sum = _mm256_min_ps (_mm256_max_ps (sum, _mm256_setzero_ps()), _mm256_set1_ps (255.0f));
-    return _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (sum));
+    return _mm256_round_ps (sum, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
 }
 
 /** Words to floats: the low or high four words of each half, one pixel per 128-bit half. */
@@ -124,13 +125,20 @@ PAINT_BLEND_TARGET inline __m256i wordsOfFloats (__m256 low, __m256 high) noexce
     return _mm256_packs_epi32 (_mm256_cvttps_epi32 (low), _mm256_cvttps_epi32 (high));
 }
 
-/** Each pixel's stroke alpha, from float channels, in all four of its lanes. */
-PAINT_BLEND_TARGET inline __m256 alphaOf (__m256 stroke) noexcept { return _mm256_shuffle_ps (stroke, stroke, 0); }
+/** The per-pixel values of eight pixels (pixel order) spread over a float group: pixel p
+    in the low half's four lanes, pixel p + 4 in the high half's. */
+PAINT_BLEND_TARGET inline __m256 forGroup (__m256 perPixel, int p) noexcept
+{
+    return _mm256_permutevar8x32_ps (perPixel, _mm256_setr_epi32 (p, p, p, p, p + 4, p + 4, p + 4, p + 4));
+}
 
-/** Runs the eight-pixel step over the row: step (dWords, sWords) gives the new words
-    of four pixels each; lanes of stroke alpha 0 keep the destination. */
-template <typename Step>
-PAINT_BLEND_TARGET inline int forEightPixels (Byte* d, const Byte* s, int count, Step step) noexcept
+/** Runs the eight-pixel step over the row. factorOf (stroke alphas as floats, pixel
+    order) gives a per-pixel factor once per eight pixels; step (dWords, sWords, factors,
+    first) gives the new words of four pixels, first being the pixel index of the low
+    half's first group (0 for the low words, 2 for the high). Lanes of stroke alpha 0
+    keep the destination. */
+template <typename FactorOf, typename Step>
+PAINT_BLEND_TARGET inline int forEightPixels (Byte* d, const Byte* s, int count, FactorOf factorOf, Step step) noexcept
 {
     const auto zero = _mm256_setzero_si256();
     const auto alphaMask = _mm256_set1_epi32 (0xff);
@@ -139,51 +147,63 @@ PAINT_BLEND_TARGET inline int forEightPixels (Byte* d, const Byte* s, int count,
     {
         auto* out = reinterpret_cast<__m256i*> (d + 4 * i);
         const auto sv = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (s + 4 * i));
-        const auto untouched = _mm256_cmpeq_epi32 (_mm256_and_si256 (sv, alphaMask), zero);
+        const auto alpha = _mm256_and_si256 (sv, alphaMask);
+        const auto untouched = _mm256_cmpeq_epi32 (alpha, zero);
         if (_mm256_movemask_epi8 (untouched) == -1)
             continue;
         const auto dv = _mm256_loadu_si256 (out);
-        const auto low = step (_mm256_unpacklo_epi8 (dv, zero), _mm256_unpacklo_epi8 (sv, zero));
-        const auto high = step (_mm256_unpackhi_epi8 (dv, zero), _mm256_unpackhi_epi8 (sv, zero));
+        const auto factors = factorOf (_mm256_cvtepi32_ps (alpha));
+        const auto low = step (_mm256_unpacklo_epi8 (dv, zero), _mm256_unpacklo_epi8 (sv, zero), factors, 0);
+        const auto high = step (_mm256_unpackhi_epi8 (dv, zero), _mm256_unpackhi_epi8 (sv, zero), factors, 2);
         _mm256_storeu_si256 (out, _mm256_blendv_epi8 (_mm256_packus_epi16 (low, high), dv, untouched));
     }
     return i;
 }
 
-/** Applies step (d, lit, s) to the two float groups of four pixels' words. */
+/** Applies step (d, lit, s, factor) to the two float groups of four pixels' words. */
 template <typename Step>
-PAINT_BLEND_TARGET inline __m256i byFloatGroups (__m256i dWords, __m256i litWords, __m256i sWords, Step step) noexcept
+PAINT_BLEND_TARGET inline __m256i byFloatGroups (__m256i dWords, __m256i litWords, __m256i sWords, __m256 factors, int first,
+                                                 Step step) noexcept
 {
     const auto group = [&] (bool high) PAINT_BLEND_TARGET
     {
-        return step (floatsOfWords (dWords, high), floatsOfWords (litWords, high), floatsOfWords (sWords, high), high);
+        return step (floatsOfWords (dWords, high), floatsOfWords (litWords, high), floatsOfWords (sWords, high),
+                     forGroup (factors, first + (high ? 1 : 0)));
     };
     return wordsOfFloats (group (false), group (true));
 }
 
+/** a x o / 255 for each pixel's stroke alpha a, in that order (the kernels' k). */
+struct AlphaTimesOpacity
+{
+    __m256 o;
+    PAINT_BLEND_TARGET __m256 operator() (__m256 alpha) const noexcept
+    {
+        return _mm256_div_ps (_mm256_mul_ps (alpha, o), _mm256_set1_ps (255.0f));
+    }
+};
+
 PAINT_BLEND_TARGET int tintRowAvx2 (Byte* d, const Byte* s, int count, float opacity) noexcept
 {
-    const auto o = _mm256_set1_ps (opacity);
-    const auto c255 = _mm256_set1_ps (255.0f);
-    return forEightPixels (d, s, count, [&] (__m256i dw, __m256i sw) PAINT_BLEND_TARGET
+    return forEightPixels (d, s, count, AlphaTimesOpacity { _mm256_set1_ps (opacity) },
+                           [&] (__m256i dw, __m256i sw, __m256 k, int first) PAINT_BLEND_TARGET
     {
-        return byFloatGroups (dw, softLightWords (dw, sw), sw, [&] (__m256 df, __m256 lit, __m256 sf, bool) PAINT_BLEND_TARGET
+        return byFloatGroups (dw, softLightWords (dw, sw), sw, k, first, [&] (__m256 df, __m256 lit, __m256, __m256 kg) PAINT_BLEND_TARGET
         {
-            return mixFloats (df, lit, mixWeights (_mm256_div_ps (_mm256_mul_ps (alphaOf (sf), o), c255)));
+            return mixFloats (df, lit, mixWeights (kg));
         });
     });
 }
 
 PAINT_BLEND_TARGET int multiplyRowAvx2 (Byte* d, const Byte* s, int count, float opacity) noexcept
 {
-    const auto o = _mm256_set1_ps (opacity);
-    const auto c255 = _mm256_set1_ps (255.0f);
     const auto quarter = mixWeights (_mm256_set1_ps (0.25f));
-    return forEightPixels (d, s, count, [&] (__m256i dw, __m256i sw) PAINT_BLEND_TARGET
+    return forEightPixels (d, s, count, AlphaTimesOpacity { _mm256_set1_ps (opacity) },
+                           [&] (__m256i dw, __m256i sw, __m256 k, int first) PAINT_BLEND_TARGET
     {
-        return byFloatGroups (dw, softLightWords (dw, sw), sw, [&] (__m256 df, __m256 lit, __m256 sf, bool) PAINT_BLEND_TARGET
+        return byFloatGroups (dw, softLightWords (dw, sw), sw, k, first, [&] (__m256 df, __m256 lit, __m256 sf, __m256 kg) PAINT_BLEND_TARGET
         {
-            const auto w = mixWeights (_mm256_div_ps (_mm256_mul_ps (alphaOf (sf), o), c255));
+            const auto w = mixWeights (kg);
             const auto w1 = mixFloats (df, lit, w);
             // The colours times the stroke's, blend-rounded; the alpha stays w1's.
             const auto w1i = _mm256_cvttps_epi32 (w1);
@@ -196,19 +216,19 @@ PAINT_BLEND_TARGET int multiplyRowAvx2 (Byte* d, const Byte* s, int count, float
 
 PAINT_BLEND_TARGET int toneRowAvx2 (Byte* d, const Byte* s, int count, float opacity) noexcept
 {
-    const auto c255 = _mm256_set1_ps (255.0f);
     const auto quarter = mixWeights (_mm256_set1_ps (0.25f));
     const auto layer = mixWeights (_mm256_set1_ps (opacity));
-    return forEightPixels (d, s, count, [&] (__m256i dw, __m256i sw) PAINT_BLEND_TARGET
+    const auto byAlpha = [] (__m256 alpha) PAINT_BLEND_TARGET { return _mm256_div_ps (alpha, _mm256_set1_ps (255.0f)); };
+    return forEightPixels (d, s, count, byAlpha, [&] (__m256i dw, __m256i sw, __m256 k, int first) PAINT_BLEND_TARGET
     {
         // The second soft light works on the first mix's bytes: the words go back to whole pixels in between.
-        const auto w1Words = byFloatGroups (dw, softLightWords (dw, sw), sw, [&] (__m256 df, __m256 lit, __m256 sf, bool) PAINT_BLEND_TARGET
+        const auto w1Words = byFloatGroups (dw, softLightWords (dw, sw), sw, k, first, [&] (__m256 df, __m256 lit, __m256, __m256 kg) PAINT_BLEND_TARGET
         {
-            return mixFloats (df, lit, mixWeights (_mm256_div_ps (alphaOf (sf), c255)));
+            return mixFloats (df, lit, mixWeights (kg));
         });
-        return byFloatGroups (dw, softLightWords (w1Words, sw), sw, [&] (__m256 df, __m256 lit, __m256 sf, bool) PAINT_BLEND_TARGET
+        return byFloatGroups (dw, softLightWords (w1Words, sw), sw, k, first, [&] (__m256 df, __m256 lit, __m256, __m256 kg) PAINT_BLEND_TARGET
         {
-            const auto w2 = mixFloats (df, lit, mixWeights (_mm256_div_ps (alphaOf (sf), c255)));
+            const auto w2 = mixFloats (df, lit, mixWeights (kg));
             return mixFloats (df, mixFloats (w2, df, quarter), layer);
         });
     });
