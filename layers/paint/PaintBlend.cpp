@@ -9,6 +9,7 @@
 #include "imaging/SxVectorPaths.h"
 #include "layers/paint/PaintBlendKernels.h"
 
+#include <cstring>
 #include <mutex>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -142,20 +143,33 @@ PAINT_BLEND_TARGET inline int forEightPixels (Byte* d, const Byte* s, int count,
 {
     const auto zero = _mm256_setzero_si256();
     const auto alphaMask = _mm256_set1_epi32 (0xff);
-    int i = 0;
-    for (; i + 8 <= count; i += 8)
+    const auto eight = [&] (Byte* dEight, const Byte* sEight) PAINT_BLEND_TARGET
     {
-        auto* out = reinterpret_cast<__m256i*> (d + 4 * i);
-        const auto sv = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (s + 4 * i));
+        auto* out = reinterpret_cast<__m256i*> (dEight);
+        const auto sv = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (sEight));
         const auto alpha = _mm256_and_si256 (sv, alphaMask);
         const auto untouched = _mm256_cmpeq_epi32 (alpha, zero);
         if (_mm256_movemask_epi8 (untouched) == -1)
-            continue;
+            return;
         const auto dv = _mm256_loadu_si256 (out);
         const auto factors = factorOf (_mm256_cvtepi32_ps (alpha));
         const auto low = step (_mm256_unpacklo_epi8 (dv, zero), _mm256_unpacklo_epi8 (sv, zero), factors, 0);
         const auto high = step (_mm256_unpackhi_epi8 (dv, zero), _mm256_unpackhi_epi8 (sv, zero), factors, 2);
         _mm256_storeu_si256 (out, _mm256_blendv_epi8 (_mm256_packus_epi16 (low, high), dv, untouched));
+    };
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        eight (d + 4 * i, s + 4 * i);
+    if (i < count)
+    {
+        // The last few pixels through a copy padded with stroke alpha 0, which the step leaves alone.
+        alignas (32) Byte dTail[32] = {}, sTail[32] = {};
+        const auto bytes = (size_t) (4 * (count - i));
+        std::memcpy (dTail, d + 4 * i, bytes);
+        std::memcpy (sTail, s + 4 * i, bytes);
+        eight (dTail, sTail);
+        std::memcpy (d + 4 * i, dTail, bytes);
+        i = count;
     }
     return i;
 }
@@ -218,8 +232,8 @@ PAINT_BLEND_TARGET int toneRowAvx2 (Byte* d, const Byte* s, int count, float opa
 {
     const auto quarter = mixWeights (_mm256_set1_ps (0.25f));
     const auto layer = mixWeights (_mm256_set1_ps (opacity));
-    const auto byAlpha = [] (__m256 alpha) PAINT_BLEND_TARGET { return _mm256_div_ps (alpha, _mm256_set1_ps (255.0f)); };
-    return forEightPixels (d, s, count, byAlpha, [&] (__m256i dw, __m256i sw, __m256 k, int first) PAINT_BLEND_TARGET
+    // Tone's k is a / 255: a x 1 is a exactly, so the factor is the same float.
+    return forEightPixels (d, s, count, AlphaTimesOpacity { _mm256_set1_ps (1.0f) }, [&] (__m256i dw, __m256i sw, __m256 k, int first) PAINT_BLEND_TARGET
     {
         // The second soft light works on the first mix's bytes: the words go back to whole pixels in between.
         const auto w1Words = byFloatGroups (dw, softLightWords (dw, sw), sw, k, first, [&] (__m256 df, __m256 lit, __m256, __m256 kg) PAINT_BLEND_TARGET
