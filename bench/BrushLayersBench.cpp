@@ -32,7 +32,9 @@
 // layer holding 20 strokes and a detail ellipse, a colourise layer, a paint
 // layer in Tone and a paint layer in Multiply, each paint-type layer holding 50
 // strokes across the picture. The content container must sit beside the
-// executable or be named by CORVELLA_CONTENT_FOLDER.
+// executable or be named by CORVELLA_CONTENT_FOLDER: without it the background
+// effect has no texture and skips its overlay pass, and a brush move measures
+// well below what the application pays.
 //   BM_PaintMouseMove: one mouse move of a diagonal drag on the top layer at the
 //     application's image scale: the live dab, the render of the touched box
 //     through the whole stack and the view's copy of it to its screen image, at

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 // Sx pixel (alpha, red, green, blue) to framework ARGB bytes (blue, green, red,
@@ -141,6 +145,38 @@ bool clipRegion (SxRectF region, int width1, int height1, int width2, int height
     y1 = sxTruncate (region.bottom);
     return x0 <= x1 && y0 <= y1;
 }
+
+/** The framework's premultiplied pixel from ours: each colour times alpha, plus 127, over 256. */
+constexpr int premultiplyRoundingHalf = 127;
+
+/** The first pixels of a row into packed framework pixels (B, G, R, A in memory),
+    four at a time in 16-bit lanes (a colour times alpha plus 127 stays below 65536,
+    so the lanes give the plain loop's bytes); gives how many it did. */
+int premultiplyRowToFramework (const juce::uint8* in, juce::uint8* out, int count) noexcept
+{
+    int i = 0;
+   #if defined(__SSE2__)
+    const auto zero = _mm_setzero_si128();
+    const auto half = _mm_set1_epi16 ((short) premultiplyRoundingHalf);
+    const auto alphaWords = _mm_set_epi16 (-1, 0, 0, 0, -1, 0, 0, 0);
+    const auto twoPixels = [&] (__m128i words) // alpha, red, green, blue of two pixels
+    {
+        const auto reversed = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (words, _MM_SHUFFLE (0, 1, 2, 3)), _MM_SHUFFLE (0, 1, 2, 3));
+        const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (words, 0), 0);
+        const auto scaled = _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (reversed, alpha), half), 8);
+        return _mm_or_si128 (_mm_andnot_si128 (alphaWords, scaled), _mm_and_si128 (alphaWords, alpha));
+    };
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + 4 * i));
+        const auto low = twoPixels (_mm_unpacklo_epi8 (v, zero));
+        const auto high = twoPixels (_mm_unpackhi_epi8 (v, zero));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + 4 * i), _mm_packus_epi16 (low, high));
+    }
+   #endif
+    juce::ignoreUnused (in, out, count);
+    return i;
+}
 } // namespace
 
 void SxImageRgbaBytes::drawIntoJuceImage (juce::Image& target, const SxRectF& region, bool notify) const
@@ -152,12 +188,21 @@ void SxImageRgbaBytes::drawIntoJuceImage (juce::Image& target, const SxRectF& re
 
     {
         const juce::Image::BitmapData bitmap (target, juce::Image::BitmapData::readWrite);
-        constexpr int roundingHalf = 127;
+        constexpr int roundingHalf = premultiplyRoundingHalf;
         for (int y = y0; y <= y1; ++y)
         {
             const auto* in = getLine (y) + x0 * 4;
             auto* out = bitmap.getPixelPointer (x0, y);
-            for (int x = x0; x <= x1; ++x, in += 4, out += bitmap.pixelStride)
+            int x = x0;
+            // A brush move copies its box on every frame: packed rows take the vector loop.
+            if (bitmap.pixelStride == 4)
+            {
+                const int done = premultiplyRowToFramework (in, out, x1 + 1 - x0);
+                x += done;
+                in += 4 * done;
+                out += 4 * done;
+            }
+            for (; x <= x1; ++x, in += 4, out += bitmap.pixelStride)
             {
                 const int a = in[0];
                 out[0] = (juce::uint8) ((in[3] * a + roundingHalf) >> 8);

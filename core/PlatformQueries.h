@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-/** The number of processors, asked of the system once and then cached.
+/** The number of processors this process may run on (its affinity mask), asked
+    of the system once and then cached.
     Safe to call from any thread. */
 int getNumCpusCached();
 

@@ -11,6 +11,7 @@
 #include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -216,12 +217,15 @@ void compositeOverWithOpacity (SxImageRgbaBytes& image, const SxImageRgbaBytes& 
     if (! sameSize (source, image.width, image.height))
         return;
     const int opacityByte = sxTruncateToByte (std::clamp (opacity == opacity ? opacity : 0.0f, 0.0f, 1.0f) * 255.0f);
-    const auto* reciprocals = overReciprocals();
+    // The opacity as a coverage row, so the row over (eight pixels at a time where it can) does the work.
+    constexpr int chunk = 256;
+    std::array<juce::uint8, chunk> coverage;
+    coverage.fill ((juce::uint8) opacityByte);
     forEachRowBanded (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
     {
         const auto* s = source.getLine (y);
-        for (int x = x0; x <= x1; ++x)
-            overPixel (d + 4 * x, s + 4 * x, opacityByte, reciprocals);
+        for (int x = x0; x <= x1; x += chunk)
+            blendRowOver (d + 4 * x, s + 4 * x, 4, coverage.data(), std::min (chunk, x1 + 1 - x));
     });
 }
 

@@ -6,9 +6,16 @@
 #include "imaging/SxParallel.h"
 #include "imaging/SxPixelArea.h"
 #include "imaging/SxToneBlend.h"
+#include "imaging/SxVectorPaths.h"
 #include "layers/paint/PaintBlendKernels.h"
 
+#include <cstring>
 #include <mutex>
+
+#if defined(__x86_64__) || defined(__i386__)
+ #include <immintrin.h>
+ #define PAINT_BLEND_AVX2 1
+#endif
 
 namespace paintblend
 {
@@ -46,9 +53,207 @@ float usableOpacity (float opacity) noexcept
     one thread. */
 constexpr int minimumRowsPerBand = 32;
 
-/** Applies kernel (d, s) to every pixel of the box whose stroke alpha is not 0. */
+/** A row loop that does the first pixels of a row on wider vectors, exactly as
+    the kernel would: gives how many it did (the kernel does the rest). */
+using FastRow = int (*) (Byte* d, const Byte* s, int count, float opacity) noexcept;
+
+#if PAINT_BLEND_AVX2
+/* Eight pixels at a time, every step as PaintBlendKernels.h takes it: the soft
+   light and the blend rounding in 16- or 32-bit integer lanes (every product stays
+   below 65536), each mix the same single-precision multiplies, sum, clamp and
+   truncation as mixPixel (target avx2 alone, so no multiply and add is fused).
+   Lanes whose stroke alpha is 0 keep the destination. In the 32-bit float form a
+   128-bit half holds one pixel, so its stroke alpha is broadcast by a shuffle. */
+#define PAINT_BLEND_TARGET __attribute__ ((target ("avx2")))
+
+PAINT_BLEND_TARGET inline __m256i divide255Words (__m256i x) noexcept
+{
+    // (x + 128 + ((x + 128) >> 8)) >> 8 stays below 65408 for x up to 255 * 255: no word wraps.
+    const auto t = _mm256_add_epi16 (x, _mm256_set1_epi16 (128));
+    return _mm256_srli_epi16 (_mm256_add_epi16 (t, _mm256_srli_epi16 (t, 8)), 8);
+}
+
+PAINT_BLEND_TARGET inline __m256i divide255Dwords (__m256i x) noexcept
+{
+    const auto t = _mm256_add_epi32 (x, _mm256_set1_epi32 (128));
+    return _mm256_srli_epi32 (_mm256_add_epi32 (t, _mm256_srli_epi32 (t, 8)), 8);
+}
+
+/** softLightPixel on four pixels of 16-bit channels: the colours by the formula, the base's alpha kept. */
+PAINT_BLEND_TARGET inline __m256i softLightWords (__m256i b, __m256i s) noexcept
+{
+    const auto c255 = _mm256_set1_epi16 (255);
+    const auto inverseB = _mm256_sub_epi16 (c255, b);
+    const auto m = divide255Words (_mm256_mullo_epi16 (b, s));
+    const auto n = divide255Words (_mm256_mullo_epi16 (inverseB, _mm256_sub_epi16 (c255, s)));
+    const auto lit = _mm256_min_epu16 (c255, _mm256_add_epi16 (divide255Words (_mm256_mullo_epi16 (m, inverseB)),
+                                                                divide255Words (_mm256_mullo_epi16 (_mm256_sub_epi16 (c255, n), b))));
+    return _mm256_blend_epi16 (lit, b, 0x11); // word 0 of each pixel is its alpha
+}
+
+/** mixPixel's weights for a factor k: f = 1 - k, keep = 1 - f. */
+struct MixWeights
+{
+    __m256 f, keep;
+};
+
+PAINT_BLEND_TARGET inline MixWeights mixWeights (__m256 k) noexcept
+{
+    const auto one = _mm256_set1_ps (1.0f);
+    const auto f = _mm256_sub_ps (one, k);
+    return { f, _mm256_sub_ps (one, f) };
+}
+
+/** mixPixel on two pixels of float channels: a * f + b * keep, clamped to 0..255, truncated
+    (rounding toward zero gives the truncation's whole number as a float), as floats. */
+PAINT_BLEND_TARGET inline __m256 mixFloats (__m256 a, __m256 b, MixWeights w) noexcept
+{
+    auto sum = _mm256_add_ps (_mm256_mul_ps (a, w.f), _mm256_mul_ps (b, w.keep));
+    sum = _mm256_min_ps (_mm256_max_ps (sum, _mm256_setzero_ps()), _mm256_set1_ps (255.0f));
+    return _mm256_round_ps (sum, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+
+/** Words to floats: the low or high four words of each half, one pixel per 128-bit half. */
+PAINT_BLEND_TARGET inline __m256 floatsOfWords (__m256i words, bool high) noexcept
+{
+    const auto zero = _mm256_setzero_si256();
+    return _mm256_cvtepi32_ps (high ? _mm256_unpackhi_epi16 (words, zero) : _mm256_unpacklo_epi16 (words, zero));
+}
+
+/** Two float groups (low, high, whole values 0..255) back to the words they came from. */
+PAINT_BLEND_TARGET inline __m256i wordsOfFloats (__m256 low, __m256 high) noexcept
+{
+    return _mm256_packs_epi32 (_mm256_cvttps_epi32 (low), _mm256_cvttps_epi32 (high));
+}
+
+/** The per-pixel values of eight pixels (pixel order) spread over a float group: pixel p
+    in the low half's four lanes, pixel p + 4 in the high half's. */
+PAINT_BLEND_TARGET inline __m256 forGroup (__m256 perPixel, int p) noexcept
+{
+    return _mm256_permutevar8x32_ps (perPixel, _mm256_setr_epi32 (p, p, p, p, p + 4, p + 4, p + 4, p + 4));
+}
+
+/** Runs the eight-pixel step over the row. factorOf (stroke alphas as floats, pixel
+    order) gives a per-pixel factor once per eight pixels; step (dWords, sWords, factors,
+    first) gives the new words of four pixels, first being the pixel index of the low
+    half's first group (0 for the low words, 2 for the high). Lanes of stroke alpha 0
+    keep the destination. */
+template <typename FactorOf, typename Step>
+PAINT_BLEND_TARGET inline int forEightPixels (Byte* d, const Byte* s, int count, FactorOf factorOf, Step step) noexcept
+{
+    const auto zero = _mm256_setzero_si256();
+    const auto alphaMask = _mm256_set1_epi32 (0xff);
+    const auto eight = [&] (Byte* dEight, const Byte* sEight) PAINT_BLEND_TARGET
+    {
+        auto* out = reinterpret_cast<__m256i*> (dEight);
+        const auto sv = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (sEight));
+        const auto alpha = _mm256_and_si256 (sv, alphaMask);
+        const auto untouched = _mm256_cmpeq_epi32 (alpha, zero);
+        if (_mm256_movemask_epi8 (untouched) == -1)
+            return;
+        const auto dv = _mm256_loadu_si256 (out);
+        const auto factors = factorOf (_mm256_cvtepi32_ps (alpha));
+        const auto low = step (_mm256_unpacklo_epi8 (dv, zero), _mm256_unpacklo_epi8 (sv, zero), factors, 0);
+        const auto high = step (_mm256_unpackhi_epi8 (dv, zero), _mm256_unpackhi_epi8 (sv, zero), factors, 2);
+        _mm256_storeu_si256 (out, _mm256_blendv_epi8 (_mm256_packus_epi16 (low, high), dv, untouched));
+    };
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        eight (d + 4 * i, s + 4 * i);
+    if (i < count)
+    {
+        // The last few pixels through a copy padded with stroke alpha 0, which the step leaves alone.
+        alignas (32) Byte dTail[32] = {}, sTail[32] = {};
+        const auto bytes = (size_t) (4 * (count - i));
+        std::memcpy (dTail, d + 4 * i, bytes);
+        std::memcpy (sTail, s + 4 * i, bytes);
+        eight (dTail, sTail);
+        std::memcpy (d + 4 * i, dTail, bytes);
+        i = count;
+    }
+    return i;
+}
+
+/** Applies step (d, lit, s, factor) to the two float groups of four pixels' words. */
+template <typename Step>
+PAINT_BLEND_TARGET inline __m256i byFloatGroups (__m256i dWords, __m256i litWords, __m256i sWords, __m256 factors, int first,
+                                                 Step step) noexcept
+{
+    const auto group = [&] (bool high) PAINT_BLEND_TARGET
+    {
+        return step (floatsOfWords (dWords, high), floatsOfWords (litWords, high), floatsOfWords (sWords, high),
+                     forGroup (factors, first + (high ? 1 : 0)));
+    };
+    return wordsOfFloats (group (false), group (true));
+}
+
+/** a x o / 255 for each pixel's stroke alpha a, in that order (the kernels' k). */
+struct AlphaTimesOpacity
+{
+    __m256 o;
+    PAINT_BLEND_TARGET __m256 operator() (__m256 alpha) const noexcept
+    {
+        return _mm256_div_ps (_mm256_mul_ps (alpha, o), _mm256_set1_ps (255.0f));
+    }
+};
+
+PAINT_BLEND_TARGET int tintRowAvx2 (Byte* d, const Byte* s, int count, float opacity) noexcept
+{
+    return forEightPixels (d, s, count, AlphaTimesOpacity { _mm256_set1_ps (opacity) },
+                           [&] (__m256i dw, __m256i sw, __m256 k, int first) PAINT_BLEND_TARGET
+    {
+        return byFloatGroups (dw, softLightWords (dw, sw), sw, k, first, [&] (__m256 df, __m256 lit, __m256, __m256 kg) PAINT_BLEND_TARGET
+        {
+            return mixFloats (df, lit, mixWeights (kg));
+        });
+    });
+}
+
+PAINT_BLEND_TARGET int multiplyRowAvx2 (Byte* d, const Byte* s, int count, float opacity) noexcept
+{
+    const auto quarter = mixWeights (_mm256_set1_ps (0.25f));
+    return forEightPixels (d, s, count, AlphaTimesOpacity { _mm256_set1_ps (opacity) },
+                           [&] (__m256i dw, __m256i sw, __m256 k, int first) PAINT_BLEND_TARGET
+    {
+        return byFloatGroups (dw, softLightWords (dw, sw), sw, k, first, [&] (__m256 df, __m256 lit, __m256 sf, __m256 kg) PAINT_BLEND_TARGET
+        {
+            const auto w = mixWeights (kg);
+            const auto w1 = mixFloats (df, lit, w);
+            // The colours times the stroke's, blend-rounded; the alpha stays w1's.
+            const auto w1i = _mm256_cvttps_epi32 (w1);
+            const auto product = divide255Dwords (_mm256_mullo_epi32 (w1i, _mm256_cvttps_epi32 (sf)));
+            const auto w2 = _mm256_cvtepi32_ps (_mm256_blend_epi32 (product, w1i, 0x11));
+            return mixFloats (df, mixFloats (w1, w2, quarter), w);
+        });
+    });
+}
+
+PAINT_BLEND_TARGET int toneRowAvx2 (Byte* d, const Byte* s, int count, float opacity) noexcept
+{
+    const auto quarter = mixWeights (_mm256_set1_ps (0.25f));
+    const auto layer = mixWeights (_mm256_set1_ps (opacity));
+    // Tone's k is a / 255: a x 1 is a exactly, so the factor is the same float.
+    return forEightPixels (d, s, count, AlphaTimesOpacity { _mm256_set1_ps (1.0f) }, [&] (__m256i dw, __m256i sw, __m256 k, int first) PAINT_BLEND_TARGET
+    {
+        // The second soft light works on the first mix's bytes: the words go back to whole pixels in between.
+        const auto w1Words = byFloatGroups (dw, softLightWords (dw, sw), sw, k, first, [&] (__m256 df, __m256 lit, __m256, __m256 kg) PAINT_BLEND_TARGET
+        {
+            return mixFloats (df, lit, mixWeights (kg));
+        });
+        return byFloatGroups (dw, softLightWords (w1Words, sw), sw, k, first, [&] (__m256 df, __m256 lit, __m256, __m256 kg) PAINT_BLEND_TARGET
+        {
+            const auto w2 = mixFloats (df, lit, mixWeights (kg));
+            return mixFloats (df, mixFloats (w2, df, quarter), layer);
+        });
+    });
+}
+#endif
+
+/** Applies kernel (d, s) to every pixel of the box whose stroke alpha is not 0;
+    a fast row loop, where given and the processor runs it, takes each row's start. */
 template <typename Kernel>
-void forEachStrokePixel (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, const SxRectF* box, Kernel kernel)
+void forEachStrokePixel (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, const SxRectF* box, Kernel kernel,
+                         FastRow fast = nullptr, float fastOpacity = 0.0f)
 {
     if (! sameSize (destination, strokes))
         return;
@@ -62,7 +267,10 @@ void forEachStrokePixel (SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
         {
             auto* d = destination.getLine (y);
             const auto* s = strokes.getLine (y);
-            for (int x = area.left; x <= area.right; ++x)
+            int x = area.left;
+            if (fast != nullptr)
+                x += fast (d + 4 * x, s + 4 * x, area.right + 1 - x, fastOpacity);
+            for (; x <= area.right; ++x)
                 if (s[4 * x] != 0)
                     kernel (d + 4 * x, s + 4 * x);
         }
@@ -70,6 +278,13 @@ void forEachStrokePixel (SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
 
     sxParallelRows (area.getHeight(), minimumRowsPerBand, rows);
 }
+
+#if ! PAINT_BLEND_AVX2
+constexpr FastRow tintRowAvx2 = nullptr, toneRowAvx2 = nullptr, multiplyRowAvx2 = nullptr;
+#endif
+
+/** The eight-pixel loop where the processor runs it (and the width is not held to baseline). */
+FastRow fastRow (FastRow loop) noexcept { return sxAvx2LoopsRun() ? loop : nullptr; }
 } // namespace
 
 void blendColor (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, float opacity, const SxRectF* box) noexcept
@@ -88,21 +303,24 @@ void blendTint (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, 
 {
     const float o = usableOpacity (opacity);
     const paintblend::SoftLightLookup sl;
-    forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s) { paintblend::tintPixel (d, s, o, sl); });
+    forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s) { paintblend::tintPixel (d, s, o, sl); },
+                        fastRow (tintRowAvx2), o);
 }
 
 void blendTone (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, float opacity, const SxRectF* box) noexcept
 {
     const float o = usableOpacity (opacity);
     const paintblend::SoftLightLookup sl;
-    forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s) { paintblend::tonePixel (d, s, o, sl); });
+    forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s) { paintblend::tonePixel (d, s, o, sl); },
+                        fastRow (toneRowAvx2), o);
 }
 
 void blendMultiply (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, float opacity, const SxRectF* box) noexcept
 {
     const float o = usableOpacity (opacity);
     const paintblend::SoftLightLookup sl;
-    forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s) { paintblend::multiplyPixel (d, s, o, sl); });
+    forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s) { paintblend::multiplyPixel (d, s, o, sl); },
+                        fastRow (multiplyRowAvx2), o);
 }
 
 void blendStrokes (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, int mode, float opacity,

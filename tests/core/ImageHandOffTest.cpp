@@ -60,6 +60,38 @@ TEST (ImageHandOff, WholeImageDrawWithTheEmptyBoxStaysInside)
     EXPECT_EQ (frameworkBytes (partial, 4, 1).a, 0);
 }
 
+TEST (ImageHandOff, DrawGivesThePlainPremultiplyForEveryAlphaAndColour)
+{
+    // Every alpha against every colour byte, in rows of 259 (the vector loop's tail
+    // too), and a region starting at an odd column.
+    constexpr int width = 259, height = 256;
+    SxImageRgbaBytes image (width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            auto* p = image.getLine (y) + 4 * x;
+            p[0] = (juce::uint8) y;
+            p[1] = (juce::uint8) x;
+            p[2] = (juce::uint8) (255 - x);
+            p[3] = (juce::uint8) (x * 7 + y);
+        }
+    for (const SxRectF region : { SxRectF(), SxRectF (3, 5, 200, 250) })
+    {
+        juce::Image target (juce::Image::ARGB, width, height, true);
+        image.drawIntoJuceImage (target, region, false);
+        const bool whole = region.isEmpty();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto* p = image.getLine (y) + 4 * x;
+                const bool inside = whole || (x >= 3 && x <= 200 && y >= 5 && y <= 250);
+                const int a = inside ? p[0] : 0;
+                const auto plain = [&] (int c) { return (juce::uint8) (inside ? (c * a + 127) >> 8 : 0); };
+                ASSERT_EQ (frameworkBytes (target, x, y), (Argb { plain (p[3]), plain (p[2]), plain (p[1]), (juce::uint8) a })) << x << "," << y;
+            }
+    }
+}
+
 TEST (ImageHandOff, FrameworkCopiesOutliveTheirSourceAndCloneTheirOwnPixels)
 {
     juce::Image framework;

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include <sched.h>
 #include <unistd.h>
 
 TEST (PlatformQueries, CpuCountIsAskedOnceAndCached)
@@ -17,7 +19,34 @@ TEST (PlatformQueries, CpuCountIsAskedOnceAndCached)
     EXPECT_EQ (asked, 1);
 
     setCpuCountSourceForTesting (nullptr);
-    EXPECT_EQ (getNumCpusCached(), juce::SystemStats::getNumCpus());
+    cpu_set_t allowed;
+    CPU_ZERO (&allowed);
+    ASSERT_EQ (sched_getaffinity (0, sizeof (allowed), &allowed), 0);
+    EXPECT_EQ (getNumCpusCached(), std::min (CPU_COUNT (&allowed), juce::SystemStats::getNumCpus()));
+}
+
+TEST (PlatformQueries, CpuCountIsWhatTheAffinityMaskAllows)
+{
+    // Pinned to one processor (as taskset or a container's CPU set would), the count is 1,
+    // so work is not split for processors the process may not use.
+    cpu_set_t before;
+    CPU_ZERO (&before);
+    ASSERT_EQ (sched_getaffinity (0, sizeof (before), &before), 0);
+    int first = 0;
+    while (! CPU_ISSET (first, &before))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO (&one);
+    CPU_SET (first, &one);
+    ASSERT_EQ (sched_setaffinity (0, sizeof (one), &one), 0);
+
+    setCpuCountSourceForTesting (nullptr); // forgets the cached count
+    const int pinned = getNumCpusCached();
+    sched_setaffinity (0, sizeof (before), &before);
+    setCpuCountSourceForTesting (nullptr);
+
+    EXPECT_EQ (pinned, 1);
+    EXPECT_EQ (getNumCpusCached(), std::min (CPU_COUNT (&before), juce::SystemStats::getNumCpus()));
 }
 
 TEST (PlatformQueries, TotalMemoryIsThePhysicalMemoryInMegabytes)

@@ -6,6 +6,7 @@
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxToneBlend.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -186,11 +187,15 @@ TEST (PaintBlendTest, FastLoopsEqualThePlainKernelsPixelForPixel)
     fillRandom (strokes, random, true);
     const SxRectF box (3.7f, 2.2f, 90.9f, 255.5f);
 
+    // The eight-pixel loops and the plain ones (a width held to baseline) both.
+    for (auto width : { SxVectorWidth::avx512, SxVectorWidth::baseline })
     for (int mode : { 0, 1, 2, 5 })
         for (float o : { 1.0f, 0.42f })
         {
+            setVectorWidthLimitForTesting (width);
             auto fast = below.clone();
             blendStrokes (*fast, strokes, mode, o, &box);
+            setVectorWidthLimitForTesting (SxVectorWidth::avx512);
 
             initBlendTables();
             for (int y = 0; y < below.height; ++y)
@@ -213,7 +218,52 @@ TEST (PaintBlendTest, FastLoopsEqualThePlainKernelsPixelForPixel)
                     }
                     const auto* got = fast->getLine (y) + 4 * x;
                     ASSERT_EQ (Pixel ({ got[0], got[1], got[2], got[3] }), expected)
-                        << "mode " << mode << " at " << x << "," << y;
+                        << "mode " << mode << " at " << x << "," << y << (width == SxVectorWidth::baseline ? " (baseline)" : "");
+                }
+        }
+}
+
+TEST (PaintBlendTest, EightPixelLoopsGiveTheKernelsBytesForEveryChannelValue)
+{
+    // Every destination byte meets every stroke byte in some channel, every stroke
+    // alpha comes up (0 too, which must leave the pixel), and rows of 259 pixels
+    // leave a tail of three for the plain loop.
+    constexpr int width = 259, height = 256;
+    SxImageRgbaBytes below (width, height), strokes (width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            auto* d = below.getLine (y) + 4 * x;
+            auto* s = strokes.getLine (y) + 4 * x;
+            const int u = x & 255;
+            d[0] = (juce::uint8) (255 - ((u * 3 + y) & 255)); d[1] = (juce::uint8) u; d[2] = (juce::uint8) y; d[3] = (juce::uint8) (u ^ y);
+            s[0] = (juce::uint8) ((u * 7 + y * 3) & 255); s[1] = (juce::uint8) y; s[2] = (juce::uint8) (255 - u); s[3] = (juce::uint8) (u * y);
+        }
+
+    for (int mode : { 1, 2, 5 })
+        for (float o : { 1.0f, 0.42f, 0.0001f })
+        {
+            auto fast = below.clone();
+            blendStrokes (*fast, strokes, mode, o);
+            const paintblend::SoftLightLookup sl;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    Pixel expected;
+                    std::copy (below.getLine (y) + 4 * x, below.getLine (y) + 4 * x + 4, expected.begin());
+                    const auto* s = strokes.getLine (y) + 4 * x;
+                    if (s[0] != 0)
+                    {
+                        if (mode == 1)
+                            paintblend::tintPixel (expected.data(), s, o, sl);
+                        else if (mode == 2)
+                            paintblend::tonePixel (expected.data(), s, o, sl);
+                        else
+                            paintblend::multiplyPixel (expected.data(), s, o, sl);
+                    }
+                    const auto* got = fast->getLine (y) + 4 * x;
+                    ASSERT_EQ (Pixel ({ got[0], got[1], got[2], got[3] }), expected)
+                        << "mode " << mode << " opacity " << o << " at " << x << "," << y;
                 }
         }
 }
