@@ -1,3 +1,4 @@
+#include "BenchContent.h"
 #include "BackgroundSlider.h"
 #include "BenchPictures.h"
 #include "BrushStack.h"
@@ -28,7 +29,7 @@
 // so there is no peer in this file. BM_BackgroundSliderThroughBrushStack
 // (BrushLayersBench.cpp) moves the same sliders over the real brush layers.
 // Pictures: photograph-like gradients with edges and noise. The content
-// container must sit beside the executable or be named by CORVELLA_CONTENT_FOLDER.
+// container is the one this build packs, or the one in CORVELLA_CONTENT_FOLDER.
 namespace
 {
 SxRef<SxImageRgbaBytes> makePhotograph (int width, int height)
@@ -38,19 +39,13 @@ SxRef<SxImageRgbaBytes> makePhotograph (int width, int height)
     return photo;
 }
 
-void useContentContainer()
-{
-    if (auto* folder = std::getenv ("CORVELLA_CONTENT_FOLDER"))
-        setContentContainerFolder (juce::File (juce::String (folder)));
-}
-
 /** The photograph, the real background effect and four stand-in layers above. */
 struct EffectStack
 {
     EffectStack (int width, int height, int effectIndex)
         : photo (makePhotograph (width, height)), callback ((float) std::max (width, height) / 1024.0f)
     {
-        useContentContainer();
+        benchcontent::useBuiltContent();
         seedSharedRandom (1);
         seedThreadRandom (1);
         manager.callback = &callback;
@@ -137,7 +132,7 @@ BENCHMARK (BM_BackgroundEffectStackRegionRender)->Args ({ 1350, 900 })->Args ({ 
 
 static void BM_BackgroundStageTextureResample (benchmark::State& state)
 {
-    useContentContainer();
+    benchcontent::useBuiltContent();
     const int w = (int) state.range (0), h = (int) state.range (1);
     benchmark::DoNotOptimize (backgroundoverlay::loadTexture ("grunge-02", w, h));
     for (auto _ : state)
@@ -167,7 +162,7 @@ BENCHMARK (BM_BackgroundStageGrain)->Apply (pictureSizes)->Args ({ 4000, 3000 })
 
 static void BM_BackgroundStagePaperRelief (benchmark::State& state)
 {
-    useContentContainer();
+    benchcontent::useBuiltContent();
     const int w = (int) state.range (0), h = (int) state.range (1);
     benchmark::DoNotOptimize (backgroundoverlay::makePaperRelief (w, h, 0, 0.4f, 0.3f, false));
     for (auto _ : state)

@@ -1,3 +1,4 @@
+#include "BenchContent.h"
 #include "AllocationCounter.h"
 #include "BackgroundSlider.h"
 #include "BenchPictures.h"
@@ -31,10 +32,10 @@
 // the background effect (black and white, with its overlay pass), an auto-paint
 // layer holding 20 strokes and a detail ellipse, a colourise layer, a paint
 // layer in Tone and a paint layer in Multiply, each paint-type layer holding 50
-// strokes across the picture. The content container must sit beside the
-// executable or be named by CORVELLA_CONTENT_FOLDER: without it the background
-// effect has no texture and skips its overlay pass, and a brush move measures
-// well below what the application pays.
+// strokes across the picture. The content container is the one this build
+// packs, or the one in CORVELLA_CONTENT_FOLDER: without one the background
+// effect has no texture and skips its overlay pass, and a brush move would
+// measure well below what the application pays.
 //   BM_PaintMouseMove: one mouse move of a diagonal drag on the top layer at the
 //     application's image scale: the live dab, the render of the touched box
 //     through the whole stack and the view's copy of it to its screen image, at
@@ -73,8 +74,7 @@ struct BrushStack
 {
     BrushStack (int width, int height, int effectIndex = 0)
     {
-        if (auto* folder = std::getenv ("CORVELLA_CONTENT_FOLDER"))
-            setContentContainerFolder (juce::File (juce::String (folder)));
+        benchcontent::useBuiltContent();
         seedSharedRandom (1);
         seedThreadRandom (1);
         shell.photo = makePhotograph (width, height);

@@ -1,3 +1,4 @@
+#include "BenchContent.h"
 #include "BenchPictures.h"
 #include "BrushStack.h"
 
@@ -38,7 +39,7 @@
 //     iteration (counter peakMB; reset per iteration through clear_refs), with
 //     the low-memory flag off (0) and on (1).
 // No other library renders this layer stack, so there is no peer in the run.
-// The content container must sit beside the executable or be named by
+// The content container is the one this build packs, or the one in
 // CORVELLA_CONTENT_FOLDER.
 namespace
 {
@@ -98,8 +99,7 @@ struct Stack
 {
     explicit Stack (bool brushLayers)
     {
-        if (auto* folder = std::getenv ("CORVELLA_CONTENT_FOLDER"))
-            setContentContainerFolder (juce::File (juce::String (folder)));
+        benchcontent::useBuiltContent();
         seedSharedRandom (1);
         shell.working = photograph (workingWidth, workingHeight);
         manager.callback = &shell;

@@ -1,3 +1,4 @@
+#include "BenchContent.h"
 #include "AllocationCounter.h"
 #include "BenchPictures.h"
 #include "DiagonalDrag.h"
@@ -77,8 +78,7 @@ static void BM_PaintMouseMoveScheduled (benchmark::State& state)
 {
     const int width = (int) state.range (0), height = (int) state.range (1), movesPerFrame = (int) state.range (3);
     const juce::ScopedJuceInitialiser_GUI gui;
-    if (auto* folder = std::getenv ("CORVELLA_CONTENT_FOLDER"))
-        setContentContainerFolder (juce::File (juce::String (folder)));
+    benchcontent::useBuiltContent();
     seedSharedRandom (1);
     seedThreadRandom (1);
 

@@ -32,9 +32,9 @@
 // Times are wall time; the CPU column is that of every thread of the process.
 // The processor count is the system's (benchmarks earlier in this binary pin
 // it to one through the test seam; this file undoes that). The content
-// container must sit beside the executable or be named by
-// CORVELLA_CONTENT_FOLDER (build/bench/app), else the benchmark refuses to run:
-// without it the background effect would skip its texture.
+// container is the one this build packs, or the one in CORVELLA_CONTENT_FOLDER;
+// without one the benchmark refuses to run: the background effect would skip
+// its texture.
 // No other library does this job, so there is no peer here; the JPEG encoder's
 // own pair is in ImageFilesBench.cpp and DocumentPipelineBench.cpp.
 //
@@ -45,6 +45,7 @@
 // photograph-sized blocks from stage to stage; what it keeps at the end goes
 // back to the system, so every save starts with fresh pages, which the kernel
 // zeroes on first touch.
+#include "BenchContent.h"
 #include "AllocationCounter.h"
 #include "BenchPictures.h"
 #include "BrushStack.h"
@@ -138,8 +139,7 @@ struct Session
         ::setenv ("XDG_DATA_HOME", folder.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
         // As a headless batch run: nothing here opens a display.
         ::setenv ("DISPLAY", "none", 1);
-        if (auto* content = std::getenv ("CORVELLA_CONTENT_FOLDER"))
-            setContentContainerFolder (juce::File (juce::String (content)));
+        benchcontent::useBuiltContent();
         if (! getContentContainerFile().existsAsFile())
         {
             error = "no content container: set CORVELLA_CONTENT_FOLDER to the folder of CorvellaPro.bin";
