@@ -43,7 +43,7 @@ GenericAppComponent* GenericAppComponent::get() { return theMainComponent; }
 
 GenericAppComponent::GenericAppComponent()
     : fileChoosers (std::make_unique<NativeFileChoosers>()),
-      imageDocument (std::make_unique<ImageDocument> (*this))
+      imageDocument (std::make_unique<ImageDocument> (makeDocumentHost()))
 {
     theMainComponent = this;
     setLookAndFeel (&componentLookAndFeel);
@@ -173,7 +173,7 @@ int GenericAppComponent::runBatchRender()
 {
     // The batch renders once, synchronously, at full resolution: threaded renders would only compete.
     threadedRenderSuppressed = true;
-    ComponentBatchDocument batchDocument (*this);
+    ComponentBatchDocument batchDocument (getImageDocument(), [this] { return renderHiRes (true); });
     // In a window, "Saving..." stands over the picture being saved rather than
     // the photograph it started from; without one, nobody would see that render.
     batchDocument.onOpened = [this] { if (isShowing()) renderAll(); };
@@ -418,10 +418,33 @@ void GenericAppComponent::buildUserInterface()
         return;
     links.productsPageUrl = productconfig::productsUrl;
     layout = std::make_unique<MainLayout> (*this);
-    sidePanels = std::make_unique<SidePanels> (*this, *layout);
-    cropFlow = std::make_unique<CropFlow> (*this);
-    topBar = std::make_unique<TopBar> (*this);
-    preferences = std::make_unique<PreferencesPanel> (*this);
+    sidePanels = std::make_unique<SidePanels> (SidePanels::Host {
+        *this,
+        [this]() -> SettingsStore& { return getUserSettings(); },
+        [this] { return areControlsEnabled(); },
+        [this] { return getDocument(); },
+        [this] { return getLayerManager(); },
+        [this] { return currentTool; },
+        [this] (SxTool* tool) { setActiveTool (tool, false); },
+        [this] { return busyRendering; },
+    }, *layout);
+    cropFlow = std::make_unique<CropFlow> (CropFlow::Host {
+        *this,
+        *this,
+        overlays,
+        [this] { return getOriginalImage(); },
+        [this] { return isQuitRequested(); },
+        [this] { stopStyleThumbnails(); },
+        [this] (SxRef<SxImageRgbaBytes> cropped) { replaceOriginalAfterCrop (std::move (cropped)); },
+    });
+    topBar = std::make_unique<TopBar> (TopBar::Host {
+        *this,
+        [this] { return supportsProjects() && ! isHostMode (1); },
+        [this] { getPhoto(); },
+        [this] { openProjectDialog(); },
+        [this] (int timerId, int delayMs) { startTimer (timerId, delayMs); },
+    });
+    preferences = std::make_unique<PreferencesPanel> (*this, overlays);
     commands = std::make_unique<MainCommands> (*this);
     layout->build (describeLayerGroups());
     buildOnlineServices();
@@ -563,7 +586,7 @@ void GenericAppComponent::togglePanels()
 
 void GenericAppComponent::showAboutBox()
 {
-    AboutBox::show (*this);
+    AboutBox::show (*this, getAppName());
 }
 
 void GenericAppComponent::showPreferences()

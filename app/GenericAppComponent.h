@@ -525,6 +525,12 @@ public:
     bool useImageLocation = true;
     bool batchMode = false;
     juce::String batchInputPath, batchOutputPath;
+    /** Nobody is at the screen to answer a question: a batch run, a run whose
+        renders are suppressed, or a host replaying recorded settings. */
+    bool runsUnattended() const noexcept
+    {
+        return batchMode || threadedRenderSuppressed || handOverActionDataLength != 0;
+    }
     SxTool* currentTool = nullptr;
 
     /** Set when start-up found that the run cannot go on: the application ends
@@ -583,6 +589,8 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<FileChoosers> fileChoosers;
     std::unique_ptr<ImageDocument> imageDocument;
+    /** This component as the image document's opener and saver see it. */
+    std::unique_ptr<DocumentHost> makeDocumentHost();
     // The alert deletes itself once a button has closed it; until then this
     // component deletes it when it goes.
     juce::Component::SafePointer<juce::Component> quitPrompt;

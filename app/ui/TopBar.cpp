@@ -1,8 +1,6 @@
 #include "app/ui/TopBar.h"
 
-#include "app/GenericAppComponent.h"
-
-TopBar::TopBar (GenericAppComponent& mainComponent) : owner (mainComponent) {}
+TopBar::TopBar (Host h) : host (std::move (h)) {}
 
 TopBar::~TopBar()
 {
@@ -12,7 +10,7 @@ TopBar::~TopBar()
 
 bool TopBar::handleClick (juce::Component& button)
 {
-    if (! owner.supportsProjects() || owner.isHostMode (1))
+    if (! host.opensMenus())
         return false;
     const auto name = button.getName();
     if (name == "getPhotoButton")
@@ -46,12 +44,12 @@ void TopBar::popoverItemChosen (SxPopoverComboBox* box, int index)
     if (name == "openProjectImageComboBox")
     {
         if (index == 0)
-            owner.getPhoto();
+            host.openImage();
         else
-            owner.openProjectDialog();
+            host.openProject();
     }
     else if (name == "saveProjectImageComboBox")
-        owner.startTimer (index == 0 ? saveImageTimer : saveProjectTimer, saveDelayMs);
+        host.startTimer (index == 0 ? saveImageTimer : saveProjectTimer, saveDelayMs);
 }
 
 void TopBar::popoverDismissed (SxPopoverComboBox* box)
@@ -76,7 +74,7 @@ void TopBar::setTooltips()
         { "leftArrowButton", "Click to hide/show layers and settings" },
     };
     for (const auto& [name, tip] : tips)
-        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (owner.findChildWithID (name)))
+        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (host.window.findChildWithID (name)))
             client->setTooltip (tip);
 }
 

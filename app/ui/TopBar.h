@@ -3,9 +3,8 @@
 #include "kit/KitClock.h"
 #include "kit/selectors/SxPopoverComboBox.h"
 
+#include <functional>
 #include <memory>
-
-class GenericAppComponent;
 
 /** What the top bar's file buttons do in a run that handles projects: each
     opens a small menu (open an image or a project; save the image or the
@@ -15,7 +14,19 @@ class GenericAppComponent;
 class TopBar : public SxPopoverComboBoxCallback
 {
 public:
-    explicit TopBar (GenericAppComponent& owner);
+    /** What the top bar needs of the main component. */
+    struct Host
+    {
+        /** Where the top bar's buttons are found by their IDs (the main component). */
+        juce::Component& window;
+        /** Whether the file buttons open their menus: a run that handles projects, outside a host. */
+        std::function<bool()> opensMenus;
+        std::function<void()> openImage, openProject;
+        /** Starts one of the main component's timers (saveImageTimer, saveProjectTimer). */
+        std::function<void (int timerId, int delayMs)> startTimer;
+    };
+
+    explicit TopBar (Host host);
     ~TopBar();
 
     /** Handles a click on "getPhotoButton" or "savePhotoButton" with a menu; false
@@ -40,7 +51,7 @@ public:
 private:
     void showMenu (const juce::String& name, juce::Component& anchor, const juce::StringArray& items);
 
-    GenericAppComponent& owner;
+    Host host;
     std::unique_ptr<SxPopoverComboBox> menu;
     /** A menu that ended inside its own report goes once messages run. */
     std::unique_ptr<SxPopoverComboBox> finishedMenu;
