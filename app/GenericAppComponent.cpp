@@ -446,9 +446,64 @@ void GenericAppComponent::buildUserInterface()
     });
     preferences = std::make_unique<PreferencesPanel> (*this, overlays);
     commands = std::make_unique<MainCommands> (*this);
+    setButtonActions();
     layout->build (describeLayerGroups());
     buildOnlineServices();
     startNews();
+}
+
+void GenericAppComponent::setButtonActions()
+{
+    auto& actions = layout->actions;
+    // The file buttons open the top bar's menus where the run has them.
+    actions.getPhoto = [this] (juce::Component& button)
+    {
+        if (topBar == nullptr || ! topBar->handleOpenClick (button))
+            getPhoto();
+    };
+    actions.savePhoto = [this] (juce::Component& button)
+    {
+        if (topBar == nullptr || ! topBar->handleSaveClick (button))
+            saveImage();
+    };
+    actions.crop = [this] (juce::Component&)
+    {
+        if (cropFlow != nullptr)
+            cropFlow->start();
+    };
+    actions.undo = [this] (juce::Component&) { undoEffect(); };
+    actions.redo = [this] (juce::Component&) { redoEffect(); };
+    actions.info = [this] (juce::Component&) { showInfo(); };
+    actions.products = [this] (juce::Component&) { openProductsPage(); };
+    actions.news = [this] (juce::Component& button)
+    {
+        if (onlineServices != nullptr)
+            onlineServices->newsButtonClicked (&button);
+    };
+    actions.hidePanel = [this] (juce::Component&)
+    {
+        if (sidePanels != nullptr)
+            sidePanels->hidePanel();
+    };
+    actions.showPanel = [this] (juce::Component&)
+    {
+        if (sidePanels != nullptr)
+            sidePanels->showPanel();
+    };
+    actions.randomizeEffect = [this] (juce::Component&)
+    {
+        if (layout != nullptr && layout->styleBrowser != nullptr)
+            if (auto* randomize = layout->styleBrowser->getRandomizeButton())
+                layout->styleBrowser->buttonClicked (randomize);
+    };
+}
+
+void GenericAppComponent::showInfo()
+{
+    if (hasStartupTips())
+        showTipsWizard();
+    else
+        openInfoLink();
 }
 
 void GenericAppComponent::buildOnlineServices()
@@ -652,49 +707,13 @@ void GenericAppComponent::controlChanged (juce::Component* control)
     if (control == nullptr)
         return;
     const auto name = control->getName();
-    if ((name == "getPhotoButton" || name == "savePhotoButton") && topBar != nullptr && topBar->handleClick (*control))
-        return;
-    if (name == "cropButton")
-    {
-        if (cropFlow != nullptr)
-            cropFlow->start();
-        return;
-    }
-    if (name == "getPhotoButton")
-        getPhoto();
-    else if (name == "savePhotoButton")
-        saveImage();
-    else if (name == "arrowRightButton" && sidePanels != nullptr)
-        sidePanels->hidePanel();
-    else if (name == "leftArrowButton" && sidePanels != nullptr)
-        sidePanels->showPanel();
-    else if ((name == "cancelPreferenceButton" || name == "savePreferenceDoneButton") && preferences != nullptr)
+    if ((name == "cancelPreferenceButton" || name == "savePreferenceDoneButton") && preferences != nullptr)
         preferences->close();
     else if (name == "originalButton")
     {
         if (originalImage != nullptr && originalImage->width > 0 && originalImage->height > 0)
             if (auto* button = dynamic_cast<SxMainMenuButton*> (control))
                 showOriginal (button->pressed && button->isMouseButtonDown());
-    }
-    else if (name == "undoButton")
-        undoEffect();
-    else if (name == "redoButton")
-        redoEffect();
-    else if (name == "infoButton")
-    {
-        if (hasStartupTips())
-            showTipsWizard();
-        else
-            openInfoLink();
-    }
-    else if (name == "productsButton")
-        openProductsPage();
-    else if (name == "newsButton" && onlineServices != nullptr)
-        onlineServices->newsButtonClicked (control);
-    else if (name == "randomizeEffectButton" && layout != nullptr && layout->styleBrowser != nullptr)
-    {
-        if (auto* randomize = layout->styleBrowser->getRandomizeButton())
-            layout->styleBrowser->buttonClicked (randomize);
     }
 
     if (! isHostMode (1))

@@ -67,7 +67,6 @@ class GenericAppComponent : public juce::Component,
                             public PresetManagerCallback,
                             public ColorHistoryAddon,
                             public KitMultiTimer,
-                            public juce::Button::Listener,
                             public juce::FileDragAndDropTarget,
                             public SxControlChangedCallback,
                             public juce::ComponentListener,
@@ -276,8 +275,13 @@ public:
     virtual bool requestQuit();
 
     /** Dispatch of the main component's widgets by name. */
+    /** What the kit reports to the main component: the original button's
+        press and release, the preferences panel's Done and Cancel, and the
+        quit question's answers. The window's own buttons run the actions set
+        where they are made (setButtonActions). */
     void controlChanged (juce::Component* control) override;
-    void buttonClicked (juce::Button* button) override { controlChanged (button); }
+    /** The info button: the start-up tips where the product has them, else its info page. */
+    void showInfo();
 
     /** Names of the widgets enableControls and disableControls switch. */
     static const juce::StringArray& topBarControlNames();
@@ -568,6 +572,8 @@ private:
     void stepEffectHistory (bool forward);
     juce::Component* findNamed (const juce::String& name) const;
     void buildOnlineServices();
+    /** Gives the layout what each of the window's buttons does. */
+    void setButtonActions();
     void setTopBarControlsEnabled (bool enabled);
     /** The host's quit alert was answered without quitting. */
     void forgetQuitPrompt();

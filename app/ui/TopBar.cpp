@@ -8,17 +8,19 @@ TopBar::~TopBar()
     finishedMenu.reset();
 }
 
-bool TopBar::handleClick (juce::Component& button)
+bool TopBar::handleOpenClick (juce::Component& button)
 {
     if (! host.opensMenus())
         return false;
-    const auto name = button.getName();
-    if (name == "getPhotoButton")
-        showMenu ("openProjectImageComboBox", button, { "Open Image", "Open Project" });
-    else if (name == "savePhotoButton")
-        showMenu ("saveProjectImageComboBox", button, { "Save Image", "Save Project" });
-    else
+    showMenu ("openProjectImageComboBox", button, { "Open Image", "Open Project" });
+    return true;
+}
+
+bool TopBar::handleSaveClick (juce::Component& button)
+{
+    if (! host.opensMenus())
         return false;
+    showMenu ("saveProjectImageComboBox", button, { "Save Image", "Save Project" });
     return true;
 }
 

@@ -29,9 +29,11 @@ public:
     explicit TopBar (Host host);
     ~TopBar();
 
-    /** Handles a click on "getPhotoButton" or "savePhotoButton" with a menu; false
-        when the main component's plain handling applies. */
-    bool handleClick (juce::Component& button);
+    /** A click on the open ("getPhotoButton") or the save ("savePhotoButton")
+        button opens its menu under the button; false when the main component's
+        plain handling applies. */
+    bool handleOpenClick (juce::Component& button);
+    bool handleSaveClick (juce::Component& button);
 
     void popoverItemChosen (SxPopoverComboBox* box, int index) override;
     void popoverDismissed (SxPopoverComboBox* box) override;

@@ -131,7 +131,7 @@ TEST_F (WindowFixture, TheChosenPhotoOpensAndIsRememberedAndACancelKeepsTheOldPa
 
     // The photo button offers images and projects; "Open Image" asks for a photo.
     script->answers.add (photo.getFullPathName());
-    main->controlChanged (widget ("getPhotoButton"));
+    apptest::click (widget ("getPhotoButton"));
     auto* menu = main->getTopBar()->getOpenMenu();
     ASSERT_NE (menu, nullptr);
     menu->buttonClicked (menu->getItemButton (0));
