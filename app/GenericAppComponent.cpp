@@ -595,7 +595,8 @@ void GenericAppComponent::resized()
 
 void GenericAppComponent::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
 {
-    if (layout != nullptr && wasResized && component.getName() == "effectControlComponent")
+    // The right-hand panel is the one component this listens to.
+    if (layout != nullptr && wasResized && &component == layout->outerPanel)
         layout->layoutSplit (false);
 }
 
