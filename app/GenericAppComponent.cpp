@@ -20,6 +20,7 @@
 #include "platform/SpecialFolders.h"
 #include "app/styles/MainComponentStyles.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
+#include "kit/buttons/SxCaptionImageButton.h"
 #include "kit/buttons/SxMainMenuButton.h"
 #include "kit/layout/SxBounds.h"
 #include "layers/stack/Layer.h"
@@ -680,7 +681,26 @@ bool GenericAppComponent::requestQuit()
     if (quitPrompt == nullptr)
     {
         auto* prompt = new SxPluginAlertComponent ("pluginQuitAlert", "Quit or Apply?",
-                                                   "Plugin is active, would you like to Quit or Apply?", this);
+                                                   "Plugin is active, would you like to Quit or Apply?", &quitAnswers);
+        // The alert reports its Apply and Quit buttons, or itself for Cancel.
+        quitAnswers.answered = [this, prompt] (juce::Component* answer)
+        {
+            if (answer == nullptr || ! isHostMode (1))
+                return;
+            if (answer == prompt->applyButton.get())
+            {
+                // Whether or not the picture goes back, the window must stay closable.
+                forgetQuitPrompt();
+                saveImage();
+            }
+            else if (answer == prompt->quitButton.get())
+            {
+                hideOverlay (quitPrompt.getComponent());
+                GenericApplication::quitProgram();
+            }
+            else if (answer == prompt || answer == prompt->cancelButton.get())
+                forgetQuitPrompt();
+        };
         quitPrompt = prompt;
         addAndMakeVisible (*prompt);
         prompt->setBounds (getLocalBounds());
@@ -716,22 +736,6 @@ void GenericAppComponent::controlChanged (juce::Component* control)
             if (auto* button = dynamic_cast<SxMainMenuButton*> (control))
                 showOriginal (button->pressed && button->isMouseButtonDown());
     }
-
-    if (! isHostMode (1))
-        return;
-    if (name == "pluginQuitAlertApplyButton")
-    {
-        // Whether or not the picture goes back, the window must stay closable.
-        forgetQuitPrompt();
-        saveImage();
-    }
-    else if (name == "pluginQuitAlertQuitButton")
-    {
-        hideOverlay (quitPrompt.getComponent());
-        GenericApplication::quitProgram();
-    }
-    else if (name == "pluginQuitAlertCancelButton" || name == "pluginQuitAlert")
-        forgetQuitPrompt();
 }
 
 //==============================================================================

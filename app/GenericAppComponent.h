@@ -276,9 +276,9 @@ public:
 
     /** Dispatch of the main component's widgets by name. */
     /** What the kit reports to the main component: the original button's
-        press and release, the preferences panel's Done and Cancel, and the
-        quit question's answers. The window's own buttons run the actions set
-        where they are made (setButtonActions). */
+        press and release, and the preferences panel's Done and Cancel. The
+        window's own buttons run the actions set where they are made
+        (setButtonActions), the quit question reports to quitAnswers. */
     void controlChanged (juce::Component* control) override;
     /** The info button: the start-up tips where the product has them, else its info page. */
     void showInfo();
@@ -597,6 +597,17 @@ private:
     std::unique_ptr<ImageDocument> imageDocument;
     /** This component as the image document's opener and saver see it. */
     std::unique_ptr<DocumentHost> makeDocumentHost();
+    /** Where the quit question reports its answers; requestQuit sets what they do. */
+    struct QuitAnswers final : SxControlChangedCallback
+    {
+        std::function<void (juce::Component* answer)> answered;
+        void controlChanged (juce::Component* answer) override
+        {
+            if (answered != nullptr)
+                answered (answer);
+        }
+    };
+    QuitAnswers quitAnswers;
     // The alert deletes itself once a button has closed it; until then this
     // component deletes it when it goes.
     juce::Component::SafePointer<juce::Component> quitPrompt;
