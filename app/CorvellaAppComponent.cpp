@@ -49,16 +49,6 @@ void CorvellaAppComponent::showStartupTips()
     openTipsWizard (false);
 }
 
-void CorvellaAppComponent::controlChanged (juce::Component* control)
-{
-    if (control != nullptr && control->getName() == "infoButton")
-    {
-        showTipsWizard();
-        return;
-    }
-    GenericAppComponentLayers::controlChanged (control);
-}
-
 void CorvellaAppComponent::createLayers()
 {
     registerLayerType (std::make_unique<CorvellaBaseEffect>(), false);

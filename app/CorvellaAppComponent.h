@@ -39,9 +39,6 @@ public:
     /** The base's, then the tips unless switched off. */
     void showStartupTips() override;
 
-    /** "infoButton" shows the tips; everything else goes to the base. */
-    void controlChanged (juce::Component* control) override;
-
     /** The background effect as a type only; paint, colourise and auto-paint in the one group. */
     void createLayers();
 

@@ -20,6 +20,7 @@
 #include "platform/SpecialFolders.h"
 #include "app/styles/MainComponentStyles.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
+#include "kit/buttons/SxCaptionImageButton.h"
 #include "kit/buttons/SxMainMenuButton.h"
 #include "kit/layout/SxBounds.h"
 #include "layers/stack/Layer.h"
@@ -43,7 +44,7 @@ GenericAppComponent* GenericAppComponent::get() { return theMainComponent; }
 
 GenericAppComponent::GenericAppComponent()
     : fileChoosers (std::make_unique<NativeFileChoosers>()),
-      imageDocument (std::make_unique<ImageDocument> (*this))
+      imageDocument (std::make_unique<ImageDocument> (makeDocumentHost()))
 {
     theMainComponent = this;
     setLookAndFeel (&componentLookAndFeel);
@@ -173,7 +174,7 @@ int GenericAppComponent::runBatchRender()
 {
     // The batch renders once, synchronously, at full resolution: threaded renders would only compete.
     threadedRenderSuppressed = true;
-    ComponentBatchDocument batchDocument (*this);
+    ComponentBatchDocument batchDocument (getImageDocument(), [this] { return renderHiRes (true); });
     // In a window, "Saving..." stands over the picture being saved rather than
     // the photograph it started from; without one, nobody would see that render.
     batchDocument.onOpened = [this] { if (isShowing()) renderAll(); };
@@ -418,14 +419,92 @@ void GenericAppComponent::buildUserInterface()
         return;
     links.productsPageUrl = productconfig::productsUrl;
     layout = std::make_unique<MainLayout> (*this);
-    sidePanels = std::make_unique<SidePanels> (*this, *layout);
-    cropFlow = std::make_unique<CropFlow> (*this);
-    topBar = std::make_unique<TopBar> (*this);
-    preferences = std::make_unique<PreferencesPanel> (*this);
+    sidePanels = std::make_unique<SidePanels> (SidePanels::Host {
+        *this,
+        [this]() -> SettingsStore& { return getUserSettings(); },
+        [this] { return areControlsEnabled(); },
+        [this] { return getDocument(); },
+        [this] { return getLayerManager(); },
+        [this] { return currentTool; },
+        [this] (SxTool* tool) { setActiveTool (tool, false); },
+        [this] { return busyRendering; },
+    }, *layout);
+    cropFlow = std::make_unique<CropFlow> (CropFlow::Host {
+        *this,
+        *this,
+        overlays,
+        [this] { return getOriginalImage(); },
+        [this] { return isQuitRequested(); },
+        [this] { stopStyleThumbnails(); },
+        [this] (SxRef<SxImageRgbaBytes> cropped) { replaceOriginalAfterCrop (std::move (cropped)); },
+    });
+    topBar = std::make_unique<TopBar> (TopBar::Host {
+        *this,
+        [this] { return supportsProjects() && ! isHostMode (1); },
+        [this] { getPhoto(); },
+        [this] { openProjectDialog(); },
+        [this] (int timerId, int delayMs) { startTimer (timerId, delayMs); },
+    });
+    preferences = std::make_unique<PreferencesPanel> (*this, overlays);
     commands = std::make_unique<MainCommands> (*this);
+    setButtonActions();
     layout->build (describeLayerGroups());
     buildOnlineServices();
     startNews();
+}
+
+void GenericAppComponent::setButtonActions()
+{
+    auto& actions = layout->actions;
+    // The file buttons open the top bar's menus where the run has them.
+    actions.getPhoto = [this] (juce::Component& button)
+    {
+        if (topBar == nullptr || ! topBar->handleOpenClick (button))
+            getPhoto();
+    };
+    actions.savePhoto = [this] (juce::Component& button)
+    {
+        if (topBar == nullptr || ! topBar->handleSaveClick (button))
+            saveImage();
+    };
+    actions.crop = [this] (juce::Component&)
+    {
+        if (cropFlow != nullptr)
+            cropFlow->start();
+    };
+    actions.undo = [this] (juce::Component&) { undoEffect(); };
+    actions.redo = [this] (juce::Component&) { redoEffect(); };
+    actions.info = [this] (juce::Component&) { showInfo(); };
+    actions.products = [this] (juce::Component&) { openProductsPage(); };
+    actions.news = [this] (juce::Component& button)
+    {
+        if (onlineServices != nullptr)
+            onlineServices->newsButtonClicked (&button);
+    };
+    actions.hidePanel = [this] (juce::Component&)
+    {
+        if (sidePanels != nullptr)
+            sidePanels->hidePanel();
+    };
+    actions.showPanel = [this] (juce::Component&)
+    {
+        if (sidePanels != nullptr)
+            sidePanels->showPanel();
+    };
+    actions.randomizeEffect = [this] (juce::Component&)
+    {
+        if (layout != nullptr && layout->styleBrowser != nullptr)
+            if (auto* randomize = layout->styleBrowser->getRandomizeButton())
+                layout->styleBrowser->buttonClicked (randomize);
+    };
+}
+
+void GenericAppComponent::showInfo()
+{
+    if (hasStartupTips())
+        showTipsWizard();
+    else
+        openInfoLink();
 }
 
 void GenericAppComponent::buildOnlineServices()
@@ -517,7 +596,8 @@ void GenericAppComponent::resized()
 
 void GenericAppComponent::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
 {
-    if (layout != nullptr && wasResized && component.getName() == "effectControlComponent")
+    // The right-hand panel is the one component this listens to.
+    if (layout != nullptr && wasResized && &component == layout->outerPanel)
         layout->layoutSplit (false);
 }
 
@@ -563,7 +643,7 @@ void GenericAppComponent::togglePanels()
 
 void GenericAppComponent::showAboutBox()
 {
-    AboutBox::show (*this);
+    AboutBox::show (*this, getAppName());
 }
 
 void GenericAppComponent::showPreferences()
@@ -601,7 +681,26 @@ bool GenericAppComponent::requestQuit()
     if (quitPrompt == nullptr)
     {
         auto* prompt = new SxPluginAlertComponent ("pluginQuitAlert", "Quit or Apply?",
-                                                   "Plugin is active, would you like to Quit or Apply?", this);
+                                                   "Plugin is active, would you like to Quit or Apply?", &quitAnswers);
+        // The alert reports its Apply and Quit buttons, or itself for Cancel.
+        quitAnswers.answered = [this, prompt] (juce::Component* answer)
+        {
+            if (answer == nullptr || ! isHostMode (1))
+                return;
+            if (answer == prompt->applyButton.get())
+            {
+                // Whether or not the picture goes back, the window must stay closable.
+                forgetQuitPrompt();
+                saveImage();
+            }
+            else if (answer == prompt->quitButton.get())
+            {
+                hideOverlay (quitPrompt.getComponent());
+                GenericApplication::quitProgram();
+            }
+            else if (answer == prompt || answer == prompt->cancelButton.get())
+                forgetQuitPrompt();
+        };
         quitPrompt = prompt;
         addAndMakeVisible (*prompt);
         prompt->setBounds (getLocalBounds());
@@ -629,23 +728,7 @@ void GenericAppComponent::controlChanged (juce::Component* control)
     if (control == nullptr)
         return;
     const auto name = control->getName();
-    if ((name == "getPhotoButton" || name == "savePhotoButton") && topBar != nullptr && topBar->handleClick (*control))
-        return;
-    if (name == "cropButton")
-    {
-        if (cropFlow != nullptr)
-            cropFlow->start();
-        return;
-    }
-    if (name == "getPhotoButton")
-        getPhoto();
-    else if (name == "savePhotoButton")
-        saveImage();
-    else if (name == "arrowRightButton" && sidePanels != nullptr)
-        sidePanels->hidePanel();
-    else if (name == "leftArrowButton" && sidePanels != nullptr)
-        sidePanels->showPanel();
-    else if ((name == "cancelPreferenceButton" || name == "savePreferenceDoneButton") && preferences != nullptr)
+    if ((name == "cancelPreferenceButton" || name == "savePreferenceDoneButton") && preferences != nullptr)
         preferences->close();
     else if (name == "originalButton")
     {
@@ -653,42 +736,6 @@ void GenericAppComponent::controlChanged (juce::Component* control)
             if (auto* button = dynamic_cast<SxMainMenuButton*> (control))
                 showOriginal (button->pressed && button->isMouseButtonDown());
     }
-    else if (name == "undoButton")
-        undoEffect();
-    else if (name == "redoButton")
-        redoEffect();
-    else if (name == "infoButton")
-    {
-        if (hasStartupTips())
-            showTipsWizard();
-        else
-            openInfoLink();
-    }
-    else if (name == "productsButton")
-        openProductsPage();
-    else if (name == "newsButton" && onlineServices != nullptr)
-        onlineServices->newsButtonClicked (control);
-    else if (name == "randomizeEffectButton" && layout != nullptr && layout->styleBrowser != nullptr)
-    {
-        if (auto* randomize = layout->styleBrowser->getRandomizeButton())
-            layout->styleBrowser->buttonClicked (randomize);
-    }
-
-    if (! isHostMode (1))
-        return;
-    if (name == "pluginQuitAlertApplyButton")
-    {
-        // Whether or not the picture goes back, the window must stay closable.
-        forgetQuitPrompt();
-        saveImage();
-    }
-    else if (name == "pluginQuitAlertQuitButton")
-    {
-        hideOverlay (quitPrompt.getComponent());
-        GenericApplication::quitProgram();
-    }
-    else if (name == "pluginQuitAlertCancelButton" || name == "pluginQuitAlert")
-        forgetQuitPrompt();
 }
 
 //==============================================================================

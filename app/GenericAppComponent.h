@@ -67,7 +67,6 @@ class GenericAppComponent : public juce::Component,
                             public PresetManagerCallback,
                             public ColorHistoryAddon,
                             public KitMultiTimer,
-                            public juce::Button::Listener,
                             public juce::FileDragAndDropTarget,
                             public SxControlChangedCallback,
                             public juce::ComponentListener,
@@ -276,8 +275,13 @@ public:
     virtual bool requestQuit();
 
     /** Dispatch of the main component's widgets by name. */
+    /** What the kit reports to the main component: the original button's
+        press and release, and the preferences panel's Done and Cancel. The
+        window's own buttons run the actions set where they are made
+        (setButtonActions), the quit question reports to quitAnswers. */
     void controlChanged (juce::Component* control) override;
-    void buttonClicked (juce::Button* button) override { controlChanged (button); }
+    /** The info button: the start-up tips where the product has them, else its info page. */
+    void showInfo();
 
     /** Names of the widgets enableControls and disableControls switch. */
     static const juce::StringArray& topBarControlNames();
@@ -525,6 +529,12 @@ public:
     bool useImageLocation = true;
     bool batchMode = false;
     juce::String batchInputPath, batchOutputPath;
+    /** Nobody is at the screen to answer a question: a batch run, a run whose
+        renders are suppressed, or a host replaying recorded settings. */
+    bool runsUnattended() const noexcept
+    {
+        return batchMode || threadedRenderSuppressed || handOverActionDataLength != 0;
+    }
     SxTool* currentTool = nullptr;
 
     /** Set when start-up found that the run cannot go on: the application ends
@@ -562,6 +572,8 @@ private:
     void stepEffectHistory (bool forward);
     juce::Component* findNamed (const juce::String& name) const;
     void buildOnlineServices();
+    /** Gives the layout what each of the window's buttons does. */
+    void setButtonActions();
     void setTopBarControlsEnabled (bool enabled);
     /** The host's quit alert was answered without quitting. */
     void forgetQuitPrompt();
@@ -583,6 +595,19 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<FileChoosers> fileChoosers;
     std::unique_ptr<ImageDocument> imageDocument;
+    /** This component as the image document's opener and saver see it. */
+    std::unique_ptr<DocumentHost> makeDocumentHost();
+    /** Where the quit question reports its answers; requestQuit sets what they do. */
+    struct QuitAnswers final : SxControlChangedCallback
+    {
+        std::function<void (juce::Component* answer)> answered;
+        void controlChanged (juce::Component* answer) override
+        {
+            if (answered != nullptr)
+                answered (answer);
+        }
+    };
+    QuitAnswers quitAnswers;
     // The alert deletes itself once a button has closed it; until then this
     // component deletes it when it goes.
     juce::Component::SafePointer<juce::Component> quitPrompt;

@@ -98,7 +98,7 @@ void GenericApplication::initialise (const juce::String&)
     // Reports of earlier runs are offered once the start is done and no other
     // window waits for an answer.
     auto crashSettings = CrashReportOffer::productSettings (mainComponent->getAppName(), sendCrashReport);
-    if (CrashReportPrompt::shouldOffer (*mainComponent, crashSettings))
+    if (CrashReportPrompt::shouldOffer (mainComponent->runsUnattended(), crashSettings))
     {
         crashReports = std::make_unique<CrashReportPrompt> (std::move (crashSettings));
         crashReports->start();

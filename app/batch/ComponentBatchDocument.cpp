@@ -1,28 +1,27 @@
 #include "app/batch/ComponentBatchDocument.h"
 
-#include "app/GenericAppComponent.h"
 #include "app/document/ImageDocument.h"
 #include "core/imageformats/ImageMetadata.h"
 
-ComponentBatchDocument::ComponentBatchDocument (GenericAppComponent& c) : component (c) {}
+ComponentBatchDocument::ComponentBatchDocument (ImageDocument& d, FullRender r) : document (d), fullRender (std::move (r)) {}
 
 juce::Result ComponentBatchDocument::openForBatch (const juce::File& input)
 {
     // The view is fitted as it is built; nothing waits for the window to settle.
-    auto opened = component.getImageDocument().getOpener().openImage (input.getFullPathName(), false);
+    auto opened = document.getOpener().openImage (input.getFullPathName(), false);
     if (opened && onOpened)
         onOpened();
     return opened;
 }
 
-SxRef<SxImageRgbaBytes> ComponentBatchDocument::renderFullResolution() { return component.renderHiRes (true); }
+SxRef<SxImageRgbaBytes> ComponentBatchDocument::renderFullResolution() { return fullRender(); }
 
 juce::Result ComponentBatchDocument::writeImage (SxImageRgbaBytes& render, const juce::File& target)
 {
-    return ImageSaver::writePicture (target, render, component.getImageDocument().getPicture().metadata);
+    return ImageSaver::writePicture (target, render, document.getPicture().metadata);
 }
 
 int ComponentBatchDocument::getResolutionDpi() const
 {
-    return imagemetadata::wholeDpi (component.getImageDocument().getPicture().metadata.resolutionX);
+    return imagemetadata::wholeDpi (document.getPicture().metadata.resolutionX);
 }

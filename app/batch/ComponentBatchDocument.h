@@ -2,7 +2,9 @@
 
 #include "app/batch/BatchDocument.h"
 
-class GenericAppComponent;
+#include <functional>
+
+class ImageDocument;
 
 /** The main component's side of a batch run: its image opener without the
     questions, its full-resolution render and the image writer, with the
@@ -10,7 +12,10 @@ class GenericAppComponent;
 class ComponentBatchDocument final : public BatchDocument
 {
 public:
-    explicit ComponentBatchDocument (GenericAppComponent& component);
+    /** The whole stack at the open photograph's size (null when it could not be made). */
+    using FullRender = std::function<SxRef<SxImageRgbaBytes>()>;
+
+    ComponentBatchDocument (ImageDocument& document, FullRender render);
 
     juce::Result openForBatch (const juce::File& input) override;
     SxRef<SxImageRgbaBytes> renderFullResolution() override;
@@ -21,7 +26,8 @@ public:
     std::function<void()> onOpened;
 
 private:
-    GenericAppComponent& component;
+    ImageDocument& document;
+    FullRender fullRender;
 
     JUCE_DECLARE_NON_COPYABLE (ComponentBatchDocument)
 };

@@ -1,16 +1,13 @@
 #include "app/crash/CrashReportPrompt.h"
 
-#include "app/GenericAppComponent.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 CrashReportPrompt::CrashReportPrompt (CrashReportOffer::Settings settings) : offer (std::move (settings)) {}
 
 CrashReportPrompt::~CrashReportPrompt() { stopTimer(); }
 
-bool CrashReportPrompt::shouldOffer (const GenericAppComponent& main, const CrashReportOffer::Settings& settings)
+bool CrashReportPrompt::shouldOffer (bool unattended, const CrashReportOffer::Settings& settings)
 {
-    const bool unattended = main.batchMode || main.threadedRenderSuppressed || main.handOverActionDataLength != 0;
     return ! unattended && settings.uploadUrl.isNotEmpty();
 }
 

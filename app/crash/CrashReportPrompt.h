@@ -6,8 +6,6 @@
 
 #include <memory>
 
-class GenericAppComponent;
-
 /** Puts the crash-report question to the user once, at start-up, as soon as
     no other modal window (the start-up tips, an alert) is up, so the two never
     stack. Owns the offer and with it the upload's thread, which it cancels and
@@ -18,10 +16,10 @@ public:
     explicit CrashReportPrompt (CrashReportOffer::Settings settings);
     ~CrashReportPrompt() override;
 
-    /** Whether a start may ask anything: not in a batch run or while a host
-        replays recorded settings (nobody is at the screen to answer), and only
-        with an address configured. */
-    static bool shouldOffer (const GenericAppComponent& main, const CrashReportOffer::Settings& settings);
+    /** Whether a start may ask anything: not when it runs unattended (a batch
+        run, or a host replaying recorded settings: nobody is at the screen to
+        answer), and only with an address configured. */
+    static bool shouldOffer (bool unattended, const CrashReportOffer::Settings& settings);
 
     /** Asks once the message loop is free of modal windows. */
     void start();

@@ -1,134 +1,17 @@
 #include "app/document/ImageDocument.h"
 
-#include "app/GenericAppComponent.h"
-#include "app/GenericAppComponentLayers.h"
-#include "app/GenericApplication.h"
-#include "app/document/JobActivityWindow.h"
-#include "app/handover/HandOverSession.h"
-#include "layers/stack/StaticImageLayer.h"
-#include "platform/MessageBox.h"
-
-namespace
-{
-// The deferred work an open starts (run by the main component's timers).
-constexpr int previewRefreshTimer = 3005, previewRefreshDelayMs = 100;
-constexpr int fitInWindowTimer = 8200, fitInWindowDelayMs = 1500;
-} // namespace
-
-/** The main component as opening and saving see it. */
-class ImageDocument::Host final : public DocumentHost
-{
-public:
-    explicit Host (GenericAppComponent& c) : component (c) {}
-
-    SettingsStore& getUserSettings() override { return component.getUserSettings(); }
-
-    void setWindowTitle (const juce::String& title) override
-    {
-        if (auto* window = component.findParentComponentOfClass<juce::DocumentWindow>())
-            window->setName (title);
-    }
-
-    SxRectF getWorkingImageBounds() const override
-    {
-        const auto box = component.getWorkingImageBounds();
-        return { (float) box.getX(), (float) box.getY(), (float) box.getRight(), (float) box.getBottom() };
-    }
-    bool usesAreaAveraging() const override { return component.usesAreaAveraging(); }
-    bool shouldDownscaleImage() const override { return component.shouldDownscaleImage(); }
-    int getMaxImageSize() const override { return component.getMaxImageSize(); }
-    bool asksToSaveChanges() const override
-    {
-        auto* layered = dynamic_cast<const GenericAppComponentLayers*> (&component);
-        return layered != nullptr && layered->asksToSaveChanges();
-    }
-    int getHostKind() const override { return component.hostKind; }
-    juce::String getProjectExtension() const override { return component.getProjectExtensionName(); }
-
-    void stopRenderThread() override { component.stopRenderThread(); }
-    SxRef<SxImageRgbaBytes> renderHiRes() override { return component.renderHiRes (true); }
-    void runInActivityWindow (const juce::String& message, const std::function<void()>& job) override
-    {
-        JobActivityWindow window (message, job);
-        window.runThread();
-    }
-
-    SxImageRgbaBytes* getOriginalImage() override { return component.getOriginalImage(); }
-    void setImages (SxRef<SxImageRgbaBytes> original, SxRef<SxImageRgbaBytes> working) override
-    {
-        component.setImages (std::move (original), std::move (working));
-    }
-    void discardRenderedPreviews() override
-    {
-        if (auto* browser = component.getPresetManager())
-            browser->discardRenderedPreviews();
-    }
-
-    void showNewDocument() override
-    {
-        auto* manager = component.getLayerManager();
-        auto* working = component.getWorkingImage();
-        if (manager == nullptr || working == nullptr)
-            return;
-        component.releasePanelsFromStack();
-        manager->removeAllLayers (true, true);
-        auto owned = std::make_unique<StaticImageLayer>();
-        auto* base = owned.get();
-        base->layerCallback = &component;
-        manager->addLayerOnTop (std::move (owned));
-        base->setPhotograph (working);
-        if (auto* view = component.getDocument())
-        {
-            view->setImage (working);
-            view->fitInWindow (false);
-        }
-    }
-
-    void startDefaultStack() override { component.startDefaultStack(); }
-    void restartEffectHistory() override { component.restartEffectHistory(); }
-    void newDocumentShown() override
-    {
-        component.startTimer (previewRefreshTimer, previewRefreshDelayMs);
-        component.checkNotificationsAfterOpen();
-    }
-    void fitInWindowLater() override { component.startTimer (fitInWindowTimer, fitInWindowDelayMs); }
-
-    SaveChangesAnswer askToSaveChanges() override
-    {
-        return component.askToSaveChanges();
-    }
-    bool saveProjectBeforeOpening() override { return component.saveProjectBeforeOpening(); }
-    void saveSettingsNow() override { component.getUserSettings().saveIfNeeded(); }
-    juce::String chooseImageToSave (const juce::File& suggested) override
-    {
-        return component.getFileChoosers().chooseImageToSave (suggested);
-    }
-    bool confirm (const juce::String& title, const juce::String& message) override
-    {
-        return platform::MessageBox::get().askOkCancel (platform::MessageBox::Icon::warning, title, message);
-    }
-    void showError (const juce::String& title, const juce::String& message) override
-    {
-        platform::MessageBox::get().show (platform::MessageBox::Icon::warning, title, message);
-    }
-    void quitApplication() override { GenericApplication::quitProgram(); }
-    juce::Result handBackToFilterHost() override { return component.getHandOver().handBack(); }
-
-private:
-    GenericAppComponent& component;
-};
 
 /** The batch run's view: the same open and writer, without dialogs. */
 class ImageDocument::Batch final : public BatchDocument
 {
 public:
-    Batch (GenericAppComponent& c, ImageDocument& d) : component (c), document (d) {}
+    Batch (DocumentHost& h, ImageDocument& d) : host (h), document (d) {}
 
     juce::Result openForBatch (const juce::File& input) override
     {
         return document.opener.openImage (input.getFullPathName(), false);
     }
-    SxRef<SxImageRgbaBytes> renderFullResolution() override { return component.renderHiRes (true); }
+    SxRef<SxImageRgbaBytes> renderFullResolution() override { return host.renderHiRes(); }
     juce::Result writeImage (SxImageRgbaBytes& render, const juce::File& target) override
     {
         return ImageSaver::writePicture (target, render, document.picture.metadata);
@@ -136,13 +19,13 @@ public:
     int getResolutionDpi() const override { return juce::roundToInt (document.picture.metadata.resolutionX); }
 
 private:
-    GenericAppComponent& component;
+    DocumentHost& host;
     ImageDocument& document;
 };
 
-ImageDocument::ImageDocument (GenericAppComponent& owner)
-    : host (std::make_unique<Host> (owner)),
-      batch (std::make_unique<Batch> (owner, *this)),
+ImageDocument::ImageDocument (std::unique_ptr<DocumentHost> documentHost)
+    : host (std::move (documentHost)),
+      batch (std::make_unique<Batch> (*host, *this)),
       opener (*host, picture),
       saver (*host, picture)
 {

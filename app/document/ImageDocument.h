@@ -6,15 +6,16 @@
 #include "app/document/ImageSaver.h"
 #include "app/document/OpenedPicture.h"
 
-class GenericAppComponent;
+#include <memory>
 
 /** The open photograph's file side, owned by the main component: what was
     opened (file, resolution, metadata), the opener and the saver, and the
-    adapter through which they reach the main component. */
+    host through which they reach the main component. */
 class ImageDocument
 {
 public:
-    explicit ImageDocument (GenericAppComponent& owner);
+    /** host: the main component as opening, saving and batch runs see it. */
+    explicit ImageDocument (std::unique_ptr<DocumentHost> host);
     ~ImageDocument();
 
     ImageOpener& getOpener() noexcept { return opener; }
@@ -28,7 +29,6 @@ public:
     BatchDocument& getBatchDocument() noexcept { return *batch; }
 
 private:
-    class Host;
     class Batch;
     std::unique_ptr<DocumentHost> host;
     std::unique_ptr<BatchDocument> batch;

@@ -1,6 +1,6 @@
 #include "app/prefs/PreferencesPanel.h"
 
-#include "app/GenericAppComponent.h"
+#include "app/ui/OverlayHost.h"
 #include "app/ui/MainLayout.h"
 #include "kit/layout/SxBounds.h"
 #include "kit/panels/SxPreferenceComponent.h"
@@ -11,7 +11,7 @@ constexpr double easeSpeed = 0.5;
 constexpr int slideDownEasing = 10, slideUpEasing = 9;
 } // namespace
 
-PreferencesPanel::PreferencesPanel (GenericAppComponent& mainComponent) : owner (mainComponent) {}
+PreferencesPanel::PreferencesPanel (juce::Component& parent, OverlayHost& overlayHost) : owner (parent), overlays (overlayHost) {}
 
 PreferencesPanel::~PreferencesPanel()
 {
@@ -41,7 +41,7 @@ void PreferencesPanel::show()
     animator.animateComponent (panel.get(), from.withY (from.getY() + from.getHeight() - hangingOffset), 1.0f, slideMs,
                                false, easeSpeed, easeSpeed, slideDownEasing);
     closing = false;
-    owner.showOverlay (panel.get(), true);
+    overlays.show (panel.get(), true);
 }
 
 void PreferencesPanel::close()
@@ -63,7 +63,7 @@ void PreferencesPanel::timerCallback (int timerId)
         return;
     animator.cancelAnimation (panel.get(), true);
     auto gone = std::move (panel);
-    owner.hideOverlay (gone.get());
+    overlays.hide (gone.get());
     MainLayout::dropAllPositioners (*gone);
     gone.reset();
     closing = false;

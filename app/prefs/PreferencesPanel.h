@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class GenericAppComponent;
+class OverlayHost;
 class SxPreferenceComponent;
 
 /** The preferences panel's coming and going: a fresh panel (reading the stored
@@ -15,7 +15,8 @@ class SxPreferenceComponent;
 class PreferencesPanel : private KitMultiTimer
 {
 public:
-    explicit PreferencesPanel (GenericAppComponent& owner);
+    /** The panel slides over parent (the main component) as one of its overlays. */
+    PreferencesPanel (juce::Component& parent, OverlayHost& overlays);
     ~PreferencesPanel() override;
 
     /** Opens a new panel; nothing while one is open. */
@@ -38,7 +39,8 @@ public:
 private:
     void timerCallback (int timerId) override;
 
-    GenericAppComponent& owner;
+    juce::Component& owner;
+    OverlayHost& overlays;
     std::unique_ptr<SxPreferenceComponent> panel;
     EaseComponentAnimator animator;
     bool closing = false;

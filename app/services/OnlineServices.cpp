@@ -71,7 +71,8 @@ void OnlineServices::checkNotificationsAfterOpen (int currentSaveCount)
 
 void OnlineServices::newsButtonClicked (juce::Component* button)
 {
-    news->controlChanged (button);
+    if (button != nullptr)
+        news->showNews (*button);
 }
 
 bool OnlineServices::submitNewsletterEmail (const juce::String& address, const juce::String& message,

@@ -1,6 +1,5 @@
 #include "app/ui/AboutBox.h"
 
-#include "app/GenericAppComponent.h"
 #include "app/ui/MainLayout.h"
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/layout/SxBounds.h"
@@ -21,11 +20,11 @@ AboutBox::AboutBox() : SxInputCloseComponent ("aboutBox")
     setWantsKeyboardFocus (true);
 }
 
-AboutBox* AboutBox::show (GenericAppComponent& owner)
+AboutBox* AboutBox::show (juce::Component& parent, const juce::String& appName)
 {
     // The holder makes itself modal when it is made, before it is placed and filled.
     auto* box = new AboutBox();
-    owner.addAndMakeVisible (box);
+    parent.addAndMakeVisible (box);
     SxBounds::set (*box, "((effectControlComponent.left) / 2) - 200, ((presetControlComponent.top) / 2) - 98, "
                          "left + 400, top + 266");
 
@@ -50,7 +49,7 @@ AboutBox* AboutBox::show (GenericAppComponent& owner)
         box->addAndMakeVisible (label);
         SxBounds::set (*label, "174, " + juce::String (y) + ", left + 190, top + 20");
     };
-    addLabel ("AboutBoxNameLabel", owner.getAppName() + " - x64", 33);
+    addLabel ("AboutBoxNameLabel", appName + " - x64", 33);
     addLabel ("AboutBoxCompanyLabel", companyName, 61);
     addLabel ("AboutBoxVersionLabel", juce::String ("Version : ") + versionText, 89);
 

@@ -2,17 +2,15 @@
 
 #include "kit/dialogs/SxInputCloseComponent.h"
 
-class GenericAppComponent;
-
 /** The about box: the application's icon, name, maker and version on a rounded
     backdrop, modal over the main component. A click (on it or beside it) or
     Escape closes it; it then deletes itself. */
 class AboutBox final : public SxInputCloseComponent
 {
 public:
-    /** Builds the box into the main component and shows it. Returns it for tests;
-        the box owns itself. */
-    static AboutBox* show (GenericAppComponent& owner);
+    /** Builds the box into parent (the main component, whose panels place it)
+        and shows it with appName. Returns it for tests; the box owns itself. */
+    static AboutBox* show (juce::Component& parent, const juce::String& appName);
 
     bool keyPressed (const juce::KeyPress& key) override;
     /** Closes once; the box keeps its pixel bounds while it is taken apart. */

@@ -1,7 +1,7 @@
 #include "app/ui/CropFlow.h"
 
-#include "app/GenericAppComponent.h"
 #include "app/GenericApplication.h"
+#include "app/ui/OverlayHost.h"
 #include "app/ui/MainLayout.h"
 #include "imaging/SxImageGeometry.h"
 #include "kit/buttons/SxImageComponent.h"
@@ -13,7 +13,7 @@ namespace
 constexpr float panelShare = 1.5f; // the panel's side is the window's smaller side divided by this
 }
 
-CropFlow::CropFlow (GenericAppComponent& mainComponent) : owner (mainComponent) {}
+CropFlow::CropFlow (Host h) : host (std::move (h)) {}
 
 CropFlow::~CropFlow()
 {
@@ -51,39 +51,40 @@ SxRef<SxImageRgbaBytes> CropFlow::cropImage (const SxImageRgbaBytes& sourceImage
 
 void CropFlow::start()
 {
-    auto* original = owner.getOriginalImage();
+    auto* original = host.getOriginalImage();
     if (callOut != nullptr || original == nullptr || original->width <= 0 || original->height <= 0)
         return;
     source = original->clone();
 
-    ownedPanel = std::make_unique<CropController> (&owner);
+    ownedPanel = std::make_unique<CropController> (&host.services);
     panel = ownedPanel.get();
     panel->owner = this;
     panel->uneditedImage = source.get();
-    auto& window = owner.getMainWindow();
+    auto* top = host.window.getTopLevelComponent();
+    auto& window = top != nullptr ? *top : host.window;
     const int side = (int) juce::jmin ((float) window.getWidth() / panelShare, (float) window.getHeight() / panelShare);
     panel->setSize (side, side);
 
     // The panel takes the keyboard focus as it builds, so it goes on screen first.
     juce::Rectangle<int> target;
-    if (auto* button = owner.findChildWithID ("cropButton"))
+    if (auto* button = host.window.findChildWithID ("cropButton"))
         target = button->getBounds();
-    callOut = std::make_unique<SxCallOutBox> (*panel, target, &owner, false);
+    callOut = std::make_unique<SxCallOutBox> (*panel, target, &host.window, false);
     callOut->owner = this;
     panel->buildPanel();
     if (! (lastRect == SxRectF::emptyBox()))
         panel->setCropRect (lastRect, lastAspect);
-    owner.showOverlay (callOut.get(), false);
+    host.overlays.show (callOut.get(), false);
 
 #if JUCE_MODAL_LOOPS_PERMITTED
     if (! runsModalLoop)
         return;
-    juce::Component::SafePointer<juce::Component> mainAlive (&owner);
+    juce::Component::SafePointer<juce::Component> mainAlive (&host.window);
     callOut->runModalLoop();
     if (mainAlive == nullptr)
         return;
     // A quit asked for while the panel was up acts now that its loop is over.
-    if (owner.isQuitRequested())
+    if (host.isQuitRequested())
         GenericApplication::quitProgram();
 #endif
 }
@@ -119,9 +120,9 @@ void CropFlow::apply()
 
     lastRect = r;
     lastAspect = aspect;
-    owner.stopStyleThumbnails();
+    host.stopStyleThumbnails();
     end();
-    owner.replaceOriginalAfterCrop (std::move (cropped));
+    host.replaceOriginal (std::move (cropped));
 }
 
 void CropFlow::end()
@@ -131,7 +132,7 @@ void CropFlow::end()
         MainLayout::dropAllPositioners (*ownedPanel);
     if (box != nullptr)
     {
-        owner.hideOverlay (box.get());
+        host.overlays.hide (box.get());
         if (box->isCurrentlyModal (false))
             box->exitModalState (0);
     }

@@ -6,11 +6,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class CropController;
-class GenericAppComponent;
+class OverlayHost;
+class StyleBrowserServices;
 class SxCallOutBox;
 
 /** The crop button's flow: a crop panel in a call-out over a copy of the
@@ -20,7 +22,23 @@ class SxCallOutBox;
 class CropFlow : public SxControlChangedCallback
 {
 public:
-    explicit CropFlow (GenericAppComponent& owner);
+    /** What the flow needs of the main component. */
+    struct Host
+    {
+        /** The main component: the call-out's parent, holding "cropButton". */
+        juce::Component& window;
+        /** What the crop panel asks of the application. */
+        StyleBrowserServices& services;
+        OverlayHost& overlays;
+        /** The in-memory original (null when none is open). */
+        std::function<SxImageRgbaBytes*()> getOriginalImage;
+        std::function<bool()> isQuitRequested;
+        std::function<void()> stopStyleThumbnails;
+        /** Makes the cropped picture the new original and working image. */
+        std::function<void (SxRef<SxImageRgbaBytes>)> replaceOriginal;
+    };
+
+    explicit CropFlow (Host host);
     ~CropFlow();
 
     /** The pixel rectangle a normalised rectangle selects in a w x h image: the
@@ -51,7 +69,7 @@ private:
     void apply();
     void end();
 
-    GenericAppComponent& owner;
+    Host host;
     SxRef<SxImageRgbaBytes> source;
     std::unique_ptr<CropController> ownedPanel;
     CropController* panel = nullptr;

@@ -42,6 +42,8 @@ struct TopBarButton
     const char* icon;
     juce::String bounds;
     const char* tooltip;
+    /** Null: the button reports elsewhere (the view's zoom, the press-reporting original) or not at all. */
+    MainLayout::ButtonActions::Action MainLayout::ButtonActions::* action = nullptr;
 };
 
 void place (juce::Component& parent, juce::Component& child, const juce::String& bounds, bool visible = true)
@@ -195,22 +197,29 @@ void MainLayout::buildTopBarButtons()
 {
     // Kinds 5 and 6 count as no host here: they open and save files themselves.
     const bool anyHost = owner.isHostMode (1);
+    using Actions = ButtonActions;
 
     const TopBarButton buttons[] = {
-        { "getPhotoButton", "tool_get-photo", "16, 1, left + 50, top + 30", "Load a photo from your hard drive. " },
-        { "savePhotoButton", "tool_save", "82, 1, left + 50, top + 30", "Save your image to your hard drive." },
-        { "cropButton", "tool_crop", centreRow ("- 188 + 165"), "Cut off unwanted areas around the image." },
-        { "undoButton", "tool_undo", centreRow ("- 146 + 165 + 20"), "Undo the last edit" },
+        { "getPhotoButton", "tool_get-photo", "16, 1, left + 50, top + 30", "Load a photo from your hard drive. ",
+          &Actions::getPhoto },
+        { "savePhotoButton", "tool_save", "82, 1, left + 50, top + 30", "Save your image to your hard drive.",
+          &Actions::savePhoto },
+        { "cropButton", "tool_crop", centreRow ("- 188 + 165"), "Cut off unwanted areas around the image.",
+          &Actions::crop },
+        { "undoButton", "tool_undo", centreRow ("- 146 + 165 + 20"), "Undo the last edit", &Actions::undo },
         { "zoomInButton", "tool_zoom-in", centreRow ("- 104 + 165 + 40"), "Zoom in to examine small details." },
         { "zoomOutButton", "tool_zoom-out", centreRow ("- 20 + 165 + 80"),
           "Zoom Out to view a larger proportion of your image." },
-        { "redoButton", "tool_redo", centreRow ("+ 22 + 165 + 100"), "Redo the last edit that was undone." },
+        { "redoButton", "tool_redo", centreRow ("+ 22 + 165 + 100"), "Redo the last edit that was undone.",
+          &Actions::redo },
         { "originalButton", "tool_original", centreRow ("+ 64 + 165 + 120"),
           "Hold down to view the original image for a quick comparison." },
         { "infoButton", "tool_info", "parent.width - 180, 1, left + 50, top + 30",
-          "Opens the Info Page for this product. Internet connection required to view Info Page using web browser." },
-        { "productsButton", "tool_products", "parent.width - 126, 1, left + 50, top + 30", "Takes you to our website." },
-        { "newsButton", "tool_news", "parent.width - 234, 1, left + 50, top + 30", "Shows the Latest News." },
+          "Opens the Info Page for this product. Internet connection required to view Info Page using web browser.",
+          &Actions::info },
+        { "productsButton", "tool_products", "parent.width - 126, 1, left + 50, top + 30", "Takes you to our website.",
+          &Actions::products },
+        { "newsButton", "tool_news", "parent.width - 234, 1, left + 50, top + 30", "Shows the Latest News.", &Actions::news },
         { "randomizeButton", "tool_randomize", "parent.width - 68, 1, left + 50, top + 30",
           "Randomizes the Styles. This feature creates thousands of variations by switching 'Styles' and adjusting their settings." },
     };
@@ -232,7 +241,7 @@ void MainLayout::buildTopBarButtons()
             auto* apply = own (std::make_unique<SxRoundRectangleButton> (
                 name, "Apply to Photo", tooltip, handOver ? 0 : 1, applyOutline, applyDownOutline, applyFill, applyDownFill));
             apply->setComponentID (name);
-            apply->addListener (&owner);
+            wire (*apply, spec.action);
             place (owner, *apply, "15, 5, left + 130, top + 24");
             continue;
         }
@@ -255,8 +264,8 @@ void MainLayout::buildTopBarButtons()
                         in ? view->zoomIn() : view->zoomOut();
                 };
         }
-        else if (name != "originalButton") // it reports its press and release itself
-            button->addListener (&owner);
+        else if (spec.action != nullptr) // the original button reports its press and release itself
+            wire (*button, spec.action);
 
         bool shown = true;
         if (name == "getPhotoButton" || name == "cropButton")
@@ -342,7 +351,7 @@ void MainLayout::buildRightPanel (const LayerGroupSummary& groups)
     setPlainImages (*randomize, true, kitimages::get ("tool_random-style_light"),
                     kitimages::get ("tool_random-style-hover_light"), kitimages::get ("tool_random-style-hover"));
     randomize->setTooltip ("Randomizes the settings. This feature keeps the chosen 'Style' and varies the adjust settings.");
-    randomize->addListener (&owner);
+    wire (*randomize, &ButtonActions::randomizeEffect);
     randomize->setAlwaysOnTop (true);
     place (*inner, *randomize, "parent.width - 50, -7, left + 44, top + 44", groups.currentLayerTypes != 1);
     randomizeEffectButton = randomize;
@@ -360,7 +369,7 @@ void MainLayout::buildRightPanel (const LayerGroupSummary& groups)
 void MainLayout::buildArrows()
 {
     auto makeArrow = [this] (const juce::String& name, const juce::String& imageName, const juce::String& bounds,
-                             const juce::String& tooltip, float alpha)
+                             const juce::String& tooltip, float alpha, ButtonActions::Action ButtonActions::* action)
     {
         auto* arrow = own (std::make_unique<SxImageButton> (name));
         arrow->setComponentID (name);
@@ -368,15 +377,15 @@ void MainLayout::buildArrows()
         arrow->setImages (true, false, true, image, 1.0f, {}, image, 1.0f, {}, image, 1.0f, {});
         owner.addAndMakeVisible (*arrow);
         arrow->setAlpha (alpha);
-        arrow->addListener (&owner);
+        wire (*arrow, action);
         SxBounds::set (*arrow, bounds);
         arrow->setTooltip (tooltip);
         return arrow;
     };
     arrowRightButton = makeArrow ("arrowRightButton", "ui_arrow-right", "parent.width - 256 - 33, 33, left + 41, top + 30",
-                                  "Click to hide the Adjust Tab.", 0.0f);
+                                  "Click to hide the Adjust Tab.", 0.0f, &ButtonActions::hidePanel);
     leftArrowButton = makeArrow ("leftArrowButton", "ui_arrow-left", "parent.width - 35, 33, left + 41, top + 30",
-                                 "Click to show the Adjust Tab.", 1.0f);
+                                 "Click to show the Adjust Tab.", 1.0f, &ButtonActions::showPanel);
     leftArrowButton->setEnabled (true);
 }
 
@@ -402,12 +411,20 @@ void MainLayout::buildPanTool()
                                                   kitimages::get ("tool_pan-hover"), kitimages::get ("tool_pan-down")));
     pan->setComponentID ("panTool");
     place (owner, *pan, centreRow ("- 62 + 165 + 60"));
-    pan->addListener (&owner);
     // Its button switches it on and off through the main component, as a layer's tools do.
     pan->shell = &owner;
     pan->setTooltip ("Use this to move the image within the app.");
     panTool = pan;
     owner.setActiveTool (pan, false);
+}
+
+void MainLayout::wire (juce::Button& button, ButtonActions::Action ButtonActions::* action)
+{
+    button.onClick = [this, &button, action]
+    {
+        if (const auto& run = actions.*action)
+            run (button);
+    };
 }
 
 void MainLayout::layoutSplit (bool store)

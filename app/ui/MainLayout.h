@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class GenericAppComponent;
@@ -52,6 +53,19 @@ class MainLayout : private KitMultiTimer
 public:
     explicit MainLayout (GenericAppComponent& owner);
     ~MainLayout() override;
+
+    /** What the window's buttons do when clicked, each given its button. The
+        main component sets them; one left empty makes its button do nothing. */
+    struct ButtonActions
+    {
+        using Action = std::function<void (juce::Component& button)>;
+        Action getPhoto, savePhoto, crop, undo, redo, info, products, news;
+        /** The arrows that slide the right-hand panel out and back in. */
+        Action hidePanel, showPanel;
+        /** The adjust panel's button that randomises the current style's settings. */
+        Action randomizeEffect;
+    };
+    ButtonActions actions;
 
     /** Builds everything once; the layer groups decide the browser's height. */
     void build (const LayerGroupSummary& groups);
@@ -104,6 +118,8 @@ private:
     void buildArrows();
     void buildSubToolBar();
     void buildPanTool();
+    /** The button runs action (read at the click) from actions. */
+    void wire (juce::Button& button, ButtonActions::Action ButtonActions::* action);
 
     template <class T>
     T* own (std::unique_ptr<T> c)

@@ -1,6 +1,8 @@
 #include "app/ui/SidePanels.h"
 
-#include "app/GenericAppComponent.h"
+#include "core/SettingsStore.h"
+#include "layers/stack/LayerManager.h"
+#include "workspace/view/GenericAppDocument.h"
 #include "app/ui/MainLayout.h"
 #include "kit/layout/SxBounds.h"
 #include "kit/looks/SxColorComponent.h"
@@ -16,8 +18,8 @@ constexpr double easeSpeed = 0.5;
 constexpr int easeOut = 0, easeIn = 1;
 } // namespace
 
-SidePanels::SidePanels (GenericAppComponent& mainComponent, MainLayout& mainLayout)
-    : owner (mainComponent), layout (mainLayout)
+SidePanels::SidePanels (Host h, MainLayout& mainLayout)
+    : host (std::move (h)), layout (mainLayout)
 {
 }
 
@@ -30,12 +32,12 @@ bool SidePanels::isPanelMoving() const
 
 bool SidePanels::isPanelHidden() const
 {
-    return layout.outerPanel == nullptr || layout.outerPanel->getX() >= owner.getWidth();
+    return layout.outerPanel == nullptr || layout.outerPanel->getX() >= host.window.getWidth();
 }
 
 bool SidePanels::isBrowserHidden() const
 {
-    return layout.styleBrowser == nullptr || layout.styleBrowser->getY() >= owner.getHeight();
+    return layout.styleBrowser == nullptr || layout.styleBrowser->getY() >= host.window.getHeight();
 }
 
 void SidePanels::hidePanel()
@@ -52,7 +54,7 @@ void SidePanels::hidePanel()
         SxBounds::set (*arrow, rightArrowBounds);
         arrow->setEnabled (false);
     }
-    auto& settings = owner.getUserSettings();
+    auto& settings = host.getUserSettings();
     settings.removeValue (openedSetting);
     settings.saveIfNeeded();
     startTimer (panelHiddenTimer, slideMs);
@@ -78,7 +80,7 @@ void SidePanels::showPanel()
         arrow->setEnabled (false);
         SxBounds::set (*arrow, leftArrowBounds);
     }
-    auto& settings = owner.getUserSettings();
+    auto& settings = host.getUserSettings();
     settings.setValue (openedSetting, true);
     settings.saveIfNeeded();
     startTimer (panelShownTimer, slideMs);
@@ -110,13 +112,13 @@ void SidePanels::timerCallback (int timerId)
 
 void SidePanels::restoreOpenPanels()
 {
-    auto& settings = owner.getUserSettings();
+    auto& settings = host.getUserSettings();
     auto* browser = layout.styleBrowser;
     if (settings.getBoolValue (PresetManager::openedSetting, true) && isBrowserHidden() && browser != nullptr
         && browser->getUpArrowButton() != nullptr)
         browser->buttonClicked (browser->getUpArrowButton());
     if (settings.getBoolValue (openedSetting, true) && isPanelHidden() && layout.leftArrowButton != nullptr)
-        owner.controlChanged (layout.leftArrowButton);
+        showPanel();
 }
 
 void SidePanels::togglePanels()
@@ -141,40 +143,40 @@ bool SidePanels::keyStateChanged (bool keyWentDown)
         return false;
     // Tab itself is the "Hide Panels" command's key; seen here as well, it only
     // decides whether the key state goes on, so one press toggles once.
-    if (isKeyDown (juce::KeyPress::tabKey) && ! owner.areControlsEnabled())
+    if (isKeyDown (juce::KeyPress::tabKey) && ! host.areControlsEnabled())
         return false;
-    auto* view = owner.getDocument();
+    auto* view = host.getDocument();
     if (view == nullptr || view->getImage() == nullptr)
         return true;
-    if (! owner.areControlsEnabled())
+    if (! host.areControlsEnabled())
         return true;
 
     const bool typing = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr;
     const bool spaceDown = isKeyDown (juce::KeyPress::spaceKey) && ! typing;
     if (spaceDown)
     {
-        if (layout.panTool == nullptr || owner.currentTool == layout.panTool)
+        if (layout.panTool == nullptr || host.getCurrentTool() == layout.panTool)
             return true;
-        toolBeforePan = owner.currentTool;
-        owner.setActiveTool (layout.panTool, false);
+        toolBeforePan = host.getCurrentTool();
+        host.setActiveTool (layout.panTool);
         panBorrowed = true;
         return true;
     }
     if (panBorrowed && toolBeforePan != nullptr)
     {
-        owner.setActiveTool (toolBeforePan, false);
+        host.setActiveTool (toolBeforePan);
         toolBeforePan = nullptr;
         panBorrowed = false;
         return true;
     }
 
-    auto* manager = owner.getLayerManager();
+    auto* manager = host.getLayerManager();
     auto* layer = manager != nullptr ? manager->getSelectedLayer() : nullptr;
     if (layer == nullptr)
         return false;
     if (layer->keyStateChanged (keyWentDown))
         return true;
-    if (auto* tool = owner.currentTool; tool != nullptr && tool->isActive() && ! owner.busyRendering)
+    if (auto* tool = host.getCurrentTool(); tool != nullptr && tool->isActive() && ! host.isBusyRendering())
         tool->toolKeyStateChanged (keyWentDown);
     return true;
 }

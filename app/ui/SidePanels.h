@@ -5,8 +5,10 @@
 
 #include <functional>
 
-class GenericAppComponent;
+class GenericAppDocument;
+class LayerManager;
 class MainLayout;
+class SettingsStore;
 class SxTool;
 
 /** Slides the right-hand panel out and in with the arrow buttons, toggles both
@@ -16,7 +18,23 @@ class SxTool;
 class SidePanels : private KitMultiTimer
 {
 public:
-    SidePanels (GenericAppComponent& owner, MainLayout& layout);
+    /** What the panels and the key handling need of the main component. */
+    struct Host
+    {
+        /** The main component: a panel beyond its edge is hidden. */
+        juce::Component& window;
+        std::function<SettingsStore&()> getUserSettings;
+        std::function<bool()> areControlsEnabled;
+        std::function<GenericAppDocument*()> getDocument;
+        std::function<LayerManager*()> getLayerManager;
+        /** The active canvas tool, and making another one active. */
+        std::function<SxTool*()> getCurrentTool;
+        std::function<void (SxTool*)> setActiveTool;
+        /** True while a threaded or full-resolution render runs. */
+        std::function<bool()> isBusyRendering;
+    };
+
+    SidePanels (Host host, MainLayout& layout);
     ~SidePanels() override;
 
     /** "arrowRightButton": slides the panel out beyond the right edge. Ignored while it moves. */
@@ -54,7 +72,7 @@ public:
 private:
     void timerCallback (int timerId) override;
 
-    GenericAppComponent& owner;
+    Host host;
     MainLayout& layout;
     EaseComponentAnimatorLinkedBottomToTopComponent animator;
     SxTool* toolBeforePan = nullptr;

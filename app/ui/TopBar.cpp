@@ -1,8 +1,6 @@
 #include "app/ui/TopBar.h"
 
-#include "app/GenericAppComponent.h"
-
-TopBar::TopBar (GenericAppComponent& mainComponent) : owner (mainComponent) {}
+TopBar::TopBar (Host h) : host (std::move (h)) {}
 
 TopBar::~TopBar()
 {
@@ -10,17 +8,19 @@ TopBar::~TopBar()
     finishedMenu.reset();
 }
 
-bool TopBar::handleClick (juce::Component& button)
+bool TopBar::handleOpenClick (juce::Component& button)
 {
-    if (! owner.supportsProjects() || owner.isHostMode (1))
+    if (! host.opensMenus())
         return false;
-    const auto name = button.getName();
-    if (name == "getPhotoButton")
-        showMenu ("openProjectImageComboBox", button, { "Open Image", "Open Project" });
-    else if (name == "savePhotoButton")
-        showMenu ("saveProjectImageComboBox", button, { "Save Image", "Save Project" });
-    else
+    showMenu ("openProjectImageComboBox", button, { "Open Image", "Open Project" });
+    return true;
+}
+
+bool TopBar::handleSaveClick (juce::Component& button)
+{
+    if (! host.opensMenus())
         return false;
+    showMenu ("saveProjectImageComboBox", button, { "Save Image", "Save Project" });
     return true;
 }
 
@@ -46,12 +46,12 @@ void TopBar::popoverItemChosen (SxPopoverComboBox* box, int index)
     if (name == "openProjectImageComboBox")
     {
         if (index == 0)
-            owner.getPhoto();
+            host.openImage();
         else
-            owner.openProjectDialog();
+            host.openProject();
     }
     else if (name == "saveProjectImageComboBox")
-        owner.startTimer (index == 0 ? saveImageTimer : saveProjectTimer, saveDelayMs);
+        host.startTimer (index == 0 ? saveImageTimer : saveProjectTimer, saveDelayMs);
 }
 
 void TopBar::popoverDismissed (SxPopoverComboBox* box)
@@ -76,7 +76,7 @@ void TopBar::setTooltips()
         { "leftArrowButton", "Click to hide/show layers and settings" },
     };
     for (const auto& [name, tip] : tips)
-        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (owner.findChildWithID (name)))
+        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (host.window.findChildWithID (name)))
             client->setTooltip (tip);
 }
 

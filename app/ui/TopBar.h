@@ -3,9 +3,8 @@
 #include "kit/KitClock.h"
 #include "kit/selectors/SxPopoverComboBox.h"
 
+#include <functional>
 #include <memory>
-
-class GenericAppComponent;
 
 /** What the top bar's file buttons do in a run that handles projects: each
     opens a small menu (open an image or a project; save the image or the
@@ -15,12 +14,26 @@ class GenericAppComponent;
 class TopBar : public SxPopoverComboBoxCallback
 {
 public:
-    explicit TopBar (GenericAppComponent& owner);
+    /** What the top bar needs of the main component. */
+    struct Host
+    {
+        /** Where the top bar's buttons are found by their IDs (the main component). */
+        juce::Component& window;
+        /** Whether the file buttons open their menus: a run that handles projects, outside a host. */
+        std::function<bool()> opensMenus;
+        std::function<void()> openImage, openProject;
+        /** Starts one of the main component's timers (saveImageTimer, saveProjectTimer). */
+        std::function<void (int timerId, int delayMs)> startTimer;
+    };
+
+    explicit TopBar (Host host);
     ~TopBar();
 
-    /** Handles a click on "getPhotoButton" or "savePhotoButton" with a menu; false
-        when the main component's plain handling applies. */
-    bool handleClick (juce::Component& button);
+    /** A click on the open ("getPhotoButton") or the save ("savePhotoButton")
+        button opens its menu under the button; false when the main component's
+        plain handling applies. */
+    bool handleOpenClick (juce::Component& button);
+    bool handleSaveClick (juce::Component& button);
 
     void popoverItemChosen (SxPopoverComboBox* box, int index) override;
     void popoverDismissed (SxPopoverComboBox* box) override;
@@ -40,7 +53,7 @@ public:
 private:
     void showMenu (const juce::String& name, juce::Component& anchor, const juce::StringArray& items);
 
-    GenericAppComponent& owner;
+    Host host;
     std::unique_ptr<SxPopoverComboBox> menu;
     /** A menu that ended inside its own report goes once messages run. */
     std::unique_ptr<SxPopoverComboBox> finishedMenu;

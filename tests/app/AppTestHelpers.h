@@ -56,6 +56,16 @@ struct MainWindowTest : ::testing::Test
     Main* main = nullptr;
 };
 
+/** A click on one of the window's buttons as the mouse comes up on it: the
+    click callback set where the button was made runs at once. */
+inline void click (juce::Component* widget)
+{
+    auto* button = dynamic_cast<juce::Button*> (widget);
+    ASSERT_NE (button, nullptr);
+    ASSERT_TRUE (button->onClick != nullptr) << button->getName();
+    button->onClick();
+}
+
 /** Runs the message loop until done answers true; false when the time ran out first. */
 inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
 {

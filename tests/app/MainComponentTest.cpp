@@ -2,6 +2,7 @@
 #include "SyntheticMouse.h"
 #include "app/ui/TopBar.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
+#include "kit/buttons/SxCaptionImageButton.h"
 #include "layers/stack/Layer.h"
 #include "layers/tools/SxTool.h"
 
@@ -131,7 +132,7 @@ TEST_F (WindowFixture, TheChosenPhotoOpensAndIsRememberedAndACancelKeepsTheOldPa
 
     // The photo button offers images and projects; "Open Image" asks for a photo.
     script->answers.add (photo.getFullPathName());
-    main->controlChanged (widget ("getPhotoButton"));
+    apptest::click (widget ("getPhotoButton"));
     auto* menu = main->getTopBar()->getOpenMenu();
     ASSERT_NE (menu, nullptr);
     menu->buttonClicked (menu->getItemButton (0));
@@ -164,10 +165,11 @@ TEST_F (WindowFixture, AQuitIsGrantedOutsideAHostAndAskedAboutUnderOne)
     EXPECT_EQ (prompt->getName(), "pluginQuitAlert");
     EXPECT_TRUE (prompt->isCurrentlyModal (false));
 
-    juce::TextButton cancel ("pluginQuitAlertCancelButton");
-    cancel.setName ("pluginQuitAlertCancelButton");
-    main->controlChanged (&cancel);
+    // Cancel as the user presses it, once the alert has slid in.
+    ASSERT_TRUE (apptest::pumpUntil ([&] { return ! prompt->animator.isAnimating (prompt); }));
+    prompt->buttonClicked (prompt->cancelButton.get());
     EXPECT_FALSE (prompt->isCurrentlyModal (false));
+    EXPECT_TRUE (apptest::pumpUntil ([&] { return ! main->isQuitRequested(); }));
     EXPECT_FALSE (main->isQuitRequested());
 }
 

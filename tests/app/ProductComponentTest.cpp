@@ -218,8 +218,7 @@ TEST (CorvellaAppComponent, TheInfoButtonOpensTheTipsAndTheIdentityIsTheProducts
     } main;
     main.parentLookup = [] { return juce::String ("/usr/bin/bash"); };
     main.initialise();
-    juce::TextButton info ("infoButton");
-    main.controlChanged (&info);
+    main.showInfo(); // the info button's action
     main.initialiseComplete();
     EXPECT_EQ (main.forced, juce::Array<bool> ({ true, false }));
     EXPECT_EQ (main.getAppNameCopy(), "CorvellaPro");

@@ -285,7 +285,7 @@ TEST (NewsPopover, TheNewsButtonOpensTheMessagesListAndMarksEverythingViewed)
     shell.mainComponent.setSize (1200, 800);
     shell.mainComponent.addAndMakeVisible (button);
     button.setBounds (900, 1, 50, 30);
-    news.controlChanged (&button);
+    news.showNews (button);
     auto* popover = news.getPopover();
     ASSERT_NE (popover, nullptr);
     EXPECT_EQ (popover->getName(), "newsPopoverBox");

@@ -141,17 +141,15 @@ void SxNewsController::markAllNewsViewed()
     servicefiles::writePropertySetFile (getViewedFile(), set);
 }
 
-void SxNewsController::controlChanged (juce::Component* control)
+void SxNewsController::showNews (juce::Component& newsButton)
 {
-    if (control == nullptr || control->getName() != "newsButton")
-        return;
     sortNewsList();
     popover = std::make_unique<SxNewsPopoverComboBox>();
     popover->callback = this;
     for (const auto& item : newsList)
         popover->addItemWithImage ({}, item->image);
     markAllNewsViewed();
-    popover->showPopover (control);
+    popover->showPopover (&newsButton);
 }
 
 void SxNewsController::popoverItemChosen (SxPopoverComboBox*, int index)

@@ -32,7 +32,6 @@ public:
     thread. The destructor cancels a running download and waits for it. */
 class SxNewsController : public juce::Component,
                          public juce::AsyncUpdater,
-                         public SxControlChangedCallback,
                          public SxPopoverComboBoxCallback
 {
 public:
@@ -53,8 +52,8 @@ public:
     juce::String getNewsListUrl() const { return newsListUrl; }
 
     void handleAsyncUpdate() override;
-    /** The news button: opens the popover of the items' pictures. */
-    void controlChanged (juce::Component* control) override;
+    /** The news button's click: opens the popover of the items' pictures under it. */
+    void showNews (juce::Component& newsButton);
     void popoverItemChosen (SxPopoverComboBox* box, int index) override;
     void popoverDismissed (SxPopoverComboBox* box) override;
 

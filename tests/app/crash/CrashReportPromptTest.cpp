@@ -22,7 +22,7 @@ TEST (CrashReportPrompt, NobodyAtTheScreenIsNeverAsked)
     auto main = apptest::startedComponent();
     auto settings = settingsIn (root);
 
-    EXPECT_TRUE (CrashReportPrompt::shouldOffer (*main, settings));
+    EXPECT_TRUE (CrashReportPrompt::shouldOffer (main->runsUnattended(), settings));
 
     struct Case
     {
@@ -38,11 +38,11 @@ TEST (CrashReportPrompt, NobodyAtTheScreenIsNeverAsked)
     {
         auto component = apptest::startedComponent();
         c.set (*component);
-        EXPECT_FALSE (CrashReportPrompt::shouldOffer (*component, settings)) << c.what;
+        EXPECT_FALSE (CrashReportPrompt::shouldOffer (component->runsUnattended(), settings)) << c.what;
     }
 
     settings.uploadUrl = {};
-    EXPECT_FALSE (CrashReportPrompt::shouldOffer (*main, settings));
+    EXPECT_FALSE (CrashReportPrompt::shouldOffer (main->runsUnattended(), settings));
 }
 
 TEST (CrashReportPrompt, AsksOnceNoOtherModalWindowIsUp)

@@ -51,7 +51,7 @@ TEST (CropFlow, ApplyReplacesTheOriginalAndRemembersTheRectangleWhileCancelKeeps
     auto* flow = main.getCropFlow();
     flow->runsModalLoop = false;
 
-    main.controlChanged (w.widget ("cropButton"));
+    apptest::click (w.widget ("cropButton"));
     ASSERT_TRUE (flow->isRunning());
     ASSERT_NE (flow->getPanel(), nullptr);
     EXPECT_TRUE (flow->getCallOut()->isCurrentlyModal (false));
@@ -68,7 +68,7 @@ TEST (CropFlow, ApplyReplacesTheOriginalAndRemembersTheRectangleWhileCancelKeeps
     EXPECT_TRUE (main.areControlsEnabled());
     testsupport::pumpMessages();
 
-    main.controlChanged (w.widget ("cropButton"));
+    apptest::click (w.widget ("cropButton"));
     ASSERT_TRUE (flow->isRunning());
     flow->getPanel()->setCropRect ({ 0.25f, 0.25f, 0.75f, 0.75f }, 0);
     apply = flow->getPanel()->getApplyButton();

@@ -170,3 +170,30 @@ TEST (MainLayout, BothPanelsBearOneNameAndExpressionsFindTheOuterOne)
     // The view ends where the outer panel starts.
     EXPECT_EQ (w.main->getDocument()->getRight(), layout->outerPanel->getX() + 1);
 }
+
+TEST (MainLayout, TheWindowsButtonsRunTheirActionsWhenClicked)
+{
+    UiWindow w;
+    w.giveImage();
+    auto& main = *w.main;
+
+    apptest::click (w.widget ("undoButton"));
+    apptest::click (w.widget ("undoButton"));
+    apptest::click (w.widget ("redoButton"));
+    EXPECT_EQ (main.undos, 2);
+    EXPECT_EQ (main.redos, 1);
+
+    // Buttons whose work happens elsewhere have their actions too.
+    for (const char* name : { "getPhotoButton", "savePhotoButton", "cropButton", "infoButton", "productsButton",
+                              "newsButton", "arrowRightButton", "leftArrowButton", "randomizeEffectButton" })
+    {
+        auto* button = dynamic_cast<juce::Button*> (w.widget (name));
+        ASSERT_NE (button, nullptr) << name;
+        EXPECT_TRUE (button->onClick != nullptr) << name;
+    }
+
+    // An action the main component leaves empty makes its button do nothing.
+    main.getLayout()->actions.undo = nullptr;
+    apptest::click (w.widget ("undoButton"));
+    EXPECT_EQ (main.undos, 2);
+}

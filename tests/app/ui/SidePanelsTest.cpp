@@ -25,18 +25,18 @@ TEST (SidePanels, TheArrowsSlideThePanelOnceEvenWhenClickedTwiceQuickly)
     const int width = main.getWidth();
     ASSERT_EQ (panel->getX(), width);
 
-    main.controlChanged (w.widget ("leftArrowButton"));
+    apptest::click (w.widget ("leftArrowButton"));
     w.clock.advance (20);
-    main.controlChanged (w.widget ("leftArrowButton")); // while it moves: ignored
+    apptest::click (w.widget ("leftArrowButton")); // while it moves: ignored
     w.clock.advance (400);
     EXPECT_EQ (panel->getX(), width - 256);
     EXPECT_TRUE (main.getUserSettings().getBoolValue (SidePanels::openedSetting, false));
     EXPECT_EQ (w.widget ("arrowRightButton")->getAlpha(), 1.0f);
     EXPECT_TRUE (w.widget ("arrowRightButton")->isEnabled());
 
-    main.controlChanged (w.widget ("arrowRightButton"));
+    apptest::click (w.widget ("arrowRightButton"));
     w.clock.advance (20);
-    main.controlChanged (w.widget ("arrowRightButton"));
+    apptest::click (w.widget ("arrowRightButton"));
     w.clock.advance (400);
     EXPECT_EQ (panel->getX(), width) << "moved once, by its width";
     EXPECT_FALSE (main.getUserSettings().containsKey (SidePanels::openedSetting)) << "removed, so every start opens it";

@@ -19,14 +19,14 @@ TEST (TopBar, TheFileButtonsOfferImagesAndProjectsAndSavingStartsAHundredMillise
     w.giveImage();
     auto* bar = main.getTopBar();
 
-    main.controlChanged (w.widget ("getPhotoButton"));
+    apptest::click (w.widget ("getPhotoButton"));
     ASSERT_NE (bar->getOpenMenu(), nullptr);
     EXPECT_EQ (bar->getOpenMenu()->getName(), "openProjectImageComboBox");
     EXPECT_EQ (bar->getOpenMenu()->getNumItems(), 2);
     choose (bar->getOpenMenu(), 1);
     EXPECT_EQ (main.projectDialogs, 1) << "at once";
 
-    main.controlChanged (w.widget ("savePhotoButton"));
+    apptest::click (w.widget ("savePhotoButton"));
     ASSERT_NE (bar->getOpenMenu(), nullptr);
     EXPECT_EQ (bar->getOpenMenu()->getName(), "saveProjectImageComboBox");
     choose (bar->getOpenMenu(), 0);
@@ -36,7 +36,7 @@ TEST (TopBar, TheFileButtonsOfferImagesAndProjectsAndSavingStartsAHundredMillise
     w.clock.advance (1);
     EXPECT_EQ (main.saves, 1);
 
-    main.controlChanged (w.widget ("savePhotoButton"));
+    apptest::click (w.widget ("savePhotoButton"));
     choose (bar->getOpenMenu(), 1);
     w.clock.advance (100);
     EXPECT_EQ (main.projectSaves, 1);
@@ -49,7 +49,7 @@ TEST (TopBar, UnderAHostTheSaveButtonAppliesDirectly)
 {
     UiWindow w ("/opt/Adobe Photoshop/photoshop");
     w.giveImage();
-    w.main->controlChanged (w.widget ("savePhotoButton"));
+    apptest::click (w.widget ("savePhotoButton"));
     EXPECT_EQ (w.main->getTopBar()->getOpenMenu(), nullptr);
     EXPECT_EQ (w.main->saves, 1);
 }
