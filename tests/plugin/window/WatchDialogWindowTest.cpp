@@ -51,6 +51,29 @@ bool anyDialog()
     return run ({ "xdotool", "search", "--name", titlePattern }).trim().isNotEmpty();
 }
 
+/** After a run has returned: empty once no window of the dialog is left,
+    else what is left (id, name, owning process). The dialog destroys its
+    window and syncs before the run returns; a heavily loaded display gets a
+    moment to show it, and a window still there names itself. */
+juce::String dialogsLeft()
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+    juce::String found;
+    do
+    {
+        found = run ({ "xdotool", "search", "--name", titlePattern }).trim();
+        if (found.isEmpty())
+            return {};
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    } while (std::chrono::steady_clock::now() < end);
+
+    juce::String description;
+    for (const auto& id : juce::StringArray::fromLines (found))
+        description << "window " << id << " \"" << run ({ "xdotool", "getwindowname", id }).trim() << "\" of pid "
+                    << run ({ "xdotool", "getwindowpid", id }).trim() << " (this test is " << (int) ::getpid() << ")\n";
+    return description;
+}
+
 struct Geometry
 {
     int x = 0, y = 0, width = 0, height = 0;
@@ -228,7 +251,7 @@ TEST_F (WatchWindow, IsTitledLaidOutInDialogUnitsAndCentredOverTheHostWindow)
     // Centred on the host's window, give or take a window manager's frame.
     EXPECT_NEAR (dialog.centreX(), parent.centreX(), 12);
     EXPECT_NEAR (dialog.centreY(), parent.centreY(), 30);
-    EXPECT_FALSE (anyDialog());
+    EXPECT_EQ (dialogsLeft(), "");
 
     // The picture: a raised button with its label, a sunken bar with a white field.
     const auto image = juce::ImageFileFormat::loadFrom (shot);
@@ -274,7 +297,7 @@ TEST_F (WatchWindow, ClosesByItselfWhenTheApplicationHasGone)
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ (result, 0);
     EXPECT_TRUE (seen);
-    EXPECT_FALSE (anyDialog());
+    EXPECT_EQ (dialogsLeft(), "");
     EXPECT_NE (host.image.samples, original) << "the application's reply reached the host";
     EXPECT_GE (took, std::chrono::milliseconds (1500));
     EXPECT_LT (took, std::chrono::seconds (8));
@@ -333,7 +356,7 @@ TEST_F (WatchWindow, CancelEndsOnlyTheStartedApplicationAndTheNextRunWorks)
         EXPECT_FALSE (platform::Processes::isRunning (child));
         EXPECT_TRUE (unrelated.isRunning());
         EXPECT_FALSE (files.flag.exists());
-        EXPECT_FALSE (anyDialog());
+        EXPECT_EQ (dialogsLeft(), "");
     }
 
     // After the cancels, a run shows the dialog again and completes.
