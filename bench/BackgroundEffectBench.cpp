@@ -5,9 +5,11 @@
 #include "StandInLayers.h"
 
 #include "core/ContentContainer.h"
+#include "core/PlatformQueries.h"
 #include "imaging/SxBlurs.h"
 #include "imaging/SxImageGeometry.h"
 #include "imaging/SxRandom.h"
+#include "imaging/SxVectorPaths.h"
 #include "layers/effects/BackgroundOverlay.h"
 #include "layers/effects/CorvellaBaseEffect.h"
 #include "layers/effects/MonochromeEffect.h"
@@ -221,3 +223,41 @@ static void BM_BackgroundStageOverlayPass (benchmark::State& state)
         benchmark::DoNotOptimize (stack.effect->renderOverlay (context));
 }
 BENCHMARK (BM_BackgroundStageOverlayPass)->Apply (pictureSizes);
+
+/** The overlay composite alone over a 1350 x 900 picture: within the box a 250-pixel
+    brush touches at the application's image scale (332 x 332), or the whole picture,
+    with the eight-pixel loop (vector 1) or the plain one (vector 0), on one thread or
+    on all (items = pixels). The masks are drawn by the module's own makers; the
+    texture is a grain mask of another seed, so few pixels have texture 0, as with
+    the packed overlays. */
+static void BM_BackgroundOverlayComposite (benchmark::State& state)
+{
+    constexpr int width = 1350, height = 900;
+    const int side = (int) state.range (0);
+    setVectorWidthLimitForTesting (state.range (1) == 1 ? SxVectorWidth::avx512 : SxVectorWidth::baseline);
+    if (state.range (2) == 1)
+        setCpuCountSourceForTesting ([] { return 1; });
+
+    benchcontent::useBuiltContent();
+    seedThreadRandom (1);
+    const auto photo = makePhotograph (width, height);
+    const auto texture = backgroundoverlay::makeGrain (width, height, 1.0f, 5);
+    const auto vignette = backgroundoverlay::makeVignette (width, height, backgroundoverlay::textureVignetteFactor (0.6f), false);
+    const auto grain = backgroundoverlay::makeGrain (width, height, 1.32f, 7);
+    const auto relief = backgroundoverlay::makePaperRelief (width, height, 0, 0.5f, 0.3f, false);
+    SxImageRgbaBytes target (width, height);
+    copyFrom (target, *photo);
+    const SxRectF box = side == 0 ? SxRectF::wholeImage (width, height)
+                                  : SxRectF (500.0f, 300.0f, 500.0f + (float) side - 1.0f, 300.0f + (float) side - 1.0f);
+
+    for (auto _ : state)
+        backgroundoverlay::composite (target, box, *texture, *vignette, *grain, *relief, { 0.8f, 0.4f, 0.5f });
+
+    setCpuCountSourceForTesting (nullptr);
+    setVectorWidthLimitForTesting (SxVectorWidth::avx512);
+    const auto pixels = side == 0 ? (int64_t) width * height : (int64_t) side * side;
+    state.SetItemsProcessed ((int64_t) state.iterations() * pixels);
+}
+BENCHMARK (BM_BackgroundOverlayComposite)->ArgNames ({ "box", "vector", "oneThread" })
+    ->ArgsProduct ({ { 332, 0 }, { 1, 0 }, { 1, 0 } })
+    ->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime();

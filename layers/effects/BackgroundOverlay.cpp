@@ -8,10 +8,16 @@
 #include "imaging/SxImageGeometry.h"
 #include "imaging/SxParallel.h"
 #include "imaging/SxShading.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+ #include <immintrin.h>
+ #define BACKGROUND_OVERLAY_AVX2 1
+#endif
 
 namespace backgroundoverlay
 {
@@ -223,6 +229,119 @@ const TextureTargets& textureTargets()
     static const TextureTargets targets; // built once, thread-safe
     return targets;
 }
+
+#if BACKGROUND_OVERLAY_AVX2
+/* Eight pixels at a time, each in one 32-bit lane: a channel is a shift and a
+   mask away, and the per-pixel factors sit in the same lanes. Every step is
+   compositePixel's: the texture darkening and the overlay in integer lanes
+   (every product stays below 65536, so a 16-bit multiply of lanes whose high
+   halves are 0 is exact), each mix and offset the same single-precision
+   multiplies, sum, clamp and truncation (target avx2 alone, so no multiply and
+   add is fused). The alpha keeps its byte: the texture target keeps the
+   pixel's alpha, and mixing two equal alphas gives that alpha. Lanes whose
+   texture value is 0 keep the pixel. */
+#define BACKGROUND_OVERLAY_TARGET __attribute__ ((target ("avx2")))
+
+/** (x + 128 + ((x + 128) >> 8)) >> 8 in each lane: sxDivide255Rounded, and the overlay's divide. */
+BACKGROUND_OVERLAY_TARGET inline __m256i divide255Lanes (__m256i x) noexcept
+{
+    const auto t = _mm256_add_epi32 (x, _mm256_set1_epi32 (128));
+    return _mm256_srli_epi32 (_mm256_add_epi32 (t, _mm256_srli_epi32 (t, 8)), 8);
+}
+
+/** sxTruncateToByte in each lane, kept as a float (a NaN sum gives 0, as there). */
+BACKGROUND_OVERLAY_TARGET inline __m256 truncateToByteLanes (__m256 value) noexcept
+{
+    const auto clamped = _mm256_min_ps (_mm256_max_ps (value, _mm256_setzero_ps()), _mm256_set1_ps (255.0f));
+    return _mm256_round_ps (clamped, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+
+/** Eight mask bytes as 32-bit lanes. */
+BACKGROUND_OVERLAY_TARGET inline __m256i maskLanes (const juce::uint8* bytes) noexcept
+{
+    return _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (bytes)));
+}
+
+/** The composite of the row's first pixels, eight at a time; gives how many it did
+    (a multiple of eight: the plain loop does the rest). */
+BACKGROUND_OVERLAY_TARGET int compositeRowAvx2 (juce::uint8* pixels, const juce::uint8* textureLine,
+                                                const juce::uint8* vignetteLine, const juce::uint8* grainLine,
+                                                const juce::uint8* reliefLine, int count, Strengths strengths) noexcept
+{
+    const auto zero = _mm256_setzero_si256();
+    const auto byteMask = _mm256_set1_epi32 (0xff);
+    const auto c128 = _mm256_set1_epi32 (128), c255 = _mm256_set1_epi32 (255), neutralLanes = _mm256_set1_epi32 (neutral);
+    const auto one = _mm256_set1_ps (1.0f), f255 = _mm256_set1_ps (255.0f);
+    const auto textureStrength = _mm256_set1_ps (strengths.texture);
+    const auto grainStrength = _mm256_set1_ps (strengths.grain), grainShareLanes = _mm256_set1_ps (grainShare);
+    const auto paperStrength = _mm256_set1_ps (strengths.paper);
+    // lerpPixel's weights for keeping the original: f = keepOriginal, keep = 1 - f.
+    const auto originalF = _mm256_set1_ps (keepOriginal), originalKeep = _mm256_set1_ps (1.0f - keepOriginal);
+
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const auto a = maskLanes (textureLine + i);
+        const auto untouched = _mm256_cmpeq_epi32 (a, zero);
+        if (_mm256_movemask_epi8 (untouched) == -1)
+            continue;
+
+        auto* out = reinterpret_cast<__m256i*> (pixels + 4 * i);
+        const auto dv = _mm256_loadu_si256 (out);
+
+        // The per-pixel factors, as composite's tables hold them.
+        const auto toward = _mm256_mul_ps (_mm256_div_ps (_mm256_cvtepi32_ps (maskLanes (vignetteLine + i)), f255), textureStrength);
+        const auto keep = _mm256_sub_ps (one, toward);
+        const auto grainOffset = _mm256_mul_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_sub_epi32 (maskLanes (grainLine + i), neutralLanes)),
+                                                               grainStrength), grainShareLanes);
+        const auto paperOffset = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_sub_epi32 (maskLanes (reliefLine + i), neutralLanes)),
+                                                paperStrength);
+        const auto inverseA = _mm256_sub_epi32 (c255, a);
+
+        auto result = _mm256_and_si256 (dv, byteMask); // the alpha
+        const auto channel = [&] (int shift) BACKGROUND_OVERLAY_TARGET
+        {
+            const auto p = _mm256_and_si256 (_mm256_srli_epi32 (dv, shift), byteMask);
+            const auto pf = _mm256_cvtepi32_ps (p);
+
+            // Darkened by the texture value, then 80 % of the original kept.
+            const auto darkened = divide255Lanes (_mm256_mullo_epi16 (p, a));
+            const auto kept = _mm256_cvttps_epi32 (truncateToByteLanes (_mm256_add_ps (_mm256_mul_ps (pf, originalF),
+                                                                                       _mm256_mul_ps (_mm256_cvtepi32_ps (darkened), originalKeep))));
+
+            // Overlaid with the texture value (overlayChannel).
+            const auto low = _mm256_cmpgt_epi32 (c128, kept);
+            const auto b = _mm256_blendv_epi8 (_mm256_sub_epi32 (c255, kept), kept, low);
+            const auto with = _mm256_blendv_epi8 (inverseA, a, low);
+            const auto divided = divide255Lanes (_mm256_mullo_epi16 (_mm256_add_epi32 (b, b), with));
+            auto overlaid = _mm256_blendv_epi8 (_mm256_sub_epi32 (c255, divided), divided, low);
+            overlaid = _mm256_min_epi32 (_mm256_max_epi32 (overlaid, zero), c255);
+
+            // Toward the target by the vignette, then the grain and paper offsets.
+            auto v = truncateToByteLanes (_mm256_add_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (overlaid), toward), _mm256_mul_ps (pf, keep)));
+            v = truncateToByteLanes (_mm256_add_ps (v, grainOffset));
+            v = truncateToByteLanes (_mm256_add_ps (v, paperOffset));
+            result = _mm256_or_si256 (result, _mm256_slli_epi32 (_mm256_cvttps_epi32 (v), shift));
+        };
+        channel (8);
+        channel (16);
+        channel (24);
+
+        _mm256_storeu_si256 (out, _mm256_blendv_epi8 (result, dv, untouched));
+    }
+    return i;
+}
+#endif
+
+/** The eight-pixel loop where the processor runs it (and the width is not held to baseline). */
+bool compositeRowsFast() noexcept
+{
+#if BACKGROUND_OVERLAY_AVX2
+    return sxAvx2LoopsRun();
+#else
+    return false;
+#endif
+}
 } // namespace
 
 void compositePixel (juce::uint8* pixel, int a, int vignetteValue, int grainValue, int reliefValue,
@@ -273,8 +392,11 @@ void composite (SxImageRgbaBytes& image, const SxRectF& region, const SxImageAlp
     // On a large box the two offsets are looked up: for each grain and relief
     // value, the byte offsetChannel makes of every channel value (built with
     // offsetChannel itself, so the bytes are the same). A brush-sized box
-    // costs less than the tables and keeps the arithmetic.
-    const bool lookUpOffsets = (juce::int64) (x1 - x0 + 1) * (y1 - y0 + 1) >= offsetTableMinimumPixels;
+    // costs less than the tables and keeps the arithmetic, and so does every box
+    // where the eight-pixel loop runs: it leaves the plain loop only the last few
+    // pixels of each row.
+    const bool fast = compositeRowsFast();
+    const bool lookUpOffsets = ! fast && (juce::int64) (x1 - x0 + 1) * (y1 - y0 + 1) >= offsetTableMinimumPixels;
     std::vector<juce::uint8> grainTable, paperTable;
     if (lookUpOffsets)
     {
@@ -299,7 +421,13 @@ void composite (SxImageRgbaBytes& image, const SxRectF& region, const SxImageAlp
             const auto* grainLine = grain.getLine (y);
             const auto* reliefLine = relief.getLine (y);
 
-            for (int x = x0; x <= x1; ++x)
+            int x = x0;
+#if BACKGROUND_OVERLAY_AVX2
+            if (fast)
+                x += compositeRowAvx2 (line + 4 * x0, textureLine + x0, vignetteLine + x0, grainLine + x0, reliefLine + x0,
+                                       x1 - x0 + 1, strengths);
+#endif
+            for (; x <= x1; ++x)
             {
                 const int a = textureLine[x];
                 if (a == 0)

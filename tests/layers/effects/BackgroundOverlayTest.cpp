@@ -2,9 +2,12 @@
 
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxImageGeometry.h"
+#include "imaging/SxVectorPaths.h"
 #include "layers/effects/BackgroundOverlay.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace effecttest;
 namespace bo = backgroundoverlay;
@@ -216,4 +219,146 @@ TEST (BackgroundOverlay, MasksDrawnOverASpareAreThoseOfNewMasks)
     spareRelief = bo::makePaperRelief (std::move (spareRelief), 37, 23, 2, 0.6f, 0.3f, false);
     EXPECT_EQ (spareRelief.get(), reliefMemory);
     EXPECT_TRUE (sameBytes (*spareRelief, *relief));
+}
+
+namespace
+{
+/** The vector width held to a limit for a scope. */
+struct VectorWidthLimit
+{
+    explicit VectorWidthLimit (SxVectorWidth width) { setVectorWidthLimitForTesting (width); }
+    ~VectorWidthLimit() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
+};
+
+struct OverlayMasks
+{
+    SxRef<SxImageAlphaByte> texture, vignette, grain, relief;
+};
+
+/** Composites photo within box and checks every pixel against compositePixel
+    (inside the box) or the photo's own (outside). */
+void expectPlainPixels (const SxImageRgbaBytes& photo, const SxRectF& box, const OverlayMasks& masks,
+                        bo::Strengths strengths, int x0, int y0, int x1, int y1, const std::string& what)
+{
+    auto composited = photo.clone();
+    bo::composite (*composited, box, *masks.texture, *masks.vignette, *masks.grain, *masks.relief, strengths);
+
+    for (int y = 0; y < photo.height; ++y)
+        for (int x = 0; x < photo.width; ++x)
+        {
+            auto plain = photo.getPixel (x, y);
+            if (x >= x0 && x <= x1 && y >= y0 && y <= y1)
+                bo::compositePixel (reinterpret_cast<juce::uint8*> (&plain), masks.texture->getLine (y)[x],
+                                    masks.vignette->getLine (y)[x], masks.grain->getLine (y)[x],
+                                    masks.relief->getLine (y)[x], strengths);
+            ASSERT_EQ (composited->getPixel (x, y), plain) << what << " at " << x << "," << y;
+        }
+}
+
+OverlayMasks randomMasks (int w, int h, juce::Random& random, int zeroTextureOneIn)
+{
+    OverlayMasks masks { makeSxRef<SxImageAlphaByte> (w, h), makeSxRef<SxImageAlphaByte> (w, h),
+                         makeSxRef<SxImageAlphaByte> (w, h), makeSxRef<SxImageAlphaByte> (w, h) };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            // Some texture 0 among the rest, so that eight-pixel groups mix kept and composited pixels.
+            masks.texture->getLine (y)[x] = random.nextInt (zeroTextureOneIn) == 0 ? 0 : (juce::uint8) random.nextInt (256);
+            for (auto* m : { masks.vignette.get(), masks.grain.get(), masks.relief.get() })
+                m->getLine (y)[x] = (juce::uint8) random.nextInt (256);
+        }
+    return masks;
+}
+
+const bo::Strengths strengthCases[] = {
+    { 0.37f, 0.81f, 0.23f }, { 1.0f, 1.0f, 1.0f }, { 0.0f, 0.0f, 0.0f }, { 0.5f, 3.0f, 2.5f }, { 1.0f, -1.5f, -0.7f },
+    { std::numeric_limits<float>::quiet_NaN(), 1.0f, 1.0f }, { 1.0f, std::numeric_limits<float>::infinity(), 0.4f },
+};
+
+const SxVectorWidth allWidths[] = { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline };
+} // namespace
+
+TEST (BackgroundOverlay, EveryRowWidthAndBoxEdgeGivesThePlainPixelBytes)
+{
+    // Rows shorter than eight pixels, a group with a tail of every length, and
+    // boxes that start and end inside a row, at every vector width.
+    juce::Random random (23);
+    for (const int w : { 1, 5, 7, 8, 9, 15, 16, 17, 23, 31, 40, 67 })
+    {
+        const int h = 3 + w % 5;
+        auto photo = makeSxRef<SxImageRgbaBytes> (w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                photo->setPixel ((juce::uint32) random.nextInt(), x, y);
+        const auto masks = randomMasks (w, h, random, 5);
+
+        struct Box { SxRectF box; int x0, y0, x1, y1; };
+        std::vector<Box> boxes { { {}, 0, 0, w - 1, h - 1 },
+                                 { { (float) (w / 3), 0.0f, (float) w + 40.0f, 1.5f }, w / 3, 0, w - 1, 1 } };
+        if (w >= 4)
+            boxes.push_back ({ { 1.6f, 1.2f, (float) (w - 2) + 0.9f, (float) h - 1.0f }, 1, 1, w - 2, h - 1 });
+
+        for (const auto width : allWidths)
+        {
+            const VectorWidthLimit limit (width);
+            for (const auto& b : boxes)
+                for (const auto strengths : { strengthCases[0], strengthCases[3] })
+                    expectPlainPixels (*photo, b.box, masks, strengths, b.x0, b.y0, b.x1, b.y1,
+                                       "width " + std::to_string (w) + ", vector width " + std::to_string ((int) width));
+        }
+    }
+}
+
+TEST (BackgroundOverlay, EveryTextureAndChannelValueGivesThePlainPixelBytes)
+{
+    // Row y has texture value y and a channel value x in red (255 - x in green),
+    // so every texture value meets every channel value; vignette, grain and relief
+    // take every value too (their extremes on whole rows), under strengths that
+    // clamp, go negative or are not numbers.
+    constexpr int side = 256;
+    juce::Random random (29);
+    auto photo = makeSxRef<SxImageRgbaBytes> (side, side);
+    OverlayMasks masks { makeSxRef<SxImageAlphaByte> (side, side), makeSxRef<SxImageAlphaByte> (side, side),
+                         makeSxRef<SxImageAlphaByte> (side, side), makeSxRef<SxImageAlphaByte> (side, side) };
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            photo->setPixel (makeSxColour ((juce::uint8) random.nextInt (256), (juce::uint8) x, (juce::uint8) (255 - x),
+                                           (juce::uint8) ((x * 7 + y) & 255)), x, y);
+            masks.texture->getLine (y)[x] = (juce::uint8) y;
+            const int extreme = y % 4; // 0: every value, 1: all 0, 2: all 127, 3: all 255
+            for (auto* m : { masks.vignette.get(), masks.grain.get(), masks.relief.get() })
+                m->getLine (y)[x] = extreme == 0 ? (juce::uint8) ((x + 37 * y + (int) (m == masks.grain.get()) * 101) & 255)
+                                  : extreme == 1 ? 0 : extreme == 2 ? 127 : 255;
+        }
+
+    for (const auto width : { SxVectorWidth::avx512, SxVectorWidth::baseline })
+    {
+        const VectorWidthLimit limit (width);
+        for (const auto strengths : strengthCases)
+            expectPlainPixels (*photo, {}, masks, strengths, 0, 0, side - 1, side - 1,
+                               "strengths " + std::to_string (strengths.texture) + "/" + std::to_string (strengths.grain)
+                                   + "/" + std::to_string (strengths.paper) + ", vector width " + std::to_string ((int) width));
+    }
+}
+
+TEST (BackgroundOverlay, RandomPicturesGiveThePlainPixelBytesAtEveryWidth)
+{
+    // A picture tall enough to be split over threads and large enough for the
+    // offset tables of the plain loop; a box that cuts into every edge.
+    juce::Random random (31);
+    const int w = 523, h = 300;
+    auto photo = makeSxRef<SxImageRgbaBytes> (w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            photo->setPixel ((juce::uint32) random.nextInt(), x, y);
+    const auto masks = randomMasks (w, h, random, 9);
+
+    for (const auto width : allWidths)
+    {
+        const VectorWidthLimit limit (width);
+        expectPlainPixels (*photo, {}, masks, strengthCases[0], 0, 0, w - 1, h - 1, "whole, vector width " + std::to_string ((int) width));
+        expectPlainPixels (*photo, { 3.5f, 2.9f, 517.2f, 291.0f }, masks, strengthCases[1], 3, 2, 517, 291,
+                           "box, vector width " + std::to_string ((int) width));
+    }
 }
