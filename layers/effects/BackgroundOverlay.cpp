@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -361,13 +362,21 @@ void compositePixel (juce::uint8* pixel, int a, int vignetteValue, int grainValu
         pixel[c] = offsetChannel (offsetChannel (pixel[c], grainOffset), paperOffset);
 }
 
-void composite (SxImageRgbaBytes& image, const SxRectF& region, const SxImageAlphaByte& texture,
-                const SxImageAlphaByte& vignette, const SxImageAlphaByte& grain, const SxImageAlphaByte& relief,
-                Strengths strengths) noexcept
+namespace
 {
-    if (! image.hasPixels() || ! sameSize (texture, image) || ! sameSize (vignette, image)
-        || ! sameSize (grain, image) || ! sameSize (relief, image))
-        return;
+bool masksFit (const SxImageRgbaBytes& image, const SxImageAlphaByte& texture, const SxImageAlphaByte& vignette,
+               const SxImageAlphaByte& grain, const SxImageAlphaByte& relief) noexcept
+{
+    return image.hasPixels() && sameSize (texture, image) && sameSize (vignette, image) && sameSize (grain, image)
+           && sameSize (relief, image);
+}
+
+/** composite, each row of the box first copied from source when there is one
+    (source then has the image's size and is another image). */
+void compositeRows (SxImageRgbaBytes& image, const SxImageRgbaBytes* source, const SxRectF& region,
+                    const SxImageAlphaByte& texture, const SxImageAlphaByte& vignette, const SxImageAlphaByte& grain,
+                    const SxImageAlphaByte& relief, Strengths strengths) noexcept
+{
 
     auto box = region;
     box.clipTo (SxRectF::wholeImage (image.width, image.height));
@@ -420,6 +429,8 @@ void composite (SxImageRgbaBytes& image, const SxRectF& region, const SxImageAlp
             const auto* vignetteLine = vignette.getLine (y);
             const auto* grainLine = grain.getLine (y);
             const auto* reliefLine = relief.getLine (y);
+            if (source != nullptr)
+                std::memcpy (line + 4 * x0, source->getLine (y) + 4 * x0, (size_t) (x1 - x0 + 1) * 4);
 
             int x = x0;
 #if BACKGROUND_OVERLAY_AVX2
@@ -457,5 +468,34 @@ void composite (SxImageRgbaBytes& image, const SxRectF& region, const SxImageAlp
             }
         }
     });
+}
+} // namespace
+
+void composite (SxImageRgbaBytes& image, const SxRectF& region, const SxImageAlphaByte& texture,
+                const SxImageAlphaByte& vignette, const SxImageAlphaByte& grain, const SxImageAlphaByte& relief,
+                Strengths strengths) noexcept
+{
+    if (masksFit (image, texture, vignette, grain, relief))
+        compositeRows (image, nullptr, region, texture, vignette, grain, relief, strengths);
+}
+
+void compositeFrom (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxRectF& box,
+                    const SxImageAlphaByte& texture, const SxImageAlphaByte& vignette, const SxImageAlphaByte& grain,
+                    const SxImageAlphaByte& relief, Strengths strengths) noexcept
+{
+    // The rows copied are those composited only when the source has the image's size
+    // and the box is clipped already and not the all-zero box (which the composite
+    // takes as the whole image); anything else takes the two steps.
+    auto clipped = box;
+    clipped.clipTo (SxRectF::wholeImage (image.width, image.height));
+    if (&source == &image || ! source.hasPixels() || source.width != image.width || source.height != image.height
+        || ! masksFit (image, texture, vignette, grain, relief) || clipped != box || box.isEmpty())
+    {
+        copyRect (image, source, box, { box.left, box.top });
+        composite (image, box, texture, vignette, grain, relief, strengths);
+        return;
+    }
+
+    compositeRows (image, &source, box, texture, vignette, grain, relief, strengths);
 }
 } // namespace backgroundoverlay

@@ -68,6 +68,14 @@ void composite (SxImageRgbaBytes& image, const SxRectF& box, const SxImageAlphaB
                 const SxImageAlphaByte& vignette, const SxImageAlphaByte& grain, const SxImageAlphaByte& relief,
                 Strengths strengths) noexcept;
 
+/** The same bytes as copyRect (image, source, box, box's top-left corner) followed by
+    composite (image, box, ...) for a box already clipped to the image: each row is
+    copied and composited while it is in the cache, on the composite's threads,
+    instead of the whole box being copied on the calling thread first. */
+void compositeFrom (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxRectF& box,
+                    const SxImageAlphaByte& texture, const SxImageAlphaByte& vignette, const SxImageAlphaByte& grain,
+                    const SxImageAlphaByte& relief, Strengths strengths) noexcept;
+
 /** One pixel of the composite (four bytes: alpha, red, green, blue), for the tests. */
 void compositePixel (juce::uint8* pixel, int textureValue, int vignetteValue, int grainValue, int reliefValue,
                      Strengths strengths) noexcept;

@@ -612,12 +612,13 @@ SxImageRgbaBytes* CorvellaBaseEffect::renderOverlay (RenderContext& context)
 
     auto box = context.box;
     box.clipTo (SxRectF::wholeImage (previous->width, previous->height));
-    copyRect (*workImage, *previous, box, { box.left, box.top });
 
     // Without a texture (not even the fallback) there is nothing to lay over.
     if (texture != nullptr && vignette != nullptr && grain != nullptr && paperRelief != nullptr)
-        backgroundoverlay::composite (*workImage, box, *texture, *vignette, *grain, *paperRelief,
-                                      { textureStrength, grainStrength, paperStrength });
+        backgroundoverlay::compositeFrom (*workImage, *previous, box, *texture, *vignette, *grain, *paperRelief,
+                                          { textureStrength, grainStrength, paperStrength });
+    else
+        copyRect (*workImage, *previous, box, { box.left, box.top });
 
     return workImage.get();
 }

@@ -362,3 +362,55 @@ TEST (BackgroundOverlay, RandomPicturesGiveThePlainPixelBytesAtEveryWidth)
                            "box, vector width " + std::to_string ((int) width));
     }
 }
+
+TEST (BackgroundOverlay, CompositeFromASourceEqualsTheCopyThenTheComposite)
+{
+    // The work image holds stale pixels everywhere: only the copied rows may change,
+    // exactly as the copy and then the composite in place change them.
+    juce::Random random (37);
+    const int w = 61, h = 70;
+    auto source = makeSxRef<SxImageRgbaBytes> (w, h), stale = makeSxRef<SxImageRgbaBytes> (w, h);
+    auto smaller = makeSxRef<SxImageRgbaBytes> (w - 5, h - 3);
+    for (auto* image : { source.get(), stale.get(), smaller.get() })
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x)
+                image->setPixel ((juce::uint32) random.nextInt(), x, y);
+    const auto masks = randomMasks (w, h, random, 7);
+    const auto narrowTexture = makeSxRef<SxImageAlphaByte> (w - 1, h);
+
+    const auto clipped = [&] (SxRectF box)
+    {
+        box.clipTo (SxRectF::wholeImage (w, h));
+        return box;
+    };
+    // Boxes clipped as the effect clips them, and the ones the two steps must take:
+    // unclipped, all zero (the composite's whole image), inverted.
+    const SxRectF boxes[] = { clipped ({}), clipped ({ 3.7f, 1.2f, 57.9f, 66.5f }), clipped ({ -20.0f, 40.0f, 8.5f, 300.0f }),
+                              { -20.0f, 40.0f, 8.5f, 300.0f }, { 0.0f, 0.0f, 0.0f, 0.0f }, { 30.0f, 9.0f, 20.0f, 50.0f } };
+
+    for (const auto width : { SxVectorWidth::avx512, SxVectorWidth::baseline })
+    {
+        const VectorWidthLimit limit (width);
+        for (const auto& box : boxes)
+            for (const bool fits : { true, false })
+                for (auto* from : { source.get(), smaller.get() })
+                {
+                    const auto& texture = fits ? *masks.texture : *narrowTexture;
+                    auto expected = stale->clone();
+                    copyRect (*expected, *from, box, { box.left, box.top });
+                    bo::composite (*expected, box, texture, *masks.vignette, *masks.grain, *masks.relief, strengthCases[0]);
+
+                    auto fused = stale->clone();
+                    bo::compositeFrom (*fused, *from, box, texture, *masks.vignette, *masks.grain, *masks.relief, strengthCases[0]);
+                    EXPECT_TRUE (sameBytes (*fused, *expected))
+                        << box.left << "," << box.top << "," << box.right << "," << box.bottom << (fits ? "" : ", narrow texture")
+                        << (from == smaller.get() ? ", smaller source" : "") << ", vector width " << (int) width;
+                }
+
+        // The image as its own source: the composite in place.
+        auto expected = stale->clone(), same = stale->clone();
+        bo::composite (*expected, boxes[1], *masks.texture, *masks.vignette, *masks.grain, *masks.relief, strengthCases[1]);
+        bo::compositeFrom (*same, *same, boxes[1], *masks.texture, *masks.vignette, *masks.grain, *masks.relief, strengthCases[1]);
+        EXPECT_TRUE (sameBytes (*same, *expected));
+    }
+}
