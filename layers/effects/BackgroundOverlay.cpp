@@ -332,16 +332,118 @@ BACKGROUND_OVERLAY_TARGET int compositeRowAvx2 (juce::uint8* pixels, const juce:
     }
     return i;
 }
+
+/* The same steps on sixteen pixels. With AVX-512 the processor also has fused
+   multiply-add, which the compiler may otherwise form from a multiply and an add:
+   every float operation is the explicitly rounded form (the current rounding, as
+   the plain loop's), which the compiler leaves as it is. */
+#define BACKGROUND_OVERLAY_AVX512 __attribute__ ((target ("avx512f,avx512bw")))
+
+/** Every lane: the zero-masked forms of the operations, which give the plain forms'
+    results, keep this compiler from warning about its own headers' unset sources. */
+constexpr __mmask16 all16 = 0xffff;
+
+BACKGROUND_OVERLAY_AVX512 inline __m512i divide255Lanes16 (__m512i x) noexcept
+{
+    const auto t = _mm512_add_epi32 (x, _mm512_set1_epi32 (128));
+    return _mm512_maskz_srli_epi32 (all16, _mm512_add_epi32 (t, _mm512_maskz_srli_epi32 (all16, t, 8)), 8);
+}
+
+BACKGROUND_OVERLAY_AVX512 inline __m512 truncateToByteLanes16 (__m512 value) noexcept
+{
+    const auto clamped = _mm512_maskz_min_ps (all16, _mm512_maskz_max_ps (all16, value, _mm512_setzero_ps()), _mm512_set1_ps (255.0f));
+    return _mm512_maskz_roundscale_ps (all16, clamped, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+
+BACKGROUND_OVERLAY_AVX512 inline __m512i maskLanes16 (const juce::uint8* bytes) noexcept
+{
+    return _mm512_maskz_cvtepu8_epi32 (all16, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (bytes)));
+}
+
+BACKGROUND_OVERLAY_AVX512 inline __m512 mul16 (__m512 a, __m512 b) noexcept { return _mm512_maskz_mul_round_ps (all16, a, b, _MM_FROUND_CUR_DIRECTION); }
+BACKGROUND_OVERLAY_AVX512 inline __m512 add16 (__m512 a, __m512 b) noexcept { return _mm512_maskz_add_round_ps (all16, a, b, _MM_FROUND_CUR_DIRECTION); }
+
+/** compositeRowAvx2 on sixteen pixels at a time, then eight (a multiple of eight done). */
+BACKGROUND_OVERLAY_AVX512 int compositeRowAvx512 (juce::uint8* pixels, const juce::uint8* textureLine,
+                                                  const juce::uint8* vignetteLine, const juce::uint8* grainLine,
+                                                  const juce::uint8* reliefLine, int count, Strengths strengths) noexcept
+{
+    const auto zero = _mm512_setzero_si512();
+    const auto byteMask = _mm512_set1_epi32 (0xff);
+    const auto c128 = _mm512_set1_epi32 (128), c255 = _mm512_set1_epi32 (255), neutralLanes = _mm512_set1_epi32 (neutral);
+    const auto one = _mm512_set1_ps (1.0f), f255 = _mm512_set1_ps (255.0f);
+    const auto textureStrength = _mm512_set1_ps (strengths.texture);
+    const auto grainStrength = _mm512_set1_ps (strengths.grain), grainShareLanes = _mm512_set1_ps (grainShare);
+    const auto paperStrength = _mm512_set1_ps (strengths.paper);
+    const auto originalF = _mm512_set1_ps (keepOriginal), originalKeep = _mm512_set1_ps (1.0f - keepOriginal);
+
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        const auto a = maskLanes16 (textureLine + i);
+        const __mmask16 untouched = _mm512_cmpeq_epi32_mask (a, zero);
+        if (untouched == 0xffff)
+            continue;
+
+        auto* out = pixels + 4 * i;
+        const auto dv = _mm512_loadu_si512 (out);
+
+        const auto toward = mul16 (_mm512_maskz_div_round_ps (all16, _mm512_maskz_cvtepi32_ps (all16, maskLanes16 (vignetteLine + i)), f255, _MM_FROUND_CUR_DIRECTION),
+                                   textureStrength);
+        const auto keep = _mm512_maskz_sub_round_ps (all16, one, toward, _MM_FROUND_CUR_DIRECTION);
+        const auto grainOffset = mul16 (mul16 (_mm512_maskz_cvtepi32_ps (all16, _mm512_sub_epi32 (maskLanes16 (grainLine + i), neutralLanes)),
+                                               grainStrength), grainShareLanes);
+        const auto paperOffset = mul16 (_mm512_maskz_cvtepi32_ps (all16, _mm512_sub_epi32 (maskLanes16 (reliefLine + i), neutralLanes)),
+                                        paperStrength);
+        const auto inverseA = _mm512_sub_epi32 (c255, a);
+
+        auto result = _mm512_and_si512 (dv, byteMask);
+        const auto channel = [&] (int shift) BACKGROUND_OVERLAY_AVX512
+        {
+            const auto p = _mm512_and_si512 (_mm512_maskz_srl_epi32 (all16, dv, _mm_cvtsi32_si128 (shift)), byteMask);
+            const auto pf = _mm512_maskz_cvtepi32_ps (all16, p);
+
+            const auto darkened = divide255Lanes16 (_mm512_mullo_epi16 (p, a));
+            const auto kept = _mm512_maskz_cvttps_epi32 (all16, truncateToByteLanes16 (add16 (mul16 (pf, originalF),
+                                                                                 mul16 (_mm512_maskz_cvtepi32_ps (all16, darkened), originalKeep))));
+
+            const __mmask16 low = _mm512_cmplt_epi32_mask (kept, c128);
+            const auto b = _mm512_mask_blend_epi32 (low, _mm512_sub_epi32 (c255, kept), kept);
+            const auto with = _mm512_mask_blend_epi32 (low, inverseA, a);
+            const auto divided = divide255Lanes16 (_mm512_mullo_epi16 (_mm512_add_epi32 (b, b), with));
+            auto overlaid = _mm512_mask_blend_epi32 (low, _mm512_sub_epi32 (c255, divided), divided);
+            overlaid = _mm512_maskz_min_epi32 (all16, _mm512_maskz_max_epi32 (all16, overlaid, zero), c255);
+
+            auto v = truncateToByteLanes16 (add16 (mul16 (_mm512_maskz_cvtepi32_ps (all16, overlaid), toward), mul16 (pf, keep)));
+            v = truncateToByteLanes16 (add16 (v, grainOffset));
+            v = truncateToByteLanes16 (add16 (v, paperOffset));
+            result = _mm512_or_si512 (result, _mm512_maskz_sll_epi32 (all16, _mm512_maskz_cvttps_epi32 (all16, v), _mm_cvtsi32_si128 (shift)));
+        };
+        channel (8);
+        channel (16);
+        channel (24);
+
+        _mm512_storeu_si512 (out, _mm512_mask_blend_epi32 (untouched, result, dv));
+    }
+    return i + compositeRowAvx2 (pixels + 4 * i, textureLine + i, vignetteLine + i, grainLine + i, reliefLine + i, count - i,
+                                 strengths);
+}
 #endif
 
-/** The eight-pixel loop where the processor runs it (and the width is not held to baseline). */
-bool compositeRowsFast() noexcept
+/** The widest row loop the processor runs (and the width is not held below); null: the plain loop. */
+using FastRow = int (*) (juce::uint8*, const juce::uint8*, const juce::uint8*, const juce::uint8*, const juce::uint8*, int,
+                         Strengths) noexcept;
+
+FastRow fastCompositeRow() noexcept
 {
 #if BACKGROUND_OVERLAY_AVX2
-    return sxAvx2LoopsRun();
-#else
-    return false;
+    static const bool avx512 = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512bw");
+    if (avx512 && sxVectorWidth() == SxVectorWidth::avx512)
+        return compositeRowAvx512;
+    if (sxAvx2LoopsRun())
+        return compositeRowAvx2;
 #endif
+    return nullptr;
 }
 } // namespace
 
@@ -402,10 +504,10 @@ void compositeRows (SxImageRgbaBytes& image, const SxImageRgbaBytes* source, con
     // value, the byte offsetChannel makes of every channel value (built with
     // offsetChannel itself, so the bytes are the same). A brush-sized box
     // costs less than the tables and keeps the arithmetic, and so does every box
-    // where the eight-pixel loop runs: it leaves the plain loop only the last few
+    // where a vector loop runs: it leaves the plain loop only the last few
     // pixels of each row.
-    const bool fast = compositeRowsFast();
-    const bool lookUpOffsets = ! fast && (juce::int64) (x1 - x0 + 1) * (y1 - y0 + 1) >= offsetTableMinimumPixels;
+    const auto fast = fastCompositeRow();
+    const bool lookUpOffsets = fast == nullptr && (juce::int64) (x1 - x0 + 1) * (y1 - y0 + 1) >= offsetTableMinimumPixels;
     std::vector<juce::uint8> grainTable, paperTable;
     if (lookUpOffsets)
     {
@@ -433,11 +535,9 @@ void compositeRows (SxImageRgbaBytes& image, const SxImageRgbaBytes* source, con
                 std::memcpy (line + 4 * x0, source->getLine (y) + 4 * x0, (size_t) (x1 - x0 + 1) * 4);
 
             int x = x0;
-#if BACKGROUND_OVERLAY_AVX2
-            if (fast)
-                x += compositeRowAvx2 (line + 4 * x0, textureLine + x0, vignetteLine + x0, grainLine + x0, reliefLine + x0,
-                                       x1 - x0 + 1, strengths);
-#endif
+            if (fast != nullptr)
+                x += fast (line + 4 * x0, textureLine + x0, vignetteLine + x0, grainLine + x0, reliefLine + x0,
+                           x1 - x0 + 1, strengths);
             for (; x <= x1; ++x)
             {
                 const int a = textureLine[x];
