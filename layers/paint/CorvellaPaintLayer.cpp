@@ -15,6 +15,7 @@
 #include "kit/looks/KitImages.h"
 #include "kit/looks/SxLabel.h"
 #include "kit/tabs/SxMainTabController.h"
+#include "layers/paint/LiveDab.h"
 #include "layers/paint/PaintBlend.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
@@ -441,11 +442,11 @@ void CorvellaPaintLayer::brushMoved (SxTool*, juce::Point<float> point, juce::Po
         manager->noteOnlyLayerChangedIn (this, addon->touchedBox (point));
 
     if (addon->isEraseToolSelected())
-        stampBrushDabColour (*liveStrokeImage, mask.get(), point, 0xffffffffu, *liveBrush, scale);
+        livedab::stampColour (*liveStrokeImage, mask.get(), point, 0xffffffffu, *liveBrush, scale);
     else if (addon->isPaintToolSelected() && addon->getPaintStrokeStyle() == 0)
-        stampBrushDabColour (*liveStrokeImage, mask.get(), point, addon->brushColour, *liveBrush, scale);
+        livedab::stampColour (*liveStrokeImage, mask.get(), point, addon->brushColour, *liveBrush, scale);
     else if (addon->isPaintToolSelected() && addon->getPaintStrokeStyle() == photographStyle)
-        stampBrushDabFromImage (*liveStrokeImage, *working, mask.get(), point, *liveBrush, nullptr, scale);
+        livedab::stampFromImage (*liveStrokeImage, *working, mask.get(), point, *liveBrush, scale);
 }
 
 void CorvellaPaintLayer::brushReleased (SxTool*, const std::vector<juce::Point<float>>&)
