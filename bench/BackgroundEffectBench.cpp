@@ -226,8 +226,8 @@ BENCHMARK (BM_BackgroundStageOverlayPass)->Apply (pictureSizes);
 
 /** The overlay composite alone over a 1350 x 900 picture: within the box a 250-pixel
     brush touches at the application's image scale (332 x 332), or the whole picture,
-    with the eight-pixel loop (vector 1) or the plain one (vector 0), on one thread or
-    on all (items = pixels). The masks are drawn by the module's own makers; the
+    with the widest vector loop the processor has (vector 1) or the plain one
+    (vector 0), on one thread or on all (items = pixels). The masks are drawn by the module's own makers; the
     texture is a grain mask of another seed, so few pixels have texture 0, as with
     the packed overlays. */
 static void BM_BackgroundOverlayComposite (benchmark::State& state)
