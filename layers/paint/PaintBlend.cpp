@@ -251,6 +251,71 @@ PAINT_BLEND_TARGET int toneRowAvx2 (Byte* d, const Byte* s, int count, float opa
     });
 }
 
+/** Color on eight pixels, each in a 32-bit lane: the lightness, the tint and the
+    table row in single-precision floats as colorPixel takes them (a truncation to
+    a byte is a clamp to 0..255, NaN to 0, then a truncation), the two table values
+    of each channel gathered and summed. Lanes of stroke alpha 0 keep the destination. */
+PAINT_BLEND_TARGET int colorRowAvx2 (Byte* d, const Byte* s, int count, float opacity) noexcept
+{
+    const auto* inverse = reinterpret_cast<const int*> (getBlendInverseTable());
+    const auto* multiply = reinterpret_cast<const int*> (getBlendMultiplyTable());
+    const auto byteMask = _mm256_set1_epi32 (0xff);
+    const auto zero = _mm256_setzero_si256();
+    const auto zeroFloat = _mm256_setzero_ps();
+    const auto one = _mm256_set1_ps (1.0f), two = _mm256_set1_ps (2.0f), half = _mm256_set1_ps (0.5f);
+    const auto full = _mm256_set1_ps (255.0f);
+    const auto o = _mm256_set1_ps (opacity);
+    const auto truncateToByte = [&] (__m256 v) PAINT_BLEND_TARGET
+    {
+        return _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, zeroFloat), full)); // max gives 0 for NaN
+    };
+    const auto channel = [&] (__m256i pixels, int c) PAINT_BLEND_TARGET
+    {
+        return _mm256_and_si256 (_mm256_srli_epi32 (pixels, 8 * c), byteMask);
+    };
+    const auto eight = [&] (Byte* dEight, const Byte* sEight) PAINT_BLEND_TARGET
+    {
+        auto* out = reinterpret_cast<__m256i*> (dEight);
+        const auto sv = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (sEight));
+        const auto alpha = _mm256_and_si256 (sv, byteMask);
+        const auto untouched = _mm256_cmpeq_epi32 (alpha, zero);
+        if (_mm256_movemask_epi8 (untouched) == -1)
+            return;
+        const auto dv = _mm256_loadu_si256 (out);
+        const auto sum = _mm256_add_epi32 (_mm256_add_epi32 (channel (dv, 1), channel (dv, 2)), channel (dv, 3));
+        const auto l = _mm256_div_ps (_mm256_cvtepi32_ps (sum), _mm256_set1_ps (765.0f));
+        const auto dark = _mm256_cmp_ps (l, half, _CMP_LE_OQ);
+        const auto t = _mm256_blendv_ps (_mm256_sub_ps (one, _mm256_mul_ps (two, _mm256_sub_ps (l, half))),
+                                         _mm256_mul_ps (two, l), dark);
+        const auto baseTimesKeep = _mm256_mul_ps (_mm256_andnot_ps (dark, full), _mm256_sub_ps (one, t));
+        const auto row = _mm256_slli_epi32 (truncateToByte (_mm256_mul_ps (_mm256_cvtepi32_ps (alpha), o)), 8);
+        auto result = _mm256_and_si256 (dv, byteMask);
+        for (int c = 1; c < 4; ++c)
+        {
+            const auto tinted = truncateToByte (_mm256_add_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (channel (sv, c)), t), baseTimesKeep));
+            const auto value = _mm256_add_epi32 (_mm256_i32gather_epi32 (inverse, _mm256_add_epi32 (row, channel (dv, c)), 4),
+                                                 _mm256_i32gather_epi32 (multiply, _mm256_add_epi32 (row, tinted), 4));
+            result = _mm256_or_si256 (result, _mm256_slli_epi32 (_mm256_and_si256 (value, byteMask), 8 * c));
+        }
+        _mm256_storeu_si256 (out, _mm256_blendv_epi8 (result, dv, untouched));
+    };
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        eight (d + 4 * i, s + 4 * i);
+    if (i < count)
+    {
+        // The last few pixels through a copy padded with stroke alpha 0, which stays as it was.
+        alignas (32) Byte dTail[32] = {}, sTail[32] = {};
+        const auto bytes = (size_t) (4 * (count - i));
+        std::memcpy (dTail, d + 4 * i, bytes);
+        std::memcpy (sTail, s + 4 * i, bytes);
+        eight (dTail, sTail);
+        std::memcpy (d + 4 * i, dTail, bytes);
+        i = count;
+    }
+    return i;
+}
+
 /* Sixteen pixels at a time where the processor has AVX-512 (with byte and word
    lanes): the same steps as the eight-pixel loops, lane for lane, on registers
    twice as wide. A 128-bit quarter still holds one pixel in the float form. */
@@ -468,7 +533,7 @@ void forEachStrokePixel (SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
 }
 
 #if ! PAINT_BLEND_AVX2
-constexpr FastRow tintRowAvx2 = nullptr, toneRowAvx2 = nullptr, multiplyRowAvx2 = nullptr;
+constexpr FastRow tintRowAvx2 = nullptr, toneRowAvx2 = nullptr, multiplyRowAvx2 = nullptr, colorRowAvx2 = nullptr;
 constexpr FastRow tintRowAvx512 = nullptr, toneRowAvx512 = nullptr, multiplyRowAvx512 = nullptr;
 #endif
 
@@ -498,10 +563,11 @@ void blendColor (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes,
     const auto* inverse = getBlendInverseTable();
     const auto* multiply = getBlendMultiplyTable();
     const float o = usableOpacity (opacity);
+    // The table look-ups bound the loop, not the width: the eight-pixel loop serves AVX-512 too.
     forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s)
     {
         paintblend::colorPixel (d, s, o, inverse, multiply);
-    });
+    }, fastRow (colorRowAvx2, colorRowAvx2), o);
 }
 
 void blendTint (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, float opacity, const SxRectF* box) noexcept

@@ -241,8 +241,9 @@ TEST (PaintBlendTest, EightPixelLoopsGiveTheKernelsBytesForEveryChannelValue)
             s[0] = (juce::uint8) ((u * 7 + y * 3) & 255); s[1] = (juce::uint8) y; s[2] = (juce::uint8) (255 - u); s[3] = (juce::uint8) (u * y);
         }
 
+    initBlendTables();
     for (auto vectors : { SxVectorWidth::avx512, SxVectorWidth::avx })
-    for (int mode : { 1, 2, 5 })
+    for (int mode : { 0, 1, 2, 5 })
         for (float o : { 1.0f, 0.42f, 0.0001f })
         {
             setVectorWidthLimitForTesting (vectors);
@@ -258,7 +259,9 @@ TEST (PaintBlendTest, EightPixelLoopsGiveTheKernelsBytesForEveryChannelValue)
                     const auto* s = strokes.getLine (y) + 4 * x;
                     if (s[0] != 0)
                     {
-                        if (mode == 1)
+                        if (mode == 0)
+                            paintblend::colorPixel (expected.data(), s, o, getBlendInverseTable(), getBlendMultiplyTable());
+                        else if (mode == 1)
                             paintblend::tintPixel (expected.data(), s, o, sl);
                         else if (mode == 2)
                             paintblend::tonePixel (expected.data(), s, o, sl);
