@@ -68,6 +68,14 @@ void forBoxBands (const SxRectF& box, Work&& work)
     });
 }
 
+/** True when the box, clipped to the image and cut to whole pixels, is the whole image. */
+bool coversImage (SxRectF box, const SxImageRgbaBytes& image) noexcept
+{
+    box.clipTo (SxRectF::wholeImage (image.width, image.height));
+    return (int) box.left <= 0 && (int) box.top <= 0 && (int) box.right >= image.width - 1
+           && (int) box.bottom >= image.height - 1;
+}
+
 /** Stored strokes come from files: every value is kept to what the widgets could have made. */
 void clampLoadedStroke (SxCorvellaStroke& stroke, float brushVariance)
 {
@@ -497,12 +505,13 @@ void CorvellaPaintLayer::render (RenderContext& context)
     }
 
     // A final render copies the layer below over the whole image when the sizes match,
-    // so only a smaller (or missing) layer below leaves pixels to clear.
-    const bool coveredByBelow = context.finalRender && sameSize (image.get(), context.previous) && context.previous->hasPixels();
+    // and so does renderCached when its box is the whole picture (a change of the layer's
+    // own settings): only a smaller (or missing) layer below or a smaller box leaves pixels to clear.
+    const bool coveredByBelow = sameSize (image.get(), context.previous) && context.previous->hasPixels()
+                                && (context.finalRender || (boxFollows && coversImage (context.box, *image)));
     if (! coveredByBelow)
         clearInBands (*image);
 
-    const auto strokes = addon->strokes; // the message thread may record more while this runs
     if (context.finalRender)
     {
         liveStrokeImage.reset();
@@ -510,6 +519,7 @@ void CorvellaPaintLayer::render (RenderContext& context)
         liveBrush.reset();
         if (context.previous != nullptr)
             copyFrom (*image, *context.previous);
+        const auto strokes = addon->strokes; // the message thread may record more while this runs
         SxImageRgbaBytes replayed (image->width, image->height);
         replayStrokes (replayed, strokes, context.base);
         blendStrokes (*image, replayed, brushStyle, opacity);
@@ -527,8 +537,12 @@ void CorvellaPaintLayer::render (RenderContext& context)
             setSelectionMask (std::move (mask));
         }
 
+        // The stroke image is kept from render to render: replayed only when the strokes changed.
         if (strokesDirty && cacheImage != nullptr)
+        {
+            const auto strokes = addon->strokes; // the message thread may record more while this runs
             replayStrokes (*cacheImage, strokes, context.base);
+        }
     }
 
     strokesDirty = false;
@@ -547,7 +561,11 @@ SxImageRgbaBytes* CorvellaPaintLayer::renderCached (RenderContext& context)
 {
     const auto* previous = context.previous;
     if (needsRenderFlag || ! sameSize (image.get(), previous))
+    {
+        boxFollows = true;
         render (context);
+        boxFollows = false;
+    }
     needsRenderFlag = false;
 
     if (context.finalRender || ! sameSize (image.get(), previous))

@@ -122,6 +122,10 @@ private:
     SxRef<SxImageRgbaBytes> selectionOverlay;
     ColourSelectionBuilder selection;
 
+    /** Set while renderCached has render run: the box it then copies from below is
+        written over whatever render leaves in the image. */
+    bool boxFollows = false;
+
     SxRef<SxImageRgbaBytes> liveStrokeImage, liveCompositeImage;
     std::unique_ptr<SxBrush> liveBrush;
 
