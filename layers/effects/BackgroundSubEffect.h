@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layers/stack/Layer.h"
+#include "layers/stack/LayerSettingWidgets.h"
 
 #include <array>
 
@@ -45,6 +46,15 @@ protected:
 
     /** Binds, names and tooltips a kit slider row, listening to it. */
     void setUpSliderRow (SxSlider& row, float* value, const juce::String& tooltip);
+
+    /** The same for a number of the settings struct, with the range of its entry in the table. */
+    template <class Settings, class Table>
+    void setUpSliderRow (SxSlider& row, Settings& settings, const Table& table, float Settings::* member,
+                         const juce::String& tooltip)
+    {
+        setUpSliderRow (row, &(settings.*member), tooltip);
+        bindSettingSlider (row, settings, table, member);
+    }
 
     /** Lays out the page's rows and shows the bound values. */
     void finishAdjustPage (SxMainTabComponent& page);

@@ -59,7 +59,7 @@ std::vector<juce::uint64> renderSession (int cpus)
     manager.invalidateFrom (autoPaint, false);
     renderWhole();
 
-    effect->grainStrength = 0.3f;
+    effect->settings.grainStrength = 0.3f;
     effect->renderAndRequest (nullptr);
     renderWhole();
 
