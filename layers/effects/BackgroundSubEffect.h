@@ -67,13 +67,6 @@ private:
     apart from topMargin down, owned by the main component when one is installed. */
 void setUpAdjustPage (SxMainTabComponent& page, int rowSpacing, int topMargin);
 
-/** The stored float, or fallback when the key is missing or its text is not a
-    finite number (a damaged file must not feed NaN into the pixel loops). */
-float readEffectFloat (const juce::PropertySet& set, const juce::String& key, float fallback);
-
-/** The stored number truncated to a colour byte (0..255); 0 when missing or not finite. */
-juce::uint8 readEffectByte (const juce::PropertySet& set, const juce::String& key);
-
 /** The effects' tone colours, one of which a randomised effect takes. */
 namespace effecttone
 {

@@ -205,10 +205,10 @@ void autoPaint (Stack& stack, int blend, float saturation, float softness, float
 {
     auto& layer = stack.add<CorvellaAutoLayer>();
     layer.getBrushAddon().maskMode = true;   // colour everywhere the brush has not erased
-    layer.brushStyle = blend;
-    layer.saturation = saturation;
-    layer.softness = softness;
-    layer.hueShift = hueShift;
+    layer.settings.brushStyle = blend;
+    layer.settings.saturation = saturation;
+    layer.settings.softness = softness;
+    layer.settings.hueShift = hueShift;
 }
 
 struct Look

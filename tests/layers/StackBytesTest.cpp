@@ -55,7 +55,7 @@ std::vector<juce::uint64> renderSession (int cpus)
     const auto renderWhole = [&] { hashes.push_back (hashOf (*manager.render (nullptr, false, false))); };
     renderWhole();
 
-    autoPaint->saturation = 0.6f;
+    autoPaint->settings.saturation = 0.6f;
     manager.invalidateFrom (autoPaint, false);
     renderWhole();
 
