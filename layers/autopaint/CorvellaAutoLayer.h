@@ -3,8 +3,8 @@
 #include "imaging/SxStroke.h"
 #include "kit/animation/EaseComponentAnimator.h"
 #include "layers/stack/Layer.h"
-#include "layers/tools/SxToolCallbacks.h"
 #include "layers/stack/LayerSettingKey.h"
+#include "layers/tools/SxToolCallbacks.h"
 
 #include <span>
 

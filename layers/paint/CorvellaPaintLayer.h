@@ -11,6 +11,8 @@
 #include <vector>
 
 struct LayerBlendChoice;
+class SxImageButton;
+class SxLabel;
 
 /** What a paint (or colourise) layer stores of its own and renders from (its
     strokes and opacity are stored beside it). */
@@ -25,8 +27,6 @@ struct PaintLayerSettings
 /** The stored keys, in the order they are written; the blend mode is kept as
     stored (an index the blend does not know blends nothing). */
 std::span<const LayerSettingKey<PaintLayerSettings>> paintLayerSettingKeys();
-class SxImageButton;
-class SxLabel;
 
 /** The layer on which the user paints colour with brushes. Its add-on records
     every brush drag as a stroke; the layer replays the strokes into its stroke

@@ -98,9 +98,13 @@ TEST (PaintLayerSettings, EveryKeyRoundTripsIntoAFreshLayerOfEitherKind)
     for (int kind = 0; kind < 2; ++kind)
     {
         SCOPED_TRACE (kind == 0 ? "paint" : "colourise");
-        std::unique_ptr<CorvellaPaintLayer> saved, loaded;
-        saved.reset (kind == 0 ? new CorvellaPaintLayer() : new CorvellaColorizeLayer());
-        loaded.reset (kind == 0 ? new CorvellaPaintLayer() : new CorvellaColorizeLayer());
+        auto make = [kind]() -> std::unique_ptr<CorvellaPaintLayer>
+        {
+            if (kind == 0)
+                return std::make_unique<CorvellaPaintLayer>();
+            return std::make_unique<CorvellaColorizeLayer>();
+        };
+        auto saved = make(), loaded = make();
         saved->settings = distinctSettings (paintLayerSettingKeys(), saved->settings);
         loaded->settings = distinctSettings (paintLayerSettingKeys(), saved->settings);
         auto set = savedSet (*saved);

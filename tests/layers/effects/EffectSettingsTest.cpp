@@ -39,9 +39,13 @@ TEST (MonochromeSettings, EveryKeyRoundTripsIntoAFreshEffect)
     {
         SCOPED_TRACE (kind == 0 ? "black and white" : "luminescent");
         seedGenerators (3);
-        std::unique_ptr<MonochromeEffect> saved, loaded;
-        saved.reset (kind == 0 ? (MonochromeEffect*) new BlackWhite() : new Luminescent());
-        loaded.reset (kind == 0 ? (MonochromeEffect*) new BlackWhite() : new Luminescent());
+        auto make = [kind]() -> std::unique_ptr<MonochromeEffect>
+        {
+            if (kind == 0)
+                return std::make_unique<BlackWhite>();
+            return std::make_unique<Luminescent>();
+        };
+        auto saved = make(), loaded = make();
 
         saved->settings = distinctSettings (monochromeSettingKeys(), saved->settings);
         loaded->settings = distinctSettings (monochromeSettingKeys(), saved->settings); // differs in every key
