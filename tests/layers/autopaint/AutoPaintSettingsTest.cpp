@@ -132,3 +132,17 @@ TEST (PaintLayerSettings, AMissingStyleReadsZeroAndAnyStoredStyleIsKept)
         EXPECT_EQ (layer.settings.brushStyle, juce::String (stored).getIntValue()) << "a style it does not know blends nothing";
     }
 }
+
+TEST (AutoPaintSettings, ACopyOfEitherLayerTakesItsSettings)
+{
+    seedSharedRandom (10);
+    CorvellaAutoLayer autoPaint, autoCopy;
+    autoPaint.settings = distinctSettings (autoPaintSettingKeys(), autoPaint.settings);
+    autoCopy.copySettingsFrom (&autoPaint);
+    EXPECT_EQ (autoCopy.settings, autoPaint.settings);
+
+    CorvellaPaintLayer paint, paintCopy;
+    paint.settings = distinctSettings (paintLayerSettingKeys(), paint.settings);
+    paintCopy.copySettingsFrom (&paint);
+    EXPECT_EQ (paintCopy.settings, paint.settings);
+}

@@ -220,3 +220,18 @@ TEST (BackgroundEffectSettings, TheLayersKeysComeFirstThenItsOwnThenTheEffects)
     EXPECT_EQ (keys[9], "paperStyle");
     EXPECT_EQ (keys[10], "ageColor.red");
 }
+
+TEST (BackgroundEffectSettings, ACopyOfTheLayerTakesItsAndItsEffectsSettings)
+{
+    ContentFolder content;
+    seedGenerators (8);
+    CorvellaBaseEffect original, copy;
+    original.settings = distinctSettings (backgroundEffectSettingKeys(), original.settings);
+    original.settings.currentEffectIndex = 2;
+    auto& vintage = dynamic_cast<Vintage&> (original.getCurrentEffect());
+    vintage.settings = distinctSettings (vintageSettingKeys(), vintage.settings);
+
+    copy.copySettingsFrom (&original);
+    EXPECT_EQ (copy.settings, original.settings);
+    EXPECT_EQ (dynamic_cast<Vintage&> (copy.getCurrentEffect()).settings, vintage.settings);
+}
