@@ -87,6 +87,15 @@ void clampLoadedStroke (SxCorvellaStroke& stroke, float brushVariance)
 }
 } // namespace
 
+std::span<const LayerSettingKey<PaintLayerSettings>> paintLayerSettingKeys()
+{
+    static constexpr LayerSettingKey<PaintLayerSettings> keys[] = {
+        integerSetting ("brushStyle", &PaintLayerSettings::brushStyle, StoredValueRule::asStored, 0,
+                        (int) PaintBlendMode::multiply, 0),
+    };
+    return keys;
+}
+
 //==============================================================================
 CorvellaPaintLayer::CorvellaPaintLayer()
 {
@@ -131,7 +140,7 @@ LayerItem* CorvellaPaintLayer::createLayerItem()
         return nullptr;
     std::vector<LayerBlendChoice> choices;
     addBlendItems (choices);
-    return widgets->createBlendLayerItem (*this, &brushStyle, choices);
+    return widgets->createBlendLayerItem (*this, &settings.brushStyle, choices);
 }
 
 void CorvellaPaintLayer::removeControls()
@@ -144,7 +153,7 @@ void CorvellaPaintLayer::removeControls()
 void CorvellaPaintLayer::resetPaintLayer()
 {
     opacity = 1.0f;
-    brushStyle = 1;
+    settings.brushStyle = 1;
     Layer::randomize();
     updateControls();
 }
@@ -276,10 +285,10 @@ void CorvellaPaintLayer::controlChanged (juce::Component* control)
     if (controlName == "paintComboBox")
     {
         auto* box = dynamic_cast<juce::ComboBox*> (control);
-        const int chosen = box != nullptr ? box->getSelectedId() : brushStyle + 1;
-        if (chosen != brushStyle + 1 && chosen > 0)
+        const int chosen = box != nullptr ? box->getSelectedId() : settings.brushStyle + 1;
+        if (chosen != settings.brushStyle + 1 && chosen > 0)
         {
-            brushStyle = chosen - 1;
+            settings.brushStyle = chosen - 1;
             markNeedsRender();
             renderWholeNow();
             addUndoPoint();
@@ -522,7 +531,7 @@ void CorvellaPaintLayer::render (RenderContext& context)
         const auto strokes = addon->strokes; // the message thread may record more while this runs
         SxImageRgbaBytes replayed (image->width, image->height);
         replayStrokes (replayed, strokes, context.base);
-        blendStrokes (*image, replayed, brushStyle, opacity);
+        blendStrokes (*image, replayed, settings.brushStyle, opacity);
     }
     else
     {
@@ -593,11 +602,11 @@ SxImageRgbaBytes* CorvellaPaintLayer::renderCached (RenderContext& context)
                 subtractAlpha (*liveCompositeImage, *liveStrokeImage, brushOpacity, &band);
             else
                 compositeOverWithOpacity (*liveCompositeImage, *liveStrokeImage, brushOpacity, &band);
-            blendStrokes (*image, *liveCompositeImage, brushStyle, opacity, &band);
+            blendStrokes (*image, *liveCompositeImage, settings.brushStyle, opacity, &band);
         }
         else if (cached)
         {
-            blendStrokes (*image, *cacheImage, brushStyle, opacity, &band);
+            blendStrokes (*image, *cacheImage, settings.brushStyle, opacity, &band);
         }
     });
 
@@ -611,7 +620,7 @@ void CorvellaPaintLayer::saveToPropertySet (SxPropertySet& set, const LayerSaveO
 {
     Layer::saveToPropertySet (set, options);
     setFloatProperty (set, "layerOpacity", opacity);
-    setIntProperty (set, "brushStyle", brushStyle);
+    saveSettings (paintLayerSettingKeys(), settings, set);
     const auto* working = getWorkingImage();
     setFloatProperty (set, "docSize.x", working != nullptr ? (float) working->width : 0.0f);
     setFloatProperty (set, "docSize.y", working != nullptr ? (float) working->height : 0.0f);
@@ -625,7 +634,7 @@ void CorvellaPaintLayer::saveToPropertySet (SxPropertySet& set, const LayerSaveO
 
 void CorvellaPaintLayer::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions* options)
 {
-    brushStyle = set.getIntValue ("brushStyle", 0);
+    loadSettings (paintLayerSettingKeys(), settings, set);
     const float storedWidth = (float) set.getDoubleValue ("docSize.x", 0.0);
     const float storedHeight = (float) set.getDoubleValue ("docSize.y", 0.0);
     const int count = set.getIntValue ("strokeCount", 0);

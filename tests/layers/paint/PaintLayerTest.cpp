@@ -106,7 +106,7 @@ TEST (PaintLayer, ChoosingToneInTheRowSetsTheStyleAndRendersAtOnce)
     combo.setSelectedId (3, juce::dontSendNotification);
     shell.regions.clear();
     layer->controlChanged (&combo);
-    EXPECT_EQ (layer->brushStyle, 2);
+    EXPECT_EQ (layer->settings.brushStyle, 2);
     ASSERT_EQ (shell.regions.size(), 1u);
     EXPECT_EQ (*shell.regions[0], SxRectF (0, 0, 59, 39));
     EXPECT_EQ (stack.host.undoPoints, 1);
@@ -130,7 +130,7 @@ TEST (PaintLayer, ColouriseRoundTripsAsAColouriseLayerWithPaintMode)
     {
         PaintStack stack (makePhotograph (50, 50), prototypes.registry);
         auto* layer = stack.add<CorvellaColorizeLayer>();
-        layer->brushStyle = 4;
+        layer->settings.brushStyle = 4;
         layer->getAddon()->strokes.push_back (strokeAt ({ { 25, 25 } }, 20));
         layer->getAddon()->strokes.back().strokeStyle = 2;
         stack.add()->getAddon()->strokes.push_back (strokeAt ({ { 5, 5 }, { 40, 9 } }, 12));
@@ -154,7 +154,7 @@ TEST (PaintLayer, ColouriseRoundTripsAsAColouriseLayerWithPaintMode)
     auto* loaded = dynamic_cast<CorvellaColorizeLayer*> (again.stack.manager.getLayers()[1]);
     ASSERT_NE (loaded, nullptr);
     EXPECT_EQ (loaded->getClassName(), "CorvellaColorizeLayer");
-    EXPECT_EQ (loaded->brushStyle, 4);
+    EXPECT_EQ (loaded->settings.brushStyle, 4);
     ASSERT_EQ (loaded->getAddon()->strokes.size(), 1u);
     EXPECT_EQ (loaded->getAddon()->strokes[0].strokeStyle, 2);
 
@@ -196,7 +196,7 @@ TEST (PaintLayer, StrokesReappearAfterTheSourceImageChanges)
     PaintPrototypes prototypes;
     PaintStack stack (makePhotograph (80, 60), prototypes.registry);
     auto* layer = stack.add();
-    layer->brushStyle = 4;
+    layer->settings.brushStyle = 4;
     layer->getAddon()->strokes.push_back (strokeAt ({ { 40, 30 } }, 30));
     layer->strokesDirty = true;
     const auto before = stack.render();
@@ -217,7 +217,7 @@ TEST (PaintLayer, SelectionHoldsForStrokesPaintedBeforeAndAfterALoad)
     {
         PaintStack stack (makeTwoColourPhoto (200, 100), prototypes.registry);
         auto* layer = stack.add();
-        layer->brushStyle = 4;
+        layer->settings.brushStyle = 4;
         auto& addon = *layer->getAddon();
         addon.createTools();
         stack.render();
@@ -264,7 +264,7 @@ TEST (PaintLayer, WithoutAPickedColourStrokesPaintEverywhere)
     PaintPrototypes prototypes;
     PaintStack stack (makeTwoColourPhoto (200, 100), prototypes.registry);
     auto* layer = stack.add();
-    layer->brushStyle = 4;
+    layer->settings.brushStyle = 4;
     auto& addon = *layer->getAddon();
     addon.createTools();
     stack.render();
@@ -307,7 +307,7 @@ TEST (PaintLayer, AFinalRenderKeepsNothingOfTheLastOne)
     auto& manager = stack.stack.manager;
     manager.freeIntermediateImages = true; // the full-size render of a save
     auto* layer = stack.add();
-    layer->brushStyle = 4;
+    layer->settings.brushStyle = 4;
     layer->getAddon()->strokes.push_back (strokeAt ({ { 40, 30 }, { 10, 50 } }, 30));
     layer->strokesDirty = true;
     const auto painted = manager.render (nullptr, false, false)->clone();
