@@ -7,35 +7,12 @@
 #include <cstring>
 #include <mutex>
 
-#if defined(__linux__)
- #include <sys/mman.h>
-#endif
-
 namespace sximage
 {
 namespace
 {
 std::atomic<juce::int64> allocationCount { 0 };
-
-// Big pictures are touched page by page on first use, and at 4 KB a page that
-// costs more than decoding a photograph into them. Where the kernel hands out
-// huge pages only on request, ask for them for the 2 MB stretches inside.
-constexpr size_t hugePageBytes = size_t (2) << 20;
-constexpr size_t hugePageThreshold = size_t (8) << 20;
-
-void adviseHugePages (void* block, size_t numBytes) noexcept
-{
-   #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (block == nullptr || numBytes < hugePageThreshold)
-        return;
-    const auto start = (reinterpret_cast<std::uintptr_t> (block) + hugePageBytes - 1) & ~(std::uintptr_t) (hugePageBytes - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t> (block) + numBytes) & ~(std::uintptr_t) (hugePageBytes - 1);
-    if (end > start)
-        madvise (reinterpret_cast<void*> (start), end - start, MADV_HUGEPAGE);
-   #else
-    juce::ignoreUnused (block, numBytes);
-   #endif
-}
+std::atomic<juce::int64> freshLargeBytes { 0 };
 
 void* counted (void* block) noexcept
 {
@@ -46,7 +23,16 @@ void* counted (void* block) noexcept
 
 //==============================================================================
 // Blocks below this size are left to malloc, which keeps them in its own lists.
-constexpr size_t reuseThreshold = hugePageThreshold;
+// Large blocks get no huge-page advice: on a virtual machine that hands free
+// memory back to its host, a fresh 2 MB page costs a host fault and a zeroing
+// pass about 25 times dearer per megabyte than the same memory in 4 KB pages
+// (measured: ~14 ms against ~0.55 ms per MB), and the first full-size render
+// of a session touches hundreds of megabytes fresh.
+constexpr size_t reuseThreshold = size_t (8) << 20;
+// A kept block may serve a smaller request (an alpha mask from a colour
+// image's block) up to this many times its size, so that no large block is
+// tied up by a much smaller image.
+constexpr size_t maxOversize = 4;
 // Kept blocks that nothing has taken again are memory the system cannot use:
 // bounded, a few full-size images of a large photograph.
 constexpr size_t maxKeptBytes = size_t (1) << 30;
@@ -73,12 +59,16 @@ struct BlockList
         return nullptr;
     }
 
-    SizedBlock* findSize (size_t bytes) noexcept
+    /** The smallest block that holds bytes and is at most maxOversize times
+        larger, or null. */
+    SizedBlock* findFit (size_t bytes) noexcept
     {
+        SizedBlock* best = nullptr;
         for (size_t i = 0; i < count; ++i)
-            if (items[i].bytes == bytes)
-                return &items[i];
-        return nullptr;
+            if (items[i].bytes >= bytes && items[i].bytes / maxOversize <= bytes
+                && (best == nullptr || items[i].bytes < best->bytes))
+                best = &items[i];
+        return best;
     }
 
     /** False when the list is full. */
@@ -117,14 +107,15 @@ ReusePool& pool()
     return p;
 }
 
-/** A kept block of exactly this size, or null. */
+/** A kept block that holds this many bytes (see findFit), or null. The live
+    list notes the block's own size, which is what goes back when it is freed. */
 void* takeKept (size_t numBytes) noexcept
 {
     if (numBytes < reuseThreshold)
         return nullptr;
     auto& p = pool();
     const std::lock_guard<std::mutex> guard (p.lock);
-    auto* found = p.kept.findSize (numBytes);
+    auto* found = p.kept.findFit (numBytes);
     if (found == nullptr)
         return nullptr;
     const auto taken = p.kept.remove (found);
@@ -144,6 +135,7 @@ void* noteLive (void* block, size_t numBytes) noexcept
 {
     if (block == nullptr || numBytes < reuseThreshold)
         return block;
+    freshLargeBytes.fetch_add ((juce::int64) numBytes, std::memory_order_relaxed);
     auto& p = pool();
     const std::lock_guard<std::mutex> guard (p.lock);
     // An address the system gives out again replaces what was noted for it.
@@ -200,6 +192,11 @@ juce::int64 getPixelReuseCount() noexcept
     return pool().reuseCount.load (std::memory_order_relaxed);
 }
 
+juce::int64 getFreshLargeBlockBytes() noexcept
+{
+    return freshLargeBytes.load (std::memory_order_relaxed);
+}
+
 juce::int64 getPixelAllocationCount() noexcept
 {
     return allocationCount.load (std::memory_order_relaxed);
@@ -222,7 +219,6 @@ void* allocateZeroed (juce::int64 numBytes) noexcept
     if (auto* kept = takeKept ((size_t) numBytes))
         return counted (std::memset (kept, 0, (size_t) numBytes));
     auto* block = std::calloc ((size_t) numBytes, 1);
-    adviseHugePages (block, (size_t) numBytes);
     return counted (noteLive (block, (size_t) numBytes));
 }
 
@@ -233,7 +229,6 @@ void* allocateUninitialised (juce::int64 numBytes) noexcept
     if (auto* kept = takeKept ((size_t) numBytes))
         return counted (kept);
     auto* block = std::malloc ((size_t) numBytes);
-    adviseHugePages (block, (size_t) numBytes);
     return counted (noteLive (block, (size_t) numBytes));
 }
 

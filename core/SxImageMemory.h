@@ -36,7 +36,10 @@ void freePixels (void* block) noexcept;
     costs the kernel a page fault and a zeroing pass per page, which on a
     24 MP picture outweighs the work done in it. A kept block given out by
     allocateZeroed is cleared first, so callers see no difference. When the
-    last one ends, the kept blocks are freed. Not copyable; nest freely. */
+    last one ends, the kept blocks are freed. A kept block may also go to a
+    smaller request (up to a quarter of its size: an alpha mask from a colour
+    image's block); it goes back whole when that image frees it. Not copyable;
+    nest freely. */
 class PixelBlockReuse
 {
 public:
@@ -50,6 +53,11 @@ public:
 /** How many allocations were served from kept blocks so far (a subset of
     getPixelAllocationCount): benchmarks report fresh and reused apart. */
 juce::int64 getPixelReuseCount() noexcept;
+
+/** Bytes of large blocks (those a reuse scope would keep) taken fresh from the
+    system so far: the first touch of each of their pages costs the kernel a
+    fault and a zeroing pass, which benchmarks report apart. */
+juce::int64 getFreshLargeBlockBytes() noexcept;
 
 /** How many pixel blocks have been allocated so far, by every image class and
     thread: tests and benchmarks compare two readings to prove that a path
