@@ -24,15 +24,12 @@ void* counted (void* block) noexcept
 //==============================================================================
 // Blocks below this size are left to malloc, which keeps them in its own lists.
 // Large blocks get no huge-page advice: on a virtual machine that hands free
-// memory back to its host, a fresh 2 MB page costs a host fault and a zeroing
-// pass about 25 times dearer per megabyte than the same memory in 4 KB pages
-// (measured: ~14 ms against ~0.55 ms per MB), and the first full-size render
-// of a session touches hundreds of megabytes fresh.
+// memory back to its host, a fresh 2 MB page is taken from what the host took
+// back and costs up to ~14 ms per MB to fault in and zero, against 0.5 to
+// 1.3 ms per MB in 4 KB pages (huge pages win only when the host still holds
+// the memory, and then by little), and the first full-size render of a
+// session touches hundreds of megabytes fresh.
 constexpr size_t reuseThreshold = size_t (8) << 20;
-// A kept block may serve a smaller request (an alpha mask from a colour
-// image's block) up to this many times its size, so that no large block is
-// tied up by a much smaller image.
-constexpr size_t maxOversize = 4;
 // Kept blocks that nothing has taken again are memory the system cannot use:
 // bounded, a few full-size images of a large photograph.
 constexpr size_t maxKeptBytes = size_t (1) << 30;
@@ -59,16 +56,16 @@ struct BlockList
         return nullptr;
     }
 
-    /** The smallest block that holds bytes and is at most maxOversize times
-        larger, or null. */
-    SizedBlock* findFit (size_t bytes) noexcept
+    /** A block of exactly this size, or null. Not a larger one: a mask given a
+        colour image's block leaves the colour image that comes next to take
+        fresh memory four times the mask's (measured on the full-size render:
+        more fresh memory, not less). */
+    SizedBlock* findSize (size_t bytes) noexcept
     {
-        SizedBlock* best = nullptr;
         for (size_t i = 0; i < count; ++i)
-            if (items[i].bytes >= bytes && items[i].bytes / maxOversize <= bytes
-                && (best == nullptr || items[i].bytes < best->bytes))
-                best = &items[i];
-        return best;
+            if (items[i].bytes == bytes)
+                return &items[i];
+        return nullptr;
     }
 
     /** False when the list is full. */
@@ -107,15 +104,14 @@ ReusePool& pool()
     return p;
 }
 
-/** A kept block that holds this many bytes (see findFit), or null. The live
-    list notes the block's own size, which is what goes back when it is freed. */
+/** A kept block of exactly this size, or null. */
 void* takeKept (size_t numBytes) noexcept
 {
     if (numBytes < reuseThreshold)
         return nullptr;
     auto& p = pool();
     const std::lock_guard<std::mutex> guard (p.lock);
-    auto* found = p.kept.findFit (numBytes);
+    auto* found = p.kept.findSize (numBytes);
     if (found == nullptr)
         return nullptr;
     const auto taken = p.kept.remove (found);

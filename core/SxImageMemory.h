@@ -36,10 +36,7 @@ void freePixels (void* block) noexcept;
     costs the kernel a page fault and a zeroing pass per page, which on a
     24 MP picture outweighs the work done in it. A kept block given out by
     allocateZeroed is cleared first, so callers see no difference. When the
-    last one ends, the kept blocks are freed. A kept block may also go to a
-    smaller request (up to a quarter of its size: an alpha mask from a colour
-    image's block); it goes back whole when that image frees it. Not copyable;
-    nest freely. */
+    last one ends, the kept blocks are freed. Not copyable; nest freely. */
 class PixelBlockReuse
 {
 public:

@@ -83,62 +83,6 @@ TEST (SxImageMemory, OnlyABlockOfTheSameSizeIsReused)
     EXPECT_EQ (reuses(), before + 1); // the only kept block went to the alpha image
 }
 
-TEST (SxImageMemory, AMaskTakesAColourImagesBlockZeroedAndGivesItBackWhole)
-{
-    const sximage::PixelBlockReuse reuse;
-    constexpr int maskSide = side * 2; // a mask of 10.24 MB, a quarter of the colour image's block
-    const juce::uint32* colourPixels = nullptr;
-    {
-        SxImageRgbaBytes colour (maskSide, maskSide);
-        ASSERT_TRUE (colour.hasPixels());
-        std::memset (colour.pixels, 0xee, (size_t) maskSide * maskSide * 4);
-        colourPixels = colour.pixels;
-    }
-    auto before = reuses();
-    {
-        SxImageAlphaByte mask (maskSide, maskSide);
-        EXPECT_EQ (reuses(), before + 1);
-        ASSERT_TRUE (mask.hasPixels());
-        EXPECT_EQ (static_cast<const void*> (mask.pixels), static_cast<const void*> (colourPixels));
-        EXPECT_TRUE (allBytesAre (mask.pixels, (size_t) maskSide * maskSide, 0));
-        std::memset (mask.pixels, 0x77, (size_t) maskSide * maskSide);
-    }
-    // Back whole: a colour image of the block's full size takes it again, all of it zero.
-    before = reuses();
-    SxImageRgbaBytes colourAgain (maskSide, maskSide);
-    EXPECT_EQ (reuses(), before + 1);
-    EXPECT_EQ (colourAgain.pixels, colourPixels);
-    EXPECT_TRUE (allBytesAre (colourAgain.pixels, (size_t) maskSide * maskSide * 4, 0));
-}
-
-TEST (SxImageMemory, ASmallerRequestTakesTheSmallestFittingBlockAndNeverOneFarLarger)
-{
-    const sximage::PixelBlockReuse reuse;
-    constexpr int maskSide = 3000; // 9 MB: fits the 10.24 MB block; the 40.96 MB one is over 4 x
-    const juce::uint32* largePixels = nullptr;
-    const juce::uint32* smallPixels = nullptr;
-    {
-        SxImageRgbaBytes large (side * 2, side * 2);
-        SxImageRgbaBytes small (side, side);
-        ASSERT_TRUE (large.hasPixels() && small.hasPixels());
-        largePixels = large.pixels;
-        smallPixels = small.pixels;
-    }
-    auto before = reuses();
-    SxImageAlphaByte first (maskSide, maskSide);
-    EXPECT_EQ (reuses(), before + 1);
-    EXPECT_EQ (static_cast<const void*> (first.pixels), static_cast<const void*> (smallPixels));
-    SxImageAlphaByte second (maskSide, maskSide);
-    EXPECT_EQ (reuses(), before + 1);
-    EXPECT_NE (static_cast<const void*> (second.pixels), static_cast<const void*> (largePixels));
-    // A colour image a quarter of the large block's size may take it.
-    before = reuses();
-    SxImageRgbaBytes quarter (side, side);
-    EXPECT_EQ (reuses(), before + 1);
-    EXPECT_EQ (quarter.pixels, largePixels);
-    EXPECT_TRUE (allBytesAre (quarter.pixels, (size_t) side * side * 4, 0));
-}
-
 TEST (SxImageMemory, OnlyFreshLargeBlocksCountAsFreshBytes)
 {
     const sximage::PixelBlockReuse reuse;
