@@ -488,8 +488,22 @@ void CorvellaAutoLayer::invalidateImages()
     combinedMask.reset();
 }
 
+void CorvellaAutoLayer::documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
+{
+    Layer::documentResized (oldImage, newImage);
+    renderingAtOtherSize = oldImage != nullptr && newImage != nullptr
+                           && (oldImage->width != newImage->width || oldImage->height != newImage->height);
+}
+
+void CorvellaAutoLayer::revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
+{
+    Layer::revertDocumentResize (oldImage, newImage);
+    renderingAtOtherSize = false;
+}
+
 void CorvellaAutoLayer::render (RenderContext& context)
 {
+    imagesReleased = false;
     Layer::render (context);
     prepareCacheImage (context);
     cacheImagePrepared();
@@ -574,7 +588,8 @@ SxImageRgbaBytes* CorvellaAutoLayer::renderCached (RenderContext& context)
     if (previous == nullptr || ! previous->hasPixels())
         return nullptr;
 
-    if (needsRenderFlag || image == nullptr || image->width != previous->width || image->height != previous->height)
+    if (needsRenderFlag || imagesReleased || image == nullptr || image->width != previous->width
+        || image->height != previous->height)
         render (context);
 
     needsRenderFlag = false;
@@ -605,6 +620,19 @@ SxImageRgbaBytes* CorvellaAutoLayer::renderCached (RenderContext& context)
         blendStrokes (*image, *cacheImage, settings.brushStyle, strength, &band);
         compositeThroughInverseMask (*image, *previous, *combinedMask, &band);
     });
+
+    // A full-size render at another size than the working image's is followed
+    // by renders that make every image anew at their own size: the effect image
+    // and the masks go back now, while the layers above still make images of
+    // this size. (At the working size they are kept: the next render reuses them.)
+    if (context.finalRender && renderingAtOtherSize)
+    {
+        cacheImage.reset();
+        effectMask.reset();
+        combinedMask.reset();
+        ellipseAddon->releaseMask();
+        imagesReleased = true;
+    }
 
     return image.get();
 }

@@ -71,6 +71,8 @@ public:
     void render (RenderContext& context) override;
     SxImageRgbaBytes* renderCached (RenderContext& context) override;
     SxImageRgbaBytes* getUnchangedResult (int width, int height) override;
+    void documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage) override;
+    void revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage) override;
     bool keyPressed (const juce::KeyPress& key) override;
 
     /** Runs right after the effect image is prepared; nothing here. */
@@ -119,6 +121,11 @@ private:
     SxRef<SxImageAlphaByte> drawnStrokesMask;
     juce::Array<SxStroke> drawnStrokes;
     bool drawnMaskMode = false;
+    /** Between documentResized and its revert, when the two sizes differ: the
+        images of a full-size render are of no use to the renders after it. */
+    bool renderingAtOtherSize = false;
+    /** Set when those were given back: the next render makes them anew. */
+    bool imagesReleased = false;
     bool startsOnEraseTool = true;
     EaseComponentAnimator animator;
 

@@ -454,3 +454,114 @@ TEST (AutoPaintLayer, EffectMaskFollowsEveryChangeOfTheStrokesBetweenRenders)
         EXPECT_EQ (std::memcmp (t.layer->getEffectMask()->pixels, fresh.layer->getEffectMask()->pixels, 80 * 60), 0) << name;
     }
 }
+
+namespace
+{
+/** Every render starts from the same seed: the strokes' grain draws from it. */
+void seeded()
+{
+    seedSharedRandom (31);
+    seedThreadRandom (31);
+}
+
+/** A whole render at the working size, the layer keeping its image. */
+SxRef<SxImageRgbaBytes> renderWorking (AutoStack& t)
+{
+    seeded();
+    const auto shared = t.stack.manager.render (nullptr, false, false);
+    return shared != nullptr ? shared->clone() : SxRef<SxImageRgbaBytes>();
+}
+
+/** What a full-size render does to the stack: at the photograph's size with
+    the images given back as it goes, then back to the working size. */
+SxRef<SxImageRgbaBytes> renderAtSize (AutoStack& t, SxImageRgbaBytes& full)
+{
+    seeded();
+    auto& manager = t.stack.manager;
+    manager.freeIntermediateImages = true;
+    t.stack.baseLayer->setPhotograph (&full);
+    manager.documentResized (t.photo.get(), &full);
+    // Shared, not taken: the layer keeps its full-size image, as under an overlay pass.
+    const auto shared = manager.render (nullptr, false, false);
+    auto result = shared != nullptr ? shared->clone() : SxRef<SxImageRgbaBytes>();
+    manager.revertDocumentResize (t.photo.get(), &full);
+    manager.freeIntermediateImages = false;
+    t.stack.baseLayer->setPhotograph (t.photo.get());
+    return result;
+}
+
+void addStrokeAndEllipse (CorvellaAutoLayer& layer)
+{
+    layer.saturation = 0.4f;
+    layer.softness = 0.3f;
+    FalloffShape ellipse;
+    ellipse.centre = { 30.0f, 24.0f };
+    ellipse.radius = { 20.0f, 14.0f };
+    ellipse.inner = 0.5;
+    layer.getEllipseAddon().getEllipses().push_back (ellipse);
+    layer.getBrushAddon().strokes.add (makeStroke ({ { 5.0f, 20.0f }, { 25.0f, 22.0f }, { 45.0f, 30.0f } }, 10.0f,
+                                                   BrushPointListAddon::eraseStyle));
+}
+
+std::vector<juce::uint32> pixelsOf (const SxImageRgbaBytes& image)
+{
+    return { image.pixels, image.pixels + (size_t) image.width * (size_t) image.height };
+}
+} // namespace
+
+TEST (AutoPaintLayer, AFullSizeRenderAtAnotherSizeGivesItsImagesBackAndEveryRenderKeepsItsBytes)
+{
+    AutoStack t (64, 48);
+    addStrokeAndEllipse (*t.layer);
+    const auto full = makeColourfulPhoto (128, 96);
+    const auto working = renderWorking (t);
+    ASSERT_NE (working, nullptr);
+    const auto workingBefore = pixelsOf (*working);
+
+    const auto first = renderAtSize (t, *full);
+    ASSERT_NE (first, nullptr);
+    ASSERT_EQ (first->width, 128);
+    // Of no use at the working size: the effect image and the masks went back.
+    EXPECT_EQ (t.layer->cacheImage, nullptr);
+    EXPECT_EQ (t.layer->getEffectMask(), nullptr);
+    EXPECT_EQ (t.layer->getCombinedMask(), nullptr);
+    EXPECT_EQ (t.layer->getEllipseAddon().getMask(), nullptr);
+
+    // The next working-size render makes them again, to the same bytes as before.
+    const auto workingAfter = renderWorking (t);
+    ASSERT_NE (workingAfter, nullptr);
+    EXPECT_EQ (pixelsOf (*workingAfter), workingBefore);
+    ASSERT_NE (t.layer->getEffectMask(), nullptr);
+
+    // So do a region render and a second full-size render (a second save, here
+    // straight after the first, when the layer still holds its full-size image).
+    const SxRectF box { 8.0f, 8.0f, 40.0f, 30.0f };
+    seeded();
+    const auto region = t.stack.manager.render (&box, false, false);
+    ASSERT_NE (region, nullptr);
+    EXPECT_EQ (pixelsOf (*region), workingBefore);
+    ASSERT_NE (renderAtSize (t, *full), nullptr);
+    const auto second = renderAtSize (t, *full);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (pixelsOf (*second), pixelsOf (*first));
+}
+
+TEST (AutoPaintLayer, AFullSizeRenderAtTheWorkingSizeKeepsItsImagesForTheNextRender)
+{
+    AutoStack t (64, 48);
+    addStrokeAndEllipse (*t.layer);
+    const auto working = renderWorking (t);
+    ASSERT_NE (working, nullptr);
+    const auto workingBefore = pixelsOf (*working);
+
+    const auto output = renderAtSize (t, *t.photo);
+    ASSERT_NE (output, nullptr);
+    EXPECT_EQ (pixelsOf (*output), workingBefore);
+    EXPECT_NE (t.layer->cacheImage, nullptr);
+    EXPECT_NE (t.layer->getEffectMask(), nullptr);
+    EXPECT_NE (t.layer->getCombinedMask(), nullptr);
+    EXPECT_NE (t.layer->getEllipseAddon().getMask(), nullptr);
+    const auto again = renderWorking (t);
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (pixelsOf (*again), workingBefore);
+}
