@@ -410,13 +410,13 @@ TEST (PaintLayer, AStrokeAddedAfterTheStrokeImageWasBuiltShowsInTheNextRenders)
     layer->markNeedsRender();
     const auto added = manager.render (nullptr, false, false)->clone();
     EXPECT_GT (differingPixels (*added, *before, secondBox), 100);
-    EXPECT_TRUE (samePixels (*added, *freshRender (prototypes, layer->brushStyle, { first, second })));
+    EXPECT_TRUE (samePixels (*added, *freshRender (prototypes, layer->settings.brushStyle, { first, second })));
 
     // A settings change of the layer itself (another blend mode) over the kept image.
     for (int style : { (int) PaintBlendMode::multiply, (int) PaintBlendMode::tint, (int) PaintBlendMode::color,
                        (int) PaintBlendMode::paint })
     {
-        layer->brushStyle = style;
+        layer->settings.brushStyle = style;
         layer->markNeedsRender();
         const auto restyled = manager.render (nullptr, false, false);
         EXPECT_TRUE (samePixels (*restyled, *freshRender (prototypes, style, { first, second }))) << "style " << style;
@@ -444,7 +444,7 @@ TEST (PaintLayer, ARegionRenderOfAMarkedLayerStillClearsOutsideTheBox)
     PaintStack stack (makePhotograph (120, 80), prototypes.registry);
     auto& manager = stack.stack.manager;
     auto* layer = stack.add();
-    layer->brushStyle = (int) PaintBlendMode::tone;
+    layer->settings.brushStyle = (int) PaintBlendMode::tone;
     layer->getAddon()->strokes.push_back (stroke);
     layer->strokesDirty = true;
     manager.render (nullptr, false, false);
@@ -452,7 +452,7 @@ TEST (PaintLayer, ARegionRenderOfAMarkedLayerStillClearsOutsideTheBox)
     layer->markNeedsRender();
     const SxRectF box (20.0f, 20.0f, 59.0f, 59.0f);
     const auto region = manager.render (&box, false, false);
-    const auto whole = freshRender (prototypes, layer->brushStyle, { stroke });
+    const auto whole = freshRender (prototypes, layer->settings.brushStyle, { stroke });
     EXPECT_EQ (region->getPixel (40, 40), whole->getPixel (40, 40));
     EXPECT_EQ (region->getPixel (100, 70), 0u);
 
