@@ -183,7 +183,7 @@ void EllipseAddon::createControls (Layer* layer)
                       "or focus is needed.");
 
     auto& panel = tool->getOptionsComponent();
-    auto* listener = static_cast<juce::Button::Listener*> (owner);
+    juce::Button::Listener* listener = owner != nullptr ? &owner->getWidgetListener() : nullptr;
 
     addPanelLabel (panel, "Add Detail", "Add Detail:", 0, 2, 90, 23);
 

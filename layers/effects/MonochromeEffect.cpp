@@ -131,7 +131,7 @@ void MonochromeEffect::createControls()
     rgbSlider->bindRed (&redWeight);
     rgbSlider->bindGreen (&greenWeight);
     rgbSlider->bindBlue (&blueWeight);
-    rgbSlider->addListener (this);
+    rgbSlider->addListener (&getWidgetListener());
     page->addRow (rgbSlider);
 
     auto* saturation = new SxLabelSlider ("saturationOutsideSlider", nullptr, "Black and White Strength", false);
@@ -141,7 +141,7 @@ void MonochromeEffect::createControls()
     auto* tone = new SxColorChipSelectionSlider ("toneStrengthSlider", nullptr, "Tone", &toneColour, false, false);
     setUpSliderRow (*tone, &toneStrength,
                     "Create a mood or add depth using the tone slider. Select a color then move slider right to tone the image.");
-    tone->owner = this;
+    tone->owner = &getWidgetListener();
     tone->getChip()->setTooltip ("Select a tone color");
     page->addRow (tone);
 
