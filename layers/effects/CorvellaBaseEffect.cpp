@@ -172,7 +172,7 @@ void CorvellaBaseEffect::addEffectSelector (SxMainTabComponent& page)
     {
         auto* button = effectButtons.add (std::make_unique<SxImageButton> (buttonLooks[i].name));
         button->setTooltip (buttonLooks[i].tooltip);
-        button->addListener (&getWidgetListener());
+        button->onClick = [this, button] { buttonClicked (button); };
         divider->addAndMakeVisible (button);
         SxBounds::set (*button, buttonLooks[i].bounds);
         *fields[i] = button;

@@ -415,7 +415,7 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
     const auto resetImage = kitimages::get ("tool_brush-reset");
     setPlainImages (*resetButton, false, resetImage, resetImage, resetImage);
     if (owner != nullptr)
-        resetButton->addListener (&owner->getWidgetListener());
+        resetButton->onClick = [layer = owner, button = resetButton.get()] { layer->buttonClicked (button); };
     resetButton->setTooltip ("Resets all paint strokes");
 
     auto* caption = new juce::Label ("toolsLabel", "Brushes");
@@ -486,7 +486,7 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
     clearSelectionButton = clearButton;
     SxBounds::set (*clearButton, "15, 0, left + 214, top + 23");
     if (owner != nullptr)
-        clearButton->addListener (&owner->getWidgetListener());
+        clearButton->onClick = [layer = owner, clearButton] { layer->buttonClicked (clearButton); };
     clearButton->setEnabled (false);
     clearButton->setTooltip ("Remove the Color Selection mask (You can also press X in the top left corner of your image)");
     selectionPage.addRow (clearButton, false);

@@ -300,3 +300,25 @@ TEST (AutoPaintPanels, TheLayersFadeTimerBringsTheBrushSlidersBackOnItsOwn)
     EXPECT_TRUE (size->isVisible());
     EXPECT_FLOAT_EQ (size->getAlpha(), 1.0f);
 }
+
+TEST (AutoPaintPanels, ClicksOfTheEllipseButtonsReachTheLayer)
+{
+    ShownLayer shown;
+    auto& ellipses = shown.layer.getEllipseAddon();
+    auto* add = shown.find<SxImageButton> ("addEllipseTool");
+    auto* remove = shown.find<SxImageButton> ("removeEllipseTool");
+    ASSERT_NE (add, nullptr);
+    ASSERT_NE (remove, nullptr);
+
+    // Clicks delivered as the buttons deliver them, each in its own message.
+    add->triggerClick();
+    add->triggerClick();
+    for (int i = 0; i < 100 && ellipses.getNumEllipses() < 2; ++i)
+        testsupport::pumpMessages (20);
+    EXPECT_EQ (ellipses.getNumEllipses(), 2);
+
+    remove->triggerClick();
+    for (int i = 0; i < 100 && ellipses.getNumEllipses() > 1; ++i)
+        testsupport::pumpMessages (20);
+    EXPECT_EQ (ellipses.getNumEllipses(), 1);
+}
