@@ -3,7 +3,27 @@
 #include "imaging/SxStroke.h"
 #include "kit/animation/EaseComponentAnimator.h"
 #include "layers/stack/Layer.h"
+#include "layers/stack/LayerSettingKey.h"
 #include "layers/tools/SxToolCallbacks.h"
+
+#include <span>
+
+/** What an auto-paint layer stores of its own and renders from (its strokes,
+    ellipses and opacity are stored beside them). */
+struct AutoPaintSettings
+{
+    /** Blend mode of the effect image: 0 Color, 1 Tint, 2 Tone. */
+    int brushStyle = 1;
+    float saturation = 0.25f;
+    float softness = 0.125f;
+    float hueShift = 0.0f;
+
+    bool operator== (const AutoPaintSettings&) const = default;
+};
+
+/** The stored keys, in the order they are written; each is kept to its range
+    (a value that is not a number reads as 0). */
+std::span<const LayerSettingKey<AutoPaintSettings>> autoPaintSettingKeys();
 
 class BrushPointListAddonEffectUI;
 class EllipseAddon;
@@ -69,11 +89,8 @@ public:
     const SxImageAlphaByte* getEffectMask() const noexcept { return effectMask.get(); }
     const SxImageAlphaByte* getCombinedMask() const noexcept { return combinedMask.get(); }
 
-    /** Blend mode of the effect image: 0 Color, 1 Tint, 2 Tone. */
-    int brushStyle = 1;
-    float saturation = 0.25f;
-    float softness = 0.125f;
-    float hueShift = 0.0f;
+    /** Written by the panel's widgets and the row's blend list on the message thread, read by render. */
+    AutoPaintSettings settings;
 
     /** The effect is laid on at this fraction of the layer's opacity. */
     static constexpr float blendStrength = 0.75f;

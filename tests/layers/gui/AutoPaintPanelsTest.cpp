@@ -226,9 +226,13 @@ TEST (AutoPaintPanels, ResetButtonOfTheStripDeletesTheStrokes)
     ASSERT_EQ (brushes.strokes.size(), 1);
     EXPECT_EQ (brushes.strokes.getReference (0).strokeStyle, BrushPointListAddon::eraseStyle);
 
-    shown.layer.controlChanged (brushes.getResetButton());
+    brushes.maskMode = true;
+    ASSERT_NE (brushes.getResetButton(), nullptr);
+    brushes.getResetButton()->triggerClick();
+    testsupport::pumpMessages();
     EXPECT_TRUE (brushes.strokes.isEmpty());
     EXPECT_EQ (shown.layer.cacheImage, nullptr);
+    EXPECT_TRUE (brushes.maskMode);
 }
 
 TEST (AutoPaintPanels, ActiveEllipseToolComesBackWhenThePanelIsRebuilt)
@@ -261,7 +265,7 @@ TEST (AutoPaintPanels, MovingASliderOfThePanelChangesTheSettingAndAsksForOneRend
 
     softness->getSlider()->setValue (0.5, juce::sendNotificationSync);
 
-    EXPECT_FLOAT_EQ (shown.layer.softness, 0.5f);
+    EXPECT_FLOAT_EQ (shown.layer.settings.softness, 0.5f);
     EXPECT_EQ (requests.requests.size(), 1u);
     EXPECT_EQ (shown.callback.undoPoints, 1);
 }

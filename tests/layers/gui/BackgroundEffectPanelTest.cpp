@@ -139,7 +139,7 @@ TEST (BackgroundEffectPanel, ClickingTheCurrentEffectDoesNothing)
 
     EXPECT_EQ (f.layerCallback.undoPoints, 0);
     EXPECT_TRUE (f.managerCallback.requests.empty());
-    EXPECT_EQ (f.effect.currentEffectIndex, 0);
+    EXPECT_EQ (f.effect.settings.currentEffectIndex, 0);
     EXPECT_EQ (f.effect.getTabs()[0]->getController()->getRows(), rowsBefore);
 }
 
@@ -167,14 +167,14 @@ TEST (BackgroundEffectPanel, ClickingLuminescentSwitchesAfterThePostedMessage)
     mouse.release();
 
     // The switch is posted: the click itself leaves the panel alone.
-    EXPECT_EQ (f.effect.currentEffectIndex, 0);
+    EXPECT_EQ (f.effect.settings.currentEffectIndex, 0);
     EXPECT_EQ (f.shell.title, "ADJUST : Black & White");
 
     // A busy machine may take a while to deliver the posted switch.
-    for (int i = 0; i < 100 && f.effect.currentEffectIndex != 1; ++i)
+    for (int i = 0; i < 100 && f.effect.settings.currentEffectIndex != 1; ++i)
         testsupport::pumpMessages (50);
     testsupport::pumpMessages (50);
-    EXPECT_EQ (f.effect.currentEffectIndex, 1);
+    EXPECT_EQ (f.effect.settings.currentEffectIndex, 1);
     EXPECT_EQ (f.shell.title, "ADJUST : Luminescent");
     EXPECT_EQ (f.shell.reshown, 1);
     EXPECT_EQ (f.layerCallback.undoPoints, 1);
@@ -197,7 +197,7 @@ TEST (BackgroundEffectPanel, ClickingLuminescentSwitchesAfterThePostedMessage)
     testsupport::SyntheticMouse vintageMouse (*f.effect.vintageButton);
     vintageMouse.press (f.effect.vintageButton->getLocalBounds().getCentre().toFloat());
     vintageMouse.release();
-    for (int i = 0; i < 100 && f.effect.currentEffectIndex != 2; ++i)
+    for (int i = 0; i < 100 && f.effect.settings.currentEffectIndex != 2; ++i)
         testsupport::pumpMessages (50);
     testsupport::pumpMessages (50);
     EXPECT_EQ (f.shell.title, "ADJUST : Vintage");
@@ -213,10 +213,10 @@ TEST (BackgroundEffectPanel, ClickingLuminescentSwitchesAfterThePostedMessage)
 
 TEST (BackgroundEffectPanel, MovingASliderOfThePanelChangesTheSettingAndAsksForOneRender)
 {
-    const struct { const char* name; float CorvellaBaseEffect::*setting; } rows[] = {
-        { "grainStrengthSlider", &CorvellaBaseEffect::grainStrength },
-        { "textureFadeSlider", &CorvellaBaseEffect::textureFade },
-        { "paperStrengthSlider", &CorvellaBaseEffect::paperStrength },
+    const struct { const char* name; float BackgroundEffectSettings::*setting; } rows[] = {
+        { "grainStrengthSlider", &BackgroundEffectSettings::grainStrength },
+        { "textureFadeSlider", &BackgroundEffectSettings::textureFade },
+        { "paperStrengthSlider", &BackgroundEffectSettings::paperStrength },
     };
 
     for (const auto& r : rows)
@@ -228,7 +228,7 @@ TEST (BackgroundEffectPanel, MovingASliderOfThePanelChangesTheSettingAndAsksForO
         // As a drag does it: the slider itself tells its listeners.
         slider->getSlider()->setValue (0.25, juce::sendNotificationSync);
 
-        EXPECT_FLOAT_EQ (f.effect.*r.setting, 0.25f) << r.name;
+        EXPECT_FLOAT_EQ (f.effect.settings.*r.setting, 0.25f) << r.name;
         EXPECT_EQ (f.managerCallback.requests.size(), 1u) << r.name;
         EXPECT_EQ (f.layerCallback.undoPoints, 1) << r.name;
     }
@@ -242,7 +242,7 @@ TEST (BackgroundEffectPanel, PickingAPaperSurfaceReachesTheLayer)
 
     surface->segmentChanged (3, surface->segments.get());
 
-    EXPECT_EQ (f.effect.paperStyle, 3);
+    EXPECT_EQ (f.effect.settings.paperStyle, 3);
     EXPECT_EQ (f.managerCallback.requests.size(), 1u);
     EXPECT_EQ (f.layerCallback.undoPoints, 1);
 }
@@ -254,10 +254,10 @@ TEST (BackgroundEffectPanel, ClickOfAnEffectButtonReachesTheLayer)
 
     // A click delivered as the button delivers it, through its listeners.
     f.effect.vintageButton->triggerClick();
-    for (int i = 0; i < 100 && f.effect.currentEffectIndex != 2; ++i)
+    for (int i = 0; i < 100 && f.effect.settings.currentEffectIndex != 2; ++i)
         testsupport::pumpMessages (20);
 
-    EXPECT_EQ (f.effect.currentEffectIndex, 2);
+    EXPECT_EQ (f.effect.settings.currentEffectIndex, 2);
     EXPECT_EQ (f.shell.title, "ADJUST : Vintage");
     EXPECT_EQ (f.managerCallback.requests.size(), 1u);
 }
