@@ -277,7 +277,7 @@ void BrushPointListAddon::createControls (Layer* layer)
 void BrushPointListAddon::buildBaseToolPanel (SxTool& tool, int index)
 {
     auto& panel = tool.getOptionsComponent();
-    auto* listener = static_cast<juce::Button::Listener*> (owner);
+    juce::Button::Listener* listener = owner != nullptr ? &owner->getWidgetListener() : nullptr;
     const auto suffix = juce::String (index);
 
     auto* caption = new juce::Label ("brushSize", "Brush Size:");
@@ -294,7 +294,7 @@ void BrushPointListAddon::buildBaseToolPanel (SxTool& tool, int index)
     slider->setBounds (65, 5, 150, 21);
     slider->setTooltip (index == 1 ? "Increase the size of the brush strokes" : "Changes the diameter of the brush.");
     if (owner != nullptr)
-        slider->addListener (owner);
+        slider->addListener (&owner->getWidgetListener());
     panel.addAndMakeVisible (slider);
     (index == 1 ? sizeSlider1 : sizeSlider2) = slider;
 

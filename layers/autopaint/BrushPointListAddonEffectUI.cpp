@@ -80,7 +80,7 @@ void BrushPointListAddonEffectUI::createEffectPanel (SxLayoutComponent& containe
     const auto resetImage = kitimages::get ("tool_brush-reset");
     setPlainImages (*resetButton, true, resetImage, resetImage, resetImage);
     if (owner != nullptr)
-        resetButton->addListener (owner);
+        resetButton->onClick = [layer = owner, button = resetButton.get()] { layer->buttonClicked (button); };
     resetButton->setTooltip ("Reset all paint strokes");
 
     auto* caption = new juce::Label ("toolsLabel", "Brushes");

@@ -190,14 +190,14 @@ void CorvellaAutoLayer::createControls()
     {
         auto* slider = new SxLabelSlider (rows[i].name, nullptr, rows[i].caption, false);
         bindSettingSlider (*slider, settings, autoPaintSettingKeys(), values[i]);
-        slider->addListener (this);
+        slider->addListener (&getWidgetListener());
         slider->getSlider()->setTooltip (rows[i].tooltip);
         tab->addRow (slider);
     }
 
     auto* shift = new SxNegativeToOneLabelSlider ("hueShiftSlider", nullptr, "Color Shift", {});
     bindSettingSlider (*shift, settings, autoPaintSettingKeys(), &AutoPaintSettings::hueShift);
-    shift->addListener (this);
+    shift->addListener (&getWidgetListener());
     shift->getSlider()->setTooltip ("Change the coloring of the image");
     tab->addRow (shift);
 

@@ -183,7 +183,7 @@ void EllipseAddon::createControls (Layer* layer)
                       "or focus is needed.");
 
     auto& panel = tool->getOptionsComponent();
-    auto* listener = static_cast<juce::Button::Listener*> (owner);
+    auto* ownerLayer = owner;
 
     addPanelLabel (panel, "Add Detail", "Add Detail:", 0, 2, 90, 23);
 
@@ -194,8 +194,8 @@ void EllipseAddon::createControls (Layer* layer)
                         kitimages::get (image + "_active"));
         button->setBounds (x, 0, w, 27);
         button->setTooltip (tip);
-        if (listener != nullptr)
-            button->addListener (listener);
+        if (ownerLayer != nullptr)
+            button->onClick = [ownerLayer, button] { ownerLayer->buttonClicked (button); };
         panel.addAndMakeVisible (button);
         return button;
     };
@@ -215,8 +215,8 @@ void EllipseAddon::createControls (Layer* layer)
                                               3, applyOutline, applyDownOutline, applyFill, applyDownFill);
     for (auto* button : { invert, apply })
     {
-        if (listener != nullptr)
-            button->addListener (listener);
+        if (ownerLayer != nullptr)
+            button->onClick = [ownerLayer, button] { ownerLayer->buttonClicked (button); };
         panel.addAndMakeVisible (button);
     }
 

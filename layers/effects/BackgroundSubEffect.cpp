@@ -81,7 +81,7 @@ SxMainTabComponent* BackgroundSubEffect::createAdjustPage()
 void BackgroundSubEffect::setUpSliderRow (SxSlider& row, float* value, const juce::String& tooltip)
 {
     row.bindValue (value);
-    row.addListener (this);
+    row.addListener (&getWidgetListener());
 
     if (tooltip.isNotEmpty())
         row.getSlider()->setTooltip (tooltip);

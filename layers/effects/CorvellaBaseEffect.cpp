@@ -191,7 +191,7 @@ void CorvellaBaseEffect::addEffectSelector (SxMainTabComponent& page)
     {
         auto* button = effectButtons.add (std::make_unique<SxImageButton> (buttonLooks[i].name));
         button->setTooltip (buttonLooks[i].tooltip);
-        button->addListener (this);
+        button->onClick = [this, button] { buttonClicked (button); };
         divider->addAndMakeVisible (button);
         SxBounds::set (*button, buttonLooks[i].bounds);
         *fields[i] = button;
@@ -229,7 +229,7 @@ void CorvellaBaseEffect::addOwnRows (SxMainTabComponent& page)
 {
     auto* grainRow = new SxLabelSlider ("grainStrengthSlider", nullptr, "Grain Strength", false);
     bindSettingSlider (*grainRow, settings, backgroundEffectSettingKeys(), &BackgroundEffectSettings::grainStrength);
-    grainRow->addListener (this);
+    grainRow->addListener (&getWidgetListener());
     grainRow->getSlider()->setTooltip ("Move slider right to add interest to the image by adding a darkroom-style grain. ");
     page.addRow (grainRow);
 
@@ -237,16 +237,16 @@ void CorvellaBaseEffect::addOwnRows (SxMainTabComponent& page)
                                               "Texture", 0, false, "0, 0, left + parent.width, top + parent.height",
                                               false, true, false);
     bindSettingSlider (*textureList, settings, backgroundEffectSettingKeys(), &BackgroundEffectSettings::textureStrength);
-    textureList->addListener (this);
+    textureList->addListener (&getWidgetListener());
     textureList->getSlider()->setTooltip ("Move the slider right to darken the texture.");
     if (auto* list = textureList->getImageList())
-        list->callback = this;
+        list->callback = &getWidgetListener();
     page.addRow (textureList);
     page.setSpaceAfter (textureList, 10);
 
     auto* fadeRow = new SxLabelSlider ("textureFadeSlider", nullptr, "Texture Fade", false);
     bindSettingSlider (*fadeRow, settings, backgroundEffectSettingKeys(), &BackgroundEffectSettings::textureFade);
-    fadeRow->addListener (this);
+    fadeRow->addListener (&getWidgetListener());
     fadeRow->getSlider()->setTooltip ("Blend the texture in a vignette fashion around your photo. Moving the slider right "
                                       "decreases the vignette amount to allow more of the photo to be seen.");
     page.addRow (fadeRow);
@@ -256,7 +256,7 @@ void CorvellaBaseEffect::addOwnRows (SxMainTabComponent& page)
     segment->setSegmentTooltip ("Change the paper by choosing between six different styles");
     segment->addSegments ({}, backgroundoverlay::paperSurfaceCount);
     segment->setSegmentTooltip ("Choose Paper Surface.");
-    segment->callback = this;
+    segment->callback = &getWidgetListener();
     const int layoutWidth = page.getController() != nullptr ? page.getController()->getWidth() : page.getWidth();
     segment->setSize (layoutWidth, segmentRowHeight);
     segment->layoutSegments();
@@ -266,7 +266,7 @@ void CorvellaBaseEffect::addOwnRows (SxMainTabComponent& page)
 
     auto* paperRow = new SxLabelSlider ("paperStrengthSlider", nullptr, "Surface Strength", false);
     bindSettingSlider (*paperRow, settings, backgroundEffectSettingKeys(), &BackgroundEffectSettings::paperStrength);
-    paperRow->addListener (this);
+    paperRow->addListener (&getWidgetListener());
     paperRow->getSlider()->setTooltip ("Adjust the strength of the paper texture.");
     page.addRow (paperRow);
 }

@@ -128,7 +128,7 @@ void MonochromeEffect::createControls()
     rgbSlider->bindRed (&settings.redWeight);
     rgbSlider->bindGreen (&settings.greenWeight);
     rgbSlider->bindBlue (&settings.blueWeight);
-    rgbSlider->addListener (this);
+    rgbSlider->addListener (&getWidgetListener());
     page->addRow (rgbSlider);
 
     auto* saturation = new SxLabelSlider ("saturationOutsideSlider", nullptr, "Black and White Strength", false);
@@ -138,7 +138,7 @@ void MonochromeEffect::createControls()
     auto* tone = new SxColorChipSelectionSlider ("toneStrengthSlider", nullptr, "Tone", &settings.toneColour, false, false);
     setUpSliderRow (*tone, settings, monochromeSettingKeys(), &MonochromeSettings::toneStrength,
                     "Create a mood or add depth using the tone slider. Select a color then move slider right to tone the image.");
-    tone->owner = this;
+    tone->owner = &getWidgetListener();
     tone->getChip()->setTooltip ("Select a tone color");
     page->addRow (tone);
 

@@ -99,7 +99,7 @@ void Vintage::createControls()
     auto* age = new SxColorChipSelectionSlider ("imageAgeSlider", nullptr, "Image Age", &settings.ageColour, false, false);
     setUpSliderRow (*age, settings, vintageSettingKeys(), &VintageSettings::strength,
                     "Change the aging effect on your photo. Moving the slider right will add more color tone to your photo. ");
-    age->owner = this;
+    age->owner = &getWidgetListener();
     age->getChip()->setTooltip ("Choose an age color");
     page->addRow (age);
 

@@ -414,8 +414,8 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
     resetButton = std::make_unique<SxImageButton> ("resetToolButton");
     const auto resetImage = kitimages::get ("tool_brush-reset");
     setPlainImages (*resetButton, false, resetImage, resetImage, resetImage);
-    if (auto* ownerListener = dynamic_cast<juce::Button::Listener*> (owner))
-        resetButton->addListener (ownerListener);
+    if (owner != nullptr)
+        resetButton->onClick = [layer = owner, button = resetButton.get()] { layer->buttonClicked (button); };
     resetButton->setTooltip ("Resets all paint strokes");
 
     auto* caption = new juce::Label ("toolsLabel", "Brushes");
@@ -447,7 +447,7 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
     container->addRow (controller, false);
     controller->createTabs (3, 0, 0);
 
-    auto* ownerSliderListener = dynamic_cast<juce::Slider::Listener*> (owner);
+    juce::Slider::Listener* ownerSliderListener = owner != nullptr ? &owner->getWidgetListener() : nullptr;
 
     auto& paintPage = *controller->getPage (paintToolIndex);
     addSlider (paintPage, new SxBrushSizeSlider ("manualBrushSizeSlider01", nullptr, "Brush Size"), &paintBrush().size,
@@ -485,8 +485,8 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
     auto* clearButton = new SxThreeImageButton ("clearSelectionButton", "Clear Selection", false);
     clearSelectionButton = clearButton;
     SxBounds::set (*clearButton, "15, 0, left + 214, top + 23");
-    if (auto* ownerListener = dynamic_cast<juce::Button::Listener*> (owner))
-        clearButton->addListener (ownerListener);
+    if (owner != nullptr)
+        clearButton->onClick = [layer = owner, clearButton] { layer->buttonClicked (clearButton); };
     clearButton->setEnabled (false);
     clearButton->setTooltip ("Remove the Color Selection mask (You can also press X in the top left corner of your image)");
     selectionPage.addRow (clearButton, false);

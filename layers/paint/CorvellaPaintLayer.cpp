@@ -207,7 +207,7 @@ void CorvellaPaintLayer::createControls()
     clearSelectionButton = std::make_unique<SxImageButton> ("clearSelectionDocumentButton");
     const auto clearImage = kitimages::get ("tool_clear-selection");
     clearSelectionButton->setImages (false, true, true, clearImage, 0.8f, {}, clearImage, 0.9f, {}, clearImage, 1.0f, {});
-    clearSelectionButton->addListener (this);
+    clearSelectionButton->onClick = [this, button = clearSelectionButton.get()] { buttonClicked (button); };
     clearSelectionButton->setTooltip ("Remove the Color Selection mask");
     clearSelectionButton->setVisible (false);
 

@@ -2,12 +2,9 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
-#include "kit/KitClock.h"
-#include "kit/SxCallbacks.h"
-#include "kit/selectors/SxComboBox.h"
 #include "kit/tabs/SxToolInterfaces.h"
-#include "kit/lists/GenericImageList.h"
 #include "layers/tools/SxTool.h"
+#include "layers/stack/LayerListeners.h"
 #include "layers/stack/LayerSaveOptions.h"
 #include "layers/stack/RenderContext.h"
 
@@ -42,25 +39,18 @@ class SxMainTabComponent;
     container is made when the panel is first built, so a layer (and a whole
     stack) can live and render without a display.
 */
-class Layer : public GenericImageListCallback,
-              public SegmentControllerCallback,
-              public juce::Button::Listener,
-              public SxControlChangedCallback,
-              public juce::Slider::Listener,
-              public KitMultiTimer,
-              public SxMainTabComponentCallback,
-              public SxComboBoxCallback,
-              public SxToolLayer,
+class Layer : public SxToolLayer,
               public SxTabIndexStore
 {
 public:
     Layer();
-    ~Layer() override;
+    virtual ~Layer();
 
     //==============================================================================
     // Virtual operations, in the order the layer types know them.
 
-    void imageListItemChosen (GenericImageList* list, int index) override {}
+    /** An image list of the panel chose an item (reported through getWidgetListener). */
+    virtual void imageListItemChosen (GenericImageList* list, int index) {}
 
     /** Deletes every tool of the layer (telling the shell first, so the document
         never keeps a deleted tool); currentTool is left as it is. */
@@ -281,19 +271,26 @@ public:
     virtual juce::String getClassName() const;
 
     //==============================================================================
-    // Listener hooks: every widget change funnels into controlChanged.
+    // Listener hooks: every widget change funnels into controlChanged. The
+    // panel's widgets reach them through getWidgetListener.
 
     /** Passes the widget to every add-on, in registration order. */
-    void controlChanged (juce::Component* control) override;
+    virtual void controlChanged (juce::Component* control);
 
-    void buttonClicked (juce::Button* button) override { controlChanged (button); }
-    void sliderValueChanged (juce::Slider* slider) override { controlChanged (slider); }
-    void comboBoxChanged (juce::ComboBox* box) override { controlChanged (box); }
+    virtual void buttonClicked (juce::Button* button) { controlChanged (button); }
+    virtual void sliderValueChanged (juce::Slider* slider) { controlChanged (slider); }
+    virtual void comboBoxChanged (juce::ComboBox* box) { controlChanged (box); }
+
+    /** What a widget of the layer's panel is given as its listener or owner:
+        it passes each report on to the hooks above. */
+    LayerWidgetListener& getWidgetListener() noexcept { return widgetListener; }
 
     /** Layer timers are one-shot: the identifier is stopped. */
-    void timerCallback (int timerId) override { stopTimer (timerId); }
+    virtual void timerCallback (int timerId) { stopTimer (timerId); }
 
-    void tabSelected (SxMainTabComponent*) override {}
+    void startTimer (int timerId, int periodMs) { timers.startTimer (timerId, periodMs); }
+    void stopTimer (int timerId) { timers.stopTimer (timerId); }
+    bool isTimerRunning (int timerId) const { return timers.isTimerRunning (timerId); }
 
     /** As prepareImage, for workImage (the overlay pass). */
     void prepareWorkImage (RenderContext& context);
@@ -364,6 +361,9 @@ protected:
     juce::OwnedArray<Layer> subLayers;
 
 private:
+    LayerWidgetListener widgetListener { *this };
+    LayerTimers timers { *this };
+
     /** The add-ons handed over by adoptAddon, in the order handed over. */
     std::vector<std::unique_ptr<AddonCallback>> ownedAddons;
 

@@ -428,6 +428,46 @@ TEST (Layer, TimersAreOneShot)
     EXPECT_FALSE (clock.hasRunningTimers());
 }
 
+TEST (Layer, EveryReportToItsWidgetListenerReachesTheLayerAndItsAddOns)
+{
+    struct HeardLayer final : public StandInLayer
+    {
+        HeardLayer() : StandInLayer ("CorvellaPaintLayer", "Paint", 0) {}
+        void controlChanged (juce::Component* control) override
+        {
+            heard.add (control);
+            StandInLayer::controlChanged (control);
+        }
+        void imageListItemChosen (GenericImageList*, int index) override { chosen.add (index); }
+        juce::Array<juce::Component*> heard;
+        juce::Array<int> chosen;
+    } layer;
+    juce::StringArray log;
+    RecordingAddon addon (&layer, "brush", log);
+
+    juce::TextButton button ("button");
+    juce::Slider slider ("slider");
+    juce::ComboBox box ("box");
+    juce::Label label ("label");
+    auto& listener = layer.getWidgetListener();
+    static_cast<juce::Button::Listener&> (listener).buttonClicked (&button);
+    static_cast<juce::Slider::Listener&> (listener).sliderValueChanged (&slider);
+    static_cast<SxComboBoxCallback&> (listener).comboBoxChanged (&box);
+    static_cast<SxControlChangedCallback&> (listener).controlChanged (&label);
+    static_cast<GenericImageListCallback&> (listener).imageListItemChosen (nullptr, 4);
+
+    EXPECT_EQ (layer.heard, (juce::Array<juce::Component*> { &button, &slider, &box, &label }));
+    EXPECT_EQ (log.joinIntoString (" "), "brush:changed brush:changed brush:changed brush:changed");
+    EXPECT_EQ (layer.chosen, juce::Array<int> { 4 });
+
+    // And through a real widget: a slider's change reaches the layer once.
+    slider.addListener (&listener);
+    slider.setValue (0.5, juce::sendNotificationSync);
+    EXPECT_EQ (layer.heard.size(), 5);
+    EXPECT_EQ (layer.heard.getLast(), &slider);
+    slider.removeListener (&listener);
+}
+
 TEST (Layer, DeleteToolDeletesOnlyAToolTheLayerOwnsAndTakesItOutOfTheList)
 {
     int deletions = 0;

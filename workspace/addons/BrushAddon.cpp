@@ -96,7 +96,7 @@ void BrushAddon::buildToolPanel (SxBrushTool& tool, int index)
     slider->setBounds (65, 5, 150, 21);
     slider->setTooltip ("Changes the diameter of the brush.");
     if (owner != nullptr)
-        slider->addListener (owner);
+        slider->addListener (&owner->getWidgetListener());
     panel.addAndMakeVisible (slider);
     (index == 1 ? sizeSlider1 : sizeSlider2) = slider;
 
@@ -106,7 +106,7 @@ void BrushAddon::buildToolPanel (SxBrushTool& tool, int index)
     panel.addAndMakeVisible (maskCaption);
     SxBounds::set (*maskCaption, "220, 3, left + 42, top + 23");
 
-    addMaskButtonRow (panel, suffix, owner);
+    addMaskButtonRow (panel, suffix, owner != nullptr ? &owner->getWidgetListener() : nullptr);
 }
 
 void BrushAddon::applySize()

@@ -1,8 +1,10 @@
 #include "../LayerTestSupport.h"
 #include "../autopaint/AutoPaintTestSupport.h"
+#include "SteppedKitClock.h"
 #include "SyntheticMouse.h"
 
 #include "kit/buttons/SxImageComponent.h"
+#include "kit/sliders/SxLabelSlider.h"
 #include "kit/sliders/SxLabelSliderPro.h"
 #include "kit/tabs/SxMainTabController.h"
 #include "layers/autopaint/BrushPointListAddonEffectUI.h"
@@ -251,4 +253,76 @@ TEST (AutoPaintPanels, ActiveEllipseToolComesBackWhenThePanelIsRebuilt)
     EXPECT_EQ (shown.shell.active, ellipses.getTool());
     // The rebuilt panel's buttons know the ellipse already there.
     EXPECT_TRUE (shown.find<SxImageButton> ("removeEllipseTool")->isEnabled());
+}
+
+TEST (AutoPaintPanels, MovingASliderOfThePanelChangesTheSettingAndAsksForOneRender)
+{
+    ShownLayer shown;
+    layertest::RecordingManagerCallback requests;
+    shown.stack.callback = &requests;
+    auto* softness = shown.find<SxLabelSlider> ("softnessSlider");
+    ASSERT_NE (softness, nullptr);
+
+    softness->getSlider()->setValue (0.5, juce::sendNotificationSync);
+
+    EXPECT_FLOAT_EQ (shown.layer.settings.softness, 0.5f);
+    EXPECT_EQ (requests.requests.size(), 1u);
+    EXPECT_EQ (shown.callback.undoPoints, 1);
+}
+
+TEST (AutoPaintPanels, ClickOfTheStripResetButtonReachesTheLayer)
+{
+    ShownLayer shown;
+    auto& brushes = shown.layer.getBrushAddon();
+    brushes.brushMoved (nullptr, { 10.0f, 10.0f }, { 10.0f, 10.0f }, nullptr, 0);
+    brushes.brushReleased (brushes.getPaintTool(), { { 10.0f, 10.0f } });
+    ASSERT_EQ (brushes.strokes.size(), 1);
+
+    // A click delivered as the button delivers it, through its listeners.
+    brushes.getResetButton()->triggerClick();
+    for (int i = 0; i < 100 && ! brushes.strokes.isEmpty(); ++i)
+        testsupport::pumpMessages (20);
+
+    EXPECT_TRUE (brushes.strokes.isEmpty());
+}
+
+TEST (AutoPaintPanels, TheLayersFadeTimerBringsTheBrushSlidersBackOnItsOwn)
+{
+    testsupport::SteppedKitClock clock;
+    ShownLayer shown;
+    auto* size = shown.layer.getBrushAddon().getSizeSlider();
+    ASSERT_NE (size, nullptr);
+
+    shown.shell.setActiveTool (shown.layer.getBrushAddon().getPaintTool(), false);
+    ASSERT_TRUE (shown.layer.isTimerRunning (CorvellaAutoLayer::sliderFadeTimer));
+    clock.advance (CorvellaAutoLayer::sliderFadeMs - 1);
+    EXPECT_FALSE (size->isVisible());
+
+    // Only the timer fades them in again: nothing else is called here.
+    clock.advance (CorvellaAutoLayer::sliderFadeMs * 3);
+    EXPECT_FALSE (shown.layer.isTimerRunning (CorvellaAutoLayer::sliderFadeTimer));
+    EXPECT_TRUE (size->isVisible());
+    EXPECT_FLOAT_EQ (size->getAlpha(), 1.0f);
+}
+
+TEST (AutoPaintPanels, ClicksOfTheEllipseButtonsReachTheLayer)
+{
+    ShownLayer shown;
+    auto& ellipses = shown.layer.getEllipseAddon();
+    auto* add = shown.find<SxImageButton> ("addEllipseTool");
+    auto* remove = shown.find<SxImageButton> ("removeEllipseTool");
+    ASSERT_NE (add, nullptr);
+    ASSERT_NE (remove, nullptr);
+
+    // Clicks delivered as the buttons deliver them, each in its own message.
+    add->triggerClick();
+    add->triggerClick();
+    for (int i = 0; i < 100 && ellipses.getNumEllipses() < 2; ++i)
+        testsupport::pumpMessages (20);
+    EXPECT_EQ (ellipses.getNumEllipses(), 2);
+
+    remove->triggerClick();
+    for (int i = 0; i < 100 && ellipses.getNumEllipses() > 1; ++i)
+        testsupport::pumpMessages (20);
+    EXPECT_EQ (ellipses.getNumEllipses(), 1);
 }

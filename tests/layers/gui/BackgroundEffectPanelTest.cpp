@@ -5,6 +5,8 @@
 #include "core/ContentContainer.h"
 #include "imaging/SxRandom.h"
 #include "kit/buttons/SxImageComponent.h"
+#include "kit/segments/SxLabelSegmentController.h"
+#include "kit/sliders/SxLabelSlider.h"
 #include "kit/tabs/SxMainTabController.h"
 #include "layers/effects/CorvellaBaseEffect.h"
 #include "platform/WorkingFolder.h"
@@ -86,6 +88,16 @@ struct Fixture
             for (auto* row : page->getController()->getRows())
                 names.add (row->getName());
         return names;
+    }
+
+    template <class Type>
+    Type* row (const juce::String& name) const
+    {
+        if (auto* page = effect.getTabs().getFirst())
+            for (auto* candidate : page->getController()->getRows())
+                if (candidate->getName() == name)
+                    return dynamic_cast<Type*> (candidate);
+        return nullptr;
     }
 
     PanelShell shell;
@@ -197,4 +209,55 @@ TEST (BackgroundEffectPanel, ClickingLuminescentSwitchesAfterThePostedMessage)
     const auto shot = f.shell.container.createComponentSnapshot (f.shell.container.getLocalBounds());
     testsupport::writePng (shot, platform::workingFolder().getChildFile ("background-effect-panel.png"));
     window.clearContentComponent();
+}
+
+TEST (BackgroundEffectPanel, MovingASliderOfThePanelChangesTheSettingAndAsksForOneRender)
+{
+    const struct { const char* name; float BackgroundEffectSettings::*setting; } rows[] = {
+        { "grainStrengthSlider", &BackgroundEffectSettings::grainStrength },
+        { "textureFadeSlider", &BackgroundEffectSettings::textureFade },
+        { "paperStrengthSlider", &BackgroundEffectSettings::paperStrength },
+    };
+
+    for (const auto& r : rows)
+    {
+        Fixture f;
+        auto* slider = f.row<SxLabelSlider> (r.name);
+        ASSERT_NE (slider, nullptr) << r.name;
+
+        // As a drag does it: the slider itself tells its listeners.
+        slider->getSlider()->setValue (0.25, juce::sendNotificationSync);
+
+        EXPECT_FLOAT_EQ (f.effect.settings.*r.setting, 0.25f) << r.name;
+        EXPECT_EQ (f.managerCallback.requests.size(), 1u) << r.name;
+        EXPECT_EQ (f.layerCallback.undoPoints, 1) << r.name;
+    }
+}
+
+TEST (BackgroundEffectPanel, PickingAPaperSurfaceReachesTheLayer)
+{
+    Fixture f;
+    auto* surface = f.row<SxLabelSegmentController> ("canvasStyleSegment");
+    ASSERT_NE (surface, nullptr);
+
+    surface->segmentChanged (3, surface->segments.get());
+
+    EXPECT_EQ (f.effect.settings.paperStyle, 3);
+    EXPECT_EQ (f.managerCallback.requests.size(), 1u);
+    EXPECT_EQ (f.layerCallback.undoPoints, 1);
+}
+
+TEST (BackgroundEffectPanel, ClickOfAnEffectButtonReachesTheLayer)
+{
+    Fixture f;
+    ASSERT_NE (f.effect.vintageButton, nullptr);
+
+    // A click delivered as the button delivers it, through its listeners.
+    f.effect.vintageButton->triggerClick();
+    for (int i = 0; i < 100 && f.effect.settings.currentEffectIndex != 2; ++i)
+        testsupport::pumpMessages (20);
+
+    EXPECT_EQ (f.effect.settings.currentEffectIndex, 2);
+    EXPECT_EQ (f.shell.title, "ADJUST : Vintage");
+    EXPECT_EQ (f.managerCallback.requests.size(), 1u);
 }

@@ -104,7 +104,7 @@ TEST (LayerPanels, ComboBoxChoiceReachesTheLayerAndItsAddOns)
     SxComboBox box ("blendComboBox", 120, false);
     box.addItem ("Color", 1);
     box.addItem ("Tint", 2);
-    box.comboBoxCallback = &layer;
+    box.comboBoxCallback = &layer.getWidgetListener();
 
     box.chooseItem (2);
     EXPECT_EQ (box.getSelectedId(), 2);

@@ -8,6 +8,8 @@
 #include "SyntheticMouse.h"
 #include "TestSupport.h"
 #include "imaging/SxImageGeometry.h"
+#include "kit/buttons/SxImageComponent.h"
+#include "kit/buttons/SxThreeImageButton.h"
 #include "kit/tabs/SxMainTabController.h"
 #include "kit/tabs/SxTabController.h"
 #include "layers/paint/PaintBlend.h"
@@ -250,4 +252,25 @@ TEST (PaintStrokeWindow, ColourisePanelHasNoPickerAndLeavesThePaintPickerHooked)
     colorize.removeControls();
     w.paint->removeControls();
     EXPECT_EQ (w.host.history.getCallback(), nullptr);
+}
+
+TEST (PaintStrokeWindow, ClicksOfTheClearSelectionButtonsReachTheLayer)
+{
+    WindowStack w;
+    w.showPanel();
+    juce::Button* buttons[] = { w.paint->getClearSelectionButton(), w.paint->getAddon()->getClearSelectionButton() };
+
+    for (auto* button : buttons)
+    {
+        ASSERT_NE (button, nullptr);
+        button->setEnabled (true);
+        const auto before = w.managerCallback.requests.size();
+
+        // A click delivered as the button delivers it, after its listeners.
+        button->triggerClick();
+        for (int i = 0; i < 100 && w.managerCallback.requests.size() == before; ++i)
+            testsupport::pumpMessages (20);
+
+        EXPECT_EQ (w.managerCallback.requests.size(), before + 1) << button->getName();
+    }
 }
