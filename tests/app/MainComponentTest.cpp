@@ -82,7 +82,7 @@ TEST_F (WindowFixture, TheActiveToolChangesOnlyWhenItDiffersAndTheSelectedLayerT
     auto* document = main->getDocument();
 
     main->setActiveTool (&pan, false);
-    EXPECT_EQ (main->currentTool, &pan);
+    EXPECT_EQ (main->getCurrentTool(), &pan);
     EXPECT_EQ (document->currentTool, &pan);
     EXPECT_EQ (pan.document, document);
     EXPECT_TRUE (pan.isActive());
@@ -97,7 +97,7 @@ TEST_F (WindowFixture, TheActiveToolChangesOnlyWhenItDiffersAndTheSelectedLayerT
 
     main->setActiveTool (nullptr, false);
     EXPECT_FALSE (brush.isActive());
-    EXPECT_EQ (main->currentTool, nullptr);
+    EXPECT_EQ (main->getCurrentTool(), nullptr);
     EXPECT_EQ (document->currentTool, nullptr);
 
     // A selected layer that refuses the tool keeps the current one.
@@ -106,14 +106,14 @@ TEST_F (WindowFixture, TheActiveToolChangesOnlyWhenItDiffersAndTheSelectedLayerT
     main->getLayerManager()->addLayer (std::move (refusing));
     main->getLayerManager()->selectLayer (layer, true);
     main->setActiveTool (&pan, false);
-    EXPECT_EQ (main->currentTool, nullptr);
+    EXPECT_EQ (main->getCurrentTool(), nullptr);
     EXPECT_FALSE (pan.isActive());
     main->getLayerManager()->selectLayer (nullptr, true);
 
     // A tool about to be deleted is forgotten.
     main->setActiveTool (&brush, false);
     main->forgetTool (&brush);
-    EXPECT_EQ (main->currentTool, nullptr);
+    EXPECT_EQ (main->getCurrentTool(), nullptr);
     EXPECT_EQ (document->currentTool, nullptr);
 }
 

@@ -103,17 +103,17 @@ TEST (MainLayout, TheCentreRowStaysCentredLeftOfThePanelAndThePanelStartsHidden)
     const int moved = (main.getWidth() - 386) / 2 - 23;
     EXPECT_EQ (w.widget ("cropButton")->getX(), moved);
     EXPECT_EQ (panel->getX(), main.getWidth());
-    EXPECT_EQ (main.currentTool, w.widget ("panTool")) << "the pan tool is active from the start";
+    EXPECT_EQ (main.getCurrentTool(), w.widget ("panTool")) << "the pan tool is active from the start";
 
     // Its button turns it off and on again.
     auto* pan = dynamic_cast<juce::Button*> (w.widget ("panTool"));
     ASSERT_NE (pan, nullptr);
     pan->triggerClick();
     testsupport::pumpMessages (50);
-    EXPECT_EQ (main.currentTool, nullptr);
+    EXPECT_EQ (main.getCurrentTool(), nullptr);
     pan->triggerClick();
     testsupport::pumpMessages (50);
-    EXPECT_EQ (main.currentTool, w.widget ("panTool"));
+    EXPECT_EQ (main.getCurrentTool(), w.widget ("panTool"));
 }
 
 TEST (MainLayout, TheSplitStartsAtAQuarterKeepsWithinEightyPercentAndIsStored)
