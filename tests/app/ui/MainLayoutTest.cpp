@@ -152,6 +152,26 @@ TEST (MainLayout, TheSplitStartsAtAQuarterKeepsWithinEightyPercentAndIsStored)
     }
 }
 
+TEST (MainLayout, TheRightHandPanelResizedLaysTheSplitOutAgainWithoutStoringIt)
+{
+    UiWindow w;
+    auto* layout = w.main->getLayout();
+    auto& settings = w.main->getUserSettings();
+    w.main->resized();
+    settings.setValue ("layerSplitterBarSize", -0.42);
+
+    auto* panel = layout->outerPanel;
+    panel->setSize (panel->getWidth(), panel->getHeight() + 100);
+    EXPECT_EQ (layout->adjustArea->getBottom(), panel->getHeight()) << "the split follows the panel";
+    EXPECT_EQ (layout->resizerBar->getHeight(), 8);
+    EXPECT_DOUBLE_EQ (settings.getDoubleValue ("layerSplitterBarSize"), -0.42) << "a resize is not the user's choice";
+
+    // Moving the panel alone changes nothing.
+    const auto listBounds = layout->layerList->getBounds();
+    panel->setTopLeftPosition (panel->getX() + 5, panel->getY());
+    EXPECT_EQ (layout->layerList->getBounds(), listBounds);
+}
+
 TEST (MainLayout, RandomizingTheSettingsIsOfferedOnlyWithSeveralLayerTypes)
 {
     UiWindow three;
