@@ -164,7 +164,7 @@ void GenericAppComponent::initialise()
     deferredWork.setWork (DeferredWork::focusDocument, [this] { focusDocumentView(); });
     deferredWork.setWork (DeferredWork::loadHandOverImage, [this] { loadHandOverImage(); });
 
-    ColorHistoryAddon::load();
+    colourHistory.load();
 
     // Without a reinstallation version the styles are installed only where missing.
     const int reinstall = getPresetReinstallVersion();

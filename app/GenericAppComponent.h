@@ -64,7 +64,6 @@ class GenericAppComponent : public juce::Component,
                             public LayerManagerCallback,
                             public LayerControllerDelegate,
                             public StyleBrowserServices,
-                            public ColorHistoryAddon,
                             public KitMultiTimer,
                             public juce::FileDragAndDropTarget,
                             public SxControlChangedCallback
@@ -314,7 +313,7 @@ public:
     void setActiveTool (SxTool* tool, bool flag) override;
     void forgetTool (SxTool* tool) override;
     bool isHostMode (int kind) const override;
-    ColorHistoryAddon* getColourHistory() override { return this; }
+    ColorHistoryAddon* getColourHistory() override { return &colourHistory; }
 
     //==============================================================================
     // LayerCallback
@@ -595,6 +594,9 @@ private:
     std::unique_ptr<AppSettings> settings;
     // The user's brush: it outlives each stack, which reads it through getBrushSettings.
     BrushSettings brushSettings;
+    // The colours the user painted with last; the stack's pickers reach it
+    // through getColourHistory, projects save and restore it.
+    ColorHistoryAddon colourHistory;
     // The one owner of the layer prototypes: it outlives the stack, the groups
     // and the preview worker, which all make or name layers through it.
     LayerTypeRegistry layerTypes;

@@ -242,7 +242,10 @@ TEST_F (WindowFixture, TheMainComponentServesTheShellsWhileItLivesAndLeavesNoneB
     // The stack reaches the main component as its shell; no process-wide one is left to find.
     ASSERT_NE (main->getLayerManager(), nullptr);
     EXPECT_EQ (main->getLayerManager()->getShell(), static_cast<LayerShell*> (main));
-    EXPECT_EQ (main->getLayerManager()->getShell()->getColourHistory(), main);
+    // The colour history the stack's pickers use is the component's own, the same one every time.
+    auto* history = main->getLayerManager()->getShell()->getColourHistory();
+    ASSERT_NE (history, nullptr);
+    EXPECT_EQ (history, main->getColourHistory());
 
     // The style browser's services are the main component, given as it is made.
     StyleBrowserServices& services = *main;
