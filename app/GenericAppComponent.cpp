@@ -478,6 +478,9 @@ void GenericAppComponent::buildUserInterface()
         [this] (int timerId, int delayMs) { startTimer (timerId, delayMs); },
     });
     preferences = std::make_unique<PreferencesPanel> (*this, overlays);
+    preferences->actions.rebuildDefaultPresets = [this] { rebuildDefaultPresets(); };
+    preferences->actions.setUseImageLocation = [this] (bool useIt) { useImageLocation = useIt; };
+    preferences->actions.showTooltips = [this] (bool shown) { shown ? showTooltipWindow() : hideTooltipWindow(); };
     commands = std::make_unique<MainCommands> (MainCommands::Host {
         [this] { return supportsProjects(); },
         [this] { return usesLayerSelection(); },
@@ -545,6 +548,13 @@ void GenericAppComponent::setButtonActions()
     {
         if (sidePanels != nullptr)
             sidePanels->showPanel();
+    };
+    // Held, the original button shows the unedited photograph; released or left, the stack again.
+    actions.original = [this] (juce::Component& control)
+    {
+        if (originalImage != nullptr && originalImage->width > 0 && originalImage->height > 0)
+            if (auto* button = dynamic_cast<SxMainMenuButton*> (&control))
+                showOriginal (button->pressed && button->isMouseButtonDown());
     };
     actions.randomizeEffect = [this] (juce::Component&)
     {
@@ -771,20 +781,7 @@ void GenericAppComponent::forgetQuitPrompt()
         hideOverlay (prompt);
 }
 
-void GenericAppComponent::controlChanged (juce::Component* control)
-{
-    if (control == nullptr)
-        return;
-    const auto name = control->getName();
-    if ((name == "cancelPreferenceButton" || name == "savePreferenceDoneButton") && preferences != nullptr)
-        preferences->close();
-    else if (name == "originalButton")
-    {
-        if (originalImage != nullptr && originalImage->width > 0 && originalImage->height > 0)
-            if (auto* button = dynamic_cast<SxMainMenuButton*> (control))
-                showOriginal (button->pressed && button->isMouseButtonDown());
-    }
-}
+void GenericAppComponent::controlChanged (juce::Component*) {}
 
 //==============================================================================
 void GenericAppComponent::showActivityIndicator (const juce::String& message, bool animated, bool visible)
@@ -827,7 +824,6 @@ juce::Component& GenericAppComponent::getMainWindow()
 
 juce::Component* GenericAppComponent::getEffectControlComponent() { return findNamed ("effectControlComponent"); }
 
-juce::Component* GenericAppComponent::getPresetControlComponent() { return findNamed ("presetControlComponent"); }
 
 void GenericAppComponent::focusDocumentView()
 {

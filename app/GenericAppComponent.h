@@ -248,11 +248,10 @@ public:
         it puts up the quit-or-apply alert instead and answers false. */
     virtual bool requestQuit();
 
-    /** Dispatch of the main component's widgets by name. */
-    /** What the kit reports to the main component: the original button's
-        press and release, and the preferences panel's Done and Cancel. The
-        window's own buttons run the actions set where they are made
-        (setButtonActions), the quit question reports to quitAnswers. */
+    /** The style application's alerts report here and need nothing more. The
+        window's own buttons (the original button's hold among them) run the
+        actions set where they are made (setButtonActions), the preferences
+        panel its own actions, the quit question reports to quitAnswers. */
     void controlChanged (juce::Component* control) override;
     /** The info button: the start-up tips where the product has them, else its info page. */
     void showInfo();
@@ -291,18 +290,20 @@ public:
     void showOverlay (juce::Component* overlay, bool alertSwitch) override;
     void hideOverlay (juce::Component* overlay) override;
     bool isAlertSoundEnabled() const override { return overlays.isAlertSoundEnabled(); }
-    SxControlChangedCallback& getMainControlCallback() override { return *this; }
     bool isQuitRequested() const override { return quitRequested; }
     juce::Component* getEffectControlComponent() override;
-    juce::Component* getPresetControlComponent() override;
     juce::Component* getDocumentView() override { return document.get(); }
     void focusDocumentView() override;
-    void showTooltipWindow() override;
-    void hideTooltipWindow() override;
-    void rebuildDefaultPresets() override;
-    bool getUseImageLocation() const override { return useImageLocation; }
-    void setUseImageLocation (bool useIt) override { useImageLocation = useIt; }
     SettingsStore& getUserSettings() override;
+
+    /** Shows the tooltip window when the "showToolTips" setting is on, or removes it. */
+    void showTooltipWindow();
+    void hideTooltipWindow();
+    /** Reinstalls the built-in styles, keeping the user's own, and refreshes the style browser. */
+    void rebuildDefaultPresets();
+    /** Whether images are saved next to the opened image ("useImageLocation"). */
+    bool getUseImageLocation() const { return useImageLocation; }
+    void setUseImageLocation (bool useIt) { useImageLocation = useIt; }
 
     //==============================================================================
     // LayerShell

@@ -77,9 +77,9 @@ struct AutoPaintStack
         auto owned = std::make_unique<CorvellaAutoLayer>();
         layer = owned.get();
         layer->layerCallback = &working;
-        layer->softness = 0.25f;
-        layer->saturation = 0.3f;
-        layer->hueShift = 0.1f;
+        layer->settings.softness = 0.25f;
+        layer->settings.saturation = 0.3f;
+        layer->settings.hueShift = 0.1f;
 
         // Strokes across the picture in working-image pixels, sized for its scale.
         const float s = scale.scale;

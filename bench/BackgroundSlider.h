@@ -18,13 +18,13 @@ inline void moveSlider (CorvellaBaseEffect& effect, int drag, int& step)
         const float contrast = 0.001f * (float) (++step % 100);
         auto& current = effect.getCurrentEffect();
         if (auto* mono = dynamic_cast<MonochromeEffect*> (&current))
-            mono->contrast = contrast;
+            mono->settings.contrast = contrast;
         else if (auto* vintage = dynamic_cast<Vintage*> (&current))
-            vintage->contrast = contrast;
+            vintage->settings.contrast = contrast;
     }
     else
     {
-        effect.grainStrength = drag == 1 ? 0.3f + 0.001f * (float) (++step % 100) : 0.3f;
+        effect.settings.grainStrength = drag == 1 ? 0.3f + 0.001f * (float) (++step % 100) : 0.3f;
     }
     effect.renderAndRequest (nullptr);
 }

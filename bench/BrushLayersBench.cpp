@@ -169,7 +169,7 @@ static void BM_PaintStackSliderRender (benchmark::State& state)
     BrushStack stack (1350, 900);
     for (auto _ : state)
     {
-        stack.autoPaint->saturation = stack.autoPaint->saturation > 0.5f ? 0.3f : 0.7f;
+        stack.autoPaint->settings.saturation = stack.autoPaint->settings.saturation > 0.5f ? 0.3f : 0.7f;
         stack.manager.invalidateFrom (stack.autoPaint, false);
         benchmark::DoNotOptimize (stack.manager.render (nullptr, false, false));
     }

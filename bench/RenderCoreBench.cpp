@@ -122,7 +122,7 @@ struct Stack
         for (auto mode : { PaintBlendMode::tint, PaintBlendMode::tone, PaintBlendMode::multiply })
         {
             auto* layer = mode == PaintBlendMode::tint ? new CorvellaColorizeLayer() : new CorvellaPaintLayer();
-            layer->brushStyle = (int) mode;
+            layer->settings.brushStyle = (int) mode;
             layer->getAddon()->strokes = waveStrokes (50, workingWidth, workingHeight, 120.0f, seed++);
             layer->strokesDirty = true;
             add (layer);

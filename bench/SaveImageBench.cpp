@@ -39,9 +39,10 @@
 // own pair is in ImageFilesBench.cpp and DocumentPipelineBench.cpp.
 //
 // Counters per save: sysCpuMs (kernel time of all threads), minorFaults (first
-// touches of fresh pages), imageAllocations (image buffers made) and
+// touches of fresh pages), imageAllocations (image buffers made),
 // reusedBlocks (of those, the ones given a block that an earlier stage of the
-// same render gave back). Within one save the full-size render hands its
+// same render gave back) and freshLargeMB (megabytes of large image blocks taken
+// fresh from the system). Within one save the full-size render hands its
 // photograph-sized blocks from stage to stage; what it keeps at the end goes
 // back to the system, so every save starts with fresh pages, which the kernel
 // zeroes on first touch.
@@ -300,13 +301,14 @@ Session* readySession (benchmark::State& state)
 }
 
 /** The kernel's share of a save: system CPU time of all threads, nearly all of
-    it spent zeroing the fresh (2 MB) pages of the full-size images the render
-    allocates, and the number of those first touches (minor faults). */
+    it spent faulting in and zeroing the fresh pages of the full-size images
+    the render allocates, and the number of those first touches (minor faults). */
 struct KernelShare
 {
     KernelShare() { getrusage (RUSAGE_SELF, &start); }
     const juce::int64 pixelAllocationsBefore = sximage::getPixelAllocationCount();
     const juce::int64 reusedBefore = sximage::getPixelReuseCount();
+    const juce::int64 freshBytesBefore = sximage::getFreshLargeBlockBytes();
 
     void report (benchmark::State& state) const
     {
@@ -320,6 +322,8 @@ struct KernelShare
         state.counters["imageAllocations"] = (double) (sximage::getPixelAllocationCount() - pixelAllocationsBefore) / saves;
         // Of those, the ones served from a block an earlier stage of the save gave back.
         state.counters["reusedBlocks"] = (double) (sximage::getPixelReuseCount() - reusedBefore) / saves;
+        // Megabytes of large image blocks taken fresh from the system, each page a first touch.
+        state.counters["freshLargeMB"] = (double) (sximage::getFreshLargeBlockBytes() - freshBytesBefore) / 1.0e6 / saves;
     }
 
     rusage start {};

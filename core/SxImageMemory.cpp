@@ -7,35 +7,12 @@
 #include <cstring>
 #include <mutex>
 
-#if defined(__linux__)
- #include <sys/mman.h>
-#endif
-
 namespace sximage
 {
 namespace
 {
 std::atomic<juce::int64> allocationCount { 0 };
-
-// Big pictures are touched page by page on first use, and at 4 KB a page that
-// costs more than decoding a photograph into them. Where the kernel hands out
-// huge pages only on request, ask for them for the 2 MB stretches inside.
-constexpr size_t hugePageBytes = size_t (2) << 20;
-constexpr size_t hugePageThreshold = size_t (8) << 20;
-
-void adviseHugePages (void* block, size_t numBytes) noexcept
-{
-   #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (block == nullptr || numBytes < hugePageThreshold)
-        return;
-    const auto start = (reinterpret_cast<std::uintptr_t> (block) + hugePageBytes - 1) & ~(std::uintptr_t) (hugePageBytes - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t> (block) + numBytes) & ~(std::uintptr_t) (hugePageBytes - 1);
-    if (end > start)
-        madvise (reinterpret_cast<void*> (start), end - start, MADV_HUGEPAGE);
-   #else
-    juce::ignoreUnused (block, numBytes);
-   #endif
-}
+std::atomic<juce::int64> freshLargeBytes { 0 };
 
 void* counted (void* block) noexcept
 {
@@ -46,7 +23,13 @@ void* counted (void* block) noexcept
 
 //==============================================================================
 // Blocks below this size are left to malloc, which keeps them in its own lists.
-constexpr size_t reuseThreshold = hugePageThreshold;
+// Large blocks get no huge-page advice: on a virtual machine that hands free
+// memory back to its host, a fresh 2 MB page is taken from what the host took
+// back and costs up to ~14 ms per MB to fault in and zero, against 0.5 to
+// 1.3 ms per MB in 4 KB pages (huge pages win only when the host still holds
+// the memory, and then by little), and the first full-size render of a
+// session touches hundreds of megabytes fresh.
+constexpr size_t reuseThreshold = size_t (8) << 20;
 // Kept blocks that nothing has taken again are memory the system cannot use:
 // bounded, a few full-size images of a large photograph.
 constexpr size_t maxKeptBytes = size_t (1) << 30;
@@ -73,6 +56,10 @@ struct BlockList
         return nullptr;
     }
 
+    /** A block of exactly this size, or null. Not a larger one: a mask given a
+        colour image's block leaves the colour image that comes next to take
+        fresh memory four times the mask's (measured on the full-size render:
+        more fresh memory, not less). */
     SizedBlock* findSize (size_t bytes) noexcept
     {
         for (size_t i = 0; i < count; ++i)
@@ -144,6 +131,7 @@ void* noteLive (void* block, size_t numBytes) noexcept
 {
     if (block == nullptr || numBytes < reuseThreshold)
         return block;
+    freshLargeBytes.fetch_add ((juce::int64) numBytes, std::memory_order_relaxed);
     auto& p = pool();
     const std::lock_guard<std::mutex> guard (p.lock);
     // An address the system gives out again replaces what was noted for it.
@@ -200,6 +188,11 @@ juce::int64 getPixelReuseCount() noexcept
     return pool().reuseCount.load (std::memory_order_relaxed);
 }
 
+juce::int64 getFreshLargeBlockBytes() noexcept
+{
+    return freshLargeBytes.load (std::memory_order_relaxed);
+}
+
 juce::int64 getPixelAllocationCount() noexcept
 {
     return allocationCount.load (std::memory_order_relaxed);
@@ -222,7 +215,6 @@ void* allocateZeroed (juce::int64 numBytes) noexcept
     if (auto* kept = takeKept ((size_t) numBytes))
         return counted (std::memset (kept, 0, (size_t) numBytes));
     auto* block = std::calloc ((size_t) numBytes, 1);
-    adviseHugePages (block, (size_t) numBytes);
     return counted (noteLive (block, (size_t) numBytes));
 }
 
@@ -233,7 +225,6 @@ void* allocateUninitialised (juce::int64 numBytes) noexcept
     if (auto* kept = takeKept ((size_t) numBytes))
         return counted (kept);
     auto* block = std::malloc ((size_t) numBytes);
-    adviseHugePages (block, (size_t) numBytes);
     return counted (noteLive (block, (size_t) numBytes));
 }
 

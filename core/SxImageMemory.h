@@ -51,6 +51,11 @@ public:
     getPixelAllocationCount): benchmarks report fresh and reused apart. */
 juce::int64 getPixelReuseCount() noexcept;
 
+/** Bytes of large blocks (those a reuse scope would keep) taken fresh from the
+    system so far: the first touch of each of their pages costs the kernel a
+    fault and a zeroing pass, which benchmarks report apart. */
+juce::int64 getFreshLargeBlockBytes() noexcept;
+
 /** How many pixel blocks have been allocated so far, by every image class and
     thread: tests and benchmarks compare two readings to prove that a path
     allocates no pixels (an image number only counts RGBA images). */

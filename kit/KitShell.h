@@ -30,33 +30,17 @@ public:
     /** Whether the look-and-feel may sound its alert (the switch set by showOverlay). */
     virtual bool isAlertSoundEnabled() const = 0;
 
-    /** The main component's change handler, for widgets that report to it directly. */
-    virtual SxControlChangedCallback& getMainControlCallback() = 0;
-
     /** True once the user asked to quit. */
     virtual bool isQuitRequested() const = 0;
 
-    /** The panel area (component identifier "effectControlComponent") and the
-        style browser area ("presetControlComponent"); null before they exist. */
+    /** The panel area (component identifier "effectControlComponent"); null before it exists. */
     virtual juce::Component* getEffectControlComponent() = 0;
-    virtual juce::Component* getPresetControlComponent() = 0;
 
     /** The document view, to which some overlays let mouse events through; null before it exists. */
     virtual juce::Component* getDocumentView() = 0;
 
     /** Gives the keyboard focus to the document view. */
     virtual void focusDocumentView() = 0;
-
-    /** Shows the tooltip window when the "showToolTips" setting is on, or removes it. */
-    virtual void showTooltipWindow() = 0;
-    virtual void hideTooltipWindow() = 0;
-
-    /** Reinstalls the built-in styles, keeping the user's own, and refreshes the style browser. */
-    virtual void rebuildDefaultPresets() = 0;
-
-    /** Whether images are saved next to the opened image ("useImageLocation"). */
-    virtual bool getUseImageLocation() const = 0;
-    virtual void setUseImageLocation (bool useIt) = 0;
 
     /** The document view's zoom (1 is actual size), read by the brush-size preview. */
     virtual float getDocumentZoom() const { return 1.0f; }

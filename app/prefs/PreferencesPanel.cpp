@@ -32,6 +32,8 @@ void PreferencesPanel::show()
     if (panel != nullptr)
         return;
     panel = std::make_unique<SxPreferenceComponent>();
+    panel->actions = actions;
+    panel->actions.close = [this] { close(); };
     panel->setName ("preferenceDialog");
     panel->setComponentID ("preferenceDialog");
     owner.addAndMakeVisible (*panel);

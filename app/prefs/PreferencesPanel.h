@@ -2,11 +2,11 @@
 
 #include "kit/KitClock.h"
 #include "kit/animation/EaseComponentAnimator.h"
+#include "kit/panels/SxPreferenceComponent.h"
 
 #include <memory>
 
 class OverlayHost;
-class SxPreferenceComponent;
 
 /** The preferences panel's coming and going: a fresh panel (reading the stored
     settings) slides down from the top edge as a modal overlay; "Done" slides it
@@ -21,8 +21,11 @@ public:
 
     /** Opens a new panel; nothing while one is open. */
     void show();
-    /** "savePreferenceDoneButton" and "cancelPreferenceButton"; ignored while the panel moves. */
+    /** The panel's "Done" ("savePreferenceDoneButton"); ignored while the panel moves. */
     void close();
+
+    /** What each new panel's changes do in the application (its close is this object's). */
+    SxPreferenceComponent::Actions actions;
 
     SxPreferenceComponent* getPanel() const noexcept { return panel.get(); }
     bool isMoving() const;

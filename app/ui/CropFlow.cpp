@@ -59,6 +59,7 @@ void CropFlow::start()
     ownedPanel = std::make_unique<CropController> (&host.services);
     panel = ownedPanel.get();
     panel->owner = this;
+    panel->onCancel = [this] { end(); };
     panel->uneditedImage = source.get();
     auto* top = host.window.getTopLevelComponent();
     auto& window = top != nullptr ? *top : host.window;
@@ -98,12 +99,8 @@ void CropFlow::controlChanged (juce::Component* control)
         end();
         return;
     }
-    if (panel == nullptr || control != static_cast<juce::Component*> (panel->getApplyButton()))
-        return;
-    if (control->getName() == "applyButton")
+    if (panel != nullptr && control == static_cast<juce::Component*> (panel->getApplyButton()))
         apply();
-    else
-        end(); // "cropCancel": Escape in the panel
 }
 
 void CropFlow::apply()
@@ -141,6 +138,7 @@ void CropFlow::end()
     if (ownedPanel != nullptr)
     {
         ownedPanel->owner = nullptr;
+        ownedPanel->onCancel = nullptr;
         juce::MessageManager::callAsync ([doomed = std::shared_ptr<CropController> (ownedPanel.release())] {});
     }
     panel = nullptr;

@@ -55,7 +55,7 @@ public:
     /** Tests drive the open panel from outside instead of a nested loop. */
     bool runsModalLoop = true;
 
-    /** The panel's Apply, its cancel and the call-out's dismissal arrive here. */
+    /** The panel's Apply and the call-out's dismissal arrive here; Escape comes through the panel's onCancel. */
     void controlChanged (juce::Component* control) override;
 
     /** Forgotten when another image or project is opened. */

@@ -282,7 +282,11 @@ void MainLayout::buildTopBarButtons()
         if (name == "cropButton")
             button->setEnabled (false);
         if (name == "originalButton")
-            button->reportsPress = true;
+            button->onPressChanged = [this, button]
+            {
+                if (actions.original != nullptr)
+                    actions.original (*button);
+            };
     }
 }
 

@@ -85,6 +85,8 @@ public:
         Action hidePanel, showPanel;
         /** The adjust panel's button that randomises the current style's settings. */
         Action randomizeEffect;
+        /** The original button's press, its release and the mouse leaving it while held. */
+        Action original;
     };
     ButtonActions actions;
 

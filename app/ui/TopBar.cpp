@@ -12,7 +12,13 @@ bool TopBar::handleOpenClick (juce::Component& button)
 {
     if (! host.opensMenus())
         return false;
-    showMenu ("openProjectImageComboBox", button, { "Open Image", "Open Project" });
+    showMenu ("openProjectImageComboBox", button, { "Open Image", "Open Project" }, [this] (int index)
+    {
+        if (index == 0)
+            host.openImage();
+        else
+            host.openProject();
+    });
     return true;
 }
 
@@ -20,14 +26,19 @@ bool TopBar::handleSaveClick (juce::Component& button)
 {
     if (! host.opensMenus())
         return false;
-    showMenu ("saveProjectImageComboBox", button, { "Save Image", "Save Project" });
+    showMenu ("saveProjectImageComboBox", button, { "Save Image", "Save Project" }, [this] (int index)
+    {
+        host.startTimer (index == 0 ? saveImageTimer : saveProjectTimer, saveDelayMs);
+    });
     return true;
 }
 
-void TopBar::showMenu (const juce::String& name, juce::Component& anchor, const juce::StringArray& items)
+void TopBar::showMenu (const juce::String& name, juce::Component& anchor, const juce::StringArray& items,
+                       std::function<void (int)> chosen)
 {
     finishedMenu.reset();
     menu = std::make_unique<SxPopoverComboBox> (name, menuWidth, menuMaxHeight, true);
+    menuChosen = std::move (chosen);
     menu->callback = this;
     for (const auto& item : items)
         menu->addItem (item);
@@ -36,28 +47,21 @@ void TopBar::showMenu (const juce::String& name, juce::Component& anchor, const 
 
 void TopBar::popoverItemChosen (SxPopoverComboBox* box, int index)
 {
-    if (box == nullptr)
+    if (box == nullptr || box != menu.get())
         return;
-    const auto name = box->getName();
     // The box has closed its call-out already; it is still inside its own call.
-    if (box == menu.get())
-        finishedMenu = std::move (menu);
-
-    if (name == "openProjectImageComboBox")
-    {
-        if (index == 0)
-            host.openImage();
-        else
-            host.openProject();
-    }
-    else if (name == "saveProjectImageComboBox")
-        host.startTimer (index == 0 ? saveImageTimer : saveProjectTimer, saveDelayMs);
+    finishedMenu = std::move (menu);
+    if (const auto chosen = std::exchange (menuChosen, nullptr))
+        chosen (index);
 }
 
 void TopBar::popoverDismissed (SxPopoverComboBox* box)
 {
     if (box != nullptr && box == menu.get())
+    {
         finishedMenu = std::move (menu);
+        menuChosen = nullptr;
+    }
 }
 
 void TopBar::setTooltips()

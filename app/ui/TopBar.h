@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 /** What the top bar's file buttons do in a run that handles projects: each
     opens a small menu (open an image or a project; save the image or the
@@ -51,10 +52,13 @@ public:
     static constexpr int menuWidth = 100, menuMaxHeight = 150;
 
 private:
-    void showMenu (const juce::String& name, juce::Component& anchor, const juce::StringArray& items);
+    /** chosen runs with the index of the item the user picks. */
+    void showMenu (const juce::String& name, juce::Component& anchor, const juce::StringArray& items,
+                   std::function<void (int)> chosen);
 
     Host host;
     std::unique_ptr<SxPopoverComboBox> menu;
+    std::function<void (int)> menuChosen;
     /** A menu that ended inside its own report goes once messages run. */
     std::unique_ptr<SxPopoverComboBox> finishedMenu;
 

@@ -53,8 +53,8 @@ void SxMainMenuButton::mouseDown (const juce::MouseEvent& e)
 {
     SxImageButton::mouseDown (e);
 
-    if (reportsPress)
-        SxPressReporting::pressStarted (*this, pressed);
+    if (onPressChanged != nullptr)
+        SxPressReporting::pressStarted (*this, pressed, onPressChanged);
 }
 
 void SxMainMenuButton::mouseUp (const juce::MouseEvent& e)
@@ -62,16 +62,16 @@ void SxMainMenuButton::mouseUp (const juce::MouseEvent& e)
     juce::Component::SafePointer<SxMainMenuButton> alive (this);
     SxImageButton::mouseUp (e); // a click handler may delete the button
 
-    if (alive != nullptr && reportsPress && isEnabled())
-        SxPressReporting::report (*this);
+    if (alive != nullptr && onPressChanged != nullptr && isEnabled())
+        onPressChanged();
 }
 
 void SxMainMenuButton::mouseExit (const juce::MouseEvent& e)
 {
     SxImageButton::mouseExit (e);
 
-    if (reportsPress)
-        SxPressReporting::pointerLeft (*this, pressed);
+    if (onPressChanged != nullptr)
+        SxPressReporting::pointerLeft (*this, pressed, onPressChanged);
 }
 
 //==============================================================================

@@ -3,9 +3,9 @@
 #include "kit/buttons/SxImageComponent.h"
 
 /** An icon button of the main component's top bar: the tool tile shows only
-    under the mouse and while pressed. With reportsPress the press, the release
-    and the mouse leaving while pressed are each reported to the main component
-    (through KitShell's main control callback); a disabled button reports nothing. */
+    under the mouse and while pressed. With onPressChanged set, the press, the
+    release and the mouse leaving while pressed are each reported to it; a
+    disabled button reports nothing. */
 class SxMainMenuButton : public SxImageButton
 {
 public:
@@ -22,7 +22,8 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
-    bool reportsPress = false;
+    /** Set by the owner where it makes the button (the original button's hold). */
+    std::function<void()> onPressChanged;
     bool pressed = false;
     std::unique_ptr<SxImageComponent> iconComponent;
 

@@ -12,7 +12,7 @@ SxOriginalButton::~SxOriginalButton() = default;
 void SxOriginalButton::mouseDown (const juce::MouseEvent& e)
 {
     SxImageButton::mouseDown (e);
-    SxPressReporting::pressStarted (*this, pressed);
+    SxPressReporting::pressStarted (*this, pressed, onPressChanged);
 }
 
 void SxOriginalButton::mouseUp (const juce::MouseEvent& e)
@@ -24,11 +24,12 @@ void SxOriginalButton::mouseUp (const juce::MouseEvent& e)
         return;
 
     pressed = false;
-    SxPressReporting::report (*this);
+    if (onPressChanged != nullptr)
+        onPressChanged();
 }
 
 void SxOriginalButton::mouseExit (const juce::MouseEvent& e)
 {
     SxImageButton::mouseExit (e);
-    SxPressReporting::pointerLeft (*this, pressed);
+    SxPressReporting::pointerLeft (*this, pressed, onPressChanged);
 }

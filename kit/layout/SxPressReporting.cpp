@@ -1,27 +1,21 @@
 #include "kit/layout/SxPressReporting.h"
 
-#include "kit/KitShell.h"
-
-void SxPressReporting::report (juce::Component& control)
-{
-    if (auto* shell = KitShell::get())
-        shell->getMainControlCallback().controlChanged (&control);
-}
-
-void SxPressReporting::pressStarted (juce::Component& control, bool& pressed)
+void SxPressReporting::pressStarted (juce::Component& control, bool& pressed, const std::function<void()>& report)
 {
     if (! control.isEnabled())
         return;
 
     pressed = true;
-    report (control);
+    if (report != nullptr)
+        report();
 }
 
-void SxPressReporting::pointerLeft (juce::Component& control, bool& pressed)
+void SxPressReporting::pointerLeft (juce::Component& control, bool& pressed, const std::function<void()>& report)
 {
     if (! pressed || ! control.isEnabled())
         return;
 
     pressed = false;
-    report (control);
+    if (report != nullptr)
+        report();
 }

@@ -86,6 +86,7 @@ SxPreferenceComponent::SxPreferenceComponent()
     chip->setBounds (chipLeft, 52, chipRight - chipLeft, 35);
     chip->owner = this;
     chip->update();
+    backgroundChip = chip;
 
     const auto rebuildImage = kitimages::get ("butn_blk-dialog-long");
     auto* rebuild = new SxCaptionImageButton ("rebuildButton", "rebuildLabel", "Rebuild Default Presets");
@@ -95,31 +96,24 @@ SxPreferenceComponent::SxPreferenceComponent()
                                  + juce::String (rebuildImage.getWidth() / 2) + ", top + "
                                  + juce::String (rebuildImage.getHeight() / 2));
     rebuild->setTooltip ("Click to rebuild the default presets, will not overwrite custom ones.");
-    rebuild->addListener (this);
+    rebuild->onClick = [this]
+    {
+        if (actions.rebuildDefaultPresets != nullptr)
+            actions.rebuildDefaultPresets();
+    };
 
     auto* done = new SxThreeImageButton ("savePreferenceDoneButton", "Done", false);
     addAndMakeVisible (done, -1);
     done->setSize (doneWidth, doneHeight);
     SxBounds::set (*done, "(parent.width / 2) - (width / 2), parent.height - 33, left + 92, top + 23");
-    done->addListener (this);
+    done->onClick = [this]
+    {
+        if (actions.close != nullptr)
+            actions.close();
+    };
 }
 
 SxPreferenceComponent::~SxPreferenceComponent() = default;
-
-void SxPreferenceComponent::buttonClicked (juce::Button* button)
-{
-    auto* shell = KitShell::get();
-
-    if (shell == nullptr || button == nullptr)
-        return;
-
-    const auto name = button->getName();
-
-    if (name == "cancelPreferenceButton" || name == "savePreferenceDoneButton")
-        shell->getMainControlCallback().controlChanged (button);
-    else if (name == "rebuildButton")
-        shell->rebuildDefaultPresets();
-}
 
 void SxPreferenceComponent::chooseImageLocation (bool useImageLocation)
 {
@@ -127,8 +121,8 @@ void SxPreferenceComponent::chooseImageLocation (bool useImageLocation)
     useImageLocationBox->setChecked (useImageLocation);
     useSaveLocationBox->setChecked (! useImageLocation);
 
-    if (auto* shell = KitShell::get())
-        shell->setUseImageLocation (useImageLocation);
+    if (actions.setUseImageLocation != nullptr)
+        actions.setUseImageLocation (useImageLocation);
 
     if (auto* store = settings())
         store->setValue (useImageLocationKey, useImageLocation);
@@ -147,13 +141,8 @@ void SxPreferenceComponent::controlChanged (juce::Component* control)
         if (store != nullptr)
             store->setValue (showToolTipsKey, showTooltipsBox->isChecked());
 
-        if (shell != nullptr)
-        {
-            if (store == nullptr || store->getBoolValue (showToolTipsKey, true))
-                shell->showTooltipWindow();
-            else
-                shell->hideTooltipWindow();
-        }
+        if (actions.showTooltips != nullptr)
+            actions.showTooltips (store == nullptr || store->getBoolValue (showToolTipsKey, true));
     }
     else if (control == useImageLocationBox.get())
     {
@@ -163,7 +152,7 @@ void SxPreferenceComponent::controlChanged (juce::Component* control)
     {
         chooseImageLocation (false);
     }
-    else if (control->getName() == "backgroundColorChip" && store != nullptr)
+    else if (control == backgroundChip && store != nullptr)
     {
         const auto word = backgroundColour;
         store->setValue (backgroundKeys[0], (int) ((word >> 8) & 0xff));

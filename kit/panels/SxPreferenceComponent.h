@@ -4,16 +4,17 @@
 #include "kit/SxComponent.h"
 
 class SxCheckbox;
+class SxLabelColorPicker;
 
 /** The body of the preferences dialog: where saved images go by default, the
     tooltips switch, the document background colour and a button that reinstalls
     the built-in styles. It reads the user settings when built and stores each
-    change at once, then repaints the main component.
+    change at once, then repaints the main component; what a change means to
+    the application it learns through actions, set where the panel is made.
 
     The two location boxes are one choice: exactly one is checked at any time,
     and the choice is stored under "useImageLocation" ("1" or "0"). */
 class SxPreferenceComponent : public SxComponent,
-                              public juce::Button::Listener,
                               public SxControlChangedCallback,
                               public SxColorPickerCallback
 {
@@ -21,7 +22,20 @@ public:
     SxPreferenceComponent();
     ~SxPreferenceComponent() override;
 
-    void buttonClicked (juce::Button* button) override;
+    /** What the panel asks of the application; an empty one is skipped. */
+    struct Actions
+    {
+        /** "Done" ("savePreferenceDoneButton"): the owner closes the panel. */
+        std::function<void()> close;
+        /** "Rebuild Default Presets": reinstalls the built-in styles, keeping the user's own. */
+        std::function<void()> rebuildDefaultPresets;
+        /** The location choice, for the rest of this run (true: next to the opened image). */
+        std::function<void (bool useImageLocation)> setUseImageLocation;
+        /** The tooltip switch: shows the tooltip window or removes it. */
+        std::function<void (bool shown)> showTooltips;
+    };
+    Actions actions;
+
     void controlChanged (juce::Component* control) override;
     void colourChosen (SxColorPicker*, juce::uint32) override {}
 
@@ -33,5 +47,6 @@ public:
 
 private:
     void chooseImageLocation (bool useImageLocation);
+    SxLabelColorPicker* backgroundChip = nullptr; // a child, owned through the tree
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxPreferenceComponent)
 };

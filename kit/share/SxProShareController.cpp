@@ -164,7 +164,12 @@ void SxProShareController::addItem (const juce::String& name, const juce::Image&
     rows.push_back ({ name, icon, identifier });
 
     auto button = std::make_unique<RowButton> (rows.back());
-    button->addListener (this);
+    // Nothing of the panel is touched after the report: the owner may clear it.
+    button->onClick = [this, identifier]
+    {
+        if (callback != nullptr)
+            callback->shareItemChosen (identifier);
+    };
     content->addAndMakeVisible (button.get());
     button->setBounds (leftMargin, currentY, content->getWidth() - 2 * leftMargin, rowHeight);
     parts.push_back (std::move (button));
@@ -251,13 +256,10 @@ void SxProShareController::clearItems()
 
 void SxProShareController::buttonClicked (juce::Button* button)
 {
-    if (callback == nullptr || button == nullptr)
-        return;
-    // Nothing of the panel is touched after the report: the owner may clear it.
-    if (button->getName() == "closeImage")
+    // The rows report through their own click callbacks; a button the owner
+    // has the panel listen to is its close button.
+    if (callback != nullptr && button != nullptr)
         callback->shareDialogClosed();
-    else
-        callback->shareItemChosen (button->getName().getIntValue());
 }
 
 bool SxProShareController::keyPressed (const juce::KeyPress& key)

@@ -31,8 +31,9 @@ public:
     and a label) report their numeric identifier when clicked.
 
     A fill starts with beginItems, adds titles and items (each grows the
-    content downwards) and ends with clearItems. Escape and a button named
-    "closeImage" report a close. The panel draws nothing itself. */
+    content downwards) and ends with clearItems. Escape and a click on a
+    button the owner has the panel listen to (its close button, "closeImage")
+    report a close. The panel draws nothing itself. */
 class SxProShareController : public SxComponent,
                              public juce::Button::Listener,
                              private juce::AsyncUpdater

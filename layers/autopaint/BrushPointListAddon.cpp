@@ -25,7 +25,7 @@ BrushCanvasTool* brushOf (SxTool* tool)
 
 bool isEraseTool (const SxTool* tool, const SxTool* eraseTool)
 {
-    return tool != nullptr && (tool == eraseTool || tool->getName() == "brushOffTool");
+    return tool != nullptr && tool == eraseTool;
 }
 
 bool nameIsOneOf (const juce::Component* c, std::initializer_list<const char*> names)

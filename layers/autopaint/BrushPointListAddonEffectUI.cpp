@@ -134,7 +134,7 @@ bool BrushPointListAddonEffectUI::controlChanged (juce::Component* control)
 {
     applyBrushToTools (true);
 
-    if (control != nullptr && control->getName() == "resetToolButton")
+    if (control != nullptr && control == resetButton.get())
         deleteAllStrokes();
 
     updateControls();
@@ -148,9 +148,9 @@ void BrushPointListAddonEffectUI::toolActivated (SxToolBarItem* item, bool activ
 
     auto& component = item->getToolComponent();
 
-    if (component.getName() == "brushOnTool")
+    if (&component == static_cast<juce::Component*> (paintTool))
         lastTool = 0;
-    else if (component.getName() == "brushOffTool")
+    else if (&component == static_cast<juce::Component*> (eraseTool))
         lastTool = 1;
 
     if (owner != nullptr)

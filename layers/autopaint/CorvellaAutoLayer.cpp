@@ -18,6 +18,7 @@
 #include "layers/autopaint/StoredValues.h"
 #include "layers/paint/PaintBlend.h"
 #include "layers/stack/LayerCallbacks.h"
+#include "layers/stack/LayerSettingWidgets.h"
 #include "layers/stack/LayerShell.h"
 #include "layers/tools/LayerWidgets.h"
 
@@ -25,7 +26,6 @@
 
 namespace
 {
-constexpr float defaultSoftness = 0.125f, defaultSaturation = 0.25f;
 constexpr float softnessRange = 0.5f;                        // random softness in [0, 0.5)
 constexpr float saturationBase = 0.05f, saturationRange = 0.35f; // random saturation in [0.05, 0.40)
 
@@ -85,6 +85,19 @@ void forRowBands (const SxRectF& region, Work&& work)
 }
 } // namespace
 
+std::span<const LayerSettingKey<AutoPaintSettings>> autoPaintSettingKeys()
+{
+    using S = AutoPaintSettings;
+    constexpr auto clamped = StoredValueRule::clamped;
+    static constexpr LayerSettingKey<S> keys[] = {
+        numberSetting ("saturation", &S::saturation, clamped, 0.0f, 1.0f, 0.0f),
+        numberSetting ("softness", &S::softness, clamped, 0.0f, 1.0f, 0.0f),
+        numberSetting ("hueShift", &S::hueShift, clamped, -1.0f, 1.0f, 0.0f),
+        integerSetting ("brushStyle", &S::brushStyle, clamped, 0, CorvellaAutoLayer::highestBlendStyle, 0),
+    };
+    return keys;
+}
+
 CorvellaAutoLayer::CorvellaAutoLayer()
 {
     // The effect image depends on the base photograph only; the layers below
@@ -119,18 +132,16 @@ std::unique_ptr<Layer> CorvellaAutoLayer::createInstance() const
 LayerItem* CorvellaAutoLayer::createLayerItem()
 {
     auto* widgets = LayerWidgets::installed();
-    return widgets != nullptr ? widgets->createBlendLayerItem (*this, &brushStyle, { { "Color", 1 }, { "Tint", 2 }, { "Tone", 3 } })
-                              : nullptr;
+    return widgets != nullptr
+               ? widgets->createBlendLayerItem (*this, &settings.brushStyle, { { "Color", 1 }, { "Tint", 2 }, { "Tone", 3 } })
+               : nullptr;
 }
 
 void CorvellaAutoLayer::reset()
 {
     opacity = 1.0f;
-    brushStyle = 1;
+    settings = {};
     ellipseAddon->setMode (true);
-    softness = defaultSoftness;
-    saturation = defaultSaturation;
-    hueShift = 0.0f;
     randomize();
 }
 
@@ -138,9 +149,9 @@ void CorvellaAutoLayer::randomize()
 {
     // Two separate draws, in this order: the sequence is part of a seeded render.
     const float r1 = sharedRandomFloat();
-    softness = softnessRange * r1;
+    settings.softness = softnessRange * r1;
     const float r2 = sharedRandomFloat();
-    saturation = saturationBase + saturationRange * r2;
+    settings.saturation = saturationBase + saturationRange * r2;
     updateControls();
 }
 
@@ -173,19 +184,19 @@ void CorvellaAutoLayer::createControls()
         { "hueVarianceSlider", "Color Strength", "Move the slider right to increase the strength of the color" },
         { "softnessSlider", "Soften Color", "Tone down the colors in the image" },
     };
-    float* values[] = { &saturation, &softness };
+    float AutoPaintSettings::* values[] = { &AutoPaintSettings::saturation, &AutoPaintSettings::softness };
 
     for (int i = 0; i < 2; ++i)
     {
         auto* slider = new SxLabelSlider (rows[i].name, nullptr, rows[i].caption, false);
-        slider->bindValue (values[i]);
+        bindSettingSlider (*slider, settings, autoPaintSettingKeys(), values[i]);
         slider->addListener (this);
         slider->getSlider()->setTooltip (rows[i].tooltip);
         tab->addRow (slider);
     }
 
     auto* shift = new SxNegativeToOneLabelSlider ("hueShiftSlider", nullptr, "Color Shift", {});
-    shift->bindValue (&hueShift);
+    bindSettingSlider (*shift, settings, autoPaintSettingKeys(), &AutoPaintSettings::hueShift);
     shift->addListener (this);
     shift->getSlider()->setTooltip ("Change the coloring of the image");
     tab->addRow (shift);
@@ -338,11 +349,11 @@ void CorvellaAutoLayer::controlChanged (juce::Component* control)
     if (name == "paintComboBox")
     {
         auto* box = dynamic_cast<juce::ComboBox*> (control);
-        const int chosen = box != nullptr ? box->getSelectedId() - 1 : brushStyle;
+        const int chosen = box != nullptr ? box->getSelectedId() - 1 : settings.brushStyle;
 
-        if (chosen != brushStyle && chosen >= 0 && chosen <= highestBlendStyle)
+        if (chosen != settings.brushStyle && chosen >= 0 && chosen <= highestBlendStyle)
         {
-            brushStyle = chosen;
+            settings.brushStyle = chosen;
             renderWholeRegionNow();
             addUndoPoint();
         }
@@ -364,10 +375,10 @@ void CorvellaAutoLayer::comboBoxChanged (juce::ComboBox* box)
 
     const int chosen = box->getSelectedId() - 1;
 
-    if (chosen == brushStyle || chosen < 0 || chosen > highestBlendStyle)
+    if (chosen == settings.brushStyle || chosen < 0 || chosen > highestBlendStyle)
         return;
 
-    brushStyle = chosen;
+    settings.brushStyle = chosen;
     addUndoPoint();
     renderWholeRegionNow();
 }
@@ -396,10 +407,7 @@ void CorvellaAutoLayer::saveToPropertySet (SxPropertySet& set, const LayerSaveOp
     Layer::saveToPropertySet (set, options);
 
     setFloatProperty (set, "layerOpacity", opacity);
-    setFloatProperty (set, "saturation", saturation);
-    setFloatProperty (set, "softness", softness);
-    setFloatProperty (set, "hueShift", hueShift);
-    setIntProperty (set, "brushStyle", brushStyle);
+    saveSettings (autoPaintSettingKeys(), settings, set);
 
     auto* working = layerCallback != nullptr ? layerCallback->getWorkingImage() : nullptr;
     setFloatProperty (set, "docSize.x", working != nullptr ? (float) working->width : 0.0f);
@@ -431,10 +439,7 @@ void CorvellaAutoLayer::loadFromPropertySet (SxPropertySet& set, const LayerSave
     // The stored brush (its add-on read it) stands in for the erase tool a new layer starts with.
     startsOnEraseTool = false;
     opacity = clampedFloat (set, "layerOpacity", 0.0f, 0.0f, 1.0f);
-    saturation = clampedFloat (set, "saturation", 0.0f, 0.0f, 1.0f);
-    softness = clampedFloat (set, "softness", 0.0f, 0.0f, 1.0f);
-    hueShift = clampedFloat (set, "hueShift", 0.0f, -1.0f, 1.0f);
-    brushStyle = clampedInt (set, "brushStyle", 0, 0, highestBlendStyle);
+    loadSettings (autoPaintSettingKeys(), settings, set);
     const float storedWidth = finiteOr (set.getDoubleValue ("docSize.x", 0.0), 0.0f);
     const float storedHeight = finiteOr (set.getDoubleValue ("docSize.y", 0.0), 0.0f);
     const int count = set.getIntValue ("strokeCount", 0);
@@ -483,8 +488,22 @@ void CorvellaAutoLayer::invalidateImages()
     combinedMask.reset();
 }
 
+void CorvellaAutoLayer::documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
+{
+    Layer::documentResized (oldImage, newImage);
+    renderingAtOtherSize = oldImage != nullptr && newImage != nullptr
+                           && (oldImage->width != newImage->width || oldImage->height != newImage->height);
+}
+
+void CorvellaAutoLayer::revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
+{
+    Layer::revertDocumentResize (oldImage, newImage);
+    renderingAtOtherSize = false;
+}
+
 void CorvellaAutoLayer::render (RenderContext& context)
 {
+    imagesReleased = false;
     Layer::render (context);
     prepareCacheImage (context);
     cacheImagePrepared();
@@ -544,10 +563,10 @@ void CorvellaAutoLayer::render (RenderContext& context)
         }
     }
 
-    blurRgba (*base, effect, softness * blurAtFullSoftness * s);
+    blurRgba (*base, effect, settings.softness * blurAtFullSoftness * s);
     mixWith (effect, *base, photographShare);
-    shiftHueInto (effect, effect, hueShift);
-    adjustHueRanges (effect, effect, saturation);
+    shiftHueInto (effect, effect, settings.hueShift);
+    adjustHueRanges (effect, effect, settings.saturation);
     forRowBands (SxRectF::wholeImage (effect.width, effect.height),
                  [&] (const SxRectF& band) { multiplyAlphaByImage (effect, *previous, &band); });
 }
@@ -569,7 +588,8 @@ SxImageRgbaBytes* CorvellaAutoLayer::renderCached (RenderContext& context)
     if (previous == nullptr || ! previous->hasPixels())
         return nullptr;
 
-    if (needsRenderFlag || image == nullptr || image->width != previous->width || image->height != previous->height)
+    if (needsRenderFlag || imagesReleased || image == nullptr || image->width != previous->width
+        || image->height != previous->height)
         render (context);
 
     needsRenderFlag = false;
@@ -597,9 +617,22 @@ SxImageRgbaBytes* CorvellaAutoLayer::renderCached (RenderContext& context)
             fillRect (*combinedMask, band, (juce::uint8) 255);
 
         multiplyBy (*combinedMask, *effectMask, &band);
-        blendStrokes (*image, *cacheImage, brushStyle, strength, &band);
+        blendStrokes (*image, *cacheImage, settings.brushStyle, strength, &band);
         compositeThroughInverseMask (*image, *previous, *combinedMask, &band);
     });
+
+    // A full-size render at another size than the working image's is followed
+    // by renders that make every image anew at their own size: the effect image
+    // and the masks go back now, while the layers above still make images of
+    // this size. (At the working size they are kept: the next render reuses them.)
+    if (context.finalRender && renderingAtOtherSize)
+    {
+        cacheImage.reset();
+        effectMask.reset();
+        combinedMask.reset();
+        ellipseAddon->releaseMask();
+        imagesReleased = true;
+    }
 
     return image.get();
 }

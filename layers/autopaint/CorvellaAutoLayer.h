@@ -3,7 +3,27 @@
 #include "imaging/SxStroke.h"
 #include "kit/animation/EaseComponentAnimator.h"
 #include "layers/stack/Layer.h"
+#include "layers/stack/LayerSettingKey.h"
 #include "layers/tools/SxToolCallbacks.h"
+
+#include <span>
+
+/** What an auto-paint layer stores of its own and renders from (its strokes,
+    ellipses and opacity are stored beside them). */
+struct AutoPaintSettings
+{
+    /** Blend mode of the effect image: 0 Color, 1 Tint, 2 Tone. */
+    int brushStyle = 1;
+    float saturation = 0.25f;
+    float softness = 0.125f;
+    float hueShift = 0.0f;
+
+    bool operator== (const AutoPaintSettings&) const = default;
+};
+
+/** The stored keys, in the order they are written; each is kept to its range
+    (a value that is not a number reads as 0). */
+std::span<const LayerSettingKey<AutoPaintSettings>> autoPaintSettingKeys();
 
 class BrushPointListAddonEffectUI;
 class EllipseAddon;
@@ -51,6 +71,8 @@ public:
     void render (RenderContext& context) override;
     SxImageRgbaBytes* renderCached (RenderContext& context) override;
     SxImageRgbaBytes* getUnchangedResult (int width, int height) override;
+    void documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage) override;
+    void revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage) override;
     bool keyPressed (const juce::KeyPress& key) override;
 
     /** Runs right after the effect image is prepared; nothing here. */
@@ -69,11 +91,8 @@ public:
     const SxImageAlphaByte* getEffectMask() const noexcept { return effectMask.get(); }
     const SxImageAlphaByte* getCombinedMask() const noexcept { return combinedMask.get(); }
 
-    /** Blend mode of the effect image: 0 Color, 1 Tint, 2 Tone. */
-    int brushStyle = 1;
-    float saturation = 0.25f;
-    float softness = 0.125f;
-    float hueShift = 0.0f;
+    /** Written by the panel's widgets and the row's blend list on the message thread, read by render. */
+    AutoPaintSettings settings;
 
     /** The effect is laid on at this fraction of the layer's opacity. */
     static constexpr float blendStrength = 0.75f;
@@ -102,6 +121,11 @@ private:
     SxRef<SxImageAlphaByte> drawnStrokesMask;
     juce::Array<SxStroke> drawnStrokes;
     bool drawnMaskMode = false;
+    /** Between documentResized and its revert, when the two sizes differ: the
+        images of a full-size render are of no use to the renders after it. */
+    bool renderingAtOtherSize = false;
+    /** Set when those were given back: the next render makes them anew. */
+    bool imagesReleased = false;
     bool startsOnEraseTool = true;
     EaseComponentAnimator animator;
 

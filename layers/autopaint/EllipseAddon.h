@@ -64,6 +64,8 @@ public:
     SxImageButton* getAddButton() const noexcept { return addButton.getComponent(); }
     SxImageButton* getRemoveButton() const noexcept { return removeButton.getComponent(); }
     const SxImageAlphaByte* getMask() const noexcept { return ellipseMask.get(); }
+    /** Gives the mask back until the next render makes it again. */
+    void releaseMask() noexcept { ellipseMask.reset(); }
 
     /** Whether the ellipse tool was active when the controls were last removed; kept
         with the stack's effect-mask brush (the add-on's own while in no stack). */

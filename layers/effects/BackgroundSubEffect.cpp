@@ -8,8 +8,6 @@
 #include "kit/tabs/SxMainTabController.h"
 #include "layers/stack/LayerCallbacks.h"
 
-#include <cmath>
-#include <limits>
 
 namespace
 {
@@ -41,21 +39,6 @@ void setUpAdjustPage (SxMainTabComponent& page, int rowSpacing, int topMargin)
 
     if (auto* shell = KitShell::get())
         page.owner = &shell->getMainComponent();
-}
-
-float readEffectFloat (const juce::PropertySet& set, const juce::String& key, float fallback)
-{
-    if (! set.containsKey (key))
-        return fallback;
-
-    const double value = set.getDoubleValue (key, (double) fallback);
-    return std::isfinite (value) && std::abs (value) <= (double) std::numeric_limits<float>::max() ? (float) value : fallback;
-}
-
-juce::uint8 readEffectByte (const juce::PropertySet& set, const juce::String& key)
-{
-    const double value = set.getDoubleValue (key, 0.0);
-    return std::isfinite (value) ? (juce::uint8) (int) juce::jlimit (0.0, 255.0, value) : (juce::uint8) 0;
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layers/stack/Layer.h"
+#include "layers/stack/LayerSettingWidgets.h"
 
 #include <array>
 
@@ -46,6 +47,15 @@ protected:
     /** Binds, names and tooltips a kit slider row, listening to it. */
     void setUpSliderRow (SxSlider& row, float* value, const juce::String& tooltip);
 
+    /** The same for a number of the settings struct, with the range of its entry in the table. */
+    template <class Settings, class Table>
+    void setUpSliderRow (SxSlider& row, Settings& settings, const Table& table, float Settings::* member,
+                         const juce::String& tooltip)
+    {
+        setUpSliderRow (row, &(settings.*member), tooltip);
+        bindSettingSlider (row, settings, table, member);
+    }
+
     /** Lays out the page's rows and shows the bound values. */
     void finishAdjustPage (SxMainTabComponent& page);
 
@@ -56,13 +66,6 @@ private:
 /** Makes the page an "Adjust" page with its tab button: rows spaced rowSpacing
     apart from topMargin down, owned by the main component when one is installed. */
 void setUpAdjustPage (SxMainTabComponent& page, int rowSpacing, int topMargin);
-
-/** The stored float, or fallback when the key is missing or its text is not a
-    finite number (a damaged file must not feed NaN into the pixel loops). */
-float readEffectFloat (const juce::PropertySet& set, const juce::String& key, float fallback);
-
-/** The stored number truncated to a colour byte (0..255); 0 when missing or not finite. */
-juce::uint8 readEffectByte (const juce::PropertySet& set, const juce::String& key);
 
 /** The effects' tone colours, one of which a randomised effect takes. */
 namespace effecttone

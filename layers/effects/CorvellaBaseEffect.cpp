@@ -16,6 +16,7 @@
 #include "layers/effects/BackgroundOverlay.h"
 #include "layers/effects/MonochromeEffect.h"
 #include "layers/effects/Vintage.h"
+#include "layers/stack/LayerSettingWidgets.h"
 #include "layers/stack/LayerShell.h"
 #include "layers/stack/LayerManager.h"
 
@@ -53,6 +54,24 @@ juce::String panelTitleFor (const Layer& effect)
 }
 } // namespace
 
+std::span<const LayerSettingKey<BackgroundEffectSettings>> backgroundEffectSettingKeys()
+{
+    using S = BackgroundEffectSettings;
+    constexpr auto finite = StoredValueRule::finiteOrDefault;
+    static constexpr LayerSettingKey<S> keys[] = {
+        integerSetting ("currentEffectIndex", &S::currentEffectIndex, StoredValueRule::clamped, 0,
+                        CorvellaBaseEffect::effectCount - 1, 0),
+        numberSetting ("textureFade", &S::textureFade, finite, 0.0f, 1.0f, 0.0f),
+        textSetting ("textureFileName", &S::textureFileName),
+        numberSetting ("textureStrength", &S::textureStrength, finite, 0.0f, 1.0f, 0.0f),
+        numberSetting ("grainStrength", &S::grainStrength, finite, 0.0f, 1.0f, 0.0f),
+        numberSetting ("paperStrength", &S::paperStrength, finite, 0.0f, 1.0f, 0.0f),
+        integerSetting ("paperStyle", &S::paperStyle, StoredValueRule::asStored, 0,
+                        backgroundoverlay::paperSurfaceCount - 1, 0),
+    };
+    return keys;
+}
+
 CorvellaBaseEffect::CorvellaBaseEffect()
 {
     effects[0] = std::make_unique<BlackWhite>();
@@ -89,12 +108,12 @@ void CorvellaBaseEffect::reset()
 {
     updateEffectButtons();
     getCurrentEffect().reset();
-    textureFileName = defaultTextureName;
-    textureStrength = 0.5f;
-    textureFade = 0.5f;
-    grainStrength = 0.5f;
-    paperStyle = 0;
-    paperStrength = 0.15f;
+    settings.textureFileName = defaultTextureName;
+    settings.textureStrength = 0.5f;
+    settings.textureFade = 0.5f;
+    settings.grainStrength = 0.5f;
+    settings.paperStyle = 0;
+    settings.paperStrength = 0.15f;
     randomize();
 }
 
@@ -112,24 +131,24 @@ void CorvellaBaseEffect::randomize()
     const int index = (int) (pick * (float) n);
 
     if (index >= 0 && index < names.size())
-        textureFileName = names[index];
+        settings.textureFileName = names[index];
 
-    textureStrength = 0.25f * sharedRandomFloat();
-    textureFade = 0.25f + 0.5f * sharedRandomFloat();
+    settings.textureStrength = 0.25f * sharedRandomFloat();
+    settings.textureFade = 0.25f + 0.5f * sharedRandomFloat();
 
-    if (currentEffectIndex == 0)
+    if (settings.currentEffectIndex == 0)
     {
-        grainStrength = 0.45f * sharedRandomFloat();
+        settings.grainStrength = 0.45f * sharedRandomFloat();
         if (! (sharedRandomFloat() > 0.5f))
-            grainStrength = 0.0f;
+            settings.grainStrength = 0.0f;
     }
     else
     {
-        grainStrength = 0.65f * sharedRandomFloat();
+        settings.grainStrength = 0.65f * sharedRandomFloat();
     }
 
-    paperStyle = (int) (6.0f * sharedRandomFloat());
-    paperStrength = 0.25f + 0.45f * sharedRandomFloat();
+    settings.paperStyle = (int) (6.0f * sharedRandomFloat());
+    settings.paperStrength = 0.25f + 0.45f * sharedRandomFloat();
 
     if (! tabs.isEmpty())
         updateControls();
@@ -146,7 +165,7 @@ void CorvellaBaseEffect::updateEffectButtons()
 
         const auto plain = kitimages::get (buttonLooks[i].image);
         const auto active = kitimages::get (juce::String (buttonLooks[i].image) + "_active");
-        const auto& normal = i == currentEffectIndex ? active : plain;
+        const auto& normal = i == settings.currentEffectIndex ? active : plain;
         buttons[i]->setImages (false, false, true, normal, 1.0f, {}, normal, 1.0f, {}, active, 1.0f, {});
     }
 }
@@ -209,7 +228,7 @@ void CorvellaBaseEffect::moveEffectRowsInto (SxMainTabComponent& page)
 void CorvellaBaseEffect::addOwnRows (SxMainTabComponent& page)
 {
     auto* grainRow = new SxLabelSlider ("grainStrengthSlider", nullptr, "Grain Strength", false);
-    grainRow->bindValue (&grainStrength);
+    bindSettingSlider (*grainRow, settings, backgroundEffectSettingKeys(), &BackgroundEffectSettings::grainStrength);
     grainRow->addListener (this);
     grainRow->getSlider()->setTooltip ("Move slider right to add interest to the image by adding a darkroom-style grain. ");
     page.addRow (grainRow);
@@ -217,7 +236,7 @@ void CorvellaBaseEffect::addOwnRows (SxMainTabComponent& page)
     textureList = new SxLabelImageListSlider ("textureStrengthSliderImageList", nullptr, "Texture Strength", thumbnailGroup,
                                               "Texture", 0, false, "0, 0, left + parent.width, top + parent.height",
                                               false, true, false);
-    textureList->bindValue (&textureStrength);
+    bindSettingSlider (*textureList, settings, backgroundEffectSettingKeys(), &BackgroundEffectSettings::textureStrength);
     textureList->addListener (this);
     textureList->getSlider()->setTooltip ("Move the slider right to darken the texture.");
     if (auto* list = textureList->getImageList())
@@ -226,14 +245,14 @@ void CorvellaBaseEffect::addOwnRows (SxMainTabComponent& page)
     page.setSpaceAfter (textureList, 10);
 
     auto* fadeRow = new SxLabelSlider ("textureFadeSlider", nullptr, "Texture Fade", false);
-    fadeRow->bindValue (&textureFade);
+    bindSettingSlider (*fadeRow, settings, backgroundEffectSettingKeys(), &BackgroundEffectSettings::textureFade);
     fadeRow->addListener (this);
     fadeRow->getSlider()->setTooltip ("Blend the texture in a vignette fashion around your photo. Moving the slider right "
                                       "decreases the vignette amount to allow more of the photo to be seen.");
     page.addRow (fadeRow);
     page.setSpaceBefore (fadeRow, -15);
 
-    auto* segment = new SxLabelSegmentController ("canvasStyleSegment", "Paper Surface", &paperStyle, false, false);
+    auto* segment = new SxLabelSegmentController ("canvasStyleSegment", "Paper Surface", &settings.paperStyle, false, false);
     segment->setSegmentTooltip ("Change the paper by choosing between six different styles");
     segment->addSegments ({}, backgroundoverlay::paperSurfaceCount);
     segment->setSegmentTooltip ("Choose Paper Surface.");
@@ -246,7 +265,7 @@ void CorvellaBaseEffect::addOwnRows (SxMainTabComponent& page)
     page.setSpaceAfter (segment, 2);
 
     auto* paperRow = new SxLabelSlider ("paperStrengthSlider", nullptr, "Surface Strength", false);
-    paperRow->bindValue (&paperStrength);
+    bindSettingSlider (*paperRow, settings, backgroundEffectSettingKeys(), &BackgroundEffectSettings::paperStrength);
     paperRow->addListener (this);
     paperRow->getSlider()->setTooltip ("Adjust the strength of the paper texture.");
     page.addRow (paperRow);
@@ -303,7 +322,7 @@ void CorvellaBaseEffect::updateControls()
     getCurrentEffect().updateControls();
 
     if (textureList != nullptr)
-        textureList->selectItem (textureFileName);
+        textureList->selectItem (settings.textureFileName);
 }
 
 //==============================================================================
@@ -316,7 +335,7 @@ void CorvellaBaseEffect::controlChanged (juce::Component* control)
             if (control->getName() != buttonLooks[i].name)
                 continue;
 
-            if (i == currentEffectIndex)
+            if (i == settings.currentEffectIndex)
                 return;
 
             // Posted: the switch deletes the very button that is reporting.
@@ -340,7 +359,7 @@ void CorvellaBaseEffect::switchEffect (int index)
 {
     index = juce::jlimit (0, effectCount - 1, index);
 
-    if (index == currentEffectIndex)
+    if (index == settings.currentEffectIndex)
         return;
 
     const bool panelShown = ! tabs.isEmpty();
@@ -348,7 +367,7 @@ void CorvellaBaseEffect::switchEffect (int index)
     if (panelShown)
         removeControls();
 
-    currentEffectIndex = index;
+    settings.currentEffectIndex = index;
     invalidateImages();
 
     if (panelShown)
@@ -375,7 +394,7 @@ void CorvellaBaseEffect::imageListItemChosen (GenericImageList* list, int index)
         const auto names = getContentItemNames (thumbnailGroup, false);
 
         if (index >= 0 && index < names.size())
-            textureFileName = names[index];
+            settings.textureFileName = names[index];
     }
 
     addUndoPoint();
@@ -386,27 +405,16 @@ void CorvellaBaseEffect::imageListItemChosen (GenericImageList* list, int index)
 void CorvellaBaseEffect::saveToPropertySet (SxPropertySet& set, const LayerSaveOptions* options)
 {
     Layer::saveToPropertySet (set, options);
-    setIntProperty (set, "currentEffectIndex", currentEffectIndex);
-    setFloatProperty (set, "textureFade", textureFade);
-    setStringProperty (set, "textureFileName", textureFileName);
-    setFloatProperty (set, "textureStrength", textureStrength);
-    setFloatProperty (set, "grainStrength", grainStrength);
-    setFloatProperty (set, "paperStrength", paperStrength);
-    setIntProperty (set, "paperStyle", paperStyle);
+    saveSettings (backgroundEffectSettingKeys(), settings, set);
     getCurrentEffect().saveToPropertySet (set, options);
 }
 
 void CorvellaBaseEffect::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions* options)
 {
-    currentEffectIndex = juce::jlimit (0, effectCount - 1, set.getIntValue ("currentEffectIndex", 0));
+    loadSettings (backgroundEffectSettingKeys(), settings, set);
+    // Older files name the texture with its image file's extension.
+    settings.textureFileName = withoutImageExtension (settings.textureFileName);
     getCurrentEffect().loadFromPropertySet (set, options);
-    textureFade = readEffectFloat (set, "textureFade", 0.0f);
-    textureStrength = readEffectFloat (set, "textureStrength", 0.0f);
-    textureFileName = withoutImageExtension (set.getValue ("textureFileName", {}));
-    grainStrength = readEffectFloat (set, "grainStrength", 0.0f);
-    paperStrength = readEffectFloat (set, "paperStrength", 0.0f);
-    // A style outside 0..5 is kept as stored and renders without a paper.
-    paperStyle = set.getIntValue ("paperStyle", 0);
     updateControls();
     Layer::loadFromPropertySet (set, options);
 }
@@ -456,7 +464,7 @@ juce::StringPairArray CorvellaBaseEffect::currentEffectSettings() const
 CorvellaBaseEffect::EffectInputs CorvellaBaseEffect::currentEffectInputs (const RenderContext& context) const
 {
     const auto* picture = context.previous;
-    return { currentEffectIndex, picture != nullptr ? picture->width : 0, picture != nullptr ? picture->height : 0,
+    return { settings.currentEffectIndex, picture != nullptr ? picture->width : 0, picture != nullptr ? picture->height : 0,
              context.scale, context.finalRender, picture, currentEffectSettings() };
 }
 
@@ -464,7 +472,7 @@ bool CorvellaBaseEffect::effectImageStillCurrent() const
 {
     const auto& effect = getCurrentEffect();
     return renderedInputsKnown && ! needsRenderFlag && ! effect.needsRender() && effect.image != nullptr
-           && renderedInputs.effectIndex == currentEffectIndex && renderedInputs.settings == currentEffectSettings();
+           && renderedInputs.effectIndex == settings.currentEffectIndex && renderedInputs.settings == currentEffectSettings();
 }
 
 void CorvellaBaseEffect::renderAndRequest (const SxRectF* box)
@@ -567,31 +575,31 @@ void CorvellaBaseEffect::render (RenderContext& context)
 
     const int w = previous->width, h = previous->height;
 
-    if (textureFileName.isEmpty())
-        textureFileName = defaultTextureName;
+    if (settings.textureFileName.isEmpty())
+        settings.textureFileName = defaultTextureName;
 
     if (texture == nullptr || texture->width != w || texture->height != h)
     {
-        texture = backgroundoverlay::loadTexture (textureFileName, w, h);
+        texture = backgroundoverlay::loadTexture (settings.textureFileName, w, h);
 
         if (texture == nullptr)
         {
-            textureFileName = defaultTextureName;
-            texture = backgroundoverlay::loadTexture (textureFileName, w, h);
+            settings.textureFileName = defaultTextureName;
+            texture = backgroundoverlay::loadTexture (settings.textureFileName, w, h);
         }
     }
 
     // Drawn again on every render: over the last render's masks when nobody else holds them.
     vignette = backgroundoverlay::makeVignette (std::move (vignette), w, h,
-                                                backgroundoverlay::textureVignetteFactor (textureFade), false);
+                                                backgroundoverlay::textureVignetteFactor (settings.textureFade), false);
     grain = backgroundoverlay::makeGrain (std::move (grain), w, h, context.scale, (int) (1000.0f * threadRandomFloat()));
 
-    const ReliefSettings settings { w, h, paperStyle, paperStrength, grainStrength, context.finalRender };
-    if (paperRelief == nullptr || ! (settings == reliefSettings))
+    const ReliefSettings relief { w, h, settings.paperStyle, settings.paperStrength, settings.grainStrength, context.finalRender };
+    if (paperRelief == nullptr || ! (relief == reliefSettings))
     {
-        paperRelief = backgroundoverlay::makePaperRelief (std::move (paperRelief), w, h, paperStyle, paperStrength,
-                                                          grainStrength, context.finalRender);
-        reliefSettings = settings;
+        paperRelief = backgroundoverlay::makePaperRelief (std::move (paperRelief), w, h, settings.paperStyle,
+                                                          settings.paperStrength, settings.grainStrength, context.finalRender);
+        reliefSettings = relief;
     }
 }
 
@@ -617,7 +625,7 @@ SxImageRgbaBytes* CorvellaBaseEffect::renderOverlay (RenderContext& context)
     // Without a texture (not even the fallback) there is nothing to lay over.
     if (texture != nullptr && vignette != nullptr && grain != nullptr && paperRelief != nullptr)
         backgroundoverlay::composite (*workImage, box, *texture, *vignette, *grain, *paperRelief,
-                                      { textureStrength, grainStrength, paperStrength });
+                                      { settings.textureStrength, settings.grainStrength, settings.paperStrength });
 
     return workImage.get();
 }

@@ -4,9 +4,30 @@
 
 #include <array>
 #include <atomic>
+#include <span>
 
 class SxImageButton;
 class SxLabelImageListSlider;
+
+/** What the background effect stores of its own (the current effect stores
+    its keys beside them) and renders its overlay from. */
+struct BackgroundEffectSettings
+{
+    int currentEffectIndex = 0;
+    int paperStyle = 0;
+    float paperStrength = 0.15f;
+    float grainStrength = 0.5f;
+    float textureFade = 0.5f;
+    float textureStrength = 0.5f;
+    juce::String textureFileName;
+
+    bool operator== (const BackgroundEffectSettings&) const = default;
+};
+
+/** The stored keys, in the order they are written: the effect's index kept to
+    0..2, numbers read as stored (not finite: 0), the paper style as stored
+    (outside 0..5 it renders without a paper). */
+std::span<const LayerSettingKey<BackgroundEffectSettings>> backgroundEffectSettingKeys();
 
 /** The layer directly above the photograph that turns it into a black-and-white,
     luminescent or vintage picture (its current effect) and, in the stack's
@@ -80,20 +101,16 @@ public:
 
     /** The effect at index (clamped), and the current one. */
     Layer& getEffect (int index) const;
-    Layer& getCurrentEffect() const { return getEffect (currentEffectIndex); }
+    Layer& getCurrentEffect() const { return getEffect (settings.currentEffectIndex); }
 
     /** Makes effect index current now: the old panel goes (the effect's rows with
         it), the new one is built and the shell shows the layer again. What a
         click on an effect button posts. */
     void switchEffect (int index);
 
-    int currentEffectIndex = 0;
-    int paperStyle = 0;
-    float paperStrength = 0.15f;
-    float grainStrength = 0.5f;
-    float textureFade = 0.5f;
-    float textureStrength = 0.5f;
-    juce::String textureFileName;
+    /** Written by the panel's widgets on the message thread, read by render
+        (which falls back to the default texture when the named one is missing). */
+    BackgroundEffectSettings settings;
 
     SxRef<SxImageAlphaByte> paperRelief, grain, texture, vignette;
 

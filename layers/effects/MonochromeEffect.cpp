@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr juce::uint32 defaultToneColour = makeSxColour (255, 103, 91, 26);
 constexpr float minimumShare = 0.01f;
 
 // Render factors, for a 1024-pixel picture (multiplied by the render scale).
@@ -57,59 +56,57 @@ void normaliseChannelWeights (float c, float& a, float& b) noexcept
     }
 }
 
-//==============================================================================
-MonochromeEffect::MonochromeEffect (float contrastDefault)
-    : toneColour (defaultToneColour), contrast (contrastDefault), defaultContrast (contrastDefault)
+std::span<const LayerSettingKey<MonochromeSettings>> monochromeSettingKeys()
 {
+    using S = MonochromeSettings;
+    constexpr auto finite = StoredValueRule::finiteOrDefault;
+    // The tone bytes were once written as numbers: a byte's number text is its decimal text.
+    static constexpr LayerSettingKey<S> keys[] = {
+        numberSetting ("redColorOutsideStrength", &S::redWeight, finite, 0.0f, 1.0f, 0.0f),
+        numberSetting ("greenColorOutsideStrength", &S::greenWeight, finite, 0.0f, 1.0f, 0.0f),
+        numberSetting ("blueColorOutsideStrength", &S::blueWeight, finite, 0.0f, 1.0f, 0.0f),
+        numberSetting ("saturationOutsideStrength", &S::saturationStrength, finite, 0.0f, 1.0f, 0.0f),
+        numberSetting ("contrastOutsideStrength", &S::contrast, finite, -1.0f, 1.0f, 0.0f),
+        numberSetting ("blurOutsideStrength", &S::softness, finite, 0.0f, 1.0f, 0.0f),
+        numberSetting ("toneColorStrength", &S::toneStrength, finite, 0.0f, 1.0f, 0.0f),
+        colourByteSetting ("toneColorRed", &S::toneColour, ColourChannel::red),
+        colourByteSetting ("toneColorGreen", &S::toneColour, ColourChannel::green),
+        colourByteSetting ("toneColorBlue", &S::toneColour, ColourChannel::blue),
+        colourByteSetting ("toneColorAlpha", &S::toneColour, ColourChannel::alpha),
+    };
+    return keys;
+}
+
+//==============================================================================
+MonochromeEffect::MonochromeEffect (float contrastDefault) : defaultContrast (contrastDefault)
+{
+    settings.contrast = contrastDefault;
 }
 
 void MonochromeEffect::reset()
 {
-    toneColour = defaultToneColour;
-    toneStrength = 0.0f;
-    redWeight = 0.2f;
-    greenWeight = 0.2f;
-    blueWeight = 0.6f;
-    saturationStrength = 1.0f;
-    contrast = defaultContrast;
-    softness = 0.0f;
+    settings = {};
+    settings.contrast = defaultContrast;
     randomize();
 }
 
 void MonochromeEffect::randomizeToneAndWeights()
 {
-    toneColour = effecttone::pickFor (sharedRandomFloat(), toneColour);
-    redWeight = 0.6f * sharedRandomFloat();
-    greenWeight = sharedRandomFloat() * (1.0f - redWeight);
-    blueWeight = 1.0f - (redWeight + greenWeight);
+    auto& s = settings;
+    s.toneColour = effecttone::pickFor (sharedRandomFloat(), s.toneColour);
+    s.redWeight = 0.6f * sharedRandomFloat();
+    s.greenWeight = sharedRandomFloat() * (1.0f - s.redWeight);
+    s.blueWeight = 1.0f - (s.redWeight + s.greenWeight);
 }
 
 void MonochromeEffect::saveToPropertySet (SxPropertySet& set, const LayerSaveOptions*)
 {
-    setFloatProperty (set, "redColorOutsideStrength", redWeight);
-    setFloatProperty (set, "greenColorOutsideStrength", greenWeight);
-    setFloatProperty (set, "blueColorOutsideStrength", blueWeight);
-    setFloatProperty (set, "saturationOutsideStrength", saturationStrength);
-    setFloatProperty (set, "contrastOutsideStrength", contrast);
-    setFloatProperty (set, "blurOutsideStrength", softness);
-    setFloatProperty (set, "toneColorStrength", toneStrength);
-    setFloatProperty (set, "toneColorRed", (float) sxRed (toneColour));
-    setFloatProperty (set, "toneColorGreen", (float) sxGreen (toneColour));
-    setFloatProperty (set, "toneColorBlue", (float) sxBlue (toneColour));
-    setFloatProperty (set, "toneColorAlpha", (float) sxAlpha (toneColour));
+    saveSettings (monochromeSettingKeys(), settings, set);
 }
 
 void MonochromeEffect::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions*)
 {
-    redWeight = readEffectFloat (set, "redColorOutsideStrength", 0.0f);
-    greenWeight = readEffectFloat (set, "greenColorOutsideStrength", 0.0f);
-    blueWeight = readEffectFloat (set, "blueColorOutsideStrength", 0.0f);
-    saturationStrength = readEffectFloat (set, "saturationOutsideStrength", 0.0f);
-    contrast = readEffectFloat (set, "contrastOutsideStrength", 0.0f);
-    softness = readEffectFloat (set, "blurOutsideStrength", 0.0f);
-    toneStrength = readEffectFloat (set, "toneColorStrength", 0.0f);
-    toneColour = makeSxColour (readEffectByte (set, "toneColorAlpha"), readEffectByte (set, "toneColorRed"),
-                               readEffectByte (set, "toneColorGreen"), readEffectByte (set, "toneColorBlue"));
+    loadSettings (monochromeSettingKeys(), settings, set);
 }
 
 juce::String MonochromeEffect::getTabCaption (int index) const
@@ -128,29 +125,29 @@ void MonochromeEffect::createControls()
     auto* page = createAdjustPage();
 
     rgbSlider = new SxRGBSlider (redSliderName, nullptr, "RGB", false);
-    rgbSlider->bindRed (&redWeight);
-    rgbSlider->bindGreen (&greenWeight);
-    rgbSlider->bindBlue (&blueWeight);
+    rgbSlider->bindRed (&settings.redWeight);
+    rgbSlider->bindGreen (&settings.greenWeight);
+    rgbSlider->bindBlue (&settings.blueWeight);
     rgbSlider->addListener (this);
     page->addRow (rgbSlider);
 
     auto* saturation = new SxLabelSlider ("saturationOutsideSlider", nullptr, "Black and White Strength", false);
-    setUpSliderRow (*saturation, &saturationStrength, saturationTooltip());
+    setUpSliderRow (*saturation, settings, monochromeSettingKeys(), &MonochromeSettings::saturationStrength, saturationTooltip());
     page->addRow (saturation);
 
-    auto* tone = new SxColorChipSelectionSlider ("toneStrengthSlider", nullptr, "Tone", &toneColour, false, false);
-    setUpSliderRow (*tone, &toneStrength,
+    auto* tone = new SxColorChipSelectionSlider ("toneStrengthSlider", nullptr, "Tone", &settings.toneColour, false, false);
+    setUpSliderRow (*tone, settings, monochromeSettingKeys(), &MonochromeSettings::toneStrength,
                     "Create a mood or add depth using the tone slider. Select a color then move slider right to tone the image.");
     tone->owner = this;
     tone->getChip()->setTooltip ("Select a tone color");
     page->addRow (tone);
 
     auto* contrastRow = new SxNegativeToOneLabelSlider ("contrastOutsideSlider", nullptr, "Contrast", {});
-    setUpSliderRow (*contrastRow, &contrast, contrastTooltip());
+    setUpSliderRow (*contrastRow, settings, monochromeSettingKeys(), &MonochromeSettings::contrast, contrastTooltip());
     page->addRow (contrastRow);
 
     auto* soften = new SxLabelSlider ("softenSlider", nullptr, "Soften Photo", false);
-    setUpSliderRow (*soften, &softness, softenTooltip());
+    setUpSliderRow (*soften, settings, monochromeSettingKeys(), &MonochromeSettings::softness, softenTooltip());
     page->addRow (soften);
 
     finishAdjustPage (*page);
@@ -169,11 +166,11 @@ void MonochromeEffect::controlChanged (juce::Component* control)
         const auto name = control->getName();
 
         if (name == redSliderName && dynamic_cast<SxRGBSlider*> (control) == nullptr)
-            normaliseChannelWeights (redWeight, greenWeight, blueWeight);
+            normaliseChannelWeights (settings.redWeight, settings.greenWeight, settings.blueWeight);
         else if (name == redSliderName + "Green")
-            normaliseChannelWeights (greenWeight, redWeight, blueWeight);
+            normaliseChannelWeights (settings.greenWeight, settings.redWeight, settings.blueWeight);
         else if (name == redSliderName + "Blue")
-            normaliseChannelWeights (blueWeight, redWeight, greenWeight);
+            normaliseChannelWeights (settings.blueWeight, settings.redWeight, settings.greenWeight);
     }
 
     BackgroundSubEffect::controlChanged (control);
@@ -205,7 +202,7 @@ BlackWhite::BlackWhite() : MonochromeEffect (0.0f)
 void BlackWhite::randomize()
 {
     randomizeToneAndWeights();
-    saturationStrength = 0.95f + 0.05f * sharedRandomFloat();
+    settings.saturationStrength = 0.95f + 0.05f * sharedRandomFloat();
 
     if (! tabs.isEmpty())
         updateControls();
@@ -220,28 +217,29 @@ void BlackWhite::render (RenderContext& context)
         return;
 
     const float scale = context.scale;
+    const auto& s = settings;
     ensureScratch (scratchA, *image);
     ensureScratch (scratchB, *image);
 
     if (scratchB->hasPixels())
     {
         // The toned grey is made beside the image, so the contrast step writes the image from it.
-        desaturate (*scratchB, *previous, redWeight, greenWeight, blueWeight, greyStrength());
-        tintDuotone (*scratchB, toneColour, toneShare * toneStrength);
-        applyContrast (*image, *scratchB, contrast, scale);
+        desaturate (*scratchB, *previous, s.redWeight, s.greenWeight, s.blueWeight, greyStrength());
+        tintDuotone (*scratchB, s.toneColour, toneShare * s.toneStrength);
+        applyContrast (*image, *scratchB, s.contrast, scale);
     }
     else
     {
         copyFrom (*image, *previous);
-        desaturate (*image, *image, redWeight, greenWeight, blueWeight, greyStrength());
-        tintDuotone (*image, toneColour, toneShare * toneStrength);
-        applyContrast (*image, *image, contrast, scale);
+        desaturate (*image, *image, s.redWeight, s.greenWeight, s.blueWeight, greyStrength());
+        tintDuotone (*image, s.toneColour, toneShare * s.toneStrength);
+        applyContrast (*image, *image, s.contrast, scale);
     }
 
     if (scratchA->hasPixels())
     {
         blurRgba (*image, *scratchA, softenRadius * scale, *scratchB); // without pixels in scratchB it makes its own
-        mixWith (*image, *scratchA, softenShare * softness);
+        mixWith (*image, *scratchA, softenShare * s.softness);
     }
 
     runEffectHook();
@@ -272,11 +270,11 @@ Luminescent::Luminescent() : MonochromeEffect (0.25f)
 
 void Luminescent::randomize()
 {
-    toneStrength = 0.15f + 0.35f * sharedRandomFloat();
+    settings.toneStrength = 0.15f + 0.35f * sharedRandomFloat();
     randomizeToneAndWeights();
-    saturationStrength = 0.85f + 0.15f * sharedRandomFloat();
-    contrast = 0.25f * sharedRandomFloat();
-    softness = 0.65f * sharedRandomFloat();
+    settings.saturationStrength = 0.85f + 0.15f * sharedRandomFloat();
+    settings.contrast = 0.25f * sharedRandomFloat();
+    settings.softness = 0.65f * sharedRandomFloat();
 
     if (! tabs.isEmpty())
         updateControls();
@@ -291,6 +289,7 @@ void Luminescent::render (RenderContext& context)
         return;
 
     const float scale = context.scale;
+    const auto& s = settings;
     ensureScratch (scratchA, *previous);
     ensureScratch (scratchB, *previous);
 
@@ -298,13 +297,13 @@ void Luminescent::render (RenderContext& context)
         return;
 
     auto& grey = *scratchA;
-    desaturate (grey, *previous, redWeight, greenWeight, blueWeight, greyStrength());
-    applyContrast (*image, grey, contrast, scale);
+    desaturate (grey, *previous, s.redWeight, s.greenWeight, s.blueWeight, greyStrength());
+    applyContrast (*image, grey, s.contrast, scale);
 
-    blurRgba (grey, grey, glowRadius (softness, scale), *scratchB); // the grey becomes the glow
+    blurRgba (grey, grey, glowRadius (s.softness, scale), *scratchB); // the grey becomes the glow
     screenBlend (*image, *image, grey);
 
-    tintDuotone (*image, toneColour, toneShare * toneStrength);
+    tintDuotone (*image, s.toneColour, toneShare * s.toneStrength);
     runEffectHook();
     multiplyAlphaByImage (*image, *previous);
     releaseScratchAfter (context);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/SxPixelHelpers.h"
 #include "kit/tabs/SxToolInterfaces.h"
 #include "layers/effects/BackgroundSubEffect.h"
+#include "layers/stack/LayerSettingKey.h"
+
+#include <span>
 
 class SxRGBSlider;
 
@@ -9,6 +13,24 @@ class SxRGBSlider;
     c between them in their old proportion (each share at least 0.01), twice
     over; when both are 0 they end at (1 - c) / 2 each. */
 void normaliseChannelWeights (float c, float& a, float& b) noexcept;
+
+/** What the black-and-white and luminescent effects store and render from. */
+struct MonochromeSettings
+{
+    juce::uint32 toneColour = makeSxColour (255, 103, 91, 26);
+    float toneStrength = 0.0f;
+    float redWeight = 0.2f, greenWeight = 0.2f, blueWeight = 0.6f;
+    float saturationStrength = 1.0f;
+    /** Each effect starts from its own contrast (see MonochromeEffect's constructor). */
+    float contrast = 0.0f;
+    float softness = 0.0f;
+
+    bool operator== (const MonochromeSettings&) const = default;
+};
+
+/** The stored keys, in the order they are written; every number is read as
+    stored (not finite: 0), each tone byte cut to 0..255. */
+std::span<const LayerSettingKey<MonochromeSettings>> monochromeSettingKeys();
 
 /** The toned monochrome shared by the black-and-white and luminescent effects:
     a red/green/blue mix for the grey, its strength, a tone colour and strength,
@@ -40,14 +62,10 @@ public:
     void runEffectHook() { applyEffect(); }
 
     /** Grey conversion strength: 75 % even at 0. */
-    float greyStrength() const noexcept { return 0.25f * saturationStrength + 0.75f; }
+    float greyStrength() const noexcept { return 0.25f * settings.saturationStrength + 0.75f; }
 
-    juce::uint32 toneColour;
-    float toneStrength = 0.0f;
-    float redWeight = 0.2f, greenWeight = 0.2f, blueWeight = 0.6f;
-    float saturationStrength = 1.0f;
-    float contrast = 0.0f;
-    float softness = 0.0f;
+    /** Written by the panel's widgets on the message thread, read by render. */
+    MonochromeSettings settings;
 
 protected:
     /** The randomisation both effects share: tone colour and channel weights. */

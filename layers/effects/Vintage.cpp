@@ -16,8 +16,6 @@
 
 namespace
 {
-constexpr juce::uint32 defaultAgeColour = makeSxColour (255, 125, 125, 125);
-
 // Render factors, for a 1024-pixel picture (multiplied by the render scale).
 constexpr float sharpenRadius = 80.0f;
 constexpr float sharpenShare = 0.75f;
@@ -28,61 +26,58 @@ constexpr float fadeShare = 0.45f;       // image fade 0 keeps 55 % of the alpha
 constexpr float mergeFade = 0.5f;        // merge style 1 halves the photograph's alpha again
 } // namespace
 
-Vintage::Vintage() : ageColour (defaultAgeColour)
+std::span<const LayerSettingKey<VintageSettings>> vintageSettingKeys()
+{
+    using S = VintageSettings;
+    constexpr auto finite = StoredValueRule::finiteOrDefault;
+    static constexpr LayerSettingKey<S> keys[] = {
+        colourByteSetting ("ageColor.red", &S::ageColour, ColourChannel::red),
+        colourByteSetting ("ageColor.green", &S::ageColour, ColourChannel::green),
+        colourByteSetting ("ageColor.blue", &S::ageColour, ColourChannel::blue),
+        colourByteSetting ("ageColor.alpha", &S::ageColour, ColourChannel::alpha),
+        numberSetting ("strength", &S::strength, finite, 0.0f, 1.0f, 0.0f),
+        numberSetting ("imageFadeOut", &S::fadeOut, finite, 0.0f, 1.0f, 0.0f),
+        numberSetting ("outlineStrength", &S::outlineStrength, finite, 0.0f, 1.0f, 0.0f),
+        numberSetting ("imageFade", &S::imageFade, finite, 0.0f, 1.0f, 0.0f),
+        // Any other style renders as 0 (no multiply), so a stored one is kept as it is.
+        integerSetting ("mergeStyle", &S::mergeStyle, StoredValueRule::asStored, 0, 1, 0),
+        numberSetting ("contrast", &S::contrast, finite, 0.0f, 1.0f, 0.0f),
+        numberSetting ("softness", &S::softness, finite, 0.0f, 1.0f, 0.0f),
+    };
+    return keys;
+}
+
+Vintage::Vintage()
 {
     randomize();
 }
 
 void Vintage::reset()
 {
-    ageColour = defaultAgeColour;
-    strength = 0.5f;
-    fadeOut = 0.5f;
-    outlineStrength = 0.25f;
-    imageFade = 0.75f;
-    mergeStyle = 1;
-    contrast = 0.0f;
-    softness = 0.0f;
+    settings = {};
     randomize();
 }
 
 void Vintage::randomize()
 {
-    strength = 0.65f + 0.25f * sharedRandomFloat();
-    fadeOut = 0.45f + 0.45f * sharedRandomFloat();
-    imageFade = 0.85f + 0.15f * sharedRandomFloat();
-    mergeStyle = sharedRandomFloat() <= 0.5f ? 1 : 0;
-    softness = 0.55f * sharedRandomFloat();
-    ageColour = effecttone::pickFor (sharedRandomFloat(), ageColour);
+    auto& s = settings;
+    s.strength = 0.65f + 0.25f * sharedRandomFloat();
+    s.fadeOut = 0.45f + 0.45f * sharedRandomFloat();
+    s.imageFade = 0.85f + 0.15f * sharedRandomFloat();
+    s.mergeStyle = sharedRandomFloat() <= 0.5f ? 1 : 0;
+    s.softness = 0.55f * sharedRandomFloat();
+    s.ageColour = effecttone::pickFor (sharedRandomFloat(), s.ageColour);
     updateControls();
 }
 
 void Vintage::saveToPropertySet (SxPropertySet& set, const LayerSaveOptions*)
 {
-    setIntProperty (set, "ageColor.red", sxRed (ageColour));
-    setIntProperty (set, "ageColor.green", sxGreen (ageColour));
-    setIntProperty (set, "ageColor.blue", sxBlue (ageColour));
-    setIntProperty (set, "ageColor.alpha", sxAlpha (ageColour));
-    setFloatProperty (set, "strength", strength);
-    setFloatProperty (set, "imageFadeOut", fadeOut);
-    setFloatProperty (set, "outlineStrength", outlineStrength);
-    setFloatProperty (set, "imageFade", imageFade);
-    setIntProperty (set, "mergeStyle", mergeStyle);
-    setFloatProperty (set, "contrast", contrast);
-    setFloatProperty (set, "softness", softness);
+    saveSettings (vintageSettingKeys(), settings, set);
 }
 
 void Vintage::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions*)
 {
-    ageColour = makeSxColour (readEffectByte (set, "ageColor.alpha"), readEffectByte (set, "ageColor.red"),
-                              readEffectByte (set, "ageColor.green"), readEffectByte (set, "ageColor.blue"));
-    strength = readEffectFloat (set, "strength", 0.0f);
-    fadeOut = readEffectFloat (set, "imageFadeOut", 0.0f);
-    outlineStrength = readEffectFloat (set, "outlineStrength", 0.0f);
-    imageFade = readEffectFloat (set, "imageFade", 0.0f);
-    mergeStyle = set.getIntValue ("mergeStyle", 0);
-    contrast = readEffectFloat (set, "contrast", 0.0f);
-    softness = readEffectFloat (set, "softness", 0.0f);
+    loadSettings (vintageSettingKeys(), settings, set);
 }
 
 void Vintage::setSourceImage (SxImageRgbaBytes* newImage, bool flag)
@@ -101,27 +96,27 @@ void Vintage::createControls()
 {
     auto* page = createAdjustPage();
 
-    auto* age = new SxColorChipSelectionSlider ("imageAgeSlider", nullptr, "Image Age", &ageColour, false, false);
-    setUpSliderRow (*age, &strength,
+    auto* age = new SxColorChipSelectionSlider ("imageAgeSlider", nullptr, "Image Age", &settings.ageColour, false, false);
+    setUpSliderRow (*age, settings, vintageSettingKeys(), &VintageSettings::strength,
                     "Change the aging effect on your photo. Moving the slider right will add more color tone to your photo. ");
     age->owner = this;
     age->getChip()->setTooltip ("Choose an age color");
     page->addRow (age);
 
-    struct Row { const char* name; const char* caption; float* value; const char* tooltip; };
+    struct Row { const char* name; const char* caption; float VintageSettings::* value; const char* tooltip; };
     const Row rows[] = {
-        { "fadeOutSlider", "Fade Out", &fadeOut,
+        { "fadeOutSlider", "Fade Out", &VintageSettings::fadeOut,
           "Fade Out blends the texture in a vignette fashion around your photo. Moving the slider right decreases the vignette amount to allow more of the photo to be seen." },
-        { "imageStrengthSlider", "Image Strength", &imageFade,
+        { "imageStrengthSlider", "Image Strength", &VintageSettings::imageFade,
           "The Image Strength allows you to choose how much of your photo will be seen through your vintage texture. Fade photo by moving the slider left." },
-        { "imageEnhanceSlider", "Enhance Image", &contrast, "Enhances the dark and light areas in the image" },
-        { "softnessSlider", "Soften Photo", &softness, "Move slider right for a dreamy look" },
+        { "imageEnhanceSlider", "Enhance Image", &VintageSettings::contrast, "Enhances the dark and light areas in the image" },
+        { "softnessSlider", "Soften Photo", &VintageSettings::softness, "Move slider right for a dreamy look" },
     };
 
     for (auto& r : rows)
     {
         auto* slider = new SxLabelSlider (r.name, nullptr, r.caption, false);
-        setUpSliderRow (*slider, r.value, r.tooltip);
+        setUpSliderRow (*slider, settings, vintageSettingKeys(), r.value, r.tooltip);
         page->addRow (slider);
     }
 
@@ -145,11 +140,12 @@ bool Vintage::prepareUncut (const SxImageRgbaBytes& source, float scale, SxImage
     if (! source.hasPixels() || ! photo.hasPixels() || ! sharpened.hasPixels() || ! scratch.hasPixels())
         return false;
 
-    sharpenImage (sharpened, source, sharpenRadius * scale, sharpenShare * contrast);
+    const auto& s = settings;
+    sharpenImage (sharpened, source, sharpenRadius * scale, sharpenShare * s.contrast);
     blurRgba (sharpened, photo, softenRadius * scale, scratch);
-    mixWith (photo, sharpened, 1.0f - softenShare * softness);
-    tintDuotone (photo, ageColour, toneShare * strength + toneBase);
-    fadeAlpha (photo, (1.0f - imageFade) * fadeShare);
+    mixWith (photo, sharpened, 1.0f - softenShare * s.softness);
+    tintDuotone (photo, s.ageColour, toneShare * s.strength + toneBase);
+    fadeAlpha (photo, (1.0f - s.imageFade) * fadeShare);
     return true;
 }
 
@@ -165,7 +161,7 @@ SxRef<SxImageRgbaBytes> Vintage::prepareUncut (const SxImageRgbaBytes& source, f
 
 SxRef<SxImageRgbaBytes> Vintage::preparePhotograph (const SxImageRgbaBytes& source, float scale) const
 {
-    auto mask = backgroundoverlay::makeVignette (source.width, source.height, vignetteFactor (fadeOut), true);
+    auto mask = backgroundoverlay::makeVignette (source.width, source.height, vignetteFactor (settings.fadeOut), true);
     auto photo = prepareUncut (source, scale);
 
     if (photo == nullptr || mask == nullptr)
@@ -202,7 +198,7 @@ void Vintage::render (RenderContext& context)
     const int w = previous->width, h = previous->height;
     // The vignette's dither is new on every render (drawn over the last render's mask
     // when nobody else holds it); the rest is the same while the source and the settings are.
-    vignette = backgroundoverlay::makeVignette (std::move (vignette), w, h, vignetteFactor (fadeOut), true);
+    vignette = backgroundoverlay::makeVignette (std::move (vignette), w, h, vignetteFactor (settings.fadeOut), true);
     const bool keep = inputUnchanged && uncutKept && keptUncut != nullptr && keptUncut->width == w && keptUncut->height == h;
 
     if (! keep)
@@ -215,7 +211,7 @@ void Vintage::render (RenderContext& context)
     }
 
     if (vignette != nullptr)
-        printOverColour (*image, *keptUncut, *vignette, *previous, ageColour, mergeStyle == 1, mergeFade);
+        printOverColour (*image, *keptUncut, *vignette, *previous, settings.ageColour, settings.mergeStyle == 1, mergeFade);
 
     if (context.finalRender && ! keep)
         releaseKeptImages(); // a final render is made once: nothing of it is kept

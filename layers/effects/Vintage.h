@@ -1,7 +1,31 @@
 #pragma once
 
+#include "core/SxPixelHelpers.h"
 #include "layers/effects/BackgroundSubEffect.h"
 #include "layers/tools/SxToolCallbacks.h"
+
+#include <span>
+
+/** What the vintage effect stores and renders from. */
+struct VintageSettings
+{
+    juce::uint32 ageColour = makeSxColour (255, 125, 125, 125);
+    float strength = 0.5f;
+    float fadeOut = 0.5f;
+    float outlineStrength = 0.25f;
+    float imageFade = 0.75f;
+    /** 1 also multiplies the photograph onto the age colour. */
+    int mergeStyle = 1;
+    float contrast = 0.0f;
+    float softness = 0.0f;
+
+    bool operator== (const VintageSettings&) const = default;
+};
+
+/** The stored keys, in the order they are written: the age colour's bytes (cut
+    to 0..255), then numbers read as stored (not finite: 0) and the merge style
+    as stored. */
+std::span<const LayerSettingKey<VintageSettings>> vintageSettingKeys();
 
 /** The aged print: the photograph, softened, toned with the age colour and
     faded, laid inside a soft elliptical vignette over a plain background of the
@@ -45,14 +69,8 @@ public:
     bool prepareUncut (const SxImageRgbaBytes& source, float scale, SxImageRgbaBytes& photo,
                        SxImageRgbaBytes& sharpened, SxImageRgbaBytes& scratch) const;
 
-    juce::uint32 ageColour;
-    float strength = 0.5f;
-    float fadeOut = 0.5f;
-    float outlineStrength = 0.25f;
-    float imageFade = 0.75f;
-    int mergeStyle = 1;
-    float contrast = 0.0f;
-    float softness = 0.0f;
+    /** Written by the panel's widgets on the message thread, read by render. */
+    VintageSettings settings;
 
 private:
     /** The last render's photograph before the cut (working renders only), valid while

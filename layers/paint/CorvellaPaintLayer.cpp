@@ -68,6 +68,14 @@ void forBoxBands (const SxRectF& box, Work&& work)
     });
 }
 
+/** True when the box, clipped to the image and cut to whole pixels, is the whole image. */
+bool coversImage (SxRectF box, const SxImageRgbaBytes& image) noexcept
+{
+    box.clipTo (SxRectF::wholeImage (image.width, image.height));
+    return (int) box.left <= 0 && (int) box.top <= 0 && (int) box.right >= image.width - 1
+           && (int) box.bottom >= image.height - 1;
+}
+
 /** Stored strokes come from files: every value is kept to what the widgets could have made. */
 void clampLoadedStroke (SxCorvellaStroke& stroke, float brushVariance)
 {
@@ -78,6 +86,15 @@ void clampLoadedStroke (SxCorvellaStroke& stroke, float brushVariance)
         d = keptInRange (d, 0.0f, largestDiameter, stroke.mDiameter);
 }
 } // namespace
+
+std::span<const LayerSettingKey<PaintLayerSettings>> paintLayerSettingKeys()
+{
+    static constexpr LayerSettingKey<PaintLayerSettings> keys[] = {
+        integerSetting ("brushStyle", &PaintLayerSettings::brushStyle, StoredValueRule::asStored, 0,
+                        (int) PaintBlendMode::multiply, 0),
+    };
+    return keys;
+}
 
 //==============================================================================
 CorvellaPaintLayer::CorvellaPaintLayer()
@@ -123,7 +140,7 @@ LayerItem* CorvellaPaintLayer::createLayerItem()
         return nullptr;
     std::vector<LayerBlendChoice> choices;
     addBlendItems (choices);
-    return widgets->createBlendLayerItem (*this, &brushStyle, choices);
+    return widgets->createBlendLayerItem (*this, &settings.brushStyle, choices);
 }
 
 void CorvellaPaintLayer::removeControls()
@@ -136,7 +153,7 @@ void CorvellaPaintLayer::removeControls()
 void CorvellaPaintLayer::resetPaintLayer()
 {
     opacity = 1.0f;
-    brushStyle = 1;
+    settings.brushStyle = 1;
     Layer::randomize();
     updateControls();
 }
@@ -268,10 +285,10 @@ void CorvellaPaintLayer::controlChanged (juce::Component* control)
     if (controlName == "paintComboBox")
     {
         auto* box = dynamic_cast<juce::ComboBox*> (control);
-        const int chosen = box != nullptr ? box->getSelectedId() : brushStyle + 1;
-        if (chosen != brushStyle + 1 && chosen > 0)
+        const int chosen = box != nullptr ? box->getSelectedId() : settings.brushStyle + 1;
+        if (chosen != settings.brushStyle + 1 && chosen > 0)
         {
-            brushStyle = chosen - 1;
+            settings.brushStyle = chosen - 1;
             markNeedsRender();
             renderWholeNow();
             addUndoPoint();
@@ -497,12 +514,13 @@ void CorvellaPaintLayer::render (RenderContext& context)
     }
 
     // A final render copies the layer below over the whole image when the sizes match,
-    // so only a smaller (or missing) layer below leaves pixels to clear.
-    const bool coveredByBelow = context.finalRender && sameSize (image.get(), context.previous) && context.previous->hasPixels();
+    // and so does renderCached when its box is the whole picture (a change of the layer's
+    // own settings): only a smaller (or missing) layer below or a smaller box leaves pixels to clear.
+    const bool coveredByBelow = sameSize (image.get(), context.previous) && context.previous->hasPixels()
+                                && (context.finalRender || (boxFollows && coversImage (context.box, *image)));
     if (! coveredByBelow)
         clearInBands (*image);
 
-    const auto strokes = addon->strokes; // the message thread may record more while this runs
     if (context.finalRender)
     {
         liveStrokeImage.reset();
@@ -510,9 +528,10 @@ void CorvellaPaintLayer::render (RenderContext& context)
         liveBrush.reset();
         if (context.previous != nullptr)
             copyFrom (*image, *context.previous);
+        const auto strokes = addon->strokes; // the message thread may record more while this runs
         SxImageRgbaBytes replayed (image->width, image->height);
         replayStrokes (replayed, strokes, context.base);
-        blendStrokes (*image, replayed, brushStyle, opacity);
+        blendStrokes (*image, replayed, settings.brushStyle, opacity);
     }
     else
     {
@@ -527,8 +546,12 @@ void CorvellaPaintLayer::render (RenderContext& context)
             setSelectionMask (std::move (mask));
         }
 
+        // The stroke image is kept from render to render: replayed only when the strokes changed.
         if (strokesDirty && cacheImage != nullptr)
+        {
+            const auto strokes = addon->strokes; // the message thread may record more while this runs
             replayStrokes (*cacheImage, strokes, context.base);
+        }
     }
 
     strokesDirty = false;
@@ -547,7 +570,11 @@ SxImageRgbaBytes* CorvellaPaintLayer::renderCached (RenderContext& context)
 {
     const auto* previous = context.previous;
     if (needsRenderFlag || ! sameSize (image.get(), previous))
+    {
+        boxFollows = true;
         render (context);
+        boxFollows = false;
+    }
     needsRenderFlag = false;
 
     if (context.finalRender || ! sameSize (image.get(), previous))
@@ -575,11 +602,11 @@ SxImageRgbaBytes* CorvellaPaintLayer::renderCached (RenderContext& context)
                 subtractAlpha (*liveCompositeImage, *liveStrokeImage, brushOpacity, &band);
             else
                 compositeOverWithOpacity (*liveCompositeImage, *liveStrokeImage, brushOpacity, &band);
-            blendStrokes (*image, *liveCompositeImage, brushStyle, opacity, &band);
+            blendStrokes (*image, *liveCompositeImage, settings.brushStyle, opacity, &band);
         }
         else if (cached)
         {
-            blendStrokes (*image, *cacheImage, brushStyle, opacity, &band);
+            blendStrokes (*image, *cacheImage, settings.brushStyle, opacity, &band);
         }
     });
 
@@ -593,7 +620,7 @@ void CorvellaPaintLayer::saveToPropertySet (SxPropertySet& set, const LayerSaveO
 {
     Layer::saveToPropertySet (set, options);
     setFloatProperty (set, "layerOpacity", opacity);
-    setIntProperty (set, "brushStyle", brushStyle);
+    saveSettings (paintLayerSettingKeys(), settings, set);
     const auto* working = getWorkingImage();
     setFloatProperty (set, "docSize.x", working != nullptr ? (float) working->width : 0.0f);
     setFloatProperty (set, "docSize.y", working != nullptr ? (float) working->height : 0.0f);
@@ -607,7 +634,7 @@ void CorvellaPaintLayer::saveToPropertySet (SxPropertySet& set, const LayerSaveO
 
 void CorvellaPaintLayer::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions* options)
 {
-    brushStyle = set.getIntValue ("brushStyle", 0);
+    loadSettings (paintLayerSettingKeys(), settings, set);
     const float storedWidth = (float) set.getDoubleValue ("docSize.x", 0.0);
     const float storedHeight = (float) set.getDoubleValue ("docSize.y", 0.0);
     const int count = set.getIntValue ("strokeCount", 0);

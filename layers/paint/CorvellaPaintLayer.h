@@ -4,13 +4,29 @@
 #include "layers/paint/CorvellaBrushPointListAddon.h"
 #include "layers/paint/StrokeReplay.h"
 #include "layers/stack/Layer.h"
+#include "layers/stack/LayerSettingKey.h"
 
 #include <mutex>
+#include <span>
 #include <vector>
 
 struct LayerBlendChoice;
 class SxImageButton;
 class SxLabel;
+
+/** What a paint (or colourise) layer stores of its own and renders from (its
+    strokes and opacity are stored beside it). */
+struct PaintLayerSettings
+{
+    /** The blend mode: the row's blend list identifier minus 1 (see PaintBlend.h). */
+    int brushStyle = 1;
+
+    bool operator== (const PaintLayerSettings&) const = default;
+};
+
+/** The stored keys, in the order they are written; the blend mode is kept as
+    stored (an index the blend does not know blends nothing). */
+std::span<const LayerSettingKey<PaintLayerSettings>> paintLayerSettingKeys();
 
 /** The layer on which the user paints colour with brushes. Its add-on records
     every brush drag as a stroke; the layer replays the strokes into its stroke
@@ -97,7 +113,8 @@ public:
     SxImageRgbaBytes* getWorkingImage() const;
 
     //==============================================================================
-    int brushStyle = 1;
+    /** Written by the row's blend list on the message thread, read by render. */
+    PaintLayerSettings settings;
     std::vector<juce::uint32> selectionColours;
     juce::Image selectionOverlayImage;
     bool strokesDirty = false;
@@ -121,6 +138,10 @@ private:
     SxRef<SxImageAlphaByte> selectionMask;
     SxRef<SxImageRgbaBytes> selectionOverlay;
     ColourSelectionBuilder selection;
+
+    /** Set while renderCached has render run: the box it then copies from below is
+        written over whatever render leaves in the image. */
+    bool boxFollows = false;
 
     SxRef<SxImageRgbaBytes> liveStrokeImage, liveCompositeImage;
     std::unique_ptr<SxBrush> liveBrush;

@@ -15,6 +15,9 @@
 #if defined(__x86_64__) || defined(__i386__)
  #include <immintrin.h>
  #define PAINT_BLEND_AVX2 1
+ // AVX-512 brings fused multiply-adds, which would round a product and a sum once
+ // instead of twice; the wide loops must round as the kernels do.
+ #pragma GCC optimize ("fp-contract=off")
 #endif
 
 namespace paintblend
@@ -247,6 +250,256 @@ PAINT_BLEND_TARGET int toneRowAvx2 (Byte* d, const Byte* s, int count, float opa
         });
     });
 }
+
+/** Color on eight pixels, each in a 32-bit lane: the lightness, the tint and the
+    table row in single-precision floats as colorPixel takes them (a truncation to
+    a byte is a clamp to 0..255, NaN to 0, then a truncation), the two table values
+    of each channel gathered and summed. Lanes of stroke alpha 0 keep the destination. */
+PAINT_BLEND_TARGET int colorRowAvx2 (Byte* d, const Byte* s, int count, float opacity) noexcept
+{
+    const auto* inverse = reinterpret_cast<const int*> (getBlendInverseTable());
+    const auto* multiply = reinterpret_cast<const int*> (getBlendMultiplyTable());
+    const auto byteMask = _mm256_set1_epi32 (0xff);
+    const auto zero = _mm256_setzero_si256();
+    const auto zeroFloat = _mm256_setzero_ps();
+    const auto one = _mm256_set1_ps (1.0f), two = _mm256_set1_ps (2.0f), half = _mm256_set1_ps (0.5f);
+    const auto full = _mm256_set1_ps (255.0f);
+    const auto o = _mm256_set1_ps (opacity);
+    const auto truncateToByte = [&] (__m256 v) PAINT_BLEND_TARGET
+    {
+        return _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, zeroFloat), full)); // max gives 0 for NaN
+    };
+    const auto channel = [&] (__m256i pixels, int c) PAINT_BLEND_TARGET
+    {
+        return _mm256_and_si256 (_mm256_srli_epi32 (pixels, 8 * c), byteMask);
+    };
+    const auto eight = [&] (Byte* dEight, const Byte* sEight) PAINT_BLEND_TARGET
+    {
+        auto* out = reinterpret_cast<__m256i*> (dEight);
+        const auto sv = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (sEight));
+        const auto alpha = _mm256_and_si256 (sv, byteMask);
+        const auto untouched = _mm256_cmpeq_epi32 (alpha, zero);
+        if (_mm256_movemask_epi8 (untouched) == -1)
+            return;
+        const auto dv = _mm256_loadu_si256 (out);
+        const auto sum = _mm256_add_epi32 (_mm256_add_epi32 (channel (dv, 1), channel (dv, 2)), channel (dv, 3));
+        const auto l = _mm256_div_ps (_mm256_cvtepi32_ps (sum), _mm256_set1_ps (765.0f));
+        const auto dark = _mm256_cmp_ps (l, half, _CMP_LE_OQ);
+        const auto t = _mm256_blendv_ps (_mm256_sub_ps (one, _mm256_mul_ps (two, _mm256_sub_ps (l, half))),
+                                         _mm256_mul_ps (two, l), dark);
+        const auto baseTimesKeep = _mm256_mul_ps (_mm256_andnot_ps (dark, full), _mm256_sub_ps (one, t));
+        const auto row = _mm256_slli_epi32 (truncateToByte (_mm256_mul_ps (_mm256_cvtepi32_ps (alpha), o)), 8);
+        auto result = _mm256_and_si256 (dv, byteMask);
+        for (int c = 1; c < 4; ++c)
+        {
+            const auto tinted = truncateToByte (_mm256_add_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (channel (sv, c)), t), baseTimesKeep));
+            const auto value = _mm256_add_epi32 (_mm256_i32gather_epi32 (inverse, _mm256_add_epi32 (row, channel (dv, c)), 4),
+                                                 _mm256_i32gather_epi32 (multiply, _mm256_add_epi32 (row, tinted), 4));
+            result = _mm256_or_si256 (result, _mm256_slli_epi32 (_mm256_and_si256 (value, byteMask), 8 * c));
+        }
+        _mm256_storeu_si256 (out, _mm256_blendv_epi8 (result, dv, untouched));
+    };
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        eight (d + 4 * i, s + 4 * i);
+    if (i < count)
+    {
+        // The last few pixels through a copy padded with stroke alpha 0, which stays as it was.
+        alignas (32) Byte dTail[32] = {}, sTail[32] = {};
+        const auto bytes = (size_t) (4 * (count - i));
+        std::memcpy (dTail, d + 4 * i, bytes);
+        std::memcpy (sTail, s + 4 * i, bytes);
+        eight (dTail, sTail);
+        std::memcpy (d + 4 * i, dTail, bytes);
+        i = count;
+    }
+    return i;
+}
+
+/* Sixteen pixels at a time where the processor has AVX-512 (with byte and word
+   lanes): the same steps as the eight-pixel loops, lane for lane, on registers
+   twice as wide. A 128-bit quarter still holds one pixel in the float form. */
+#define PAINT_BLEND_TARGET_512 __attribute__ ((target ("avx512f,avx512bw")))
+
+// GCC 12's own AVX-512 conversions pass an undefined register as their unused
+// merge source, which its uninitialised-value warning then reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace wide
+{
+PAINT_BLEND_TARGET_512 inline __m512i divide255Words (__m512i x) noexcept
+{
+    const auto t = _mm512_add_epi16 (x, _mm512_set1_epi16 (128));
+    return _mm512_srli_epi16 (_mm512_add_epi16 (t, _mm512_srli_epi16 (t, 8)), 8);
+}
+
+PAINT_BLEND_TARGET_512 inline __m512i divide255Dwords (__m512i x) noexcept
+{
+    const auto t = _mm512_add_epi32 (x, _mm512_set1_epi32 (128));
+    return _mm512_srli_epi32 (_mm512_add_epi32 (t, _mm512_srli_epi32 (t, 8)), 8);
+}
+
+/** Word 0 of each pixel (its alpha) among 32 words, and dword 0 of each pixel among 16. */
+constexpr __mmask32 alphaWords = 0x11111111u;
+constexpr __mmask16 alphaDwords = 0x1111u;
+
+PAINT_BLEND_TARGET_512 inline __m512i softLightWords (__m512i b, __m512i s) noexcept
+{
+    const auto c255 = _mm512_set1_epi16 (255);
+    const auto inverseB = _mm512_sub_epi16 (c255, b);
+    const auto m = divide255Words (_mm512_mullo_epi16 (b, s));
+    const auto n = divide255Words (_mm512_mullo_epi16 (inverseB, _mm512_sub_epi16 (c255, s)));
+    const auto lit = _mm512_min_epu16 (c255, _mm512_add_epi16 (divide255Words (_mm512_mullo_epi16 (m, inverseB)),
+                                                                divide255Words (_mm512_mullo_epi16 (_mm512_sub_epi16 (c255, n), b))));
+    return _mm512_mask_blend_epi16 (alphaWords, lit, b);
+}
+
+struct MixWeights
+{
+    __m512 f, keep;
+};
+
+PAINT_BLEND_TARGET_512 inline MixWeights mixWeights (__m512 k) noexcept
+{
+    const auto one = _mm512_set1_ps (1.0f);
+    const auto f = _mm512_sub_ps (one, k);
+    return { f, _mm512_sub_ps (one, f) };
+}
+
+PAINT_BLEND_TARGET_512 inline __m512 mixFloats (__m512 a, __m512 b, MixWeights w) noexcept
+{
+    auto sum = _mm512_add_ps (_mm512_mul_ps (a, w.f), _mm512_mul_ps (b, w.keep));
+    sum = _mm512_min_ps (_mm512_max_ps (sum, _mm512_setzero_ps()), _mm512_set1_ps (255.0f));
+    return _mm512_roundscale_ps (sum, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+
+PAINT_BLEND_TARGET_512 inline __m512 floatsOfWords (__m512i words, bool high) noexcept
+{
+    const auto zero = _mm512_setzero_si512();
+    return _mm512_cvtepi32_ps (high ? _mm512_unpackhi_epi16 (words, zero) : _mm512_unpacklo_epi16 (words, zero));
+}
+
+PAINT_BLEND_TARGET_512 inline __m512i wordsOfFloats (__m512 low, __m512 high) noexcept
+{
+    return _mm512_packs_epi32 (_mm512_cvttps_epi32 (low), _mm512_cvttps_epi32 (high));
+}
+
+/** The per-pixel values of sixteen pixels spread over a float group: pixel p in the
+    first quarter's four lanes, p + 4, p + 8 and p + 12 in the next ones. */
+PAINT_BLEND_TARGET_512 inline __m512 forGroup (__m512 perPixel, int p) noexcept
+{
+    return _mm512_permutexvar_ps (_mm512_setr_epi32 (p, p, p, p, p + 4, p + 4, p + 4, p + 4, p + 8, p + 8, p + 8, p + 8,
+                                                     p + 12, p + 12, p + 12, p + 12),
+                                  perPixel);
+}
+
+template <typename FactorOf, typename Step>
+PAINT_BLEND_TARGET_512 inline int forSixteenPixels (Byte* d, const Byte* s, int count, FactorOf factorOf, Step step) noexcept
+{
+    const auto zero = _mm512_setzero_si512();
+    const auto alphaMask = _mm512_set1_epi32 (0xff);
+    const auto sixteen = [&] (Byte* dSixteen, const Byte* sSixteen) PAINT_BLEND_TARGET_512
+    {
+        const auto sv = _mm512_loadu_si512 (sSixteen);
+        const auto alpha = _mm512_and_si512 (sv, alphaMask);
+        const __mmask16 untouched = _mm512_cmpeq_epi32_mask (alpha, zero);
+        if (untouched == 0xffff)
+            return;
+        const auto dv = _mm512_loadu_si512 (dSixteen);
+        const auto factors = factorOf (_mm512_cvtepi32_ps (alpha));
+        const auto low = step (_mm512_unpacklo_epi8 (dv, zero), _mm512_unpacklo_epi8 (sv, zero), factors, 0);
+        const auto high = step (_mm512_unpackhi_epi8 (dv, zero), _mm512_unpackhi_epi8 (sv, zero), factors, 2);
+        _mm512_storeu_si512 (dSixteen, _mm512_mask_blend_epi32 (untouched, _mm512_packus_epi16 (low, high), dv));
+    };
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+        sixteen (d + 4 * i, s + 4 * i);
+    if (i < count)
+    {
+        // The last few pixels through a copy padded with stroke alpha 0, which the step leaves alone.
+        alignas (64) Byte dTail[64] = {}, sTail[64] = {};
+        const auto bytes = (size_t) (4 * (count - i));
+        std::memcpy (dTail, d + 4 * i, bytes);
+        std::memcpy (sTail, s + 4 * i, bytes);
+        sixteen (dTail, sTail);
+        std::memcpy (d + 4 * i, dTail, bytes);
+        i = count;
+    }
+    return i;
+}
+
+template <typename Step>
+PAINT_BLEND_TARGET_512 inline __m512i byFloatGroups (__m512i dWords, __m512i litWords, __m512i sWords, __m512 factors, int first,
+                                                     Step step) noexcept
+{
+    const auto group = [&] (bool high) PAINT_BLEND_TARGET_512
+    {
+        return step (floatsOfWords (dWords, high), floatsOfWords (litWords, high), floatsOfWords (sWords, high),
+                     forGroup (factors, first + (high ? 1 : 0)));
+    };
+    return wordsOfFloats (group (false), group (true));
+}
+
+struct AlphaTimesOpacity
+{
+    __m512 o;
+    PAINT_BLEND_TARGET_512 __m512 operator() (__m512 alpha) const noexcept
+    {
+        return _mm512_div_ps (_mm512_mul_ps (alpha, o), _mm512_set1_ps (255.0f));
+    }
+};
+} // namespace wide
+
+PAINT_BLEND_TARGET_512 int tintRowAvx512 (Byte* d, const Byte* s, int count, float opacity) noexcept
+{
+    return wide::forSixteenPixels (d, s, count, wide::AlphaTimesOpacity { _mm512_set1_ps (opacity) },
+                             [&] (__m512i dw, __m512i sw, __m512 k, int first) PAINT_BLEND_TARGET_512
+    {
+        return wide::byFloatGroups (dw, wide::softLightWords (dw, sw), sw, k, first, [&] (__m512 df, __m512 lit, __m512, __m512 kg) PAINT_BLEND_TARGET_512
+        {
+            return wide::mixFloats (df, lit, wide::mixWeights (kg));
+        });
+    });
+}
+
+PAINT_BLEND_TARGET_512 int multiplyRowAvx512 (Byte* d, const Byte* s, int count, float opacity) noexcept
+{
+    const auto quarter = wide::mixWeights (_mm512_set1_ps (0.25f));
+    return wide::forSixteenPixels (d, s, count, wide::AlphaTimesOpacity { _mm512_set1_ps (opacity) },
+                             [&] (__m512i dw, __m512i sw, __m512 k, int first) PAINT_BLEND_TARGET_512
+    {
+        return wide::byFloatGroups (dw, wide::softLightWords (dw, sw), sw, k, first, [&] (__m512 df, __m512 lit, __m512 sf, __m512 kg) PAINT_BLEND_TARGET_512
+        {
+            const auto w = wide::mixWeights (kg);
+            const auto w1 = wide::mixFloats (df, lit, w);
+            const auto w1i = _mm512_cvttps_epi32 (w1);
+            const auto product = wide::divide255Dwords (_mm512_mullo_epi32 (w1i, _mm512_cvttps_epi32 (sf)));
+            const auto w2 = _mm512_cvtepi32_ps (_mm512_mask_blend_epi32 (wide::alphaDwords, product, w1i));
+            return wide::mixFloats (df, wide::mixFloats (w1, w2, quarter), w);
+        });
+    });
+}
+
+PAINT_BLEND_TARGET_512 int toneRowAvx512 (Byte* d, const Byte* s, int count, float opacity) noexcept
+{
+    const auto quarter = wide::mixWeights (_mm512_set1_ps (0.25f));
+    const auto layer = wide::mixWeights (_mm512_set1_ps (opacity));
+    return wide::forSixteenPixels (d, s, count, wide::AlphaTimesOpacity { _mm512_set1_ps (1.0f) },
+                             [&] (__m512i dw, __m512i sw, __m512 k, int first) PAINT_BLEND_TARGET_512
+    {
+        const auto w1Words = wide::byFloatGroups (dw, wide::softLightWords (dw, sw), sw, k, first, [&] (__m512 df, __m512 lit, __m512, __m512 kg) PAINT_BLEND_TARGET_512
+        {
+            return wide::mixFloats (df, lit, wide::mixWeights (kg));
+        });
+        return wide::byFloatGroups (dw, wide::softLightWords (w1Words, sw), sw, k, first, [&] (__m512 df, __m512 lit, __m512, __m512 kg) PAINT_BLEND_TARGET_512
+        {
+            const auto w2 = wide::mixFloats (df, lit, wide::mixWeights (kg));
+            return wide::mixFloats (df, wide::mixFloats (w2, df, quarter), layer);
+        });
+    });
+}
+#pragma GCC diagnostic pop
 #endif
 
 /** Applies kernel (d, s) to every pixel of the box whose stroke alpha is not 0;
@@ -280,11 +533,28 @@ void forEachStrokePixel (SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
 }
 
 #if ! PAINT_BLEND_AVX2
-constexpr FastRow tintRowAvx2 = nullptr, toneRowAvx2 = nullptr, multiplyRowAvx2 = nullptr;
+constexpr FastRow tintRowAvx2 = nullptr, toneRowAvx2 = nullptr, multiplyRowAvx2 = nullptr, colorRowAvx2 = nullptr;
+constexpr FastRow tintRowAvx512 = nullptr, toneRowAvx512 = nullptr, multiplyRowAvx512 = nullptr;
 #endif
 
-/** The eight-pixel loop where the processor runs it (and the width is not held to baseline). */
-FastRow fastRow (FastRow loop) noexcept { return sxAvx2LoopsRun() ? loop : nullptr; }
+/** True where the sixteen-pixel loops may run: the processor has AVX-512 with byte and
+    word lanes, and the width is not held below it. */
+bool avx512LoopsRun() noexcept
+{
+#if PAINT_BLEND_AVX2
+    static const bool avx512 = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512bw");
+    return avx512 && sxVectorWidth() == SxVectorWidth::avx512;
+#else
+    return false;
+#endif
+}
+
+/** The widest loop the processor runs (and the width is not held below): sixteen
+    pixels, eight, or none (the kernel alone). */
+FastRow fastRow (FastRow eight, FastRow sixteen) noexcept
+{
+    return avx512LoopsRun() ? sixteen : sxAvx2LoopsRun() ? eight : nullptr;
+}
 } // namespace
 
 void blendColor (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, float opacity, const SxRectF* box) noexcept
@@ -293,10 +563,11 @@ void blendColor (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes,
     const auto* inverse = getBlendInverseTable();
     const auto* multiply = getBlendMultiplyTable();
     const float o = usableOpacity (opacity);
+    // The table look-ups bound the loop, not the width: the eight-pixel loop serves AVX-512 too.
     forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s)
     {
         paintblend::colorPixel (d, s, o, inverse, multiply);
-    });
+    }, fastRow (colorRowAvx2, colorRowAvx2), o);
 }
 
 void blendTint (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, float opacity, const SxRectF* box) noexcept
@@ -304,7 +575,7 @@ void blendTint (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, 
     const float o = usableOpacity (opacity);
     const paintblend::SoftLightLookup sl;
     forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s) { paintblend::tintPixel (d, s, o, sl); },
-                        fastRow (tintRowAvx2), o);
+                        fastRow (tintRowAvx2, tintRowAvx512), o);
 }
 
 void blendTone (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, float opacity, const SxRectF* box) noexcept
@@ -312,7 +583,7 @@ void blendTone (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, 
     const float o = usableOpacity (opacity);
     const paintblend::SoftLightLookup sl;
     forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s) { paintblend::tonePixel (d, s, o, sl); },
-                        fastRow (toneRowAvx2), o);
+                        fastRow (toneRowAvx2, toneRowAvx512), o);
 }
 
 void blendMultiply (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, float opacity, const SxRectF* box) noexcept
@@ -320,7 +591,7 @@ void blendMultiply (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strok
     const float o = usableOpacity (opacity);
     const paintblend::SoftLightLookup sl;
     forEachStrokePixel (destination, strokes, box, [=] (Byte* d, const Byte* s) { paintblend::multiplyPixel (d, s, o, sl); },
-                        fastRow (multiplyRowAvx2), o);
+                        fastRow (multiplyRowAvx2, multiplyRowAvx512), o);
 }
 
 void blendStrokes (SxImageRgbaBytes& destination, const SxImageRgbaBytes& strokes, int mode, float opacity,

@@ -23,7 +23,7 @@ public:
 
     virtual void updateControls() {}
 
-    /** A widget of the layer's panel changed; dispatch on its name. The layer ignores the result. */
+    /** A widget of the layer's panel changed; tell which one it is. The layer ignores the result. */
     virtual bool controlChanged (juce::Component* control) = 0;
 
     /** Makes the add-on's canvas tools (called by its own createControls). */

@@ -7,6 +7,7 @@
 #include "layers/stack/AddonCallback.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
+#include "layers/stack/LayerSettingKey.h"
 #include "layers/stack/LayerShell.h"
 #include "layers/tools/LayerWidgets.h"
 
@@ -19,6 +20,14 @@ namespace
 {
 constexpr int tabPageWidth = 256;
 constexpr int tabPageHeight = 1000;
+
+/** The keys every layer writes after its add-ons' (in this order), and reads back
+    as stored: a missing opacity is 1 and a missing visibility shows the layer. */
+constexpr LayerSettingKey<Layer> layerOwnKeys[] = {
+    textSetting ("layerName", &Layer::name),
+    numberSetting ("layerOpacity", &Layer::opacity, StoredValueRule::asStored, 0.0f, 1.0f, 1.0f),
+    flagSetting ("visible", &Layer::visible, true),
+};
 } // namespace
 
 juce::String stripClassPrefix (const juce::String& typeName)
@@ -334,9 +343,7 @@ void Layer::saveToPropertySet (SxPropertySet& set, const LayerSaveOptions* optio
     for (auto* addon : addons)
         addon->saveToPropertySet (set, options);
 
-    setStringProperty (set, "layerName", name);
-    setFloatProperty (set, "layerOpacity", opacity);
-    setBoolProperty (set, "visible", visible);
+    saveSettings (layerOwnKeys, *this, set);
 }
 
 void Layer::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions* options)
@@ -346,9 +353,7 @@ void Layer::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions* opt
     for (auto* addon : addons)
         addon->loadFromPropertySet (set, options);
 
-    name = set.getValue ("layerName", {});
-    opacity = (float) set.getDoubleValue ("layerOpacity", 1.0);
-    visible = set.getIntValue ("visible", 1) != 0;
+    loadSettings (layerOwnKeys, *this, set);
     setNeedsRender (true);
 }
 

@@ -157,47 +157,47 @@ constexpr juce::uint32 rgb (juce::uint32 hex) noexcept
 /** Makes the monochrome effect at index current, with its shared settings. */
 MonochromeEffect& monochrome (CorvellaBaseEffect& base, int index, float contrast, float softness, Tone tone)
 {
-    base.currentEffectIndex = index;
+    base.settings.currentEffectIndex = index;
     auto& effect = dynamic_cast<MonochromeEffect&> (base.getEffect (index));
-    effect.contrast = contrast;
-    effect.softness = softness;
-    effect.toneColour = tone.colour;
-    effect.toneStrength = tone.strength;
+    effect.settings.contrast = contrast;
+    effect.settings.softness = softness;
+    effect.settings.toneColour = tone.colour;
+    effect.settings.toneStrength = tone.strength;
     return effect;
 }
 
 void blackAndWhite (CorvellaBaseEffect& base, float red, float green, float blue, float contrast, float softness, Tone tone = { rgb (0xFFFFFF), 0.0f })
 {
     auto& effect = monochrome (base, 0, contrast, softness, tone);
-    effect.redWeight = red;
-    effect.greenWeight = green;
-    effect.blueWeight = blue;
+    effect.settings.redWeight = red;
+    effect.settings.greenWeight = green;
+    effect.settings.blueWeight = blue;
 }
 
 void luminescent (CorvellaBaseEffect& base, float saturation, float contrast, float softness, Tone tone)
 {
-    monochrome (base, 1, contrast, softness, tone).saturationStrength = saturation;
+    monochrome (base, 1, contrast, softness, tone).settings.saturationStrength = saturation;
 }
 
 void vintage (CorvellaBaseEffect& base, float strength, float fadeOut, float outline, float imageFade, int mergeStyle,
               std::optional<Tone> age = std::nullopt)
 {
-    base.currentEffectIndex = 2;
+    base.settings.currentEffectIndex = 2;
     auto& effect = dynamic_cast<Vintage&> (base.getEffect (2));
     if (age)
-        effect.ageColour = age->colour;
-    effect.strength = strength;
-    effect.fadeOut = fadeOut;
-    effect.outlineStrength = outline;
-    effect.imageFade = imageFade;
-    effect.mergeStyle = mergeStyle;
+        effect.settings.ageColour = age->colour;
+    effect.settings.strength = strength;
+    effect.settings.fadeOut = fadeOut;
+    effect.settings.outlineStrength = outline;
+    effect.settings.imageFade = imageFade;
+    effect.settings.mergeStyle = mergeStyle;
 }
 
 void overlays (CorvellaBaseEffect& base, float grain, float texture, float paper)
 {
-    base.grainStrength = grain;
-    base.textureStrength = texture;
-    base.paperStrength = paper;
+    base.settings.grainStrength = grain;
+    base.settings.textureStrength = texture;
+    base.settings.paperStrength = paper;
 }
 
 /** An auto-paint layer over the whole picture: blend 0 Color, 1 Tint, 2 Tone. */
@@ -205,10 +205,10 @@ void autoPaint (Stack& stack, int blend, float saturation, float softness, float
 {
     auto& layer = stack.add<CorvellaAutoLayer>();
     layer.getBrushAddon().maskMode = true;   // colour everywhere the brush has not erased
-    layer.brushStyle = blend;
-    layer.saturation = saturation;
-    layer.softness = softness;
-    layer.hueShift = hueShift;
+    layer.settings.brushStyle = blend;
+    layer.settings.saturation = saturation;
+    layer.settings.softness = softness;
+    layer.settings.hueShift = hueShift;
 }
 
 struct Look

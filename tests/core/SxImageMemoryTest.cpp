@@ -83,6 +83,20 @@ TEST (SxImageMemory, OnlyABlockOfTheSameSizeIsReused)
     EXPECT_EQ (reuses(), before + 1); // the only kept block went to the alpha image
 }
 
+TEST (SxImageMemory, OnlyFreshLargeBlocksCountAsFreshBytes)
+{
+    const sximage::PixelBlockReuse reuse;
+    auto before = sximage::getFreshLargeBlockBytes();
+    {
+        SxImageRgbaBytes first (side, side);
+    }
+    EXPECT_EQ (sximage::getFreshLargeBlockBytes(), before + (juce::int64) side * side * 4);
+    before = sximage::getFreshLargeBlockBytes();
+    SxImageRgbaBytes reused (side, side);
+    SxImageRgbaBytes small (64, 64);
+    EXPECT_EQ (sximage::getFreshLargeBlockBytes(), before);
+}
+
 TEST (SxImageMemory, NothingIsKeptWithoutAScopeOrAfterTheLastOneEnds)
 {
     {

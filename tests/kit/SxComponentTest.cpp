@@ -71,7 +71,7 @@ TEST (SxComponent, AnEmptyNameIsAllowedAndUpdateReportsNothing)
     SxComponent c;
     EXPECT_TRUE (c.getName().isEmpty());
     c.update();
-    EXPECT_TRUE (shell.controlChanges.isEmpty());
+    EXPECT_TRUE (shell.overlayCalls.empty());
 }
 
 TEST (SxComponent, ALookAndFeelMemberIsReleasedFromChildrenBeforeItDies)

@@ -130,9 +130,9 @@ inline StackLayers buildStack (LayerManager& manager, RenderingShell& shell, con
 
     auto* autoPaint = layers.autoPaint = new CorvellaAutoLayer();
     autoPaint->layerCallback = &shell;
-    autoPaint->softness = 0.25f;
-    autoPaint->saturation = 0.3f;
-    autoPaint->hueShift = 0.1f;
+    autoPaint->settings.softness = 0.25f;
+    autoPaint->settings.saturation = 0.3f;
+    autoPaint->settings.hueShift = 0.1f;
     for (const auto& stroke : wanderingStrokes (setup.autoCount, setup.autoPoints, width, height, setup.autoDiameter, setup.autoSeed))
     {
         SxStroke s (SxPointList (stroke.mLine), stroke.strokeStyle, 1.0f);
@@ -147,7 +147,7 @@ inline StackLayers buildStack (LayerManager& manager, RenderingShell& shell, con
     {
         auto* layer = style == (int) PaintBlendMode::tint ? new CorvellaColorizeLayer() : new CorvellaPaintLayer();
         layer->layerCallback = &shell;
-        layer->brushStyle = style;
+        layer->settings.brushStyle = style;
         layer->getAddon()->strokes = wanderingStrokes (setup.paintCount, setup.paintPoints, width, height, setup.paintDiameter, seed++);
         if (style == (int) PaintBlendMode::tint)
             for (auto& stroke : layer->getAddon()->strokes)

@@ -91,6 +91,31 @@ TEST (Layer, SettingsRoundTripThroughTheLayerKeys)
     EXPECT_FALSE (copy.isVisible());
 }
 
+TEST (Layer, MissingLayerKeysShowTheLayerUnnamedAtFullOpacityAndStoredOnesAreKeptAsTheyAre)
+{
+    auto layer = makePaint();
+    layer.name = "Faces";
+    layer.opacity = 0.25f;
+    layer.visible = false;
+    SxPropertySet empty;
+    layer.loadFromPropertySet (empty, nullptr);
+    EXPECT_EQ (layer.name, "");
+    EXPECT_FLOAT_EQ (layer.opacity, 1.0f);
+    EXPECT_TRUE (layer.visible);
+
+    SxPropertySet outside;
+    outside.setValue ("layerOpacity", "3.5");
+    outside.setValue ("visible", "7");
+    layer.loadFromPropertySet (outside, nullptr);
+    EXPECT_FLOAT_EQ (layer.opacity, 3.5f) << "a layer type that needs it keeps its opacity in range itself";
+    EXPECT_TRUE (layer.visible);
+
+    SxPropertySet written;
+    layer.saveToPropertySet (written, nullptr);
+    EXPECT_TRUE (written.getAllProperties().getAllKeys().joinIntoString (",").startsWith ("layerName,layerOpacity,visible"))
+        << "the layer's own keys, before the stand-in's";
+}
+
 TEST (Layer, AddOnsSaveAndLoadFirstInRegistrationOrder)
 {
     juce::StringArray log;

@@ -55,11 +55,11 @@ std::vector<juce::uint64> renderSession (int cpus)
     const auto renderWhole = [&] { hashes.push_back (hashOf (*manager.render (nullptr, false, false))); };
     renderWhole();
 
-    autoPaint->saturation = 0.6f;
+    autoPaint->settings.saturation = 0.6f;
     manager.invalidateFrom (autoPaint, false);
     renderWhole();
 
-    effect->grainStrength = 0.3f;
+    effect->settings.grainStrength = 0.3f;
     effect->renderAndRequest (nullptr);
     renderWhole();
 

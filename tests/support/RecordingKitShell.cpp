@@ -72,11 +72,6 @@ void RecordingKitShell::hideOverlay (juce::Component* overlay)
     alertSoundEnabled = juce::Component::getCurrentlyModalComponent() == nullptr;
 }
 
-void RecordingKitShell::controlChanged (juce::Component* control)
-{
-    controlChanges.add (control != nullptr ? control->getName() : juce::String());
-}
-
 void RecordingKitShell::showOnDesktop()
 {
     if (window == nullptr)

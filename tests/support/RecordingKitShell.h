@@ -17,8 +17,7 @@ namespace testsupport
     Call showOnDesktop() for tests that need a real window (mouse events, modal
     loops, call-outs); until then getMainWindow() is the main component itself.
 */
-class RecordingKitShell final : public KitShell,
-                                private SxControlChangedCallback
+class RecordingKitShell final : public KitShell
 {
 public:
     RecordingKitShell();
@@ -29,17 +28,10 @@ public:
     void showOverlay (juce::Component* overlay, bool alertSwitch) override;
     void hideOverlay (juce::Component* overlay) override;
     bool isAlertSoundEnabled() const override { return alertSoundEnabled; }
-    SxControlChangedCallback& getMainControlCallback() override { return *this; }
     bool isQuitRequested() const override { return quitRequested; }
     juce::Component* getEffectControlComponent() override { return &effectControlComponent; }
-    juce::Component* getPresetControlComponent() override { return &presetControlComponent; }
     juce::Component* getDocumentView() override { return &documentView; }
     void focusDocumentView() override { ++documentFocusRequests; }
-    void showTooltipWindow() override { tooltipCalls.add ("show"); }
-    void hideTooltipWindow() override { tooltipCalls.add ("hide"); }
-    void rebuildDefaultPresets() override { ++presetRebuilds; }
-    bool getUseImageLocation() const override { return useImageLocation; }
-    void setUseImageLocation (bool useIt) override { useImageLocation = useIt; }
     SettingsStore& getUserSettings() override { return *settings; }
     float getDocumentZoom() const override { return documentZoom; }
 
@@ -49,12 +41,8 @@ public:
     struct OverlayCall { juce::String what; juce::Component::SafePointer<juce::Component> overlay; bool alertSwitch; };
 
     std::vector<OverlayCall> overlayCalls;     // "show" and "hide" in order
-    juce::StringArray controlChanges;          // names of the controls reported to the main component
-    juce::StringArray tooltipCalls;            // "show" and "hide" in order
     int documentFocusRequests = 0;
-    int presetRebuilds = 0;
     bool quitRequested = false;
-    bool useImageLocation = true;
     bool alertSoundEnabled = true;
     float documentZoom = 1.0f;
 
@@ -63,7 +51,6 @@ public:
     std::unique_ptr<SettingsStore> settings;
 
 private:
-    void controlChanged (juce::Component* control) override;
     std::unique_ptr<juce::DocumentWindow> window;
 };
 } // namespace testsupport

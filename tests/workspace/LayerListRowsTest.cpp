@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 #include "LayerListTestSupport.h"
+#include "RecordingKitShell.h"
+#include "SyntheticMouse.h"
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/looks/KitImages.h"
 #include "kit/looks/SxLabel.h"
@@ -331,17 +333,37 @@ TEST_F (ListFixture, ResetLayersAsksAndCancelChangesNothing)
 {
     AnsweringMessageBox box;
     ResettingShell resetting { stack.manager };
-    addRow ("CorvellaPaintLayer");
-    SxPopoverComboBox menu ("duplicateLayerPopoverBox", 150, 150, false);
+    testsupport::RecordingKitShell kitShell;
+    list.setSelection (addRow ("CorvellaPaintLayer"), false, false);
 
-    list.popoverItemChosen (&menu, 1);
+    // The duplicate button's menu, its "Reset Layers" item clicked.
+    const auto chooseReset = [this]
+    {
+        click (list.duplicateLayerButton);
+        auto* menu = list.getOpenMenu();
+        ASSERT_NE (menu, nullptr);
+        ASSERT_EQ (menu->getName(), "duplicateLayerPopoverBox");
+        menu->getItemButton (1)->triggerClick();
+        testsupport::pumpMessages();
+    };
+
+    chooseReset();
     EXPECT_EQ (box.titles, juce::StringArray { "Reset Layers?" });
     EXPECT_EQ (resetting.resets, 0);
     EXPECT_EQ (list.items.size(), 1);
 
     box.answer = true;
-    list.popoverItemChosen (&menu, 1);
+    chooseReset();
+    EXPECT_EQ (box.titles.size(), 2) << "asked once per click";
     EXPECT_EQ (resetting.resets, 1);
+
+    // The add button's menu offers layer types; the reset is not among them.
+    click (list.addLayerButton);
+    ASSERT_NE (list.getOpenMenu(), nullptr);
+    list.popoverItemChosen (list.getOpenMenu(), 1);
+    EXPECT_EQ (box.titles.size(), 2);
+    EXPECT_EQ (resetting.resets, 1);
+    list.getOpenMenu()->controlChanged (list.getOpenMenu()->getCallOut());
 }
 
 TEST_F (ListFixture, TheDropIndexIsTheSlotWhoseCentreLiesNearestTheRowsCentre)

@@ -124,7 +124,7 @@ bool BrushAddon::controlChanged (juce::Component* control)
 {
     // Either tool's size slider sets the size; the other one follows.
     if (auto* slider = dynamic_cast<juce::Slider*> (control);
-        slider != nullptr && slider->getName() == "manualBrushSizeSlider")
+        slider != nullptr && (slider == sizeSlider1.getComponent() || slider == sizeSlider2.getComponent()))
     {
         directBrush().size = (float) slider->getValue();
         applySize();

@@ -23,10 +23,11 @@ public:
     void messageCallback() override
     {
         auto* panel = controller.getComponent();
-        if (panel == nullptr || panel->owner == nullptr || panel->getApplyButton() == nullptr)
+        if (panel == nullptr || panel->onCancel == nullptr)
             return;
-        panel->getApplyButton()->setName ("cropCancel");
-        panel->owner->controlChanged (panel->getApplyButton());
+        // A copy runs: the owner may clear onCancel or delete the panel inside it.
+        const auto cancel = panel->onCancel;
+        cancel();
     }
 
 private:

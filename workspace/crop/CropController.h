@@ -4,6 +4,8 @@
 #include "kit/SxCallbacks.h"
 #include "kit/SxComponent.h"
 
+#include <functional>
+
 class CropInsideComponent;
 class SxImageButton;
 class SxImageRgbaBytes;
@@ -13,8 +15,8 @@ class StyleBrowserServices;
 /** The crop panel: a preview of the unedited photograph with a movable crop
     rectangle, a choice between a free and a square rectangle, and an Apply
     button. Apply (after the user agreed that the layers go back to their
-    defaults) is reported to owner as "applyButton"; Escape takes the panel out
-    of its parent and reports "cropCancel" once messages run. The main
+    defaults) is reported to owner as the Apply button; Escape takes the panel
+    out of its parent and calls onCancel once messages run. The main
     component owns the panel and crops the photograph itself.
 */
 class CropController : public SxComponent,
@@ -28,6 +30,8 @@ public:
     ~CropController() override;
 
     SxControlChangedCallback* owner = nullptr;
+    /** Escape's cancel, called once the key event is over (not if the panel went meanwhile). */
+    std::function<void()> onCancel;
     /** The full-size unedited photograph; not owned, set before buildPanel. */
     SxImageRgbaBytes* uneditedImage = nullptr;
 

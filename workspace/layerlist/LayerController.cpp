@@ -959,6 +959,7 @@ void LayerController::controlChanged (juce::Component* control)
         menu = std::make_unique<SxPopoverComboBox> (adding ? "addLayerButtonComboBox" : "duplicateLayerPopoverBox",
                                                     adding ? 125 : 150, adding ? 500 : 150, adding);
         menu->callback = this;
+        menuAddsLayers = adding;
 
         if (adding)
         {
@@ -1041,18 +1042,15 @@ void LayerController::removeSelectedLayers()
 
 void LayerController::popoverItemChosen (SxPopoverComboBox* box, int index)
 {
-    if (box == nullptr)
+    if (box == nullptr || box != menu.get())
         return;
 
-    if (box->getName() == "addLayerButtonComboBox")
+    if (menuAddsLayers)
     {
         if (delegate != nullptr)
             delegate->addLayerOfType (box, index);
         return;
     }
-
-    if (box->getName() != "duplicateLayerPopoverBox")
-        return;
 
     if (index == 0)
         duplicateSelectedLayers();

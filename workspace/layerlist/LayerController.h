@@ -110,6 +110,8 @@ public:
 
     void popoverItemChosen (SxPopoverComboBox* box, int index) override;
     void timerCallback (int timerId) override;
+    /** The add or duplicate button's menu while it is open (or until the next one opens). */
+    SxPopoverComboBox* getOpenMenu() const noexcept { return menu.get(); }
 
     /** Moves one row to index in the list and its layer to the matching stack position. */
     void moveItems (int index, LayerItem* dragged);
@@ -163,6 +165,8 @@ public:
 private:
     /** The open menu of the add or duplicate button; the box ends its call-out before it reports. */
     std::unique_ptr<SxPopoverComboBox> menu;
+    /** Whether menu is the add button's (layer types) rather than the duplicate button's. */
+    bool menuAddsLayers = false;
 
     bool belowLimit() const { return maxLayerCount < 0 || items.size() < maxLayerCount; }
     bool hasWorkingImage() const;

@@ -5,6 +5,23 @@
 
 using uitest::UiWindow;
 
+namespace
+{
+/** A click on the open panel's "Done", as the framework delivers it. */
+void clickDone (PreferencesPanel& prefs)
+{
+    ASSERT_NE (prefs.getPanel(), nullptr);
+    auto* done = dynamic_cast<juce::Button*> (prefs.getPanel()->findChildWithID ("savePreferenceDoneButton"));
+    if (done == nullptr)
+        for (auto* child : prefs.getPanel()->getChildren())
+            if (child->getName() == "savePreferenceDoneButton")
+                done = dynamic_cast<juce::Button*> (child);
+    ASSERT_NE (done, nullptr);
+    done->triggerClick();
+    testsupport::pumpMessages();
+}
+} // namespace
+
 TEST (PreferencesPanel, SlidesDownModalAndDoneTwiceClosesOnceAndTimer601DeletesIt)
 {
     UiWindow w;
@@ -23,11 +40,9 @@ TEST (PreferencesPanel, SlidesDownModalAndDoneTwiceClosesOnceAndTimer601DeletesI
     EXPECT_EQ (panel->getY(), -26) << "hangs down with its top 26 pixels out of view";
     EXPECT_EQ (panel->getX(), main.getWidth() / 2 - 225);
 
-    juce::TextButton done ("savePreferenceDoneButton");
-    done.setName ("savePreferenceDoneButton");
-    main.controlChanged (&done);
+    clickDone (*prefs);
     w.clock.advance (50);
-    main.controlChanged (&done); // while it moves: ignored
+    clickDone (*prefs); // while it moves: ignored
     w.clock.advance (200);
     ASSERT_NE (prefs->getPanel(), nullptr) << "timer 601 not yet due";
     w.clock.advance (100);
@@ -60,10 +75,8 @@ TEST (PreferencesPanel, TheTooltipSwitchActsAtOnceAndTheLocationChoiceReopensSto
     panel->controlChanged (panel->useSaveLocationBox.get());
     EXPECT_FALSE (main.getUseImageLocation());
 
-    juce::TextButton done ("savePreferenceDoneButton");
-    done.setName ("savePreferenceDoneButton");
     w.clock.advance (400);
-    main.controlChanged (&done);
+    clickDone (*prefs);
     w.clock.advance (400);
     ASSERT_EQ (prefs->getPanel(), nullptr);
     main.showPreferences();
@@ -71,6 +84,6 @@ TEST (PreferencesPanel, TheTooltipSwitchActsAtOnceAndTheLocationChoiceReopensSto
     EXPECT_EQ (prefs->getPanel()->useImageLocationBox->isChecked(),
                main.getUserSettings().getBoolValue ("useImageLocation", true));
     w.clock.advance (400);
-    main.controlChanged (&done);
+    clickDone (*prefs);
     w.clock.advance (400);
 }

@@ -59,10 +59,10 @@ TEST (CropFlow, ApplyReplacesTheOriginalAndRemembersTheRectangleWhileCancelKeeps
     const int side = (int) juce::jmin (main.getMainWindow().getWidth() / 1.5f, main.getMainWindow().getHeight() / 1.5f);
     EXPECT_EQ (flow->getPanel()->getWidth(), side);
 
-    // Escape in the panel: nothing changes but the flow ends.
-    auto* apply = flow->getPanel()->getApplyButton();
-    apply->setName ("cropCancel");
-    flow->controlChanged (apply);
+    // Escape in the panel: nothing changes but the flow ends, once the key event is over.
+    EXPECT_TRUE (flow->getPanel()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (flow->isRunning());
+    testsupport::pumpMessages();
     EXPECT_FALSE (flow->isRunning());
     EXPECT_EQ (main.getOriginalImage()->width, 400);
     EXPECT_TRUE (main.areControlsEnabled());
@@ -71,8 +71,8 @@ TEST (CropFlow, ApplyReplacesTheOriginalAndRemembersTheRectangleWhileCancelKeeps
     apptest::click (w.widget ("cropButton"));
     ASSERT_TRUE (flow->isRunning());
     flow->getPanel()->setCropRect ({ 0.25f, 0.25f, 0.75f, 0.75f }, 0);
-    apply = flow->getPanel()->getApplyButton();
-    apply->setName ("applyButton");
+    auto* apply = flow->getPanel()->getApplyButton();
+    EXPECT_EQ (apply->getName(), "applyButton");
     flow->controlChanged (apply);
     EXPECT_FALSE (flow->isRunning());
     ASSERT_NE (main.getOriginalImage(), nullptr);

@@ -25,6 +25,12 @@ TEST (TopBar, TheFileButtonsOfferImagesAndProjectsAndSavingStartsAHundredMillise
     EXPECT_EQ (bar->getOpenMenu()->getNumItems(), 2);
     choose (bar->getOpenMenu(), 1);
     EXPECT_EQ (main.projectDialogs, 1) << "at once";
+    EXPECT_EQ (main.photoRequests, 0);
+
+    apptest::click (w.widget ("getPhotoButton"));
+    choose (bar->getOpenMenu(), 0);
+    EXPECT_EQ (main.photoRequests, 1);
+    EXPECT_EQ (main.projectDialogs, 1);
 
     apptest::click (w.widget ("savePhotoButton"));
     ASSERT_NE (bar->getOpenMenu(), nullptr);

@@ -14,38 +14,37 @@ TEST (SxOriginalButton, PressLeaveAndReleaseAreEachReportedWithThePressedFlag)
     SxOriginalButton button ("originalButton");
     button.setSize (40, 30);
     juce::Array<bool> pressedAtReport;
+    button.onPressChanged = [&] { pressedAtReport.add (button.pressed); };
 
     button.mouseDown (kittest::mouseEventOn (button));
-    pressedAtReport.add (button.pressed);
     button.mouseExit (kittest::mouseEventOn (button));
-    pressedAtReport.add (button.pressed);
     button.mouseExit (kittest::mouseEventOn (button)); // no longer held: nothing to report
     button.mouseUp (kittest::mouseEventOn (button));
-    pressedAtReport.add (button.pressed);
 
-    EXPECT_EQ (shell.controlChanges, juce::StringArray ({ "originalButton", "originalButton", "originalButton" }));
     EXPECT_EQ (pressedAtReport, juce::Array<bool> ({ true, false, false }));
 
     // A plain press and release: two reports, the flag set in between.
-    shell.controlChanges.clear();
+    pressedAtReport.clear();
     button.mouseDown (kittest::mouseEventOn (button));
     EXPECT_TRUE (button.pressed);
     button.mouseUp (kittest::mouseEventOn (button));
     EXPECT_FALSE (button.pressed);
-    EXPECT_EQ (shell.controlChanges.size(), 2);
+    EXPECT_EQ (pressedAtReport, juce::Array<bool> ({ true, false }));
 }
 
 TEST (SxOriginalButton, ADisabledButtonReportsNothing)
 {
     testsupport::RecordingKitShell shell;
     SxOriginalButton button ("originalButton");
+    int reports = 0;
+    button.onPressChanged = [&reports] { ++reports; };
     button.setEnabled (false);
 
     button.mouseDown (kittest::mouseEventOn (button));
     button.mouseExit (kittest::mouseEventOn (button));
     button.mouseUp (kittest::mouseEventOn (button));
     EXPECT_FALSE (button.pressed);
-    EXPECT_TRUE (shell.controlChanges.isEmpty());
+    EXPECT_EQ (reports, 0);
 }
 
 namespace

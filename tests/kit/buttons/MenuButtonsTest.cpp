@@ -19,7 +19,8 @@ TEST (SxMainMenuButton, WithPressReportingPressReleaseAndLeavingAreReportedOnceE
 {
     testsupport::RecordingKitShell shell;
     SxMainMenuButton button ("originalButton", kittest::solidImage (40, 40, juce::Colours::white), "Original");
-    button.reportsPress = true;
+    juce::StringArray reports;
+    button.onPressChanged = [&] { reports.add (button.pressed ? "held" : "let go"); };
 
     button.mouseDown (kittest::mouseEventOn (button));
     EXPECT_TRUE (button.pressed);
@@ -28,14 +29,15 @@ TEST (SxMainMenuButton, WithPressReportingPressReleaseAndLeavingAreReportedOnceE
     button.mouseExit (kittest::mouseEventOn (button)); // a second leave reports nothing
     button.mouseUp (kittest::mouseEventOn (button));
 
-    EXPECT_EQ (shell.controlChanges, juce::StringArray ({ "originalButton", "originalButton", "originalButton" }));
+    EXPECT_EQ (reports, juce::StringArray ({ "held", "let go", "let go" }));
 }
 
 TEST (SxMainMenuButton, ADisabledButtonReportsNothingAndNoReportingWithoutTheFlag)
 {
     testsupport::RecordingKitShell shell;
+    int reports = 0;
     SxMainMenuButton disabled ("a", {}, {});
-    disabled.reportsPress = true;
+    disabled.onPressChanged = [&reports] { ++reports; };
     disabled.setEnabled (false);
     SxMainMenuButton quiet ("b", {}, {});
 
@@ -46,7 +48,8 @@ TEST (SxMainMenuButton, ADisabledButtonReportsNothingAndNoReportingWithoutTheFla
         b->mouseUp (kittest::mouseEventOn (*b));
     }
 
-    EXPECT_TRUE (shell.controlChanges.isEmpty());
+    EXPECT_EQ (reports, 0);
+    EXPECT_FALSE (quiet.pressed) << "without a callback the press is not tracked";
 }
 
 TEST (SxMainMenuButton, TheToolTileShowsOnlyUnderTheMouseAndTheIconIsCentred)

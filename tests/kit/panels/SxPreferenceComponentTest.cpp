@@ -12,10 +12,26 @@ namespace
 {
 struct PreferencesFixture
 {
-    PreferencesFixture()
+    PreferencesFixture() { setUp(); }
+
+    /** Places the panel and records what it asks of the application. */
+    void setUp()
     {
         shell.mainComponent.addAndMakeVisible (*panel);
         panel->setBounds (287, 0, 450, 235);
+        panel->actions.close = [this] { asked.add ("close"); };
+        panel->actions.rebuildDefaultPresets = [this] { asked.add ("rebuild"); };
+        panel->actions.setUseImageLocation = [this] (bool useIt) { useImageLocation = useIt; };
+        panel->actions.showTooltips = [this] (bool shown) { asked.add (shown ? "show" : "hide"); };
+    }
+
+    /** A click on one of the panel's buttons, as the framework delivers it. */
+    void clickButton (const juce::String& name)
+    {
+        auto* button = dynamic_cast<juce::Button*> (kittest::findNamed (*panel, name));
+        ASSERT_NE (button, nullptr) << name;
+        button->triggerClick();
+        testsupport::pumpMessages();
     }
 
     ~PreferencesFixture() { panel.reset(); }
@@ -32,6 +48,8 @@ struct PreferencesFixture
 
     testsupport::RecordingKitShell shell;
     std::unique_ptr<SxPreferenceComponent> panel = std::make_unique<SxPreferenceComponent>();
+    juce::StringArray asked;      // the actions called, in order
+    bool useImageLocation = true; // as the application keeps it for this run
 };
 } // namespace
 
@@ -73,7 +91,7 @@ TEST (SxPreferenceComponent, LastSavedLocationIsStoredAndSurvivesAReload)
     f.click (f.panel->useSaveLocationBox.get());
     EXPECT_FALSE (f.panel->useImageLocationBox->isChecked());
     EXPECT_TRUE (f.panel->useSaveLocationBox->isChecked());
-    EXPECT_FALSE (f.shell.useImageLocation);
+    EXPECT_FALSE (f.useImageLocation);
 
     auto reloaded = f.reloadSettings();
     EXPECT_TRUE (reloaded->containsKey ("useImageLocation")); // stored, not removed
@@ -98,7 +116,7 @@ TEST (SxPreferenceComponent, TheLocationBoxesAlwaysShowExactlyOneChoice)
         EXPECT_EQ (f.reloadSettings()->getBoolValue ("useImageLocation", false), box == f.panel->useImageLocationBox.get());
     }
 
-    EXPECT_TRUE (f.shell.useImageLocation);
+    EXPECT_TRUE (f.useImageLocation);
 }
 
 TEST (SxPreferenceComponent, ColourPickStoresFourKeys)
@@ -119,17 +137,30 @@ TEST (SxPreferenceComponent, ColourPickStoresFourKeys)
     EXPECT_EQ (f.panel->backgroundColour, packedColour (10, 20, 30, 128));
 }
 
-TEST (SxPreferenceComponent, TooltipsAndButtonsReachTheShell)
+TEST (SxPreferenceComponent, TooltipsAndButtonsRunTheirActionsOnceEach)
 {
     PreferencesFixture f;
     f.click (f.panel->showTooltipsBox.get());
     f.click (f.panel->showTooltipsBox.get());
-    EXPECT_EQ (f.shell.tooltipCalls, juce::StringArray ({ "hide", "show" }));
+    EXPECT_EQ (f.asked, juce::StringArray ({ "hide", "show" }));
     EXPECT_TRUE (f.reloadSettings()->getBoolValue ("showToolTips", false));
 
-    f.panel->buttonClicked (dynamic_cast<juce::Button*> (kittest::findNamed (*f.panel, "rebuildButton")));
-    EXPECT_EQ (f.shell.presetRebuilds, 1);
-    EXPECT_TRUE (f.shell.controlChanges.isEmpty());
-    f.panel->buttonClicked (dynamic_cast<juce::Button*> (kittest::findNamed (*f.panel, "savePreferenceDoneButton")));
-    EXPECT_EQ (f.shell.controlChanges, juce::StringArray ({ "savePreferenceDoneButton" }));
+    f.asked.clear();
+    f.clickButton ("rebuildButton");
+    EXPECT_EQ (f.asked, juce::StringArray ({ "rebuild" }));
+    f.clickButton ("savePreferenceDoneButton");
+    EXPECT_EQ (f.asked, juce::StringArray ({ "rebuild", "close" }));
+
+    // A colour pick is stored, and asks nothing of the application.
+    f.asked.clear();
+    auto* chip = dynamic_cast<SxLabelColorPicker*> (kittest::findNamed (*f.panel, "backgroundColorChip"));
+    ASSERT_NE (chip, nullptr);
+    chip->colourChosen (chip->getPicker(), packedColour (1, 2, 3, 4));
+    EXPECT_TRUE (f.asked.isEmpty());
+
+    // Without actions the buttons do nothing.
+    f.panel->actions = {};
+    f.clickButton ("rebuildButton");
+    f.clickButton ("savePreferenceDoneButton");
+    EXPECT_TRUE (f.asked.isEmpty());
 }

@@ -124,7 +124,10 @@ TEST_F (SharePanelFixture, EscapeAndTheCloseButtonReportAClose)
     EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (panel.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     juce::TextButton close ("closeImage");
-    panel.buttonClicked (&close);
+    close.addListener (&panel);
+    close.triggerClick();
+    kittest::pumpMessages();
+    close.removeListener (&panel);
     EXPECT_EQ (owner.events, juce::StringArray ({ "closed", "closed" }));
 }
 

@@ -57,9 +57,9 @@ TEST (AutoPaintLayer, EffectIsBlendedAtThreeQuartersOfTheOpacity)
     for (const auto& c : cases)
     {
         AutoStack t;
-        t.layer->brushStyle = c.style;
+        t.layer->settings.brushStyle = c.style;
         t.layer->opacity = c.opacity;
-        t.layer->saturation = 0.4f;
+        t.layer->settings.saturation = 0.4f;
         auto result = t.renderAll();
         ASSERT_NE (result, nullptr);
         ASSERT_NE (t.layer->cacheImage, nullptr);
@@ -79,27 +79,27 @@ TEST (AutoPaintLayer, NewAndResetLayersDrawRandomSoftnessAndSaturationButNoHueSh
     for (int i = 0; i < 200; ++i)
     {
         CorvellaAutoLayer layer;
-        EXPECT_GE (layer.softness, 0.0f);
-        EXPECT_LT (layer.softness, 0.5f);
-        EXPECT_GE (layer.saturation, 0.05f);
-        EXPECT_LT (layer.saturation, 0.40f);
-        EXPECT_EQ (layer.hueShift, 0.0f);
-        EXPECT_EQ (layer.brushStyle, 1);
+        EXPECT_GE (layer.settings.softness, 0.0f);
+        EXPECT_LT (layer.settings.softness, 0.5f);
+        EXPECT_GE (layer.settings.saturation, 0.05f);
+        EXPECT_LT (layer.settings.saturation, 0.40f);
+        EXPECT_EQ (layer.settings.hueShift, 0.0f);
+        EXPECT_EQ (layer.settings.brushStyle, 1);
         EXPECT_TRUE (layer.hasOpacitySlider());
         EXPECT_FALSE (layer.dependsOnBelow);
 
-        layer.hueShift = 0.7f;
-        layer.brushStyle = 2;
+        layer.settings.hueShift = 0.7f;
+        layer.settings.brushStyle = 2;
         layer.opacity = 0.3f;
         layer.reset();
-        EXPECT_EQ (layer.hueShift, 0.0f);
-        EXPECT_EQ (layer.brushStyle, 1);
+        EXPECT_EQ (layer.settings.hueShift, 0.0f);
+        EXPECT_EQ (layer.settings.brushStyle, 1);
         EXPECT_EQ (layer.opacity, 1.0f);
         EXPECT_TRUE (layer.getEllipseAddon().getMode());
 
-        layer.hueShift = 0.5f;
+        layer.settings.hueShift = 0.5f;
         layer.randomize();
-        EXPECT_EQ (layer.hueShift, 0.5f); // randomize leaves the hue shift alone
+        EXPECT_EQ (layer.settings.hueShift, 0.5f); // randomize leaves the hue shift alone
     }
 
     // The two draws, in order: softness from the first, saturation from the second.
@@ -107,8 +107,8 @@ TEST (AutoPaintLayer, NewAndResetLayersDrawRandomSoftnessAndSaturationButNoHueSh
     const float r1 = sharedRandomFloat(), r2 = sharedRandomFloat();
     seedSharedRandom (99);
     CorvellaAutoLayer seeded;
-    EXPECT_FLOAT_EQ (seeded.softness, 0.5f * r1);
-    EXPECT_FLOAT_EQ (seeded.saturation, 0.05f + 0.35f * r2);
+    EXPECT_FLOAT_EQ (seeded.settings.softness, 0.5f * r1);
+    EXPECT_FLOAT_EQ (seeded.settings.saturation, 0.05f + 0.35f * r2);
     EXPECT_EQ (seeded.getTypeName(), "Auto Paint");
     EXPECT_EQ (seeded.getName(), "Auto Paint");
 }
@@ -116,7 +116,7 @@ TEST (AutoPaintLayer, NewAndResetLayersDrawRandomSoftnessAndSaturationButNoHueSh
 TEST (AutoPaintLayer, EffectShowsOnlyWhereBothMasksAreHigh)
 {
     AutoStack t (80, 60);
-    t.layer->saturation = 0.4f;
+    t.layer->settings.saturation = 0.4f;
     FalloffShape ellipse;
     ellipse.centre = { 20.0f, 30.0f };
     ellipse.radius = { 12.0f, 12.0f };
@@ -164,10 +164,10 @@ TEST (AutoPaintLayer, StrokesSavedAtOneSizeLoadScaledToTheWorkingImage)
     saver.callback.setSize (2000, 1000);
     saver.layer->getBrushAddon().strokes.add (makeStroke ({ { 400.0f, 300.0f }, { 1200.0f, 900.0f } }, 60.0f, 0));
     saver.layer->getBrushAddon().strokes.add (makeStroke ({ { 100.0f, 100.0f } }, 20.0f, 1));
-    saver.layer->saturation = 0.3f;
-    saver.layer->softness = 0.2f;
-    saver.layer->hueShift = -0.4f;
-    saver.layer->brushStyle = 2;
+    saver.layer->settings.saturation = 0.3f;
+    saver.layer->settings.softness = 0.2f;
+    saver.layer->settings.hueShift = -0.4f;
+    saver.layer->settings.brushStyle = 2;
     saver.layer->opacity = 0.8f;
 
     SxPropertySet set;
@@ -185,10 +185,10 @@ TEST (AutoPaintLayer, StrokesSavedAtOneSizeLoadScaledToTheWorkingImage)
     EXPECT_FLOAT_EQ (strokes.getReference (0).mDiameter, 30.0f);
     EXPECT_FLOAT_EQ (strokes.getReference (1).mDiameter, 10.0f);
     EXPECT_EQ (strokes.getReference (1).strokeStyle, 1);
-    EXPECT_FLOAT_EQ (loader.layer->saturation, 0.3f);
-    EXPECT_FLOAT_EQ (loader.layer->softness, 0.2f);
-    EXPECT_FLOAT_EQ (loader.layer->hueShift, -0.4f);
-    EXPECT_EQ (loader.layer->brushStyle, 2);
+    EXPECT_FLOAT_EQ (loader.layer->settings.saturation, 0.3f);
+    EXPECT_FLOAT_EQ (loader.layer->settings.softness, 0.2f);
+    EXPECT_FLOAT_EQ (loader.layer->settings.hueShift, -0.4f);
+    EXPECT_EQ (loader.layer->settings.brushStyle, 2);
     EXPECT_FLOAT_EQ (loader.layer->opacity, 0.8f);
 
     // The same size loads unscaled; so does a stored size of 0.
@@ -224,13 +224,13 @@ TEST (AutoPaintLayer, StoredValuesLoadKeptInRange)
     };
 
     const Case cases[] = {
-        { "saturation", "nan", [] (const CorvellaAutoLayer& l) { return l.saturation == 0.0f; } },
-        { "saturation", "1e30", [] (const CorvellaAutoLayer& l) { return l.saturation == 1.0f; } },
-        { "softness", "-7", [] (const CorvellaAutoLayer& l) { return l.softness == 0.0f; } },
-        { "softness", "1e30", [] (const CorvellaAutoLayer& l) { return l.softness == 1.0f; } },
-        { "hueShift", "-1e30", [] (const CorvellaAutoLayer& l) { return l.hueShift == -1.0f; } },
-        { "brushStyle", "99", [] (const CorvellaAutoLayer& l) { return l.brushStyle == 2; } },
-        { "brushStyle", "-4", [] (const CorvellaAutoLayer& l) { return l.brushStyle == 0; } },
+        { "saturation", "nan", [] (const CorvellaAutoLayer& l) { return l.settings.saturation == 0.0f; } },
+        { "saturation", "1e30", [] (const CorvellaAutoLayer& l) { return l.settings.saturation == 1.0f; } },
+        { "softness", "-7", [] (const CorvellaAutoLayer& l) { return l.settings.softness == 0.0f; } },
+        { "softness", "1e30", [] (const CorvellaAutoLayer& l) { return l.settings.softness == 1.0f; } },
+        { "hueShift", "-1e30", [] (const CorvellaAutoLayer& l) { return l.settings.hueShift == -1.0f; } },
+        { "brushStyle", "99", [] (const CorvellaAutoLayer& l) { return l.settings.brushStyle == 2; } },
+        { "brushStyle", "-4", [] (const CorvellaAutoLayer& l) { return l.settings.brushStyle == 0; } },
         { "layerOpacity", "nan", [] (const CorvellaAutoLayer& l) { return l.opacity == 1.0f; } },
         { "layerOpacity", "5", [] (const CorvellaAutoLayer& l) { return l.opacity == 1.0f; } },
         { "docSize.x", "nan", [] (const CorvellaAutoLayer& l) { return l.getBrushAddon().strokes.getReference (0).mDiameter == 40.0f; } },
@@ -283,7 +283,7 @@ TEST (AutoPaintLayer, ControlsOfThePanelRecordAndRender)
     {
         AutoStack t;
         t.renderAll();
-        const auto before = std::make_tuple (t.layer->saturation, t.layer->softness, t.layer->hueShift, t.layer->opacity);
+        const auto before = std::make_tuple (t.layer->settings.saturation, t.layer->settings.softness, t.layer->settings.hueShift, t.layer->opacity);
         t.stack.callback.requests.clear();
 
         juce::Component control (c.control);
@@ -292,7 +292,7 @@ TEST (AutoPaintLayer, ControlsOfThePanelRecordAndRender)
         EXPECT_EQ (t.callback.undoPoints, c.undoPoints) << c.control;
         EXPECT_EQ (t.stack.callback.requests.size(), c.renderRequests) << c.control;
         EXPECT_EQ (t.shell.regions.size(), c.regionRenders) << c.control;
-        EXPECT_EQ (std::make_tuple (t.layer->saturation, t.layer->softness, t.layer->hueShift, t.layer->opacity), before)
+        EXPECT_EQ (std::make_tuple (t.layer->settings.saturation, t.layer->settings.softness, t.layer->settings.hueShift, t.layer->opacity), before)
             << c.control;
     }
 }
@@ -326,14 +326,14 @@ TEST (AutoPaintLayer, ChoosingTheSelectedBlendItemAddsNoUndoPointAndRendersNothi
     for (int id = 1; id <= 3; ++id)
         box.addItem (juce::String (id), id);
 
-    box.setSelectedId (t.layer->brushStyle + 1, juce::dontSendNotification);
+    box.setSelectedId (t.layer->settings.brushStyle + 1, juce::dontSendNotification);
     t.layer->comboBoxChanged (&box);
     EXPECT_EQ (t.callback.undoPoints, 0);
     EXPECT_TRUE (t.shell.regions.empty());
 
     box.setSelectedId (3, juce::dontSendNotification);
     t.layer->comboBoxChanged (&box);
-    EXPECT_EQ (t.layer->brushStyle, 2);
+    EXPECT_EQ (t.layer->settings.brushStyle, 2);
     EXPECT_EQ (t.callback.undoPoints, 1);
     ASSERT_EQ (t.shell.regions.size(), 1u);
     EXPECT_EQ (*t.shell.regions[0], SxRectF (0.0f, 0.0f, 63.0f, 47.0f));
@@ -377,7 +377,7 @@ TEST (AutoPaintLayer, DocumentRoundTripRestoresTheLayerWithStrokesAndEllipses)
     AutoStack saver (64, 48);
     saver.layer->getBrushAddon().strokes.add (makeStroke ({ { 10.0f, 10.0f }, { 40.0f, 30.0f } }, 12.0f, 1));
     saver.layer->getEllipseAddon().getEllipses().push_back (EllipseAddon::makeDefaultEllipse (64, 48, true));
-    saver.layer->brushStyle = 0;
+    saver.layer->settings.brushStyle = 0;
     saver.renderAll();
     SxPropertySet set;
     ASSERT_TRUE (saver.stack.manager.saveDocument (set, nullptr));
@@ -392,7 +392,7 @@ TEST (AutoPaintLayer, DocumentRoundTripRestoresTheLayerWithStrokesAndEllipses)
     ASSERT_NE (restored, nullptr);
     EXPECT_EQ (restored->getBrushAddon().strokes.size(), 1);
     EXPECT_EQ (restored->getEllipseAddon().getNumEllipses(), 1);
-    EXPECT_EQ (restored->brushStyle, 0);
+    EXPECT_EQ (restored->settings.brushStyle, 0);
     EXPECT_NE (loader.stack.manager.render (nullptr, false, true), nullptr);
 }
 
@@ -405,9 +405,9 @@ TEST (AutoPaintLayer, WholeImageRenderGivesTheSameBytesOnAnyProcessorCount)
     {
         setCpuCountSourceForTesting ([cpus] { return cpus; });
         AutoStack t (700, 500);
-        t.layer->saturation = 0.3f;
-        t.layer->softness = 0.1f;
-        t.layer->hueShift = 0.2f;
+        t.layer->settings.saturation = 0.3f;
+        t.layer->settings.softness = 0.1f;
+        t.layer->settings.hueShift = 0.2f;
         t.layer->getBrushAddon().strokes.add (makeStroke ({ { 100.0f, 100.0f }, { 400.0f, 300.0f } }, 40.0f, 1));
         auto result = t.renderAll();
         ASSERT_NE (result, nullptr);
@@ -431,7 +431,7 @@ TEST (AutoPaintLayer, EffectMaskFollowsEveryChangeOfTheStrokesBetweenRenders)
 
     const std::vector<std::pair<const char*, std::function<void()>>> changes {
         { "unchanged", [] {} },
-        { "slider", [&] { t.layer->saturation = 0.9f; } },
+        { "slider", [&] { t.layer->settings.saturation = 0.9f; } },
         { "stroke added", [&] { strokes.add (makeStroke ({ { 60.0f, 40.0f } }, 20.0f, 0)); } },
         { "point moved", [&] { strokes.getReference (0).mLine.points.getReference (1).x += 3.0f; } },
         { "diameter", [&] { strokes.getReference (1).mDiameter = 17.0f; } },
@@ -453,4 +453,115 @@ TEST (AutoPaintLayer, EffectMaskFollowsEveryChangeOfTheStrokesBetweenRenders)
         fresh.renderAll();
         EXPECT_EQ (std::memcmp (t.layer->getEffectMask()->pixels, fresh.layer->getEffectMask()->pixels, 80 * 60), 0) << name;
     }
+}
+
+namespace
+{
+/** Every render starts from the same seed: the strokes' grain draws from it. */
+void seeded()
+{
+    seedSharedRandom (31);
+    seedThreadRandom (31);
+}
+
+/** A whole render at the working size, the layer keeping its image. */
+SxRef<SxImageRgbaBytes> renderWorking (AutoStack& t)
+{
+    seeded();
+    const auto shared = t.stack.manager.render (nullptr, false, false);
+    return shared != nullptr ? shared->clone() : SxRef<SxImageRgbaBytes>();
+}
+
+/** What a full-size render does to the stack: at the photograph's size with
+    the images given back as it goes, then back to the working size. */
+SxRef<SxImageRgbaBytes> renderAtSize (AutoStack& t, SxImageRgbaBytes& full)
+{
+    seeded();
+    auto& manager = t.stack.manager;
+    manager.freeIntermediateImages = true;
+    t.stack.baseLayer->setPhotograph (&full);
+    manager.documentResized (t.photo.get(), &full);
+    // Shared, not taken: the layer keeps its full-size image, as under an overlay pass.
+    const auto shared = manager.render (nullptr, false, false);
+    auto result = shared != nullptr ? shared->clone() : SxRef<SxImageRgbaBytes>();
+    manager.revertDocumentResize (t.photo.get(), &full);
+    manager.freeIntermediateImages = false;
+    t.stack.baseLayer->setPhotograph (t.photo.get());
+    return result;
+}
+
+void addStrokeAndEllipse (CorvellaAutoLayer& layer)
+{
+    layer.saturation = 0.4f;
+    layer.softness = 0.3f;
+    FalloffShape ellipse;
+    ellipse.centre = { 30.0f, 24.0f };
+    ellipse.radius = { 20.0f, 14.0f };
+    ellipse.inner = 0.5;
+    layer.getEllipseAddon().getEllipses().push_back (ellipse);
+    layer.getBrushAddon().strokes.add (makeStroke ({ { 5.0f, 20.0f }, { 25.0f, 22.0f }, { 45.0f, 30.0f } }, 10.0f,
+                                                   BrushPointListAddon::eraseStyle));
+}
+
+std::vector<juce::uint32> pixelsOf (const SxImageRgbaBytes& image)
+{
+    return { image.pixels, image.pixels + (size_t) image.width * (size_t) image.height };
+}
+} // namespace
+
+TEST (AutoPaintLayer, AFullSizeRenderAtAnotherSizeGivesItsImagesBackAndEveryRenderKeepsItsBytes)
+{
+    AutoStack t (64, 48);
+    addStrokeAndEllipse (*t.layer);
+    const auto full = makeColourfulPhoto (128, 96);
+    const auto working = renderWorking (t);
+    ASSERT_NE (working, nullptr);
+    const auto workingBefore = pixelsOf (*working);
+
+    const auto first = renderAtSize (t, *full);
+    ASSERT_NE (first, nullptr);
+    ASSERT_EQ (first->width, 128);
+    // Of no use at the working size: the effect image and the masks went back.
+    EXPECT_EQ (t.layer->cacheImage, nullptr);
+    EXPECT_EQ (t.layer->getEffectMask(), nullptr);
+    EXPECT_EQ (t.layer->getCombinedMask(), nullptr);
+    EXPECT_EQ (t.layer->getEllipseAddon().getMask(), nullptr);
+
+    // The next working-size render makes them again, to the same bytes as before.
+    const auto workingAfter = renderWorking (t);
+    ASSERT_NE (workingAfter, nullptr);
+    EXPECT_EQ (pixelsOf (*workingAfter), workingBefore);
+    ASSERT_NE (t.layer->getEffectMask(), nullptr);
+
+    // So do a region render and a second full-size render (a second save, here
+    // straight after the first, when the layer still holds its full-size image).
+    const SxRectF box { 8.0f, 8.0f, 40.0f, 30.0f };
+    seeded();
+    const auto region = t.stack.manager.render (&box, false, false);
+    ASSERT_NE (region, nullptr);
+    EXPECT_EQ (pixelsOf (*region), workingBefore);
+    ASSERT_NE (renderAtSize (t, *full), nullptr);
+    const auto second = renderAtSize (t, *full);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (pixelsOf (*second), pixelsOf (*first));
+}
+
+TEST (AutoPaintLayer, AFullSizeRenderAtTheWorkingSizeKeepsItsImagesForTheNextRender)
+{
+    AutoStack t (64, 48);
+    addStrokeAndEllipse (*t.layer);
+    const auto working = renderWorking (t);
+    ASSERT_NE (working, nullptr);
+    const auto workingBefore = pixelsOf (*working);
+
+    const auto output = renderAtSize (t, *t.photo);
+    ASSERT_NE (output, nullptr);
+    EXPECT_EQ (pixelsOf (*output), workingBefore);
+    EXPECT_NE (t.layer->cacheImage, nullptr);
+    EXPECT_NE (t.layer->getEffectMask(), nullptr);
+    EXPECT_NE (t.layer->getCombinedMask(), nullptr);
+    EXPECT_NE (t.layer->getEllipseAddon().getMask(), nullptr);
+    const auto again = renderWorking (t);
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (pixelsOf (*again), workingBefore);
 }

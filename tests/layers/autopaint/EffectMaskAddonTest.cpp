@@ -240,8 +240,12 @@ TEST (EffectMaskAddon, ResetDeletesStrokesAndKeepsTheMaskMode)
     auto& addon = setup.addon();
     addon.maskMode = true;
 
-    juce::Component reset ("resetToolButton");
-    EXPECT_FALSE (addon.controlChanged (&reset));
+    // Only the strip's own reset button resets: a control that merely shares its name leaves the strokes.
+    juce::Component standIn ("resetToolButton");
+    EXPECT_FALSE (addon.controlChanged (&standIn));
+    EXPECT_EQ (addon.strokes.size(), 2);
+
+    addon.deleteAllStrokes();
     EXPECT_TRUE (addon.strokes.isEmpty());
     EXPECT_TRUE (addon.maskMode);
 }

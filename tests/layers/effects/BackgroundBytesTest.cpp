@@ -60,11 +60,11 @@ SessionBytes renderSession (int effectIndex, int paperStyle)
     effect->switchEffect (effectIndex);
     stack.manager.addLayerOnTop (std::move (layer));
 
-    effect->paperStyle = paperStyle;
-    effect->paperStrength = 0.7f;
-    effect->grainStrength = 0.55f;
-    effect->textureStrength = 0.8f;
-    effect->textureFade = 0.3f;
+    effect->settings.paperStyle = paperStyle;
+    effect->settings.paperStrength = 0.7f;
+    effect->settings.grainStrength = 0.55f;
+    effect->settings.textureStrength = 0.8f;
+    effect->settings.textureFade = 0.3f;
 
     SessionBytes h;
     auto renderInto = [&]
@@ -81,20 +81,20 @@ SessionBytes renderSession (int effectIndex, int paperStyle)
 
     renderInto();
 
-    effect->grainStrength = 0.2f;
+    effect->settings.grainStrength = 0.2f;
     effect->renderAndRequest (nullptr);
     renderInto();
 
     auto& own = effect->getCurrentEffect();
     if (auto* mono = dynamic_cast<MonochromeEffect*> (&own))
-        mono->contrast = 0.4f;
+        mono->settings.contrast = 0.4f;
     else if (auto* vintage = dynamic_cast<Vintage*> (&own))
-        vintage->softness = 0.6f;
+        vintage->settings.softness = 0.6f;
     own.renderAndRequest (nullptr);
     renderInto();
 
-    effect->textureFade = 0.9f;
-    effect->paperStrength = 0.3f;
+    effect->settings.textureFade = 0.9f;
+    effect->settings.paperStrength = 0.3f;
     effect->renderAndRequest (nullptr);
     renderInto();
     renderInto();

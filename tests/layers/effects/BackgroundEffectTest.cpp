@@ -55,7 +55,7 @@ TEST (BackgroundEffect, SavedBlackAndWhiteHoldsItsOwnKeysAndExactlyTheElevenEffe
     ContentFolder content;
     seedGenerators (1);
     CorvellaBaseEffect effect;
-    ASSERT_EQ (effect.currentEffectIndex, 0);
+    ASSERT_EQ (effect.settings.currentEffectIndex, 0);
 
     SxPropertySet set;
     effect.saveToPropertySet (set, nullptr);
@@ -71,13 +71,13 @@ TEST (BackgroundEffect, SettingsRoundTripWithOnlyTheCurrentEffectsKeys)
     ContentFolder content;
     seedGenerators (2);
     CorvellaBaseEffect saved;
-    saved.currentEffectIndex = 2;
+    saved.settings.currentEffectIndex = 2;
     auto& vintage = dynamic_cast<Vintage&> (saved.getCurrentEffect());
-    vintage.outlineStrength = 0.33f;
-    vintage.ageColour = makeSxColour (255, 1, 2, 3);
-    saved.textureFileName = "grunge-02";
-    saved.paperStyle = 4;
-    saved.grainStrength = 0.125f;
+    vintage.settings.outlineStrength = 0.33f;
+    vintage.settings.ageColour = makeSxColour (255, 1, 2, 3);
+    saved.settings.textureFileName = "grunge-02";
+    saved.settings.paperStyle = 4;
+    saved.settings.grainStrength = 0.125f;
 
     SxPropertySet set;
     saved.saveToPropertySet (set, nullptr);
@@ -86,12 +86,12 @@ TEST (BackgroundEffect, SettingsRoundTripWithOnlyTheCurrentEffectsKeys)
 
     CorvellaBaseEffect loaded;
     loaded.loadFromPropertySet (set, nullptr);
-    EXPECT_EQ (loaded.currentEffectIndex, 2);
+    EXPECT_EQ (loaded.settings.currentEffectIndex, 2);
     auto& restored = dynamic_cast<Vintage&> (loaded.getCurrentEffect());
-    EXPECT_FLOAT_EQ (restored.outlineStrength, 0.33f);
-    EXPECT_EQ (restored.ageColour, makeSxColour (255, 1, 2, 3));
-    EXPECT_EQ (loaded.paperStyle, 4);
-    EXPECT_FLOAT_EQ (loaded.grainStrength, 0.125f);
+    EXPECT_FLOAT_EQ (restored.settings.outlineStrength, 0.33f);
+    EXPECT_EQ (restored.settings.ageColour, makeSxColour (255, 1, 2, 3));
+    EXPECT_EQ (loaded.settings.paperStyle, 4);
+    EXPECT_FLOAT_EQ (loaded.settings.grainStrength, 0.125f);
 
     SxPropertySet again;
     loaded.saveToPropertySet (again, nullptr);
@@ -119,10 +119,10 @@ TEST (BackgroundEffect, LoadingMendsIndexAndTextureNameAndKeepsAStrayPaperStyle)
         set.setValue ("textureFade", "nan");
         CorvellaBaseEffect effect;
         effect.loadFromPropertySet (set, nullptr);
-        EXPECT_EQ (effect.currentEffectIndex, c.expectedIndex) << c.index;
-        EXPECT_EQ (effect.textureFileName, c.expectedName);
-        EXPECT_EQ (effect.paperStyle, c.expectedPaper);
-        EXPECT_FLOAT_EQ (effect.textureFade, 0.0f); // not a number reads as the default
+        EXPECT_EQ (effect.settings.currentEffectIndex, c.expectedIndex) << c.index;
+        EXPECT_EQ (effect.settings.textureFileName, c.expectedName);
+        EXPECT_EQ (effect.settings.paperStyle, c.expectedPaper);
+        EXPECT_FLOAT_EQ (effect.settings.textureFade, 0.0f); // not a number reads as the default
     }
 
     // A set without the effect keys gives a black, transparent tone and zero weights.
@@ -130,8 +130,8 @@ TEST (BackgroundEffect, LoadingMendsIndexAndTextureNameAndKeepsAStrayPaperStyle)
     CorvellaBaseEffect effect;
     effect.loadFromPropertySet (empty, nullptr);
     auto& mono = dynamic_cast<MonochromeEffect&> (effect.getCurrentEffect());
-    EXPECT_EQ (mono.toneColour, 0u);
-    EXPECT_EQ (mono.redWeight + mono.greenWeight + mono.blueWeight, 0.0f);
+    EXPECT_EQ (mono.settings.toneColour, 0u);
+    EXPECT_EQ (mono.settings.redWeight + mono.settings.greenWeight + mono.settings.blueWeight, 0.0f);
 }
 
 TEST (BackgroundEffect, RendersTheSameBytesWithBothGeneratorsSeeded)
@@ -142,9 +142,9 @@ TEST (BackgroundEffect, RendersTheSameBytesWithBothGeneratorsSeeded)
     {
         seedGenerators (seed);
         EffectStack s;
-        s.effect->paperStyle = 1;
-        s.effect->grainStrength = 0.6f;
-        s.effect->textureStrength = 0.8f;
+        s.effect->settings.paperStyle = 1;
+        s.effect->settings.grainStrength = 0.6f;
+        s.effect->settings.textureStrength = 0.8f;
         return s.render();
     };
 
@@ -199,7 +199,7 @@ TEST (BackgroundEffect, PaperReliefIsShadedAgainOnlyWhenItsSettingsChange)
     ContentFolder content;
     seedGenerators (5);
     EffectStack s;
-    s.effect->paperStyle = 2;
+    s.effect->settings.paperStyle = 2;
     ASSERT_TRUE (s.render());
     // Held here too, so that shading it again would have to make a new relief.
     const auto kept = s.effect->paperRelief;
@@ -207,8 +207,8 @@ TEST (BackgroundEffect, PaperReliefIsShadedAgainOnlyWhenItsSettingsChange)
     const auto before = makeSxRef<SxImageAlphaByte> (*kept);
 
     // Texture settings leave the relief as it is.
-    s.effect->textureStrength = 0.9f;
-    s.effect->textureFade = 0.2f;
+    s.effect->settings.textureStrength = 0.9f;
+    s.effect->settings.textureFade = 0.2f;
     s.effect->renderAndRequest (nullptr);
     ASSERT_TRUE (s.render());
     EXPECT_EQ (s.effect->paperRelief.get(), kept.get());
@@ -216,17 +216,17 @@ TEST (BackgroundEffect, PaperReliefIsShadedAgainOnlyWhenItsSettingsChange)
     // Each of its own settings shades it again, as a fresh effect would.
     struct Change { const char* name; std::function<void (CorvellaBaseEffect&)> apply; };
     const Change changes[] = {
-        { "paper strength", [] (CorvellaBaseEffect& e) { e.paperStrength = 0.9f; } },
-        { "grain strength", [] (CorvellaBaseEffect& e) { e.grainStrength = 0.05f; } },
-        { "paper style", [] (CorvellaBaseEffect& e) { e.paperStyle = 4; } },
+        { "paper strength", [] (CorvellaBaseEffect& e) { e.settings.paperStrength = 0.9f; } },
+        { "grain strength", [] (CorvellaBaseEffect& e) { e.settings.grainStrength = 0.05f; } },
+        { "paper style", [] (CorvellaBaseEffect& e) { e.settings.paperStyle = 4; } },
     };
     for (auto& change : changes)
     {
         change.apply (*s.effect);
         s.effect->renderAndRequest (nullptr);
         ASSERT_TRUE (s.render());
-        const auto expected = backgroundoverlay::makePaperRelief (s.photo->width, s.photo->height, s.effect->paperStyle,
-                                                                  s.effect->paperStrength, s.effect->grainStrength, false);
+        const auto expected = backgroundoverlay::makePaperRelief (s.photo->width, s.photo->height, s.effect->settings.paperStyle,
+                                                                  s.effect->settings.paperStrength, s.effect->settings.grainStrength, false);
         ASSERT_TRUE (s.effect->paperRelief && expected);
         EXPECT_TRUE (sameBytes (*s.effect->paperRelief, *expected)) << change.name;
         EXPECT_FALSE (sameBytes (*s.effect->paperRelief, *before)) << change.name;
@@ -239,9 +239,9 @@ TEST (BackgroundEffect, MissingTextureFallsBackAndAnEmptyContainerRendersWithout
         ContentFolder content;
         seedGenerators (4);
         EffectStack s;
-        s.effect->textureFileName = "no such texture";
+        s.effect->settings.textureFileName = "no such texture";
         ASSERT_TRUE (s.render());
-        EXPECT_EQ (s.effect->textureFileName, "grunge-02");
+        EXPECT_EQ (s.effect->settings.textureFileName, "grunge-02");
         EXPECT_TRUE (s.effect->texture);
     }
 
@@ -249,7 +249,7 @@ TEST (BackgroundEffect, MissingTextureFallsBackAndAnEmptyContainerRendersWithout
     ContentFolder content (nothing.path());
     seedGenerators (4);
     EffectStack s;
-    EXPECT_EQ (s.effect->textureFileName, "grunge-02");
+    EXPECT_EQ (s.effect->settings.textureFileName, "grunge-02");
 
     // The stack's result is the effect's picture, unchanged by the overlay pass.
     auto result = s.render();
@@ -289,7 +289,7 @@ TEST (BackgroundEffect, SwitchingWithoutAPanelChangesTheEffectOnce)
     EXPECT_TRUE (s.stack.callback.requests.empty());
 
     s.effect->switchEffect (1);
-    EXPECT_EQ (s.effect->currentEffectIndex, 1);
+    EXPECT_EQ (s.effect->settings.currentEffectIndex, 1);
     EXPECT_EQ (s.effect->getCurrentEffect().getTypeName(), "Luminescent");
     EXPECT_EQ (s.stack.layerCallback.undoPoints, 1);
     EXPECT_EQ (s.stack.callback.requests.size(), 1u);
@@ -302,18 +302,18 @@ TEST (BackgroundEffect, RandomizeDrawsItsValuesFromTheSharedGenerator)
     {
         seedGenerators (seed);
         CorvellaBaseEffect effect;
-        EXPECT_GE (effect.paperStyle, 0);
-        EXPECT_LT (effect.paperStyle, 6);
-        EXPECT_LE (effect.textureStrength, 0.25f);
-        EXPECT_GE (effect.textureFade, 0.25f);
-        EXPECT_LE (effect.textureFade, 0.75f);
-        EXPECT_LE (effect.grainStrength, 0.45f);  // black and white: at most 0.45
-        EXPECT_TRUE (getContentItemNames ("Thumbnail_Overlays", false).contains (effect.textureFileName));
+        EXPECT_GE (effect.settings.paperStyle, 0);
+        EXPECT_LT (effect.settings.paperStyle, 6);
+        EXPECT_LE (effect.settings.textureStrength, 0.25f);
+        EXPECT_GE (effect.settings.textureFade, 0.25f);
+        EXPECT_LE (effect.settings.textureFade, 0.75f);
+        EXPECT_LE (effect.settings.grainStrength, 0.45f);  // black and white: at most 0.45
+        EXPECT_TRUE (getContentItemNames ("Thumbnail_Overlays", false).contains (effect.settings.textureFileName));
 
         seedSharedRandom (seed);
         CorvellaBaseEffect twin;
-        EXPECT_EQ (twin.textureFileName, effect.textureFileName);
-        EXPECT_EQ (twin.paperStrength, effect.paperStrength);
+        EXPECT_EQ (twin.settings.textureFileName, effect.settings.textureFileName);
+        EXPECT_EQ (twin.settings.paperStrength, effect.settings.paperStrength);
     }
 }
 
@@ -326,8 +326,8 @@ TEST (BackgroundEffect, DocumentWithTheEffectRestoresIntoANewStack)
 
     EffectStack saved;
     saved.effect->switchEffect (2);
-    saved.effect->paperStyle = 3;
-    dynamic_cast<Vintage&> (saved.effect->getCurrentEffect()).mergeStyle = 0;
+    saved.effect->settings.paperStyle = 3;
+    dynamic_cast<Vintage&> (saved.effect->getCurrentEffect()).settings.mergeStyle = 0;
     SxPropertySet document;
     ASSERT_TRUE (saved.stack.manager.saveDocument (document, nullptr));
 
@@ -344,8 +344,8 @@ TEST (BackgroundEffect, DocumentWithTheEffectRestoresIntoANewStack)
     ASSERT_EQ (restored.manager.getNumLayers(), 2);
     auto* effect = dynamic_cast<CorvellaBaseEffect*> (restored.manager.getLayers()[1]);
     ASSERT_NE (effect, nullptr);
-    EXPECT_EQ (effect->currentEffectIndex, 2);
-    EXPECT_EQ (effect->paperStyle, 3);
-    EXPECT_EQ (dynamic_cast<Vintage&> (effect->getCurrentEffect()).mergeStyle, 0);
+    EXPECT_EQ (effect->settings.currentEffectIndex, 2);
+    EXPECT_EQ (effect->settings.paperStyle, 3);
+    EXPECT_EQ (dynamic_cast<Vintage&> (effect->getCurrentEffect()).settings.mergeStyle, 0);
     EXPECT_TRUE (restored.manager.render (nullptr, false, true));
 }

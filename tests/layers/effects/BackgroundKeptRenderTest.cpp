@@ -54,11 +54,11 @@ struct Session
         }
 
         stack.add ("CorvellaPaintLayer");
-        effect->paperStyle = 2;
-        effect->paperStrength = 0.6f;
-        effect->grainStrength = 0.5f;
-        effect->textureStrength = 0.7f;
-        effect->textureFade = 0.4f;
+        effect->settings.paperStyle = 2;
+        effect->settings.paperStrength = 0.6f;
+        effect->settings.grainStrength = 0.5f;
+        effect->settings.textureStrength = 0.7f;
+        effect->settings.textureFade = 0.4f;
     }
 
     /** The effect asks for a render, as after a change of one of its rows. */
@@ -82,9 +82,9 @@ struct Session
     {
         auto& own = effect->getCurrentEffect();
         if (auto* mono = dynamic_cast<MonochromeEffect*> (&own))
-            mono->contrast = value;
+            mono->settings.contrast = value;
         else if (auto* vintage = dynamic_cast<Vintage*> (&own))
-            vintage->softness = value;
+            vintage->settings.softness = value;
     }
 
     StandInPrototypes prototypes;
@@ -108,10 +108,10 @@ const std::vector<NamedStep>& steps()
 {
     static const std::vector<NamedStep> list = {
         { "first render", [] (Session&) {} },
-        { "grain", [] (Session& s) { s.effect->grainStrength = 0.2f; s.request(); } },
+        { "grain", [] (Session& s) { s.effect->settings.grainStrength = 0.2f; s.request(); } },
         { "nothing changed", [] (Session& s) { s.request(); } },
-        { "fade and paper", [] (Session& s) { s.effect->textureFade = 0.9f; s.effect->paperStyle = 4; s.request(); } },
-        { "texture strength", [] (Session& s) { s.effect->textureStrength = 0.3f; s.request(); } },
+        { "fade and paper", [] (Session& s) { s.effect->settings.textureFade = 0.9f; s.effect->settings.paperStyle = 4; s.request(); } },
+        { "texture strength", [] (Session& s) { s.effect->settings.textureStrength = 0.3f; s.request(); } },
         { "effect setting", [] (Session& s)
           {
               s.changeEffectSettingQuietly (0.5f);
@@ -119,13 +119,13 @@ const std::vector<NamedStep>& steps()
               if (s.full)
                   s.stack.manager.invalidateFrom (s.effect, false);
           } },
-        { "grain after the effect", [] (Session& s) { s.effect->grainStrength = 0.35f; s.request(); } },
+        { "grain after the effect", [] (Session& s) { s.effect->settings.grainStrength = 0.35f; s.request(); } },
         { "effect setting unreported", [] (Session& s) { s.changeEffectSettingQuietly (0.1f); s.request(); } },
         { "layer above", [] (Session& s)
           {
               s.above->amount = 0.8f;
               s.above->renderAndRequest (nullptr);
-              s.effect->paperStrength = 0.3f;
+              s.effect->settings.paperStrength = 0.3f;
               s.request();
           } },
         { "new picture size", [] (Session& s)
@@ -134,12 +134,12 @@ const std::vector<NamedStep>& steps()
               s.stack.manager.documentResized (s.photo.get(), bigger.get());
               s.stack.baseLayer->setPhotograph (bigger.get());
               s.photo = bigger;
-              s.effect->grainStrength = 0.6f;
+              s.effect->settings.grainStrength = 0.6f;
               s.request();
           } },
-        { "grain at the new size", [] (Session& s) { s.effect->grainStrength = 0.1f; s.request(); } },
-        { "final render", [] (Session& s) { s.effect->grainStrength = 0.45f; s.request(); }, true },
-        { "grain after the final render", [] (Session& s) { s.effect->grainStrength = 0.25f; s.request(); } },
+        { "grain at the new size", [] (Session& s) { s.effect->settings.grainStrength = 0.1f; s.request(); } },
+        { "final render", [] (Session& s) { s.effect->settings.grainStrength = 0.45f; s.request(); }, true },
+        { "grain after the final render", [] (Session& s) { s.effect->settings.grainStrength = 0.25f; s.request(); } },
     };
     return list;
 }
@@ -188,7 +188,7 @@ TEST (BackgroundKeptRender, AnOverlayChangeLeavesTheLayersAboveAlone)
         Session session (effectIndex, false, false);
         session.render();
         const int rendersBefore = session.above->fullRenders;
-        session.effect->grainStrength = 0.1f;
+        session.effect->settings.grainStrength = 0.1f;
         session.request();
         session.render();
         EXPECT_EQ (session.above->fullRenders - rendersBefore, effectIndex == 2 ? 1 : 0) << "effect " << effectIndex;

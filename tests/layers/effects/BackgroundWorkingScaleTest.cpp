@@ -52,16 +52,16 @@ SessionBytes renderSession (int effectIndex)
     effect->switchEffect (effectIndex);
     stack.manager.addLayerOnTop (std::move (layer));
     stack.add ("CorvellaColorizeLayer");
-    effect->paperStyle = 1;
-    effect->grainStrength = 0.4f;
+    effect->settings.paperStyle = 1;
+    effect->settings.grainStrength = 0.4f;
 
     auto& own = effect->getCurrentEffect();
     const auto setContrast = [&] (float contrast)
     {
         if (auto* mono = dynamic_cast<MonochromeEffect*> (&own))
-            mono->contrast = contrast;
+            mono->settings.contrast = contrast;
         else if (auto* vintage = dynamic_cast<Vintage*> (&own))
-            vintage->contrast = contrast;
+            vintage->settings.contrast = contrast;
         own.renderAndRequest (nullptr);
     };
 
@@ -84,7 +84,7 @@ SessionBytes renderSession (int effectIndex)
     renderInto (false);
     setContrast (-0.4f);
     renderInto (false);
-    effect->grainStrength = 0.25f;
+    effect->settings.grainStrength = 0.25f;
     effect->renderAndRequest (nullptr);
     renderInto (false);
     setContrast (0.2f);

@@ -16,11 +16,11 @@ namespace
 template <class Effect>
 void makePlain (Effect& effect)
 {
-    effect.redWeight = effect.greenWeight = effect.blueWeight = 1.0f / 3.0f;
-    effect.toneStrength = 0.0f;
-    effect.contrast = 0.0f;
-    effect.softness = 0.0f;
-    effect.saturationStrength = 1.0f;
+    effect.settings.redWeight = effect.settings.greenWeight = effect.settings.blueWeight = 1.0f / 3.0f;
+    effect.settings.toneStrength = 0.0f;
+    effect.settings.contrast = 0.0f;
+    effect.settings.softness = 0.0f;
+    effect.settings.saturationStrength = 1.0f;
 }
 
 SxImageRgbaBytes& renderEffect (Layer& effect, SxImageRgbaBytes& picture, float scale = 1.0f)
@@ -54,19 +54,19 @@ TEST (MonochromeEffect, RgbSliderMovesRebalanceTheOtherTwoWeights)
 {
     seedSharedRandom (1);
     BlackWhite effect;
-    effect.redWeight = 0.5f;
-    effect.greenWeight = 0.2f;
-    effect.blueWeight = 0.6f;
+    effect.settings.redWeight = 0.5f;
+    effect.settings.greenWeight = 0.2f;
+    effect.settings.blueWeight = 0.6f;
     juce::Slider red ("redGreenBlueSlider");
     effect.controlChanged (&red);
-    EXPECT_NEAR (effect.greenWeight, 0.125f, 1.0e-5f);
-    EXPECT_NEAR (effect.blueWeight, 0.375f, 1.0e-5f);
+    EXPECT_NEAR (effect.settings.greenWeight, 0.125f, 1.0e-5f);
+    EXPECT_NEAR (effect.settings.blueWeight, 0.375f, 1.0e-5f);
 
-    effect.blueWeight = 1.0f;
+    effect.settings.blueWeight = 1.0f;
     juce::Slider blue ("redGreenBlueSliderBlue");
     effect.controlChanged (&blue);
-    EXPECT_NEAR (effect.redWeight, 0.0f, 1.0e-5f);
-    EXPECT_NEAR (effect.greenWeight, 0.0f, 1.0e-5f);
+    EXPECT_NEAR (effect.settings.redWeight, 0.0f, 1.0e-5f);
+    EXPECT_NEAR (effect.settings.greenWeight, 0.0f, 1.0e-5f);
 }
 
 TEST (MonochromeEffect, StrengthZeroStillTurnsThePictureThreeQuartersGrey)
@@ -77,7 +77,7 @@ TEST (MonochromeEffect, StrengthZeroStillTurnsThePictureThreeQuartersGrey)
     {
         BlackWhite effect;
         makePlain (effect);
-        effect.saturationStrength = c.strength;
+        effect.settings.saturationStrength = c.strength;
         auto red = solid (8, 8, makeSxColour (255, 255, 0, 0));
         auto& result = renderEffect (effect, *red);
         // grey (255 + 0 + 0) / 3 = 85; 0.75 of the way there at strength 0.
@@ -96,7 +96,7 @@ TEST (MonochromeEffect, ContrastAboveZeroSharpensAndAtOrBelowZeroUsesTheCurve)
     {
         BlackWhite effect;
         makePlain (effect);
-        effect.contrast = c.contrast;
+        effect.settings.contrast = c.contrast;
         auto& result = renderEffect (effect, *flat);
         EXPECT_EQ (sxRed (result.getPixel (16, 16)) != 70, c.changes) << c.contrast;
     }
@@ -107,7 +107,7 @@ TEST (MonochromeEffect, ContrastAboveZeroSharpensAndAtOrBelowZeroUsesTheCurve)
         std::fill_n (edge->getLineWords (y) + 32, 32, makeSxColour (255, 180, 180, 180));
     BlackWhite effect;
     makePlain (effect);
-    effect.contrast = 1.0f;
+    effect.settings.contrast = 1.0f;
     auto& sharpened = renderEffect (effect, *edge, 0.1f);
     EXPECT_LT (sxRed (sharpened.getPixel (30, 8)), 60);
     EXPECT_GT (sxRed (sharpened.getPixel (33, 8)), 180);
@@ -153,9 +153,9 @@ TEST (VintageEffect, ImageFadeScalesThePhotographsAlphaDownTo55Percent)
     for (auto c : { Case { 0.0f, 140 }, Case { 1.0f, 255 } })
     {
         Vintage effect;
-        effect.imageFade = c.fade;
-        effect.contrast = 0.0f;
-        effect.softness = 0.0f;
+        effect.settings.imageFade = c.fade;
+        effect.settings.contrast = 0.0f;
+        effect.settings.softness = 0.0f;
         auto prepared = effect.preparePhotograph (*photo, 1.0f);
         ASSERT_TRUE (prepared);
         // The vignette's centre is 255 less a dither of at most 1.5.
@@ -187,10 +187,10 @@ TEST (VintageEffect, EdgesShowTheAgeColourAndMergeStyleOneMultiplies)
         seedSharedRandom (8);
         seedThreadRandom (8);
         Vintage effect;
-        effect.ageColour = makeSxColour (255, 200, 180, 120);
-        effect.fadeOut = 0.0f;
-        effect.imageFade = 1.0f;
-        effect.mergeStyle = merge;
+        effect.settings.ageColour = makeSxColour (255, 200, 180, 120);
+        effect.settings.fadeOut = 0.0f;
+        effect.settings.imageFade = 1.0f;
+        effect.settings.mergeStyle = merge;
         auto& result = renderEffect (effect, *photo);
 
         // Outside the ellipse the photograph is practically transparent.
@@ -217,14 +217,14 @@ TEST (VintageEffect, OutlineStrengthRoundTripsAndChangesNothing)
         seedSharedRandom (9);
         seedThreadRandom (9);
         Vintage effect;
-        effect.outlineStrength = outlines[i];
+        effect.settings.outlineStrength = outlines[i];
 
         SxPropertySet set;
         effect.saveToPropertySet (set, nullptr);
         EXPECT_FALSE (set.containsKey ("layerName"));
         Vintage loaded;
         loaded.loadFromPropertySet (set, nullptr);
-        EXPECT_FLOAT_EQ (loaded.outlineStrength, outlines[i]);
+        EXPECT_FLOAT_EQ (loaded.settings.outlineStrength, outlines[i]);
 
         seedThreadRandom (9);
         results[i] = renderEffect (loaded, *photo).clone();

@@ -1,5 +1,6 @@
 #include "../LayerTestSupport.h"
 #include "../autopaint/AutoPaintTestSupport.h"
+#include "SyntheticMouse.h"
 
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/sliders/SxLabelSliderPro.h"
@@ -223,9 +224,13 @@ TEST (AutoPaintPanels, ResetButtonOfTheStripDeletesTheStrokes)
     ASSERT_EQ (brushes.strokes.size(), 1);
     EXPECT_EQ (brushes.strokes.getReference (0).strokeStyle, BrushPointListAddon::eraseStyle);
 
-    shown.layer.controlChanged (brushes.getResetButton());
+    brushes.maskMode = true;
+    ASSERT_NE (brushes.getResetButton(), nullptr);
+    brushes.getResetButton()->triggerClick();
+    testsupport::pumpMessages();
     EXPECT_TRUE (brushes.strokes.isEmpty());
     EXPECT_EQ (shown.layer.cacheImage, nullptr);
+    EXPECT_TRUE (brushes.maskMode);
 }
 
 TEST (AutoPaintPanels, ActiveEllipseToolComesBackWhenThePanelIsRebuilt)

@@ -127,7 +127,7 @@ TEST (BackgroundEffectPanel, ClickingTheCurrentEffectDoesNothing)
 
     EXPECT_EQ (f.layerCallback.undoPoints, 0);
     EXPECT_TRUE (f.managerCallback.requests.empty());
-    EXPECT_EQ (f.effect.currentEffectIndex, 0);
+    EXPECT_EQ (f.effect.settings.currentEffectIndex, 0);
     EXPECT_EQ (f.effect.getTabs()[0]->getController()->getRows(), rowsBefore);
 }
 
@@ -155,14 +155,14 @@ TEST (BackgroundEffectPanel, ClickingLuminescentSwitchesAfterThePostedMessage)
     mouse.release();
 
     // The switch is posted: the click itself leaves the panel alone.
-    EXPECT_EQ (f.effect.currentEffectIndex, 0);
+    EXPECT_EQ (f.effect.settings.currentEffectIndex, 0);
     EXPECT_EQ (f.shell.title, "ADJUST : Black & White");
 
     // A busy machine may take a while to deliver the posted switch.
-    for (int i = 0; i < 100 && f.effect.currentEffectIndex != 1; ++i)
+    for (int i = 0; i < 100 && f.effect.settings.currentEffectIndex != 1; ++i)
         testsupport::pumpMessages (50);
     testsupport::pumpMessages (50);
-    EXPECT_EQ (f.effect.currentEffectIndex, 1);
+    EXPECT_EQ (f.effect.settings.currentEffectIndex, 1);
     EXPECT_EQ (f.shell.title, "ADJUST : Luminescent");
     EXPECT_EQ (f.shell.reshown, 1);
     EXPECT_EQ (f.layerCallback.undoPoints, 1);
@@ -185,7 +185,7 @@ TEST (BackgroundEffectPanel, ClickingLuminescentSwitchesAfterThePostedMessage)
     testsupport::SyntheticMouse vintageMouse (*f.effect.vintageButton);
     vintageMouse.press (f.effect.vintageButton->getLocalBounds().getCentre().toFloat());
     vintageMouse.release();
-    for (int i = 0; i < 100 && f.effect.currentEffectIndex != 2; ++i)
+    for (int i = 0; i < 100 && f.effect.settings.currentEffectIndex != 2; ++i)
         testsupport::pumpMessages (50);
     testsupport::pumpMessages (50);
     EXPECT_EQ (f.shell.title, "ADJUST : Vintage");

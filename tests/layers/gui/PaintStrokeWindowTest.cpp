@@ -166,7 +166,7 @@ TEST (PaintStrokeWindow, DragPaintsAlongItsPathOnlyRecordsOneStrokeAndReplaysThe
 {
     WindowStack w;
     w.paint->getAddon()->paintBrush().size = 30.0f;
-    w.paint->brushStyle = (int) PaintBlendMode::paint;
+    w.paint->settings.brushStyle = (int) PaintBlendMode::paint;
     w.paint->getAddon()->brushColour = makeSxColour (255, 230, 30, 40);
     w.showPanel();
     EXPECT_EQ (w.host.panelTitle, "BRUSH : Paint Layer");

@@ -187,8 +187,9 @@ TEST (PaintBlendTest, FastLoopsEqualThePlainKernelsPixelForPixel)
     fillRandom (strokes, random, true);
     const SxRectF box (3.7f, 2.2f, 90.9f, 255.5f);
 
-    // The eight-pixel loops and the plain ones (a width held to baseline) both.
-    for (auto width : { SxVectorWidth::avx512, SxVectorWidth::baseline })
+    // The sixteen- and eight-pixel loops (a width held to AVX2) and the plain ones
+    // (a width held to baseline), each where the processor has them.
+    for (auto width : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
     for (int mode : { 0, 1, 2, 5 })
         for (float o : { 1.0f, 0.42f })
         {
@@ -218,7 +219,7 @@ TEST (PaintBlendTest, FastLoopsEqualThePlainKernelsPixelForPixel)
                     }
                     const auto* got = fast->getLine (y) + 4 * x;
                     ASSERT_EQ (Pixel ({ got[0], got[1], got[2], got[3] }), expected)
-                        << "mode " << mode << " at " << x << "," << y << (width == SxVectorWidth::baseline ? " (baseline)" : "");
+                        << "mode " << mode << " at " << x << "," << y << " width " << (int) width;
                 }
         }
 }
@@ -227,7 +228,7 @@ TEST (PaintBlendTest, EightPixelLoopsGiveTheKernelsBytesForEveryChannelValue)
 {
     // Every destination byte meets every stroke byte in some channel, every stroke
     // alpha comes up (0 too, which must leave the pixel), and rows of 259 pixels
-    // leave a tail of three for the plain loop.
+    // leave a tail of three; the sixteen-pixel loops and the eight-pixel ones both.
     constexpr int width = 259, height = 256;
     SxImageRgbaBytes below (width, height), strokes (width, height);
     for (int y = 0; y < height; ++y)
@@ -240,11 +241,15 @@ TEST (PaintBlendTest, EightPixelLoopsGiveTheKernelsBytesForEveryChannelValue)
             s[0] = (juce::uint8) ((u * 7 + y * 3) & 255); s[1] = (juce::uint8) y; s[2] = (juce::uint8) (255 - u); s[3] = (juce::uint8) (u * y);
         }
 
-    for (int mode : { 1, 2, 5 })
+    initBlendTables();
+    for (auto vectors : { SxVectorWidth::avx512, SxVectorWidth::avx })
+    for (int mode : { 0, 1, 2, 5 })
         for (float o : { 1.0f, 0.42f, 0.0001f })
         {
+            setVectorWidthLimitForTesting (vectors);
             auto fast = below.clone();
             blendStrokes (*fast, strokes, mode, o);
+            setVectorWidthLimitForTesting (SxVectorWidth::avx512);
             const paintblend::SoftLightLookup sl;
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
@@ -254,7 +259,9 @@ TEST (PaintBlendTest, EightPixelLoopsGiveTheKernelsBytesForEveryChannelValue)
                     const auto* s = strokes.getLine (y) + 4 * x;
                     if (s[0] != 0)
                     {
-                        if (mode == 1)
+                        if (mode == 0)
+                            paintblend::colorPixel (expected.data(), s, o, getBlendInverseTable(), getBlendMultiplyTable());
+                        else if (mode == 1)
                             paintblend::tintPixel (expected.data(), s, o, sl);
                         else if (mode == 2)
                             paintblend::tonePixel (expected.data(), s, o, sl);
@@ -263,7 +270,7 @@ TEST (PaintBlendTest, EightPixelLoopsGiveTheKernelsBytesForEveryChannelValue)
                     }
                     const auto* got = fast->getLine (y) + 4 * x;
                     ASSERT_EQ (Pixel ({ got[0], got[1], got[2], got[3] }), expected)
-                        << "mode " << mode << " opacity " << o << " at " << x << "," << y;
+                        << "mode " << mode << " opacity " << o << " at " << x << "," << y << " width " << (int) vectors;
                 }
         }
 }

@@ -106,7 +106,7 @@ TEST (PaintLayer, ChoosingToneInTheRowSetsTheStyleAndRendersAtOnce)
     combo.setSelectedId (3, juce::dontSendNotification);
     shell.regions.clear();
     layer->controlChanged (&combo);
-    EXPECT_EQ (layer->brushStyle, 2);
+    EXPECT_EQ (layer->settings.brushStyle, 2);
     ASSERT_EQ (shell.regions.size(), 1u);
     EXPECT_EQ (*shell.regions[0], SxRectF (0, 0, 59, 39));
     EXPECT_EQ (stack.host.undoPoints, 1);
@@ -130,7 +130,7 @@ TEST (PaintLayer, ColouriseRoundTripsAsAColouriseLayerWithPaintMode)
     {
         PaintStack stack (makePhotograph (50, 50), prototypes.registry);
         auto* layer = stack.add<CorvellaColorizeLayer>();
-        layer->brushStyle = 4;
+        layer->settings.brushStyle = 4;
         layer->getAddon()->strokes.push_back (strokeAt ({ { 25, 25 } }, 20));
         layer->getAddon()->strokes.back().strokeStyle = 2;
         stack.add()->getAddon()->strokes.push_back (strokeAt ({ { 5, 5 }, { 40, 9 } }, 12));
@@ -154,7 +154,7 @@ TEST (PaintLayer, ColouriseRoundTripsAsAColouriseLayerWithPaintMode)
     auto* loaded = dynamic_cast<CorvellaColorizeLayer*> (again.stack.manager.getLayers()[1]);
     ASSERT_NE (loaded, nullptr);
     EXPECT_EQ (loaded->getClassName(), "CorvellaColorizeLayer");
-    EXPECT_EQ (loaded->brushStyle, 4);
+    EXPECT_EQ (loaded->settings.brushStyle, 4);
     ASSERT_EQ (loaded->getAddon()->strokes.size(), 1u);
     EXPECT_EQ (loaded->getAddon()->strokes[0].strokeStyle, 2);
 
@@ -196,7 +196,7 @@ TEST (PaintLayer, StrokesReappearAfterTheSourceImageChanges)
     PaintPrototypes prototypes;
     PaintStack stack (makePhotograph (80, 60), prototypes.registry);
     auto* layer = stack.add();
-    layer->brushStyle = 4;
+    layer->settings.brushStyle = 4;
     layer->getAddon()->strokes.push_back (strokeAt ({ { 40, 30 } }, 30));
     layer->strokesDirty = true;
     const auto before = stack.render();
@@ -217,7 +217,7 @@ TEST (PaintLayer, SelectionHoldsForStrokesPaintedBeforeAndAfterALoad)
     {
         PaintStack stack (makeTwoColourPhoto (200, 100), prototypes.registry);
         auto* layer = stack.add();
-        layer->brushStyle = 4;
+        layer->settings.brushStyle = 4;
         auto& addon = *layer->getAddon();
         addon.createTools();
         stack.render();
@@ -264,7 +264,7 @@ TEST (PaintLayer, WithoutAPickedColourStrokesPaintEverywhere)
     PaintPrototypes prototypes;
     PaintStack stack (makeTwoColourPhoto (200, 100), prototypes.registry);
     auto* layer = stack.add();
-    layer->brushStyle = 4;
+    layer->settings.brushStyle = 4;
     auto& addon = *layer->getAddon();
     addon.createTools();
     stack.render();
@@ -307,7 +307,7 @@ TEST (PaintLayer, AFinalRenderKeepsNothingOfTheLastOne)
     auto& manager = stack.stack.manager;
     manager.freeIntermediateImages = true; // the full-size render of a save
     auto* layer = stack.add();
-    layer->brushStyle = 4;
+    layer->settings.brushStyle = 4;
     layer->getAddon()->strokes.push_back (strokeAt ({ { 40, 30 }, { 10, 50 } }, 30));
     layer->strokesDirty = true;
     const auto painted = manager.render (nullptr, false, false)->clone();
@@ -355,4 +355,107 @@ TEST (PaintLayer, ReplacingTheAddOnLeavesTheNewOneAloneInTheLayer)
     CorvellaColorizeLayer colourise;
     EXPECT_EQ (colourise.getNumAddons(), 1);
     EXPECT_NE (dynamic_cast<CorvellaColorizeBrushPointListAddon*> (colourise.getAddon()), nullptr);
+}
+
+namespace
+{
+/** A fresh stack over the same photograph whose one paint layer holds the strokes: the bytes a
+    render from nothing gives. */
+SxRef<SxImageRgbaBytes> freshRender (const PaintPrototypes& prototypes, int style, const std::vector<SxCorvellaStroke>& strokes)
+{
+    PaintStack fresh (makePhotograph (120, 80), prototypes.registry);
+    auto* layer = fresh.add();
+    layer->brushStyle = style;
+    layer->getAddon()->strokes = strokes;
+    layer->strokesDirty = true;
+    return fresh.render();
+}
+
+/** How many pixels of the box differ between two images of one size. */
+int differingPixels (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b, juce::Rectangle<int> box)
+{
+    int count = 0;
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+            count += a.getPixel (x, y) != b.getPixel (x, y) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST (PaintLayer, AStrokeAddedAfterTheStrokeImageWasBuiltShowsInTheNextRenders)
+{
+    // The stroke image is kept from render to render and replayed only when the
+    // strokes change; each render of the whole picture writes the layer's kept
+    // image over without clearing it first. A stroke added after the stroke image
+    // was built must show, and the bytes must be those of a render from nothing.
+    PaintPrototypes prototypes;
+    const auto first = strokeAt ({ { 30, 40 }, { 50, 40 } }, 24);
+    auto second = strokeAt ({ { 90, 20 }, { 90, 60 } }, 24);
+    second.mColor = makeSxColour (255, 30, 200, 90);
+
+    PaintStack stack (makePhotograph (120, 80), prototypes.registry);
+    auto& manager = stack.stack.manager;
+    auto* layer = stack.add();
+    layer->brushStyle = (int) PaintBlendMode::tone;
+    auto& addon = *layer->getAddon();
+    addon.strokes.push_back (first);
+    layer->strokesDirty = true;
+    const auto before = manager.render (nullptr, false, false)->clone(); // builds the stroke image
+    const juce::Rectangle<int> secondBox (80, 20, 21, 41);
+    ASSERT_EQ (differingPixels (*before, *stack.host.working, secondBox), 0);
+
+    // Strokes added as a fill or a load adds them: replayed into the kept stroke image.
+    addon.strokes.push_back (second);
+    layer->strokesDirty = true;
+    layer->markNeedsRender();
+    const auto added = manager.render (nullptr, false, false)->clone();
+    EXPECT_GT (differingPixels (*added, *before, secondBox), 100);
+    EXPECT_TRUE (samePixels (*added, *freshRender (prototypes, layer->brushStyle, { first, second })));
+
+    // A settings change of the layer itself (another blend mode) over the kept image.
+    for (int style : { (int) PaintBlendMode::multiply, (int) PaintBlendMode::tint, (int) PaintBlendMode::color,
+                       (int) PaintBlendMode::paint })
+    {
+        layer->brushStyle = style;
+        layer->markNeedsRender();
+        const auto restyled = manager.render (nullptr, false, false);
+        EXPECT_TRUE (samePixels (*restyled, *freshRender (prototypes, style, { first, second }))) << "style " << style;
+    }
+
+    // A stroke drawn with the brush is folded into the kept stroke image on release;
+    // a settings change below renders the layer again without a replay, and it shows.
+    addon.createTools();
+    addon.paintBrush().size = 20.0f;
+    const auto beforeDrag = manager.render (nullptr, false, false)->clone();
+    drag (addon, addon.getPaintTool(), { { 10, 10 }, { 20, 10 }, { 30, 10 } });
+    manager.invalidateFrom (stack.stack.baseLayer, false);
+    const auto afterDrag = manager.render (nullptr, false, false);
+    EXPECT_GT (differingPixels (*afterDrag, *beforeDrag, { 5, 0, 31, 21 }), 100);
+    EXPECT_EQ (differingPixels (*afterDrag, *beforeDrag, secondBox), 0);
+}
+
+TEST (PaintLayer, ARegionRenderOfAMarkedLayerStillClearsOutsideTheBox)
+{
+    // Only a render whose box is the whole picture skips the clear: a region render
+    // of a layer marked for rendering writes the box and leaves the rest cleared, as
+    // it always did, and the next whole render gives the bytes of a render from nothing.
+    PaintPrototypes prototypes;
+    const auto stroke = strokeAt ({ { 30, 40 }, { 90, 40 } }, 24);
+    PaintStack stack (makePhotograph (120, 80), prototypes.registry);
+    auto& manager = stack.stack.manager;
+    auto* layer = stack.add();
+    layer->brushStyle = (int) PaintBlendMode::tone;
+    layer->getAddon()->strokes.push_back (stroke);
+    layer->strokesDirty = true;
+    manager.render (nullptr, false, false);
+
+    layer->markNeedsRender();
+    const SxRectF box (20.0f, 20.0f, 59.0f, 59.0f);
+    const auto region = manager.render (&box, false, false);
+    const auto whole = freshRender (prototypes, layer->brushStyle, { stroke });
+    EXPECT_EQ (region->getPixel (40, 40), whole->getPixel (40, 40));
+    EXPECT_EQ (region->getPixel (100, 70), 0u);
+
+    manager.invalidateFrom (stack.stack.baseLayer, false);
+    EXPECT_TRUE (samePixels (*manager.render (nullptr, false, false), *whole));
 }

@@ -139,6 +139,18 @@ TEST_F (SimpleBrushAddon, CreatesTwoBrushToolsListedWithTheLayerAndTheirPanels)
     EXPECT_EQ (addon->getSizeSlider (0)->getValue(), 60.0);
     EXPECT_FLOAT_EQ (paint->getBrushSize(), 60.0f);
     EXPECT_FLOAT_EQ (erase->getBrushSize(), 60.0f);
+
+    // A drag of the slider reaches the add-on through its layer.
+    addon->getSizeSlider (0)->setValue (90.0, juce::sendNotificationSync);
+    EXPECT_EQ (shared().size, 90.0f);
+    EXPECT_EQ (addon->getSizeSlider (1)->getValue(), 90.0);
+
+    // A slider that merely shares the name is not the add-on's.
+    juce::Slider standIn ("manualBrushSizeSlider");
+    standIn.setRange (5.0, 250.0);
+    standIn.setValue (30.0, juce::dontSendNotification);
+    addon->controlChanged (&standIn);
+    EXPECT_EQ (shared().size, 90.0f);
 }
 
 TEST_F (SimpleBrushAddon, BracketKeysStepBy25WithinTheSliderRangeAndSayNoAtTheEnds)

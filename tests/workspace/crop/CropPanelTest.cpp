@@ -143,23 +143,27 @@ TEST_F (CropPanel, DraggingInsideMovesWithoutResizingAndStopsAtTheBorder)
     EXPECT_FLOAT_EQ (moved.bottom - moved.top, start.bottom - start.top);
 }
 
-TEST_F (CropPanel, EscapeClosesAndReportsCropCancel)
+TEST_F (CropPanel, EscapeClosesAndCallsTheCancelOnceMessagesRun)
 {
+    int cancels = 0;
     openPanel (300, 200);
+    panel->onCancel = [&cancels] { ++cancels; };
     EXPECT_TRUE (panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (panel->getParentComponent(), nullptr);
-    EXPECT_TRUE (owner.names.isEmpty());
+    EXPECT_EQ (cancels, 0);
     testsupport::pumpMessages();
-    EXPECT_EQ (owner.names, juce::StringArray ({ "cropCancel" }));
+    EXPECT_EQ (cancels, 1);
+    EXPECT_TRUE (owner.names.isEmpty()) << "Escape is no Apply";
+    EXPECT_EQ (panel->getApplyButton()->getName(), "applyButton");
     EXPECT_FALSE (panel->keyPressed (juce::KeyPress ('a')));
 
     // A panel deleted before the report arrives reports nothing.
-    owner.names.clear();
     openPanel (300, 200);
+    panel->onCancel = [&cancels] { ++cancels; };
     panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     panel.reset();
     testsupport::pumpMessages();
-    EXPECT_TRUE (owner.names.isEmpty());
+    EXPECT_EQ (cancels, 1);
 }
 
 TEST_F (CropPanel, ApplyAsksFirstAndCancelKeepsThePanel)
