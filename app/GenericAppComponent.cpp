@@ -131,19 +131,40 @@ void GenericAppComponent::initialise()
     layerController->delegate = this;
     layerController->layerCallback = this;
     layerController->maxLayerCount = getMaxLayerCount();
-    styles = std::make_unique<MainComponentStyles> (*this);
+    styles = std::make_unique<MainComponentStyles> (MainComponentStyles::Host {
+        *this,
+        *this,
+        layerTypes,
+        layerGroups,
+        this,
+        [this] { return getLayerManager(); },
+        [this] { return getPresetManager(); },
+        [this] { return getDocument(); },
+        [this] { return getWorkingImage(); },
+        [this] { return currentTool; },
+        [this] { return getOnlineServices(); },
+        [this]() -> SettingsStore& { return getUserSettings(); },
+        [this] { return getAppName(); },
+        [this] { return busyRendering; },
+        [this] { return areControlsEnabled(); },
+        [this] { return usesLayerSelection(); },
+        [this] { return runsUnattended(); },
+        [this] (int index, bool invalidateBelow) { selectCategory (index, invalidateBelow); },
+        [this] { addUndoPoint (0, 0); },
+        [this] { openInfoLink(); },
+    });
     presetManager = std::make_unique<PresetManager> (this, this);
     presetManager->callback = &styles->getCallbacks();
 
     effectHistory = std::make_unique<EffectHistory> (user);
-    styleApplication = std::make_unique<StyleApplication> (deferredWork, *layerManager, this, *this);
+    styleApplication = std::make_unique<StyleApplication> (deferredWork, *layerManager, this, styleSide);
     // The browser's callbacks remember the chosen style and start the style timer.
     deferredWork.setWork (DeferredWork::applyStyle, [this] { styleApplication->apply (styles->getCallbacks().getPendingStyle()); });
     deferredWork.setWork (DeferredWork::fitImageInWindow, [this] { document->fitInWindow (false); });
     deferredWork.setWork (DeferredWork::focusDocument, [this] { focusDocumentView(); });
     deferredWork.setWork (DeferredWork::loadHandOverImage, [this] { loadHandOverImage(); });
 
-    ColorHistoryAddon::load();
+    colourHistory.load();
 
     // Without a reinstallation version the styles are installed only where missing.
     const int reinstall = getPresetReinstallVersion();
@@ -418,7 +439,18 @@ void GenericAppComponent::buildUserInterface()
     if (layout != nullptr)
         return;
     links.productsPageUrl = productconfig::productsUrl;
-    layout = std::make_unique<MainLayout> (*this);
+    layout = std::make_unique<MainLayout> (MainLayout::Host {
+        *this,
+        *this,
+        [this]() -> SettingsStore& { return getUserSettings(); },
+        [this] (bool shown) { shown ? showTooltipWindow() : hideTooltipWindow(); },
+        [this] (int kind) { return isHostMode (kind); },
+        [this] { return getDocument(); },
+        [this] { return getPresetManager(); },
+        [this] { return getLayerController(); },
+        [this] { focusDocumentView(); },
+        [this] { disableControls(); },
+    });
     sidePanels = std::make_unique<SidePanels> (SidePanels::Host {
         *this,
         [this]() -> SettingsStore& { return getUserSettings(); },
@@ -449,7 +481,30 @@ void GenericAppComponent::buildUserInterface()
     preferences->actions.rebuildDefaultPresets = [this] { rebuildDefaultPresets(); };
     preferences->actions.setUseImageLocation = [this] (bool useIt) { useImageLocation = useIt; };
     preferences->actions.showTooltips = [this] (bool shown) { shown ? showTooltipWindow() : hideTooltipWindow(); };
-    commands = std::make_unique<MainCommands> (*this);
+    commands = std::make_unique<MainCommands> (MainCommands::Host {
+        [this] { return supportsProjects(); },
+        [this] { return usesLayerSelection(); },
+        [this] { return hasStartupTips(); },
+        [this] { return areControlsEnabled(); },
+        [this] (int kind) { return isHostMode (kind); },
+        [this] { return getAppName(); },
+        [this] { return getDocument(); },
+        [this] { getPhoto(); },
+        [this] { openProjectDialog(); },
+        [this] { showSavePresetDialog(); },
+        [this] { saveImage(); },
+        [this] { saveProject(); },
+        [this] { showPreferences(); },
+        [this] { undoEffect(); },
+        [this] { redoEffect(); },
+        [this] { selectAllLayers(); },
+        [this] { togglePanels(); },
+        [this] { showAboutBox(); },
+        [this] { openInfoLink(); },
+        [this] { showTipsWizard(); },
+        [this] { openProductsPage(); },
+        [this] { revealPresetFolder(); },
+    });
     setButtonActions();
     layout->build (describeLayerGroups());
     buildOnlineServices();
@@ -602,13 +657,6 @@ void GenericAppComponent::resized()
 {
     if (layout != nullptr)
         layout->layoutSplit (true);
-}
-
-void GenericAppComponent::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
-{
-    // The right-hand panel is the one component this listens to.
-    if (layout != nullptr && wasResized && &component == layout->outerPanel)
-        layout->layoutSplit (false);
 }
 
 bool GenericAppComponent::keyStateChanged (bool isKeyDown)

@@ -64,13 +64,9 @@ class GenericAppComponent : public juce::Component,
                             public LayerManagerCallback,
                             public LayerControllerDelegate,
                             public StyleBrowserServices,
-                            public PresetManagerCallback,
-                            public ColorHistoryAddon,
                             public KitMultiTimer,
                             public juce::FileDragAndDropTarget,
-                            public SxControlChangedCallback,
-                            public juce::ComponentListener,
-                            public StyleApplicationHost
+                            public SxControlChangedCallback
 {
 public:
     GenericAppComponent();
@@ -118,21 +114,14 @@ public:
     // Product answers.
 
     virtual juce::String getAppName() const { return "Ombrel"; }
-    virtual juce::String getCompanyName() const { return "Vantoro"; }
     virtual juce::String getShareHashtag() const { return {}; }
     /** The product's reverse-domain identifier, sent by the online extras. */
     virtual juce::String getBundleId() const { return {}; }
-    /** The product's information page; empty: none. */
-    virtual juce::String getInfoUrl() const { return {}; }
     /** Opens the information page (the link opener comes with the main interface). */
     virtual void openInfoLink() {}
     /** Installs the built-in styles (force: even when their folder exists). */
     virtual void installEffectPresets (bool force) {}
-    /** -1: no version forces a reinstallation of the built-in styles. */
-    virtual int getPresetReinstallVersion() const { return -1; }
     virtual bool hasStartupTips() const { return false; }
-    /** The start-up tips, shown even when the user switched them off. */
-    virtual void showTipsWizard() {}
     /** The square that previews render into, from (0, 0). */
     virtual juce::Rectangle<float> getPreviewRenderSize() const { return { 0.0f, 0.0f, 3199.0f, 3199.0f }; }
     /** The box the working image is reduced into. */
@@ -141,9 +130,7 @@ public:
     virtual bool usesAreaAveraging() const { return false; }
     virtual juce::String getAppNameCopy() const { return getAppName(); }
     virtual bool detectsHost() const { return false; }
-    virtual int getMaxLayerCountValue() const { return -1; }
     virtual bool supportsProjects() const { return false; }
-    virtual juce::String getProjectExtensionName() const { return "cvp"; }
 
     static constexpr int currentVersionNumber = 0x10007; // 1.0.7
 
@@ -158,7 +145,6 @@ public:
         command line) fits the view once the window has its size. */
     virtual void openImage (const juce::File& file, bool fromSystem);
     virtual void openProject (const juce::File& file) { openedProjects.add (file.getFullPathName()); }
-    virtual void openFiles (const juce::StringArray&) {}
     /** Renders at full size and writes where the user, the batch run or the host says. */
     virtual void saveImage();
     /** The first start's command line: "-r" sets up a batch run, a project path
@@ -166,11 +152,6 @@ public:
         paths are taken from the working folder the program was started in. */
     virtual void handleCommandLine (const juce::String& commandLine);
 
-    /** Under the filter plug-in: where its hand-over files are. Nothing otherwise. */
-    virtual void setupHandOverPaths();
-    /** Under the filter plug-in: checks its request is there and reads its head;
-        without it the run must end at once (startExitStatus). Nothing otherwise. */
-    virtual void readHandOverHeader();
     //==============================================================================
     // The filter plug-in's run (GenericAppComponentHandOver.cpp, app/handover).
 
@@ -211,11 +192,7 @@ public:
     // What the window's buttons, menus and keys reach.
 
     virtual void stopStyleThumbnails() {}
-    /** Hands the view the photograph without layers while the original button is held. */
-    virtual void showOriginal (bool show);
     bool isShowingOriginal() const noexcept { return showingOriginal; }
-    /** Select All: every row of the layer list. */
-    virtual void selectAllLayers();
     /** The "Hide Panels" command: both side panels in, or whichever shows out. */
     virtual void togglePanels();
     virtual void showAboutBox();
@@ -232,8 +209,6 @@ public:
     virtual void startNews();
     virtual void checkNotifications();
     void checkNotificationsAfterOpen();
-    /** The newsletter sign-up dialog. */
-    virtual void showNewsletterSignup();
     OnlineServices* getOnlineServices() const noexcept { return onlineServices.get(); }
 
     /** The photographs at full and at working size; the document pipeline sets them. */
@@ -241,7 +216,6 @@ public:
 
     /** Where the file choosers come from; tests put a fake in. */
     void setFileChoosers (std::unique_ptr<FileChoosers> choosers);
-    FileChoosers& getFileChoosers() noexcept { return *fileChoosers; }
 
     //==============================================================================
     // Opening and saving photographs (app/document); the opened file, its
@@ -340,7 +314,7 @@ public:
     void setActiveTool (SxTool* tool, bool flag) override;
     void forgetTool (SxTool* tool) override;
     bool isHostMode (int kind) const override;
-    ColorHistoryAddon* getColourHistory() override { return this; }
+    ColorHistoryAddon* getColourHistory() override { return &colourHistory; }
 
     //==============================================================================
     // LayerCallback
@@ -380,50 +354,33 @@ public:
         reads the picture next sees them. */
     void renderPendingNow();
     RenderController& getRenderController() noexcept { return renderController; }
-    /** After every threaded and full-resolution render. */
-    virtual void onRenderFinished();
     /** Renders the stack at the photograph's full size behind the modal
         "Rendering..." panel and returns the result, owned by the caller; null
         when it failed (nothing to render, or an allocation was refused). The
         strokes and the view are back at working size afterwards either way. */
     virtual SxRef<SxImageRgbaBytes> renderHiRes (bool flag = true);
-    virtual bool rerendersAfterHiRes() const { return true; }
     /** Hands an image to the document view. */
     virtual void setDocumentImage (SxImageRgbaBytes* image);
-    /** In host mode lays source over result through mask and multiplies the
-        result's alpha by the source's; outside host mode false, nothing changed. */
-    virtual bool applyHostSelection (SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                     const SxImageAlphaByte* mask);
     /** True, except once after the indicator was suppressed. */
     virtual bool shouldShowRenderIndicator();
     /** Whether the render after a style reload shows the indicator. */
     virtual bool indicatesRestoreRender() const { return true; }
-    virtual bool offersManualRedraw() const { return false; }
-    virtual bool isTouchInterface() const { return false; }
 
     /** Waits for the threaded render and deletes it, so that a completion
         message it posted changes nothing (opening an image, quitting). */
     void stopRenderThread();
 
-    /** Waits, without a limit, for the threads that render the stack (the
-        threaded render and the full-resolution worker); the layer manager's
-        structural gate. */
-    static void waitForStackRenders();
-
     /** The region a render request covers in a width x height image. */
     static SxRectF clampRenderRegion (const SxRectF* region, int width, int height);
 
     /** True while a threaded or full-resolution render runs. */
-    bool busyRendering = false;
-    bool indicatorSuppressedOnce = false;
+    bool isBusyRendering() const noexcept { return busyRendering; }
     /** Set by batch runs and the replay of host settings: render requests are dropped. */
     bool threadedRenderSuppressed = false;
-    bool hostStyleApplied = false;
     /** The last image the stack rendered at working size (held while shown). */
-    SxRef<SxImageRgbaBytes> renderResult;
-    /** The host's selection at the photograph's size, and scaled to the working
-        image; set by the hand-over, null outside host mode. */
-    SxRef<SxImageAlphaByte> hostSelectionMask, workingMask;
+    SxImageRgbaBytes* getRenderResult() const noexcept { return renderResult.get(); }
+    /** The host's selection at the photograph's size; set by the hand-over, null outside host mode. */
+    const SxImageAlphaByte* getHostSelectionMask() const noexcept { return hostSelectionMask.get(); }
 
     //==============================================================================
     // Layer types, the layer list and the adjust panel (GenericAppComponentLayerTypes.cpp).
@@ -435,13 +392,8 @@ public:
     void registerLayerType (std::unique_ptr<Layer> prototype, bool inGroup);
     /** Appends an empty layer group and makes it current. */
     void addLayerGroup (const juce::String& name, const juce::Image& icon);
-    /** Appends the prototype to the current group, making a first group named
-        after the application (with its icon) when there is none. */
-    void addLayerToCurrentGroup (Layer* prototype);
-    LayerGroup* getCurrentLayerGroup() { return layerGroups.getCurrent(); }
     const std::vector<LayerGroup>& getLayerGroups() const { return layerGroups.getAll(); }
     juce::String getLayerGroupName() const;
-    juce::Image getLayerGroupIcon() const;
     int getLayerGroupIndex() const { return layerGroups.getCurrentIndex(); }
     LayerGroups& getLayerGroupList() noexcept { return layerGroups; }
 
@@ -455,8 +407,6 @@ public:
     /** Adds a layer of type index of the first group through the layer list and renders it. */
     void addLayerOfType (SxPopoverComboBox* menu, int index) override;
 
-    /** Rebuilds the adjust panel for the layer chosen in the list (null: none). */
-    virtual void layersChanged (Layer* selectedLayer);
     /** With layer selection appends a new randomised layer of the prototype's
         type on top; otherwise the prototype replaces the first user layer and
         is selected. Invalidates from it and returns it. */
@@ -466,18 +416,9 @@ public:
     /** What a new photograph starts with: the first type of the current group, rendered. */
     virtual void startDefaultStack();
 
-    /** Brings the layer list and the adjust panel in step with the stack: the
-        rows are rebuilt and the selected layer's controls shown (none for the
-        photograph alone). Every path that replaces or changes the stack ends
-        here: an open, a crop, a reset, a project, a style, undo and redo. */
-    void syncPanelsWithStack();
     /** Takes the layers' controls out of the adjust panel before the stack is
         replaced, so no page of a deleted layer stays in it. */
     void releasePanelsFromStack();
-
-    /** The panels the adjust panel fills, found by name; the interface overrides
-        it once it builds them differently. */
-    virtual AdjustPanelParts getAdjustPanelParts();
 
     /** The layer list and the style browser; the interface places them. */
     LayerController* getLayerController() const noexcept { return layerController.get(); }
@@ -494,14 +435,6 @@ public:
     void timerCallback (int timerId) override { deferredWork.timerFired (timerId); }
     DeferredWork& getDeferredWork() noexcept { return deferredWork; }
 
-    // StyleApplicationHost
-    bool isRenderBusy() override;
-    void dropActiveTool() override { setActiveTool (nullptr, false); }
-    void stackChanged() override;
-    void addUndoPoint() override { addUndoPoint (0, 0); }
-    void removeBusyIndicator() override { hideActivityIndicator(); }
-    void updateAddLayerButton() override;
-    SxControlChangedCallback* getAlertCallback() override { return this; }
     static constexpr int hostStyleTimer = 304, styleTimer = 300, styleRetryTimer = 302;
 
     //==============================================================================
@@ -510,8 +443,6 @@ public:
     bool keyStateChanged (bool isKeyDown) override;
     /** Lays out the right-hand panel's split and stores it. */
     void resized() override;
-    /** The outer panel resized: the split follows without being stored. */
-    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 
     //==============================================================================
     // The window's collaborators, null until buildUserInterface.
@@ -521,7 +452,6 @@ public:
     TopBar* getTopBar() const noexcept { return topBar.get(); }
     MainCommands* getCommands() const noexcept { return commands.get(); }
     PreferencesPanel* getPreferences() const noexcept { return preferences.get(); }
-    juce::MenuBarModel* getMenuBarModel() const;
     LinkOpener links;
 
     //==============================================================================
@@ -536,17 +466,18 @@ public:
     {
         return batchMode || threadedRenderSuppressed || handOverActionDataLength != 0;
     }
-    SxTool* currentTool = nullptr;
+    /** The active canvas tool (setActiveTool), or none. */
+    SxTool* getCurrentTool() const noexcept { return currentTool; }
 
-    /** Set when start-up found that the run cannot go on: the application ends
-        with this status, the reason on standard error. */
-    int startExitStatus = 0;
-    juce::String startExitReason;
+    /** Non-zero when start-up found that the run cannot go on: the application
+        ends with this status, the reason on standard error. */
+    int getStartExitStatus() const noexcept { return startExitStatus; }
+    const juce::String& getStartExitReason() const noexcept { return startExitReason; }
 
     /** The plug-in's files and its request's name (host mode only; the
         action length is handOverActionDataLength). */
-    std::optional<platform::HandOverFiles> handOverFiles;
-    std::string handOverName;
+    const std::optional<platform::HandOverFiles>& getHandOverFiles() const noexcept { return handOverFiles; }
+    const std::string& getHandOverName() const noexcept { return handOverName; }
 
     /** What the open hooks were given, in order (until the document pipeline exists). */
     juce::StringArray openedImages, openedProjects;
@@ -561,16 +492,97 @@ public:
     SxPluginAlertComponent* getQuitPrompt() const noexcept;
 
 protected:
+    //==============================================================================
+    // Used by this component, its product subclasses and the helpers it makes
+    // (through what it gives them), by nothing else.
+
+    // Product answers only the component family reads.
+    virtual juce::String getCompanyName() const { return "Vantoro"; }
+    /** The product's information page; empty: none. */
+    virtual juce::String getInfoUrl() const { return {}; }
+    /** -1: no version forces a reinstallation of the built-in styles. */
+    virtual int getPresetReinstallVersion() const { return -1; }
+    /** The start-up tips, shown even when the user switched them off. */
+    virtual void showTipsWizard() {}
+    virtual int getMaxLayerCountValue() const { return -1; }
+    virtual juce::String getProjectExtensionName() const { return "cvp"; }
+
+    // Start-up, documents and the window's commands, reached through the component's own hooks and helpers.
+    virtual void openFiles (const juce::StringArray&) {}
+    /** Under the filter plug-in: where its hand-over files are. Nothing otherwise. */
+    virtual void setupHandOverPaths();
+    /** Under the filter plug-in: checks its request is there and reads its head;
+        without it the run must end at once (startExitStatus). Nothing otherwise. */
+    virtual void readHandOverHeader();
+    /** Hands the view the photograph without layers while the original button is held. */
+    virtual void showOriginal (bool show);
+    /** Select All: every row of the layer list. */
+    virtual void selectAllLayers();
+    /** The newsletter sign-up dialog. */
+    virtual void showNewsletterSignup();
+    FileChoosers& getFileChoosers() noexcept { return *fileChoosers; }
+    juce::MenuBarModel* getMenuBarModel() const;
+
+    // Rendering hooks.
+    /** After every threaded and full-resolution render. */
+    virtual void onRenderFinished();
+    virtual bool rerendersAfterHiRes() const { return true; }
+    /** In host mode lays source over result through mask and multiplies the
+        result's alpha by the source's; outside host mode false, nothing changed. */
+    virtual bool applyHostSelection (SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                     const SxImageAlphaByte* mask);
+    virtual bool offersManualRedraw() const { return false; }
+    virtual bool isTouchInterface() const { return false; }
+    /** Waits, without a limit, for the threads that render the stack (the
+        threaded render and the full-resolution worker); the layer manager's
+        structural gate. */
+    static void waitForStackRenders();
+
+    // Layer groups and the panels.
+    /** Appends the prototype to the current group, making a first group named
+        after the application (with its icon) when there is none. */
+    void addLayerToCurrentGroup (Layer* prototype);
+    LayerGroup* getCurrentLayerGroup() { return layerGroups.getCurrent(); }
+    juce::Image getLayerGroupIcon() const;
+    /** Rebuilds the adjust panel for the layer chosen in the list (null: none). */
+    virtual void layersChanged (Layer* selectedLayer);
+    /** Brings the layer list and the adjust panel in step with the stack: the
+        rows are rebuilt and the selected layer's controls shown (none for the
+        photograph alone). Every path that replaces or changes the stack ends
+        here: an open, a crop, a reset, a project, a style, undo and redo. */
+    void syncPanelsWithStack();
+    /** The panels the adjust panel fills, found by name; the interface overrides
+        it once it builds them differently. */
+    virtual AdjustPanelParts getAdjustPanelParts();
+
     juce::String startCommandLine;
     SxRef<SxImageRgbaBytes> originalImage, workingImage;
 
 private:
+    bool busyRendering = false;
+    bool indicatorSuppressedOnce = false;
+    bool hostStyleApplied = false;
+    SxRef<SxImageRgbaBytes> renderResult;
+    /** The host's selection at the photograph's size, and scaled to the working image. */
+    SxRef<SxImageAlphaByte> hostSelectionMask, workingMask;
+    SxTool* currentTool = nullptr;
+    int startExitStatus = 0;
+    juce::String startExitReason;
+    std::optional<platform::HandOverFiles> handOverFiles;
+    std::string handOverName;
+
     /** Points the base image layer (made when the stack is empty) at the working image. */
     void wireBaseImageLayer();
     /** The host mask scaled to the working image, or none. */
     void rebuildWorkingMask();
     bool reappliesHostSelection() const;
     void stepEffectHistory (bool forward);
+    /** A render thread exists or a render is under way. */
+    bool isRenderBusy();
+    /** The stack changed: the list and the adjust panel follow it. */
+    void stackChanged();
+    /** The layer list's add button follows the layer count. */
+    void updateAddLayerButton();
     juce::Component* findNamed (const juce::String& name) const;
     void buildOnlineServices();
     /** Gives the layout what each of the window's buttons does. */
@@ -583,6 +595,9 @@ private:
     std::unique_ptr<AppSettings> settings;
     // The user's brush: it outlives each stack, which reads it through getBrushSettings.
     BrushSettings brushSettings;
+    // The colours the user painted with last; the stack's pickers reach it
+    // through getColourHistory, projects save and restore it.
+    ColorHistoryAddon colourHistory;
     // The one owner of the layer prototypes: it outlives the stack, the groups
     // and the preview worker, which all make or name layers through it.
     LayerTypeRegistry layerTypes;
@@ -598,6 +613,7 @@ private:
     std::unique_ptr<ImageDocument> imageDocument;
     /** This component as the image document's opener and saver see it. */
     std::unique_ptr<DocumentHost> makeDocumentHost();
+    friend class MainComponentDocumentHost;
     /** Where the quit question reports its answers; requestQuit sets what they do. */
     struct QuitAnswers final : SxControlChangedCallback
     {
@@ -630,6 +646,26 @@ private:
     // Gone before the stack and the settings they work on.
     DeferredWork deferredWork { *this };
     std::unique_ptr<EffectHistory> effectHistory;
+
+    /** What applying a style sees of this component (GenericAppComponentHistory.cpp). */
+    class StyleSide final : public StyleApplicationHost
+    {
+    public:
+        explicit StyleSide (GenericAppComponent& c) noexcept : component (c) {}
+        bool isRenderBusy() override;
+        void dropActiveTool() override;
+        void stackChanged() override;
+        void addUndoPoint() override;
+        void requestFullRender() override;
+        void removeBusyIndicator() override;
+        void updateAddLayerButton() override;
+        SxControlChangedCallback* getAlertCallback() override;
+        bool usesLayerSelection() const override;
+
+    private:
+        GenericAppComponent& component;
+    };
+    StyleSide styleSide { *this };
     std::unique_ptr<StyleApplication> styleApplication;
     std::unique_ptr<HandOverSession> handOver;
 

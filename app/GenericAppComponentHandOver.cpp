@@ -11,7 +11,40 @@
 HandOverSession& GenericAppComponent::getHandOver()
 {
     if (handOver == nullptr)
-        handOver = std::make_unique<HandOverSession> (*this);
+        handOver = std::make_unique<HandOverSession> (
+            HandOverSession::RunState { handOverFiles, handOverName, handOverActionDataLength, hostSelectionMask,
+                                        workingMask, threadedRenderSuppressed, startExitStatus, startExitReason },
+            HandOverSession::Host {
+                *this,
+                *this,
+                layerGroups,
+                deferredWork,
+                [this] (int kind) { return isHostMode (kind); },
+                [this] { return usesHandOverFiles(); },
+                [this] { return usesLayerSelection(); },
+                [this] { return getAppName(); },
+                [this] { return getDocument(); },
+                [this] { return getLayerManager(); },
+                [this] { return getOriginalImage(); },
+                [this] (SxRef<SxImageRgbaBytes> original, SxRef<SxImageRgbaBytes> working)
+                { setImages (std::move (original), std::move (working)); },
+                [this] (bool markFresh) { resetProjectForNewImage (markFresh); },
+                [this] { stopRenderThread(); },
+                [this] { releasePanelsFromStack(); },
+                [this] { releasePrototypesFromStack(); },
+                [this] { saveImage(); },
+                [this] { showStartupTips(); },
+                [this] { return getCurrentLayerPrototypes(); },
+                [this] { return getFirstUserLayer(); },
+                [this] (int index, bool invalidateBelow) { selectCategory (index, invalidateBelow); },
+                [this] (const juce::File& file) { return readPropertySetFile (file); },
+                [this] { return renderHiRes (true); },
+                [this] (const juce::File& file, bool headerOnly) { return loadHandOverFile (file, headerOnly); },
+                [this] { applyHandOverSettings(); },
+                [this] (SxImageRgbaBytes& render, std::vector<std::uint8_t>& pixels)
+                { return convertForHandOver (render, pixels); },
+                [this] (platform::HandOverReply& reply) { writeActionData (reply); },
+            });
     return *handOver;
 }
 

@@ -39,6 +39,16 @@ bool GenericAppComponent::isRenderBusy()
 
 void GenericAppComponent::stackChanged() { syncPanelsWithStack(); }
 
+bool GenericAppComponent::StyleSide::isRenderBusy() { return component.isRenderBusy(); }
+void GenericAppComponent::StyleSide::dropActiveTool() { component.setActiveTool (nullptr, false); }
+void GenericAppComponent::StyleSide::stackChanged() { component.stackChanged(); }
+void GenericAppComponent::StyleSide::addUndoPoint() { component.addUndoPoint (0, 0); }
+void GenericAppComponent::StyleSide::requestFullRender() { component.requestFullRender(); }
+void GenericAppComponent::StyleSide::removeBusyIndicator() { component.hideActivityIndicator(); }
+void GenericAppComponent::StyleSide::updateAddLayerButton() { component.updateAddLayerButton(); }
+SxControlChangedCallback* GenericAppComponent::StyleSide::getAlertCallback() { return &component; }
+bool GenericAppComponent::StyleSide::usesLayerSelection() const { return component.usesLayerSelection(); }
+
 void GenericAppComponent::releasePanelsFromStack()
 {
     if (layerManager != nullptr)

@@ -108,7 +108,7 @@ void GenericAppComponentLayers::installProject (projectfiles::ProjectContents& c
 
     auto* manager = getLayerManager();
     manager->restoreDocument (contents.set, this, nullptr);
-    ColorHistoryAddon::readFromPropertySet (contents.set);
+    getColourHistory()->readFromPropertySet (contents.set);
     addUndoPoint (0, 0);
     requestFullRender();
 }
@@ -147,7 +147,7 @@ juce::Result GenericAppComponentLayers::writeProject (const juce::File& file)
 {
     if (originalImage == nullptr)
         return juce::Result::fail ("There is no photograph to save in the project.");
-    return projectfiles::saveProject (file, *getLayerManager(), *this, *originalImage, getImageResolution());
+    return projectfiles::saveProject (file, *getLayerManager(), *getColourHistory(), *originalImage, getImageResolution());
 }
 
 bool GenericAppComponentLayers::runProjectSave (const juce::File& target)

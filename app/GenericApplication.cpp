@@ -84,10 +84,10 @@ void GenericApplication::initialise (const juce::String&)
     mainWindow = std::make_unique<QeltMainWindow> (std::move (component));
     mainWindow->setName (mainComponent->getAppName());
 
-    if (mainComponent->startExitStatus != 0)
+    if (mainComponent->getStartExitStatus() != 0)
     {
-        std::cerr << mainComponent->getAppName() << ": " << mainComponent->startExitReason << std::endl;
-        setApplicationReturnValue (mainComponent->startExitStatus);
+        std::cerr << mainComponent->getAppName() << ": " << mainComponent->getStartExitReason() << std::endl;
+        setApplicationReturnValue (mainComponent->getStartExitStatus());
         quitWithoutHang();
         return;
     }

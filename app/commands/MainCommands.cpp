@@ -1,6 +1,6 @@
 #include "app/commands/MainCommands.h"
 
-#include "app/GenericAppComponent.h"
+#include "workspace/view/GenericAppDocument.h"
 
 namespace
 {
@@ -73,21 +73,21 @@ const Command* findCommand (int id)
 }
 
 /** Command 8193's name and description: hosts get the image back instead of a file. */
-std::pair<juce::String, juce::String> savePhotoText (const GenericAppComponent& main)
+std::pair<juce::String, juce::String> savePhotoText (const std::function<bool (int kind)>& isHostMode)
 {
-    if (main.isHostMode (4))
+    if (isHostMode (4))
         return { "Apply to Photo...", "Save your changes and go back to Lightroom." };
-    if (main.isHostMode (3))
+    if (isHostMode (3))
         return { "Apply to Photo...", "Save your changes and go back to Aperture." };
-    if (main.isHostMode (8))
+    if (isHostMode (8))
         return { "Apply to Photo...", "Save your changes and go back to Photos." };
-    if (main.isHostMode (1))
+    if (isHostMode (1))
         return { "Apply to Photo...", "Save your changes and go back to Host." };
     return { "Save Photo...", "Saves your current photo" };
 }
 } // namespace
 
-MainCommands::MainCommands (GenericAppComponent& mainComponent) : owner (mainComponent)
+MainCommands::MainCommands (Host hostToUse) : host (std::move (hostToUse))
 {
     manager.registerAllCommandsForTarget (this);
     manager.setFirstCommandTarget (this);
@@ -131,7 +131,7 @@ juce::PopupMenu MainCommands::getMenuForIndex (int index, const juce::String&)
             add (Id::getPhoto);
             add (Id::savePhoto);
             menu.addSeparator();
-            if (owner.supportsProjects())
+            if (host.supportsProjects())
             {
                 add (Id::openProject);
                 add (Id::saveProject);
@@ -150,7 +150,7 @@ juce::PopupMenu MainCommands::getMenuForIndex (int index, const juce::String&)
             add (juce::StandardApplicationCommandIDs::cut);
             add (juce::StandardApplicationCommandIDs::copy);
             add (juce::StandardApplicationCommandIDs::paste);
-            if (owner.usesLayerSelection())
+            if (host.usesLayerSelection())
                 add (Id::selectAll);
             add (juce::StandardApplicationCommandIDs::deselectAll);
             break;
@@ -165,13 +165,13 @@ juce::PopupMenu MainCommands::getMenuForIndex (int index, const juce::String&)
         case 3:
             add (Id::about);
             menu.addSeparator();
-            if (owner.usesLayerSelection())
+            if (host.usesLayerSelection())
             {
                 add (Id::revealPresetFolder);
                 menu.addSeparator();
             }
             add (Id::info);
-            if (owner.hasStartupTips())
+            if (host.hasStartupTips())
                 add (Id::productTips);
             add (Id::products);
             break;
@@ -195,27 +195,27 @@ void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandI
 
     juce::String name (c->name), description (c->description);
     if (id == Id::savePhoto)
-        std::tie (name, description) = savePhotoText (owner);
+        std::tie (name, description) = savePhotoText (host.isHostMode);
     else if (id == Id::about)
-        name << owner.getAppName();
+        name << host.getAppName();
     result.setInfo (name, description, "General", 0);
     if (c->key.isValid())
         result.addDefaultKeypress (c->key.getKeyCode(), c->key.getModifiers());
 
-    const bool controls = owner.areControlsEnabled();
-    const bool host = owner.isHostMode (1);
+    const bool controls = host.areControlsEnabled();
+    const bool underHost = host.isHostMode (1);
     bool enabled = true;
     switch (c->rule)
     {
         case Rule::always: enabled = true; break;
         case Rule::controls: enabled = controls; break;
-        case Rule::notHost: enabled = ! host; break;
-        case Rule::controlsNotHost: enabled = controls && ! host; break;
+        case Rule::notHost: enabled = ! underHost; break;
+        case Rule::controlsNotHost: enabled = controls && ! underHost; break;
         case Rule::getPhoto:
         {
-            const auto* view = owner.getDocument();
+            const auto* view = host.getDocument();
             const bool showsImage = view != nullptr && view->getImage() != nullptr;
-            enabled = ! host && ! (showsImage && ! controls);
+            enabled = ! underHost && ! (showsImage && ! controls);
             break;
         }
     }
@@ -224,18 +224,18 @@ void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandI
 
 bool MainCommands::perform (const InvocationInfo& info)
 {
-    auto* view = owner.getDocument();
+    auto* view = host.getDocument();
     switch (info.commandID)
     {
-        case Id::getPhoto: owner.getPhoto(); break;
-        case Id::openProject: owner.openProjectDialog(); break;
-        case Id::savePreset: owner.showSavePresetDialog(); break;
-        case Id::savePhoto: owner.saveImage(); break;
-        case Id::saveProject: owner.saveProject(); break;
-        case Id::preferences: owner.showPreferences(); break;
-        case Id::undo: owner.undoEffect(); break;
-        case Id::redo: owner.redoEffect(); break;
-        case Id::selectAll: owner.selectAllLayers(); break;
+        case Id::getPhoto: host.getPhoto(); break;
+        case Id::openProject: host.openProject(); break;
+        case Id::savePreset: host.savePreset(); break;
+        case Id::savePhoto: host.savePhoto(); break;
+        case Id::saveProject: host.saveProject(); break;
+        case Id::preferences: host.preferences(); break;
+        case Id::undo: host.undo(); break;
+        case Id::redo: host.redo(); break;
+        case Id::selectAll: host.selectAll(); break;
         case Id::zoomIn: if (view != nullptr) view->zoomIn(); break;
         case Id::zoomOut: if (view != nullptr) view->zoomOut(); break;
         case Id::fitInWindow: if (view != nullptr) view->fitInWindow (false); break;
@@ -243,14 +243,14 @@ bool MainCommands::perform (const InvocationInfo& info)
         case Id::hidePanels:
             // The key also reaches keyStateChanged, which only lets it through with
             // the controls on; without them Tab does nothing, the menu item still works.
-            if (info.invocationMethod != InvocationInfo::fromKeyPress || owner.areControlsEnabled())
-                owner.togglePanels();
+            if (info.invocationMethod != InvocationInfo::fromKeyPress || host.areControlsEnabled())
+                host.togglePanels();
             break;
-        case Id::about: owner.showAboutBox(); break;
-        case Id::info: owner.openInfoLink(); break;
-        case Id::productTips: owner.showTipsWizard(); break;
-        case Id::products: owner.openProductsPage(); break;
-        case Id::revealPresetFolder: owner.revealPresetFolder(); break;
+        case Id::about: host.about(); break;
+        case Id::info: host.info(); break;
+        case Id::productTips: host.productTips(); break;
+        case Id::products: host.products(); break;
+        case Id::revealPresetFolder: host.revealPresetFolder(); break;
         case juce::StandardApplicationCommandIDs::quit:
             // The same way out as the window's close button, with its question.
             if (auto* app = juce::JUCEApplicationBase::getInstance())

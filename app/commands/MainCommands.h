@@ -2,7 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class GenericAppComponent;
+#include <functional>
+
+class GenericAppDocument;
 
 /** The application's menus and commands: one table gives every command's name,
     description, default key and enabled rule, so a key press and a menu click
@@ -43,7 +45,21 @@ public:
         newProject = 0x5002
     };
 
-    explicit MainCommands (GenericAppComponent& owner);
+    /** What the commands need of the main component: the answers that decide
+        the menus' items, names and enabled states, and what each command runs
+        (the zoom commands work on the view, quitting asks the application). */
+    struct Host
+    {
+        std::function<bool()> supportsProjects, usesLayerSelection, hasStartupTips, areControlsEnabled;
+        std::function<bool (int kind)> isHostMode;
+        std::function<juce::String()> getAppName;
+        /** The document view; null before it exists. */
+        std::function<GenericAppDocument*()> getDocument;
+        std::function<void()> getPhoto, openProject, savePreset, savePhoto, saveProject, preferences, undo, redo,
+            selectAll, togglePanels, about, info, productTips, products, revealPresetFolder;
+    };
+
+    explicit MainCommands (Host host);
     ~MainCommands() override;
 
     juce::ApplicationCommandManager& getCommandManager() noexcept { return manager; }
@@ -67,7 +83,7 @@ public:
     bool perform (const InvocationInfo& info) override;
 
 private:
-    GenericAppComponent& owner;
+    Host host;
     juce::ApplicationCommandManager manager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainCommands)

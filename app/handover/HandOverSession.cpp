@@ -1,31 +1,34 @@
 #include "app/handover/HandOverSession.h"
 
-#include "app/GenericAppComponent.h"
 #include "app/GenericApplication.h"
+#include "app/layers/LayerGroups.h"
+#include "app/timers/DeferredWork.h"
 #include "app/handover/HandOverReplyWriter.h"
 #include "app/startup/HandOverStart.h"
 #include "imaging/SxCompositing.h"
 #include "layers/stack/Layer.h"
+#include "layers/stack/LayerManager.h"
 #include "platform/MessageBox.h"
 #include "platform/StrictUtf8.h"
+#include "workspace/view/GenericAppDocument.h"
 
 #include <iostream>
 
-HandOverSession::HandOverSession (GenericAppComponent& m) : main (m) {}
+HandOverSession::HandOverSession (RunState runState, Host hostToUse) : run (runState), host (std::move (hostToUse)) {}
 
-bool HandOverSession::isReplay() const { return main.handOverActionDataLength != 0; }
+bool HandOverSession::isReplay() const { return run.actionDataLength != 0; }
 
 juce::String HandOverSession::requestName() const
 {
     // The name comes from the plug-in's file: any bytes, not only UTF-8.
-    return platform::stringFromUtf8OrLatin1 (main.handOverName.data(), main.handOverName.size());
+    return platform::stringFromUtf8OrLatin1 (run.name.data(), run.name.size());
 }
 
 void HandOverSession::endRun (int status, const juce::String& reason)
 {
-    main.startExitStatus = status;
-    main.startExitReason = reason;
-    std::cerr << main.getAppName() << ": " << reason << std::endl;
+    run.exitStatus = status;
+    run.exitReason = reason;
+    std::cerr << host.getAppName() << ": " << reason << std::endl;
     quitWithStatus (status);
 }
 
@@ -43,16 +46,16 @@ void HandOverSession::quitWithStatus (int status)
 //==============================================================================
 void HandOverSession::startAfterInitialisation()
 {
-    if (! main.isHostMode (1))
+    if (! host.isHostMode (1))
         return;
-    if (main.usesHandOverFiles())
+    if (host.usesHandOverFiles())
     {
-        if (! main.handOverFiles.has_value())
+        if (! run.files.has_value())
         {
             endRun (startFailedStatus, "started by the filter plug-in, but its hand-over files were never looked for");
             return;
         }
-        const auto& image = main.handOverFiles->image;
+        const auto& image = run.files->image;
         if (! HandOverStart::opensForUpdate (image))
         {
             endRun (startFailedStatus, "the filter plug-in's hand-over file \"" + image.getFullPathName()
@@ -64,36 +67,36 @@ void HandOverSession::startAfterInitialisation()
             endRun (startFailedStatus, "the filter plug-in's hand-over file is damaged: " + header.getErrorMessage());
             return;
         }
-        if (! main.usesLayerSelection())
+        if (! host.usesLayerSelection())
             selectGroupNamed (requestName());
     }
-    main.getDeferredWork().start (DeferredWork::loadHandOverImage, loadDelayMs);
+    host.deferredWork.start (DeferredWork::loadHandOverImage, loadDelayMs);
 }
 
 void HandOverSession::loadImage()
 {
-    if (main.usesHandOverFiles())
+    if (host.usesHandOverFiles())
     {
-        if (! main.handOverFiles.has_value() || ! HandOverStart::opensForUpdate (main.handOverFiles->image))
+        if (! run.files.has_value() || ! HandOverStart::opensForUpdate (run.files->image))
         {
             endRun (startFailedStatus, "the filter plug-in's hand-over file is gone before the picture was loaded");
             return;
         }
         // A request the codec refuses ends the run; the host's files stay as they are.
-        if (auto loadedOk = main.loadHandOverFile (main.handOverFiles->image, false); ! loadedOk)
+        if (auto loadedOk = host.loadHandOverFile (run.files->image, false); ! loadedOk)
         {
             endRun (startFailedStatus, "the filter plug-in's request cannot be used: " + loadedOk.getErrorMessage());
             return;
         }
     }
     if (! isReplay())
-        if (auto* view = main.getDocument())
+        if (auto* view = host.getDocument())
             view->fitInWindow (false);
 }
 
 juce::Result HandOverSession::loadFile (const juce::File& file, bool headerOnly)
 {
-    if (! main.isHostMode (1))
+    if (! host.isHostMode (1))
         return juce::Result::ok();
     if (headerOnly)
     {
@@ -101,8 +104,8 @@ juce::Result HandOverSession::loadFile (const juce::File& file, bool headerOnly)
         std::int32_t actionLength = 0;
         if (auto result = HandOverLoad::readHeader (file, name, actionLength); ! result)
             return result;
-        main.handOverName = name;
-        main.handOverActionDataLength = actionLength;
+        run.name = name;
+        run.actionDataLength = actionLength;
         return juce::Result::ok();
     }
 
@@ -111,45 +114,45 @@ juce::Result HandOverSession::loadFile (const juce::File& file, bool headerOnly)
     if (auto result = HandOverLoad::readRequest (file, request); ! result)
         return result;
 
-    main.stopRenderThread();
-    if (auto* manager = main.getLayerManager())
+    host.stopRenderThread();
+    if (auto* manager = host.getLayerManager())
     {
         // The stack's layers still point at the images that go now.
-        main.releasePanelsFromStack();
-        main.releasePrototypesFromStack();
+        host.releasePanelsFromStack();
+        host.releasePrototypesFromStack();
         manager->removeAllLayers (true, true);
     }
-    main.setImages ({}, {});
-    main.hostSelectionMask = std::move (request.selectionMask);
-    main.workingMask = {};
-    main.handOverName = request.name;
-    main.handOverActionDataLength = request.actionLength;
+    host.setImages ({}, {});
+    run.hostSelectionMask = std::move (request.selectionMask);
+    run.workingMask = {};
+    run.name = request.name;
+    run.actionDataLength = request.actionLength;
     record = request.record;
-    main.setImages (std::move (request.picture), {});
+    host.setImages (std::move (request.picture), {});
     loaded = true;
 
     // The host's picture lives on only in this process from here on.
     file.deleteFile();
-    main.applyHandOverSettings();
+    host.applyHandOverSettings();
     return juce::Result::ok();
 }
 
 //==============================================================================
 void HandOverSession::applySettings()
 {
-    if (main.getOriginalImage() == nullptr)
+    if (host.getOriginalImage() == nullptr)
         return;
     if (! isReplay())
     {
-        main.resetProjectForNewImage (false);
+        host.resetProjectForNewImage (false);
         // Offered once the picture is in place; the load returns first.
-        juce::Component::SafePointer<GenericAppComponent> safe (&main);
-        juce::MessageManager::callAsync ([safe] { if (safe != nullptr) safe->showStartupTips(); });
+        juce::Component::SafePointer<juce::Component> safe (&host.window);
+        juce::MessageManager::callAsync ([safe, show = host.showStartupTips] { if (safe != nullptr) show(); });
         return;
     }
     // Nothing renders on its own while the recorded settings are replayed.
-    main.threadedRenderSuppressed = true;
-    if (main.usesLayerSelection())
+    run.threadedRenderSuppressed = true;
+    if (host.usesLayerSelection())
         replayLayered();
     else
         replayFirstLayer();
@@ -157,42 +160,42 @@ void HandOverSession::applySettings()
 
 void HandOverSession::replayLayered()
 {
-    main.resetProjectForNewImage (false);
-    auto* manager = main.getLayerManager();
+    host.resetProjectForNewImage (false);
+    auto* manager = host.getLayerManager();
     if (manager == nullptr)
         return;
-    for (const auto& group : main.getLayerGroups())
+    for (const auto& group : host.layerGroups.getAll())
         for (auto* prototype : group.prototypes)
-            prototype->layerCallback = &main;
-    const auto settings = main.readPropertySetFile (main.handOverFiles->actionData);
-    main.releasePanelsFromStack();
-    manager->restoreDocument (settings, &main, nullptr);
+            prototype->layerCallback = &host.layerCallback;
+    const auto settings = host.readPropertySetFile (run.files->actionData);
+    host.releasePanelsFromStack();
+    manager->restoreDocument (settings, &host.layerCallback, nullptr);
     manager->markAllNeedRender();
-    main.saveImage();
+    host.saveImage();
 }
 
 void HandOverSession::replayFirstLayer()
 {
-    main.resetProjectForNewImage (false);
+    host.resetProjectForNewImage (false);
     selectGroupNamed (requestName());
-    auto settings = main.readPropertySetFile (main.handOverFiles->actionData);
+    auto settings = host.readPropertySetFile (run.files->actionData);
     const auto effect = settings.getValue ("EffectName", {});
-    const auto prototypes = main.getCurrentLayerPrototypes();
+    const auto prototypes = host.getCurrentLayerPrototypes();
     int index = 0;
     while (index < prototypes.size() && prototypes[index]->getTypeName() != effect)
         ++index;
-    main.selectCategory (index, false);
-    if (auto* first = main.getFirstUserLayer())
+    host.selectCategory (index, false);
+    if (auto* first = host.getFirstUserLayer())
     {
         first->loadFromPropertySet (settings, nullptr);
         first->markNeedsRender();
     }
-    main.saveImage();
+    host.saveImage();
 }
 
 void HandOverSession::selectGroupNamed (const juce::String& name)
 {
-    auto& groups = main.getLayerGroupList();
+    auto& groups = host.layerGroups;
     for (int i = 0; i < groups.size(); ++i)
         if (const auto* group = groups.getGroup (i); group != nullptr && group->name == name)
         {
@@ -204,11 +207,11 @@ void HandOverSession::selectGroupNamed (const juce::String& name)
 //==============================================================================
 juce::Result HandOverSession::convert (SxImageRgbaBytes& render, std::vector<std::uint8_t>& pixels)
 {
-    auto* original = main.getOriginalImage();
+    auto* original = host.getOriginalImage();
     if (! loaded || original == nullptr || render.width != original->width || render.height != original->height)
         return juce::Result::fail ("The finished picture does not have the host's size.");
 
-    if (auto* mask = main.hostSelectionMask.get(); mask != nullptr && mask->hasPixels())
+    if (auto* mask = run.hostSelectionMask.get(); mask != nullptr && mask->hasPixels())
     {
         auto scaled = makeSxRef<SxImageAlphaByte> (original->width, original->height);
         if (! scaled->hasPixels())
@@ -239,26 +242,26 @@ juce::Result HandOverSession::handBack()
     const juce::ScopedValueSetter<bool> busy (handingBack, true);
 
     juce::Result result = juce::Result::ok();
-    if (! loaded || ! main.handOverFiles.has_value())
+    if (! loaded || ! run.files.has_value())
         result = juce::Result::fail ("There is no picture from the host to hand back.");
 
     SxRef<SxImageRgbaBytes> render;
     if (result.wasOk())
     {
-        render = main.renderHiRes (true);
+        render = host.renderHiRes();
         if (render == nullptr || ! render->hasPixels())
             result = juce::Result::fail ("The picture could not be rendered at full size (not enough memory?).");
     }
 
     platform::HandOverReply reply;
     if (result.wasOk())
-        result = main.convertForHandOver (*render, reply.pixels);
+        result = host.convertForHandOver (*render, reply.pixels);
     render = {};
     if (result.wasOk())
     {
-        reply.name = main.getAppName().toStdString();
-        main.writeActionData (reply);
-        result = HandOverReplyWriter::write (*main.handOverFiles, reply);
+        reply.name = host.getAppName().toStdString();
+        host.writeActionData (reply);
+        result = HandOverReplyWriter::write (*run.files, reply);
     }
 
     if (result.failed())

@@ -1,10 +1,20 @@
 #pragma once
 
 #include "app/handover/HandOverLoad.h"
+#include "core/SxPropertySet.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
-class GenericAppComponent;
+#include <functional>
+#include <optional>
+#include <string>
+
+class DeferredWork;
+class GenericAppDocument;
+class Layer;
+class LayerCallback;
+class LayerGroups;
+class LayerManager;
 
 /** One filter-plug-in run on the application's side: the check after start-up,
     the request's load (the host's picture becomes the original and its
@@ -18,7 +28,61 @@ class GenericAppComponent;
 class HandOverSession
 {
 public:
-    explicit HandOverSession (GenericAppComponent& main);
+    /** The run's state. The main component keeps it (its start-up, its
+        renders and its unattended checks read it); the session fills it in as
+        the request loads and ends the run through it. */
+    struct RunState
+    {
+        std::optional<platform::HandOverFiles>& files;
+        /** The request's name, as the plug-in wrote it. */
+        std::string& name;
+        /** Non-zero: the host replays recorded settings. */
+        int& actionDataLength;
+        /** The host's selection at the photograph's size, and the one scaled to
+            the working image (dropped when a new selection comes). */
+        SxRef<SxImageAlphaByte>& hostSelectionMask;
+        SxRef<SxImageAlphaByte>& workingMask;
+        bool& threadedRenderSuppressed;
+        int& exitStatus;
+        juce::String& exitReason;
+    };
+
+    /** What the session needs of the main component: its picture and stack,
+        the layer groups, and the steps of the run it may override. */
+    struct Host
+    {
+        /** The main component: the tips are offered only while it lives. */
+        juce::Component& window;
+        /** What the replayed layers report to. */
+        LayerCallback& layerCallback;
+        LayerGroups& layerGroups;
+        DeferredWork& deferredWork;
+
+        std::function<bool (int kind)> isHostMode;
+        std::function<bool()> usesHandOverFiles, usesLayerSelection;
+        std::function<juce::String()> getAppName;
+        std::function<GenericAppDocument*()> getDocument;
+        std::function<LayerManager*()> getLayerManager;
+        std::function<SxImageRgbaBytes*()> getOriginalImage;
+        std::function<void (SxRef<SxImageRgbaBytes> original, SxRef<SxImageRgbaBytes> working)> setImages;
+        std::function<void (bool markFresh)> resetProjectForNewImage;
+        std::function<void()> stopRenderThread, releasePanelsFromStack, releasePrototypesFromStack, saveImage,
+            showStartupTips;
+        std::function<juce::Array<Layer*>()> getCurrentLayerPrototypes;
+        std::function<Layer*()> getFirstUserLayer;
+        std::function<void (int index, bool invalidateBelow)> selectCategory;
+        std::function<SxPropertySet (const juce::File&)> readPropertySetFile;
+        /** The full-size render (null when it failed). */
+        std::function<SxRef<SxImageRgbaBytes>()> renderHiRes;
+
+        /** The main component's own steps of the run, which come back here unless overridden. */
+        std::function<juce::Result (const juce::File& file, bool headerOnly)> loadHandOverFile;
+        std::function<void()> applyHandOverSettings;
+        std::function<juce::Result (SxImageRgbaBytes& render, std::vector<std::uint8_t>& pixels)> convertForHandOver;
+        std::function<void (platform::HandOverReply& reply)> writeActionData;
+    };
+
+    HandOverSession (RunState run, Host host);
 
     /** The status a run ends with when the request is not there or is refused. */
     static constexpr int startFailedStatus = 174;
@@ -78,7 +142,8 @@ private:
     void selectGroupNamed (const juce::String& name);
     void quitWithStatus (int status);
 
-    GenericAppComponent& main;
+    RunState run;
+    Host host;
     platform::HandOverImageRecord record;
     bool loaded = false, handingBack = false, replied = false;
     int quitRequests = 0;

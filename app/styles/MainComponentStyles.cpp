@@ -1,13 +1,17 @@
 #include "app/styles/MainComponentStyles.h"
 #include "app/services/OnlineServices.h"
 
-#include "app/GenericAppComponent.h"
+#include "app/layers/LayerGroups.h"
 #include "app/render/RenderThread.h"
 #include "app/styles/BuiltinContent.h"
 #include "app/styles/RenderPresetImagePreviewsThread.h"
 #include "app/wizards/StartupTips.h"
 #include "platform/MessageBox.h"
+#include "core/SettingsStore.h"
+#include "layers/stack/LayerTypeRegistry.h"
 #include "layers/tools/SxTool.h"
+#include "workspace/browser/PresetManager.h"
+#include "workspace/view/GenericAppDocument.h"
 
 namespace
 {
@@ -15,8 +19,8 @@ constexpr const char* effectDialogName = "PresetSaveDialog";
 constexpr const char* layerDialogName = "PresetLayersSaveDialog";
 } // namespace
 
-MainComponentStyles::MainComponentStyles (GenericAppComponent& mainComponent)
-    : main (mainComponent), callbacks (*this), saver (*this)
+MainComponentStyles::MainComponentStyles (Host hostToUse)
+    : host (std::move (hostToUse)), callbacks (*this), saver (*this)
 {
 }
 
@@ -50,34 +54,35 @@ void MainComponentStyles::installEffectPresets (bool force)
 void MainComponentStyles::rebuildDefaultPresets()
 {
     installEffectPresets (true);
-    if (auto* browser = main.getPresetManager())
+    if (auto* browser = host.getStyleBrowser())
         browser->buildPanel();
 }
 
 bool MainComponentStyles::openTips (bool force)
 {
     // A run without a person at the screen would wait in the modal loop forever.
-    const bool unattended = main.batchMode || main.threadedRenderSuppressed || main.handOverActionDataLength != 0;
-    SxInfoWizardController::Host host;
-    host.openInfoLink = [this] { main.openInfoLink(); };
-    host.openAdvertisementLink = [] (const juce::String& url) {
+    const bool unattended = host.runsUnattended();
+    SxInfoWizardController::Host tips;
+    tips.openInfoLink = [this] { host.openInfoLink(); };
+    tips.openAdvertisementLink = [] (const juce::String& url) {
         const juce::URL link (url);
         if (link.getScheme() == "https" || link.getScheme() == "http")
             link.launchInDefaultBrowser();
     };
-    host.dropTarget = dynamic_cast<juce::FileDragAndDropTarget*> (&main);
-    host.submitNewsletterEmail = [this] (const juce::String& address) {
-        auto* services = main.getOnlineServices();
+    tips.dropTarget = host.dropTarget;
+    tips.submitNewsletterEmail = [this] (const juce::String& address) {
+        auto* services = host.getOnlineServices();
         if (services == nullptr)
             return;
-        juce::Component::SafePointer<GenericAppComponent> owner (&main);
-        services->submitNewsletterEmail (address, main.getAppName(), [owner] (const newsletter::Answer& answer) {
+        juce::Component::SafePointer<juce::Component> owner (&host.window);
+        services->submitNewsletterEmail (address, host.getAppName(),
+                                         [owner, settings = host.getUserSettings] (const newsletter::Answer& answer) {
             // Recorded only when the server took the address.
             if (answer.registered && owner != nullptr)
-                owner->getUserSettings().setValue ("SxInfoWizardPageSignedUp", true);
+                settings().setValue ("SxInfoWizardPageSignedUp", true);
         });
     };
-    return startuptips::show (force, unattended, host);
+    return startuptips::show (force, unattended, tips);
 }
 
 bool MainComponentStyles::handleTimer (int timerId)
@@ -85,17 +90,17 @@ bool MainComponentStyles::handleTimer (int timerId)
     switch (timerId)
     {
         case rebuildBrowserTimer:
-            main.stopTimer (timerId);
-            if (auto* browser = main.getPresetManager())
+            host.timers.stopTimer (timerId);
+            if (auto* browser = host.getStyleBrowser())
                 browser->buildPanel();
             return true;
         case reopenEffectDialogTimer:
         case reopenLayerDialogTimer:
-            main.stopTimer (timerId);
+            host.timers.stopTimer (timerId);
             showSavePresetDialog (timerId == reopenLayerDialogTimer ? stylefiles::StyleKind::layer : stylefiles::StyleKind::effect);
             return true;
         case previewTimer:
-            main.stopTimer (timerId);
+            host.timers.stopTimer (timerId);
             if (refreshesPreviewsAfterEdit)
                 startPreviews();
             return true;
@@ -106,31 +111,31 @@ bool MainComponentStyles::handleTimer (int timerId)
 
 void MainComponentStyles::startPreviews()
 {
-    auto* working = main.getWorkingImage();
-    if (working == nullptr || ! main.areControlsEnabled() || main.busyRendering)
+    auto* working = host.getWorkingImage();
+    if (working == nullptr || ! host.areControlsEnabled() || host.isBusyRendering())
     {
-        main.startTimer (previewTimer, previewRetryMs);
+        host.timers.startTimer (previewTimer, previewRetryMs);
         return;
     }
-    if (auto* browser = main.getPresetManager())
+    if (auto* browser = host.getStyleBrowser())
     {
-        auto renderer = std::make_unique<RenderPresetImagePreviewsThread> (*browser, *working, main.getLayerTypes());
+        auto renderer = std::make_unique<RenderPresetImagePreviewsThread> (*browser, *working, host.layerTypes);
         renderer->startThread();
         callbacks.setPreviewRenderer (std::move (renderer));
     }
 }
 
-bool MainComponentStyles::isBusyRendering() const { return main.busyRendering; }
+bool MainComponentStyles::isBusyRendering() const { return host.isBusyRendering(); }
 bool MainComponentStyles::hasRenderThread() const { return RenderThread::getCurrent() != nullptr; }
-bool MainComponentStyles::hasWorkingImage() const { return main.hasWorkingImage(); }
-bool MainComponentStyles::usesLayerSelection() const { return main.usesLayerSelection(); }
-LayerManager* MainComponentStyles::getStyleLayerManager() { return main.getLayerManager(); }
-void MainComponentStyles::addStyleUndoPoint() { main.addUndoPoint (0, 0); }
+bool MainComponentStyles::hasWorkingImage() const { return host.getWorkingImage() != nullptr; }
+bool MainComponentStyles::usesLayerSelection() const { return host.usesLayerSelection(); }
+LayerManager* MainComponentStyles::getStyleLayerManager() { return host.getLayerManager(); }
+void MainComponentStyles::addStyleUndoPoint() { host.addUndoPoint(); }
 
 juce::StringArray MainComponentStyles::getLayerGroupNames()
 {
     juce::StringArray names;
-    for (const auto& group : main.getLayerGroups())
+    for (const auto& group : host.layerGroups.getAll())
         names.add (group.name);
     return names;
 }
@@ -138,19 +143,19 @@ juce::StringArray MainComponentStyles::getLayerGroupNames()
 juce::Array<juce::Image> MainComponentStyles::getLayerGroupIcons()
 {
     juce::Array<juce::Image> icons;
-    for (const auto& group : main.getLayerGroups())
+    for (const auto& group : host.layerGroups.getAll())
         icons.add (group.icon);
     return icons;
 }
 
-void MainComponentStyles::selectLayerType (int index, bool flag) { main.selectCategory (index, flag); }
-PresetManager* MainComponentStyles::getStylePresetManager() { return main.getPresetManager(); }
-KitMultiTimer& MainComponentStyles::getDeferredWork() { return main; }
-juce::Component* MainComponentStyles::getPanelParent() { return main.getDocument(); }
+void MainComponentStyles::selectLayerType (int index, bool flag) { host.selectCategory (index, flag); }
+PresetManager* MainComponentStyles::getStylePresetManager() { return host.getStyleBrowser(); }
+KitMultiTimer& MainComponentStyles::getDeferredWork() { return host.timers; }
+juce::Component* MainComponentStyles::getPanelParent() { return host.getDocument(); }
 void MainComponentStyles::stopStylePreviews() { callbacks.stopPreviewRenderer(); }
 
 void MainComponentStyles::viewChangedAfterPrompt()
 {
-    if (main.currentTool != nullptr)
-        main.currentTool->viewChanged();
+    if (auto* tool = host.getCurrentTool())
+        tool->viewChanged();
 }

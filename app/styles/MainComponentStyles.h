@@ -4,7 +4,15 @@
 #include "app/styles/StyleSaver.h"
 #include "kit/dialogs/SxNamingDialog.h"
 
-class GenericAppComponent;
+#include <functional>
+
+class GenericAppDocument;
+class LayerGroups;
+class LayerTypeRegistry;
+class OnlineServices;
+class SettingsStore;
+class SxImageRgbaBytes;
+class SxTool;
 
 /** The main component's styles work in one place: the style browser's
     callbacks, saving styles from the naming dialogs, the deferred work that
@@ -16,7 +24,38 @@ class MainComponentStyles final : public SxNamingDialogCallback,
                                   private StyleSaverHost
 {
 public:
-    explicit MainComponentStyles (GenericAppComponent& main);
+    /** What the styles work needs of the main component. */
+    struct Host
+    {
+        /** The main component: the newsletter sign-up is recorded only while it lives. */
+        juce::Component& window;
+        /** Its numbered deferred work: the styles' own timers and the browser's. */
+        KitMultiTimer& timers;
+        /** The layer types and groups it owns; the previews make their layers through the types. */
+        const LayerTypeRegistry& layerTypes;
+        const LayerGroups& layerGroups;
+        /** Where the tips take dropped files. */
+        juce::FileDragAndDropTarget* dropTarget = nullptr;
+
+        std::function<LayerManager*()> getLayerManager;
+        std::function<PresetManager*()> getStyleBrowser;
+        /** The view the busy panels show over; null before it exists. */
+        std::function<GenericAppDocument*()> getDocument;
+        std::function<SxImageRgbaBytes*()> getWorkingImage;
+        std::function<SxTool*()> getCurrentTool;
+        std::function<OnlineServices*()> getOnlineServices;
+        std::function<SettingsStore&()> getUserSettings;
+        std::function<juce::String()> getAppName;
+        /** True while a threaded or full-resolution render runs. */
+        std::function<bool()> isBusyRendering;
+        std::function<bool()> areControlsEnabled, usesLayerSelection;
+        /** Nobody is at the screen to answer (a batch run, suppressed renders, a host's replay). */
+        std::function<bool()> runsUnattended;
+        std::function<void (int index, bool invalidateBelow)> selectCategory;
+        std::function<void()> addUndoPoint, openInfoLink;
+    };
+
+    explicit MainComponentStyles (Host host);
     ~MainComponentStyles();
 
     StyleBrowserCallbacks& getCallbacks() noexcept { return callbacks; }
@@ -67,7 +106,7 @@ private:
 
     void startPreviews();
 
-    GenericAppComponent& main;
+    Host host;
     StyleBrowserCallbacks callbacks;
     StyleSaver saver;
     juce::Component::SafePointer<SxNamingDialog> currentDialog;

@@ -1,6 +1,5 @@
 #include "app/ui/MainLayout.h"
 
-#include "app/GenericAppComponent.h"
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/buttons/SxMainMenuButton.h"
 #include "kit/buttons/SxRoundRectangleButton.h"
@@ -10,9 +9,11 @@
 #include "kit/looks/SxLabel.h"
 #include "kit/tabs/SxMainTabController.h"
 #include "kit/tabs/SxTabSegmentController.h"
+#include "layers/stack/LayerShell.h"
 #include "workspace/browser/PresetManager.h"
 #include "workspace/layerlist/LayerController.h"
 #include "workspace/tools/SxPanTool.h"
+#include "workspace/view/GenericAppDocument.h"
 
 namespace
 {
@@ -24,9 +25,9 @@ constexpr auto stripColour = packedColour (77, 77, 77);
 constexpr auto applyFill = packedColour (39, 39, 39), applyDownFill = packedColour (49, 49, 49);
 constexpr auto applyOutline = packedColour (79, 195, 212), applyDownOutline = packedColour (129, 129, 129);
 
-bool isHandOverHost (const GenericAppComponent& main)
+bool isHandOverHost (const std::function<bool (int kind)>& isHostMode)
 {
-    return main.isHostMode (2) || main.isHostMode (9) || main.isHostMode (10);
+    return isHostMode (2) || isHostMode (9) || isHostMode (10);
 }
 
 /** The centre row's expression: the x offset is relative to the middle of the
@@ -85,12 +86,12 @@ void SplitResizerBar::hasBeenMoved()
 }
 
 //==============================================================================
-MainLayout::MainLayout (GenericAppComponent& mainComponent) : owner (mainComponent) {}
+MainLayout::MainLayout (Host hostToUse) : host (std::move (hostToUse)), owner (host.window) {}
 
 MainLayout::~MainLayout()
 {
     if (outerPanel != nullptr)
-        outerPanel->removeComponentListener (&owner);
+        outerPanel->removeComponentListener (this);
     for (auto* c : owned)
         dropAllPositioners (*c);
     // The layer list belongs to the main component: the panel that holds it
@@ -133,13 +134,10 @@ void MainLayout::build (const LayerGroupSummary& groups)
     constexpr int startWidth = 1024, startHeight = 768;
     owner.setSize (startWidth, startHeight);
 
-    auto& settings = owner.getUserSettings();
+    auto& settings = host.getUserSettings();
     settings.setValue ("freshProject", true);
     settings.saveIfNeeded();
-    if (settings.getBoolValue ("showToolTips", true))
-        owner.showTooltipWindow();
-    else
-        owner.hideTooltipWindow();
+    host.showTooltips (settings.getBoolValue ("showToolTips", true));
 
     buildTopBar();
     buildTopBarButtons();
@@ -149,7 +147,7 @@ void MainLayout::build (const LayerGroupSummary& groups)
     styleBrowser->toFront (false);
     buildSubToolBar();
 
-    if (auto* view = owner.getDocument())
+    if (auto* view = host.getDocument())
     {
         SxBounds::set (*view, "0, subToolBarComp.height + subToolBarComp.top, "
                               "left + effectControlComponent.left - left + 1, "
@@ -159,13 +157,13 @@ void MainLayout::build (const LayerGroupSummary& groups)
         shadow->toFront (false);
 
     buildPanTool();
-    owner.disableControls();
+    host.disableControls();
 
     // Before the window shows nobody can take the focus; the timer tries again.
     if (owner.isShowing())
     {
         owner.grabKeyboardFocus();
-        owner.focusDocumentView();
+        host.focusDocumentView();
     }
     startTimer (focusTimer, focusDelayMs);
 }
@@ -174,7 +172,14 @@ void MainLayout::timerCallback (int timerId)
 {
     stopTimer (timerId);
     if (timerId == focusTimer)
-        owner.focusDocumentView();
+        host.focusDocumentView();
+}
+
+void MainLayout::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
+{
+    // The right-hand panel is the one component this listens to.
+    if (wasResized && &component == outerPanel)
+        layoutSplit (false);
 }
 
 void MainLayout::buildTopBar()
@@ -196,7 +201,7 @@ void MainLayout::buildTopBar()
 void MainLayout::buildTopBarButtons()
 {
     // Kinds 5 and 6 count as no host here: they open and save files themselves.
-    const bool anyHost = owner.isHostMode (1);
+    const bool anyHost = host.isHostMode (1);
     using Actions = ButtonActions;
 
     const TopBarButton buttons[] = {
@@ -230,13 +235,13 @@ void MainLayout::buildTopBarButtons()
         if (name == "savePhotoButton" && anyHost)
         {
             // Hosts get their image back through a captioned button instead of the save icon.
-            const bool handOver = isHandOverHost (owner);
+            const bool handOver = isHandOverHost (host.isHostMode);
             juce::String tooltip = "Apply your image back to Host.";
-            if (owner.isHostMode (4))
+            if (host.isHostMode (4))
                 tooltip = "Apply your image back to Lightroom.";
-            else if (owner.isHostMode (3))
+            else if (host.isHostMode (3))
                 tooltip = "Apply your image back to Aperture.";
-            else if (owner.isHostMode (8))
+            else if (host.isHostMode (8))
                 tooltip = "Apply your image back to Photos.";
             auto* apply = own (std::make_unique<SxRoundRectangleButton> (
                 name, "Apply to Photo", tooltip, handOver ? 0 : 1, applyOutline, applyDownOutline, applyFill, applyDownFill));
@@ -257,7 +262,7 @@ void MainLayout::buildTopBarButtons()
         if (name == "zoomInButton" || name == "zoomOutButton")
         {
             // The view zooms itself; it may go before the top bar's buttons.
-            if (juce::Component::SafePointer<GenericAppDocument> view = owner.getDocument(); view != nullptr)
+            if (juce::Component::SafePointer<GenericAppDocument> view = host.getDocument(); view != nullptr)
                 button->onClick = [view, in = name == "zoomInButton"]
                 {
                     if (view != nullptr)
@@ -288,13 +293,13 @@ void MainLayout::buildTopBarButtons()
 void MainLayout::buildStyleBrowser (const LayerGroupSummary& groups)
 {
     // The main component owns the browser and the layer list; the layout places them.
-    styleBrowser = owner.getPresetManager();
+    styleBrowser = host.getStyleBrowser();
     if (styleBrowser == nullptr)
         return;
     nameIt (*styleBrowser, "presetControlComponent");
     // The browser keeps the callbacks the main component gave it: the main
     // component's own ones do nothing, so a style click would be lost.
-    const int height = browserHeight (groups.numGroups, isHandOverHost (owner));
+    const int height = browserHeight (groups.numGroups, isHandOverHost (host.isHostMode));
     place (owner, *styleBrowser, "0, parent.height, left + parent.width, top + " + juce::String (height));
     styleBrowser->buildPanel();
     if (groups.numGroups > 1)
@@ -315,9 +320,9 @@ void MainLayout::buildRightPanel (const LayerGroupSummary& groups)
     auto* title = own (std::make_unique<SxColorComponent>());
     title->setColour (stripColour);
     place (*outer, *title, "0,0,parent.width, 30");
-    outer->addComponentListener (&owner);
+    outer->addComponentListener (this);
 
-    if (auto* layers = owner.getLayerController())
+    if (auto* layers = host.getLayerList())
     {
         nameIt (*layers, "layerContainer");
         place (*outer, *layers, "0, 0, parent.width, parent.height/2 - 4");
@@ -364,7 +369,7 @@ void MainLayout::buildRightPanel (const LayerGroupSummary& groups)
     place (*outer, *bar, "0, parent.height / 2 -4, parent.width, top + 8");
     resizerBar = bar;
 
-    auto& settings = owner.getUserSettings();
+    auto& settings = host.getUserSettings();
     split.setItemLayout (0, smallestShare, largestShare, storedLayerShare (settings));
     split.setItemLayout (1, barHeight, barHeight, barHeight);
     split.setItemLayout (2, smallestShare, largestShare, storedControlShare (settings));
@@ -416,10 +421,10 @@ void MainLayout::buildPanTool()
     pan->setComponentID ("panTool");
     place (owner, *pan, centreRow ("- 62 + 165 + 60"));
     // Its button switches it on and off through the main component, as a layer's tools do.
-    pan->shell = &owner;
+    pan->shell = &host.toolShell;
     pan->setTooltip ("Use this to move the image within the app.");
     panTool = pan;
-    owner.setActiveTool (pan, false);
+    host.toolShell.setActiveTool (pan, false);
 }
 
 void MainLayout::wire (juce::Button& button, ButtonActions::Action ButtonActions::* action)
@@ -444,7 +449,7 @@ void MainLayout::layoutSplit (bool store)
 
     if (! store)
         return;
-    auto& settings = owner.getUserSettings();
+    auto& settings = host.getUserSettings();
     settings.setValue ("layerSplitterBarSize", (double) (float) split.getItemCurrentRelativeSize (0));
     settings.setValue ("controlSplitterBarSize", (double) (float) split.getItemCurrentRelativeSize (2));
 }

@@ -8,8 +8,9 @@
 #include <functional>
 #include <memory>
 
-class GenericAppComponent;
+class GenericAppDocument;
 class LayerController;
+class LayerShell;
 class PresetManager;
 class SxColorComponent;
 class SxComponent;
@@ -48,10 +49,30 @@ private:
 
     Owns every widget it makes (they are children of the main component or of
     the panels); it is destroyed before the document view. Message thread only. */
-class MainLayout : private KitMultiTimer
+class MainLayout : private KitMultiTimer,
+                   private juce::ComponentListener
 {
 public:
-    explicit MainLayout (GenericAppComponent& owner);
+    /** What the layout needs of the main component. */
+    struct Host
+    {
+        /** The main component: the widgets go in it, and a move of the split
+            lays it out again (its resized). */
+        juce::Component& window;
+        /** The pan tool switches itself on and off through it, as a layer's tools do. */
+        LayerShell& toolShell;
+        std::function<SettingsStore&()> getUserSettings;
+        std::function<void (bool shown)> showTooltips;
+        std::function<bool (int kind)> isHostMode;
+        /** The document view, the style browser and the layer list the main
+            component owns; the layout only places them. */
+        std::function<GenericAppDocument*()> getDocument;
+        std::function<PresetManager*()> getStyleBrowser;
+        std::function<LayerController*()> getLayerList;
+        std::function<void()> focusDocumentView, disableControls;
+    };
+
+    explicit MainLayout (Host host);
     ~MainLayout() override;
 
     /** What the window's buttons do when clicked, each given its button. The
@@ -113,6 +134,8 @@ public:
 
 private:
     void timerCallback (int timerId) override;
+    /** The right-hand panel resized: the split follows without being stored. */
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
     void buildTopBar();
     void buildTopBarButtons();
     void buildStyleBrowser (const LayerGroupSummary& groups);
@@ -131,7 +154,9 @@ private:
         return raw;
     }
 
-    GenericAppComponent& owner;
+    Host host;
+    /** The main component (host.window). */
+    juce::Component& owner;
     juce::StretchableLayoutManager split;
     // Deleted newest first: children go before the panels that hold them.
     juce::OwnedArray<juce::Component> owned;

@@ -123,7 +123,7 @@ TEST_F (DocumentWindow, SaveRendersAtFullSizeAndWritesWithTheResolution)
     // Back at working size afterwards, and the controls work again.
     auto* base = dynamic_cast<StaticImageLayer*> (main->getLayerManager()->getLayer (0));
     EXPECT_EQ (base->getPhotograph(), main->getWorkingImage());
-    EXPECT_FALSE (main->busyRendering);
+    EXPECT_FALSE (main->isBusyRendering());
 }
 
 TEST_F (DocumentWindow, DroppedPhotographsOpenAndOtherFilesAreRefused)

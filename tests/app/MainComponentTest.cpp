@@ -82,7 +82,7 @@ TEST_F (WindowFixture, TheActiveToolChangesOnlyWhenItDiffersAndTheSelectedLayerT
     auto* document = main->getDocument();
 
     main->setActiveTool (&pan, false);
-    EXPECT_EQ (main->currentTool, &pan);
+    EXPECT_EQ (main->getCurrentTool(), &pan);
     EXPECT_EQ (document->currentTool, &pan);
     EXPECT_EQ (pan.document, document);
     EXPECT_TRUE (pan.isActive());
@@ -97,7 +97,7 @@ TEST_F (WindowFixture, TheActiveToolChangesOnlyWhenItDiffersAndTheSelectedLayerT
 
     main->setActiveTool (nullptr, false);
     EXPECT_FALSE (brush.isActive());
-    EXPECT_EQ (main->currentTool, nullptr);
+    EXPECT_EQ (main->getCurrentTool(), nullptr);
     EXPECT_EQ (document->currentTool, nullptr);
 
     // A selected layer that refuses the tool keeps the current one.
@@ -106,14 +106,14 @@ TEST_F (WindowFixture, TheActiveToolChangesOnlyWhenItDiffersAndTheSelectedLayerT
     main->getLayerManager()->addLayer (std::move (refusing));
     main->getLayerManager()->selectLayer (layer, true);
     main->setActiveTool (&pan, false);
-    EXPECT_EQ (main->currentTool, nullptr);
+    EXPECT_EQ (main->getCurrentTool(), nullptr);
     EXPECT_FALSE (pan.isActive());
     main->getLayerManager()->selectLayer (nullptr, true);
 
     // A tool about to be deleted is forgotten.
     main->setActiveTool (&brush, false);
     main->forgetTool (&brush);
-    EXPECT_EQ (main->currentTool, nullptr);
+    EXPECT_EQ (main->getCurrentTool(), nullptr);
     EXPECT_EQ (document->currentTool, nullptr);
 }
 
@@ -242,7 +242,10 @@ TEST_F (WindowFixture, TheMainComponentServesTheShellsWhileItLivesAndLeavesNoneB
     // The stack reaches the main component as its shell; no process-wide one is left to find.
     ASSERT_NE (main->getLayerManager(), nullptr);
     EXPECT_EQ (main->getLayerManager()->getShell(), static_cast<LayerShell*> (main));
-    EXPECT_EQ (main->getLayerManager()->getShell()->getColourHistory(), main);
+    // The colour history the stack's pickers use is the component's own, the same one every time.
+    auto* history = main->getLayerManager()->getShell()->getColourHistory();
+    ASSERT_NE (history, nullptr);
+    EXPECT_EQ (history, main->getColourHistory());
 
     // The style browser's services are the main component, given as it is made.
     StyleBrowserServices& services = *main;

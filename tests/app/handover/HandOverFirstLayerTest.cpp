@@ -73,13 +73,13 @@ TEST (HandOverFirstLayer, TheRequestNamesTheGroupAndTheRecordedEffectNameTheLaye
     c.setStartCommandLine ("photoshop ");
     c.parentLookup = [] { return juce::String ("/usr/bin/bash"); };
     c.initialise();
-    ASSERT_EQ (c.startExitStatus, 0) << c.startExitReason;
+    ASSERT_EQ (c.getStartExitStatus(), 0) << c.getStartExitReason();
     c.initialiseComplete();
     EXPECT_EQ (c.getLayerGroupName(), "Tints") << "the second check turns to the request's group";
     c.getDeferredWork().stop (DeferredWork::loadHandOverImage);
     c.loadHandOverImage();
 
-    ASSERT_TRUE (c.getHandOver().hasReplied()) << c.startExitReason;
+    ASSERT_TRUE (c.getHandOver().hasReplied()) << c.getStartExitReason();
     auto* first = c.getFirstUserLayer();
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first->getTypeName(), "Tint");

@@ -58,7 +58,7 @@ TEST (HandOverSession, AMissingFlagOrImageFileEndsTheRunWith174AtEachOfTheThreeC
             writeRequest (h.files, makeRequest (3, 3, 8, 6));
             (juce::String (missing) == "flag" ? h.files.flag : h.files.image).deleteFile();
             auto c = startedByPlugin();
-            EXPECT_EQ (c->startExitStatus, startFailed) << missing;
+            EXPECT_EQ (c->getStartExitStatus(), startFailed) << missing;
         }
         // Second check: after initialisation (only the image file is looked at again).
         if (juce::String (missing) == "image")
@@ -66,10 +66,10 @@ TEST (HandOverSession, AMissingFlagOrImageFileEndsTheRunWith174AtEachOfTheThreeC
             HandOverHome h;
             writeRequest (h.files, makeRequest (3, 3, 8, 6));
             auto c = startedByPlugin();
-            ASSERT_EQ (c->startExitStatus, 0) << c->startExitReason;
+            ASSERT_EQ (c->getStartExitStatus(), 0) << c->getStartExitReason();
             h.files.image.deleteFile();
             completeStart (*c);
-            EXPECT_EQ (c->startExitStatus, startFailed);
+            EXPECT_EQ (c->getStartExitStatus(), startFailed);
             EXPECT_FALSE (c->getDeferredWork().isPending (DeferredWork::loadHandOverImage));
             EXPECT_EQ (c->getHandOver().getQuitRequests(), 1);
             EXPECT_TRUE (h.files.flag.existsAsFile()) << "the run deletes nothing of the host's";
@@ -81,10 +81,10 @@ TEST (HandOverSession, AMissingFlagOrImageFileEndsTheRunWith174AtEachOfTheThreeC
             writeRequest (h.files, makeRequest (3, 3, 8, 6));
             auto c = startedByPlugin();
             completeStart (*c);
-            ASSERT_EQ (c->startExitStatus, 0) << c->startExitReason;
+            ASSERT_EQ (c->getStartExitStatus(), 0) << c->getStartExitReason();
             h.files.image.deleteFile();
             c->loadHandOverImage();
-            EXPECT_EQ (c->startExitStatus, startFailed);
+            EXPECT_EQ (c->getStartExitStatus(), startFailed);
             EXPECT_EQ (c->getOriginalImage(), nullptr);
         }
     }
@@ -104,10 +104,10 @@ TEST (HandOverSession, ARequestTheCodecRefusesEndsWith174AndDeletesNothing)
 
     auto c = startedByPlugin();
     completeStart (*c);
-    ASSERT_EQ (c->startExitStatus, 0) << "the header is still readable";
+    ASSERT_EQ (c->getStartExitStatus(), 0) << "the header is still readable";
     c->loadHandOverImage();
-    EXPECT_EQ (c->startExitStatus, startFailed);
-    EXPECT_TRUE (c->startExitReason.contains ("stride")) << c->startExitReason;
+    EXPECT_EQ (c->getStartExitStatus(), startFailed);
+    EXPECT_TRUE (c->getStartExitReason().contains ("stride")) << c->getStartExitReason();
     EXPECT_TRUE (h.files.image.existsAsFile());
     EXPECT_TRUE (h.files.flag.existsAsFile());
     EXPECT_EQ (c->getOriginalImage(), nullptr);
@@ -119,10 +119,10 @@ TEST (HandOverSession, TheWholeRequestLoadsAndTheImageFileIsDeleted)
     const auto request = makeRequest (3, 4, 40, 30);
     writeRequest (h.files, request);
     auto c = loadedByPlugin();
-    ASSERT_EQ (c->startExitStatus, 0) << c->startExitReason;
+    ASSERT_EQ (c->getStartExitStatus(), 0) << c->getStartExitReason();
     EXPECT_FALSE (h.files.image.exists());
     EXPECT_TRUE (h.files.flag.existsAsFile()) << "the flag file is the plug-in's to remove";
-    EXPECT_EQ (c->handOverName, "Corvella Pro");
+    EXPECT_EQ (c->getHandOverName(), "Corvella Pro");
     EXPECT_EQ (c->handOverActionDataLength, 0);
 
     auto* original = c->getOriginalImage();
@@ -147,10 +147,10 @@ TEST (HandOverSession, WithoutAMaskTheHostMaskIsAllZeroAndTheReplyIsTheRenderWit
     const auto request = makeRequest (3, 4, 24, 16);
     writeRequest (h.files, request);
     auto c = loadedByPlugin();
-    ASSERT_NE (c->hostSelectionMask, nullptr);
+    ASSERT_NE (c->getHostSelectionMask(), nullptr);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 24; ++x)
-            ASSERT_EQ (c->hostSelectionMask->getLine (y)[x], 0);
+            ASSERT_EQ (c->getHostSelectionMask()->getLine (y)[x], 0);
 
     // A render that is half transparent red everywhere.
     auto render = solid (request.record, 0x0000ff00u | 0x80u);
@@ -210,7 +210,7 @@ TEST (HandOverSession, ACentreBoxSelectionIsPlacedAtItsOwnRectangle)
         for (int x = 0; x < r.width(); ++x)
         {
             const bool inside = x >= boxLeft - r.left && x < boxRight - r.left && y >= boxTop - r.top && y < boxBottom - r.top;
-            ASSERT_EQ (c->hostSelectionMask->getLine (y)[x], inside ? 0 : 255) << x << "," << y;
+            ASSERT_EQ (c->getHostSelectionMask()->getLine (y)[x], inside ? 0 : 255) << x << "," << y;
             const auto got = pixelAt (r, reply, x, y);
             if (inside)
                 ASSERT_EQ (got[0], 255) << x << "," << y;
@@ -232,7 +232,7 @@ TEST (HandOverSession, AReplayOfAnEmptyStackReturnsTheRequestInEveryModeAndPlane
         writeRequest (h.files, request);
 
         auto c = loadedByPlugin();
-        ASSERT_EQ (c->startExitStatus, 0) << c->startExitReason;
+        ASSERT_EQ (c->getStartExitStatus(), 0) << c->getStartExitReason();
         ASSERT_TRUE (c->getHandOver().hasReplied());
         EXPECT_EQ (c->getHandOver().getQuitRequests(), 1);
         EXPECT_TRUE (h.files.data.existsAsFile());
@@ -336,7 +336,7 @@ TEST (HandOverSession, AReplayWhoseReplyCannotBeWrittenEndsWithAFailureStatusAnd
     auto c = loadedByPlugin();
     EXPECT_FALSE (c->getHandOver().hasReplied());
     EXPECT_FALSE (h.files.data.existsAsFile());
-    EXPECT_EQ (c->startExitStatus, HandOverSession::replyFailedStatus);
+    EXPECT_EQ (c->getStartExitStatus(), HandOverSession::replyFailedStatus);
     EXPECT_EQ (c->getHandOver().getQuitRequests(), 1);
     EXPECT_TRUE (messages.shown.empty()) << "a replay asks nobody";
 }

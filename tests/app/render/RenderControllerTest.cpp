@@ -104,7 +104,7 @@ TEST_F (Scheduler, RegionsAskedForWithinOneFrameRenderOnceAsTheirUnionOnTheNextF
     EXPECT_EQ (layer->renders.load(), before + 1);
     EXPECT_EQ (controller().getRegionRenderCount(), regionRendersBefore + 1);
     EXPECT_EQ (layer->renderedBoxes().back(), SxRectF (5, 10, 50, 60));
-    EXPECT_EQ (main->getDocument()->getImage(), main->renderResult.get());
+    EXPECT_EQ (main->getDocument()->getImage(), main->getRenderResult());
 
     // Nothing more renders on later frames.
     apptest::pumpUntil ([] { return false; }, 100);
@@ -142,11 +142,11 @@ TEST_F (Scheduler, ASettingsChangeWhileARegionWaitsIsShownWhenTheRendersSettle)
     main->getLayerManager()->invalidateFrom (layer, false);
     main->requestRender (true, nullptr);
     ASSERT_NE (RenderThread::getCurrent(), nullptr);
-    EXPECT_TRUE (main->busyRendering);
+    EXPECT_TRUE (main->isBusyRendering());
 
     ASSERT_TRUE (pumpUntil ([this] { return settled(); }));
-    EXPECT_FALSE (main->busyRendering);
-    EXPECT_EQ (main->getDocument()->getImage(), main->renderResult.get());
+    EXPECT_FALSE (main->isBusyRendering());
+    EXPECT_EQ (main->getDocument()->getImage(), main->getRenderResult());
     for (const auto& at : { juce::Point<int> (15, 15), juce::Point<int> (150, 100), juce::Point<int> (0, 149) })
         EXPECT_EQ (pixelShown (*main, at.x, at.y), changed) << at.toString();
 
@@ -173,8 +173,8 @@ TEST_F (Scheduler, ASettingsChangeRendersTheStackOnceAndShowsTheThreadsOwnRender
         main->requestRender (true, nullptr);
         ASSERT_TRUE (pumpUntil ([this] { return settled(); }));
         EXPECT_EQ (layer->renders.load(), before + 1);
-        EXPECT_FALSE (main->busyRendering);
-        EXPECT_EQ (main->getDocument()->getImage(), main->renderResult.get());
+        EXPECT_FALSE (main->isBusyRendering());
+        EXPECT_EQ (main->getDocument()->getImage(), main->getRenderResult());
         EXPECT_EQ (pixelShown (*main, 150, 100), colour);
 
         // The shown picture is the one the stack renders now.

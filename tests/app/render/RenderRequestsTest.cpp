@@ -113,7 +113,7 @@ TEST_F (RenderFixture, ARequestRendersOnOneThreadAndItsCompletionShowsTheResultA
     main->requestFullRender();
     auto* thread = RenderThread::getCurrent();
     ASSERT_NE (thread, nullptr);
-    EXPECT_TRUE (main->busyRendering);
+    EXPECT_TRUE (main->isBusyRendering());
     ASSERT_NE (main->getActivityIndicator(), nullptr);
     EXPECT_TRUE (main->getActivityIndicator()->isCurrentlyModal (false));
     EXPECT_EQ (main->getActivityIndicator()->titleLabel->getText(), "Rendering...");
@@ -126,10 +126,10 @@ TEST_F (RenderFixture, ARequestRendersOnOneThreadAndItsCompletionShowsTheResultA
     EXPECT_EQ (RenderThread::getCurrent()->getRegion(), SxRectF (0, 0, 199, 149));
 
     ASSERT_TRUE (pumpUntil ([] { return RenderThread::getCurrent() == nullptr; }));
-    EXPECT_FALSE (main->busyRendering);
+    EXPECT_FALSE (main->isBusyRendering());
     EXPECT_EQ (main->getActivityIndicator(), nullptr);
-    ASSERT_NE (main->renderResult, nullptr);
-    EXPECT_EQ (main->getDocument()->getImage(), main->renderResult.get());
+    ASSERT_NE (main->getRenderResult(), nullptr);
+    EXPECT_EQ (main->getDocument()->getImage(), main->getRenderResult());
     EXPECT_EQ (layer->lastWidth.load(), 200);
 
     // The guard is clear: the next request starts a new render.
@@ -144,7 +144,7 @@ TEST_F (RenderFixture, RequestsAreDroppedWhileSuppressedAndWhileAnActivityWorker
     main->threadedRenderSuppressed = true;
     main->requestFullRender();
     EXPECT_EQ (RenderThread::getCurrent(), nullptr);
-    EXPECT_FALSE (main->busyRendering);
+    EXPECT_FALSE (main->isBusyRendering());
     main->threadedRenderSuppressed = false;
 
     bool started = false, regionRendered = false;
@@ -164,7 +164,7 @@ TEST_F (RenderFixture, RequestsAreDroppedWhileSuppressedAndWhileAnActivityWorker
     }
     EXPECT_FALSE (started);
     EXPECT_FALSE (regionRendered);
-    EXPECT_FALSE (main->busyRendering);
+    EXPECT_FALSE (main->isBusyRendering());
 }
 
 TEST_F (RenderFixture, AStaleCompletionMessageChangesNothing)
@@ -178,13 +178,13 @@ TEST_F (RenderFixture, AStaleCompletionMessageChangesNothing)
     RenderPreviewCompleteMessage stale (thread->getSerial() - 1);
     stale.messageCallback();
     EXPECT_EQ (RenderThread::getCurrent(), thread);
-    EXPECT_TRUE (main->busyRendering);
+    EXPECT_TRUE (main->isBusyRendering());
     EXPECT_NE (main->getActivityIndicator(), nullptr);
 
     // Opening an image stops the render after it posted: its message is stale too.
     main->stopRenderThread();
     EXPECT_EQ (RenderThread::getCurrent(), nullptr);
-    EXPECT_FALSE (main->busyRendering);
+    EXPECT_FALSE (main->isBusyRendering());
     auto marker = SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (3, 3));
     main->setDocumentImage (marker.get());
     pumpFor (100);
@@ -218,9 +218,9 @@ TEST_F (RenderFixture, AFullResolutionRenderReturnsTheFullSizeAndLeavesStrokesAn
     auto* base = dynamic_cast<StaticImageLayer*> (main->getLayerManager()->getLayer (0));
     ASSERT_NE (base, nullptr);
     EXPECT_EQ (base->getPhotograph(), main->getWorkingImage());
-    EXPECT_EQ (main->getDocument()->getImage(), main->renderResult.get());
+    EXPECT_EQ (main->getDocument()->getImage(), main->getRenderResult());
     EXPECT_EQ (main->getDocument()->getImage()->width, 200);
-    EXPECT_FALSE (main->busyRendering);
+    EXPECT_FALSE (main->isBusyRendering());
     EXPECT_FALSE (main->getLayerManager()->freeIntermediateImages);
     EXPECT_FLOAT_EQ (main->getImageScale(), 200.0f / 1024.0f);
 }
@@ -240,9 +240,9 @@ TEST_F (RenderFixture, APreviewThatFinishedJustBeforeAFullResolutionRenderNeverR
     EXPECT_EQ (result->width, 400);
     EXPECT_EQ (layer->mostAtOnce.load(), 1) << "two renders of one stack at once";
     EXPECT_EQ (RenderThread::getCurrent(), nullptr);
-    EXPECT_FALSE (main->busyRendering);
+    EXPECT_FALSE (main->isBusyRendering());
     EXPECT_EQ (main->getActivityIndicator(), nullptr);
-    EXPECT_EQ (main->getDocument()->getImage(), main->renderResult.get());
+    EXPECT_EQ (main->getDocument()->getImage(), main->getRenderResult());
     EXPECT_EQ (main->getDocument()->getImage()->width, 200);
 }
 
@@ -267,8 +267,8 @@ TEST_F (RenderFixture, ACompletionDeliveredWhileAnActivityWorkerRunsWaitsUntilTh
     EXPECT_EQ (rendersWhileWorking, 0);
     ASSERT_TRUE (pumpUntil ([] { return RenderThread::getCurrent() == nullptr; }));
     EXPECT_EQ (layer->renders.load() - rendersBefore, 1) << "the result is collected once the worker is done";
-    EXPECT_FALSE (main->busyRendering);
-    EXPECT_EQ (main->getDocument()->getImage(), main->renderResult.get());
+    EXPECT_FALSE (main->isBusyRendering());
+    EXPECT_EQ (main->getDocument()->getImage(), main->getRenderResult());
 }
 
 TEST_F (RenderFixture, AFailedFullResolutionRenderGivesNothingAndStillReturnsToWorkingSize)
@@ -280,7 +280,7 @@ TEST_F (RenderFixture, AFailedFullResolutionRenderGivesNothingAndStillReturnsToW
     auto* base = dynamic_cast<StaticImageLayer*> (main->getLayerManager()->getLayer (0));
     EXPECT_EQ (base->getPhotograph(), main->getWorkingImage());
     EXPECT_EQ (layer->lastWidth.load(), 200);
-    EXPECT_FALSE (main->busyRendering);
+    EXPECT_FALSE (main->isBusyRendering());
 }
 
 TEST_F (RenderFixture, StructuralEditsAndShutdownWaitForTheRenderThread)

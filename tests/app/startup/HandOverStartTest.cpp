@@ -85,18 +85,18 @@ TEST (HandOverStart, APluginStartWithoutItsFilesEndsWithTheStartFailedStatus)
     FreshHome home;
     LocalData local;
     auto c = startedComponent ("photoshop ");
-    EXPECT_EQ (c->startExitStatus, HandOverStart::startFailedStatus);
-    EXPECT_TRUE (c->startExitReason.contains (".QeltFlag.dat")) << c->startExitReason;
+    EXPECT_EQ (c->getStartExitStatus(), HandOverStart::startFailedStatus);
+    EXPECT_TRUE (c->getStartExitReason().contains (".QeltFlag.dat")) << c->getStartExitReason();
 
     local.writeFlag();
     local.writeRequest ("Pencil", "");
     c = startedComponent ("photoshop ");
-    EXPECT_EQ (c->startExitStatus, 0) << c->startExitReason;
-    EXPECT_EQ (c->handOverName, "Pencil");
+    EXPECT_EQ (c->getStartExitStatus(), 0) << c->getStartExitReason();
+    EXPECT_EQ (c->getHandOverName(), "Pencil");
     EXPECT_EQ (c->handOverActionDataLength, 0);
 
     // Outside host mode nothing is looked for.
     auto standalone = startedComponent();
-    EXPECT_FALSE (standalone->handOverFiles.has_value());
-    EXPECT_EQ (standalone->startExitStatus, 0);
+    EXPECT_FALSE (standalone->getHandOverFiles().has_value());
+    EXPECT_EQ (standalone->getStartExitStatus(), 0);
 }

@@ -103,17 +103,17 @@ TEST (MainLayout, TheCentreRowStaysCentredLeftOfThePanelAndThePanelStartsHidden)
     const int moved = (main.getWidth() - 386) / 2 - 23;
     EXPECT_EQ (w.widget ("cropButton")->getX(), moved);
     EXPECT_EQ (panel->getX(), main.getWidth());
-    EXPECT_EQ (main.currentTool, w.widget ("panTool")) << "the pan tool is active from the start";
+    EXPECT_EQ (main.getCurrentTool(), w.widget ("panTool")) << "the pan tool is active from the start";
 
     // Its button turns it off and on again.
     auto* pan = dynamic_cast<juce::Button*> (w.widget ("panTool"));
     ASSERT_NE (pan, nullptr);
     pan->triggerClick();
     testsupport::pumpMessages (50);
-    EXPECT_EQ (main.currentTool, nullptr);
+    EXPECT_EQ (main.getCurrentTool(), nullptr);
     pan->triggerClick();
     testsupport::pumpMessages (50);
-    EXPECT_EQ (main.currentTool, w.widget ("panTool"));
+    EXPECT_EQ (main.getCurrentTool(), w.widget ("panTool"));
 }
 
 TEST (MainLayout, TheSplitStartsAtAQuarterKeepsWithinEightyPercentAndIsStored)
@@ -150,6 +150,26 @@ TEST (MainLayout, TheSplitStartsAtAQuarterKeepsWithinEightyPercentAndIsStored)
         EXPECT_LE (layout->layerList->getHeight(), (int) (panelHeight * 0.8) + 1) << "limited to 80 %";
         EXPECT_GE (layout->adjustArea->getHeight(), (int) (panelHeight * 0.2) - 1);
     }
+}
+
+TEST (MainLayout, TheRightHandPanelResizedLaysTheSplitOutAgainWithoutStoringIt)
+{
+    UiWindow w;
+    auto* layout = w.main->getLayout();
+    auto& settings = w.main->getUserSettings();
+    w.main->resized();
+    settings.setValue ("layerSplitterBarSize", -0.42);
+
+    auto* panel = layout->outerPanel;
+    panel->setSize (panel->getWidth(), panel->getHeight() + 100);
+    EXPECT_EQ (layout->adjustArea->getBottom(), panel->getHeight()) << "the split follows the panel";
+    EXPECT_EQ (layout->resizerBar->getHeight(), 8);
+    EXPECT_DOUBLE_EQ (settings.getDoubleValue ("layerSplitterBarSize"), -0.42) << "a resize is not the user's choice";
+
+    // Moving the panel alone changes nothing.
+    const auto listBounds = layout->layerList->getBounds();
+    panel->setTopLeftPosition (panel->getX() + 5, panel->getY());
+    EXPECT_EQ (layout->layerList->getBounds(), listBounds);
 }
 
 TEST (MainLayout, RandomizingTheSettingsIsOfferedOnlyWithSeveralLayerTypes)

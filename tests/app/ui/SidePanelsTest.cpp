@@ -79,15 +79,15 @@ TEST (SidePanels, TheSpaceBarBorrowsThePanToolExceptWhileTyping)
     main.addAndMakeVisible (brush);
     w.giveImage();
     main.setActiveTool (&brush, false);
-    ASSERT_EQ (main.currentTool, &brush);
+    ASSERT_EQ (main.getCurrentTool(), &brush);
 
     down.insert (juce::KeyPress::spaceKey);
     EXPECT_TRUE (main.keyStateChanged (true));
-    EXPECT_EQ (main.currentTool, w.widget ("panTool"));
+    EXPECT_EQ (main.getCurrentTool(), w.widget ("panTool"));
     EXPECT_TRUE (panels->isPanBorrowed());
     down.clear();
     EXPECT_TRUE (main.keyStateChanged (false));
-    EXPECT_EQ (main.currentTool, &brush);
+    EXPECT_EQ (main.getCurrentTool(), &brush);
     EXPECT_FALSE (panels->isPanBorrowed());
 
     juce::TextEditor field;
@@ -97,7 +97,7 @@ TEST (SidePanels, TheSpaceBarBorrowsThePanToolExceptWhileTyping)
     ASSERT_TRUE (field.hasKeyboardFocus (false));
     down.insert (juce::KeyPress::spaceKey);
     main.keyStateChanged (true);
-    EXPECT_EQ (main.currentTool, &brush) << "typing a space borrows nothing";
+    EXPECT_EQ (main.getCurrentTool(), &brush) << "typing a space borrows nothing";
 
     // Without an image (or with the controls off) keys go nowhere.
     down.clear();

@@ -47,7 +47,7 @@ SxRef<SxImageRgbaBytes> landscape (int width, int height)
 /** Waits (running messages) until no render is under way. */
 void settleRenders (GenericAppComponent& main)
 {
-    for (int i = 0; i < 200 && main.busyRendering; ++i)
+    for (int i = 0; i < 200 && main.isBusyRendering(); ++i)
         testsupport::pumpMessages (20);
     testsupport::pumpMessages (50);
 }
@@ -99,7 +99,7 @@ TEST (MainWindow, EmptyThenWithAPhotographThenPaintedByMouse)
     settleRenders (main);
     auto* layer = main.getLayerManager()->getSelectedLayer();
     ASSERT_NE (layer, nullptr);
-    ASSERT_NE (main.currentTool, nullptr) << "the paint layer brings its brush";
+    ASSERT_NE (main.getCurrentTool(), nullptr) << "the paint layer brings its brush";
     const auto before = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
 
     testsupport::SyntheticMouse mouse (*view);
