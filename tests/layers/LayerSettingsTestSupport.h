@@ -1,7 +1,11 @@
 #pragma once
 
 #include "core/SxPropertySet.h"
+#include "layers/stack/Layer.h"
 #include "layers/stack/LayerSettingKey.h"
+
+#include <initializer_list>
+#include <utility>
 
 namespace settingstest
 {
@@ -44,6 +48,23 @@ Settings distinctSettings (const Table& table, Settings start)
         ++i;
     }
     return start;
+}
+
+/** What the layer saves, through its own saveToPropertySet. */
+inline SxPropertySet savedSet (Layer& layer)
+{
+    SxPropertySet set;
+    layer.saveToPropertySet (set, nullptr);
+    return set;
+}
+
+/** A property set of the given key and text pairs, in order. */
+inline SxPropertySet setOf (std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    SxPropertySet set;
+    for (const auto& [key, value] : pairs)
+        set.setValue (key, value);
+    return set;
 }
 
 /** The set's keys in order. */

@@ -13,24 +13,6 @@
 
 using namespace settingstest;
 
-namespace
-{
-SxPropertySet savedSet (Layer& layer)
-{
-    SxPropertySet set;
-    layer.saveToPropertySet (set, nullptr);
-    return set;
-}
-
-SxPropertySet setOf (std::initializer_list<std::pair<const char*, const char*>> pairs)
-{
-    SxPropertySet set;
-    for (const auto& [key, value] : pairs)
-        set.setValue (key, value);
-    return set;
-}
-} // namespace
-
 //==============================================================================
 TEST (AutoPaintSettings, EveryKeyRoundTripsIntoAFreshLayer)
 {
