@@ -18,21 +18,16 @@
 #include "workspace/browser/StyleRendering.h"
 #include "layers/stack/LayerTypeRegistry.h"
 
+#include "PinHashing.h"
+
 #include <map>
 
 namespace
 {
 using layertest::hashOf;
 
-juce::uint64 hashOfBytes (const juce::MemoryBlock& bytes)
-{
-    juce::uint64 h = 1469598103934665603ull;
-    for (size_t i = 0; i < bytes.getSize(); ++i)
-        h = (h ^ (juce::uint8) bytes[i]) * 1099511628211ull;
-    return h;
-}
-
-juce::String hex (juce::uint64 value) { return "0x" + juce::String::toHexString ((juce::int64) value).paddedLeft ('0', 16); }
+using pintest::hashOfBytes;
+using pintest::hex;
 
 /** A photograph with gradients, an edge and noise, as the styles' filters meet them. */
 SxRef<SxImageRgbaBytes> makePhotograph (int width, int height)
