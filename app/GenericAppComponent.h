@@ -315,6 +315,11 @@ public:
     void forgetTool (SxTool* tool) override;
     bool isHostMode (int kind) const override;
     ColorHistoryAddon* getColourHistory() override { return &colourHistory; }
+    /** The adjust panel's caption shows the text as it stands. */
+    void setPanelTitle (const juce::String& title) override;
+    /** A layer rebuilt its pages while they are shown (an effect switch): the
+        adjust panel takes them in place of the old ones. */
+    void showLayerPanel (Layer* layer) override;
 
     //==============================================================================
     // LayerCallback

@@ -91,6 +91,18 @@ AdjustPanelParts GenericAppComponent::getAdjustPanelParts()
     return parts;
 }
 
+void GenericAppComponent::setPanelTitle (const juce::String& title)
+{
+    if (auto* caption = getAdjustPanelParts().caption)
+        caption->setText (title, juce::dontSendNotification);
+}
+
+void GenericAppComponent::showLayerPanel (Layer* layer)
+{
+    if (layer != nullptr)
+        adjustPanel.showRebuiltPages (*layer, getAdjustPanelParts());
+}
+
 void GenericAppComponent::layersChanged (Layer* selectedLayer)
 {
     if (layerManager == nullptr)

@@ -76,13 +76,24 @@ void AdjustPanel::fillPages (Layer& layer, const AdjustPanelParts& parts, bool l
     if (parts.caption != nullptr)
         parts.caption->setText (captionFor (layer, layerSelection), juce::dontSendNotification);
     layer.createControls();
-    if (tabController == nullptr)
-        return;
+    if (tabController != nullptr)
+        addPages (layer);
+}
+
+void AdjustPanel::addPages (Layer& layer)
+{
     for (auto* tab : layer.getTabs())
         tabController->addTab (tab);
     tabController->layoutTabBar();
     tabController->selectTab (layer.getOrderNumber(), false);
     tabController->layer = &layer;
+}
+
+void AdjustPanel::showRebuiltPages (Layer& layer, const AdjustPanelParts& parts)
+{
+    ensureTabController (parts);
+    tabController->clearTabs();
+    addPages (layer);
 }
 
 bool AdjustPanel::placeAddonControls (Layer& layer, juce::Component& container)

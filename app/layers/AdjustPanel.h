@@ -44,6 +44,11 @@ public:
         controller when needed, then the caption, pages and add-on controls. */
     void showSwitchedLayer (Layer& layer, const AdjustPanelParts& parts, bool layerSelection, bool touchInterface);
 
+    /** The layer made its pages again while they were shown: they take the
+        place of the old ones (gone with the layer's old controls); the caption
+        and the add-on controls stay as they are. */
+    void showRebuiltPages (Layer& layer, const AdjustPanelParts& parts);
+
     /** The caption text for the layer's type. */
     static juce::String captionFor (const Layer& layer, bool layerSelection);
 
@@ -58,6 +63,7 @@ public:
 
 private:
     void ensureTabController (const AdjustPanelParts& parts);
+    void addPages (Layer& layer);
     void fillPages (Layer& layer, const AdjustPanelParts& parts, bool layerSelection);
     /** Puts the layer's add-on component into the container; false when it makes none. */
     static bool placeAddonControls (Layer& layer, juce::Component& container);

@@ -4,6 +4,7 @@
 #include "app/styles/MainComponentStyles.h"
 #include "core/PlatformQueries.h"
 #include "imaging/SxRandom.h"
+#include "layers/effects/CorvellaBaseEffect.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/StaticImageLayer.h"
 
@@ -31,6 +32,19 @@ void waitForRender()
     const auto end = juce::Time::getMillisecondCounter() + 20000u;
     while (RenderThread::getCurrent() != nullptr && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+/** The adjust panel's caption label, wherever the layout put it. */
+juce::Label* adjustCaption (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getName() == "captionLabel")
+            return label;
+        if (auto* found = adjustCaption (*child))
+            return found;
+    }
+    return nullptr;
 }
 
 struct ProductFixture : apptest::MainWindowTest<CorvellaAppComponent>
@@ -100,6 +114,46 @@ TEST_F (ProductFixture, ALayerPickedInTheListShowsItsControlsBeforeAnyEffectSwit
     EXPECT_GT (tabs->getNumTabs(), 0);
     EXPECT_EQ (tabs->layer, paint);
     main->layerSelected (nullptr);
+}
+
+// Switching the background effect makes the layer's pages again: the adjust
+// panel must show the new pages, titled with the new effect, not go blank.
+TEST_F (ProductFixture, SwitchingTheBackgroundEffectShowsTheNewEffectsPagesAndTitle)
+{
+    openPhotograph();
+    main->getLayerManager()->removeAllLayers (false, true);
+    main->startDefaultStack();
+    waitForRender();
+    auto* effect = dynamic_cast<CorvellaBaseEffect*> (main->getLayerManager()->getFirstUserLayer());
+    ASSERT_NE (effect, nullptr);
+    main->layerSelected (effect);
+    auto* tabs = main->getAdjustPanel().getTabController();
+    ASSERT_NE (tabs, nullptr);
+    ASSERT_NE (effect->blackWhiteButton, nullptr) << "the panel was built";
+
+    SxImageButton* buttons[] = { effect->blackWhiteButton, effect->lumButton, effect->vintageButton };
+    for (int step = 1; step <= CorvellaBaseEffect::effectCount; ++step)
+    {
+        const int next = (effect->settings.currentEffectIndex + 1) % CorvellaBaseEffect::effectCount;
+        SCOPED_TRACE (next);
+        buttons[next]->triggerClick();
+        ASSERT_TRUE (apptest::pumpUntil ([&] { return effect->settings.currentEffectIndex == next; }));
+        waitForRender();
+
+        ASSERT_FALSE (effect->getTabs().isEmpty());
+        ASSERT_GT (tabs->getNumTabs(), 0);
+        EXPECT_EQ (tabs->getTab (0), effect->getTabs()[0]) << "the rebuilt page is the one shown";
+        EXPECT_EQ (tabs->layer, effect);
+        EXPECT_TRUE (tabs->getTab (0)->isShowing());
+        auto* caption = adjustCaption (*main);
+        ASSERT_NE (caption, nullptr);
+        EXPECT_EQ (caption->getText(), "ADJUST : " + effect->getCurrentEffect().getTypeName());
+
+        // The new page's buttons are the ones the next round presses.
+        buttons[0] = effect->blackWhiteButton;
+        buttons[1] = effect->lumButton;
+        buttons[2] = effect->vintageButton;
+    }
 }
 
 TEST_F (ProductFixture, ANewPhotographStartsWithOneRandomisedBackgroundEffect)
