@@ -180,3 +180,32 @@ TEST_F (RenderSettingsCopy, AWidgetMovedDuringAThreadedRenderLeavesItsPictureAnd
         EXPECT_TRUE (sameBytes (*shown, *after)) << c.what << ": the picture shown is the new settings' render";
     }
 }
+
+TEST_F (RenderSettingsCopy, ASliderDraggedThroughThreadedRendersEndsOnItsLastValuesPicture)
+{
+    // The widget goes on writing until each render thread has passed the layer,
+    // with nothing to order its writes after the thread's reads: under
+    // ThreadSanitizer a render that read the settings themselves is reported.
+    float hue = 0.0f;
+    for (int render = 0; render < 4; ++render)
+    {
+        const int probeRendersBefore = probe->renders;
+        main->getLayerManager()->invalidateFrom (layer, false);
+        main->requestRender (false, nullptr);
+        ASSERT_NE (RenderThread::getCurrent(), nullptr) << render;
+        for (int step = 0; step < 100000 && probe->renders == probeRendersBefore; ++step)
+        {
+            hue = hue < 0.5f ? hue + 0.001f : 0.0f;
+            layer->settings.hueShift = hue;
+            layer->settings.saturation = 0.2f + hue;
+            layer->renderAndRequest (nullptr);
+        }
+        ASSERT_TRUE (pumpUntil ([this] { return settled(); })) << render;
+    }
+
+    ASSERT_NE (main->getDocument()->getImage(), nullptr);
+    const auto shown = main->getDocument()->getImage()->clone();
+    const auto expected = renderNow();
+    ASSERT_NE (expected, nullptr);
+    EXPECT_TRUE (sameBytes (*shown, *expected));
+}
