@@ -34,7 +34,12 @@ bool RenderController::startThreadedRender (const SxRectF& box, bool showIndicat
 
     host.beginBusy (showIndicator);
     if (auto* stack = host.getRenderedStack())
+    {
         stack->freeIntermediateImages = false;
+        // The worker reads these copies: the panel's widgets go on writing the
+        // settings while it runs, and a change then renders again at completion.
+        stack->takeRenderSettings();
+    }
     askedAgainDuringThreadedRender = false;
     RenderThread::start (*this, box);
     return true;
@@ -51,12 +56,16 @@ void RenderController::stopThreadedRender()
     if (RenderThread::getCurrent() == nullptr)
         return;
     RenderThread::finishCurrent();
+    if (auto* stack = host.getRenderedStack())
+        stack->settleRenderSettings();
     // Its completion message will change nothing, so the busy state ends here.
     host.endBusy (false);
 }
 
 void RenderController::threadedRenderCompleted()
 {
+    if (auto* stack = host.getRenderedStack())
+        stack->settleRenderSettings();
     if (! showThreadedResult())
         renderAllNow();
     host.endBusy (true);

@@ -16,11 +16,15 @@ RenderHiResActivityThread::RenderHiResActivityThread (LayerManager& m, StaticIma
       brush (m.getBrushSettings())
 {
     runningHiRes = this;
+    // Both renders of the worker read these copies, never the settings the
+    // message thread owns.
+    manager.takeRenderSettings();
 }
 
 RenderHiResActivityThread::~RenderHiResActivityThread()
 {
     waitForWorker();
+    manager.settleRenderSettings();
     if (runningHiRes == this)
         runningHiRes = nullptr;
 }
@@ -42,6 +46,7 @@ void RenderHiResActivityThread::run()
         manager.freeIntermediateImages = false;
         base.setPhotograph (working.get());
         manager.setRenderBrush (brush);
+        manager.reuseRenderSettings();
         workingRender = manager.render (nullptr, false, false);
     }
 }

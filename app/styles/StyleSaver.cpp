@@ -49,8 +49,16 @@ void StyleSaver::nameEntered (const juce::String& name, stylefiles::StyleKind ki
     host.stopStylePreviews();
     if (host.usesLayerSelection())
     {
-        SavePresetActivityWindow window (*this, name, kind);
-        window.runThread();
+        // Its worker renders the stack from the copies taken here, on the message thread.
+        auto* manager = host.getStyleLayerManager();
+        if (manager != nullptr)
+            manager->takeRenderSettings();
+        {
+            SavePresetActivityWindow window (*this, name, kind);
+            window.runThread();
+        }
+        if (manager != nullptr)
+            manager->settleRenderSettings();
     }
     else
         savePresetFile (name, kind);

@@ -563,10 +563,10 @@ void CorvellaAutoLayer::render (RenderContext& context)
         }
     }
 
-    blurRgba (*base, effect, settings.softness * blurAtFullSoftness * s);
+    blurRgba (*base, effect, renderSettings.softness * blurAtFullSoftness * s);
     mixWith (effect, *base, photographShare);
-    shiftHueInto (effect, effect, settings.hueShift);
-    adjustHueRanges (effect, effect, settings.saturation);
+    shiftHueInto (effect, effect, renderSettings.hueShift);
+    adjustHueRanges (effect, effect, renderSettings.saturation);
     forRowBands (SxRectF::wholeImage (effect.width, effect.height),
                  [&] (const SxRectF& band) { multiplyAlphaByImage (effect, *previous, &band); });
 }
@@ -605,7 +605,7 @@ SxImageRgbaBytes* CorvellaAutoLayer::renderCached (RenderContext& context)
     brushAddon->renderStrokes (*effectMask, 1);
 
     const auto* ellipseMask = ellipseAddon->getNumEllipses() > 0 ? ellipseAddon->getMask() : nullptr;
-    const float strength = opacity * blendStrength;
+    const float strength = renderOpacity * blendStrength;
 
     forRowBands (region, [&] (const SxRectF& band)
     {
@@ -617,7 +617,7 @@ SxImageRgbaBytes* CorvellaAutoLayer::renderCached (RenderContext& context)
             fillRect (*combinedMask, band, (juce::uint8) 255);
 
         multiplyBy (*combinedMask, *effectMask, &band);
-        blendStrokes (*image, *cacheImage, settings.brushStyle, strength, &band);
+        blendStrokes (*image, *cacheImage, renderSettings.brushStyle, strength, &band);
         compositeThroughInverseMask (*image, *previous, *combinedMask, &band);
     });
 

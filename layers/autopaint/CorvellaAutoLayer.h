@@ -91,8 +91,10 @@ public:
     const SxImageAlphaByte* getEffectMask() const noexcept { return effectMask.get(); }
     const SxImageAlphaByte* getCombinedMask() const noexcept { return combinedMask.get(); }
 
-    /** Written by the panel's widgets and the row's blend list on the message thread, read by render. */
+    /** Written by the panel's widgets and the row's blend list on the message thread. */
     AutoPaintSettings settings;
+    /** The copy of settings the render reads (takeRenderSettings). */
+    AutoPaintSettings renderSettings;
 
     /** The effect is laid on at this fraction of the layer's opacity. */
     static constexpr float blendStrength = 0.75f;
@@ -107,6 +109,9 @@ public:
     static constexpr int highestBlendStyle = 2;
 
 private:
+    void copySettingsForRender() override { renderSettings = settings; }
+    bool settingsDifferFromCopy() const override { return ! (settings == renderSettings); }
+
     void fadeBrushSliders (bool in);
     /** The working image's whole region (or the layer's image's). */
     SxRectF wholeRegion() const;

@@ -32,6 +32,10 @@ public:
         (with everything above it) instead. */
     void renderAndRequest (const SxRectF* box) override;
 
+    /** Writes the effect's keys as saveToPropertySet does, from the copy of its
+        settings that its render reads (takeRenderSettings). */
+    virtual void saveRenderSettings (SxPropertySet& set) const = 0;
+
     /** The rows of the first page, in order; empty without a panel. */
     juce::Array<juce::Component*> getFirstTabRows() const;
 

@@ -461,11 +461,55 @@ juce::StringPairArray CorvellaBaseEffect::currentEffectSettings() const
     return set.getAllProperties();
 }
 
+juce::StringPairArray CorvellaBaseEffect::renderedEffectSettings() const
+{
+    SxPropertySet set;
+    if (auto* effect = dynamic_cast<const BackgroundSubEffect*> (&getRenderedEffect()))
+        effect->saveRenderSettings (set);
+    else
+        getRenderedEffect().saveToPropertySet (set, nullptr);
+    return set.getAllProperties();
+}
+
 CorvellaBaseEffect::EffectInputs CorvellaBaseEffect::currentEffectInputs (const RenderContext& context) const
 {
     const auto* picture = context.previous;
-    return { settings.currentEffectIndex, picture != nullptr ? picture->width : 0, picture != nullptr ? picture->height : 0,
-             context.scale, context.finalRender, picture, currentEffectSettings() };
+    return { renderSettings.currentEffectIndex, picture != nullptr ? picture->width : 0, picture != nullptr ? picture->height : 0,
+             context.scale, context.finalRender, picture, renderedEffectSettings() };
+}
+
+void CorvellaBaseEffect::copySettingsForRender()
+{
+    renderSettings = settings;
+
+    for (auto& effect : effects)
+        effect->takeRenderSettings();
+}
+
+void CorvellaBaseEffect::settleRenderedSettings()
+{
+    if (std::exchange (textureNameReplaced, false) && settings.textureFileName == replacedTextureName)
+        settings.textureFileName = renderSettings.textureFileName;
+
+    effectsMoved = false;
+
+    for (auto& effect : effects)
+        effectsMoved = effect->settleRenderSettings() || effectsMoved;
+}
+
+bool CorvellaBaseEffect::settingsDifferFromCopy() const
+{
+    // Asked after the settle: a fallen-back texture name is already back.
+    return effectsMoved || ! (settings == renderSettings);
+}
+
+void CorvellaBaseEffect::fallBackToDefaultTexture()
+{
+    if (! textureNameReplaced)
+        replacedTextureName = renderSettings.textureFileName;
+
+    textureNameReplaced = true;
+    renderSettings.textureFileName = defaultTextureName;
 }
 
 bool CorvellaBaseEffect::effectImageStillCurrent() const
@@ -500,7 +544,7 @@ void CorvellaBaseEffect::noteDrawsAtEffect (bool measure, const RenderContext& c
 
 SxImageRgbaBytes* CorvellaBaseEffect::renderCached (RenderContext& context)
 {
-    auto& effect = getCurrentEffect();
+    auto& effect = getRenderedEffect();
     const auto* previous = context.previous;
     const bool effectCurrent = ! needsRenderFlag && ! effect.needsRender() && effect.image != nullptr
                                && previous != nullptr && effect.image->width == previous->width
@@ -552,7 +596,7 @@ SxImageRgbaBytes* CorvellaBaseEffect::renderCached (RenderContext& context)
 SxImageRgbaBytes* CorvellaBaseEffect::getUnchangedResult (int width, int height)
 {
     // The same test renderCached makes before returning the effect's image untouched.
-    auto& effect = getCurrentEffect();
+    auto& effect = getRenderedEffect();
     const bool effectCurrent = ! overlayOnlyPending && ! needsRenderFlag && ! effect.needsRender() && effect.image != nullptr
                                && effect.image->width == width && effect.image->height == height;
 
@@ -575,30 +619,31 @@ void CorvellaBaseEffect::render (RenderContext& context)
 
     const int w = previous->width, h = previous->height;
 
-    if (settings.textureFileName.isEmpty())
-        settings.textureFileName = defaultTextureName;
+    if (renderSettings.textureFileName.isEmpty())
+        fallBackToDefaultTexture();
 
     if (texture == nullptr || texture->width != w || texture->height != h)
     {
-        texture = backgroundoverlay::loadTexture (settings.textureFileName, w, h);
+        texture = backgroundoverlay::loadTexture (renderSettings.textureFileName, w, h);
 
         if (texture == nullptr)
         {
-            settings.textureFileName = defaultTextureName;
-            texture = backgroundoverlay::loadTexture (settings.textureFileName, w, h);
+            fallBackToDefaultTexture();
+            texture = backgroundoverlay::loadTexture (renderSettings.textureFileName, w, h);
         }
     }
 
     // Drawn again on every render: over the last render's masks when nobody else holds them.
     vignette = backgroundoverlay::makeVignette (std::move (vignette), w, h,
-                                                backgroundoverlay::textureVignetteFactor (settings.textureFade), false);
+                                                backgroundoverlay::textureVignetteFactor (renderSettings.textureFade), false);
     grain = backgroundoverlay::makeGrain (std::move (grain), w, h, context.scale, (int) (1000.0f * threadRandomFloat()));
 
-    const ReliefSettings relief { w, h, settings.paperStyle, settings.paperStrength, settings.grainStrength, context.finalRender };
+    const ReliefSettings relief { w, h, renderSettings.paperStyle, renderSettings.paperStrength, renderSettings.grainStrength,
+                                  context.finalRender };
     if (paperRelief == nullptr || ! (relief == reliefSettings))
     {
-        paperRelief = backgroundoverlay::makePaperRelief (std::move (paperRelief), w, h, settings.paperStyle,
-                                                          settings.paperStrength, settings.grainStrength, context.finalRender);
+        paperRelief = backgroundoverlay::makePaperRelief (std::move (paperRelief), w, h, renderSettings.paperStyle,
+                                                          renderSettings.paperStrength, renderSettings.grainStrength, context.finalRender);
         reliefSettings = relief;
     }
 }
@@ -624,7 +669,7 @@ SxImageRgbaBytes* CorvellaBaseEffect::renderOverlay (RenderContext& context)
     // Without a texture (not even the fallback) there is nothing to lay over.
     if (texture != nullptr && vignette != nullptr && grain != nullptr && paperRelief != nullptr)
         backgroundoverlay::compositeFrom (*workImage, *previous, box, *texture, *vignette, *grain, *paperRelief,
-                                          { settings.textureStrength, settings.grainStrength, settings.paperStrength });
+                                          { renderSettings.textureStrength, renderSettings.grainStrength, renderSettings.paperStrength });
     else
         copyRect (*workImage, *previous, box, { box.left, box.top });
 

@@ -102,15 +102,20 @@ public:
     /** The effect at index (clamped), and the current one. */
     Layer& getEffect (int index) const;
     Layer& getCurrentEffect() const { return getEffect (settings.currentEffectIndex); }
+    /** The effect the render shows: the current one of the copy the render reads. */
+    Layer& getRenderedEffect() const { return getEffect (renderSettings.currentEffectIndex); }
 
     /** Makes effect index current now: the old panel goes (the effect's rows with
         it), the new one is built and the shell shows the layer again. What a
         click on an effect button posts. */
     void switchEffect (int index);
 
-    /** Written by the panel's widgets on the message thread, read by render
-        (which falls back to the default texture when the named one is missing). */
+    /** Written by the panel's widgets on the message thread. */
     BackgroundEffectSettings settings;
+    /** The copy of settings the render reads (takeRenderSettings). The render falls
+        back to the default texture in it when the named one is missing, and the
+        settings take the default when the copy is settled. */
+    BackgroundEffectSettings renderSettings;
 
     SxRef<SxImageAlphaByte> paperRelief, grain, texture, vignette;
 
@@ -120,6 +125,13 @@ public:
     SxImageButton* vintageButton = nullptr;
 
 private:
+    /** The copies of the effects' settings go with this layer's: they are not in the stack. */
+    void copySettingsForRender() override;
+    void settleRenderedSettings() override;
+    bool settingsDifferFromCopy() const override;
+    /** The render's copy names the default texture; the name it replaced is kept for the settle. */
+    void fallBackToDefaultTexture();
+
     /** What the paper relief was shaded for: it depends on nothing else, so it
         is shaded again only when one of these changes. */
     struct ReliefSettings
@@ -152,12 +164,19 @@ private:
 
     EffectInputs currentEffectInputs (const RenderContext& context) const;
     juce::StringPairArray currentEffectSettings() const;
+    /** The rendered effect's keys, from the copy of its settings its render reads. */
+    juce::StringPairArray renderedEffectSettings() const;
     /** The effect's image can stay as it is if only the overlay changes. */
     bool effectImageStillCurrent() const;
     /** Notes the draws of this render's thread generator since the masks; see renderOverlay. */
     void noteDrawsAtEffect (bool measure, const RenderContext& context);
 
     ReliefSettings reliefSettings;
+    // Written by the render, read by the settle once it has finished.
+    juce::String replacedTextureName;
+    bool textureNameReplaced = false;
+    // Whether an effect's settings moved from its copy, found by the last settle.
+    bool effectsMoved = false;
     EffectInputs renderedInputs;
     bool renderedInputsKnown = false;
     // Set where the change is made, taken by the render (which may run on its own thread).

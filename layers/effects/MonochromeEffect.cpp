@@ -104,6 +104,11 @@ void MonochromeEffect::saveToPropertySet (SxPropertySet& set, const LayerSaveOpt
     saveSettings (monochromeSettingKeys(), settings, set);
 }
 
+void MonochromeEffect::saveRenderSettings (SxPropertySet& set) const
+{
+    saveSettings (monochromeSettingKeys(), renderSettings, set);
+}
+
 void MonochromeEffect::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions*)
 {
     loadSettings (monochromeSettingKeys(), settings, set);
@@ -217,7 +222,7 @@ void BlackWhite::render (RenderContext& context)
         return;
 
     const float scale = context.scale;
-    const auto& s = settings;
+    const auto& s = renderSettings;
     ensureScratch (scratchA, *image);
     ensureScratch (scratchB, *image);
 
@@ -289,7 +294,7 @@ void Luminescent::render (RenderContext& context)
         return;
 
     const float scale = context.scale;
-    const auto& s = settings;
+    const auto& s = renderSettings;
     ensureScratch (scratchA, *previous);
     ensureScratch (scratchB, *previous);
 

@@ -62,12 +62,20 @@ public:
     void runEffectHook() { applyEffect(); }
 
     /** Grey conversion strength: 75 % even at 0. */
-    float greyStrength() const noexcept { return 0.25f * settings.saturationStrength + 0.75f; }
+    float greyStrength() const noexcept { return 0.25f * renderSettings.saturationStrength + 0.75f; }
 
-    /** Written by the panel's widgets on the message thread, read by render. */
+    /** Written by the panel's widgets on the message thread. */
     MonochromeSettings settings;
+    /** The copy of settings the render reads (takeRenderSettings). */
+    MonochromeSettings renderSettings;
+
+    /** Writes the keys of the copy the render reads, as saveToPropertySet writes settings. */
+    void saveRenderSettings (SxPropertySet& set) const override;
 
 protected:
+    void copySettingsForRender() override { renderSettings = settings; }
+    bool settingsDifferFromCopy() const override { return ! (settings == renderSettings); }
+
     /** The randomisation both effects share: tone colour and channel weights. */
     void randomizeToneAndWeights();
     /** The rows' tooltips, which differ between the two effects. */

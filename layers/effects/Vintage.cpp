@@ -75,6 +75,11 @@ void Vintage::saveToPropertySet (SxPropertySet& set, const LayerSaveOptions*)
     saveSettings (vintageSettingKeys(), settings, set);
 }
 
+void Vintage::saveRenderSettings (SxPropertySet& set) const
+{
+    saveSettings (vintageSettingKeys(), renderSettings, set);
+}
+
 void Vintage::loadFromPropertySet (SxPropertySet& set, const LayerSaveOptions*)
 {
     loadSettings (vintageSettingKeys(), settings, set);
@@ -140,7 +145,7 @@ bool Vintage::prepareUncut (const SxImageRgbaBytes& source, float scale, SxImage
     if (! source.hasPixels() || ! photo.hasPixels() || ! sharpened.hasPixels() || ! scratch.hasPixels())
         return false;
 
-    const auto& s = settings;
+    const auto& s = renderSettings;
     sharpenImage (sharpened, source, sharpenRadius * scale, sharpenShare * s.contrast);
     blurRgba (sharpened, photo, softenRadius * scale, scratch);
     mixWith (photo, sharpened, 1.0f - softenShare * s.softness);
@@ -161,7 +166,7 @@ SxRef<SxImageRgbaBytes> Vintage::prepareUncut (const SxImageRgbaBytes& source, f
 
 SxRef<SxImageRgbaBytes> Vintage::preparePhotograph (const SxImageRgbaBytes& source, float scale) const
 {
-    auto mask = backgroundoverlay::makeVignette (source.width, source.height, vignetteFactor (settings.fadeOut), true);
+    auto mask = backgroundoverlay::makeVignette (source.width, source.height, vignetteFactor (renderSettings.fadeOut), true);
     auto photo = prepareUncut (source, scale);
 
     if (photo == nullptr || mask == nullptr)
@@ -198,7 +203,7 @@ void Vintage::render (RenderContext& context)
     const int w = previous->width, h = previous->height;
     // The vignette's dither is new on every render (drawn over the last render's mask
     // when nobody else holds it); the rest is the same while the source and the settings are.
-    vignette = backgroundoverlay::makeVignette (std::move (vignette), w, h, vignetteFactor (settings.fadeOut), true);
+    vignette = backgroundoverlay::makeVignette (std::move (vignette), w, h, vignetteFactor (renderSettings.fadeOut), true);
     const bool keep = inputUnchanged && uncutKept && keptUncut != nullptr && keptUncut->width == w && keptUncut->height == h;
 
     if (! keep)
@@ -211,7 +216,7 @@ void Vintage::render (RenderContext& context)
     }
 
     if (vignette != nullptr)
-        printOverColour (*image, *keptUncut, *vignette, *previous, settings.ageColour, settings.mergeStyle == 1, mergeFade);
+        printOverColour (*image, *keptUncut, *vignette, *previous, renderSettings.ageColour, renderSettings.mergeStyle == 1, mergeFade);
 
     if (context.finalRender && ! keep)
         releaseKeptImages(); // a final render is made once: nothing of it is kept

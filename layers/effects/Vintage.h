@@ -69,8 +69,17 @@ public:
     bool prepareUncut (const SxImageRgbaBytes& source, float scale, SxImageRgbaBytes& photo,
                        SxImageRgbaBytes& sharpened, SxImageRgbaBytes& scratch) const;
 
-    /** Written by the panel's widgets on the message thread, read by render. */
+    /** Written by the panel's widgets on the message thread. */
     VintageSettings settings;
+    /** The copy of settings the render reads (takeRenderSettings). */
+    VintageSettings renderSettings;
+
+    /** Writes the keys of the copy the render reads, as saveToPropertySet writes settings. */
+    void saveRenderSettings (SxPropertySet& set) const override;
+
+protected:
+    void copySettingsForRender() override { renderSettings = settings; }
+    bool settingsDifferFromCopy() const override { return ! (settings == renderSettings); }
 
 private:
     /** The last render's photograph before the cut (working renders only), valid while

@@ -532,7 +532,7 @@ void CorvellaPaintLayer::render (RenderContext& context)
         const auto strokes = addon->strokes; // the message thread may record more while this runs
         SxImageRgbaBytes replayed (image->width, image->height);
         replayStrokes (replayed, strokes, context.base);
-        blendStrokes (*image, replayed, settings.brushStyle, opacity);
+        blendStrokes (*image, replayed, renderSettings.brushStyle, renderOpacity);
     }
     else
     {
@@ -603,11 +603,11 @@ SxImageRgbaBytes* CorvellaPaintLayer::renderCached (RenderContext& context)
                 subtractAlpha (*liveCompositeImage, *liveStrokeImage, brushOpacity, &band);
             else
                 compositeOverWithOpacity (*liveCompositeImage, *liveStrokeImage, brushOpacity, &band);
-            blendStrokes (*image, *liveCompositeImage, settings.brushStyle, opacity, &band);
+            blendStrokes (*image, *liveCompositeImage, renderSettings.brushStyle, renderOpacity, &band);
         }
         else if (cached)
         {
-            blendStrokes (*image, *cacheImage, settings.brushStyle, opacity, &band);
+            blendStrokes (*image, *cacheImage, renderSettings.brushStyle, renderOpacity, &band);
         }
     });
 

@@ -113,13 +113,18 @@ public:
     SxImageRgbaBytes* getWorkingImage() const;
 
     //==============================================================================
-    /** Written by the row's blend list on the message thread, read by render. */
+    /** Written by the row's blend list on the message thread. */
     PaintLayerSettings settings;
+    /** The copy of settings the render reads (takeRenderSettings). */
+    PaintLayerSettings renderSettings;
     std::vector<juce::uint32> selectionColours;
     juce::Image selectionOverlayImage;
     bool strokesDirty = false;
 
 protected:
+    void copySettingsForRender() override { renderSettings = settings; }
+    bool settingsDifferFromCopy() const override { return ! (settings == renderSettings); }
+
     /** Takes the place of the brush add-on (the colourise layer's own kind). */
     void replaceAddon (std::unique_ptr<CorvellaBrushPointListAddon> newAddon);
     /** The blend list of the row: identifier = brushStyle + 1. */

@@ -12,6 +12,7 @@
 #include "layers/tools/LayerWidgets.h"
 
 #include <algorithm>
+#include <bit>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <typeinfo>
@@ -428,6 +429,28 @@ SxImageRgbaBytes* Layer::renderCached (RenderContext& context)
 
     needsRenderFlag = false;
     return image.get();
+}
+
+void Layer::takeRenderSettings()
+{
+    settleRenderedSettings();
+    renderOpacity = opacity;
+    renderVisible = isVisible();
+    copySettingsForRender();
+
+    for (auto* sub : subLayers)
+        sub->takeRenderSettings();
+}
+
+bool Layer::settleRenderSettings()
+{
+    settleRenderedSettings();
+    bool moved = std::bit_cast<juce::uint32> (opacity) != std::bit_cast<juce::uint32> (renderOpacity) || isVisible() != renderVisible || settingsDifferFromCopy();
+
+    for (auto* sub : subLayers)
+        moved = sub->settleRenderSettings() || moved;
+
+    return moved;
 }
 
 SxImageRgbaBytes* Layer::getUnchangedResult (int, int)

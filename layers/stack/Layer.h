@@ -8,6 +8,7 @@
 #include "layers/stack/LayerSaveOptions.h"
 #include "layers/stack/RenderContext.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -244,6 +245,20 @@ public:
 
     virtual RenderContext& getRenderContext() { return renderContext; }
 
+    /** Copies what the layer's render reads (its type's settings, its opacity and
+        visibility), and its sub-layers' too: the render reads only these copies, so a
+        widget may change the settings while the stack renders on another thread.
+        Message thread (or the thread that owns a private stack), while no render of
+        its stack runs; first hands back what the last render resolved. */
+    void takeRenderSettings();
+
+    /** Hands back to the settings what the last render resolved from its copy (a
+        texture that was not found, replaced by the default), unless the settings moved
+        on meanwhile; the same thread and rule as takeRenderSettings. True when the
+        settings (its own or a sub-layer's) now differ from the copy the render read:
+        a widget moved while the render ran, and its result is not the layer's now. */
+    bool settleRenderSettings();
+
     /** A synchronous render of the box by the shell. */
     virtual void renderRegion (const SxRectF& box, bool flag);
 
@@ -324,6 +339,9 @@ public:
 
     //==============================================================================
     float opacity = 1.0f;
+    /** The opacity and visibility the render reads, copied by takeRenderSettings. */
+    float renderOpacity = 1.0f;
+    bool renderVisible = true;
     bool hasOpacitySliderFlag = false;
     /** Empty means the type name is shown. The layer row writes it directly. */
     juce::String name;
@@ -345,7 +363,8 @@ public:
 
     bool selected = false;
     bool visible = true;
-    bool needsRenderFlag = true;
+    /** Set on the message thread (an invalidation) while a render thread may read and clear it. */
+    std::atomic<bool> needsRenderFlag { true };
     /** The stack marks the layer dirty when something below it changes. */
     bool dependsOnBelow = true;
     bool subLayersShown = true;
@@ -357,6 +376,13 @@ public:
     int currentTabIndex = -1;
 
 protected:
+    /** Layer types copy their settings struct into the one their render reads. */
+    virtual void copySettingsForRender() {}
+    /** Layer types write back into their settings what their last render resolved. */
+    virtual void settleRenderedSettings() {}
+    /** Whether the type's settings differ from the copy its render reads. */
+    virtual bool settingsDifferFromCopy() const { return false; }
+
     std::unique_ptr<SxComponent> controlContainer;
     juce::OwnedArray<Layer> subLayers;
 

@@ -135,6 +135,20 @@ public:
         a render without one copies the settings as it starts. */
     void setRenderBrush (const BrushSettings& copy) { renderBrush = copy; }
 
+    /** Every layer copies the settings its render reads (Layer::takeRenderSettings)
+        for the next render. The requester of a render on another thread calls it on
+        the message thread, while no render of this stack runs, so that widgets may
+        change the settings while that render runs; a render for which nobody took
+        them copies them itself as it starts (a render on the thread that owns the
+        settings), and hands back what it resolved as it ends. */
+    void takeRenderSettings();
+    /** The next render reads the copies the last one read (a worker that renders
+        twice for one request); its thread is the one that renders the stack. */
+    void reuseRenderSettings() noexcept { renderSettingsTaken = true; }
+    /** Once a render on another thread has finished (message thread): every layer
+        hands back what it resolved from its copy (Layer::settleRenderSettings). */
+    void settleRenderSettings();
+
     //==============================================================================
     /** Sets the layer's manager and appends it at the top. */
     void addLayerOnTop (std::unique_ptr<Layer> layer);
@@ -232,6 +246,7 @@ private:
     BrushSettings ownBrushSettings;
     BrushSettings* brushSettings = &ownBrushSettings;
     std::optional<BrushSettings> renderBrush;
+    bool renderSettingsTaken = false;
     std::vector<std::unique_ptr<Layer>> layers;
 
     std::mutex changeNoteLock;

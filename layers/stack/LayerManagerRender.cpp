@@ -8,14 +8,56 @@ namespace
 {
 bool isRendered (const Layer& layer, int index)
 {
-    return index == 0 || layer.isVisible() || layer.alwaysRender();
+    return index == 0 || layer.renderVisible || layer.alwaysRender();
 }
 } // namespace
+
+void LayerManager::takeRenderSettings()
+{
+    for (auto& layer : layers)
+        layer->takeRenderSettings();
+
+    renderSettingsTaken = true;
+}
+
+void LayerManager::settleRenderSettings()
+{
+    // A copy taken for a render that never came must not reach a later one.
+    renderSettingsTaken = false;
+
+    // A layer whose settings moved while another thread rendered it from its copy
+    // is rendered again: the invalidation its widget made may have been cleared
+    // by that render.
+    for (auto& layer : layers)
+        if (layer->settleRenderSettings())
+            invalidateFrom (layer.get(), false);
+}
 
 SxRef<SxImageRgbaBytes> LayerManager::render (const SxRectF* box, bool flag, bool takeResult)
 {
     if (layers.empty())
         return {};
+
+    // Without a requester's copy this render runs on the thread that owns the
+    // settings: it copies them now and hands back what it resolved at the end.
+    struct OwnCopy
+    {
+        LayerManager* stack = nullptr;
+        ~OwnCopy()
+        {
+            // Nothing else ran meanwhile: only what the render resolved goes back.
+            if (stack != nullptr)
+                for (auto& layer : stack->layers)
+                    layer->settleRenderSettings();
+        }
+    } ownCopy;
+
+    if (! std::exchange (renderSettingsTaken, false))
+    {
+        takeRenderSettings();
+        renderSettingsTaken = false;
+        ownCopy.stack = this;
+    }
 
     RenderContext context;
     context.scale = callback != nullptr ? callback->getImageScale() : 1.0f;

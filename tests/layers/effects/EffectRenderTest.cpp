@@ -27,6 +27,7 @@ SxImageRgbaBytes& renderEffect (Layer& effect, SxImageRgbaBytes& picture, float 
 {
     auto context = contextFor (picture, scale);
     effect.setNeedsRender (true);
+    effect.takeRenderSettings();
     return *effect.renderCached (context);
 }
 } // namespace
@@ -156,6 +157,7 @@ TEST (VintageEffect, ImageFadeScalesThePhotographsAlphaDownTo55Percent)
         effect.settings.imageFade = c.fade;
         effect.settings.contrast = 0.0f;
         effect.settings.softness = 0.0f;
+        effect.takeRenderSettings();
         auto prepared = effect.preparePhotograph (*photo, 1.0f);
         ASSERT_TRUE (prepared);
         // The vignette's centre is 255 less a dither of at most 1.5.
