@@ -67,7 +67,7 @@ void SxEmailSignupDialog::buttonClicked (juce::Button* button)
     if (animator.isAnimating (this) || clickedButton != nullptr || button == nullptr)
         return;
 
-    if (button->getName() == okName && emailField != nullptr
+    if (button == okButton.get() && emailField != nullptr
         && ! newsletter::isPlausibleAddress (emailField->getText().trim()))
     {
         lastRefusal = invalidAddressText;
@@ -88,7 +88,7 @@ void SxEmailSignupDialog::changeListenerCallback (juce::ChangeBroadcaster*)
         return;
     closeHandled = true;
 
-    if (clickedButton != nullptr && clickedButton->getName() == okName)
+    if (clickedButton != nullptr && clickedButton.getComponent() == okButton.get())
     {
         const auto address = emailField != nullptr ? emailField->getText().trim() : juce::String();
         (new SxEmailDialogPassMessage (this, address))->post();

@@ -32,6 +32,7 @@ SxNamingDialog* MainComponentStyles::showSavePresetDialog (stylefiles::StyleKind
     auto* dialog = new SxNamingDialog (layer ? layerDialogName : effectDialogName, this,
                                        layer ? "Save selected Layer(s) as Preset" : "Save Preset");
     currentDialog = dialog;
+    currentDialogKind = kind;
     return dialog;
 }
 
@@ -39,8 +40,7 @@ void MainComponentStyles::nameEntered (juce::String name, SxNamingDialog* dialog
 {
     if (dialog == nullptr || dialog != currentDialog.getComponent())
         return;
-    const auto kind = dialog->getName() == layerDialogName ? stylefiles::StyleKind::layer : stylefiles::StyleKind::effect;
-    saver.nameEntered (name, kind);
+    saver.nameEntered (name, currentDialogKind);
 }
 
 void MainComponentStyles::installEffectPresets (bool force)

@@ -110,6 +110,7 @@ private:
     StyleBrowserCallbacks callbacks;
     StyleSaver saver;
     juce::Component::SafePointer<SxNamingDialog> currentDialog;
+    stylefiles::StyleKind currentDialogKind = stylefiles::StyleKind::effect;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponentStyles)
 };

@@ -65,7 +65,7 @@ void SxNamingDialog::changeListenerCallback (juce::ChangeBroadcaster*)
 
     closeHandled = true;
 
-    if (clickedButton != nullptr && clickedButton->getName() == okName)
+    if (clickedButton != nullptr && clickedButton.getComponent() == okButton.get())
     {
         juce::String text = nameEditor != nullptr ? nameEditor->getText() : juce::String();
         (new SxNameDialogPassMessage (this, text))->post();

@@ -65,7 +65,7 @@ void SxTextEditSimpleDialog::buttonClicked (juce::Button* button)
     clickedButton = button;
     animator.addChangeListener (this);
 
-    if (button != nullptr && button->getName() == okName && callback != nullptr && textEditor != nullptr)
+    if (button != nullptr && button == okButton.get() && callback != nullptr && textEditor != nullptr)
         callback->textEdited (textEditor->getText(), this);
 }
 

@@ -28,16 +28,9 @@ bool isEraseTool (const SxTool* tool, const SxTool* eraseTool)
     return tool != nullptr && tool == eraseTool;
 }
 
-bool nameIsOneOf (const juce::Component* c, std::initializer_list<const char*> names)
+bool isOneOf (const juce::Component* c, const juce::Component::SafePointer<juce::Button> (&buttons)[2])
 {
-    if (c == nullptr)
-        return false;
-
-    for (auto* n : names)
-        if (c->getName() == n)
-            return true;
-
-    return false;
+    return c != nullptr && (c == buttons[0].getComponent() || c == buttons[1].getComponent());
 }
 } // namespace
 
@@ -303,7 +296,11 @@ void BrushPointListAddon::buildBaseToolPanel (SxTool& tool, int index)
     panel.addAndMakeVisible (mask);
     SxBounds::set (*mask, "220, 3, left + 42, top + 23");
 
-    addMaskButtonRow (panel, suffix, listener);
+    const auto row = addMaskButtonRow (panel, suffix, listener);
+    const int set = index == 1 ? 0 : 1;
+    fillButtons[set] = row.fill;
+    clearButtons[set] = row.clear;
+    invertButtons[set] = row.invert;
 
     mask->setComponentID ("strokesLabel" + suffix);
 }
@@ -322,20 +319,25 @@ bool BrushPointListAddon::controlChanged (juce::Component* control)
                 other->setValue (maskBrush().size, juce::dontSendNotification);
         applyBrushToTools (false);
     }
-    else if (nameIsOneOf (control, { "fillButton1", "fillButton2" }))
+    else if (isOneOf (control, fillButtons))
     {
         recorder.fill();
     }
-    else if (nameIsOneOf (control, { "clearButton1", "clearButton2" }))
+    else if (isOneOf (control, clearButtons))
     {
         recorder.clear();
     }
-    else if (nameIsOneOf (control, { "invertButton1", "invertButton2" }))
+    else if (isOneOf (control, invertButtons))
     {
         invertMask();
     }
 
     return false;
+}
+
+bool BrushPointListAddon::isFillOrClearButton (const juce::Component* control) const
+{
+    return isOneOf (control, fillButtons) || isOneOf (control, clearButtons);
 }
 
 bool BrushPointListAddon::keyPressed (const juce::KeyPress& key, bool)

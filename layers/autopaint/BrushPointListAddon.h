@@ -99,6 +99,12 @@ public:
     /** The size keys changed the brush: a drag under way takes the new size for its later dabs. */
     void brushResized();
 
+    /** Whether control is one of the base panel's Fill or Clear buttons. */
+    bool isFillOrClearButton (const juce::Component* control) const;
+    juce::Button* getFillButton (int tool) const { return fillButtons[tool].getComponent(); }
+    juce::Button* getClearButton (int tool) const { return clearButtons[tool].getComponent(); }
+    juce::Button* getInvertButton (int tool) const { return invertButtons[tool].getComponent(); }
+
     static constexpr float minimumBrushSize = 5.0f;
     static constexpr float maximumBrushSize = 250.0f;
     static constexpr float sizeKeyStep = 25.0f;
@@ -118,6 +124,8 @@ protected:
     SxTool* eraseTool = nullptr;
     /** The base panel's two size sliders (children of the tools' panels). */
     juce::Component::SafePointer<juce::Slider> sizeSlider1, sizeSlider2;
+    /** The Fill, Clear and Invert buttons of the base panel, one set per tool. */
+    juce::Component::SafePointer<juce::Button> fillButtons[2], clearButtons[2], invertButtons[2];
 
     /** Reused for the one-stroke draws of a live stroke. */
     juce::Array<SxStroke> liveStroke;

@@ -302,6 +302,14 @@ void CorvellaAutoLayer::fadeBrushSliders (bool in)
     }
 }
 
+void CorvellaAutoLayer::strokeMaskFilledOrCleared()
+{
+    ellipseAddon->getEllipses().clear();
+    if (effectMask != nullptr && effectMask->hasPixels())
+        std::memset (effectMask->pixels, 255, (size_t) effectMask->width * (size_t) effectMask->height);
+    requestRender();
+}
+
 void CorvellaAutoLayer::controlChanged (juce::Component* control)
 {
     updateControls();
@@ -315,7 +323,8 @@ void CorvellaAutoLayer::controlChanged (juce::Component* control)
     if (name == "resetButton")
         return;
 
-    if (name == "brushOnTool" || name == "brushOffTool")
+    if (control == static_cast<juce::Component*> (brushAddon->getPaintTool())
+        || control == static_cast<juce::Component*> (brushAddon->getEraseTool()))
     {
         fadeBrushSliders (false);
         stopTimer (sliderFadeTimer);
@@ -323,12 +332,9 @@ void CorvellaAutoLayer::controlChanged (juce::Component* control)
         return;
     }
 
-    if (name == "fillButton1" || name == "fillButton2" || name == "clearButton1" || name == "clearButton2")
+    if (brushAddon->isFillOrClearButton (control))
     {
-        ellipseAddon->getEllipses().clear();
-        if (effectMask != nullptr && effectMask->hasPixels())
-            std::memset (effectMask->pixels, 255, (size_t) effectMask->width * (size_t) effectMask->height);
-        requestRender();
+        strokeMaskFilledOrCleared();
         return;
     }
 
@@ -339,7 +345,7 @@ void CorvellaAutoLayer::controlChanged (juce::Component* control)
         return;
     }
 
-    if (name == "resetToolButton")
+    if (control == brushAddon->getResetButton())
     {
         cacheImage.reset();
         requestRender();

@@ -80,6 +80,8 @@ public:
 
     //==============================================================================
     void controlChanged (juce::Component* control) override;
+    /** After the brush's Fill or Clear button: the ellipses go and the effect covers the whole picture. */
+    void strokeMaskFilledOrCleared();
     /** The row's blend list: a new choice is stored, recorded and rendered at once. */
     void comboBoxChanged (juce::ComboBox* box) override;
     void timerCallback (int timerId) override;

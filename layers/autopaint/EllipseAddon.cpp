@@ -107,15 +107,13 @@ bool EllipseAddon::controlChanged (juce::Component* control)
     if (control == nullptr)
         return false;
 
-    const auto name = control->getName();
-
-    if (name == "invertEllipseButton")
+    if (control == invertButton.getComponent())
     {
-        mode = ! mode;
+        invertMode();
         return false;
     }
 
-    const bool adding = name == "addEllipseTool", removing = name == "removeEllipseTool";
+    const bool adding = control == addButton.getComponent(), removing = control == removeButton.getComponent();
 
     if ((! adding && ! removing) || tool == nullptr)
         return false;
@@ -209,6 +207,7 @@ void EllipseAddon::createControls (Layer* layer)
 
     auto* invert = new SxRoundRectangleButton ("invertEllipseButton", "Invert", "Invert the strokes in the image.", 3,
                                                invertOutline, invertDownOutline, invertFill, invertDownFill);
+    invertButton = invert;
     auto* apply = new SxRoundRectangleButton ("applyButton", "Apply",
                                               "Apply your ellipse changes to the image. You can also see the changes by "
                                               "changing any other control in the adjust area.",

@@ -32,6 +32,8 @@ public:
     void setMode (bool insideIsHigh) { mode = insideIsHigh; }
     bool toggleMode() { mode = ! mode; return mode; }
     bool getMode() const noexcept { return mode; }
+    /** What the Invert button does: high outside the ellipses instead of inside, or back. */
+    void invertMode() noexcept { mode = ! mode; }
 
     //==============================================================================
     void ellipsesChanged() override;
@@ -63,6 +65,7 @@ public:
     SxTool* getTool() const noexcept { return tool; }
     SxImageButton* getAddButton() const noexcept { return addButton.getComponent(); }
     SxImageButton* getRemoveButton() const noexcept { return removeButton.getComponent(); }
+    juce::Button* getInvertButton() const noexcept { return invertButton.getComponent(); }
     const SxImageAlphaByte* getMask() const noexcept { return ellipseMask.get(); }
     /** Gives the mask back until the next render makes it again. */
     void releaseMask() noexcept { ellipseMask.reset(); }
@@ -90,6 +93,7 @@ private:
 
     SxTool* tool = nullptr; // owned by the owner layer (adoptTool)
     juce::Component::SafePointer<SxImageButton> addButton, removeButton;
+    juce::Component::SafePointer<juce::Button> invertButton;
     bool mode = true;
     SxRef<SxImageAlphaByte> ellipseMask;
 

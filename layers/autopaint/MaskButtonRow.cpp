@@ -11,8 +11,11 @@ constexpr juce::uint32 maskButtonFill = 0x4fc3d4ffu, maskButtonDownFill = 0x3b3b
 constexpr int maskButtonCorner = 3;
 } // namespace
 
-void addMaskButtonRow (juce::Component& panel, const juce::String& suffix, juce::Button::Listener* listener)
+MaskButtons addMaskButtonRow (juce::Component& panel, const juce::String& suffix, juce::Button::Listener* listener)
 {
+    MaskButtons made;
+    juce::Button** kept[] = { &made.fill, &made.clear, &made.invert };
+    int next = 0;
     juce::String previous = "strokesLabel" + suffix;
     const std::pair<const char*, const char*> buttons[] = {
         { "Fill", "Fill in the stroke mask. Will put paint on the entire image." },
@@ -32,5 +35,7 @@ void addMaskButtonRow (juce::Component& panel, const juce::String& suffix, juce:
         const int gap = previous.startsWith ("strokesLabel") ? 1 : 7;
         SxBounds::set (*button, previous + ".right + " + juce::String (gap) + ", 5, left + 65, top+20");
         previous = name;
+        *kept[next++] = button;
     }
+    return made;
 }

@@ -332,7 +332,7 @@ void CorvellaBaseEffect::controlChanged (juce::Component* control)
     {
         for (int i = 0; i < effectCount; ++i)
         {
-            if (control->getName() != buttonLooks[i].name)
+            if (control != static_cast<juce::Component*> (effectButtons[i]))
                 continue;
 
             if (i == settings.currentEffectIndex)

@@ -539,31 +539,20 @@ bool CorvellaBrushPointListAddon::controlChanged (juce::Component* control)
     {
         owner->addUndoPoint();
     }
-    else if (name == "brushOnTool" || name == "brushOffTool")
+    else if (control != nullptr
+             && (control == static_cast<juce::Component*> (paintTool) || control == static_cast<juce::Component*> (eraseTool)))
     {
         if (auto* controller = tabController.getComponent())
             controller->update();
         if (auto* container = panelContainer.getComponent())
             container->relayout();
     }
-    else if (name == "fillButton1" || name == "fillButton2")
-    {
-        recorder.fill();
-    }
-    else if (name == "invertButton1" || name == "invertButton2")
-    {
-        invertMask();
-    }
-    else if (name == "clearButton1" || name == "clearButton2")
-    {
-        recorder.clear();
-    }
-    else if (name == "resetToolButton")
+    else if (control != nullptr && control == resetButton.get())
     {
         // The owner layer deletes the strokes; the paint tool starts its own line
         // afresh at every press, so no recorded point of it outlives the reset.
     }
-    else if (name == "CorvellaBrushColorPicker")
+    else if (control != nullptr && control == colourPicker.getComponent())
     {
         if (auto* picker = getColourPicker())
             if (auto* label = picker->getPaletteLabel())
@@ -588,12 +577,11 @@ void CorvellaBrushPointListAddon::toolActivated (SxToolBarItem* tool, bool activ
         return;
 
     auto& component = tool->getToolComponent();
-    const auto name = component.getName();
-    if (name == "brushOnTool")
+    if (&component == static_cast<juce::Component*> (paintTool))
         paintBrush().tool = paintToolIndex;
-    else if (name == "brushOffTool")
+    else if (&component == static_cast<juce::Component*> (eraseTool))
         paintBrush().tool = eraseToolIndex;
-    else if (name == "eyeDropperTool")
+    else if (&component == static_cast<juce::Component*> (eyeDropper))
         paintBrush().tool = eyeDropperIndex;
 
     owner->controlChanged (&component);

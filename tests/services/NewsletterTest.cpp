@@ -273,3 +273,31 @@ TEST (SxEmailSignupDialog, CancelSendsNothing)
     EXPECT_TRUE (f.submitted.isEmpty());
     EXPECT_EQ (f.dialog, nullptr);
 }
+
+TEST (SxEmailSignupDialog, AClickOnItsOwnOkButtonHandsTheAddressOverOnceAForeignButtonOfTheSameNameDoesNot)
+{
+    {
+        DialogFixture f;
+        f.settle();
+        f.dialog->emailField->setText ("anna@example.com", false);
+        f.dialog->okButton->triggerClick();
+        testsupport::pumpMessages();
+        f.settle();
+        testsupport::pumpMessages();
+        EXPECT_EQ (f.submitted, juce::StringArray ({ "anna@example.com" }));
+        EXPECT_EQ (f.dialog, nullptr);
+    }
+    {
+        DialogFixture f;
+        f.settle();
+        // Not checked as an address either: the foreign button is no OK.
+        f.dialog->emailField->setText ("anna", false);
+        SxRoundRectangleButton foreign (f.dialog->okButton->getName(), "OK", {}, 3, 0, 0, 0, 0);
+        f.dialog->buttonClicked (&foreign);
+        EXPECT_TRUE (f.dialog->lastRefusal.isEmpty());
+        f.settle();
+        testsupport::pumpMessages();
+        EXPECT_TRUE (f.submitted.isEmpty());
+        EXPECT_EQ (f.dialog, nullptr);
+    }
+}

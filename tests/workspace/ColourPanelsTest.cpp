@@ -208,3 +208,56 @@ TEST_F (ColourPanels, ChoosingAPaletteReplacesTheHistoryQuietlyAndNamesIt)
     EXPECT_EQ (picker->getPaletteLabel()->getText(), "Color Palette : ");
     EXPECT_EQ (history.getColours()[0], colour);
 }
+
+TEST_F (ColourPanels, ThePickersOwnButtonsActOnAClickAForeignButtonOfTheSameNameDoesNothing)
+{
+    ColorHistoryAddon history;
+    history.setColours (palette (27, 2));
+    juce::uint32 colour = makeSxColour (255, 9, 8, 7);
+    OwnerRecorder owner;
+    auto picker = std::make_unique<SxLabelColorPickerWithColorHistory> ("brushColor", "Color", history, &colour, 0, false);
+    picker->owner = &owner;
+    shell.mainComponent.addAndMakeVisible (*picker);
+    picker->setSize (256, 200);
+
+    // Foreign buttons named as the picker's own: no history change, no question, no dialog, no colour.
+    for (const char* name : { "addColorButton", "removeColorButton", "resetToolButton", "saveButton", "colorButton2" })
+    {
+        juce::TextButton foreign (name);
+        picker->buttonClicked (&foreign);
+        testsupport::pumpMessages (5);
+        EXPECT_EQ (history.getColours(), palette (27, 2)) << name;
+        EXPECT_EQ (colour, makeSxColour (255, 9, 8, 7)) << name;
+    }
+    EXPECT_TRUE (boxes.shown.empty());
+    EXPECT_EQ (testsupport::findNamed (shell.mainComponent, "saveDialog"), nullptr);
+    EXPECT_TRUE (owner.changes.isEmpty());
+
+    // The real ones, each clicked once.
+    picker->getSlot (2)->triggerClick();
+    testsupport::pumpMessages (5);
+    EXPECT_EQ (colour, palette (27, 2)[2]);
+
+    colour = makeSxColour (255, 1, 2, 3);
+    picker->findButton ("addColorButton")->triggerClick();
+    testsupport::pumpMessages (5);
+    EXPECT_EQ (history.getColours()[0], colour);
+    EXPECT_EQ (history.getColours()[1], palette (27, 2)[0]);
+
+    picker->findButton ("removeColorButton")->triggerClick();
+    testsupport::pumpMessages (5);
+    EXPECT_EQ (history.getColours()[0], palette (27, 2)[0]);
+
+    boxes.answers = { true };
+    picker->findButton ("resetToolButton")->triggerClick();
+    testsupport::pumpMessages (5);
+    EXPECT_EQ (boxes.shown.size(), 1u);
+    EXPECT_EQ (history.getColours(), std::vector<juce::uint32> (27, 0u));
+
+    picker->findButton ("saveButton")->triggerClick();
+    testsupport::pumpMessages (5);
+    auto* dialog = testsupport::findNamed (shell.mainComponent, "saveDialog");
+    ASSERT_NE (dialog, nullptr);
+    delete dialog;
+    testsupport::pumpMessages (5);
+}

@@ -275,3 +275,34 @@ TEST_F (HistoryGridPanel, GridFromTheOriginTellsItsOwnerAndFollowsTheHistory)
     EXPECT_EQ (history.getCallback(), nullptr) << "a gone grid is no longer called";
     history.addColour (makeSxColour (255, 4, 4, 4));
 }
+
+TEST_F (SelectorProPanel, AForeignButtonThatOnlySharesAName_DoesNothing)
+{
+    const auto before = history.getColours();
+    const auto boundBefore = bound;
+    for (const char* name : { "addColorButton", "removeColorButton", "loadColorButton", "colorButton2" })
+    {
+        juce::TextButton foreign (name);
+        panel->buttonClicked (&foreign);
+        pumpMessages (5);
+        EXPECT_EQ (history.getColours(), before) << name;
+        EXPECT_EQ (bound, boundBefore) << name;
+        EXPECT_FALSE (panel->getRemoveButton()->isEnabled()) << name;
+        EXPECT_FALSE (panel->wasPicked()) << name;
+        EXPECT_EQ (panel->getPopover(), nullptr) << name;
+    }
+    EXPECT_TRUE (owner.changes.isEmpty());
+}
+
+TEST_F (HistoryGridPanel, AForeignButtonThatOnlySharesAName_DoesNothing)
+{
+    for (const char* name : { "addColorButton", "removeColorButton", "loadColorButton", "colorButton3" })
+    {
+        juce::TextButton foreign (name);
+        grid->buttonClicked (&foreign);
+        pumpMessages (5);
+        EXPECT_FALSE (grid->getRemoveButton()->isEnabled()) << name;
+        EXPECT_EQ (grid->getPopover(), nullptr) << name;
+    }
+    EXPECT_TRUE (owner.calls.isEmpty());
+}

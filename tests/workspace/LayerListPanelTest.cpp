@@ -1,4 +1,5 @@
 #include "RecordingKitShell.h"
+#include "SyntheticMouse.h"
 #include "TestSupport.h"
 #include "LayerListTestSupport.h"
 #include "kit/buttons/SxImageComponent.h"
@@ -355,4 +356,52 @@ TEST_F (PanelFixture, APressThatStartsTheOpacitySlidersDragDoesNotPickUpTheRow)
         EXPECT_EQ (list.draggedItem.getComponent(), sliderTookIt ? nullptr : row);
         list.mouseUp (press);
     }
+}
+
+TEST_F (PanelFixture, ItsOwnButtonsActOnARealClickForeignButtonsOfTheSameNameDoNothing)
+{
+    RegisteredGlow glow;
+    auto* row = addRow ("CorvellaPaintLayer");
+    addRow ("CorvellaPaintLayer");
+    list.setSelection (row, false, false);
+    const int undo = main.undoPoints;
+
+    for (const char* name : { "addLayerButton", "duplicateLayerButton", "removeLayerButton", "addSubLayerButton" })
+    {
+        juce::TextButton foreign (name);
+        click (&foreign);
+    }
+    EXPECT_TRUE (kitShell.overlayCalls.empty());
+    EXPECT_EQ (list.subLayerCallout, nullptr);
+    EXPECT_EQ (list.items.size(), 2);
+
+    list.duplicateLayerButton->triggerClick();
+    testsupport::pumpMessages (5);
+    ASSERT_EQ (kitShell.overlayCalls.size(), 1u);
+    EXPECT_EQ (openMenuItems (kitShell).size(), 3u);
+    kitShell.hideOverlay (kitShell.overlayCalls.back().overlay);
+
+    list.addSubLayerButton->triggerClick();
+    testsupport::pumpMessages (5);
+    ASSERT_NE (list.subLayerList, nullptr);
+
+    // A button named as a list entry but not in the list adds nothing.
+    juce::TextButton foreignEntry ("gSubLayerEffectRegistry0");
+    click (&foreignEntry);
+    ASSERT_NE (list.subLayerCallout, nullptr);
+    EXPECT_EQ (row->getLayer()->getNumSubLayers(), 0);
+
+    auto* entry = dynamic_cast<juce::Button*> (childNamed (*list.subLayerList, "gSubLayerEffectRegistry0"));
+    ASSERT_NE (entry, nullptr);
+    entry->triggerClick();
+    testsupport::pumpMessages (5);
+    EXPECT_EQ (list.subLayerCallout, nullptr);
+    EXPECT_EQ (row->getLayer()->getNumSubLayers(), 1);
+    EXPECT_EQ (main.undoPoints, undo + 1);
+
+    list.setSelection (row, false, false);
+    list.removeLayerButton->triggerClick();
+    testsupport::pumpMessages (5);
+    EXPECT_EQ (list.items.size(), 1);
+    EXPECT_EQ (main.undoPoints, undo + 2);
 }

@@ -217,19 +217,18 @@ void PresetManager::segmentClicked (int index, PresetSegmentController* controll
 
 void PresetManager::buttonClicked (juce::Button* button)
 {
-    const auto name = button->getName();
-    if (name == "changeAppButton")
-        showCategoryMenu (*button);
-    else if (name == "presetArrowDownButton")
+    if (button == nullptr)
+        return;
+    if (button == hideButton)
         hidePanel();
-    else if (name == "upArrowButton")
+    else if (button == upArrowButton.get())
         showPanel();
-    else if (name == "addPresetButton")
+    else if (button == addPresetButton)
     {
         if (services != nullptr)
             services->showSavePresetDialog();
     }
-    else if (name == "removePresetButton")
+    else if (button == removePresetButton)
     {
         if (imageList != nullptr)
         {
@@ -237,17 +236,17 @@ void PresetManager::buttonClicked (juce::Button* button)
             imageList->toggleEditMode();
         }
     }
-    else if (name == "randomizeEffectButton")
+    else if (button == randomizeButton)
     {
         if (callback != nullptr)
             callback->randomizeSettings();
     }
-    else if (name == "leftArrowButton")
+    else if (button == leftArrowButton)
     {
         if (presetScroller != nullptr)
             presetScroller->scrollTo ({ 0, 0 }, false, true);
     }
-    else if (name == "rightArrowButton")
+    else if (button == rightArrowButton)
     {
         if (presetScroller != nullptr && layerTypeContent != nullptr)
             presetScroller->scrollTo ({ layerTypeContent->getWidth(), 0 }, false, true);

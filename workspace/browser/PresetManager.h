@@ -133,6 +133,9 @@ protected:
     StyleBrowserServices* const services;
     LayerShell* const shell;
 
+    /** The category menu at button; choosing one tells the callback. */
+    void showCategoryMenu (juce::Button& button);
+
     // The category variant builds its own first panel from these parts.
     void timerCallback (int timerId) override;
     void buildFirstTime();
@@ -150,7 +153,6 @@ protected:
     void refreshImageList();
     void hidePanel();
     void showPanel();
-    void showCategoryMenu (juce::Button& button);
     static int centredScrollX (juce::Component& tab, SxScroller& scroller);
     juce::Array<Layer*> currentPrototypes() const;
 

@@ -180,7 +180,7 @@ void PresetManagerCategory::buildCategoryPanel()
                                                       changeAppOutline, changeAppDownOutline, changeAppFill, changeAppDownFill);
         addAndMakeVisible (changeAppButton);
         SxBounds::set (*changeAppButton, "50, 3, left + 120, top + 22");
-        changeAppButton->addListener (this);
+        changeAppButton->onClick = [this, button = changeAppButton] { showCategoryMenu (*button); };
         changeAppButton->setEnabled (false);
     }
 

@@ -64,9 +64,7 @@ void ColorHistoryComponent::update()
 
 void ColorHistoryComponent::buttonClicked (juce::Button* button)
 {
-    const auto name = button->getName();
-
-    if (const int index = colourhistorygrid::indexOfColourButton (name); index >= 0)
+    if (const int index = colourhistorygrid::indexOfColourButton (colourButtons, button); index >= 0)
     {
         update();
 
@@ -75,21 +73,21 @@ void ColorHistoryComponent::buttonClicked (juce::Button* button)
 
         removeButton->setEnabled (true);
     }
-    else if (name == "addColorButton")
+    else if (button != nullptr && button == addButton)
     {
         if (owner != nullptr)
             owner->addCurrentColour();
 
         removeButton->setEnabled (true);
     }
-    else if (name == "removeColorButton")
+    else if (button != nullptr && button == removeButton)
     {
         if (owner != nullptr)
             owner->removeCurrentColour();
 
         removeButton->setEnabled (false);
     }
-    else if (name == "loadColorButton")
+    else if (button != nullptr && button == loadButton)
     {
         colourhistorygrid::openPaletteMenu (popover, *this, *loadButton);
     }

@@ -68,14 +68,15 @@ juce::Button* addImageButton (SxComponent& panel, juce::Button::Listener& listen
     return button;
 }
 
-int indexOfColourButton (const juce::String& buttonName)
+int indexOfColourButton (const std::vector<SxColorButton*>& buttons, const juce::Button* button)
 {
-    if (! buttonName.startsWith (buttonPrefix))
-        return -1;
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (button != nullptr && buttons[i] == button)
+            return (int) i;
 
-    const auto digits = buttonName.substring (buttonPrefix.length());
-    return digits.containsOnly ("0123456789") && digits.isNotEmpty() ? digits.getIntValue() : -1;
+    return -1;
 }
+
 void openPaletteMenu (std::unique_ptr<SxPopoverComboBox>& popover, SxPopoverComboBoxCallback& callback,
                       juce::Component& loadButton)
 {

@@ -39,6 +39,6 @@ juce::uint32 entryAt (const ColorHistoryAddon* history, int index);
 void openPaletteMenu (std::unique_ptr<SxPopoverComboBox>& popover, SxPopoverComboBoxCallback& callback,
                       juce::Component& loadButton);
 
-/** The index after "colorButton" in a colour button's name, or -1 for another name. */
-int indexOfColourButton (const juce::String& buttonName);
+/** Where button stands among the grid's colour buttons, or -1 for any other button. */
+int indexOfColourButton (const std::vector<SxColorButton*>& buttons, const juce::Button* button);
 } // namespace colourhistorygrid

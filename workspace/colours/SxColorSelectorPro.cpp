@@ -155,9 +155,7 @@ void SxColorSelectorPro::sliderValueChanged (juce::Slider*)
 
 void SxColorSelectorPro::buttonClicked (juce::Button* button)
 {
-    const auto name = button->getName();
-
-    if (const int index = colourhistorygrid::indexOfColourButton (name); index >= 0)
+    if (const int index = colourhistorygrid::indexOfColourButton (colourButtons, button); index >= 0)
     {
         picked = true;
 
@@ -168,7 +166,7 @@ void SxColorSelectorPro::buttonClicked (juce::Button* button)
         tellOwner();
         removeButton->setEnabled (true);
     }
-    else if (name == "addColorButton")
+    else if (button != nullptr && button == addButton)
     {
         if (history != nullptr && boundColour != nullptr)
             history->addColour (*boundColour);
@@ -177,7 +175,7 @@ void SxColorSelectorPro::buttonClicked (juce::Button* button)
         update();
         removeButton->setEnabled (true);
     }
-    else if (name == "removeColorButton")
+    else if (button != nullptr && button == removeButton)
     {
         if (history != nullptr && boundColour != nullptr)
             history->removeColour (*boundColour);
@@ -185,7 +183,7 @@ void SxColorSelectorPro::buttonClicked (juce::Button* button)
         update();
         removeButton->setEnabled (false);
     }
-    else if (name == "loadColorButton")
+    else if (button != nullptr && button == loadButton)
     {
         colourhistorygrid::openPaletteMenu (popover, *this, *loadButton);
     }

@@ -12,6 +12,8 @@
 #include "platform/MessageBox.h"
 #include "workspace/colours/ColourFiles.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int slotSide = 20, slotStep = 24, slotRowStep = 28, slotsPerRow = 9, slotLeft = 10, slotTop = 90;
@@ -95,7 +97,7 @@ SxLabelColorPickerWithColorHistory::SxLabelColorPickerWithColorHistory (const ju
         slots.push_back (slot);
     }
 
-    auto* addButton = imageButton ("addColorButton", "tool_M_add", "tool_M_add_down");
+    addButton = imageButton ("addColorButton", "tool_M_add", "tool_M_add_down");
     addAndMakeVisible (addButton);
     SxBounds::set (*addButton, "55, 17, left + 22, top + 28");
     addButton->setTooltip ("Add the chosen color to the color palette");
@@ -108,25 +110,26 @@ SxLabelColorPickerWithColorHistory::SxLabelColorPickerWithColorHistory (const ju
     removeButton->setEnabled (false);
     removeButton->addListener (this);
 
-    const struct { const char* name; const char* caption; const char* bounds; const char* tip; } captioned[] = {
-        { "loadButton", "Load", "90, 29, left + 50, top + 23", "Load in a color palette" },
-        { "saveButton", "Save", "150, 29, left + 50, top + 23", "Save a color palette to use later" },
+    const struct { const char* name; const char* caption; const char* bounds; const char* tip; juce::Button*& kept; } captioned[] = {
+        { "loadButton", "Load", "90, 29, left + 50, top + 23", "Load in a color palette", loadButton },
+        { "saveButton", "Save", "150, 29, left + 50, top + 23", "Save a color palette to use later", saveButton },
     };
 
     for (const auto& c : captioned)
     {
         auto* button = new SxThreeImageButton (c.name, c.caption, false);
+        c.kept = button;
         addAndMakeVisible (button);
         SxBounds::set (*button, c.bounds);
         button->setTooltip (c.tip);
         button->addListener (this);
     }
 
-    auto* reset = imageButton ("resetToolButton", "tool_brush-reset", "tool_brush-reset");
-    addAndMakeVisible (reset);
-    SxBounds::set (*reset, "210, 27, left + 24, top + 24");
-    reset->setTooltip ("Reset the color palette. This removes the palette to allow for a new one to be created.");
-    reset->addListener (this);
+    resetButton = imageButton ("resetToolButton", "tool_brush-reset", "tool_brush-reset");
+    addAndMakeVisible (resetButton);
+    SxBounds::set (*resetButton, "210, 27, left + 24, top + 24");
+    resetButton->setTooltip ("Reset the color palette. This removes the palette to allow for a new one to be created.");
+    resetButton->addListener (this);
 
     marker = new SxImageComponent (juce::String());
     marker->setImage (kitimages::get ("HueSelection"), juce::RectanglePlacement::stretchToFit);
@@ -218,11 +221,12 @@ void SxLabelColorPickerWithColorHistory::colourChosen (SxColorPicker*, juce::uin
 
 void SxLabelColorPickerWithColorHistory::buttonClicked (juce::Button* button)
 {
-    const auto name = button->getName();
+    if (button == nullptr)
+        return;
 
-    if (name.startsWith ("colorButton"))
+    if (const auto slot = std::find (slots.begin(), slots.end(), button); slot != slots.end())
     {
-        const int index = name.substring (11).getIntValue();
+        const int index = (int) (slot - slots.begin());
         const auto entries = history.getColours();
 
         if (index < 0 || index >= (int) entries.size() || sxAlpha (entries[(size_t) index]) == 0 || colour == nullptr)
@@ -233,27 +237,27 @@ void SxLabelColorPickerWithColorHistory::buttonClicked (juce::Button* button)
         update();
         tellOwner();
     }
-    else if (name == "addColorButton")
+    else if (button == addButton)
     {
         if (colour != nullptr)
             history.addColour (*colour);
         showMarkerAt (*slots.front());
     }
-    else if (name == "removeColorButton")
+    else if (button == removeButton)
     {
         if (colour != nullptr)
             history.removeColour (*colour);
         hideMarker();
     }
-    else if (name == "loadButton")
+    else if (button == loadButton)
     {
         openPaletteList();
     }
-    else if (name == "saveButton")
+    else if (button == saveButton)
     {
         new SxNamingDialog ("saveDialog", this, "Save Color Palette");
     }
-    else if (name == "resetToolButton")
+    else if (button == resetButton)
     {
         if (platform::MessageBox::get().askOkCancel (platform::MessageBox::Icon::warning, "Reset Color Palettes?",
                                                      "This will clear your current color palette selection"))

@@ -68,6 +68,10 @@ private:
     ColorHistoryAddon& history;
     std::vector<juce::Button*> slots;
     juce::Button* removeButton = nullptr;
+    juce::Button* addButton = nullptr;
+    juce::Button* loadButton = nullptr;
+    juce::Button* saveButton = nullptr;
+    juce::Button* resetButton = nullptr;
     SxImageComponent* marker = nullptr;
     SxComponent* slotContainer = nullptr;
     SxLabel* paletteLabel = nullptr;

@@ -27,6 +27,25 @@ constexpr int shadowHeight = 15;
 constexpr int autoScrollBorder = 15, autoScrollStep = 30, dragRepeatMs = 50;
 const juce::String registryPrefix ("gSubLayerEffectRegistry");
 
+/** Which registry entry a button of the open sub-layer effects list stands for: the
+    list holds one button per entry, in the registry's order; -1 for any other control. */
+int subLayerEffectEntry (const juce::Component* list, const juce::Component& control)
+{
+    if (list == nullptr || control.getParentComponent() != list)
+        return -1;
+
+    int entry = 0;
+    for (auto* child : list->getChildren())
+    {
+        if (dynamic_cast<const juce::Button*> (child) == nullptr)
+            continue;
+        if (child == &control)
+            return entry;
+        ++entry;
+    }
+    return -1;
+}
+
 /** A press held here arms the drag at once, without the 400 ms hold. */
 bool insideQuickArmArea (juce::Point<int> p)
 {
@@ -951,11 +970,9 @@ void LayerController::controlChanged (juce::Component* control)
     if (manager == nullptr || ! hasWorkingImage())
         return;
 
-    const auto name = control->getName();
-
-    if (name == "addLayerButton" || name == "duplicateLayerButton")
+    if (control == addLayerButton || control == duplicateLayerButton)
     {
-        const bool adding = name == "addLayerButton";
+        const bool adding = control == addLayerButton;
         menu = std::make_unique<SxPopoverComboBox> (adding ? "addLayerButtonComboBox" : "duplicateLayerPopoverBox",
                                                     adding ? 125 : 150, adding ? 500 : 150, adding);
         menu->callback = this;
@@ -981,15 +998,15 @@ void LayerController::controlChanged (juce::Component* control)
 
         menu->showPopover (control);
     }
-    else if (name == "removeLayerButton")
+    else if (control == removeLayerButton)
     {
         removeSelectedLayers();
     }
-    else if (name.contains (registryPrefix))
+    else if (const int entry = subLayerEffectEntry (subLayerList.get(), *control); entry >= 0)
     {
-        addSubLayerEffect (name.replace (registryPrefix, {}).getIntValue());
+        addSubLayerEffect (entry);
     }
-    else if (name == "addSubLayerButton")
+    else if (control == addSubLayerButton.get())
     {
         showSubLayerEffects();
     }

@@ -80,3 +80,24 @@ TEST (MainComponentStyles, DeclinedReplacementReopensTheSameDialogThroughTheMain
     EXPECT_FALSE (main->isTimerRunning (MainComponentStyles::previewTimer));
     EXPECT_EQ (styles->getCallbacks().getPreviewRenderer(), nullptr);
 }
+
+TEST (MainComponentStyles, TheSavedKindIsTheOneTheDialogWasOpenedForWhateverItsName)
+{
+    FreshHome home;
+    testsupport::RecordingMessageBox box;
+    auto window = std::make_unique<QeltMainWindow> (startedComponent());
+    auto* main = window->getMainComponent();
+    auto* styles = main->getStyles();
+
+    // A layer dialog renamed as the effect dialog still answers for layers: a refused
+    // name reopens the layer dialog, not the effect one.
+    auto* layerDialog = main->saveSelectedLayersAsPreset();
+    ASSERT_NE (layerDialog, nullptr);
+    layerDialog->setName ("PresetSaveDialog");
+    styles->nameEntered ("../x", layerDialog);
+    ASSERT_EQ (box.shown.size(), 1u);
+    EXPECT_TRUE (main->isTimerRunning (MainComponentStyles::reopenLayerDialogTimer));
+    EXPECT_FALSE (main->isTimerRunning (MainComponentStyles::reopenEffectDialogTimer));
+    main->stopTimer (MainComponentStyles::reopenLayerDialogTimer);
+    delete layerDialog;
+}

@@ -108,3 +108,29 @@ TEST (SxNamingDialog, ClicksWhileTheDialogSlidesAreIgnored)
     kittest::pumpMessages();
     EXPECT_TRUE (f.callback.names.isEmpty());
 }
+
+TEST (SxNamingDialog, AClickOnItsOwnOkButtonHandsTheNameOverOnceAForeignButtonOfTheSameNameDoesNot)
+{
+    {
+        Fixture f;
+        f.settle();
+        f.dialog->nameEditor->setText ("Clicked", false);
+        f.dialog->okButton->triggerClick();
+        kittest::pumpMessages();
+        f.settle();
+        kittest::pumpMessages();
+        EXPECT_EQ (f.callback.names, juce::StringArray ({ "Clicked" }));
+        EXPECT_EQ (f.dialog, nullptr);
+    }
+    {
+        Fixture f;
+        f.settle();
+        f.dialog->nameEditor->setText ("Foreign", false);
+        SxRoundRectangleButton foreign (f.dialog->okButton->getName(), "OK", {}, 3, 0, 0, 0, 0);
+        f.dialog->buttonClicked (&foreign);
+        f.settle();
+        kittest::pumpMessages();
+        EXPECT_TRUE (f.callback.names.isEmpty());
+        EXPECT_EQ (f.dialog, nullptr); // it closes as a cancel would
+    }
+}

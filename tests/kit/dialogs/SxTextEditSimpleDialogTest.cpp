@@ -129,3 +129,29 @@ TEST (SxTextEditSimpleDialog, ASingleLineDialogWithoutCallbackStillCloses)
     kittest::pumpMessages();
     EXPECT_EQ (dialog, nullptr);
 }
+
+TEST (SxTextEditSimpleDialog, AClickOnItsOwnOkButtonHandsTheTextOverOnceAForeignButtonOfTheSameNameDoesNot)
+{
+    {
+        Fixture f;
+        f.settle();
+        f.dialog->textEditor->setText ("Clicked", false);
+        f.dialog->okButton->triggerClick();
+        kittest::pumpMessages();
+        EXPECT_EQ (f.callback.texts, juce::StringArray ({ "Clicked" }));
+        f.settle();
+        kittest::pumpMessages();
+        EXPECT_EQ (f.dialog, nullptr);
+    }
+    {
+        Fixture f;
+        f.settle();
+        f.dialog->textEditor->setText ("Foreign", false);
+        SxRoundRectangleButton foreign (f.dialog->okButton->getName(), "OK", {}, 3, 0, 0, 0, 0);
+        f.dialog->buttonClicked (&foreign);
+        f.settle();
+        kittest::pumpMessages();
+        EXPECT_TRUE (f.callback.texts.isEmpty());
+        EXPECT_EQ (f.dialog, nullptr);
+    }
+}

@@ -303,16 +303,20 @@ TEST (AutoPaintLayer, FillAndClearDropTheEllipsesAndSkipAMissingMask)
     {
         AutoStack t;
         t.layer->getEllipseAddon().getEllipses().push_back (EllipseAddon::makeDefaultEllipse (64, 48, true));
-        juce::Component control (name);
+
+        // A foreign control that only shares a Fill or Clear button's name keeps the ellipses.
+        juce::Component foreign (name);
+        t.layer->controlChanged (&foreign);
+        EXPECT_EQ (t.layer->getEllipseAddon().getNumEllipses(), 1) << name;
 
         // Before any render the masks do not exist yet.
         ASSERT_EQ (t.layer->getEffectMask(), nullptr);
-        t.layer->controlChanged (&control);
+        t.layer->strokeMaskFilledOrCleared();
         EXPECT_EQ (t.layer->getEllipseAddon().getNumEllipses(), 0) << name;
 
         t.renderAll();
         t.layer->getEllipseAddon().getEllipses().push_back (EllipseAddon::makeDefaultEllipse (64, 48, true));
-        t.layer->controlChanged (&control);
+        t.layer->strokeMaskFilledOrCleared();
         EXPECT_EQ (t.layer->getEllipseAddon().getNumEllipses(), 0) << name;
         EXPECT_EQ (t.layer->getEffectMask()->getLine (20)[30], 255) << name;
     }

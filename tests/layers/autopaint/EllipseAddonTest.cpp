@@ -155,9 +155,13 @@ TEST (EllipseAddon, MaskIsHighInsideAndReachesZeroAtOnePointTwoTimesTheRadii)
     EXPECT_GT (halfway, 20);
     EXPECT_LT (halfway, 235);
 
+    // A foreign control that only shares the Invert button's name changes nothing.
+    juce::Component foreign ("invertEllipseButton");
+    setup.addon().controlChanged (&foreign);
+    EXPECT_TRUE (setup.addon().getMode());
+
     // Inverted: high outside, low inside.
-    juce::Component invert ("invertEllipseButton");
-    setup.addon().controlChanged (&invert);
+    setup.addon().invertMode();
     EXPECT_FALSE (setup.addon().getMode());
     const auto& inverted = setup.render();
     EXPECT_LE (inverted.getLine (100)[100], 1);

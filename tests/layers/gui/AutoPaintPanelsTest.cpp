@@ -326,3 +326,93 @@ TEST (AutoPaintPanels, ClicksOfTheEllipseButtonsReachTheLayer)
         testsupport::pumpMessages (20);
     EXPECT_EQ (ellipses.getNumEllipses(), 1);
 }
+
+TEST (AutoPaintPanels, TheEllipseInvertButtonActsOnceOnARealClickAForeignNamesakeDoesNothing)
+{
+    ShownLayer shown;
+    auto& ellipses = shown.layer.getEllipseAddon();
+    ASSERT_TRUE (ellipses.getMode());
+
+    juce::TextButton foreign ("invertEllipseButton");
+    shown.layer.controlChanged (&foreign);
+    EXPECT_TRUE (ellipses.getMode());
+
+    auto* invert = shown.find<juce::Button> ("invertEllipseButton");
+    ASSERT_NE (invert, nullptr);
+    EXPECT_EQ (invert, ellipses.getInvertButton());
+    invert->triggerClick();
+    for (int i = 0; i < 100 && ellipses.getMode(); ++i)
+        testsupport::pumpMessages (20);
+    EXPECT_FALSE (ellipses.getMode());
+    testsupport::pumpMessages (20);
+    EXPECT_FALSE (ellipses.getMode());
+
+    // Foreign namesakes of the add and remove buttons add and remove nothing.
+    for (const char* name : { "addEllipseTool", "removeEllipseTool" })
+    {
+        juce::TextButton other (name);
+        shown.layer.controlChanged (&other);
+        EXPECT_EQ (ellipses.getNumEllipses(), 0) << name;
+    }
+}
+
+TEST (AutoPaintPanels, ForeignNamesakesOfTheBrushToolsAndTheResetButtonDoNothingOfTheirs)
+{
+    ShownLayer shown;
+    auto& brushes = shown.layer.getBrushAddon();
+    brushes.brushMoved (nullptr, { 10.0f, 10.0f }, { 10.0f, 10.0f }, nullptr, 0);
+    brushes.brushReleased (brushes.getPaintTool(), { { 10.0f, 10.0f } });
+    ASSERT_EQ (brushes.strokes.size(), 1);
+    // Showing the panel activated a tool: let its fade run out first.
+    shown.layer.timerCallback (CorvellaAutoLayer::sliderFadeTimer);
+    ASSERT_FALSE (shown.layer.isTimerRunning (CorvellaAutoLayer::sliderFadeTimer));
+
+    for (const char* name : { "brushOnTool", "brushOffTool", "resetToolButton" })
+    {
+        juce::TextButton foreign (name);
+        shown.layer.controlChanged (&foreign);
+        EXPECT_FALSE (shown.layer.isTimerRunning (CorvellaAutoLayer::sliderFadeTimer)) << name;
+        EXPECT_EQ (brushes.strokes.size(), 1) << name;
+    }
+
+    // The real paint tool reported as a control fades the sliders.
+    shown.layer.controlChanged (brushes.getPaintTool());
+    EXPECT_TRUE (shown.layer.isTimerRunning (CorvellaAutoLayer::sliderFadeTimer));
+}
+
+TEST (AutoPaintPanels, TheBasePanelsMaskButtonsActOnceOnARealClickForeignNamesakesDoNothing)
+{
+    ShownLayer shown;
+    auto* plain = shown.layer.adoptAddon (std::make_unique<BrushPointListAddon> (&shown.layer, 0));
+    plain->createControls (nullptr); // the plain tool panels with their Fill / Clear / Invert rows
+    for (int set = 0; set < 2; ++set)
+    {
+        ASSERT_NE (plain->getFillButton (set), nullptr);
+        ASSERT_NE (plain->getClearButton (set), nullptr);
+        ASSERT_NE (plain->getInvertButton (set), nullptr);
+        EXPECT_EQ (plain->getFillButton (set)->getName(), "fillButton" + juce::String (set + 1));
+    }
+    ASSERT_FALSE (plain->maskMode);
+
+    for (const char* name : { "fillButton1", "fillButton2", "invertButton1", "invertButton2" })
+    {
+        juce::TextButton foreign (name);
+        shown.layer.controlChanged (&foreign);
+        EXPECT_FALSE (plain->maskMode) << name;
+    }
+
+    const auto clickOnce = [] (juce::Button* button)
+    {
+        button->triggerClick();
+        testsupport::pumpMessages (50);
+    };
+    clickOnce (plain->getFillButton (1));
+    EXPECT_TRUE (plain->maskMode);
+    clickOnce (plain->getClearButton (0));
+    EXPECT_FALSE (plain->maskMode);
+    clickOnce (plain->getInvertButton (1)); // once: an invert run twice would leave it as it was
+    EXPECT_TRUE (plain->maskMode);
+    EXPECT_TRUE (plain->isFillOrClearButton (plain->getFillButton (0)));
+    EXPECT_FALSE (plain->isFillOrClearButton (plain->getInvertButton (0)));
+    plain->removeControls();
+}

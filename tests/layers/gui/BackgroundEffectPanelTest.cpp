@@ -261,3 +261,15 @@ TEST (BackgroundEffectPanel, ClickOfAnEffectButtonReachesTheLayer)
     EXPECT_EQ (f.shell.title, "ADJUST : Vintage");
     EXPECT_EQ (f.managerCallback.requests.size(), 1u);
 }
+
+TEST (BackgroundEffectPanel, AForeignButtonThatOnlySharesAnEffectButtonsNameSwitchesNothing)
+{
+    Fixture f;
+    for (const char* name : { "lumButton", "vintageButton" })
+    {
+        SxImageButton foreign (name);
+        f.effect.controlChanged (&foreign);
+        testsupport::pumpMessages (50);
+        EXPECT_EQ (f.effect.settings.currentEffectIndex, 0) << name;
+    }
+}

@@ -274,3 +274,38 @@ TEST (PaintStrokeWindow, ClicksOfTheClearSelectionButtonsReachTheLayer)
         EXPECT_EQ (w.managerCallback.requests.size(), before + 1) << button->getName();
     }
 }
+
+TEST (PaintStrokeWindow, TheAddOnKnowsItsPickerAndToolsByThemselvesNotByTheirNames)
+{
+    WindowStack w;
+    w.showPanel();
+    auto* addon = w.paint->getAddon();
+    auto* picker = dynamic_cast<SxLabelColorPickerWithColorHistory*> (addon->getColourPicker());
+    ASSERT_NE (picker, nullptr);
+
+    // A foreign component that only shares the picker's name is no picker report.
+    const int undoBefore = w.host.undoPoints;
+    juce::Component foreign ("CorvellaBrushColorPicker");
+    EXPECT_FALSE (addon->controlChanged (&foreign));
+    EXPECT_EQ (w.host.undoPoints, undoBefore);
+
+    // A real click on a filled slot of the picker reports once, as the picker.
+    w.host.history.setColours ({ makeSxColour (255, 10, 20, 30) });
+    picker->update();
+    picker->getSlot (0)->triggerClick();
+    for (int i = 0; i < 100 && w.host.undoPoints == undoBefore; ++i)
+        testsupport::pumpMessages (20);
+    EXPECT_EQ (addon->brushColour, makeSxColour (255, 10, 20, 30));
+    EXPECT_GE (w.host.undoPoints, undoBefore + 1);
+
+    // The tools: activating the real eraser selects the erase page; a foreign namesake does not.
+    const int toolBefore = addon->paintBrush().tool;
+    juce::Component foreignTool ("brushOffTool");
+    addon->controlChanged (&foreignTool);
+    EXPECT_EQ (addon->paintBrush().tool, toolBefore);
+    w.host.setActiveTool (addon->getEraseTool(), false);
+    EXPECT_EQ (addon->paintBrush().tool, 1); // the erase page
+    w.host.setActiveTool (addon->getPaintTool(), false);
+    EXPECT_EQ (addon->paintBrush().tool, 0); // the paint page
+    w.paint->removeControls();
+}

@@ -1,5 +1,6 @@
 #include "RecordingKitShell.h"
 #include "SteppedKitClock.h"
+#include "SyntheticMouse.h"
 #include "StyleBrowserTestSupport.h"
 #include "kit/buttons/SxRoundRectangleButton.h"
 #include "kit/layout/SxBounds.h"
@@ -187,4 +188,23 @@ TEST_F (CategoryBrowserTest, WithSeveralCategoriesAChangeAppButtonTakesTheCatego
     auto* scrollerParent = findById (b, "scrollerParent");
     ASSERT_NE (scrollerParent, nullptr);
     EXPECT_EQ (SxBounds::get (*scrollerParent), "30, 0, left + parent.width-60, top + 28");
+}
+
+TEST_F (CategoryBrowserTest, TheChangeAppButtonOpensTheCategoryMenuOnARealClickAForeignOneOfItsNameDoesNot)
+{
+    addStyle ("One", "x");
+    auto& b = makeBrowser ({ "Colour", "Mono" });
+    b.setEnabled (false);
+    b.setEnabled (true);
+
+    SxRoundRectangleButton foreign ("changeAppButton", "Change App", {}, 0, 0, 0, 0, 0);
+    b.buttonClicked (&foreign);
+    testsupport::pumpMessages (5);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+
+    b.getChangeAppButton()->triggerClick();
+    testsupport::pumpMessages (5);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    testsupport::pumpMessages (5);
+    EXPECT_TRUE (callback.calls.isEmpty());
 }

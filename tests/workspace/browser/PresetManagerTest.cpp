@@ -140,8 +140,11 @@ TEST_F (PresetManagerTest, ShowAndHideSlideStoreTheStateAndMoveTheUpArrow)
     const int parentHeight = shell.mainComponent.getHeight();
     ASSERT_EQ (browser->getY(), parentHeight);
 
-    SxImageButton stray ("upArrowButton");   // the shell passes a new button of that name
+    SxImageButton stray ("upArrowButton");   // a foreign button of that name does nothing
     browser->buttonClicked (&stray);
+    clock.advance (PresetManager::slideMs);
+    ASSERT_EQ (browser->getY(), parentHeight);
+    browser->buttonClicked (browser->getUpArrowButton());
     browser->buttonClicked (browser->getHideButton());   // ignored while the panel moves
     clock.advance (PresetManager::slideMs);
     EXPECT_EQ (browser->getY(), parentHeight - 140) << SxBounds::get (*browser) << " " << shell.settings->getValue (PresetManager::openedSetting);
@@ -221,4 +224,43 @@ TEST_F (PresetManagerTest, SelectingACategoryTitlesThePanelAndRebuildsTheLayerTy
     EXPECT_EQ (browser->getLayerTypeBar()->getCaptions(), juce::StringArray ({ "Pencil" }));
     EXPECT_EQ (browser->getLayerTypeBar()->getSelectedIndex(), 0);
     EXPECT_TRUE (callback.calls.isEmpty());   // selecting from the main component reports nothing back
+}
+
+TEST_F (PresetManagerTest, ItsOwnButtonsActOnceOnARealClickForeignButtonsOfTheSameNameDoNothing)
+{
+    services.setLayerTypes ({ "A" });
+    makeBrowser();
+    writeFile (browser->getEffectPresetFolder().getChildFile ("Warm.pre"), ver2Style (samplePairs()));
+    browser->buildPanel();
+    const int parentHeight = shell.mainComponent.getHeight();
+
+    for (const char* name : { "addPresetButton", "removePresetButton", "randomizeEffectButton", "upArrowButton",
+                              "presetArrowDownButton", "leftArrowButton", "rightArrowButton" })
+    {
+        SxImageButton foreign (name);
+        browser->buttonClicked (&foreign);
+        clock.advance (PresetManager::slideMs);
+        EXPECT_EQ (browser->getY(), parentHeight) << name;
+    }
+    EXPECT_EQ (services.saveDialogs, 0);
+    EXPECT_TRUE (callback.calls.isEmpty());
+    EXPECT_FALSE (browser->getImageList()->isEditing());
+
+    browser->getAddPresetButton()->triggerClick();
+    testsupport::pumpMessages (5);
+    EXPECT_EQ (services.saveDialogs, 1);
+
+    browser->getRandomizeButton()->triggerClick();
+    testsupport::pumpMessages (5);
+    EXPECT_EQ (callback.calls, juce::StringArray ({ "randomize" }));
+
+    browser->getRemovePresetButton()->triggerClick();
+    testsupport::pumpMessages (5);
+    EXPECT_TRUE (browser->getImageList()->isEditing());
+    EXPECT_TRUE (browser->getImageList()->deleteOnly);
+
+    browser->getUpArrowButton()->triggerClick();
+    testsupport::pumpMessages (5);
+    clock.advance (PresetManager::slideMs);
+    EXPECT_EQ (browser->getY(), parentHeight - browser->getPanelHeight());
 }
