@@ -96,7 +96,8 @@ public:
     /** The byte shadeAlpha writes where the surface normal meets the default light at cosine d. */
     juce::uint8 shadeByte (float d, const SxMaterial& material) const noexcept;
     /** Whether shadeAlpha may look the bytes up by d for this material: the byte must
-        rise with d, which std::pow guarantees only for sharpness in this range. */
+        never fall as d rises, which holds for std::pow at a sharpness in this range
+        (the imaging tests check every float of the tabled cosines). */
     static bool shadeBytesRiseWithCosine (const SxMaterial& material) noexcept;
     static constexpr float lowestTabledSharpness = 4.0f, highestTabledSharpness = 16.0f;
 
