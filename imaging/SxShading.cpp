@@ -8,8 +8,13 @@
 #include "imaging/SxParallel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -107,6 +112,11 @@ float SxMaterial::textureAt (float textureX, float textureY) const noexcept
     juce::uint8 v = 0;
     constexpr int bilinear = 1;
     texture->sample (v, textureX, textureY, bilinear);
+    return textureDepth (v);
+}
+
+float SxMaterial::textureDepth (juce::uint8 v) const noexcept
+{
     return (renderFlag != 0 ? 1.0f : untiledTextureBoost) * textureWeight * (float) v * strength;
 }
 
@@ -312,7 +322,172 @@ void SxShading::shadePixel (juce::uint8* pixel, const float* n) const noexcept
         pixel[c] = sxTruncateToByte (std::max (sum[c], 0.0f) * 255.0f);
 }
 
+juce::uint8 SxShading::shadeByte (float d, const SxMaterial& material) const noexcept
+{
+    float b = flatShade;
+    if (d > 0.0f)
+        b = 0.5f * d + flatShade + std::pow (d, material.sharpness) * material.highlightWeight * material.highlight;
+    else if (d < 0.0f)
+        b = 0.0f;
+    return sxTruncateToByte (b * brightnessNorm * 255.0f);
+}
+
+bool SxShading::shadeBytesRiseWithCosine (const SxMaterial& material) noexcept
+{
+    // Every step after the power multiplies by a factor of at least 0 or adds, and
+    // rounding keeps the order; the power itself rises from one float to the next
+    // when d^s moves by several of its units while powf errs by less than one.
+    return material.sharpness >= lowestTabledSharpness && material.sharpness <= highestTabledSharpness
+        && material.highlightWeight >= 0.0f && material.highlight >= 0.0f;
+}
+
+namespace
+{
+/* shadeByte (d) for every float d in [2^-10, 1), looked up instead of worked out.
+   The floats of that range fall into buckets by their exponent and top mantissa
+   bits; where the byte rises with d, a bucket narrow enough holds at most one
+   step: its byte below the step, and the first float (as bits) at the step. The
+   steps are found with shadeByte itself, so a looked-up byte is the one it gives.
+   Cosines outside the range (rare: light grazing the surface, or rounding to 1)
+   are worked out. */
+class ShadeByteTable
+{
+public:
+    static constexpr int bucketBits = 10;                              // mantissa bits that pick a bucket
+    static constexpr int shift = 23 - bucketBits;
+    static constexpr juce::uint32 firstBits = (127u - 10u) << 23;     // 2^-10
+    static constexpr juce::uint32 endBits = 127u << 23;                // 1.0
+    static constexpr size_t bucketCount = (endBits - firstBits) >> shift;
+
+    /** False when a bucket holds more than one step or the byte falls somewhere:
+        the caller then works every byte out. */
+    template <typename ByteOf>
+    bool build (ByteOf byteOf)
+    {
+        low.resize (bucketCount);
+        stepBits.resize (bucketCount);
+        auto bucketStart = [] (size_t i) { return firstBits + ((juce::uint32) i << shift); };
+        int next = byteOf (std::bit_cast<float> (bucketStart (0)));
+        for (size_t i = 0; i < bucketCount; ++i)
+        {
+            const juce::uint32 first = bucketStart (i), end = first + (1u << shift);
+            const int here = next;
+            next = byteOf (std::bit_cast<float> (end));
+            if (next < here)
+                return false;
+            low[i] = (juce::uint8) here;
+            stepBits[i] = end; // no float of the bucket reaches it
+            if (next == here)
+                continue;
+            if (next > here + 1 && byteOf (std::bit_cast<float> (end - 1)) > here + 1)
+                return false;
+            // The first float of (first, end] whose byte is above here.
+            juce::uint32 below = first, above = end;
+            while (above - below > 1)
+            {
+                const juce::uint32 middle = below + (above - below) / 2;
+                (byteOf (std::bit_cast<float> (middle)) > here ? above : below) = middle;
+            }
+            stepBits[i] = above;
+        }
+        return true;
+    }
+
+    static bool covers (juce::uint32 bits) noexcept { return bits >= firstBits && bits < endBits; }
+
+    /** The bytes of count cosines into out, the ones outside the table from byteOf. */
+    template <typename ByteOf>
+    void lookUpRow (juce::uint8* out, const float* cosines, int count, ByteOf byteOf) const noexcept
+    {
+        // Held in locals: the compiler cannot tell that the bytes written leave them alone.
+        const juce::uint8* lows = low.data();
+        const juce::uint32* steps = stepBits.data();
+        for (int i = 0; i < count; ++i)
+        {
+            const auto bits = std::bit_cast<juce::uint32> (cosines[i]);
+            if (covers (bits))
+            {
+                const size_t b = (bits - firstBits) >> shift;
+                out[i] = (juce::uint8) (lows[b] + (bits >= steps[b] ? 1 : 0));
+            }
+            else
+            {
+                out[i] = byteOf (cosines[i]);
+            }
+        }
+    }
+
+private:
+    std::vector<juce::uint8> low;
+    std::vector<juce::uint32> stepBits;
+};
+
+/** Where a bilinear read of a texture takes its two neighbours along one axis and
+    the second's weight, with the arithmetic of SxImageAlphaByte::sampleBilinear:
+    for positions that depend on the column alone or the row alone, worked out once. */
+struct BilinearTap
+{
+    int first = 0, second = 0, fraction = 0;
+
+    static constexpr int weightOne = 256, roundingHalf = 127;
+
+    static BilinearTap at (float position, int size) noexcept
+    {
+        BilinearTap tap;
+        tap.first = std::clamp (sxTruncate (position), 0, size - 1);
+        tap.second = tap.first < size - 1 ? tap.first + 1 : tap.first;
+        tap.fraction = std::clamp (sxTruncate ((position - (float) tap.first) * (float) weightOne), 0, weightOne);
+        return tap;
+    }
+
+    /** sampleBilinear's byte from the rows of the row tap, at this column tap. */
+    juce::uint8 sample (const juce::uint8* upper, const juce::uint8* lower, int rowFraction) const noexcept
+    {
+        const int top = ((upper[first] * (weightOne - fraction) + upper[second] * fraction + roundingHalf) >> 8) & 0xff;
+        const int bottom = ((lower[first] * (weightOne - fraction) + lower[second] * fraction + roundingHalf) >> 8) & 0xff;
+        return (juce::uint8) ((bottom * rowFraction + top * (weightOne - rowFraction) + roundingHalf) >> 8);
+    }
+};
+
+/** The cosine between the normal of (dx, dy, z) and the light l for each of count
+    pixels, with the operations and order of normalise3 and the dot product. */
+void cosinesOfRow (float* out, const float* dx, const float* dy, float z, const float* l, int count) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 zz = _mm_set1_ps (z * z), zv = _mm_set1_ps (z), one = _mm_set1_ps (1.0f);
+    const __m128 l0 = _mm_set1_ps (l[0]), l1 = _mm_set1_ps (l[1]), l2 = _mm_set1_ps (l[2]);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 a = _mm_loadu_ps (dx + i), b = _mm_loadu_ps (dy + i);
+        const __m128 length = _mm_sqrt_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (a, a), _mm_mul_ps (b, b)), zz));
+        const __m128 inverse = _mm_div_ps (one, length);
+        const __m128 d = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (a, inverse), l0), _mm_mul_ps (_mm_mul_ps (b, inverse), l1)),
+                                     _mm_mul_ps (_mm_mul_ps (zv, inverse), l2));
+        _mm_storeu_ps (out + i, d);
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        float n[3] = { dx[i], dy[i], z };
+        normalise3 (n);
+        out[i] = n[0] * l[0] + n[1] * l[1] + n[2] * l[2];
+    }
+}
+} // namespace
+
 void SxShading::shadeAlpha (SxImageAlphaByte& mask, const SxFloatGrid* field, const SxMaterial& material, const SxRectF* region) const
+{
+    shadeAlphaWith (mask, field, material, region, false);
+}
+
+void SxShading::shadeAlphaPlain (SxImageAlphaByte& mask, const SxFloatGrid* field, const SxMaterial& material, const SxRectF* region) const
+{
+    shadeAlphaWith (mask, field, material, region, true);
+}
+
+void SxShading::shadeAlphaWith (SxImageAlphaByte& mask, const SxFloatGrid* field, const SxMaterial& material,
+                                const SxRectF* region, bool plain) const
 {
     if (! mask.hasPixels())
         return;
@@ -340,6 +515,12 @@ void SxShading::shadeAlpha (SxImageAlphaByte& mask, const SxFloatGrid* field, co
     if (x1 < x0 || y1 < y0)
         return;
 
+    // std::pow for every pixel was half the relief's time: the bytes are looked up
+    // by the cosine where they rise with it (see ShadeByteTable).
+    ShadeByteTable table;
+    const bool tabled = ! plain && shadeBytesRiseWithCosine (material) && brightnessNorm >= 0.0f
+                     && table.build ([&] (float d) { return (int) shadeByte (d, material); });
+
     // Each height is sampled once into a band's own table (rows and columns one
     // beyond the band, clamped as the neighbours are); bands of rows run on the
     // processors' threads and write only their own rows.
@@ -349,7 +530,29 @@ void SxShading::shadeAlpha (SxImageAlphaByte& mask, const SxFloatGrid* field, co
     {
         const int top = std::max (y0 + firstRow - 1, 0), bottom = std::min (y0 + endRow, h - 1);
         std::vector<float> heights ((size_t) (bottom - top + 1) * (size_t) columns);
-        if (separable)
+        if (separable && ! plain)
+        {
+            // The texture's bilinear taps once per column and row, its depth once per byte.
+            const auto& texture = *material.texture;
+            std::vector<BilinearTap> columnTaps ((size_t) columns);
+            for (int c = cx0; c <= cx1; ++c)
+                columnTaps[(size_t) (c - cx0)] = BilinearTap::at (material.textureColumn ((float) c, w), texture.width);
+            float depthOfByte[256];
+            for (int v = 0; v < 256; ++v)
+                depthOfByte[v] = material.textureDepth ((juce::uint8) v);
+            for (int r = top; r <= bottom; ++r)
+            {
+                const auto rowTap = BilinearTap::at (material.textureRow ((float) r, h), texture.height);
+                const auto* upper = texture.getLine (rowTap.first);
+                const auto* lower = texture.getLine (rowTap.second);
+                const float* fieldRow = usesField ? field->getLine (r) : nullptr;
+                auto* out = heights.data() + (size_t) (r - top) * (size_t) columns;
+                for (int c = cx0; c <= cx1; ++c)
+                    out[c - cx0] = (fieldRow != nullptr ? fieldRow[c] : 0.0f)
+                                   - depthOfByte[columnTaps[(size_t) (c - cx0)].sample (upper, lower, rowTap.fraction)];
+            }
+        }
+        else if (separable)
         {
             std::vector<float> textureColumns ((size_t) columns);
             for (int c = cx0; c <= cx1; ++c)
@@ -373,24 +576,59 @@ void SxShading::shadeAlpha (SxImageAlphaByte& mask, const SxFloatGrid* field, co
 
         auto cached = [&] (int x, int y) { return heights[(size_t) (y - top) * (size_t) columns + (size_t) (x - cx0)]; };
 
+        if (plain)
+        {
+            for (int y = y0 + firstRow; y < y0 + endRow; ++y)
+            {
+                auto* line = mask.getLine (y);
+                const int up = std::max (y - 1, 0), down = std::min (y + 1, h - 1);
+                for (int x = x0; x <= x1; ++x)
+                {
+                    const int left = std::max (x - 1, 0), right = std::min (x + 1, w - 1);
+                    float n[3] = { cached (left, y) - cached (right, y), cached (x, up) - cached (x, down), normalZ * 0.5f };
+                    normalise3 (n);
+                    line[x] = shadeByte (n[0] * l[0] + n[1] * l[1] + n[2] * l[2], material);
+                }
+            }
+            return;
+        }
+
+        // Row by row: the slopes, then the cosines four at a time, then the bytes.
+        const int count = x1 - x0 + 1;
+        std::vector<float> slopes ((size_t) count * 3);
+        float* dx = slopes.data();
+        float* dy = dx + count;
+        float* cosines = dy + count;
         for (int y = y0 + firstRow; y < y0 + endRow; ++y)
         {
-            auto* line = mask.getLine (y);
             const int up = std::max (y - 1, 0), down = std::min (y + 1, h - 1);
+            // Rows of the band's heights; column x is at x - cx0.
+            const float* here = heights.data() + (size_t) (y - top) * (size_t) columns;
+            const float* above = heights.data() + (size_t) (up - top) * (size_t) columns;
+            const float* below = heights.data() + (size_t) (down - top) * (size_t) columns;
+            for (int x = x0; x <= x1; ++x)
+                dy[x - x0] = above[x - cx0] - below[x - cx0];
+            // The neighbours are clamped only in the image's first and last columns.
+            const int inner0 = std::max (x0, 1), inner1 = std::min (x1, w - 2);
             for (int x = x0; x <= x1; ++x)
             {
-                const int left = std::max (x - 1, 0), right = std::min (x + 1, w - 1);
-                float n[3] = { cached (left, y) - cached (right, y), cached (x, up) - cached (x, down), normalZ * 0.5f };
-                normalise3 (n);
-                const float d = n[0] * l[0] + n[1] * l[1] + n[2] * l[2];
-
-                float b = flatShade;
-                if (d > 0.0f)
-                    b = 0.5f * d + flatShade + std::pow (d, material.sharpness) * material.highlightWeight * material.highlight;
-                else if (d < 0.0f)
-                    b = 0.0f;
-                line[x] = sxTruncateToByte (b * brightnessNorm * 255.0f);
+                if (x == inner0 && inner0 <= inner1)
+                {
+                    for (; x <= inner1; ++x)
+                        dx[x - x0] = here[x - 1 - cx0] - here[x + 1 - cx0];
+                    if (x > x1)
+                        break;
+                }
+                dx[x - x0] = here[std::max (x - 1, 0) - cx0] - here[std::min (x + 1, w - 1) - cx0];
             }
+            cosinesOfRow (cosines, dx, dy, normalZ * 0.5f, l, count);
+
+            auto* line = mask.getLine (y) + x0;
+            if (tabled)
+                table.lookUpRow (line, cosines, count, [&] (float d) { return shadeByte (d, material); });
+            else
+                for (int i = 0; i < count; ++i)
+                    line[i] = shadeByte (cosines[i], material);
         }
     });
 }

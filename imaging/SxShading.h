@@ -24,6 +24,8 @@ struct SxMaterial
     float textureColumn (float x, int width) const noexcept;
     float textureRow (float y, int height) const noexcept;
     float textureAt (float textureX, float textureY) const noexcept;
+    /** What a texture byte v lowers the height by: textureAt is textureDepth of the sampled byte. */
+    float textureDepth (juce::uint8 v) const noexcept;
 
     int renderFlag = 0;
     float highlight = 0.15f, depth = 1.0f, reserved = 0.2f, strength = 0.3f, textureScale = 0.5f;
@@ -89,6 +91,15 @@ public:
     void shadePixel (juce::uint8* pixel, const float* normal) const noexcept;
     /** Writes the shading bytes of the region (inclusive; null for the whole mask). */
     void shadeAlpha (SxImageAlphaByte& mask, const SxFloatGrid* heightField, const SxMaterial& material, const SxRectF* region) const;
+    /** The same bytes worked out pixel by pixel with std::pow: the yardstick of shadeAlpha's tables. */
+    void shadeAlphaPlain (SxImageAlphaByte& mask, const SxFloatGrid* heightField, const SxMaterial& material, const SxRectF* region) const;
+    /** The byte shadeAlpha writes where the surface normal meets the default light at cosine d. */
+    juce::uint8 shadeByte (float d, const SxMaterial& material) const noexcept;
+    /** Whether shadeAlpha may look the bytes up by d for this material: the byte must
+        never fall as d rises, which holds for std::pow at a sharpness in this range
+        (the imaging tests check every float of the tabled cosines). */
+    static bool shadeBytesRiseWithCosine (const SxMaterial& material) noexcept;
+    static constexpr float lowestTabledSharpness = 4.0f, highestTabledSharpness = 16.0f;
 
     virtual void save (juce::PropertySet& parent, const juce::String& key) const;
     virtual void load (const juce::PropertySet& parent, const juce::String& key);
@@ -112,5 +123,7 @@ public:
 
 private:
     void copySettingsFrom (const SxShading& other);
+    void shadeAlphaWith (SxImageAlphaByte& mask, const SxFloatGrid* heightField, const SxMaterial& material,
+                         const SxRectF* region, bool plain) const;
     JUCE_LEAK_DETECTOR (SxShading)
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
 TEST (SxShading, FlatSurfaceGetsTheFlatValue)
@@ -188,4 +189,96 @@ TEST (HeightMap, RangeOfEmptyFlatAndRaisedMaps)
     map.getLine (2)[4] = 7.5f;
     map.getLine (0)[1] = -2.0f;
     EXPECT_EQ (map.getHeightRange(), std::make_pair (-2.0f, 7.5f));
+}
+
+namespace
+{
+/** A height field of random values within amplitude: small ones keep the normals near
+    the flat one, large ones tilt them every way, grazing and facing away from the light. */
+void fillRandomField (SxFloatGrid& field, float amplitude, int seed)
+{
+    juce::Random random (seed);
+    for (int y = 0; y < field.height; ++y)
+        for (int x = 0; x < field.width; ++x)
+            field.getLine (y)[x] = (random.nextFloat() - 0.5f) * amplitude;
+}
+} // namespace
+
+// The shading bytes are looked up by the cosine instead of worked out with std::pow
+// for each pixel: over sizes, materials inside and outside the tabled sharpness, flat
+// and steep fields and regions, they are the plain loop's bytes on any processor count.
+TEST (SxShading, LookedUpBytesAreThoseOfThePlainPower)
+{
+    SxImageAlphaByte paper (61, 47);
+    for (int y = 0; y < paper.height; ++y)
+        for (int x = 0; x < paper.width; ++x)
+            paper.getLine (y)[x] = (juce::uint8) ((x * 37 + y * 91 + (x * y) % 13 * 17) & 0xff);
+
+    struct Case { int width, height; bool textured, tile; float depth, strength, highlight, amplitude; SxRectF region; };
+    const Case cases[] = {
+        { 1, 1, false, false, 1.0f, 0.3f, 0.15f, 1.0f, {} },
+        { 3, 2, true, true, 1.0f, 0.3f, 0.12f, 0.5f, {} },
+        { 17, 5, true, false, 0.9f, 0.6f, 0.1f, 0.05f, {} },
+        { 64, 48, true, true, 1.0f, 0.27f, 0.13f, 0.02f, {} },
+        { 64, 48, false, false, 0.8f, 0.0f, 0.15f, 4.0f, {} },
+        { 200, 120, true, true, 1.0f, 0.135f, 0.125f, 0.0f, {} },
+        { 200, 120, true, false, 1.0f, 0.4f, 2.5f, 0.3f, { 20, 10, 150, 77 } },
+        { 150, 90, true, true, 0.75f, 0.5f, 0.15f, 0.1f, {} },     // sharpness above the tables'
+        { 150, 90, true, true, 1.2f, 0.5f, 0.15f, 0.1f, {} },      // below them
+        { 97, 61, false, false, 1.0f, 0.0f, 0.15f, 1000.0f, {} },  // nearly every normal grazing
+    };
+
+    int tabled = 0;
+    for (int cpus : { 1, 3 })
+    {
+        setCpuCountSourceForTesting ([cpus] { return cpus; });
+        int seed = 1;
+        for (auto& c : cases)
+        {
+            SxFloatGrid field (c.width, c.height);
+            fillRandomField (field, c.amplitude, seed++);
+            SxMaterial material;
+            material.texture = c.textured ? &paper : nullptr;
+            material.tile = c.tile;
+            material.depth = c.depth;
+            material.strength = c.strength;
+            material.highlight = c.highlight;
+            material.prepare (&field, 0);
+            tabled += SxShading::shadeBytesRiseWithCosine (material) ? 1 : 0;
+
+            SxShading shading;
+            shading.prepare (c.width, c.height, true);
+            const auto* region = c.region.isEmpty() ? nullptr : &c.region;
+            SxImageAlphaByte fast (c.width, c.height), plain (c.width, c.height);
+            shading.shadeAlpha (fast, &field, material, region);
+            shading.shadeAlphaPlain (plain, &field, material, region);
+            EXPECT_EQ (imagingtest::checksumOf (fast), imagingtest::checksumOf (plain))
+                << c.width << " x " << c.height << " depth " << c.depth << " amplitude " << c.amplitude << " on " << cpus;
+        }
+    }
+    setCpuCountSourceForTesting (nullptr);
+    EXPECT_EQ (tabled, 2 * 8);
+}
+
+// What lets the bytes be looked up by the cosine: std::pow (d, s) never falls as d
+// rises over every float of [2^-10, 1], for the tables' extreme sharpness and the
+// paper relief's own (the one that occurs); the steps after it keep the order.
+TEST (SxShading, PowerRisesWithEveryFloatOfTheCosineForTabledSharpness)
+{
+    SxMaterial relief;
+    relief.prepare (nullptr, 0);
+    for (float s : { SxShading::lowestTabledSharpness, relief.sharpness, SxShading::highestTabledSharpness })
+    {
+        // Positive floats are ordered as their bits: every one from 2^-10 to 1.
+        constexpr juce::uint32 first = std::bit_cast<juce::uint32> (0x1p-10f), last = std::bit_cast<juce::uint32> (1.0f);
+        float previous = std::pow (std::bit_cast<float> (first), s);
+        juce::int64 falls = 0;
+        for (juce::uint32 bits = first + 1; bits <= last; ++bits)
+        {
+            const float p = std::pow (std::bit_cast<float> (bits), s);
+            falls += p < previous ? 1 : 0;
+            previous = p;
+        }
+        EXPECT_EQ (falls, 0) << "sharpness " << s;
+    }
 }
