@@ -431,6 +431,7 @@ void CorvellaBaseEffect::setSourceImage (SxImageRgbaBytes* newImage, bool flag)
 void CorvellaBaseEffect::invalidateImages()
 {
     renderedInputsKnown = false;
+    settledInputs.known = false;
     Layer::invalidateImages();
 
     for (auto& effect : effects)
@@ -442,6 +443,7 @@ void CorvellaBaseEffect::invalidateImages()
 void CorvellaBaseEffect::documentResized (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
 {
     renderedInputsKnown = false;
+    settledInputs.known = false;
     getCurrentEffect().documentResized (oldImage, newImage);
     dropOverlayImages();
 }
@@ -449,6 +451,7 @@ void CorvellaBaseEffect::documentResized (SxImageRgbaBytes* oldImage, SxImageRgb
 void CorvellaBaseEffect::revertDocumentResize (SxImageRgbaBytes* oldImage, SxImageRgbaBytes* newImage)
 {
     renderedInputsKnown = false;
+    settledInputs.known = false;
     getCurrentEffect().revertDocumentResize (oldImage, newImage);
     dropOverlayImages();
 }
@@ -495,6 +498,12 @@ void CorvellaBaseEffect::settleRenderedSettings()
 
     for (auto& effect : effects)
         effectsMoved = effect->settleRenderSettings() || effectsMoved;
+
+    // No render runs now: what the last one made its image from is handed over.
+    settledInputs.known = renderedInputsKnown;
+    settledInputs.imagePresent = getRenderedEffect().image != nullptr;
+    settledInputs.effectIndex = renderedInputs.effectIndex;
+    settledInputs.settings = renderedInputs.settings;
 }
 
 bool CorvellaBaseEffect::settingsDifferFromCopy() const
@@ -514,9 +523,10 @@ void CorvellaBaseEffect::fallBackToDefaultTexture()
 
 bool CorvellaBaseEffect::effectImageStillCurrent() const
 {
-    const auto& effect = getCurrentEffect();
-    return renderedInputsKnown && ! needsRenderFlag && ! effect.needsRender() && effect.image != nullptr
-           && renderedInputs.effectIndex == settings.currentEffectIndex && renderedInputs.settings == currentEffectSettings();
+    // Asked on the message thread, perhaps while a render runs: only the settled
+    // record and the atomic marks are read, never what the render writes.
+    return settledInputs.known && settledInputs.imagePresent && ! needsRenderFlag && ! getCurrentEffect().needsRender()
+           && settledInputs.effectIndex == settings.currentEffectIndex && settledInputs.settings == currentEffectSettings();
 }
 
 void CorvellaBaseEffect::renderAndRequest (const SxRectF* box)

@@ -177,8 +177,20 @@ private:
     bool textureNameReplaced = false;
     // Whether an effect's settings moved from its copy, found by the last settle.
     bool effectsMoved = false;
+    // The render's own record of its inputs, read and written by the render alone.
     EffectInputs renderedInputs;
-    bool renderedInputsKnown = false;
+    std::atomic<bool> renderedInputsKnown { false };
+
+    /** What the last finished render made the effect's image from, handed over by
+        the settle: the message thread decides from this whether a change needs
+        the effect rendered again, while the render thread writes its own record. */
+    struct SettledInputs
+    {
+        bool known = false, imagePresent = false;
+        int effectIndex = -1;
+        juce::StringPairArray settings;
+    };
+    SettledInputs settledInputs;
     // Set where the change is made, taken by the render (which may run on its own thread).
     std::atomic<bool> overlayOnlyPending { false };
 

@@ -9,6 +9,8 @@
 #include "app/render/RenderThread.h"
 #include "core/SxPixelHelpers.h"
 #include "layers/autopaint/CorvellaAutoLayer.h"
+#include "layers/effects/CorvellaBaseEffect.h"
+#include "layers/effects/MonochromeEffect.h"
 #include "layers/stack/Layer.h"
 
 #include <atomic>
@@ -199,6 +201,90 @@ TEST_F (RenderSettingsCopy, ASliderDraggedThroughThreadedRendersEndsOnItsLastVal
             layer->settings.hueShift = hue;
             layer->settings.saturation = 0.2f + hue;
             layer->renderAndRequest (nullptr);
+        }
+        ASSERT_TRUE (pumpUntil ([this] { return settled(); })) << render;
+    }
+
+    ASSERT_NE (main->getDocument()->getImage(), nullptr);
+    const auto shown = main->getDocument()->getImage()->clone();
+    const auto expected = renderNow();
+    ASSERT_NE (expected, nullptr);
+    EXPECT_TRUE (sameBytes (*shown, *expected));
+}
+
+namespace
+{
+/** The background effect between a pass-through layer and a probe, over a
+    rendered photograph. */
+struct BackgroundSettingsCopy : apptest::MainWindowTest<>
+{
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE (MainWindowTest::SetUp());
+        main->setImages (colourfulPicture (240, 160), colourfulPicture (120, 80));
+
+        auto* stack = main->getLayerManager();
+        auto madeGate = std::make_unique<ProbeLayer>();
+        auto madeEffect = std::make_unique<CorvellaBaseEffect>();
+        effect = madeEffect.get();
+        auto madeProbe = std::make_unique<ProbeLayer>();
+        probe = madeProbe.get();
+        for (auto* each : { (Layer*) madeGate.get(), (Layer*) effect, (Layer*) probe })
+            each->layerCallback = main;
+
+        stack->addLayerOnTop (std::move (madeGate));
+        stack->addLayerOnTop (std::move (madeEffect));
+        stack->addLayerOnTop (std::move (madeProbe));
+        ASSERT_TRUE (pumpUntil ([this] { return settled(); }));
+        main->renderAll();
+    }
+
+    RenderController& controller() { return main->getRenderController(); }
+    bool settled() { return ! controller().hasPendingRegion() && RenderThread::getCurrent() == nullptr; }
+
+    SxRef<SxImageRgbaBytes> renderNow()
+    {
+        main->getLayerManager()->markAllNeedRender();
+        auto picture = main->getLayerManager()->render (nullptr, false, true);
+        return picture != nullptr ? picture->clone() : SxRef<SxImageRgbaBytes>();
+    }
+
+    CorvellaBaseEffect* effect = nullptr;
+    ProbeLayer* probe = nullptr;
+};
+} // namespace
+
+// The grain and paper sliders change only the effect's overlay; whether the
+// effect's own image can stay is decided on the message thread while render
+// threads run, and those renders write down what they made the effect's image
+// from whenever the effect's own slider moved too. Under ThreadSanitizer a
+// decision that read what the render writes is reported; the last picture
+// shown must be the last values' render.
+TEST_F (BackgroundSettingsCopy, EffectAndOverlaySlidersDraggedThroughThreadedRendersEndOnTheLastValuesPicture)
+{
+    auto* blackWhite = dynamic_cast<MonochromeEffect*> (&effect->getCurrentEffect());
+    ASSERT_NE (blackWhite, nullptr);
+    float grain = 0.1f;
+    for (int render = 0; render < 4; ++render)
+    {
+        const int probeRendersBefore = probe->renders;
+        effect->settings.grainStrength = grain;
+        effect->renderAndRequest (nullptr);
+        main->requestRender (false, nullptr);
+        for (int step = 0; step < 100000 && probe->renders == probeRendersBefore; ++step)
+        {
+            grain = grain < 0.9f ? grain + 0.01f : 0.1f;
+            if (step % 2 == 0)
+            {
+                blackWhite->settings.contrast = grain - 0.5f;
+                blackWhite->renderAndRequest (nullptr);
+            }
+            else
+            {
+                effect->settings.grainStrength = grain;
+                effect->settings.paperStrength = 1.0f - grain;
+                effect->renderAndRequest (nullptr);
+            }
         }
         ASSERT_TRUE (pumpUntil ([this] { return settled(); })) << render;
     }
