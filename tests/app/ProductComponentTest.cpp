@@ -227,9 +227,10 @@ TEST_F (ProductFixture, ChoosingACategoryWithAPaintLayerSelectedAppendsANewLayer
     ASSERT_NE (main->getAdjustPanel().getTabController(), nullptr);
     EXPECT_EQ (main->getAdjustPanel().getTabController()->layer, top);
 
-    // The list's selection rebuilds the caption for the chosen layer.
+    // The list's selection rebuilds the caption for the chosen layer, which
+    // the paint layer's controls then title as its brush panel.
     main->layerSelected (paint);
-    EXPECT_EQ (caption.getText(), "ADJUST : Paint");
+    EXPECT_EQ (caption.getText(), "BRUSH : Paint Layer");
     main->removeChildComponent (&ownCaption);
 }
 
