@@ -503,7 +503,9 @@ void CorvellaBaseEffect::settleRenderedSettings()
     settledInputs.known = renderedInputsKnown;
     settledInputs.imagePresent = getRenderedEffect().image != nullptr;
     settledInputs.effectIndex = renderedInputs.effectIndex;
-    settledInputs.settings = renderedInputs.settings;
+    // A brush stroke settles after every frame's region render: no copy, no allocation, when nothing new came.
+    if (std::exchange (settledInputs.renderedInputsCount, renderedInputsCount) != renderedInputsCount)
+        settledInputs.settings = renderedInputs.settings;
 }
 
 bool CorvellaBaseEffect::settingsDifferFromCopy() const
@@ -598,6 +600,7 @@ SxImageRgbaBytes* CorvellaBaseEffect::renderCached (RenderContext& context)
 
     effectDraws = threadRandomDrawCount() != drawsAtEffectStart;
     renderedInputs = inputs;
+    ++renderedInputsCount;
     renderedInputsKnown = true;
     noteDrawsAtEffect (true, context);
     return effect.image.get();

@@ -180,6 +180,8 @@ private:
     // The render's own record of its inputs, read and written by the render alone.
     EffectInputs renderedInputs;
     std::atomic<bool> renderedInputsKnown { false };
+    // Counts the renders that wrote renderedInputs, so a settle copies its text only when new.
+    juce::uint32 renderedInputsCount = 0;
 
     /** What the last finished render made the effect's image from, handed over by
         the settle: the message thread decides from this whether a change needs
@@ -188,6 +190,7 @@ private:
     {
         bool known = false, imagePresent = false;
         int effectIndex = -1;
+        juce::uint32 renderedInputsCount = 0;
         juce::StringPairArray settings;
     };
     SettledInputs settledInputs;
