@@ -23,7 +23,6 @@
 #include "workspace/tools/SxBrushLineTool.h"
 #include "workspace/view/GenericAppDocument.h"
 
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -98,31 +97,6 @@ struct BrushStack
 };
 } // namespace
 
-namespace
-{
-/** The main component's part in a brush move, as in the application: the touched
-    box renders through the stack and the view copies it to its screen image. */
-struct ViewShell final : brushstack::QuietShell
-{
-    void renderRegion (const SxRectF* box, bool flag) override
-    {
-        last = manager->render (box, flag, false);
-        if (last == nullptr || box == nullptr)
-            return;
-        if (view.getImage() != last.get())
-            view.setImage (last.get());
-        view.repaintImageRegion (*box);
-    }
-    SxImageRgbaBytes* getWorkingImage() override { return photo; }
-    SxImageRgbaBytes* getOriginalImage() override { return photo; }
-
-    LayerManager* manager = nullptr;
-    SxImageRgbaBytes* photo = nullptr;
-    SxRef<SxImageRgbaBytes> last;
-    GenericAppDocument view;
-};
-} // namespace
-
 static void BM_PaintMouseMove (benchmark::State& state)
 {
     const int width = (int) state.range (0), height = (int) state.range (1);
@@ -132,7 +106,7 @@ static void BM_PaintMouseMove (benchmark::State& state)
     stack.manager.markAllNeedRender();
     stack.manager.render (nullptr, false, false);
 
-    ViewShell view; // the stack's shell from here on, in place of the one that built it
+    brushstack::ViewShell view; // the stack's shell from here on, in place of the one that built it
     view.manager = &stack.manager;
     stack.manager.setShell (&view);
     view.photo = stack.shell.photo.get();

@@ -10,7 +10,6 @@
 #include "core/ContentContainer.h"
 #include "imaging/SxRandom.h"
 #include "workspace/tools/SxBrushLineTool.h"
-#include "workspace/view/GenericAppDocument.h"
 #include "workspace/WorkspaceLayerWidgets.h"
 
 #include <gtest/gtest.h>
@@ -45,28 +44,6 @@ SxRef<SxImageRgbaBytes> photoLike (int width, int height)
                                                        (juce::uint8) ((x ^ y) & 0x7f));
     return photo;
 }
-
-/** The main component's part in a move: the touched box renders through the
-    stack and the view copies it to its screen image. */
-struct ViewShell final : brushstack::QuietShell
-{
-    void renderRegion (const SxRectF* box, bool flag) override
-    {
-        last = manager->render (box, flag, false);
-        if (last == nullptr || box == nullptr)
-            return;
-        if (view.getImage() != last.get())
-            view.setImage (last.get());
-        view.repaintImageRegion (*box);
-    }
-    SxImageRgbaBytes* getWorkingImage() override { return photo; }
-    SxImageRgbaBytes* getOriginalImage() override { return photo; }
-
-    LayerManager* manager = nullptr;
-    SxImageRgbaBytes* photo = nullptr;
-    SxRef<SxImageRgbaBytes> last;
-    GenericAppDocument view;
-};
 } // namespace
 
 TEST (BrushMoveAllocations, ADragThroughTheWholeStackAllocatesNothingPerMove)
@@ -85,7 +62,7 @@ TEST (BrushMoveAllocations, ADragThroughTheWholeStackAllocatesNothingPerMove)
     const auto layers = brushstack::buildStack (manager, shell, { 6, 30, 40.0f, 9, 12, 30, 60.0f });
     manager.render (nullptr, false, false);
 
-    ViewShell view;
+    brushstack::ViewShell view;
     view.manager = &manager;
     manager.setShell (&view);
     view.photo = shell.photo.get();

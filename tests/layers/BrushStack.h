@@ -16,6 +16,7 @@
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/LayerShell.h"
 #include "layers/stack/StaticImageLayer.h"
+#include "workspace/view/GenericAppDocument.h"
 
 #include <cmath>
 #include <memory>
@@ -82,6 +83,28 @@ struct RenderingShell final : QuietShell
 
     LayerManager* manager = nullptr;
     SxRef<SxImageRgbaBytes> photo, last;
+};
+
+/** The main component's part in a brush move, as in the application: the touched
+    box renders through the stack and the view copies it to its screen image. */
+struct ViewShell final : QuietShell
+{
+    void renderRegion (const SxRectF* box, bool flag) override
+    {
+        last = manager->render (box, flag, false);
+        if (last == nullptr || box == nullptr)
+            return;
+        if (view.getImage() != last.get())
+            view.setImage (last.get());
+        view.repaintImageRegion (*box);
+    }
+    SxImageRgbaBytes* getWorkingImage() override { return photo; }
+    SxImageRgbaBytes* getOriginalImage() override { return photo; }
+
+    LayerManager* manager = nullptr;
+    SxImageRgbaBytes* photo = nullptr;
+    SxRef<SxImageRgbaBytes> last;
+    GenericAppDocument view;
 };
 
 /** A fixed image scale for the layers' pixel settings. */

@@ -14,7 +14,6 @@
 #include "layers/stack/Layer.h"
 
 #include <atomic>
-#include <cstring>
 #include <functional>
 #include <mutex>
 
@@ -68,22 +67,34 @@ SxRef<SxImageRgbaBytes> colourfulPicture (int width, int height)
     return picture;
 }
 
-bool sameBytes (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
-    for (int y = 0; y < a.height; ++y)
-        if (std::memcmp (a.getLine (y), b.getLine (y), (size_t) a.width * 4) != 0)
-            return false;
-    return true;
-}
+using testsupport::samePixels;
 
-struct RenderSettingsCopy : apptest::MainWindowTest<>
+/** A window over a colourful photograph, with what both fixtures ask of its renders. */
+struct ThreadedRenderTest : apptest::MainWindowTest<>
 {
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE (MainWindowTest::SetUp());
         main->setImages (colourfulPicture (240, 160), colourfulPicture (120, 80));
+    }
+
+    RenderController& controller() { return main->getRenderController(); }
+    bool settled() { return ! controller().hasPendingRegion() && RenderThread::getCurrent() == nullptr; }
+
+    /** The stack's picture now, rendered here from the settings as they are. */
+    SxRef<SxImageRgbaBytes> renderNow()
+    {
+        main->getLayerManager()->markAllNeedRender();
+        auto picture = main->getLayerManager()->render (nullptr, false, true);
+        return picture != nullptr ? picture->clone() : SxRef<SxImageRgbaBytes>();
+    }
+};
+
+struct RenderSettingsCopy : ThreadedRenderTest
+{
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE (ThreadedRenderTest::SetUp());
 
         auto* stack = main->getLayerManager();
         auto madeGate = std::make_unique<ProbeLayer>();
@@ -111,17 +122,6 @@ struct RenderSettingsCopy : apptest::MainWindowTest<>
         layer->setVisible (true);
         main->getLayerManager()->invalidateFrom (layer, false);
         main->renderAll();
-    }
-
-    RenderController& controller() { return main->getRenderController(); }
-    bool settled() { return ! controller().hasPendingRegion() && RenderThread::getCurrent() == nullptr; }
-
-    /** The stack's picture now, rendered here from the settings as they are. */
-    SxRef<SxImageRgbaBytes> renderNow()
-    {
-        main->getLayerManager()->markAllNeedRender();
-        auto picture = main->getLayerManager()->render (nullptr, false, true);
-        return picture != nullptr ? picture->clone() : SxRef<SxImageRgbaBytes>();
     }
 
     ProbeLayer* gate = nullptr;
@@ -169,7 +169,7 @@ TEST_F (RenderSettingsCopy, AWidgetMovedDuringAThreadedRenderLeavesItsPictureAnd
 
         const auto threaded = probe->lastSeen();
         ASSERT_NE (threaded, nullptr) << c.what;
-        EXPECT_TRUE (sameBytes (*threaded, *before)) << c.what << ": the threaded render read the moved setting";
+        EXPECT_TRUE (samePixels (*threaded, *before)) << c.what << ": the threaded render read the moved setting";
 
         // Its completion renders the stack again with the new settings and shows that.
         ASSERT_TRUE (pumpUntil ([this] { return settled(); })) << c.what;
@@ -178,8 +178,8 @@ TEST_F (RenderSettingsCopy, AWidgetMovedDuringAThreadedRenderLeavesItsPictureAnd
         const auto shown = main->getDocument()->getImage()->clone();
         const auto after = renderNow();
         ASSERT_NE (after, nullptr) << c.what;
-        EXPECT_FALSE (sameBytes (*after, *before)) << c.what << ": the change shows in the picture";
-        EXPECT_TRUE (sameBytes (*shown, *after)) << c.what << ": the picture shown is the new settings' render";
+        EXPECT_FALSE (samePixels (*after, *before)) << c.what << ": the change shows in the picture";
+        EXPECT_TRUE (samePixels (*shown, *after)) << c.what << ": the picture shown is the new settings' render";
     }
 }
 
@@ -209,19 +209,18 @@ TEST_F (RenderSettingsCopy, ASliderDraggedThroughThreadedRendersEndsOnItsLastVal
     const auto shown = main->getDocument()->getImage()->clone();
     const auto expected = renderNow();
     ASSERT_NE (expected, nullptr);
-    EXPECT_TRUE (sameBytes (*shown, *expected));
+    EXPECT_TRUE (samePixels (*shown, *expected));
 }
 
 namespace
 {
 /** The background effect between a pass-through layer and a probe, over a
     rendered photograph. */
-struct BackgroundSettingsCopy : apptest::MainWindowTest<>
+struct BackgroundSettingsCopy : ThreadedRenderTest
 {
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE (MainWindowTest::SetUp());
-        main->setImages (colourfulPicture (240, 160), colourfulPicture (120, 80));
+        ASSERT_NO_FATAL_FAILURE (ThreadedRenderTest::SetUp());
 
         auto* stack = main->getLayerManager();
         auto madeGate = std::make_unique<ProbeLayer>();
@@ -237,16 +236,6 @@ struct BackgroundSettingsCopy : apptest::MainWindowTest<>
         stack->addLayerOnTop (std::move (madeProbe));
         ASSERT_TRUE (pumpUntil ([this] { return settled(); }));
         main->renderAll();
-    }
-
-    RenderController& controller() { return main->getRenderController(); }
-    bool settled() { return ! controller().hasPendingRegion() && RenderThread::getCurrent() == nullptr; }
-
-    SxRef<SxImageRgbaBytes> renderNow()
-    {
-        main->getLayerManager()->markAllNeedRender();
-        auto picture = main->getLayerManager()->render (nullptr, false, true);
-        return picture != nullptr ? picture->clone() : SxRef<SxImageRgbaBytes>();
     }
 
     CorvellaBaseEffect* effect = nullptr;
@@ -293,5 +282,5 @@ TEST_F (BackgroundSettingsCopy, EffectAndOverlaySlidersDraggedThroughThreadedRen
     const auto shown = main->getDocument()->getImage()->clone();
     const auto expected = renderNow();
     ASSERT_NE (expected, nullptr);
-    EXPECT_TRUE (sameBytes (*shown, *expected));
+    EXPECT_TRUE (samePixels (*shown, *expected));
 }
