@@ -2,6 +2,7 @@
 // apart from the loop that applies it; the loops only walk rows.
 #include "imaging/SxCompositing.h"
 #include "imaging/SxBytePairLanes.h"
+#include "imaging/SxDivide255Avx2.h"
 
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
@@ -140,14 +141,8 @@ __attribute__ ((target ("avx2"))) int blendRowOverAvx2 (juce::uint8* row, const 
                                                        const juce::uint8* coverage, int count, const float* reciprocals) noexcept
 {
     const auto byteMask = _mm256_set1_epi32 (0xff);
-    const auto c128 = _mm256_set1_epi32 (128);
     const auto c255 = _mm256_set1_epi32 (255);
     const auto zero = _mm256_setzero_si256();
-    const auto divide255 = [&] (__m256i x) __attribute__ ((target ("avx2")))
-    {
-        const auto x128 = _mm256_add_epi32 (x, c128);
-        return _mm256_srli_epi32 (_mm256_add_epi32 (x128, _mm256_srli_epi32 (x128, 8)), 8);
-    };
     juce::uint32 colourWord = 0;
     if (sourceStep == 0)
         std::memcpy (&colourWord, source, 4);
@@ -163,8 +158,8 @@ __attribute__ ((target ("avx2"))) int blendRowOverAvx2 (juce::uint8* row, const 
         const auto d = _mm256_loadu_si256 (out);
         const auto s = sourceStep == 0 ? colour : _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (source + 4 * i));
 
-        const auto k = divide255 (_mm256_mullo_epi16 (_mm256_and_si256 (s, byteMask), c));
-        const auto behind = divide255 (_mm256_mullo_epi16 (_mm256_sub_epi32 (c255, k), _mm256_and_si256 (d, byteMask)));
+        const auto k = sxDivide255RoundedDwords (_mm256_mullo_epi16 (_mm256_and_si256 (s, byteMask), c));
+        const auto behind = sxDivide255RoundedDwords (_mm256_mullo_epi16 (_mm256_sub_epi32 (c255, k), _mm256_and_si256 (d, byteMask)));
         const auto newAlpha = _mm256_add_epi32 (k, behind);
         const auto reciprocal = _mm256_i32gather_ps (reciprocals, newAlpha, 4);
 

@@ -3,6 +3,7 @@
 #include "layers/paint/PaintBlend.h"
 
 #include "imaging/SxCompositing.h"
+#include "imaging/SxDivide255Avx2.h"
 #include "imaging/SxParallel.h"
 #include "imaging/SxPixelArea.h"
 #include "imaging/SxToneBlend.h"
@@ -76,11 +77,6 @@ PAINT_BLEND_TARGET inline __m256i divide255Words (__m256i x) noexcept
     return _mm256_srli_epi16 (_mm256_add_epi16 (t, _mm256_srli_epi16 (t, 8)), 8);
 }
 
-PAINT_BLEND_TARGET inline __m256i divide255Dwords (__m256i x) noexcept
-{
-    const auto t = _mm256_add_epi32 (x, _mm256_set1_epi32 (128));
-    return _mm256_srli_epi32 (_mm256_add_epi32 (t, _mm256_srli_epi32 (t, 8)), 8);
-}
 
 /** softLightPixel on four pixels of 16-bit channels: the colours by the formula, the base's alpha kept. */
 PAINT_BLEND_TARGET inline __m256i softLightWords (__m256i b, __m256i s) noexcept
@@ -224,7 +220,7 @@ PAINT_BLEND_TARGET int multiplyRowAvx2 (Byte* d, const Byte* s, int count, float
             const auto w1 = mixFloats (df, lit, w);
             // The colours times the stroke's, blend-rounded; the alpha stays w1's.
             const auto w1i = _mm256_cvttps_epi32 (w1);
-            const auto product = divide255Dwords (_mm256_mullo_epi32 (w1i, _mm256_cvttps_epi32 (sf)));
+            const auto product = sxDivide255RoundedDwords (_mm256_mullo_epi32 (w1i, _mm256_cvttps_epi32 (sf)));
             const auto w2 = _mm256_cvtepi32_ps (_mm256_blend_epi32 (product, w1i, 0x11));
             return mixFloats (df, mixFloats (w1, w2, quarter), w);
         });
