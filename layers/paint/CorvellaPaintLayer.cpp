@@ -267,34 +267,10 @@ void CorvellaPaintLayer::controlChanged (juce::Component* control)
         return;
     }
 
-    if (controlName == "layerOpacitySlider")
-    {
-        renderWholeNow();
-        addUndoPoint();
-        return;
-    }
-
     if (controlName == "resetToolButton")
     {
         cacheImage.reset();
         addon->strokes.clear();
-        addUndoPoint();
-        renderAndRequest (nullptr);
-        return;
-    }
-
-    if (controlName == "paintComboBox")
-    {
-        auto* box = dynamic_cast<juce::ComboBox*> (control);
-        const int chosen = box != nullptr ? box->getSelectedId() : settings.brushStyle + 1;
-        if (chosen != settings.brushStyle + 1 && chosen > 0)
-        {
-            settings.brushStyle = chosen - 1;
-            markNeedsRender();
-            renderWholeNow();
-            addUndoPoint();
-            return;
-        }
         addUndoPoint();
         renderAndRequest (nullptr);
         return;
@@ -313,6 +289,31 @@ void CorvellaPaintLayer::controlChanged (juce::Component* control)
     if (controlName.startsWith ("fillButton") || controlName.startsWith ("invertButton")
         || controlName.startsWith ("clearButton"))
         strokesDirty = true;
+    addUndoPoint();
+    renderAndRequest (nullptr);
+}
+
+void CorvellaPaintLayer::listOpacityChanged (juce::Component& slider)
+{
+    updateControls();
+    Layer::controlChanged (&slider);
+    renderWholeNow();
+    addUndoPoint();
+}
+
+void CorvellaPaintLayer::listBlendStyleChosen (int id, juce::Component& list)
+{
+    updateControls();
+    Layer::controlChanged (&list);
+
+    if (id != settings.brushStyle + 1 && id > 0)
+    {
+        settings.brushStyle = id - 1;
+        markNeedsRender();
+        renderWholeNow();
+        addUndoPoint();
+        return;
+    }
     addUndoPoint();
     renderAndRequest (nullptr);
 }
