@@ -253,13 +253,14 @@ void CorvellaPaintLayer::controlChanged (juce::Component* control)
     updateControls();
     Layer::controlChanged (control);
 
-    const auto controlName = control != nullptr ? control->getName() : juce::String();
+    // A widget that was never made (null) is no report of it.
+    const auto is = [control] (const juce::Component* own) { return own != nullptr && control == own; };
 
-    if (controlName == "resetButton" || controlName == "brushOnTool" || controlName == "brushOffTool"
-        || controlName == "eyeDropperTool")
+    // Choosing a tool changes nothing that is drawn.
+    if (is (addon->getPaintTool()) || is (addon->getEraseTool()) || is (addon->getEyeDropper()))
         return;
 
-    if (controlName == "clearSelectionDocumentButton" || controlName == "clearSelectionButton")
+    if (is (clearSelectionButton.get()) || is (addon->getClearSelectionButton()))
     {
         clearColourSelection();
         addUndoPoint();
@@ -267,7 +268,7 @@ void CorvellaPaintLayer::controlChanged (juce::Component* control)
         return;
     }
 
-    if (controlName == "resetToolButton")
+    if (is (addon->getResetButton()))
     {
         cacheImage.reset();
         addon->strokes.clear();
@@ -276,7 +277,7 @@ void CorvellaPaintLayer::controlChanged (juce::Component* control)
         return;
     }
 
-    if (controlName == "hueVarianceSlider")
+    if (is (addon->getColourVarianceSlider()))
     {
         updateColourSelection();
         if (layerCallback != nullptr)
@@ -285,10 +286,6 @@ void CorvellaPaintLayer::controlChanged (juce::Component* control)
         return;
     }
 
-    // The fill, invert and clear buttons (the add-on changed the strokes) and anything else.
-    if (controlName.startsWith ("fillButton") || controlName.startsWith ("invertButton")
-        || controlName.startsWith ("clearButton"))
-        strokesDirty = true;
     addUndoPoint();
     renderAndRequest (nullptr);
 }
