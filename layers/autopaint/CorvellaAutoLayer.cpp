@@ -318,11 +318,6 @@ void CorvellaAutoLayer::controlChanged (juce::Component* control)
     if (control == nullptr)
         return;
 
-    const auto name = control->getName();
-
-    if (name == "resetButton")
-        return;
-
     if (control == static_cast<juce::Component*> (brushAddon->getPaintTool())
         || control == static_cast<juce::Component*> (brushAddon->getEraseTool()))
     {
@@ -338,13 +333,6 @@ void CorvellaAutoLayer::controlChanged (juce::Component* control)
         return;
     }
 
-    if (name == "layerOpacitySlider")
-    {
-        renderWholeRegionNow();
-        addUndoPoint();
-        return;
-    }
-
     if (control == brushAddon->getResetButton())
     {
         cacheImage.reset();
@@ -352,26 +340,33 @@ void CorvellaAutoLayer::controlChanged (juce::Component* control)
         return;
     }
 
-    if (name == "paintComboBox")
-    {
-        auto* box = dynamic_cast<juce::ComboBox*> (control);
-        const int chosen = box != nullptr ? box->getSelectedId() - 1 : settings.brushStyle;
-
-        if (chosen != settings.brushStyle && chosen >= 0 && chosen <= highestBlendStyle)
-        {
-            settings.brushStyle = chosen;
-            renderWholeRegionNow();
-            addUndoPoint();
-        }
-        else
-        {
-            requestRender();
-        }
-
-        return;
-    }
-
     requestRender();
+}
+
+void CorvellaAutoLayer::listOpacityChanged (juce::Component& slider)
+{
+    updateControls();
+    Layer::controlChanged (&slider);
+    renderWholeRegionNow();
+    addUndoPoint();
+}
+
+void CorvellaAutoLayer::listBlendStyleChosen (int id, juce::Component& list)
+{
+    updateControls();
+    Layer::controlChanged (&list);
+    const int chosen = id - 1;
+
+    if (chosen != settings.brushStyle && chosen >= 0 && chosen <= highestBlendStyle)
+    {
+        settings.brushStyle = chosen;
+        renderWholeRegionNow();
+        addUndoPoint();
+    }
+    else
+    {
+        requestRender();
+    }
 }
 
 void CorvellaAutoLayer::comboBoxChanged (juce::ComboBox* box)

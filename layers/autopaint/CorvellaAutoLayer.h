@@ -80,6 +80,10 @@ public:
 
     //==============================================================================
     void controlChanged (juce::Component* control) override;
+    /** The row's opacity: the whole region renders at once and is recorded. */
+    void listOpacityChanged (juce::Component& slider) override;
+    /** The row's blend list: a new choice is stored, rendered at once and recorded; the same one records and renders. */
+    void listBlendStyleChosen (int id, juce::Component& list) override;
     /** After the brush's Fill or Clear button: the ellipses go and the effect covers the whole picture. */
     void strokeMaskFilledOrCleared();
     /** The row's blend list: a new choice is stored, recorded and rendered at once. */

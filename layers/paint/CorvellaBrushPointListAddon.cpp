@@ -450,10 +450,10 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
     juce::Slider::Listener* ownerSliderListener = owner != nullptr ? &owner->getWidgetListener() : nullptr;
 
     auto& paintPage = *controller->getPage (paintToolIndex);
-    addSlider (paintPage, new SxBrushSizeSlider ("manualBrushSizeSlider01", nullptr, "Brush Size"), &paintBrush().size,
-               minimumBrushSize, maximumBrushSize, sizeTooltip, this);
-    addSlider (paintPage, new SxLabelSliderPro ("manualBrushOpacitySlider01", nullptr, "Brush Opacity"), &paintBrush().opacity,
-               0.0, 1.0, opacityTooltip, this);
+    brushSliders[0] = addSlider (paintPage, new SxBrushSizeSlider ("manualBrushSizeSlider01", nullptr, "Brush Size"),
+                                 &paintBrush().size, minimumBrushSize, maximumBrushSize, sizeTooltip, this)->getSlider();
+    brushSliders[1] = addSlider (paintPage, new SxLabelSliderPro ("manualBrushOpacitySlider01", nullptr, "Brush Opacity"),
+                                 &paintBrush().opacity, 0.0, 1.0, opacityTooltip, this)->getSlider();
 
     auto* shell = owner != nullptr ? owner->getShell() : nullptr;
     auto* history = shell != nullptr ? shell->getColourHistory() : nullptr;
@@ -472,16 +472,17 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
     paintPage.layoutRows();
 
     auto& erasePage = *controller->getPage (eraseToolIndex);
-    addSlider (erasePage, new SxLabelSliderPro ("manualBrushSizeSlider02", nullptr, "Brush Size"), &paintBrush().size,
-               minimumBrushSize, maximumBrushSize, sizeTooltip, this);
-    addSlider (erasePage, new SxLabelSliderPro ("manualBrushOpacitySlider02", nullptr, "Brush Opacity"), &paintBrush().opacity,
-               0.0, 1.0, opacityTooltip, this);
+    brushSliders[2] = addSlider (erasePage, new SxLabelSliderPro ("manualBrushSizeSlider02", nullptr, "Brush Size"),
+                                 &paintBrush().size, minimumBrushSize, maximumBrushSize, sizeTooltip, this)->getSlider();
+    brushSliders[3] = addSlider (erasePage, new SxLabelSliderPro ("manualBrushOpacitySlider02", nullptr, "Brush Opacity"),
+                                 &paintBrush().opacity, 0.0, 1.0, opacityTooltip, this)->getSlider();
     erasePage.layoutRows();
 
     auto& selectionPage = *controller->getPage (eyeDropperIndex);
-    addSlider (selectionPage, new SxLabelSliderPro ("hueVarianceSlider", nullptr, "Color Variance"), &paintBrush().colourVariance, 0.0, 1.0,
-               "Move the slider right to add similar colors to the mask or move left to reduce the amount",
-               ownerSliderListener != nullptr ? ownerSliderListener : this);
+    colourVarianceSlider = addSlider (selectionPage, new SxLabelSliderPro ("hueVarianceSlider", nullptr, "Color Variance"),
+                                      &paintBrush().colourVariance, 0.0, 1.0,
+                                      "Move the slider right to add similar colors to the mask or move left to reduce the amount",
+                                      ownerSliderListener != nullptr ? ownerSliderListener : this)->getSlider();
     auto* clearButton = new SxThreeImageButton ("clearSelectionButton", "Clear Selection", false);
     clearSelectionButton = clearButton;
     SxBounds::set (*clearButton, "15, 0, left + 214, top + 23");
@@ -533,9 +534,7 @@ bool CorvellaBrushPointListAddon::controlChanged (juce::Component* control)
     writeColourSettings();
     applyBrushToTools();
 
-    const auto name = control != nullptr ? control->getName() : juce::String();
-
-    if (name.startsWith ("manualBrushSizeSlider0") || name.startsWith ("manualBrushOpacitySlider0"))
+    if (isBrushSlider (control))
     {
         owner->addUndoPoint();
     }
@@ -563,6 +562,13 @@ bool CorvellaBrushPointListAddon::controlChanged (juce::Component* control)
 
     updateControls();
     return false;
+}
+
+bool CorvellaBrushPointListAddon::isBrushSlider (const juce::Component* control) const noexcept
+{
+    return control != nullptr
+           && std::any_of (brushSliders.begin(), brushSliders.end(),
+                           [control] (const auto& slider) { return control == slider.getComponent(); });
 }
 
 void CorvellaBrushPointListAddon::colourChosen (SxColorPicker* picker, juce::uint32 colour)

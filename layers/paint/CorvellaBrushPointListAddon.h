@@ -10,6 +10,7 @@
 #include "layers/strokes/StrokeRecorder.h"
 #include "layers/tools/SxToolCallbacks.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -117,6 +118,12 @@ public:
     SxTool* getEyeDropper() const noexcept { return eyeDropper; }
     SxTabController* getTabController() const noexcept;
     SxThreeImageButton* getClearSelectionButton() const noexcept;
+    /** The tool strip's button that deletes every stroke; null while the panel is not built. */
+    SxImageButton* getResetButton() const noexcept { return resetButton.get(); }
+    /** The selection page's colour variance slider as it reports (the inner slider); null while the panel is not built. */
+    juce::Slider* getColourVarianceSlider() const noexcept { return colourVarianceSlider.getComponent(); }
+    /** Whether the control is a size or opacity slider of the paint or erase page, as they report (the inner sliders). */
+    bool isBrushSlider (const juce::Component* control) const noexcept;
     BrushColourPicker* getColourPicker() const noexcept;
     bool isStrokeActive() const noexcept { return recorder.isRecording(); }
 
@@ -175,6 +182,9 @@ private:
     SxTool* eyeDropper = nullptr;
     std::unique_ptr<SxImageButton> resetButton;
     juce::Component::SafePointer<SxThreeImageButton> clearSelectionButton;
+    juce::Component::SafePointer<juce::Slider> colourVarianceSlider;
+    /** Size and opacity of the paint page, then of the erase page. */
+    std::array<juce::Component::SafePointer<juce::Slider>, 4> brushSliders;
     juce::Component::SafePointer<juce::Component> colourPicker;
     juce::Component::SafePointer<SxLayoutComponent> panelContainer;
     juce::Component::SafePointer<SxTabController> tabController;

@@ -253,13 +253,14 @@ void CorvellaPaintLayer::controlChanged (juce::Component* control)
     updateControls();
     Layer::controlChanged (control);
 
-    const auto controlName = control != nullptr ? control->getName() : juce::String();
+    // A widget that was never made (null) is no report of it.
+    const auto is = [control] (const juce::Component* own) { return own != nullptr && control == own; };
 
-    if (controlName == "resetButton" || controlName == "brushOnTool" || controlName == "brushOffTool"
-        || controlName == "eyeDropperTool")
+    // Choosing a tool changes nothing that is drawn.
+    if (is (addon->getPaintTool()) || is (addon->getEraseTool()) || is (addon->getEyeDropper()))
         return;
 
-    if (controlName == "clearSelectionDocumentButton" || controlName == "clearSelectionButton")
+    if (is (clearSelectionButton.get()) || is (addon->getClearSelectionButton()))
     {
         clearColourSelection();
         addUndoPoint();
@@ -267,14 +268,7 @@ void CorvellaPaintLayer::controlChanged (juce::Component* control)
         return;
     }
 
-    if (controlName == "layerOpacitySlider")
-    {
-        renderWholeNow();
-        addUndoPoint();
-        return;
-    }
-
-    if (controlName == "resetToolButton")
+    if (is (addon->getResetButton()))
     {
         cacheImage.reset();
         addon->strokes.clear();
@@ -283,24 +277,7 @@ void CorvellaPaintLayer::controlChanged (juce::Component* control)
         return;
     }
 
-    if (controlName == "paintComboBox")
-    {
-        auto* box = dynamic_cast<juce::ComboBox*> (control);
-        const int chosen = box != nullptr ? box->getSelectedId() : settings.brushStyle + 1;
-        if (chosen != settings.brushStyle + 1 && chosen > 0)
-        {
-            settings.brushStyle = chosen - 1;
-            markNeedsRender();
-            renderWholeNow();
-            addUndoPoint();
-            return;
-        }
-        addUndoPoint();
-        renderAndRequest (nullptr);
-        return;
-    }
-
-    if (controlName == "hueVarianceSlider")
+    if (is (addon->getColourVarianceSlider()))
     {
         updateColourSelection();
         if (layerCallback != nullptr)
@@ -309,10 +286,31 @@ void CorvellaPaintLayer::controlChanged (juce::Component* control)
         return;
     }
 
-    // The fill, invert and clear buttons (the add-on changed the strokes) and anything else.
-    if (controlName.startsWith ("fillButton") || controlName.startsWith ("invertButton")
-        || controlName.startsWith ("clearButton"))
-        strokesDirty = true;
+    addUndoPoint();
+    renderAndRequest (nullptr);
+}
+
+void CorvellaPaintLayer::listOpacityChanged (juce::Component& slider)
+{
+    updateControls();
+    Layer::controlChanged (&slider);
+    renderWholeNow();
+    addUndoPoint();
+}
+
+void CorvellaPaintLayer::listBlendStyleChosen (int id, juce::Component& list)
+{
+    updateControls();
+    Layer::controlChanged (&list);
+
+    if (id != settings.brushStyle + 1 && id > 0)
+    {
+        settings.brushStyle = id - 1;
+        markNeedsRender();
+        renderWholeNow();
+        addUndoPoint();
+        return;
+    }
     addUndoPoint();
     renderAndRequest (nullptr);
 }

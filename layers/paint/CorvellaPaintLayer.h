@@ -90,6 +90,10 @@ public:
     //==============================================================================
     // The add-on's and the eye dropper's reports.
     void controlChanged (juce::Component* control) override;
+    /** The row's opacity: the whole image renders at once and is recorded. */
+    void listOpacityChanged (juce::Component& slider) override;
+    /** The row's blend list: a new choice is stored, rendered at once and recorded; the same one records and renders. */
+    void listBlendStyleChosen (int id, juce::Component& list) override;
     void brushMoved (SxTool* tool, juce::Point<float> point, juce::Point<float> previous, SxBrush* brush, int mode) override;
     void brushReleased (SxTool* tool, const std::vector<juce::Point<float>>& points) override;
     bool wantsToolRender() override { return true; }

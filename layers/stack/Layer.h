@@ -296,6 +296,14 @@ public:
     virtual void sliderValueChanged (juce::Slider* slider) { controlChanged (slider); }
     virtual void comboBoxChanged (juce::ComboBox* box) { controlChanged (box); }
 
+    // The layer list's row reports its own widgets through these, so that no
+    // layer has to recognise a widget of the list by its name.
+
+    /** The row's opacity slider moved (opacity already holds its new value); by default a change of that control. */
+    virtual void listOpacityChanged (juce::Component& slider) { controlChanged (&slider); }
+    /** The row's blend list chose the item id (the blend style + 1); by default a change of that control. */
+    virtual void listBlendStyleChosen ([[maybe_unused]] int id, juce::Component& list) { controlChanged (&list); }
+
     /** What a widget of the layer's panel is given as its listener or owner:
         it passes each report on to the hooks above. */
     LayerWidgetListener& getWidgetListener() noexcept { return widgetListener; }

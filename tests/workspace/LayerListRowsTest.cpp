@@ -417,3 +417,109 @@ TEST_F (ListFixture, ASubLayerForARowWhoseLayerIsGoneMakesNoRowAndIsFreed)
     EXPECT_EQ (watch.get(), nullptr);
     EXPECT_TRUE (row->subItems.isEmpty());
 }
+
+namespace
+{
+/** A paint-type stand-in with the opacity slider that records, in order, what
+    its row reports: the row's hooks, then what the hooks' defaults pass on. */
+struct ReportingStandIn final : StandInLayer
+{
+    ReportingStandIn() : StandInLayer ("CorvellaPaintLayer", "Paint", 0xff2040c0u)
+    {
+        hasOpacitySliderFlag = true;
+        opacity = 0.4f;
+    }
+
+    std::unique_ptr<Layer> createInstance() const override { return std::make_unique<ReportingStandIn>(); }
+
+    LayerItem* createLayerItem() override
+    {
+        auto* row = new CorvellaLayerItem (this, &blendIndex);
+        for (auto [text, id] : { std::pair { "Color", 1 }, { "Tint", 2 }, { "Tone", 3 } })
+            row->addBlendItem (text, id);
+        return row;
+    }
+
+    void controlChanged (juce::Component* control) override
+    {
+        reports.add ("control " + (control != nullptr ? control->getName() : juce::String()));
+        StandInLayer::controlChanged (control);
+    }
+
+    void listOpacityChanged (juce::Component& slider) override
+    {
+        reports.add ("opacity " + juce::String (opacity, 2));
+        StandInLayer::listOpacityChanged (slider);
+    }
+
+    void listBlendStyleChosen (int id, juce::Component& list) override
+    {
+        reports.add ("blend " + juce::String (id));
+        StandInLayer::listBlendStyleChosen (id, list);
+    }
+
+    juce::StringArray reports;
+    int blendIndex = 0;
+};
+} // namespace
+
+TEST_F (ListFixture, TheRowsOwnWidgetsReachTheirHooksOnceForeignNamesakesAreAnyOtherControl)
+{
+    juce::Slider foreignSlider ("layerOpacitySlider");
+    foreignSlider.setRange (0.0, 1.0, 0.01);
+    foreignSlider.setValue (0.9, juce::dontSendNotification);
+    juce::ComboBox foreignList ("paintComboBox");
+    foreignList.addItem ("Tone", 3);
+    foreignList.setSelectedId (3, juce::dontSendNotification);
+    juce::TextButton foreignEye ("layerVisibleCheckbox");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (CorvellaLayerItem&)> report;
+        juce::StringArray reports;
+        float opacity;
+        bool visible;
+        int undoPoints;
+        size_t renderRequests;
+    };
+
+    const Case cases[] = {
+        { "the row's opacity slider", [] (CorvellaLayerItem& row) { row.opacitySlider->setValue (0.3, juce::sendNotificationAsync); },
+          { "opacity 0.30", "control layerOpacitySlider" }, 0.3f, true, 0, 0 },
+        { "a slider that only shares its name", [&] (CorvellaLayerItem& row) { row.sliderValueChanged (&foreignSlider); },
+          { "control layerOpacitySlider" }, 0.4f, true, 0, 0 },
+        { "the row's blend list", [] (CorvellaLayerItem& row) { row.blendBox->chooseItem (3); },
+          { "blend 3", "control paintComboBox" }, 0.4f, true, 0, 0 },
+        { "a list that only shares its name", [&] (CorvellaLayerItem& row) { row.comboBoxChanged (&foreignList); },
+          { "control paintComboBox" }, 0.4f, true, 0, 0 },
+        { "the row's eye", [] (CorvellaLayerItem& row) { row.visibilityButton->triggerClick(); }, {}, 0.4f, false, 1, 1 },
+        { "a button that only shares the eye's name", [&] (CorvellaLayerItem& row) { row.buttonClicked (&foreignEye); },
+          { "control layerVisibleCheckbox" }, 0.4f, true, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto owned = std::make_unique<ReportingStandIn>();
+        auto* layer = owned.get();
+        layer->layerCallback = &stack.layerCallback;
+        auto* row = dynamic_cast<CorvellaLayerItem*> (list.addLayerItem (std::move (owned), -1));
+        ASSERT_NE (row, nullptr);
+        ASSERT_NE (row->opacitySlider, nullptr);
+        ASSERT_NE (row->blendBox, nullptr);
+        const int undoBefore = stack.layerCallback.undoPoints;
+        const auto requestsBefore = stack.callback.requests.size();
+
+        c.report (*row);
+        // The widgets deliver their reports from the message loop; a second one would arrive here too.
+        testsupport::pumpMessages (100);
+
+        EXPECT_EQ (layer->reports, c.reports);
+        EXPECT_FLOAT_EQ (layer->opacity, c.opacity);
+        EXPECT_EQ (layer->isVisible(), c.visible);
+        EXPECT_EQ (stack.layerCallback.undoPoints - undoBefore, c.undoPoints);
+        EXPECT_EQ (stack.callback.requests.size() - requestsBefore, c.renderRequests);
+        list.removeItem (row);
+    }
+}

@@ -201,9 +201,7 @@ void LayerItem::controlChanged (juce::Component* control)
     if (shown == nullptr || control == nullptr)
         return;
 
-    const auto controlName = control->getName();
-
-    if (controlName == "layerVisibleCheckbox")
+    if (control == visibilityButton)
     {
         shown->setVisible (! shown->isVisible());
 
@@ -227,9 +225,12 @@ void LayerItem::controlChanged (juce::Component* control)
         return;
     }
 
-    if (controlName == "layerOpacitySlider")
-        if (auto* slider = dynamic_cast<juce::Slider*> (control))
-            shown->opacity = (float) slider->getValue();
+    if (control == opacitySlider)
+    {
+        shown->opacity = (float) opacitySlider->getValue();
+        shown->listOpacityChanged (*opacitySlider);
+        return;
+    }
 
     shown->controlChanged (control);
 }
@@ -380,6 +381,16 @@ CorvellaLayerItem::CorvellaLayerItem (Layer* layerToShow, int* blendIndexToUse)
 juce::String CorvellaLayerItem::getBackgroundImage (bool selected) const
 {
     return selected ? "layer_layer_large_selected" : "layer_layer_large_inactive";
+}
+
+void CorvellaLayerItem::controlChanged (juce::Component* control)
+{
+    auto* shown = layer.get();
+
+    if (shown != nullptr && control != nullptr && control == blendBox)
+        shown->listBlendStyleChosen (blendBox->getSelectedId(), *blendBox);
+    else
+        LayerItem::controlChanged (control);
 }
 
 void CorvellaLayerItem::addBlendItem (const juce::String& text, int id)

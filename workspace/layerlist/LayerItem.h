@@ -96,6 +96,8 @@ public:
     int getRowHeight() const override { return 61; }
     void buildItem() override;
     juce::String getBackgroundImage (bool selected) const override;
+    /** The blend list's choice goes to the layer's listBlendStyleChosen; the rest as in every row. */
+    void controlChanged (juce::Component* control) override;
     virtual void addBlendItem (const juce::String& text, int id);
 
     int* blendIndex;

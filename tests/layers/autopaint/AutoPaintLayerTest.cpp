@@ -267,16 +267,21 @@ TEST (AutoPaintLayer, ControlsOfThePanelRecordAndRender)
         int undoPoints;
         size_t renderRequests;
         size_t regionRenders;
+        /** Reported by the layer list's row through its hook instead of as a control. */
+        bool rowOpacity = false;
     };
 
+    // Controls are told by identity: namesakes of the widgets (none of the panel
+    // is named "resetButton") are any other control.
     const Case cases[] = {
-        { "resetButton", 0, 0, 0 },
+        { "resetButton", 1, 1, 0 },
         { "hueVarianceSlider", 1, 1, 0 },
         { "softnessSlider", 1, 1, 0 },
         { "applyButton", 1, 1, 0 },
         { "invertButton1", 1, 1, 0 },
         { "resetToolButton", 1, 1, 0 },
-        { "layerOpacitySlider", 1, 0, 1 },
+        { "layerOpacitySlider", 1, 1, 0 },
+        { "layerOpacitySlider", 1, 0, 1, true },
     };
 
     for (const auto& c : cases)
@@ -287,13 +292,16 @@ TEST (AutoPaintLayer, ControlsOfThePanelRecordAndRender)
         t.stack.callback.requests.clear();
 
         juce::Component control (c.control);
-        t.layer->controlChanged (&control);
+        if (c.rowOpacity)
+            t.layer->listOpacityChanged (control);
+        else
+            t.layer->controlChanged (&control);
 
         EXPECT_EQ (t.callback.undoPoints, c.undoPoints) << c.control;
         EXPECT_EQ (t.stack.callback.requests.size(), c.renderRequests) << c.control;
         EXPECT_EQ (t.shell.regions.size(), c.regionRenders) << c.control;
         EXPECT_EQ (std::make_tuple (t.layer->settings.saturation, t.layer->settings.softness, t.layer->settings.hueShift, t.layer->opacity), before)
-            << c.control;
+            << c.control << (c.rowOpacity ? " (the row's)" : "");
     }
 }
 

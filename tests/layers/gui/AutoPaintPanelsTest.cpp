@@ -4,11 +4,14 @@
 #include "SyntheticMouse.h"
 
 #include "kit/buttons/SxImageComponent.h"
+#include "kit/selectors/SxComboBox.h"
 #include "kit/sliders/SxLabelSlider.h"
 #include "kit/sliders/SxLabelSliderPro.h"
+#include "kit/sliders/SxSliderBase.h"
 #include "kit/tabs/SxMainTabController.h"
 #include "layers/autopaint/BrushPointListAddonEffectUI.h"
 #include "layers/autopaint/EllipseAddon.h"
+#include "workspace/layerlist/LayerItem.h"
 #include "workspace/tools/SxBrushLineTool.h"
 #include "workspace/tools/SxEllipseTool.h"
 
@@ -415,4 +418,60 @@ TEST (AutoPaintPanels, TheBasePanelsMaskButtonsActOnceOnARealClickForeignNamesak
     EXPECT_TRUE (plain->isFillOrClearButton (plain->getFillButton (0)));
     EXPECT_FALSE (plain->isFillOrClearButton (plain->getInvertButton (0)));
     plain->removeControls();
+}
+
+TEST (AutoPaintPanels, TheRowsSliderAndBlendListActOnceThroughTheLayerNamesakesAreAnyOtherControl)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (CorvellaLayerItem&)> report;
+        /** What the widget sets; -1 where it leaves it. */
+        float opacity;
+        int brushStyle;
+        int undoPoints;
+        size_t renderRequests, regionRenders;
+    };
+
+    const Case cases[] = {
+        { "layerOpacitySlider", [] (CorvellaLayerItem& row) { row.opacitySlider->setValue (0.5, juce::sendNotificationAsync); },
+          0.5f, -1, 1, 0, 1 },
+        { "paintComboBox", [] (CorvellaLayerItem& row) { row.blendBox->chooseItem (3); }, -1.0f, 2, 1, 0, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (bool real : { false, true })
+        {
+            SCOPED_TRACE (real ? "the row's own widget" : "a namesake");
+            AutoStack t;
+            t.renderAll();
+            t.stack.callback.requests.clear();
+            std::unique_ptr<LayerItem> owned (t.layer->createLayerItem());
+            auto* row = dynamic_cast<CorvellaLayerItem*> (owned.get());
+            ASSERT_NE (row, nullptr);
+            row->buildItem();
+            ASSERT_NE (row->opacitySlider, nullptr);
+            ASSERT_NE (row->blendBox, nullptr);
+            const float opacityBefore = t.layer->opacity;
+            const int styleBefore = t.layer->settings.brushStyle;
+            ASSERT_NE (opacityBefore, c.opacity);
+            ASSERT_NE (styleBefore, c.brushStyle);
+
+            juce::Component foreign (c.name);
+            if (real)
+                c.report (*row);
+            else
+                row->controlChanged (&foreign);
+            // The widgets report from the message loop; a second report would arrive here too.
+            testsupport::pumpMessages (100);
+
+            EXPECT_EQ (t.layer->opacity, real && c.opacity >= 0.0f ? c.opacity : opacityBefore);
+            EXPECT_EQ (t.layer->settings.brushStyle, real && c.brushStyle >= 0 ? c.brushStyle : styleBefore);
+            EXPECT_EQ (t.callback.undoPoints, c.undoPoints);
+            EXPECT_EQ (t.stack.callback.requests.size(), real ? c.renderRequests : 1u);
+            EXPECT_EQ (t.shell.regions.size(), real ? c.regionRenders : 0u);
+        }
+    }
 }

@@ -10,11 +10,15 @@
 #include "imaging/SxImageGeometry.h"
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/buttons/SxThreeImageButton.h"
+#include "kit/selectors/SxComboBox.h"
+#include "kit/sliders/SxLabelSliderPro.h"
+#include "kit/sliders/SxSliderBase.h"
 #include "kit/tabs/SxMainTabController.h"
 #include "kit/tabs/SxTabController.h"
 #include "layers/paint/PaintBlend.h"
 #include "workspace/colours/ColorHistoryAddon.h"
 #include "workspace/colours/SxLabelColorPickerWithColorHistory.h"
+#include "workspace/layerlist/LayerItem.h"
 #include "workspace/tools/SxBrushLineTool.h"
 #include "workspace/view/GenericAppDocument.h"
 #include "platform/WorkingFolder.h"
@@ -307,5 +311,114 @@ TEST (PaintStrokeWindow, TheAddOnKnowsItsPickerAndToolsByThemselvesNotByTheirNam
     EXPECT_EQ (addon->paintBrush().tool, 1); // the erase page
     w.host.setActiveTool (addon->getPaintTool(), false);
     EXPECT_EQ (addon->paintBrush().tool, 0); // the paint page
+    w.paint->removeControls();
+}
+
+TEST (PaintStrokeWindow, EachWidgetActsOnceOnARealReportAForeignNamesakeDoesNothingOfItsOwn)
+{
+    WindowStack w;
+    w.showPanel();
+    auto& layer = *w.paint;
+    auto* addon = layer.getAddon();
+    std::unique_ptr<LayerItem> ownedRow (layer.createLayerItem());
+    auto* row = dynamic_cast<CorvellaLayerItem*> (ownedRow.get());
+    ASSERT_NE (row, nullptr);
+    row->buildItem();
+    ASSERT_NE (row->opacitySlider, nullptr);
+    ASSERT_NE (row->blendBox, nullptr);
+
+    // A committed number is how a panel slider tells its owner of a change.
+    const auto commit = [&w] (const char* name)
+    {
+        auto* slider = dynamic_cast<SxLabelSliderPro*> (testsupport::findNamed (w.host.controls, name));
+        ASSERT_NE (slider, nullptr) << name;
+        slider->numberEditEnded ("40", 40);
+    };
+    const auto selectAColour = [&layer, addon]
+    {
+        layer.selectionColours = { layer.getWorkingImage()->getPixel (10, 10) };
+        addon->getClearSelectionButton()->setEnabled (true);
+        layer.updateColourSelection();
+    };
+    const auto activate = [&w] (SxTool* tool) { return [&w, tool] { w.host.setActiveTool (tool, false); }; };
+    SxRef<SxImageAlphaByte> keptMask;
+
+    enum class Hears { layer, addon, row };
+    struct Case
+    {
+        const char* name;
+        Hears hears;
+        std::function<void()> prepare, report;
+        std::function<bool()> acted;
+        int undoPoints;
+        size_t renderRequests;
+        int regionRenders;
+    };
+
+    const Case cases[] = {
+        { "resetToolButton", Hears::layer, [addon] { addon->strokes.assign (1, SxCorvellaStroke {}); },
+          [addon] { addon->getResetButton()->triggerClick(); }, [addon] { return addon->strokes.empty(); }, 1, 1, 0 },
+        { "clearSelectionButton", Hears::layer, selectAColour, [addon] { addon->getClearSelectionButton()->triggerClick(); },
+          [&layer] { return layer.selectionColours.empty(); }, 1, 1, 0 },
+        { "clearSelectionDocumentButton", Hears::layer, selectAColour, [&layer] { layer.getClearSelectionButton()->triggerClick(); },
+          [&layer] { return layer.selectionColours.empty(); }, 1, 1, 0 },
+        { "hueVarianceSlider", Hears::layer, [&] { selectAColour(); keptMask = layer.getSelectionMask(); },
+          [&] { commit ("hueVarianceSlider"); }, [&] { return layer.getSelectionMask().get() != keptMask.get(); }, 1, 0, 0 },
+        { "brushOffTool", Hears::layer, activate (addon->getPaintTool()), activate (addon->getEraseTool()),
+          [addon] { return addon->paintBrush().tool == 1; }, 0, 0, 0 },
+        { "brushOnTool", Hears::layer, activate (addon->getEraseTool()), activate (addon->getPaintTool()),
+          [addon] { return addon->paintBrush().tool == 0; }, 0, 0, 0 },
+        { "eyeDropperTool", Hears::layer, activate (addon->getPaintTool()), activate (addon->getEyeDropper()),
+          [addon] { return addon->paintBrush().tool == 2; }, 0, 0, 0 },
+        { "manualBrushSizeSlider01", Hears::addon, [addon] { addon->paintBrush().size = 20.0f; }, [&] { commit ("manualBrushSizeSlider01"); },
+          [addon] { return addon->paintBrush().size == 40.0f; }, 1, 0, 0 },
+        { "manualBrushSizeSlider02", Hears::addon, [addon] { addon->paintBrush().size = 20.0f; }, [&] { commit ("manualBrushSizeSlider02"); },
+          [addon] { return addon->paintBrush().size == 40.0f; }, 1, 0, 0 },
+        { "manualBrushOpacitySlider01", Hears::addon, [addon] { addon->paintBrush().opacity = 1.0f; }, [&] { commit ("manualBrushOpacitySlider01"); },
+          [addon] { return std::abs (addon->paintBrush().opacity - 0.4f) < 1.0e-6f; }, 1, 0, 0 },
+        { "manualBrushOpacitySlider02", Hears::addon, [addon] { addon->paintBrush().opacity = 1.0f; }, [&] { commit ("manualBrushOpacitySlider02"); },
+          [addon] { return std::abs (addon->paintBrush().opacity - 0.4f) < 1.0e-6f; }, 1, 0, 0 },
+        { "layerOpacitySlider", Hears::row, [&layer] { layer.opacity = 1.0f; },
+          [row] { row->opacitySlider->setValue (0.5, juce::sendNotificationAsync); }, [&layer] { return layer.opacity == 0.5f; }, 1, 0, 1 },
+        { "paintComboBox", Hears::row, [&layer] { layer.settings.brushStyle = 1; }, [row] { row->blendBox->chooseItem (3); },
+          [&layer] { return layer.settings.brushStyle == 2; }, 1, 0, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::Component foreign (c.name);
+        for (bool real : { false, true })
+        {
+            SCOPED_TRACE (real ? "the widget itself" : "a namesake");
+            c.prepare();
+            ASSERT_FALSE (c.acted());
+            const int undoBefore = w.host.undoPoints, regionsBefore = w.host.regionRenders;
+            const auto requestsBefore = w.managerCallback.requests.size();
+
+            if (real)
+                c.report();
+            else if (c.hears == Hears::layer)
+                layer.controlChanged (&foreign);
+            else if (c.hears == Hears::addon)
+                addon->controlChanged (&foreign);
+            else
+                row->controlChanged (&foreign);
+
+            // Button clicks and list choices arrive from the message loop; a second report would arrive too.
+            for (int i = 0; i < 100 && real && ! c.acted(); ++i)
+                testsupport::pumpMessages (20);
+            testsupport::pumpMessages (50);
+
+            EXPECT_EQ (c.acted(), real);
+            // A namesake is any other control: the layer records it and asks for a render, the add-on ignores it.
+            const bool toLayer = c.hears != Hears::addon;
+            EXPECT_EQ (w.host.undoPoints - undoBefore, real ? c.undoPoints : (toLayer ? 1 : 0));
+            EXPECT_EQ (w.managerCallback.requests.size() - requestsBefore, real ? c.renderRequests : (toLayer ? 1u : 0u));
+            EXPECT_EQ (w.host.regionRenders - regionsBefore, real ? c.regionRenders : 0);
+        }
+    }
+
+    ownedRow.reset();
     w.paint->removeControls();
 }

@@ -104,8 +104,15 @@ TEST (PaintLayer, ChoosingToneInTheRowSetsTheStyleAndRendersAtOnce)
     for (int i = 0; i < item->blendNames.size(); ++i)
         combo.addItem (item->blendNames[i], item->blendIds[i]);
     combo.setSelectedId (3, juce::dontSendNotification);
-    shell.regions.clear();
+
+    // A list that only shares the row list's name is any other control: it chooses no mode.
     layer->controlChanged (&combo);
+    EXPECT_EQ (layer->settings.brushStyle, 1);
+    EXPECT_EQ (stack.host.undoPoints, 1);
+    stack.host.undoPoints = 0;
+
+    shell.regions.clear();
+    layer->listBlendStyleChosen (combo.getSelectedId(), combo);
     EXPECT_EQ (layer->settings.brushStyle, 2);
     ASSERT_EQ (shell.regions.size(), 1u);
     EXPECT_EQ (*shell.regions[0], SxRectF (0, 0, 59, 39));
@@ -117,7 +124,7 @@ TEST (PaintLayer, ChoosingToneInTheRowSetsTheStyleAndRendersAtOnce)
     // Choosing the current mode again only adds an undo point and asks for a render.
     shell.regions.clear();
     stack.stack.callback.requests.clear();
-    layer->controlChanged (&combo);
+    layer->listBlendStyleChosen (combo.getSelectedId(), combo);
     EXPECT_TRUE (shell.regions.empty());
     EXPECT_EQ (stack.host.undoPoints, 2);
     EXPECT_FALSE (stack.stack.callback.requests.empty());
