@@ -152,6 +152,7 @@ void GenericAppComponent::initialise()
         [this] (int index, bool invalidateBelow) { selectCategory (index, invalidateBelow); },
         [this] { addUndoPoint (0, 0); },
         [this] { openInfoLink(); },
+        [this] { stopRenderThread(); },
     });
     presetManager = std::make_unique<PresetManager> (this, this);
     presetManager->callback = &styles->getCallbacks();

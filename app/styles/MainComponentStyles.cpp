@@ -154,6 +154,12 @@ KitMultiTimer& MainComponentStyles::getDeferredWork() { return host.timers; }
 juce::Component* MainComponentStyles::getPanelParent() { return host.getDocument(); }
 void MainComponentStyles::stopStylePreviews() { callbacks.stopPreviewRenderer(); }
 
+void MainComponentStyles::stopStackRender()
+{
+    if (host.stopRenderThread)
+        host.stopRenderThread();
+}
+
 void MainComponentStyles::viewChangedAfterPrompt()
 {
     if (auto* tool = host.getCurrentTool())

@@ -53,6 +53,8 @@ public:
         std::function<bool()> runsUnattended;
         std::function<void (int index, bool invalidateBelow)> selectCategory;
         std::function<void()> addUndoPoint, openInfoLink;
+        /** Ends the stack's threaded render and shows the picture as it stands. */
+        std::function<void()> stopRenderThread;
     };
 
     explicit MainComponentStyles (Host host);
@@ -102,6 +104,7 @@ private:
     KitMultiTimer& getDeferredWork() override;
     juce::Component* getPanelParent() override;
     void stopStylePreviews() override;
+    void stopStackRender() override;
     void viewChangedAfterPrompt() override;
 
     void startPreviews();

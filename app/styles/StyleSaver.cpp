@@ -47,6 +47,7 @@ void StyleSaver::nameEntered (const juce::String& name, stylefiles::StyleKind ki
 
     // Stopped here rather than on the worker: the renderer belongs to the message thread.
     host.stopStylePreviews();
+    host.stopStackRender();
     if (host.usesLayerSelection())
     {
         // Its worker renders the stack from the copies taken here, on the message thread.

@@ -21,6 +21,9 @@ public:
     virtual KitMultiTimer& getDeferredWork() = 0;
     /** Stops and deletes the preview renderer (message thread). */
     virtual void stopStylePreviews() = 0;
+    /** Ends a threaded render of the stack (message thread): the save renders
+        the same layers, and two renders of one stack must never run at once. */
+    virtual void stopStackRender() = 0;
     /** With layer selection the write runs on a worker behind the modal
         "Saving Preset..." panel; otherwise here, on the message thread. */
     virtual bool usesLayerSelection() const = 0;

@@ -1,8 +1,16 @@
 #include "AppTestHelpers.h"
 #include "app/styles/BuiltinContent.h"
 #include "app/styles/MainComponentStyles.h"
+#include "app/styles/StyleSaver.h"
+#include "app/render/RenderThread.h"
+#include "layers/stack/Layer.h"
+#include "layers/stack/LayerManager.h"
+
+#include <algorithm>
+#include <atomic>
 
 using apptest::FreshHome;
+using apptest::pumpUntil;
 using apptest::startedComponent;
 
 namespace
@@ -19,7 +27,67 @@ SxNamingDialog* findDialog (juce::Component& main, const juce::String& name)
             return dialog;
     return nullptr;
 }
+/** Passes the picture below on unchanged, staying a while inside each render
+    so that another render of the stack meanwhile would meet it there. */
+struct OverlapProbe final : Layer
+{
+    std::unique_ptr<Layer> createInstance() const override { return std::make_unique<OverlapProbe>(); }
+
+    SxImageRgbaBytes* renderCached (RenderContext& context) override
+    {
+        needsRenderFlag = false;
+        if (inside.fetch_add (1) > 0)
+            overlapped = true;
+        reached = true;
+        juce::Thread::sleep (holdMs);
+        inside.fetch_sub (1);
+        return context.previous;
+    }
+
+    std::atomic<int> inside { 0 }, holdMs { 0 };
+    std::atomic<bool> overlapped { false }, reached { false };
+};
+
+SxRef<SxImageRgbaBytes> greyPicture (int width, int height)
+{
+    auto picture = SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (width, height));
+    for (int y = 0; y < height; ++y)
+        std::fill_n (picture->getLineWords (y), width, 0xff808080u);
+    return picture;
+}
 } // namespace
+
+// A style is saved with its picture, which renders the stack: a threaded render
+// of the same stack still running must end first, or two threads render the
+// same layers into the same images.
+TEST (MainComponentStyles, SavingAStyleWhileAThreadedRenderRunsLetsItFinishBeforeRenderingTheStack)
+{
+    FreshHome home;
+    testsupport::RecordingMessageBox box;
+    auto window = std::make_unique<QeltMainWindow> (startedComponent());
+    auto* main = window->getMainComponent();
+    main->setImages (greyPicture (120, 80), greyPicture (60, 40));
+    auto made = std::make_unique<OverlapProbe>();
+    auto* probe = made.get();
+    probe->layerCallback = main;
+    main->getLayerManager()->addLayerOnTop (std::move (made));
+    const auto settled = [] { return RenderThread::getCurrent() == nullptr; };
+    main->renderAll();
+    ASSERT_TRUE (pumpUntil (settled));
+
+    probe->holdMs = 300;
+    probe->reached = false;
+    main->getLayerManager()->invalidateFrom (probe, false);
+    main->requestRender (true, nullptr);
+    ASSERT_NE (RenderThread::getCurrent(), nullptr);
+    ASSERT_TRUE (pumpUntil ([probe] { return probe->reached.load(); }, 5000));
+
+    main->getStyles()->getSaver().nameEntered ("While Rendering", stylefiles::StyleKind::effect);
+    const auto saved = builtincontent::getEffectPresetFolder().getChildFile ("While Rendering.pre");
+    ASSERT_TRUE (pumpUntil ([&] { return saved.existsAsFile() && settled(); }, 10000));
+    EXPECT_FALSE (probe->overlapped.load()) << "the save rendered the stack beside the render thread";
+    EXPECT_TRUE (box.shown.empty());
+}
 
 TEST (MainComponentStyles, TheFirstStartInstallsTheBuiltInsLaterStartsLeaveThemAndRebuildRestores)
 {

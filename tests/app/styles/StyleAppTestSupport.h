@@ -69,6 +69,7 @@ struct StyleHost final : StyleBrowserHost, StyleSaverHost
 
     // StyleSaverHost
     void stopStylePreviews() override { ++previewStops; }
+    void stopStackRender() override { ++renderStops; }
     void viewChangedAfterPrompt() override { ++viewChanges; }
 
     SxRef<SxImageRgbaBytes> photo;
@@ -81,6 +82,6 @@ struct StyleHost final : StyleBrowserHost, StyleSaverHost
     juce::StringArray groups { "Effects", "Paint", "Auto Paint" };
     juce::StringArray selections;
     bool busy = false, renderThread = false, workingImage = true, layered = true;
-    int undoPoints = 0, previewStops = 0, viewChanges = 0;
+    int undoPoints = 0, previewStops = 0, renderStops = 0, viewChanges = 0;
 };
 } // namespace styletest

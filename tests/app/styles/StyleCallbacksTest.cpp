@@ -166,6 +166,7 @@ TEST_F (StyleSaverTest, SavingOverALayerStyleAsksAndOkLeavesOnlyTheNewStyle)
     EXPECT_EQ (box.shown[0].message, "You already have a preset named \"A\". Would you like to replace it?");
     EXPECT_EQ (host.viewChanges, 1);
     EXPECT_EQ (host.previewStops, 1);
+    EXPECT_EQ (host.renderStops, 1);
 
     EXPECT_TRUE (folder.getChildFile ("A.pre").existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("A.prel").exists());
@@ -196,6 +197,7 @@ TEST_F (StyleSaverTest, CancelWritesNothingAndReopensTheDialogOfThatKind)
     EXPECT_EQ (folder.getChildFile ("A.pre").loadFileAsString(), "old effect style");
     EXPECT_FALSE (folder.getChildFile ("A.prel").exists());
     EXPECT_EQ (host.previewStops, 0);
+    EXPECT_EQ (host.renderStops, 0);
 }
 
 TEST_F (StyleSaverTest, RefusedNamesAndEmptyNamesWriteNothing)
