@@ -189,18 +189,7 @@ TEST_F (ProductFixture, ChoosingACategoryWithAPaintLayerSelectedAppendsANewLayer
 {
     openPhotograph();
     // The caption the window's layout made for the adjust panel.
-    std::function<juce::Label* (juce::Component&)> findCaption = [&] (juce::Component& parent) -> juce::Label*
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getName() == "captionLabel")
-                return label;
-            if (auto* found = findCaption (*child))
-                return found;
-        }
-        return nullptr;
-    };
-    auto* captionLabel = findCaption (*main);
+    auto* captionLabel = adjustCaption (*main);
     juce::Label ownCaption ("captionLabel", {});
     if (captionLabel == nullptr)
     {

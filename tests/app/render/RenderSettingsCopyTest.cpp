@@ -88,6 +88,16 @@ struct ThreadedRenderTest : apptest::MainWindowTest<>
         auto picture = main->getLayerManager()->render (nullptr, false, true);
         return picture != nullptr ? picture->clone() : SxRef<SxImageRgbaBytes>();
     }
+
+    /** The picture the view shows is the one a render of the settings as they are now gives. */
+    void expectShownIsAFreshRender()
+    {
+        ASSERT_NE (main->getDocument()->getImage(), nullptr);
+        const auto shown = main->getDocument()->getImage()->clone();
+        const auto expected = renderNow();
+        ASSERT_NE (expected, nullptr);
+        EXPECT_TRUE (samePixels (*shown, *expected));
+    }
 };
 
 struct RenderSettingsCopy : ThreadedRenderTest
@@ -205,11 +215,7 @@ TEST_F (RenderSettingsCopy, ASliderDraggedThroughThreadedRendersEndsOnItsLastVal
         ASSERT_TRUE (pumpUntil ([this] { return settled(); })) << render;
     }
 
-    ASSERT_NE (main->getDocument()->getImage(), nullptr);
-    const auto shown = main->getDocument()->getImage()->clone();
-    const auto expected = renderNow();
-    ASSERT_NE (expected, nullptr);
-    EXPECT_TRUE (samePixels (*shown, *expected));
+    expectShownIsAFreshRender();
 }
 
 namespace
@@ -278,9 +284,5 @@ TEST_F (BackgroundSettingsCopy, EffectAndOverlaySlidersDraggedThroughThreadedRen
         ASSERT_TRUE (pumpUntil ([this] { return settled(); })) << render;
     }
 
-    ASSERT_NE (main->getDocument()->getImage(), nullptr);
-    const auto shown = main->getDocument()->getImage()->clone();
-    const auto expected = renderNow();
-    ASSERT_NE (expected, nullptr);
-    EXPECT_TRUE (samePixels (*shown, *expected));
+    expectShownIsAFreshRender();
 }

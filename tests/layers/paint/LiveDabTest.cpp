@@ -1,11 +1,12 @@
 #include "layers/paint/LiveDab.h"
 
+#include "TestSupport.h"
+
 #include "core/PlatformQueries.h"
 #include "imaging/SxBrushStamps.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <limits>
 #include <random>
 
@@ -18,16 +19,9 @@ void fillRandom (SxImageRgbaBytes& image, std::mt19937& random)
             image.getLine (y)[x] = (juce::uint8) random();
 }
 
-bool sameBytes (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
-    for (int y = 0; y < a.height; ++y)
-        if (std::memcmp (a.getLine (y), b.getLine (y), (size_t) a.width * 4) != 0)
-            return false;
-    return true;
-}
 } // namespace
+
+using testsupport::samePixels;
 
 TEST (LiveDab, BandedStampsWriteTheBytesOfTheWholeStampAtEveryProcessorCount)
 {
@@ -69,7 +63,7 @@ TEST (LiveDab, BandedStampsWriteTheBytesOfTheWholeStampAtEveryProcessorCount)
                             stampBrushDabColour (*whole, weight, point, 0x9933cc66u, wholeBrush, scale);
                             livedab::stampColour (*banded, weight, point, 0x9933cc66u, bandedBrush, scale);
                         }
-                        EXPECT_TRUE (sameBytes (*banded, *whole))
+                        EXPECT_TRUE (samePixels (*banded, *whole))
                             << cpus << " CPUs, point " << point.x << "," << point.y << ", scale " << scale
                             << (weight == nullptr ? "" : weight == &sameSizeWeight ? ", weight" : ", small weight")
                             << (fromImage ? ", from the photograph" : "");
@@ -81,5 +75,5 @@ TEST (LiveDab, BandedStampsWriteTheBytesOfTheWholeStampAtEveryProcessorCount)
     SxBrush brush (250.0f, 0.7f, 1.0f);
     auto stamped = below.clone();
     livedab::stampColour (*stamped, nullptr, points[0], 0xff3366ccu, brush, 0.9f);
-    EXPECT_FALSE (sameBytes (*stamped, below));
+    EXPECT_FALSE (samePixels (*stamped, below));
 }
