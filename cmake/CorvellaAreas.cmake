@@ -26,6 +26,9 @@ if(CORVELLA_FUZZ)
     # see no coverage of our readers and the sanitizers no fault inside them.
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+    # libFuzzer's customary switch: fuzz-only settings in readers (PNG checksums
+    # ignored, so mutated headers reach the size checks behind them).
+    add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 endif()
 
 # corvella_add_area(<target> DEPS <targets...>): a static library from the

@@ -133,7 +133,9 @@ juce::Result loadImageFileWithMetadata (const juce::String& path, LoadedImageFil
     metadata.resolutionX = resolutionFrom (metadata.properties, imagemetadata::resX);
     metadata.resolutionY = resolutionFrom (metadata.properties, imagemetadata::resY);
 
-    if (isJpegFileName (path))
+    // The bytes, not the name, say whether this was a JPEG: JPEG data named .png
+    // or .jfif is turned upright like any other.
+    if (looksLikeJpeg (bytes.getData(), bytes.getSize()))
     {
         ExifReader exif;
         exif.readJpegData (bytes.getData(), bytes.getSize(), ExifReader::readAnyFile);
@@ -166,6 +168,30 @@ SxRef<SxImageRgbaBytes> decodeImageData (const void* bytes, int size, juce::Inpu
     if (stream != nullptr)
         return fromJuceImage (imageformats::loadFrom (*stream));
     return decodeBytes (bytes, (size_t) size);
+}
+
+SxRef<SxImageRgbaBytes> decodeThumbnailData (const void* bytes, size_t size, int wantedSide)
+{
+    if (bytes == nullptr || size == 0)
+        return {};
+    const imagemetadata::ScopedThreadPixelLimit budget (thumbnailPixelBudget);
+    if (! looksLikeJpeg (bytes, size))
+        return decodeBytes (bytes, size);
+
+    auto image = JpegImageFormat::decodeScaledToRgbaBytes (bytes, size, wantedSide);
+    if (! image)
+        return {};
+    ExifReader exif;
+    exif.readJpegData (bytes, size, ExifReader::readAnyFile);
+    return turnUpright (std::move (image), exif.getImageInfo().orientation);
+}
+
+SxRef<SxImageRgbaBytes> loadThumbnailFile (const juce::File& file, int wantedSide)
+{
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || file.getSize() > thumbnailFileBytes || ! file.loadFileAsData (bytes))
+        return {};
+    return decodeThumbnailData (bytes.getData(), bytes.getSize(), wantedSide);
 }
 
 SxRef<SxImageAlphaByte> decodeAlphaImageData (const void* bytes, int size, juce::InputStream* stream)

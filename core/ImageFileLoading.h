@@ -28,7 +28,7 @@ struct LoadedImageFile
     imagemetadata::dpiFromDensity, so each format's reader agrees with its writer.
     - TIFF: XResolution and YResolution, each replacing 72 when present.
     - Other formats: the decoder's properties and its "resX"/"resY" (72 when absent).
-    - A JPEG name: turned upright by its EXIF orientation, the kept Exif segment's
+    - JPEG data (whatever the name): turned upright by its EXIF orientation, the kept Exif segment's
       orientation set to 1 (so the saved copy isn't turned again), and the EXIF
       resolution, when it has one, in place of the JFIF density.
     On failure `result` is left as it was and the message says why. */
@@ -42,6 +42,19 @@ SxRef<SxImageAlphaByte> loadAlphaImageByName (const juce::String& nameOrPath);
 SxRef<SxImageRgbaBytes> decodeImageData (const void* bytes, int size, juce::InputStream* stream);
 /** The same, as grey values (the mean of red, green and blue). */
 SxRef<SxImageAlphaByte> decodeAlphaImageData (const void* bytes, int size, juce::InputStream* stream);
+
+/** The most pixels a picture decoded for a thumbnail may have (64 MB as RGBA). */
+constexpr int64_t thumbnailPixelBudget = int64_t (1) << 24;
+
+/** A picture for a thumbnail from bytes: a JPEG decoded at reduced size by its
+    DCT scaling (the longer side still at least wantedSide where the picture has
+    it) and turned upright; other formats decoded as they are. Null when it would
+    decode to more than thumbnailPixelBudget pixels, or does not decode. Any thread. */
+SxRef<SxImageRgbaBytes> decodeThumbnailData (const void* bytes, size_t size, int wantedSide);
+
+/** The same for a picture file (of at most thumbnailFileBytes). */
+SxRef<SxImageRgbaBytes> loadThumbnailFile (const juce::File& file, int wantedSide);
+constexpr int64_t thumbnailFileBytes = 64 * 1024 * 1024;
 
 /** How the loaders tell files apart: by the end of the name, ignoring case. */
 bool isTiffFileName (const juce::String& path);

@@ -348,9 +348,28 @@ juce::String decodeTextFile (const juce::MemoryBlock& block)
 }
 } // namespace
 
+/** Whether the text has more element starts ('<' not followed by '/') than the
+    node budget allows: such a text is refused in one quick pass rather than
+    after millions of elements were built and freed again. */
+bool hasTooManyElementStarts (const char* data, size_t size) noexcept
+{
+    size_t starts = 0;
+    for (const char* p = data; p != nullptr;)
+    {
+        const auto left = size - (size_t) (p - data);
+        p = static_cast<const char*> (std::memchr (p, '<', left));
+        if (p == nullptr)
+            break;
+        ++p;
+        if ((size_t) (p - data) < size && *p != '/' && ++starts > safexml::mostNodes)
+            return true;
+    }
+    return false;
+}
+
 std::unique_ptr<juce::XmlElement> parseXmlUtf8 (const char* data, size_t size)
 {
-    if (data == nullptr || size > safexml::largestText)
+    if (data == nullptr || size > safexml::largestText || hasTooManyElementStarts (data, size))
         return nullptr;
 
     // JUCE's parser allows blank space before the declaration; expat does not.
@@ -418,7 +437,7 @@ bool hasUnsafeProcessingInstruction (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) safexml::largestText)
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) safexml::largestFile)
         return nullptr;
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))

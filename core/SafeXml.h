@@ -27,9 +27,14 @@ namespace safexml
 /** Far beyond any file the program writes (a project's older form carries
     its whole photograph as text). */
 constexpr size_t largestText = (size_t) 256 * 1024 * 1024;
+/** A file read through parseXmlFile: every settings, style, palette, hand-over
+    and drawing file the program writes is far smaller; photographs never go
+    into such files as text. */
+constexpr size_t largestFile = (size_t) 64 * 1024 * 1024;
 /** JUCE frees a tree recursively: the nesting is kept well inside the stack. */
 constexpr int deepestNesting = 256;
-/** Elements, attributes and text pieces together. */
+/** Elements, attributes and text pieces together. Counted as they are made, and
+    a text with more element starts than this is refused before any is made. */
 constexpr size_t mostNodes = 4 * 1000 * 1000;
 /** JUCE looks a new attribute up among the ones before it, so many
     attributes on one element would cost time squared. */

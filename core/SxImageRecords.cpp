@@ -5,6 +5,7 @@
 #include "core/SxImageMemory.h"
 #include "core/SxNumeric.h"
 #include "core/SxPropertyValues.h"
+#include "core/imageformats/ImageMetadata.h"
 
 #include <cstring>
 #include <limits>
@@ -75,8 +76,11 @@ constexpr int bytesPerPixelOf = std::is_same_v<ImageType, SxImageRgbaBytes> ? 4 
 template <class ImageType>
 SxRef<ImageType> readRecordPixels (juce::InputStream& in, const RecordHeader& header, juce::int64 compressedBytes)
 {
+    // Stored pictures come from the image files, so the image readers' pixel cap holds
+    // here too: a 16-bit header may claim 32767 x 32767, four times more (4 GB).
     const auto bytes = sximage::checkedByteCount (header.width, header.height, bytesPerPixelOf<ImageType>);
-    if (bytes <= 0 || ! plausibleFromCompressed (bytes, compressedBytes))
+    if (bytes <= 0 || ! imagemetadata::isAcceptableSize (header.width, header.height)
+        || ! plausibleFromCompressed (bytes, compressedBytes))
         return {};
 
     auto image = makeSxRef<ImageType> (header.width, header.height);

@@ -124,6 +124,11 @@ bool findFirstPicture (const uint8_t* data, size_t size, Picture& picture)
 bool decodeIndices (const Picture& picture, std::vector<uint8_t>& indices)
 {
     const size_t pixelCount = (size_t) picture.width * (size_t) picture.height;
+    // A code of at least 3 bits stands for at most maxCodes indices: data too short
+    // for the picture it claims is refused before room for that picture is taken.
+    constexpr size_t minCodeBits = 3;
+    if (pixelCount / maxCodes > picture.lzwData.size() * 8 / minCodeBits)
+        return false;
     indices.clear();
     indices.reserve (pixelCount);
 

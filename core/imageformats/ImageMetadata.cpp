@@ -1,5 +1,6 @@
 #include "core/imageformats/ImageMetadata.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -8,6 +9,7 @@ namespace imagemetadata
 namespace
 {
 std::atomic<int64_t> maxPixelsOverride { 0 };
+thread_local int64_t threadPixelLimit = 0; // 0: none on this thread
 
 // JUCE keeps sizes and line strides in int; 4 bytes a pixel must fit a row.
 constexpr int64_t maxSide = (int64_t (1) << 29) - 1;
@@ -64,8 +66,24 @@ double getResolutionY (const juce::Image& image) { return readDpi (image, resY);
 
 int64_t getMaxPixels() noexcept
 {
-    auto value = maxPixelsOverride.load();
-    return value > 0 ? value : defaultMaxPixels;
+    const auto value = maxPixelsOverride.load();
+    const auto shared = value > 0 ? value : defaultMaxPixels;
+    return threadPixelLimit > 0 ? std::min (shared, threadPixelLimit) : shared;
+}
+
+ScopedThreadPixelLimit::ScopedThreadPixelLimit (int64_t maxPixels) noexcept : previous (threadPixelLimit)
+{
+    threadPixelLimit = previous > 0 ? std::min (previous, maxPixels) : maxPixels;
+}
+
+ScopedThreadPixelLimit::~ScopedThreadPixelLimit()
+{
+    threadPixelLimit = previous;
+}
+
+int64_t getMaxSide() noexcept
+{
+    return std::min (maxSide, getMaxPixels());
 }
 
 void setMaxPixelsForTesting (int64_t maxPixels) noexcept { maxPixelsOverride = maxPixels; }

@@ -65,6 +65,25 @@ constexpr int64_t defaultMaxPixels = int64_t (1) << 28;
     (and each fits a juce::Image dimension). */
 bool isAcceptableSize (int64_t width, int64_t height) noexcept;
 
+/** The longest side any decoder accepts: the pixel limit or what a juce::Image row
+    can hold, whichever is smaller (what libraries' own side limits are set to). */
+int64_t getMaxSide() noexcept;
+
+/** While one lives, decoders on its thread accept at most maxPixels (never more
+    than the shared limit): what a thumbnail may decode to. Nest freely. */
+class ScopedThreadPixelLimit
+{
+public:
+    explicit ScopedThreadPixelLimit (int64_t maxPixels) noexcept;
+    ~ScopedThreadPixelLimit();
+
+    ScopedThreadPixelLimit (const ScopedThreadPixelLimit&) = delete;
+    ScopedThreadPixelLimit& operator= (const ScopedThreadPixelLimit&) = delete;
+
+private:
+    int64_t previous;
+};
+
 /** Test seam for fuzzers and tests: lowers the pixel limit; 0 restores the default. */
 void setMaxPixelsForTesting (int64_t maxPixels) noexcept;
 int64_t getMaxPixels() noexcept;

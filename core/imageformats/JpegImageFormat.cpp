@@ -41,11 +41,15 @@ struct ErrorManager
 
 void noteMessage (j_common_ptr cinfo, int level)
 {
-    // Level -1 is a warning about the data; those that mean the scan data is cut
-    // off would otherwise leave grey rows in a "successfully" decoded image.
+    // Level -1 is a warning about the data. Those that mean the scan data is cut
+    // off end the decode there: libjpeg would go on making up every missing row
+    // (of up to 2^28 pixels, CMYK ones slowly) only for the picture to be refused.
     auto* err = reinterpret_cast<ErrorManager*> (cinfo->err);
     if (level < 0 && (err->pub.msg_code == JWRN_JPEG_EOF || err->pub.msg_code == JWRN_HIT_MARKER))
+    {
         err->dataEndedEarly = true;
+        exitOnError (cinfo);
+    }
 }
 
 void silent (j_common_ptr) {}
@@ -60,14 +64,55 @@ void installErrorManager (ErrorManager& err)
 
 bool isCmyk (J_COLOR_SPACE space) noexcept { return space == JCS_CMYK || space == JCS_YCCK; }
 
+/** Huffman coding gives every 8 x 8 block at least a one-bit code in its first
+    scan, so a file shorter than one bit a block can't hold the picture its frame
+    header declares: refused before the picture is allocated (a 600-byte file
+    declaring 16384 x 16384 would otherwise cost a gigabyte of address space).
+    Arithmetic coding has no such floor. Needs the header read up to the first scan. */
+bool dataCanHoldEveryBlock (const jpeg_decompress_struct& cinfo, size_t size) noexcept
+{
+    if (cinfo.arith_code)
+        return true;
+    uint64_t blocks = 0;
+    for (int ci = 0; ci < cinfo.num_components; ++ci)
+        blocks += (uint64_t) cinfo.comp_info[ci].width_in_blocks * (uint64_t) cinfo.comp_info[ci].height_in_blocks;
+    constexpr uint64_t bitsPerByte = 8;
+    return blocks / bitsPerByte <= (uint64_t) size;
+}
+
 /** Where decoded rows go: JUCE's RGB (b, g, r) or our own a, r, g, b words. */
 enum class RowLayout { bgr, xrgb };
 
-bool readHeader (jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, size_t size, RowLayout layout)
+// libjpeg's own working memory (a progressive file's coefficients, some 6 bytes a
+// pixel) within what a picture at the pixel cap needs, so a header can't make it
+// take more; beyond this its memory manager refuses rather than allocates.
+int64_t libraryMemoryBudget() noexcept
+{
+    constexpr int64_t bytesPerPixel = 8;
+    return imagemetadata::getMaxPixels() * bytesPerPixel;
+}
+
+/** The largest of libjpeg's DCT scalings (1/8, 1/4, 1/2) that still leaves the
+    longer side at least `wantedSide` pixels; 1 (full size) when wantedSide is 0. */
+unsigned scaleDenominatorFor (JDIMENSION width, JDIMENSION height, int wantedSide) noexcept
+{
+    constexpr unsigned largestDenominator = 8;
+    if (wantedSide <= 0)
+        return 1;
+    const auto longest = (int64_t) std::max (width, height);
+    unsigned denominator = largestDenominator;
+    while (denominator > 1 && (longest + denominator - 1) / denominator < wantedSide)
+        denominator /= 2;
+    return denominator;
+}
+
+bool readHeader (jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, size_t size, RowLayout layout,
+                 int wantedSide)
 {
     if (setjmp (err.jump))
         return false;
 
+    cinfo.mem->max_memory_to_use = (long) libraryMemoryBudget();
     jpeg_mem_src (&cinfo, data, (unsigned long) size);
     jpeg_save_markers (&cinfo, JPEG_COM, markerKeepLimit);
     for (int n = 0; n < 16; ++n)
@@ -76,6 +121,8 @@ bool readHeader (jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t
     jpeg_read_header (&cinfo, TRUE);
     // libjpeg-turbo fills the X byte of XRGB with 0xff: an opaque alpha for free.
     cinfo.out_color_space = isCmyk (cinfo.jpeg_color_space) ? JCS_CMYK : layout == RowLayout::bgr ? JCS_EXT_BGR : JCS_EXT_XRGB;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = scaleDenominatorFor (cinfo.image_width, cinfo.image_height, wantedSide);
     jpeg_calc_output_dimensions (&cinfo);
     return true;
 }
@@ -307,7 +354,7 @@ namespace
     libjpeg releases them. False, with nothing to keep, on any failure. */
 template <typename Allocate, typename BeforeFinish>
 bool decodeJpeg (const void* data, size_t size, RowLayout layout, Allocate&& allocate,
-                 BeforeFinish&& beforeFinish, size_t* bytesConsumed)
+                 BeforeFinish&& beforeFinish, size_t* bytesConsumed, int wantedSide = 0)
 {
     if (bytesConsumed != nullptr)
         *bytesConsumed = 0;
@@ -320,13 +367,13 @@ bool decodeJpeg (const void* data, size_t size, RowLayout layout, Allocate&& all
     cinfo.err = &err.pub;
     jpeg_create_decompress (&cinfo);
 
-    bool ok = readHeader (cinfo, err, static_cast<const uint8_t*> (data), size, layout);
+    bool ok = readHeader (cinfo, err, static_cast<const uint8_t*> (data), size, layout, wantedSide);
     std::vector<uint8_t> cmykRow;
     size_t lineStride = 0;
     uint8_t* pixels = nullptr;
     if (ok)
     {
-        if (! imagemetadata::isAcceptableSize (cinfo.output_width, cinfo.output_height))
+        if (! imagemetadata::isAcceptableSize (cinfo.output_width, cinfo.output_height) || ! dataCanHoldEveryBlock (cinfo, size))
             ok = false;
         else
             pixels = allocate ((int) cinfo.output_width, (int) cinfo.output_height, lineStride);
@@ -376,6 +423,12 @@ juce::Image JpegImageFormat::decodeFromMemory (const void* data, size_t size, si
 
 SxRef<SxImageRgbaBytes> JpegImageFormat::decodeToRgbaBytes (const void* data, size_t size, juce::NamedValueSet* properties)
 {
+    return decodeScaledToRgbaBytes (data, size, 0, properties);
+}
+
+SxRef<SxImageRgbaBytes> JpegImageFormat::decodeScaledToRgbaBytes (const void* data, size_t size, int wantedSide,
+                                                                 juce::NamedValueSet* properties)
+{
     SxRef<SxImageRgbaBytes> image;
     auto allocate = [&] (int width, int height, size_t& lineStride) -> uint8_t*
     {
@@ -394,7 +447,7 @@ SxRef<SxImageRgbaBytes> JpegImageFormat::decodeToRgbaBytes (const void* data, si
         storeDensity (cinfo, found);
         storeMarkers (cinfo, found);
     };
-    const bool ok = decodeJpeg (data, size, RowLayout::xrgb, allocate, storeMetadata, nullptr);
+    const bool ok = decodeJpeg (data, size, RowLayout::xrgb, allocate, storeMetadata, nullptr, wantedSide);
     if (! ok)
         return {};
     if (properties != nullptr)

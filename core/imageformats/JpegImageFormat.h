@@ -36,6 +36,12 @@ public:
     static SxRef<SxImageRgbaBytes> decodeToRgbaBytes (const void* data, size_t size,
                                                       juce::NamedValueSet* properties = nullptr);
 
+    /** The same decoded at a reduced size by libjpeg's DCT scaling (1/2, 1/4 or
+        1/8, the smallest that keeps the longer side at least `wantedSide`
+        pixels; 0 means full size): a thumbnail costs a fraction of the picture. */
+    static SxRef<SxImageRgbaBytes> decodeScaledToRgbaBytes (const void* data, size_t size, int wantedSide,
+                                                            juce::NamedValueSet* properties = nullptr);
+
     /** Encodes our own image's rows without a framework copy: alpha is ignored (put
         the image over a colour first), the density is written from dpiX/dpiY and
         the saved segments of `properties` (see ImageMetadata.h) are copied as

@@ -38,6 +38,7 @@ void ignoreWarning (png_structp, png_const_charp) {}
 struct Header
 {
     png_uint_32 width = 0, height = 0;
+    int passes = 1;
     bool hasAlpha = false;
     bool hasPhys = false;
     png_uint_32 physX = 0, physY = 0;
@@ -47,7 +48,24 @@ struct Header
 /** Decoded rows: JUCE's b, g, r (a) or our own a, r, g, b with 255 filled in when opaque. */
 enum class RowLayout { juce, argb };
 
-bool readHeader (png_structp png, png_infop info, Header& h, RowLayout layout)
+// zlib expands data by at most about 1032:1, so the rows a file declares can't
+// outgrow what is left of it by more than that (plus a little for tiny files).
+constexpr int64_t maxInflationRatio = 1040;
+constexpr int64_t inflationSlack = 1024;
+
+/** Whether the declared picture is one we may decode: its pixel count within the
+    shared cap, and its stored rows no larger than the remaining bytes could
+    inflate to (unknown when remainingBytes is negative). Checked before libpng
+    sizes its row buffers from the width, and before we allocate the image. */
+bool isDecodableSize (png_uint_32 width, png_uint_32 height, int bitDepth, int channels, int64_t remainingBytes)
+{
+    if (! imagemetadata::isAcceptableSize (width, height))
+        return false;
+    const int64_t rowBytes = ((int64_t) width * bitDepth * channels + 7) / 8;
+    return remainingBytes < 0 || rowBytes * (int64_t) height <= remainingBytes * maxInflationRatio + inflationSlack;
+}
+
+bool readHeader (png_structp png, png_infop info, Header& h, RowLayout layout, int64_t remainingBytes)
 {
     if (setjmp (png_jmpbuf (png)))
         return false;
@@ -55,6 +73,8 @@ bool readHeader (png_structp png, png_infop info, Header& h, RowLayout layout)
     png_read_info (png, info);
     int bitDepth = 0, colourType = 0;
     png_get_IHDR (png, info, &h.width, &h.height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
+    if (! isDecodableSize (h.width, h.height, bitDepth, png_get_channels (png, info), remainingBytes))
+        return false;
 
     const bool hasTrns = png_get_valid (png, info, PNG_INFO_tRNS) != 0;
     h.hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || hasTrns;
@@ -79,7 +99,7 @@ bool readHeader (png_structp png, png_infop info, Header& h, RowLayout layout)
         png_set_swap_alpha (png);
     else
         png_set_filler (png, 0xff, PNG_FILLER_BEFORE);
-    png_set_interlace_handling (png);
+    h.passes = png_set_interlace_handling (png);
     png_read_update_info (png, info);
 
     if (png_get_pHYs (png, info, &h.physX, &h.physY, &h.physUnit) != 0)
@@ -87,11 +107,23 @@ bool readHeader (png_structp png, png_infop info, Header& h, RowLayout layout)
     return true;
 }
 
-bool readRows (png_structp png, png_infop info, png_bytepp rows)
+/** Where decoded rows go: row y starts at base + y * stride; a null base refuses the picture. */
+struct RowTarget
+{
+    uint8_t* base = nullptr;
+    size_t stride = 0;
+};
+
+// Row by row rather than png_read_image, which wants a pointer per row (8 bytes
+// for each of up to 2^28 rows) before the first one is read; a file that ends
+// early stops at its first missing row.
+bool readRows (png_structp png, const Header& h, RowTarget target)
 {
     if (setjmp (png_jmpbuf (png)))
         return false;
-    png_read_image (png, rows);
+    for (int pass = 0; pass < h.passes; ++pass)
+        for (png_uint_32 y = 0; y < h.height; ++y)
+            png_read_row (png, target.base + (size_t) y * target.stride, nullptr);
     png_read_end (png, nullptr);
     return true;
 }
@@ -112,7 +144,21 @@ void storeProperties (const Header& h, juce::NamedValueSet& props)
     props.set (imagemetadata::originalImageHadAlpha, h.hasAlpha);
 }
 
-/** Reads the header, lets `allocate (header)` give the row pointers (an empty list
+// Ancillary chunks libpng keeps in memory: far more than any real file carries.
+constexpr png_uint_32 maxCachedChunks = 1000;
+constexpr png_alloc_size_t maxChunkBytes = 16 * 1024 * 1024;
+
+/** libpng's own limits at ours, so that its checks in png_read_info refuse a
+    side no image of ours may have before anything is sized from it. */
+void limitToBudget (png_structp png)
+{
+    const auto side = (png_uint_32) imagemetadata::getMaxSide();
+    png_set_user_limits (png, side, side);
+    png_set_chunk_cache_max (png, maxCachedChunks);
+    png_set_chunk_malloc_max (png, maxChunkBytes);
+}
+
+/** Reads the header, lets `allocate (header)` say where the rows go (a null base
     refuses the picture), reads the rows and hands the header to `finish`. */
 template <typename Allocate, typename Finish>
 bool decodePng (juce::InputStream& input, RowLayout layout, Allocate&& allocate, Finish&& finish)
@@ -128,15 +174,18 @@ bool decodePng (juce::InputStream& input, RowLayout layout, Allocate&& allocate,
     }
 
     png_set_read_fn (png, &input, readFromStream);
-    // Our own pixel limit decides; libpng's default cap of 1,000,000 per side is lifted.
-    png_set_user_limits (png, 0x7fffffff, 0x7fffffff);
+    limitToBudget (png);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // Fuzzed headers would otherwise almost never get past their checksum.
+    png_set_crc_action (png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#endif
 
     bool ok = false;
     Header h;
-    if (readHeader (png, info, h, layout))
+    if (readHeader (png, info, h, layout, input.getNumBytesRemaining()))
     {
-        std::vector<png_bytep> rows = allocate (h);
-        ok = ! rows.empty() && readRows (png, info, rows.data());
+        const RowTarget target = allocate (h);
+        ok = target.base != nullptr && readRows (png, h, target);
         if (ok)
             finish (h);
     }
@@ -231,16 +280,14 @@ juce::Image PngImageFormat::decodeImage (juce::InputStream& input)
     std::unique_ptr<juce::Image::BitmapData> bits;
     auto allocate = [&] (const Header& h)
     {
-        std::vector<png_bytep> rows;
+        RowTarget target;
         image = imagerows::createImage (h.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, h.width, h.height, h.hasAlpha);
         if (image.isValid())
         {
             bits = std::make_unique<juce::Image::BitmapData> (image, juce::Image::BitmapData::readWrite);
-            rows.resize ((size_t) h.height);
-            for (size_t y = 0; y < rows.size(); ++y)
-                rows[y] = bits->getLinePointer ((int) y);
+            target = { bits->data, (size_t) bits->lineStride };
         }
-        return rows;
+        return target;
     };
     auto finish = [&] (const Header& h)
     {
@@ -259,16 +306,13 @@ SxRef<SxImageRgbaBytes> PngImageFormat::decodeToRgbaBytes (juce::InputStream& in
     SxRef<SxImageRgbaBytes> image;
     auto allocate = [&] (const Header& h)
     {
-        std::vector<png_bytep> rows;
+        RowTarget target;
         if (! imagemetadata::isAcceptableSize (h.width, h.height))
-            return rows;
+            return target;
         image = makeSxRef<SxImageRgbaBytes> ((int) h.width, (int) h.height);
-        if (! image->hasPixels())
-            return rows;
-        rows.resize ((size_t) h.height);
-        for (size_t y = 0; y < rows.size(); ++y)
-            rows[y] = image->getLine ((int) y);
-        return rows;
+        if (image->hasPixels())
+            target = { image->getLine (0), (size_t) image->getLineStride() };
+        return target;
     };
     juce::NamedValueSet found;
     const bool ok = decodePng (input, RowLayout::argb, allocate, [&] (const Header& h) { storeProperties (h, found); });

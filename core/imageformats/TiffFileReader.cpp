@@ -67,6 +67,58 @@ bool readStraightRgbaRows (TIFF* tiff, SxImageRgbaBytes& image)
     return true;
 }
 
+/** How many times its stored size a strip of this compression can decode to at
+    most, or 0 when the scheme sets no useful bound. */
+int64_t maxExpansion (TIFF* tiff)
+{
+    constexpr int64_t packBits = 64;   // a 2-byte run stands for at most 128 bytes
+    constexpr int64_t lzw = 4096;      // a 9- to 12-bit code stands for at most 4096 bytes
+    constexpr int64_t deflate = 1040;  // zlib's limit of about 1032:1
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted (tiff, TIFFTAG_COMPRESSION, &compression);
+    switch (compression)
+    {
+        case COMPRESSION_NONE:         return 1;
+        case COMPRESSION_PACKBITS:     return packBits;
+        case COMPRESSION_LZW:          return lzw;
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE:      return deflate;
+        default:                       return 0;
+    }
+}
+
+/** libtiff sizes its work from the strip (or tile) table as the file states it.
+    A sound file's strips lie inside it without overlapping, so together they are
+    no larger than the file, and can't decode to more than their compression
+    allows: a small file that claims a huge picture by pointing every strip at
+    the same few bytes is refused before the picture is allocated. */
+bool stripsCanHoldPicture (TIFF* tiff, uint32_t height, int64_t fileBytes)
+{
+    uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const int64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    const auto pictureBytes = (int64_t) TIFFScanlineSize64 (tiff) * (int64_t) height * planes;
+    const uint32_t count = TIFFIsTiled (tiff) ? TIFFNumberOfTiles (tiff) : TIFFNumberOfStrips (tiff);
+    if (count == 0 || pictureBytes <= 0)
+        return false;
+
+    int64_t stored = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        int error = 0;
+        const auto offset = TIFFGetStrileOffsetWithErr (tiff, i, &error);
+        const auto bytes = TIFFGetStrileByteCountWithErr (tiff, i, &error);
+        if (error != 0 || offset > (uint64_t) fileBytes || bytes > (uint64_t) fileBytes - offset)
+            return false;
+        stored += (int64_t) bytes;
+        if (stored > fileBytes)
+            return false;
+    }
+    const auto expansion = maxExpansion (tiff);
+    return expansion == 0 || pictureBytes <= stored * expansion;
+}
+
 double axisDpi (TIFF* tiff, uint32_t tag, imagemetadata::DensityUnit unit)
 {
     float value = 0.0f;
@@ -85,7 +137,7 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* re
     uint32_t width = 0, height = 0;
     TIFFGetField (tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField (tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    if (! imagemetadata::isAcceptableSize (width, height))
+    if (! imagemetadata::isAcceptableSize (width, height) || ! stripsCanHoldPicture (tiff.get(), height, file.getSize()))
         return {};
 
     auto image = makeSxRef<SxImageRgbaBytes> ((int) width, (int) height);

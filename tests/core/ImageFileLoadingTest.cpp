@@ -2,7 +2,9 @@
 #include "ImageFormatTestSupport.h"
 
 #include "core/ImageFileLoading.h"
+#include "core/ImageFileWriting.h"
 #include "core/ImageOrientation.h"
+#include "core/exif/ExifReader.h"
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/JraImageFormat.h"
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include <tiffio.h>
@@ -110,10 +114,64 @@ TEST (LoadImageFile, JpegIsTurnedUprightByItsExifOrientation)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ (six->getPixel (2 - y, x), unrotated->getPixel (x, y));
 
-    // Only JPEG names are looked at for EXIF.
+    // The content decides, not the name: JPEG data under any name is turned upright.
     auto named = loadImageFile (write (folder, "six.jra.bin", withSegmentsAfterSoi (plain, { { 0xe1, makeExifPayload (true, 6) } })));
     ASSERT_TRUE (named);
-    EXPECT_EQ (named->width, 4);
+    EXPECT_EQ (named->width, 3);
+}
+
+TEST (LoadImageFile, JpegDataUnderAnyNameOpensUprightAndItsExportsAgree)
+{
+    testsupport::TempFolder folder;
+    JpegImageFormat jpeg;
+    jpeg.setQuality (1.0f);
+    // Smooth, so that JPEG's loss stays small beside what a wrong turn would change.
+    juce::Image picture (juce::Image::RGB, 40, 24, false);
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            picture.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 6), (juce::uint8) (y * 10), (juce::uint8) 128));
+    const auto turned = withSegmentsAfterSoi (encode (jpeg, picture), { { 0xe1, makeExifPayload (false, 6) } });
+
+    for (const char* name : { "photo.png", "photo.jfif", "photo.JPG", "photo" })
+    {
+        SCOPED_TRACE (name);
+        LoadedImageFile opened;
+        ASSERT_TRUE (loadImageFileWithMetadata (write (folder, name, turned), opened).wasOk());
+        EXPECT_EQ (opened.image->width, 24);
+        EXPECT_EQ (opened.image->height, 40);
+
+        const auto asJpeg = folder.file (juce::String (name) + "-export.jpg");
+        const auto asPng = folder.file (juce::String (name) + "-export.png");
+        ASSERT_TRUE (writeImageFile (asJpeg, *opened.image, opened.metadata).wasOk());
+        ASSERT_TRUE (writeImageFile (asPng, *opened.image, opened.metadata).wasOk());
+
+        // What any viewer shows: the stored pixels, turned only by a tag the export carries.
+        juce::MemoryBlock jpegBytes;
+        ASSERT_TRUE (asJpeg.loadFileAsData (jpegBytes));
+        ExifReader exif;
+        exif.readJpegData (jpegBytes.getData(), jpegBytes.getSize(), ExifReader::readAnyFile);
+        EXPECT_LE (exif.getImageInfo().orientation, 1);
+        const auto storedJpeg = JpegImageFormat::decodeToRgbaBytes (jpegBytes.getData(), jpegBytes.getSize());
+        const auto png = loadImageFile (asPng.getFullPathName());
+        ASSERT_TRUE (storedJpeg && png);
+        ASSERT_EQ (storedJpeg->width, png->width);
+        ASSERT_EQ (storedJpeg->height, png->height);
+        // Pixel for pixel, within what JPEG's compression changes; the picture
+        // turned half round, as far off as a wrong orientation could be, is not.
+        const auto meanDifference = [] (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
+        {
+            double sum = 0.0;
+            for (int y = 0; y < a.height; ++y)
+                for (int x = 0; x < a.width; ++x)
+                    for (int shift = 8; shift < 32; shift += 8)
+                        sum += std::abs ((int) ((a.getPixel (x, y) >> shift) & 0xff) - (int) ((b.getPixel (x, y) >> shift) & 0xff));
+            return sum / (3.0 * a.width * a.height);
+        };
+        constexpr double jpegLoss = 6.0;
+        const auto difference = meanDifference (*storedJpeg, *png);
+        EXPECT_LE (difference, jpegLoss);
+        EXPECT_GT (meanDifference (*storedJpeg, *turnUpright (png, 3)), 4.0 * difference);
+    }
 }
 
 TEST (LoadImageFile, PngNamedJpgDecodesAndMissingFilesGiveNull)

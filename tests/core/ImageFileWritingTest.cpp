@@ -411,17 +411,18 @@ TEST (ImageFileLoadingWithMetadata, JpegOrientationSixTurnsAndTheSavedCopySaysOn
     EXPECT_EQ (again.metadata.resolutionX, 300.0f);
 }
 
-TEST (ImageFileLoadingWithMetadata, OnlyJpegNamesTakeTheExifPathAndPathsMustBeFull)
+TEST (ImageFileLoadingWithMetadata, JpegDataTakesTheExifPathWhateverItsNameAndPathsMustBeFull)
 {
     testsupport::TempFolder folder;
     const auto bytes = withSegmentsAfterSoi (makeJpeg (6, 4, 72), { { 0xe1, makeExifPayload (false, 6) } });
     LoadedImageFile loaded;
-    for (auto [name, turned] : { std::pair { "a.jpg", true }, std::pair { "b.jpe", false }, std::pair { "c.JPEG", true } })
+    for (const char* name : { "a.jpg", "b.jpe", "c.JPEG", "d.png" })
     {
         auto file = folder.file (name);
         write (file, bytes);
         ASSERT_TRUE (loadImageFileWithMetadata (file.getFullPathName(), loaded).wasOk()) << name;
-        EXPECT_EQ (loaded.image->width, turned ? 4 : 6) << name;
+        EXPECT_EQ (loaded.image->width, 4) << name;
+        EXPECT_EQ (loaded.exifOrientation, 6) << name;
     }
     EXPECT_TRUE (loadImageFileWithMetadata ("a.jpg", loaded).failed());
     EXPECT_TRUE (loadImageFileWithMetadata ("", loaded).failed());

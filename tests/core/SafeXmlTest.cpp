@@ -1,4 +1,5 @@
 #include "HostileXml.h"
+#include "MeasuredChild.h"
 #include "TestSupport.h"
 #include "core/SafeXml.h"
 #include "core/SxPropertySet.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 
 // Each of these would hang JUCE's parser or must still parse; none may hang.
@@ -263,4 +266,50 @@ TEST (SafeXml, MalformedUtf8TextIsRefused)
     EXPECT_EQ (parseXmlUtf8 (overlong, sizeof (overlong) - 1), nullptr);
     const char good[] = "<r>\xc3\xa9</r>";
     ASSERT_NE (parseXmlUtf8 (good, sizeof (good) - 1), nullptr);
+}
+
+// Texts too large or with too many elements are refused before a tree is built:
+// quickly and without the memory the tree would take.
+TEST (SafeXml, OversizedTextsAndFilesAreRefusedBeforeTheTreeIsBuilt)
+{
+    testsupport::TempFolder folder;
+    constexpr size_t twentyMegabytes = 20 * 1024 * 1024;
+    std::string emptyElements = "<r>";
+    while (emptyElements.size() < twentyMegabytes)
+        emptyElements += "<a/>";
+    emptyElements += "</r>";
+    const auto elementsFile = folder.file ("elements.xml");
+    ASSERT_TRUE (elementsFile.replaceWithData (emptyElements.data(), emptyElements.size()));
+
+    // A file far beyond any the program writes, made sparse so the test stays small.
+    const auto hugeFile = folder.file ("huge.xml");
+    {
+        std::FILE* f = std::fopen (hugeFile.getFullPathName().toRawUTF8(), "wb");
+        ASSERT_NE (f, nullptr);
+        std::fputs ("<r>", f);
+        std::fclose (f);
+        std::filesystem::resize_file (hugeFile.getFullPathName().toStdString(), (std::uintmax_t) 200 * 1024 * 1024);
+    }
+
+    struct Case { const char* name; std::function<bool()> parse; };
+    const Case cases[] = {
+        { "20 MB of empty elements as text", [&] { return parseXmlUtf8 (emptyElements.data(), emptyElements.size()) != nullptr; } },
+        { "20 MB of empty elements as a file", [&] { return parseXmlFile (elementsFile) != nullptr; } },
+        { "a 200 MB file", [&] { return parseXmlFile (hugeFile) != nullptr; } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto outcome = measuredchild::run ([&] { return c.parse() ? 1 : 0; });
+        ASSERT_TRUE (outcome.finished) << c.name;
+        EXPECT_EQ (outcome.result, 0) << c.name;
+        EXPECT_LT (outcome.seconds, measuredchild::maxSeconds) << c.name;
+        EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes) << c.name;
+    }
+
+    // End tags are not counted against the budget: an ordinary text still reads.
+    std::string manyButFine = "<r>";
+    for (int i = 0; i < 1000; ++i)
+        manyButFine += "<a></a>";
+    manyButFine += "</r>";
+    EXPECT_NE (parseXmlUtf8 (manyButFine.data(), manyButFine.size()), nullptr);
 }

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <ctime>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+/** Runs work in a forked child and reports what it cost there: processor time
+    (a machine busy with other work doesn't make a quick refusal look slow) and
+    the peak resident memory above the child's own start. A reader that allocates
+    what a hostile header declares shows it here without taking the test process
+    (or the machine) with it, and a child the kernel kills is reported as such. */
+namespace measuredchild
+{
+struct Outcome
+{
+    bool finished = false;       // the child ran work to its end and reported
+    int result = -1;             // what work returned
+    double seconds = 0.0;        // processor time, every thread of the child
+    int64_t peakBytesAboveStart = 0;
+};
+
+namespace detail
+{
+/** A field of /proc/self/status in bytes (the kernel states kB), or -1. */
+inline int64_t statusBytes (const char* field)
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    const auto length = std::strlen (field);
+    while (std::getline (status, line))
+        if (line.compare (0, length, field) == 0 && line.size() > length && line[length] == ':')
+            return std::stoll (line.substr (length + 1)) * 1024;
+    return -1;
+}
+
+inline double processSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec / 1e9;
+}
+
+struct Report
+{
+    int result;
+    double seconds;
+    int64_t peak;
+};
+} // namespace detail
+
+inline Outcome run (const std::function<int()>& work)
+{
+    int fds[2];
+    if (pipe (fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close (fds[0]);
+        // The child's high-water mark starts at what fork copied; reset it to now.
+        if (std::FILE* clear = std::fopen ("/proc/self/clear_refs", "w"))
+        {
+            std::fputs ("5", clear);
+            std::fclose (clear);
+        }
+        // A reader that never returns is ended here and reported as not finished.
+        constexpr unsigned hangSeconds = 60;
+        alarm (hangSeconds);
+        const auto startRss = detail::statusBytes ("VmRSS");
+        const auto started = detail::processSeconds();
+        detail::Report report {};
+        report.result = work();
+        report.seconds = detail::processSeconds() - started;
+        report.peak = detail::statusBytes ("VmHWM") - startRss;
+        const bool written = write (fds[1], &report, sizeof (report)) == (ssize_t) sizeof (report);
+        close (fds[1]);
+        _exit (written ? 0 : 1);
+    }
+    close (fds[1]);
+    Outcome outcome;
+    detail::Report report {};
+    if (pid > 0 && read (fds[0], &report, sizeof (report)) == (ssize_t) sizeof (report))
+    {
+        outcome.finished = true;
+        outcome.result = report.result;
+        outcome.seconds = report.seconds;
+        outcome.peakBytesAboveStart = report.peak;
+    }
+    close (fds[0]);
+    if (pid > 0)
+    {
+        int status = 0;
+        waitpid (pid, &status, 0);
+        outcome.finished = outcome.finished && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
+    return outcome;
+}
+
+/** The budget every hostile input must keep: refused (or opened) in under a
+    second with under 300 MB more resident memory. */
+constexpr double maxSeconds = 1.0;
+constexpr int64_t maxPeakBytes = int64_t (300) * 1024 * 1024;
+} // namespace measuredchild
