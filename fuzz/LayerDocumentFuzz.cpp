@@ -1,4 +1,5 @@
 #include "FuzzProductLayers.h"
+#include "layers/paint/StrokeReplay.h"
 #include "layers/stack/LayerManager.h"
 #include "layers/stack/StaticImageLayer.h"
 
@@ -26,6 +27,11 @@ LayerManager& makeStack (LayerManager& manager, SxImageRgbaBytes* photo)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     static auto photo = makeFuzzPhotograph();
+    // Every colour-masked stroke builds a selection mask fitted to 750 pixels from
+    // the tiny photograph; a few such strokes took 20 s an input under
+    // instrumentation. Smaller masks take the same paths.
+    constexpr int fuzzMaskSide = 48;
+    ColourSelectionBuilder::setLongestSideForTesting (fuzzMaskSide);
 
     juce::MemoryInputStream in (data, size, false);
     SxPropertySet set;

@@ -14,6 +14,7 @@
 #include "layers/paint/PaintBlendKernels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -24,6 +25,8 @@ namespace
 constexpr int selectionSide = 750;
 /** The replay brush: every dab is this brush scaled to the point's diameter. */
 constexpr float replayBrushDiameter = 250.0f;
+/** 0, or the fuzz harness's smaller side for selection masks. */
+std::atomic<int> longestSideOverride { 0 };
 /** A stroke's box reaches this far past each dab's radius. */
 constexpr float strokeBoxMargin = 3.0f;
 /** The selection blur: max (w, h) / 1024 times this, applied twice. */
@@ -55,12 +58,18 @@ SxRectF strokeBox (const SxCorvellaStroke& stroke, const SxRectF& whole) noexcep
 }
 } // namespace
 
+void ColourSelectionBuilder::setLongestSideForTesting (int side) noexcept
+{
+    longestSideOverride = std::clamp (side, 0, selectionSide);
+}
+
 juce::Point<int> ColourSelectionBuilder::fittedSize (int photographWidth, int photographHeight) noexcept
 {
+    const int side = longestSideOverride > 0 ? longestSideOverride.load() : selectionSide;
     SxRectF fitted (0.0f, 0.0f, (float) photographWidth - 1.0f, (float) photographHeight - 1.0f);
-    fitted.fitCentred ({ 0.0f, 0.0f, (float) selectionSide - 1.0f, (float) selectionSide - 1.0f });
+    fitted.fitCentred ({ 0.0f, 0.0f, (float) side - 1.0f, (float) side - 1.0f });
     const int w = (int) (fitted.right - fitted.left) + 1, h = (int) (fitted.bottom - fitted.top) + 1;
-    return { std::clamp (w, 1, selectionSide), std::clamp (h, 1, selectionSide) };
+    return { std::clamp (w, 1, side), std::clamp (h, 1, side) };
 }
 
 void ColourSelectionBuilder::buildSelectionMask (SxRef<SxImageAlphaByte>& mask, const SxImageRgbaBytes& photograph,

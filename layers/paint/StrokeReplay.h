@@ -35,6 +35,10 @@ public:
 
     bool hasLabImage() const;
 
+    /** Test seam for fuzzers: masks fitted into side x side instead (smaller is
+        cheaper to build under instrumentation); 0 restores 750. */
+    static void setLongestSideForTesting (int side) noexcept;
+
     /** The tolerance for a stroke's or the brush's hue variance: variance x 25 + 20. */
     static float toleranceForVariance (float hueVariance) noexcept { return hueVariance * 25.0f + 20.0f; }
 

@@ -8,7 +8,6 @@
 #include "workspace/browser/PresetImageListButton.h"
 #include "workspace/browser/StyleBrowserServices.h"
 #include "workspace/browser/StyleOrder.h"
-#include "workspace/browser/StyleThumbnails.h"
 
 namespace
 {
@@ -158,6 +157,26 @@ void PresetImageList::setRenderedPreview (const juce::File& presetFile, const ju
     }
 }
 
+void PresetImageList::showLoadedThumbnail (const juce::File& presetFile, const juce::Image& picture)
+{
+    if (! picture.isValid())
+        return;
+    // A preview rendered meanwhile is the better picture.
+    for (auto* cached : renderedPreviews)
+        if (cached->presetFile == presetFile)
+            return;
+    for (auto* button : buttons)
+    {
+        if (button->presetFile != presetFile)
+            continue;
+        // Placed as a picture decoded while the strip was built would have been.
+        const auto bounds = button->getBounds();
+        setThumbnailImage (*button, true, true, picture);
+        button->setBounds (bounds);
+        button->repaint();
+    }
+}
+
 bool PresetImageList::hasSelection() const
 {
     return selectionFrame != nullptr && selectionFrame->isVisible() && selectionFrame->getAlpha() > 0.0f;
@@ -187,6 +206,7 @@ void PresetImageList::saveFavourites()
 
 void PresetImageList::rebuild()
 {
+    thumbnailLoader.clear();
     if (scroller != nullptr)
     {
         animator.cancelAllAnimations (false);
@@ -310,7 +330,7 @@ void PresetImageList::addThumbnail (int index, int x, int y)
             picture = cached->image;
     // Pictures are kept at twice the thumbnail's size, like the interface images.
     if (! picture.isValid())
-        picture = stylethumbnails::load (file, thumbnailFiles, 2 * juce::jmax (1, s));
+        thumbnailLoader.request (file, thumbnailFiles, 2 * juce::jmax (1, s));
 
     setThumbnailImage (*button, true, true, picture);
     button->owner = this;

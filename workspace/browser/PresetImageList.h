@@ -5,6 +5,7 @@
 #include "kit/animation/EaseComponentAnimator.h"
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/layout/SxScroller.h"
+#include "workspace/browser/StyleThumbnailLoader.h"
 
 class PresetImageListButton;
 class StyleBrowserServices;
@@ -47,7 +48,8 @@ public:
 
     Every file it lists comes from the user's folders: names are matched
     ignoring case, pictures are decoded by the program's own decoders and kept
-    small, and a style that cannot be read simply shows no picture.
+    small, off the message thread (they arrive after the strip is built), and a
+    style that cannot be read simply shows no picture.
 */
 class PresetImageList : public juce::Component,
                         public juce::Button::Listener,
@@ -92,6 +94,9 @@ public:
     void rebuild();
     void addThumbnail (int index, int x, int y);
 
+    /** Whether pictures of the last rebuild are still being decoded (off the message thread). */
+    bool isLoadingThumbnails() const noexcept { return thumbnailLoader.isLoading(); }
+
     bool isEditing() const noexcept { return editMode && ! busy && ! deleteIcons.isEmpty(); }
     bool hasSelection() const;
     void hideSelection();
@@ -132,6 +137,7 @@ private:
     void toggleFavourite (int index, SxImageButton& star);
     void chooseThumbnail (PresetImageListButton& thumbnail);
     bool hasWorkingImage() const;
+    void showLoadedThumbnail (const juce::File& presetFile, const juce::Image& picture);
 
     std::unique_ptr<SxScroller> scroller;
     EaseComponentAnimator animator;
@@ -144,6 +150,8 @@ private:
     juce::Array<juce::File> presetFiles, thumbnailFiles, layerPresetFiles, layerThumbnailFiles;
     bool editMode = false;
     juce::Point<int> viewPositionAtPress;
+    // Last, so that it stops (and delivers nothing more) before the thumbnails go.
+    StyleThumbnailLoader thumbnailLoader { [this] (const juce::File& f, const juce::Image& picture) { showLoadedThumbnail (f, picture); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetImageList)
 };

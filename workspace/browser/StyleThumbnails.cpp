@@ -26,10 +26,9 @@ juce::Image loadEmbedded (const juce::File& styleFile, int maxSide)
 
     // Only the picture's bytes: a decoder never runs on into whatever follows.
     juce::MemoryBlock jpeg;
-    if (in.readIntoMemoryBlock (jpeg, (ssize_t) length) != (size_t) length)
+    if (length > thumbnailFileBytes || in.readIntoMemoryBlock (jpeg, (ssize_t) length) != (size_t) length)
         return {};
-    juce::MemoryInputStream picture (jpeg, false);
-    return toThumbnail (decodeImageData (nullptr, 0, &picture), maxSide);
+    return toThumbnail (decodeThumbnailData (jpeg.getData(), jpeg.getSize(), maxSide), maxSide);
 }
 } // namespace
 
@@ -51,7 +50,7 @@ juce::Image load (const juce::File& styleFile, const juce::Array<juce::File>& th
     const auto name = styleFile.getFileNameWithoutExtension();
     for (const auto& picture : thumbnailFiles)
         if (picture.getFileNameWithoutExtension() == name)
-            return toThumbnail (loadImageFile (picture.getFullPathName()), maxSide);
+            return toThumbnail (loadThumbnailFile (picture, maxSide), maxSide);
 
     return loadEmbedded (styleFile, maxSide);
 }

@@ -466,3 +466,34 @@ TEST (PaintLayer, ARegionRenderOfAMarkedLayerStillClearsOutsideTheBox)
     manager.invalidateFrom (stack.stack.baseLayer, false);
     EXPECT_TRUE (samePixels (*manager.render (nullptr, false, false), *whole));
 }
+
+// Six strokes each painted through a colour selection: the replay builds one
+// selection mask per stroke, and the document is kept as a fuzz seed (and as a
+// regression input) because it was once the fuzz step's slowest input.
+TEST (PaintLayer, ColourMaskedStrokesReplayTheSameAfterSaveAndLoad)
+{
+    PaintPrototypes prototypes;
+    SxPropertySet document;
+    SxRef<SxImageRgbaBytes> before;
+    {
+        PaintStack stack (makePhotograph (8, 6), prototypes.registry);
+        auto* layer = stack.add();
+        for (int i = 0; i < 6; ++i)
+        {
+            auto stroke = strokeAt ({ { 0, (float) i }, { 7, (float) i }, { 3, 5 }, { 1, 1 } }, 4.0f + (float) i);
+            stroke.colorMaskColors.add (makePhotograph (8, 6)->getPixel (i, i % 6));
+            stroke.hueVariance = 0.2f * (float) i;
+            layer->getAddon()->strokes.push_back (stroke);
+        }
+        before = stack.render();
+        stack.save (document);
+    }
+    const auto bytes = document.writeToMemory();
+    ASSERT_TRUE (testsupport::fuzzSeedFolder ("LayerDocumentFuzz").getChildFile ("colour-masked-strokes.set")
+                     .replaceWithData (bytes.getData(), bytes.getSize()));
+
+    PaintStack again (makePhotograph (8, 6), prototypes.registry);
+    again.restore (document);
+    ASSERT_EQ (again.stack.manager.getNumLayers(), 2);
+    EXPECT_TRUE (samePixels (*again.render(), *before));
+}

@@ -1,5 +1,6 @@
 #include "RecordingKitShell.h"
 #include "SteppedKitClock.h"
+#include "HostilePng.h"
 #include "StyleBrowserTestSupport.h"
 #include "SyntheticMouse.h"
 #include "workspace/browser/PresetImageList.h"
@@ -30,14 +31,25 @@ protected:
         writeFile (file, withPicture ? ver3Style (samplePairs(), jpegBytes (24, 24)) : ver2Style (samplePairs()));
     }
 
-    PresetImageList& makeList()
+    PresetImageList& makeList (bool waitForPictures = true)
     {
         list = std::make_unique<PresetImageList> ("presetImageList", false, &services);
         list->callback = &reports;
         shell.mainComponent.addAndMakeVisible (*list);
         list->setBounds (0, 0, 800, 113);
         list->rebuild();
+        if (waitForPictures)
+            waitForThumbnails();
         return *list;
+    }
+
+    // Pictures are decoded off the message thread and arrive by message.
+    void waitForThumbnails()
+    {
+        constexpr int attempts = 500;
+        for (int i = 0; i < attempts && list->isLoadingThumbnails(); ++i)
+            testsupport::pumpMessages (10);
+        ASSERT_FALSE (list->isLoadingThumbnails());
     }
 
     juce::StringArray placedNames()
@@ -244,6 +256,7 @@ TEST_F (PresetImageListTest, RenderedPreviewReplacesThePictureAndSurvivesRebuild
     EXPECT_EQ (list->renderedPreviews.size(), 1);
 
     list->rebuild();
+    waitForThumbnails();
     EXPECT_EQ (list->getButtons()[0]->getNormalImage().getPixelAt (2, 2), juce::Colours::orange);
     list->discardRenderedPreviews();
     EXPECT_TRUE (list->renderedPreviews.isEmpty());
@@ -306,4 +319,46 @@ TEST_F (PresetImageListTest, FavouritesWithSeparatorsOrLeadingSpacesSurviveARest
     shell.settings->getAllProperties() = reread.getAllProperties();
     PresetImageList again ("presetImageList", false, &services);
     EXPECT_EQ (again.getFavourites(), expected);
+}
+
+// A style folder is the user's: one style whose picture declares a 2^31 - 1 pixel
+// wide 16-bit PNG sits among ten good ones. The strip is built at once, answers
+// a click while the pictures are still being decoded, and then shows every good
+// picture and none for the hostile style.
+TEST_F (PresetImageListTest, AHostileStyleAmongGoodOnesShowsNoPictureAndClicksAreAnsweredThroughout)
+{
+    for (int i = 0; i < 10; ++i)
+        addStyle (effects().getChildFile ("Good " + juce::String (i) + ".pre"));
+    const auto png = testsupport::pngClaiming (0x7fffffff, 1, 16, testsupport::pngRgba);
+    const auto hostile = effects().getChildFile ("A hostile one.pre"); // sorted first, in view
+    writeFile (hostile, ver3Style (samplePairs(), juce::MemoryBlock (png.data(), png.size())));
+
+    shell.showOnDesktop();
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    makeList (false);
+    const auto buildMs = juce::Time::getMillisecondCounterHiRes() - started;
+    ASSERT_EQ (list->getButtons().size(), 11);
+    EXPECT_TRUE (list->isLoadingThumbnails()) << "pictures are decoded after the strip is built";
+    EXPECT_LT (buildMs, 1000.0);
+
+    // Clicked through the window, as the user would, while pictures are on their way.
+    const auto click = [] (juce::Component& thumbnail)
+    {
+        testsupport::SyntheticMouse mouse (thumbnail);
+        mouse.press ({ 5.0f, 5.0f });
+        mouse.release();
+    };
+    for (auto* thumbnail : list->getButtons())
+        if (thumbnail->presetFile == hostile)
+            click (*thumbnail);
+    ASSERT_EQ (reports.clicked.size(), 1);
+    EXPECT_EQ (reports.clicked[0], hostile);
+
+    waitForThumbnails();
+    for (auto* b : list->getButtons())
+        EXPECT_EQ (b->getNormalImage().isValid(), b->presetFile != hostile) << b->presetFile.getFileName();
+
+    // And after they came.
+    click (*list->getButtons()[1]);
+    EXPECT_EQ (reports.clicked.size(), 2);
 }

@@ -1,4 +1,6 @@
+#include "HostilePng.h"
 #include "HostileXml.h"
+#include "MeasuredChild.h"
 #include "StyleBrowserTestSupport.h"
 #include "layers/effects/CorvellaBaseEffect.h"
 #include "layers/paint/CorvellaColorizeLayer.h"
@@ -326,4 +328,44 @@ TEST (FuzzSeeds, StyleOrderCorpus)
     };
     for (const auto& [name, content] : cases)
         EXPECT_TRUE (seeds.getChildFile (name).replaceWithData (content.data(), content.size()));
+}
+
+// A style's picture is decoded at thumbnail size: a hostile header is refused, a
+// picture beyond the thumbnail budget is refused, and a large real photograph is
+// decoded reduced, each quickly and in little memory (measured in a child).
+TEST_F (StyleFiles, PicturesAreDecodedAtThumbnailSizeWithinTheBudget)
+{
+    const auto pairs = samplePairs();
+    const auto asBlock = [] (const std::vector<uint8_t>& b) { return juce::MemoryBlock (b.data(), b.size()); };
+    const auto plainPicture = [] (int width, int height, juce::ImageFileFormat&& format)
+    {
+        juce::Image image (juce::Image::RGB, width, height, false);
+        juce::Graphics g (image);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::navy, 0, 0, juce::Colours::orange, (float) width, (float) height, false));
+        g.fillAll();
+        juce::MemoryOutputStream out;
+        format.writeImageToStream (image, out);
+        return out.getMemoryBlock();
+    };
+    struct Case { const char* name; juce::MemoryBlock picture; int shownWidth; };
+    const Case cases[] = {
+        { "PNG 2^31-1 wide, 16-bit RGBA", asBlock (testsupport::pngClaiming (0x7fffffff, 1, 16, testsupport::pngRgba)), 0 },
+        { "PNG one pixel wide, 2^28 rows", asBlock (testsupport::pngClaiming (1, 1u << 28, 8, testsupport::pngRgb)), 0 },
+        { "JPEG claiming 16384 x 16384", jpegClaiming (16384, 16384), 0 },
+        { "real PNG beyond the thumbnail budget", plainPicture (4200, 4200, juce::PNGImageFormat()), 0 },
+        { "real 24 MP JPEG", plainPicture (6000, 4000, JpegImageFormat()), 128 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.file ("style.pre");
+        writeFile (file, ver3Style (pairs, c.picture));
+        const auto outcome = measuredchild::run ([&] { return stylethumbnails::load (file, {}, 128).getWidth(); });
+        ASSERT_TRUE (outcome.finished);
+        EXPECT_EQ (outcome.result, c.shownWidth);
+        EXPECT_LT (outcome.seconds, measuredchild::maxSeconds);
+        // A thumbnail needs far less than a photograph: the 24 MP one decodes at an eighth.
+        constexpr int64_t thumbnailPeakBytes = int64_t (64) * 1024 * 1024;
+        EXPECT_LT (outcome.peakBytesAboveStart, thumbnailPeakBytes) << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
+    }
 }
