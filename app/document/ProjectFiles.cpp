@@ -62,6 +62,16 @@ bool readZeroTerminatedText (juce::InputStream& in, juce::String& text)
     return true;
 }
 
+// Beyond any printer or scanner; a stored resolution past it, zero, negative or
+// not a number (a damaged or hostile file) would reach the saved files' density.
+constexpr double largestDpi = 100000.0;
+
+double storedResolution (const juce::PropertySet& set, const char* key)
+{
+    const double dpi = set.getDoubleValue (key, defaultDpi);
+    return dpi > 0.0 && dpi <= largestDpi ? dpi : defaultDpi;
+}
+
 juce::Result readOlderForm (juce::InputStream& in, const juce::File& file, ProjectContents& contents)
 {
     in.readInt(); // a word the older form did not use
@@ -93,8 +103,8 @@ juce::Result readCurrentForm (juce::InputStream& in, const juce::File& file, Pro
     // The photograph now lives in its image; its text would only be carried along.
     contents.set.removeValue (originalDataKey);
     contents.hasResolution = true;
-    contents.resolution.horizontal = contents.set.getDoubleValue (widthDpiKey, defaultDpi);
-    contents.resolution.vertical = contents.set.getDoubleValue (heightDpiKey, defaultDpi);
+    contents.resolution.horizontal = storedResolution (contents.set, widthDpiKey);
+    contents.resolution.vertical = storedResolution (contents.set, heightDpiKey);
     return juce::Result::ok();
 }
 } // namespace

@@ -165,6 +165,32 @@ TEST_F (ProjectFilesFixture, APhotographTooLargeForTheFormatIsRefusedAndTheOldFi
     EXPECT_EQ (after, before);
 }
 
+TEST_F (ProjectFilesFixture, ResolutionsOutsideTheSensibleRangeReadAsTheDefault)
+{
+    // Whatever a damaged or hostile project states, the saved files' density stays sane.
+    struct Case { const char* stored; double read; };
+    const Case cases[] = {
+        { "nan", defaultDpi }, { "1e308", defaultDpi }, { "inf", defaultDpi }, { "-300", defaultDpi }, { "0", defaultDpi },
+        { "100001", defaultDpi }, { "100000", 100000.0 }, { "300", 300.0 }, { "0.5", 0.5 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        SxPropertySet set;
+        ASSERT_TRUE (manager.saveDocument (set, nullptr));
+        ASSERT_TRUE (writeProjectDocument (set, *original, { 300.0, 300.0 }).wasOk());
+        set.setValue (widthDpiKey, c.stored);
+        set.setValue (heightDpiKey, c.stored);
+        const auto file = home.home.file ("resolution.cvp");
+        ASSERT_TRUE (writeProjectFile (file, set).wasOk());
+
+        const auto contents = readProjectFile (file);
+        ASSERT_TRUE (contents.result.wasOk()) << contents.result.getErrorMessage();
+        EXPECT_DOUBLE_EQ (contents.resolution.horizontal, c.read);
+        EXPECT_DOUBLE_EQ (contents.resolution.vertical, c.read);
+    }
+}
+
 TEST_F (ProjectFilesFixture, AMissingFileIsRefused)
 {
     EXPECT_TRUE (readProjectFile (home.home.file ("none.cvp")).result.failed());
