@@ -8,7 +8,9 @@
 
 // Image files are untrusted input: the PNG, JPEG, GIF and JRA decoders (through
 // the shared loader), the TIFF reader and the photograph loader with its metadata
-// and EXIF orientation must give an image or an error, nothing else.
+// and EXIF orientation, and the thumbnail decoder must give an image or an
+// error, nothing else. (The readers' real caps are met by their table tests; fuzz
+// builds skip PNG checksums so mutated headers reach the size checks.)
 // The first byte picks the path; the rest is the file.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -26,10 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (image.isValid() && ! imagemetadata::isAcceptableSize (image.getWidth(), image.getHeight()))
             __builtin_trap();
         decodeImageData (file, (int) fileSize, nullptr);
+        constexpr int thumbnailSide = 64;
+        decodeThumbnailData (file, fileSize, thumbnailSide);
     }
     else
     {
-        // A name ending in "jpg" takes the EXIF path whatever the content is.
+        // JPEG content takes the EXIF path whatever the name; TIFF goes by its name.
         const bool tiff = (data[0] & 2) == 0;
         static const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
         static const auto tiffPath = folder.getChildFile ("corvella-fuzz-" + juce::String (getpid()) + ".tif");

@@ -1,3 +1,4 @@
+#include "HostilePng.h"
 #include "TestSupport.h"
 #include "ImageFormatTestSupport.h"
 
@@ -43,6 +44,10 @@ TEST (FuzzSeeds, WriteCorpora)
     writeSeed ("ImageLoadersFuzz", "exif-named.jpg", withExif, 3);
     writeSeed ("ImageLoadersFuzz", "png-named.jpg", encode (png, makeGradient (5, 3, juce::Image::ARGB)), 3);
     writeSeed ("ImageLoadersFuzz", "rgb.png", encode (png, makeGradient (5, 3)), 0);
+    // Headers whose fields the fuzzer mutates further (fuzz builds ignore PNG checksums).
+    const auto hostile = [] (const std::vector<uint8_t>& b) { return juce::MemoryBlock (b.data(), b.size()); };
+    writeSeed ("ImageLoadersFuzz", "png-16-bit-rgba-wide.png", hostile (testsupport::pngClaiming (0x7fffffff, 1, 16, testsupport::pngRgba)), 0);
+    writeSeed ("ImageLoadersFuzz", "png-tall.png", hostile (testsupport::pngClaiming (1, 1u << 28, 8, testsupport::pngRgb)), 0);
     writeSeed ("ImageLoadersFuzz", "argb.png", encode (png, makeGradient (5, 3, juce::Image::ARGB)), 0);
     writeSeed ("ImageLoadersFuzz", "argb.jra", encode (jra, makeGradient (5, 3, juce::Image::ARGB)), 0);
     const uint8_t gif[] = { 'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 255,
