@@ -1,5 +1,7 @@
 #include "core/ImageFileWriting.h"
 
+#include "core/exif/ExifOrientation.h"
+#include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/PngImageFormat.h"
 #include "core/imageformats/TiffFileWriter.h"
@@ -16,7 +18,14 @@ ImageFileType imageFileTypeForPath (const juce::String& path)
     return ImageFileType::none;
 }
 
-juce::Result writeImageFile (const juce::File& target, const SxImageRgbaBytes& image, const ImageFileMetadata& metadata)
+namespace
+{
+/** Writes the image through the file operations given: byWriting (for libtiff,
+    which opens its own file) or withWriter (for the encoders that write to a
+    stream); both put a complete file in place or fail. */
+template <typename ByWriting, typename WithWriter>
+juce::Result writeImageThrough (const juce::File& target, const SxImageRgbaBytes& image, const ImageFileMetadata& metadata,
+                                ByWriting&& byWriting, WithWriter&& withWriter)
 {
     const auto type = imageFileTypeForPath (target.getFullPathName());
     if (type == ImageFileType::none)
@@ -30,18 +39,24 @@ juce::Result writeImageFile (const juce::File& target, const SxImageRgbaBytes& i
     switch (type)
     {
         case ImageFileType::png:
-            return platform::replaceFileWithWriter (target, [&] (juce::OutputStream& out)
+            return withWriter ([&] (juce::OutputStream& out)
             {
                 return PngImageFormat().writeRgbaBytes (image, metadata.resolutionX, metadata.resolutionY, out);
             });
         case ImageFileType::jpeg:
-            return platform::replaceFileWithWriter (target, [&] (juce::OutputStream& out)
+        {
+            // The kept Exif segment states the resolution too, and readers that prefer
+            // it would see the source's (in its unit) rather than what the file holds.
+            auto properties = metadata.properties;
+            setExifResolutionInMarkers (properties, imagemetadata::wholeDpi (metadata.resolutionX),
+                                        imagemetadata::wholeDpi (metadata.resolutionY));
+            return withWriter ([&] (juce::OutputStream& out)
             {
-                return JpegImageFormat::writeRgbaBytes (image, metadata.properties, metadata.resolutionX,
-                                                        metadata.resolutionY, out);
+                return JpegImageFormat::writeRgbaBytes (image, properties, metadata.resolutionX, metadata.resolutionY, out);
             });
+        }
         case ImageFileType::tiff:
-            return platform::replaceFileByWriting (target, [&] (const juce::File& temp)
+            return byWriting ([&] (const juce::File& temp)
             {
                 return writeTiffFile (temp, image, metadata.resolutionX, metadata.resolutionY);
             });
@@ -49,4 +64,26 @@ juce::Result writeImageFile (const juce::File& target, const SxImageRgbaBytes& i
             break;
     }
     return juce::Result::fail ("Unknown file type");
+}
+
+using FileWriter = std::function<juce::Result (const juce::File&)>;
+using StreamWriter = std::function<bool (juce::OutputStream&)>;
+} // namespace
+
+juce::Result writeImageFile (const juce::File& target, const SxImageRgbaBytes& image, const ImageFileMetadata& metadata)
+{
+    return writeImageThrough (
+        target, image, metadata,
+        [&] (const FileWriter& write) { return platform::replaceFileByWriting (target, write); },
+        [&] (const StreamWriter& write) { return platform::replaceFileWithWriter (target, write); });
+}
+
+juce::Result writeNewImageFile (const juce::File& target, const SxImageRgbaBytes& image, const ImageFileMetadata& metadata,
+                                juce::File& written)
+{
+    written = juce::File();
+    return writeImageThrough (
+        target, image, metadata,
+        [&] (const FileWriter& write) { return platform::createFileByWriting (target, write, written); },
+        [&] (const StreamWriter& write) { return platform::createFileWithWriter (target, write, written); });
 }

@@ -29,3 +29,10 @@ ImageFileType imageFileTypeForPath (const juce::String& path);
     The resolution is written as whole dots per inch (imagemetadata::wholeDpi).
     Fails, writing nothing, for an unknown type or an image without pixels. */
 juce::Result writeImageFile (const juce::File& target, const SxImageRgbaBytes& image, const ImageFileMetadata& metadata);
+
+/** The same, as a new file that replaces nothing: it takes target's name, or
+    when that is taken the first free "name (1).ext", "name (2).ext", ... that
+    it can claim for itself (see platform::createFileByWriting), so writers of
+    one name at once each keep their own file. `written` receives the name. */
+juce::Result writeNewImageFile (const juce::File& target, const SxImageRgbaBytes& image, const ImageFileMetadata& metadata,
+                                juce::File& written);

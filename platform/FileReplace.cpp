@@ -21,6 +21,19 @@ const juce::String temporaryExtension ("partial");
 // File names are limited to 255 bytes; the pid, the random part and the dots need about 30.
 constexpr size_t longestTargetNameBytes = 200;
 constexpr int randomHexDigits = 8;
+// Names a new file may take before a write gives up: target, then "target (1)" up to this.
+constexpr int highestNumber = 9999;
+
+/** One message for a file that could not be written: its path once, then the reason. */
+juce::Result cannotWrite (const juce::File& file, const juce::String& reason)
+{
+    return juce::Result::fail ("Could not write \"" + file.getFullPathName() + "\"" + (reason.isNotEmpty() ? ": " + reason : juce::String()));
+}
+
+juce::Result cannotWrite (const juce::File& file, int error)
+{
+    return cannotWrite (file, juce::String (std::strerror (error)));
+}
 
 juce::String shortenedName (const juce::String& name)
 {
@@ -43,11 +56,13 @@ public:
 
     bool failedToOpen() const { return stream.failedToOpen(); }
 
+    /** Ok, or why the file could not be written: the system's reason where it gave one. */
     juce::Result getStatus() const
     {
-        if (stream.getStatus().failed())
-            return stream.getStatus();
-        return shortWrite ? juce::Result::fail ("Could not write " + stream.getFile().getFullPathName()) : juce::Result::ok();
+        const auto& status = stream.getStatus();
+        if (status.failed() || shortWrite)
+            return cannotWrite (stream.getFile(), status.failed() ? status.getErrorMessage() : juce::String());
+        return juce::Result::ok();
     }
 
     void flush() override
@@ -91,8 +106,13 @@ struct TemporaryFileGuard
 };
 } // namespace
 
-juce::File temporaryFileFor (const juce::File& target)
+namespace
 {
+/** The temporary file for target, created empty; error receives errno when it
+    could not be created (then the file returned does not exist). */
+juce::File createTemporaryFor (const juce::File& target, int& error)
+{
+    error = 0;
     const auto prefix = "." + shortenedName (target.getFileName()) + "." + juce::String ((int) ::getpid()) + "-";
     // Each thread draws its own numbers (JUCE's shared generator is not safe
     // across threads), and O_EXCL claims the name, so two saves running at
@@ -108,11 +128,45 @@ juce::File temporaryFileFor (const juce::File& target)
             ::close (fd);
             return candidate;
         }
-        // Any other answer than a taken name (no folder, no permission, a
-        // full disk) is for the writer to meet and report.
         if (errno != EEXIST)
+        {
+            error = errno;
             return candidate;
+        }
     }
+}
+
+/** Fills file through a checked stream; the message names file. */
+juce::Result writeThroughStream (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write)
+{
+    CheckedFileStream out (file);
+    if (out.failedToOpen())
+        return out.getStatus();
+    if (! write (out))
+    {
+        const auto status = out.getStatus();
+        return status.failed() ? status : cannotWrite (file, juce::String());
+    }
+    out.flush();
+    return out.getStatus();
+}
+} // namespace
+
+juce::File temporaryFileFor (const juce::File& target)
+{
+    // Any other answer than a taken name (no folder, no permission, a full
+    // disk) is for the writer to meet and report.
+    int error = 0;
+    return createTemporaryFor (target, error);
+}
+
+juce::File numberedName (const juce::File& target, int n)
+{
+    if (n <= 0)
+        return target;
+    const auto extension = target.getFileExtension();
+    const auto path = target.getFullPathName();
+    return juce::File (path.dropLastCharacters (extension.length()) + " (" + juce::String (n) + ")" + extension);
 }
 
 bool isReplaceTemporaryName (const juce::String& fileName, int* pid)
@@ -172,14 +226,53 @@ juce::Result replaceFileByWriting (const juce::File& target,
 
 juce::Result replaceFileWithWriter (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
 {
-    return replaceFileByWriting (target, [&] (const juce::File& temp)
+    return replaceFileByWriting (target, [&] (const juce::File& temp) { return writeThroughStream (temp, write); });
+}
+
+juce::Result createFileByWriting (const juce::File& target,
+                                  const std::function<juce::Result (const juce::File& temporary)>& write,
+                                  juce::File& written)
+{
+    written = juce::File();
+    removeStrandedTemporaries (target.getParentDirectory());
+    int error = 0;
+    TemporaryFileGuard temp (createTemporaryFor (target, error));
+    if (error != 0)
+        return cannotWrite (target, error);
+    if (auto result = write (temp.file); result.failed())
+        return juce::Result::fail (result.getErrorMessage().replace (temp.file.getFullPathName(), target.getFullPathName()));
+
+    // Only a name this process created may be replaced: O_EXCL claims it, and
+    // the complete file then takes the claimed (empty) file's place at once.
+    for (int n = 0; n <= highestNumber; ++n)
     {
-        CheckedFileStream out (temp);
-        if (out.failedToOpen() || ! write (out))
-            return juce::Result::fail ("Could not write " + temp.getFullPathName());
-        out.flush();
-        return out.getStatus();
-    });
+        const auto candidate = numberedName (target, n);
+        const auto& fullPath = candidate.getFullPathName();
+        const char* path = fullPath.toRawUTF8();
+        const int fd = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return cannotWrite (candidate, errno);
+        }
+        ::close (fd);
+        if (::rename (temp.file.getFullPathName().toRawUTF8(), path) != 0)
+        {
+            error = errno;
+            ::unlink (path);
+            return cannotWrite (candidate, error);
+        }
+        written = candidate;
+        return juce::Result::ok();
+    }
+    return cannotWrite (target, "every name up to \"" + numberedName (target, highestNumber).getFileName() + "\" is taken");
+}
+
+juce::Result createFileWithWriter (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write,
+                                   juce::File& written)
+{
+    return createFileByWriting (target, [&] (const juce::File& temp) { return writeThroughStream (temp, write); }, written);
 }
 
 juce::Result replaceFileWithData (const juce::File& target, const void* data, size_t size)

@@ -28,6 +28,21 @@ juce::Result replaceFileByWriting (const juce::File& target,
 /** The same for content written as it is produced: write puts it into the
     temporary file's stream and answers false when it could not. */
 juce::Result replaceFileWithWriter (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
+/** Writes a file that replaces nothing: `write` fills a temporary file beside
+    target as for a replace; then the complete file takes target's name, or
+    when that is taken the first free one of "name (1).ext", "name (2).ext", ...
+    Each name is claimed with O_CREAT | O_EXCL before the file is renamed onto
+    it, so programs writing to the same name at once each get a name of their
+    own and none replaces another's file. `written` receives the name taken. */
+juce::Result createFileByWriting (const juce::File& target,
+                                  const std::function<juce::Result (const juce::File& temporary)>& write,
+                                  juce::File& written);
+juce::Result createFileWithWriter (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write,
+                                   juce::File& written);
+
+/** target, or "name (n).ext" beside it for n > 0 (the number before the extension). */
+juce::File numberedName (const juce::File& target, int n);
+
 /** A new temporary file beside target for a replace to write: a hidden name
     with this process's id, created empty and exclusively. */
 juce::File temporaryFileFor (const juce::File& target);

@@ -22,9 +22,12 @@ public:
     virtual SxRef<SxImageRgbaBytes> renderFullResolution() = 0;
 
     /** Writes a render in the format target's extension names, with the
-        photograph's resolution and metadata, never leaving a partial file.
-        The render may be changed on the way (a JPEG has no transparency). */
-    virtual juce::Result writeImage (SxImageRgbaBytes& render, const juce::File& target) = 0;
+        photograph's resolution and metadata, as a new file: under target's
+        name, or the first free "name (1).ext", "name (2).ext", ... that it
+        claims for itself, never over a file and never leaving a partial one.
+        written receives the name taken. The render may be changed on the way
+        (a JPEG has no transparency). */
+    virtual juce::Result writeImage (SxImageRgbaBytes& render, const juce::File& target, juce::File& written) = 0;
 
     /** The photograph's resolution in dots per inch, as written. */
     virtual int getResolutionDpi() const = 0;

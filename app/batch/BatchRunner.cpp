@@ -1,6 +1,5 @@
 #include "app/batch/BatchRunner.h"
 
-#include "app/document/ImageSaver.h"
 #include "platform/MessageBox.h"
 
 #include <ostream>
@@ -59,6 +58,18 @@ BatchRunner::Status BatchRunner::fail (const juce::String& what, const juce::Str
     return failed;
 }
 
+BatchRunner::Status BatchRunner::failToWrite (const juce::File& output, const juce::String& reason)
+{
+    // A writer's reason that says which file it could not write is the whole
+    // message; put behind our own words it would say the failure twice.
+    if (reason.startsWithIgnoreCase ("could not write") && messages.isEmpty())
+    {
+        err << programName << ": " << oneLine (reason) << std::endl;
+        return failed;
+    }
+    return fail ("could not write \"" + output.getFullPathName() + "\"", reason);
+}
+
 BatchRunner::Status BatchRunner::run (const juce::File& input, const juce::File& output)
 {
     messages.clear();
@@ -71,10 +82,10 @@ BatchRunner::Status BatchRunner::run (const juce::File& input, const juce::File&
     if (render == nullptr || render->width <= 0 || render->height <= 0)
         return fail ("could not render \"" + input.getFullPathName() + "\"", {});
 
-    // A rerun never replaces an earlier result.
-    const auto target = ImageSaver::firstFreeName (output);
-    if (auto saved = document.writeImage (*render, target); ! saved)
-        return fail ("could not write \"" + target.getFullPathName() + "\"", saved.getErrorMessage());
+    // A rerun, or a run beside it writing the same name, never replaces another result.
+    juce::File target;
+    if (auto saved = document.writeImage (*render, output, target); ! saved)
+        return failToWrite (output, saved.getErrorMessage());
 
     for (const auto& message : messages)
         err << programName << ": " << message << std::endl;

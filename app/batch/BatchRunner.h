@@ -29,6 +29,7 @@ public:
 
 private:
     Status fail (const juce::String& what, const juce::String& reason);
+    Status failToWrite (const juce::File& output, const juce::String& reason);
 
     BatchDocument& document;
     std::ostream& out;

@@ -19,7 +19,7 @@ public:
 
     juce::Result openForBatch (const juce::File& input) override;
     SxRef<SxImageRgbaBytes> renderFullResolution() override;
-    juce::Result writeImage (SxImageRgbaBytes& render, const juce::File& target) override;
+    juce::Result writeImage (SxImageRgbaBytes& render, const juce::File& target, juce::File& written) override;
     int getResolutionDpi() const override;
 
     /** Called after a successful open, before the full-resolution render. */

@@ -12,9 +12,9 @@ public:
         return document.opener.openImage (input.getFullPathName(), false);
     }
     SxRef<SxImageRgbaBytes> renderFullResolution() override { return host.renderHiRes(); }
-    juce::Result writeImage (SxImageRgbaBytes& render, const juce::File& target) override
+    juce::Result writeImage (SxImageRgbaBytes& render, const juce::File& target, juce::File& written) override
     {
-        return ImageSaver::writePicture (target, render, document.picture.metadata);
+        return ImageSaver::writeNewPicture (target, render, document.picture.metadata, written);
     }
     int getResolutionDpi() const override { return juce::roundToInt (document.picture.metadata.resolutionX); }
 

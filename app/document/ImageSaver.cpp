@@ -16,6 +16,13 @@ bool isImageExtension (const juce::String& extension)
     return lower == ".tiff" || lower == ".tif" || lower == ".jpg" || lower == ".jpeg" || lower == ".png";
 }
 
+/** JPEG has no transparency: its render goes over white first. */
+void prepareForFileType (const juce::File& target, SxImageRgbaBytes& render)
+{
+    if (imageFileTypeForPath (target.getFullPathName()) == ImageFileType::jpeg)
+        composeOverColour (render, opaqueWhite);
+}
+
 juce::Result unknownType (const juce::File& target)
 {
     return juce::Result::fail ("\"" + target.getFileName() + "\" can't be written: images are saved as PNG, JPEG or TIFF files "
@@ -51,7 +58,7 @@ ImageSaver::Outcome ImageSaver::saveImage()
 
 ImageSaver::Outcome ImageSaver::saveOverHostFile()
 {
-    auto outcome = renderAndWrite (picture.file);
+    auto outcome = renderAndWrite (picture.file, false);
     // Quitting after a failed write would lose the work the host is waiting for.
     if (outcome.written)
         host.quitApplication();
@@ -63,11 +70,11 @@ ImageSaver::Outcome ImageSaver::saveOverHostFile()
 ImageSaver::Outcome ImageSaver::saveStandalone()
 {
     const bool batch = batchOutput != juce::File();
-    const auto target = batch ? firstFreeName (batchOutput) : chooseTarget();
+    const auto target = batch ? batchOutput : chooseTarget();
     if (target == juce::File())
         return {};
 
-    auto outcome = renderAndWrite (target);
+    auto outcome = renderAndWrite (target, batch);
     if (outcome.written && ! host.getUserSettings().getBoolValue ("useImageLocation", true))
         host.getUserSettings().setValue (ImageOpener::imagePathKey, target.getFullPathName());
     if (outcome.result.failed() && ! batch)
@@ -104,7 +111,7 @@ juce::File ImageSaver::chooseTarget()
     return target;
 }
 
-ImageSaver::Outcome ImageSaver::renderAndWrite (const juce::File& target)
+ImageSaver::Outcome ImageSaver::renderAndWrite (const juce::File& target, bool asNewFile)
 {
     Outcome outcome;
     if (imageFileTypeForPath (target.getFullPathName()) == ImageFileType::none)
@@ -121,11 +128,16 @@ ImageSaver::Outcome ImageSaver::renderAndWrite (const juce::File& target)
     }
 
     juce::Result written = juce::Result::ok();
-    host.runInActivityWindow ("Saving...", [&] { written = writePicture (target, *render, picture.metadata); });
+    juce::File file = target;
+    host.runInActivityWindow ("Saving...", [&]
+    {
+        written = asNewFile ? writeNewPicture (target, *render, picture.metadata, file)
+                            : writePicture (target, *render, picture.metadata);
+    });
 
     outcome.result = written;
     outcome.written = written.wasOk();
-    outcome.file = target;
+    outcome.file = file;
     outcome.width = render->width;
     outcome.height = render->height;
     outcome.resolutionX = picture.metadata.resolutionX;
@@ -136,24 +148,15 @@ ImageSaver::Outcome ImageSaver::renderAndWrite (const juce::File& target)
 //==============================================================================
 juce::Result ImageSaver::writePicture (const juce::File& target, SxImageRgbaBytes& render, const ImageFileMetadata& metadata)
 {
-    if (imageFileTypeForPath (target.getFullPathName()) == ImageFileType::jpeg)
-        composeOverColour (render, opaqueWhite);
+    prepareForFileType (target, render);
     return writeImageFile (target, render, metadata);
 }
 
-juce::File ImageSaver::firstFreeName (const juce::File& target)
+juce::Result ImageSaver::writeNewPicture (const juce::File& target, SxImageRgbaBytes& render,
+                                          const ImageFileMetadata& metadata, juce::File& written)
 {
-    if (! target.exists())
-        return target;
-    const auto extension = target.getFileExtension();
-    const auto path = target.getFullPathName();
-    const auto base = path.substring (0, path.length() - extension.length());
-    for (int n = 1;; ++n)
-    {
-        juce::File candidate (base + " (" + juce::String (n) + ")" + extension);
-        if (! candidate.exists())
-            return candidate;
-    }
+    prepareForFileType (target, render);
+    return writeNewImageFile (target, render, metadata, written);
 }
 
 juce::File ImageSaver::suggestedTarget (const juce::String& imagePathSetting, const juce::File& openedFile)

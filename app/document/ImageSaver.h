@@ -32,7 +32,7 @@ public:
 
     /** Batch mode: the output path from the command line. While set, saveImage
         writes there, or to the first of "name (1).ext", "name (2).ext", ... that
-        doesn't exist yet, without a dialog. */
+        it can claim, without a dialog and never over a file (see writeNewPicture). */
     void setBatchOutput (const juce::File& output) { batchOutput = output; }
     const juce::File& getBatchOutput() const noexcept { return batchOutput; }
 
@@ -40,8 +40,11 @@ public:
         JPEG gets the render put over white first (changing it), as JPEG has no alpha. */
     static juce::Result writePicture (const juce::File& target, SxImageRgbaBytes& render, const ImageFileMetadata& metadata);
 
-    /** The target itself when it doesn't exist, else the first free numbered name beside it. */
-    static juce::File firstFreeName (const juce::File& target);
+    /** writePicture as a new file: under the target's name, or the first free
+        numbered name beside it that this writer claims for itself, so runs that
+        write one name at once each keep their own file. written: the name taken. */
+    static juce::Result writeNewPicture (const juce::File& target, SxImageRgbaBytes& render,
+                                         const ImageFileMetadata& metadata, juce::File& written);
 
     /** What the chooser suggests: the "ImagePath" file with the opened picture's
         extension (when a picture is open), and ".png" in place of any extension
@@ -53,8 +56,9 @@ private:
     Outcome saveOverHostFile();
     /** The target from the chooser; empty when cancelled or refused. */
     juce::File chooseTarget();
-    /** Renders, writes behind the activity window, and fills in the outcome. */
-    Outcome renderAndWrite (const juce::File& target);
+    /** Renders, writes behind the activity window, and fills in the outcome;
+        asNewFile writes as writeNewPicture does instead of replacing target. */
+    Outcome renderAndWrite (const juce::File& target, bool asNewFile);
 
     DocumentHost& host;
     const OpenedPicture& picture;

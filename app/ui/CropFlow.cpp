@@ -21,7 +21,7 @@ CropFlow::~CropFlow()
     ownedPanel.reset();
 }
 
-std::optional<juce::Rectangle<int>> CropFlow::pixelRectangle (int width, int height, SxRectF r)
+std::optional<juce::Rectangle<int>> CropFlow::pixelRectangle (int width, int height, SxRectF r, bool square)
 {
     if (width <= 0 || height <= 0 || ! std::isfinite (r.left) || ! std::isfinite (r.top)
         || ! std::isfinite (r.right) || ! std::isfinite (r.bottom))
@@ -33,12 +33,18 @@ std::optional<juce::Rectangle<int>> CropFlow::pixelRectangle (int width, int hei
     if (w <= 0 || h <= 0)
         return std::nullopt;
     // Truncation may reach one pixel past the edge; the copy never does.
-    return juce::Rectangle<int> (x, y, juce::jmin (w, width - x), juce::jmin (h, height - y));
+    juce::Rectangle<int> area (x, y, juce::jmin (w, width - x), juce::jmin (h, height - y));
+    if (square)
+    {
+        const int side = juce::jmin (area.getWidth(), area.getHeight());
+        area.setSize (side, side);
+    }
+    return area;
 }
 
-SxRef<SxImageRgbaBytes> CropFlow::cropImage (const SxImageRgbaBytes& sourceImage, SxRectF normalised)
+SxRef<SxImageRgbaBytes> CropFlow::cropImage (const SxImageRgbaBytes& sourceImage, SxRectF normalised, bool square)
 {
-    const auto area = pixelRectangle (sourceImage.width, sourceImage.height, normalised);
+    const auto area = pixelRectangle (sourceImage.width, sourceImage.height, normalised, square);
     if (! area || area->isEmpty())
         return {};
     auto result = SxRef<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (area->getWidth(), area->getHeight()));
@@ -111,7 +117,8 @@ void CropFlow::apply()
     r.top = juce::jmax (0.0f, r.top);
     r.right = juce::jmin (1.0f, r.right);
     r.bottom = juce::jmin (1.0f, r.bottom);
-    auto cropped = source != nullptr ? cropImage (*source, r) : SxRef<SxImageRgbaBytes>();
+    constexpr int squareAspect = 1; // the panel's "Square" choice
+    auto cropped = source != nullptr ? cropImage (*source, r, aspect == squareAspect) : SxRef<SxImageRgbaBytes>();
     if (cropped == nullptr)
         return; // an empty or inverted rectangle leaves the photograph and the panel as they are
 

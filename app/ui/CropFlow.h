@@ -43,11 +43,12 @@ public:
 
     /** The pixel rectangle a normalised rectangle selects in a w x h image: the
         rectangle is clamped to (0, 0, 1, 1) first; empty or inverted results
-        are refused. */
-    static std::optional<juce::Rectangle<int>> pixelRectangle (int width, int height, SxRectF normalised);
+        are refused. square: both sides become the shorter one (the panel's
+        square is square on its preview, whose pixels are not the image's). */
+    static std::optional<juce::Rectangle<int>> pixelRectangle (int width, int height, SxRectF normalised, bool square = false);
 
     /** The rectangle's pixels as a new image; null when the rectangle is refused. */
-    static SxRef<SxImageRgbaBytes> cropImage (const SxImageRgbaBytes& source, SxRectF normalised);
+    static SxRef<SxImageRgbaBytes> cropImage (const SxImageRgbaBytes& source, SxRectF normalised, bool square = false);
 
     /** Opens the panel and runs it modally until it closes (the crop button). */
     void start();

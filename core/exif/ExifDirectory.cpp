@@ -66,6 +66,7 @@ void ExifReader::parseExifSection (const uint8_t* data, size_t length)
     focalPlaneUnits = 0;
     largestExifImageWidth = 0;
     orientationValues.clear();
+    resolutionValues = {};
     parsedDirectories.clear();
     exifHeaderValid = false;
 
@@ -270,6 +271,7 @@ void ExifReader::handleTag (const ExifView& exif, int tag, int format, size_t va
         case 0x011a:
             if (level == 0)
             {
+                resolutionValues.x = { exifHeaderBytes + valueOffset, format };
                 info.xResolution = singleFloat (number());
                 if (info.yResolution == 0)
                     info.yResolution = info.xResolution;
@@ -278,6 +280,7 @@ void ExifReader::handleTag (const ExifView& exif, int tag, int format, size_t va
         case 0x011b:
             if (level == 0)
             {
+                resolutionValues.y = { exifHeaderBytes + valueOffset, format };
                 info.yResolution = singleFloat (number());
                 if (info.xResolution == 0)
                     info.xResolution = info.yResolution;
@@ -285,7 +288,10 @@ void ExifReader::handleTag (const ExifView& exif, int tag, int format, size_t va
             break;
         case 0x0128:
             if (level == 0)
+            {
+                resolutionValues.unit = { exifHeaderBytes + valueOffset, format };
                 info.resolutionUnit = wholeNumber (number());
+            }
             break;
 
         case 0x0132: case 0x9003: case 0x9004:

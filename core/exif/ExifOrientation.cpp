@@ -6,6 +6,7 @@
 #include "core/exif/ExifFormat.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 using namespace exifformat;
@@ -53,8 +54,37 @@ juce::String ExifReader::resetOrientationTags()
     return orientationNames[old];
 }
 
+bool ExifReader::setResolutionTags (int dpiX, int dpiY)
+{
+    ExifReader parsed;
+    auto* exifSection = firstExifSection();
+    if (! parseHeldExifSection (parsed))
+        return false;
+
+    auto& d = exifSection->data;
+    const auto before = d;
+    const auto fits = [&d] (const OrientationValue& v, size_t bytes) { return v.offset <= d.size() && bytes <= d.size() - v.offset; };
+    constexpr size_t rationalBytes = 8, shortBytes = 2;
+    struct Axis { OrientationValue value; int dpi; };
+    for (const auto& [v, dpi] : { Axis { parsed.resolutionValues.x, dpiX }, Axis { parsed.resolutionValues.y, dpiY } })
+    {
+        if (v.format != fmtURational || ! fits (v, rationalBytes))
+            continue;
+        parsed.writeExifUint32 (d.data() + v.offset, (uint32_t) juce::jmax (0, dpi));
+        parsed.writeExifUint32 (d.data() + v.offset + 4, 1);
+    }
+    constexpr uint16_t inches = 2;
+    if (const auto& unit = parsed.resolutionValues.unit; unit.format == fmtUShort && fits (unit, shortBytes))
+        parsed.writeExifUint16 (d.data() + unit.offset, inches);
+    return d != before;
+}
+
 //==============================================================================
-bool resetExifOrientationInSegment (juce::MemoryBlock& app1Data)
+namespace
+{
+/** Lets edit change an Exif APP1 segment's data (the bytes after its length
+    field) through a reader that holds it as its section. True when a byte changed. */
+bool editExifSegment (juce::MemoryBlock& app1Data, const std::function<void (ExifReader&)>& edit)
 {
     constexpr size_t maxSegmentData = 65533;
     if (app1Data.getSize() < 6 || app1Data.getSize() > maxSegmentData || std::memcmp (app1Data.getData(), "Exif\0\0", 6) != 0)
@@ -78,9 +108,7 @@ bool resetExifOrientationInSegment (juce::MemoryBlock& app1Data)
 
     ExifReader reader;
     reader.readJpegData (jpeg.getData(), jpeg.getDataSize(), ExifReader::readMetadata);
-    if (reader.getOrientationValues().empty())
-        return false;
-    reader.resetOrientationTags();
+    edit (reader);
     auto* s = reader.getSectionOfType (markerApp1);
     if (s == nullptr || s->data.size() != section.size())
         return false;
@@ -90,7 +118,8 @@ bool resetExifOrientationInSegment (juce::MemoryBlock& app1Data)
     return true;
 }
 
-bool resetExifOrientationInMarkers (juce::NamedValueSet& props)
+/** Applies editSegment to every Exif APP1 segment among the saved JPEG segments. */
+bool editExifMarkers (juce::NamedValueSet& props, const std::function<bool (juce::MemoryBlock&)>& editSegment)
 {
     bool changed = false;
     const int count = props.getWithDefault ("markerCount", 0);
@@ -102,11 +131,36 @@ bool resetExifOrientationInMarkers (juce::NamedValueSet& props)
         juce::MemoryBlock data;
         if (! data.fromBase64Encoding (props.getWithDefault (dataKey, {}).toString()))
             continue;
-        if (resetExifOrientationInSegment (data))
+        if (editSegment (data))
         {
             props.set (dataKey, data.toBase64Encoding());
             changed = true;
         }
     }
     return changed;
+}
+} // namespace
+
+bool resetExifOrientationInSegment (juce::MemoryBlock& app1Data)
+{
+    return editExifSegment (app1Data, [] (ExifReader& reader)
+    {
+        if (! reader.getOrientationValues().empty())
+            reader.resetOrientationTags();
+    });
+}
+
+bool resetExifOrientationInMarkers (juce::NamedValueSet& props)
+{
+    return editExifMarkers (props, [] (juce::MemoryBlock& data) { return resetExifOrientationInSegment (data); });
+}
+
+bool setExifResolutionInSegment (juce::MemoryBlock& app1Data, int dpiX, int dpiY)
+{
+    return editExifSegment (app1Data, [dpiX, dpiY] (ExifReader& reader) { reader.setResolutionTags (dpiX, dpiY); });
+}
+
+bool setExifResolutionInMarkers (juce::NamedValueSet& props, int dpiX, int dpiY)
+{
+    return editExifMarkers (props, [dpiX, dpiY] (juce::MemoryBlock& data) { return setExifResolutionInSegment (data, dpiX, dpiY); });
 }

@@ -11,3 +11,12 @@ bool resetExifOrientationInSegment (juce::MemoryBlock& app1Data);
 /** The same for the saved JPEG segments an image carries in its properties
     ("markerCount", "Marker"n, "MarkerData"n). Returns true when one was changed. */
 bool resetExifOrientationInMarkers (juce::NamedValueSet& imageProperties);
+
+/** Sets the resolution an Exif APP1 segment's data states (its first directory's
+    XResolution, YResolution and ResolutionUnit, where present) to whole dots per
+    inch, so that a JPEG written with that density says the same thing twice:
+    readers that prefer the EXIF values would otherwise read the source's. */
+bool setExifResolutionInSegment (juce::MemoryBlock& app1Data, int dpiX, int dpiY);
+
+/** The same for the saved JPEG segments an image carries in its properties. */
+bool setExifResolutionInMarkers (juce::NamedValueSet& imageProperties, int dpiX, int dpiY);

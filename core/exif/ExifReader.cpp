@@ -37,6 +37,7 @@ void ExifReader::releaseJpegData()
     info = {};
     messages.clear();
     orientationValues.clear();
+    resolutionValues = {};
     comCommentTaken = false;
 }
 

@@ -117,6 +117,17 @@ public:
     struct OrientationValue { size_t offset; int format; };
     const std::vector<OrientationValue>& getOrientationValues() const noexcept { return orientationValues; }
 
+    /** The first directory's XResolution, YResolution and ResolutionUnit values met
+        by the last EXIF parse, as positions like the orientation's (format 0: not met). */
+    struct ResolutionValues { OrientationValue x { 0, 0 }, y { 0, 0 }, unit { 0, 0 }; };
+    const ResolutionValues& getResolutionValues() const noexcept { return resolutionValues; }
+
+    /** Sets the resolution the held EXIF section states to whole dots per inch:
+        XResolution and YResolution become dpiX/1 and dpiY/1 where they are
+        rationals, ResolutionUnit 2 (inches) where it is a 16-bit value. Nothing
+        is added or moved. True when a byte changed. */
+    bool setResolutionTags (int dpiX, int dpiY);
+
     //==============================================================================
     // Writing a file back from the held sections, and editing them (ExifWriter.cpp).
 
@@ -203,6 +214,7 @@ private:
     // Parse state of the current EXIF section.
     bool motorolaOrder = false;
     std::vector<OrientationValue> orientationValues;
+    ResolutionValues resolutionValues;
     double focalPlaneXResolution = 0, focalPlaneUnits = 0;
     uint32_t largestExifImageWidth = 0;
     bool comCommentTaken = false;

@@ -169,11 +169,16 @@ TEST_F (DocumentWindow, BatchOpensRendersAndWritesWithoutDialogs)
     ASSERT_NE (render, nullptr);
     EXPECT_EQ (render->width, 320);
     const auto output = photos.file ("output.tif");
-    ASSERT_TRUE (batch.writeImage (*render, output).wasOk());
+    juce::File written;
+    ASSERT_TRUE (batch.writeImage (*render, output, written).wasOk());
+    EXPECT_EQ (written, output);
     LoadedImageFile loaded;
     ASSERT_TRUE (loadImageFileWithMetadata (output.getFullPathName(), loaded).wasOk());
     EXPECT_EQ (loaded.image->height, 200);
     EXPECT_EQ (loaded.metadata.resolutionX, 200.0f);
-    EXPECT_TRUE (batch.writeImage (*render, photos.file ("output.bmp")).failed());
+    // A second write beside it takes the next free name and leaves the first alone.
+    ASSERT_TRUE (batch.writeImage (*render, output, written).wasOk());
+    EXPECT_EQ (written, photos.file ("output (1).tif"));
+    EXPECT_TRUE (batch.writeImage (*render, photos.file ("output.bmp"), written).failed());
     EXPECT_TRUE (messages.shown.empty());
 }

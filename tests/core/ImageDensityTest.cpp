@@ -6,6 +6,7 @@
 
 #include "core/ImageFileLoading.h"
 #include "core/ImageFileWriting.h"
+#include "core/exif/ExifReader.h"
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/PngImageFormat.h"
@@ -167,9 +168,8 @@ struct DensityCase
     const char* name; // the input's file name
     std::function<bool (const juce::File&)> make;
     int dpiX, dpiY;   // what opening it gives, and what every output states
-    // ImageMagick reads a JPEG differently from the JFIF density we write: it
-    // ignores a density of 1 (libjpeg's "none"), and a copied Exif segment that
-    // says "no unit" makes the resolution undefined. Our reader takes both as written.
+    // ImageMagick reads a density of 1 differently from what we write: it
+    // ignores it (libjpeg's "none"). Our reader takes it as written.
     bool magickReadsJpegDensity = true;
 };
 
@@ -185,6 +185,15 @@ std::vector<DensityCase> densityCases()
             return writeBlock (f, withSegmentsAfterSoi (jpegWithJfif (1, 72, 72), { { 0xe1, makeExifPayload (false, 1, numerator, 1, unit) } }));
         };
     };
+    // A photograph turned by its EXIF orientation, whose Exif segment repeats the JFIF density in its own unit.
+    auto turned = [] (int jfifUnit, int density, int exifUnit)
+    {
+        return [=] (const juce::File& f)
+        {
+            return writeBlock (f, withSegmentsAfterSoi (jpegWithJfif (jfifUnit, density, density),
+                                                        { { 0xe1, makeExifPayload (true, 6, density, 1, exifUnit) } }));
+        };
+    };
     auto phys = [] (uint32_t x, uint32_t y, int unit) { return [=] (const juce::File& f) { return writeBlock (f, pngWithPhys (x, y, unit)); }; };
     auto tiff = [] (float x, float y, int unit) { return [=] (const juce::File& f) { return writeTiffWithResolution (f, x, y, unit); }; };
     return {
@@ -196,7 +205,10 @@ std::vector<DensityCase> densityCases()
         { "EXIF in inches", "f.jpg", exif (240, 2), 240, 240 },
         { "EXIF without a unit counts in inches", "g.jpg", exif (240, 0), 240, 240 },
         { "EXIF per centimetre: 37", "h.jpg", exif (37, 3), 94, 94 },
-        { "EXIF with no absolute unit leaves the JFIF density", "i.jpg", exif (37, 1), 72, 72, false },
+        { "EXIF with no absolute unit leaves the JFIF density", "i.jpg", exif (37, 1), 72, 72 },
+        { "EXIF-turned, 72 dpi", "s.jpg", turned (1, 72, 2), 72, 72 },
+        { "EXIF-turned, 118 px/cm", "t.jpg", turned (2, 118, 3), 300, 300 },
+        { "EXIF-turned, 28 px/cm (a 72 dpi PNG converted by ImageMagick)", "u.jpg", turned (2, 28, 3), 71, 71 },
         { "pHYs 11811 px/m", "j.png", phys (11811, 11811, 1), 300, 300 },
         { "pHYs 2834 px/m (older writers)", "k.png", phys (2834, 2834, 1), 72, 72 },
         { "pHYs 3780 x 11811 px/m", "l.png", phys (3780, 11811, 1), 96, 300 },
@@ -263,6 +275,18 @@ TEST (ImageDensity, EveryInputGivesTheSameDpiInEveryOutput)
                 int unit = -1;
                 EXPECT_EQ (storedJfif (output, unit), std::make_pair (c.dpiX, c.dpiY));
                 EXPECT_EQ (unit, 1);
+                // A kept Exif segment states the same, in inches: readers that prefer it agree.
+                ExifReader exif;
+                exif.readJpegFile (output, ExifReader::readAnyFile);
+                if (const auto& info = exif.getImageInfo(); info.xResolution != 0.0f)
+                {
+                    EXPECT_EQ (info.xResolution, (float) c.dpiX);
+                    EXPECT_EQ (info.yResolution, (float) c.dpiY);
+                    if (info.resolutionUnit != 0) // without the tag EXIF counts in inches
+                    {
+                        EXPECT_EQ (info.resolutionUnit, 2);
+                    }
+                }
             }
             else if (juce::String (extension) == "png")
             {
@@ -284,6 +308,11 @@ TEST (ImageDensity, EveryInputGivesTheSameDpiInEveryOutput)
             EXPECT_EQ (again.metadata.resolutionY, (float) c.dpiY);
             if (juce::String (extension) != "jpg" || c.magickReadsJpegDensity)
                 EXPECT_EQ (identifiedDpi (output), std::make_pair (c.dpiX, c.dpiY));
+            // A PNG can only say pixels per metre; the others say whole dots per inch.
+            if (juce::String (extension) != "png" && c.magickReadsJpegDensity)
+            {
+                EXPECT_EQ (identify (output, "%U"), "PixelsPerInch") << identify (output, "%x %y %U");
+            }
         }
     }
 }

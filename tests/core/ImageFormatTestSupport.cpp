@@ -2,6 +2,9 @@
 
 #include <tiffio.h>
 
+#include <cmath>
+#include <cstring>
+
 namespace formattest
 {
 juce::Image makeGradient (int width, int height, juce::Image::PixelFormat format)
@@ -148,5 +151,51 @@ std::vector<uint8_t> makeExifPayload (bool bigEndian, int orientation, int xResN
         put32 ((uint32_t) xResDenominator);
     }
     return d;
+}
+
+juce::MemoryBlock makeTurnedJpeg (int width, int height, int jfifUnit, int density, int exifUnit)
+{
+    juce::Image image (juce::Image::RGB, width, height, true);
+    juce::Random random (7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto grey = (juce::uint8) juce::jlimit (0, 255, (y * 200) / juce::jmax (1, height) + random.nextInt (30));
+            image.setPixelAt (x, y, juce::Colour (grey, (juce::uint8) (grey / 2 + x % 64), grey));
+        }
+    juce::JPEGImageFormat jpegFormat;
+    auto jpeg = encode (jpegFormat, image);
+    // JFIF APP0 right after the start marker: units at 13, X and Y density at 14 and 16 (big-endian).
+    auto* b = static_cast<uint8_t*> (jpeg.getData());
+    if (jpeg.getSize() < 18 || b[3] != 0xe0 || std::memcmp (b + 6, "JFIF", 4) != 0)
+        return {};
+    b[13] = (uint8_t) jfifUnit;
+    b[14] = b[16] = (uint8_t) (density >> 8);
+    b[15] = b[17] = (uint8_t) density;
+    constexpr int turnedQuarterClockwise = 6;
+    return withSegmentsAfterSoi (jpeg, { { 0xe1, makeExifPayload (true, turnedQuarterClockwise, density, 1, exifUnit) } });
+}
+
+juce::String identifiedResolution (const juce::File& file)
+{
+    juce::ChildProcess process;
+    if (! process.start (juce::StringArray { "/usr/bin/identify", "-format", "%x %y %U", file.getFullPathName() },
+                         juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return "identify did not start";
+    auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (30000);
+    return output.trim();
+}
+
+bool statesWholeDpi (const juce::String& identified, const juce::String& extension, int dpi)
+{
+    const auto fields = juce::StringArray::fromTokens (identified, " ", "");
+    if (fields.size() != 3)
+        return false;
+    constexpr double centimetresPerInch = 2.54;
+    if (extension == "png")
+        return fields[2] == "PixelsPerCentimeter" && std::lround (fields[0].getDoubleValue() * centimetresPerInch) == dpi
+            && std::lround (fields[1].getDoubleValue() * centimetresPerInch) == dpi;
+    return identified == juce::String (dpi) + " " + juce::String (dpi) + " PixelsPerInch";
 }
 } // namespace formattest

@@ -35,6 +35,19 @@ juce::MemoryBlock withoutSegments (const juce::MemoryBlock& jpeg, int marker);
 std::vector<uint8_t> makeExifPayload (bool bigEndian, int orientation, int xResNumerator = 0, int xResDenominator = 1,
                                       int resolutionUnit = 0);
 
+/** A JPEG (the framework's encoder) of a photograph-like picture, stored turned: its
+    JFIF header states density in jfifUnit (1 per inch, 2 per centimetre), and an
+    Exif segment states orientation 6 (turn a quarter clockwise) and the same
+    density in exifUnit (2 inches, 3 centimetres), as exiftool writes it. */
+juce::MemoryBlock makeTurnedJpeg (int width, int height, int jfifUnit, int density, int exifUnit);
+
+/** ImageMagick's identify on a file: "<x> <y> <unit>" ("%x %y %U"), with anything it warns about. */
+juce::String identifiedResolution (const juce::File& file);
+
+/** Whether identify's answer states the resolution as whole dots per inch; for
+    a PNG, which can only state pixels per metre, as that resolution per centimetre. */
+bool statesWholeDpi (const juce::String& identified, const juce::String& extension, int dpi);
+
 /** Writes a TIFF through libtiff, top row first: 3 samples a pixel (RGB) or 4 (RGB and
     unassociated alpha), `pixels` holding the rows one after the other. */
 bool writeTiff (const juce::File& file, int width, int height, int samples,

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -241,4 +242,89 @@ TEST (FileReplace, LeftoversOfAKilledSaveAreRemovedAtTheNextSaveAndNothingElse)
     EXPECT_EQ (folder.file ("out.png").loadFileAsString(), "new");
     EXPECT_EQ (platform::removeStrandedTemporaries (folder.path()), 0);
     running.terminate();
+}
+
+TEST (FileReplace, ANewFileTakesTheNameOrTheFirstFreeNumberedOneAndReplacesNothing)
+{
+    testsupport::TempFolder folder;
+    struct Case { const char* target; juce::StringArray taken; const char* expected; };
+    const Case cases[] = {
+        { "a.png", {}, "a.png" },
+        { "a.png", { "a.png", "a (1).png" }, "a (2).png" },
+        { "noext", { "noext" }, "noext (1)" },
+        { "two.dots.tif", { "two.dots.tif" }, "two.dots (1).tif" },
+    };
+    for (const auto& c : cases)
+    {
+        testsupport::TempFolder here;
+        for (const auto& name : c.taken)
+            ASSERT_TRUE (here.file (name).replaceWithText ("earlier " + name));
+        juce::File written;
+        const auto result = platform::createFileWithWriter (here.file (c.target), [] (juce::OutputStream& out)
+        {
+            return out.writeText ("new", false, false, nullptr);
+        }, written);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (written, here.file (c.expected)) << c.target;
+        EXPECT_EQ (written.loadFileAsString(), "new");
+        for (const auto& name : c.taken)
+            EXPECT_EQ (here.file (name).loadFileAsString(), "earlier " + name);
+        EXPECT_EQ (filesIn (here.path()), c.taken.size() + 1) << "no temporary or claim is left";
+    }
+}
+
+TEST (FileReplace, NewFilesOfOneNameWrittenAtOnceEachKeepTheirOwn)
+{
+    testsupport::TempFolder folder;
+    const auto target = folder.file ("same.png");
+    constexpr int writers = 4, rounds = 50;
+    for (int round = 0; round < rounds; ++round)
+    {
+        testsupport::TempFolder here;
+        std::atomic<int> ready { 0 };
+        std::vector<juce::File> written ((size_t) writers);
+        std::vector<std::thread> threads;
+        for (int w = 0; w < writers; ++w)
+            threads.emplace_back ([&, w]
+            {
+                const auto text = juce::String ("writer ") + juce::String (w);
+                ++ready;
+                while (ready < writers) {}
+                const auto result = platform::createFileWithWriter (here.file ("same.png"), [&] (juce::OutputStream& out)
+                {
+                    return out.writeText (text, false, false, nullptr);
+                }, written[(size_t) w]);
+                if (result.failed())
+                    ADD_FAILURE() << result.getErrorMessage();
+            });
+        for (auto& thread : threads)
+            thread.join();
+        std::set<juce::String> names;
+        for (int w = 0; w < writers; ++w)
+        {
+            names.insert (written[(size_t) w].getFileName());
+            EXPECT_EQ (written[(size_t) w].loadFileAsString(), "writer " + juce::String (w)) << round;
+        }
+        EXPECT_EQ (names, (std::set<juce::String> { "same.png", "same (1).png", "same (2).png", "same (3).png" })) << round;
+        EXPECT_EQ (filesIn (here.path()), writers) << round;
+    }
+    EXPECT_FALSE (target.exists());
+}
+
+TEST (FileReplace, ANewFileThatCannotBeWrittenSaysWhereAndWhyOnce)
+{
+    testsupport::TempFolder folder;
+    const auto target = folder.file ("gone").getChildFile ("out.png");
+    juce::File written;
+    auto result = platform::createFileWithWriter (target, [] (juce::OutputStream&) { return true; }, written);
+    EXPECT_EQ (result.getErrorMessage(), "Could not write \"" + target.getFullPathName() + "\": " + juce::String (std::strerror (ENOENT)));
+    EXPECT_EQ (written, juce::File());
+
+    // A writer's own failure names the file asked for and leaves nothing behind.
+    result = platform::createFileByWriting (folder.file ("out.tif"), [] (const juce::File& temp)
+    {
+        return juce::Result::fail ("Could not finish " + temp.getFullPathName());
+    }, written);
+    EXPECT_EQ (result.getErrorMessage(), "Could not finish " + folder.file ("out.tif").getFullPathName());
+    EXPECT_EQ (filesIn (folder.path()), 0);
 }

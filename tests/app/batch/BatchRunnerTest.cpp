@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "app/batch/BatchRunner.h"
+#include "platform/FileReplace.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,15 @@ struct FakeDocument final : BatchDocument
         calls.add ("render");
         return renders ? makeSxRef<SxImageRgbaBytes> (width, height) : nullptr;
     }
-    juce::Result writeImage (SxImageRgbaBytes& render, const juce::File& target) override
+    juce::Result writeImage (SxImageRgbaBytes& render, const juce::File& target, juce::File& written) override
     {
         calls.add ("write " + target.getFileName() + " " + juce::String (render.width) + "x" + juce::String (render.height));
-        if (writeResult.wasOk())
-            target.replaceWithText ("image");
-        return writeResult;
+        if (writeResult.failed())
+            return writeResult;
+        return platform::createFileWithWriter (target, [] (juce::OutputStream& out)
+        {
+            return out.writeText ("image", false, false, nullptr);
+        }, written);
     }
     int getResolutionDpi() const override { return dpi; }
 
@@ -75,7 +79,9 @@ TEST (BatchRunner, OpensRendersWritesAndReportsOneLineThenRerunsBesideIt)
     EXPECT_EQ (run.err, "");
 
     document.width = 5;
+    document.calls.clear();
     run = runBatch (document, input, output);
+    EXPECT_EQ (document.calls[2], "write out.png 5x16") << "the numbered name is the writer's to claim";
     EXPECT_EQ (run.out, "wrote " + folder.file ("out (1).png").getFullPathName().toStdString() + " (5\u00d716, 300 dpi)\n");
     run = runBatch (document, input, output);
     EXPECT_TRUE (folder.file ("out (2).png").existsAsFile());
@@ -97,6 +103,10 @@ TEST (BatchRunner, EachFailureIsOneStderrLineAndStatusOneWithNothingWritten)
         { "render", [] (FakeDocument& d) { d.renders = false; }, "render" },
         { "empty render", [] (FakeDocument& d) { d.width = 0; }, "render" },
         { "write", [] (FakeDocument& d) { d.writeResult = juce::Result::fail ("Permission denied"); }, "Permission denied" },
+        { "write, the reason naming the file", [output] (FakeDocument& d)
+          {
+              d.writeResult = juce::Result::fail ("Could not write \"" + output.getFullPathName() + "\": No space left on device");
+          }, "No space left on device" },
     };
     for (const auto& c : cases)
     {
@@ -107,6 +117,9 @@ TEST (BatchRunner, EachFailureIsOneStderrLineAndStatusOneWithNothingWritten)
         EXPECT_EQ (run.out, "") << c.name;
         EXPECT_EQ (lineCount (run.err), 1) << c.name << ": " << run.err;
         EXPECT_NE (run.err.find (c.mentions), std::string::npos) << c.name << ": " << run.err;
+        // Each thing is said once: "could not write X: Could not write X" reads as two failures.
+        const auto line = juce::String (run.err);
+        EXPECT_EQ (line.indexOfIgnoreCase ("could not"), line.lastIndexOfIgnoreCase ("could not")) << c.name << ": " << run.err;
         EXPECT_FALSE (output.exists()) << c.name;
     }
 }

@@ -247,17 +247,6 @@ TEST_F (Saver, NothingIsAskedOrRenderedWithoutAPicture)
     EXPECT_FALSE (host.folder.file ("batch.png").exists());
 }
 
-TEST (ImageSaverNames, FirstFreeNameNumbersBeforeTheExtension)
-{
-    testsupport::TempFolder folder;
-    EXPECT_EQ (ImageSaver::firstFreeName (folder.file ("a.png")), folder.file ("a.png"));
-    ASSERT_TRUE (folder.file ("a.png").replaceWithText ("x"));
-    ASSERT_TRUE (folder.file ("a (1).png").replaceWithText ("x"));
-    EXPECT_EQ (ImageSaver::firstFreeName (folder.file ("a.png")), folder.file ("a (2).png"));
-    ASSERT_TRUE (folder.file ("noext").replaceWithText ("x"));
-    EXPECT_EQ (ImageSaver::firstFreeName (folder.file ("noext")), folder.file ("noext (1)"));
-}
-
 // A save that dies half-way (power cut, kill) must leave the previous picture,
 // whichever writer was at work.
 TEST_F (Saver, ASaveKilledHalfWayLeavesTheOldPictureAsItWas)

@@ -1,6 +1,7 @@
 // Starts the test tree's corvella-pro through the same launch script run.sh
 // uses, with no display set, as a shell user starts a batch run.
 
+#include "ImageFormatTestSupport.h"
 #include "ProgramEnvironment.h"
 #include "TestSupport.h"
 #include "platform/Processes.h"
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -359,6 +361,65 @@ TEST (BatchFromShell, RunsWithoutADisplayFourAtOnceWritingOpaqueFilesAtTheInputs
     // Nothing is left beside the outputs: no temporary file, no settings.
     EXPECT_EQ (caller.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 5);
     EXPECT_FALSE (environment.home.file (".config/Corvella Pro/Corvella Pro.plist").exists());
+}
+
+// Four runs at once writing to one output name: each claims a name of its own
+// for its file, says which, and no run's file replaces another's.
+TEST (BatchFromShell, FourRunsAtOnceToOneOutputNameEachWriteAndReportTheirOwnFile)
+{
+    ProgramEnvironment environment;
+    TempFolder caller;
+    writeInputJpeg (caller.file ("in.jpg"));
+    std::vector<std::unique_ptr<DirectRun>> runs;
+    for (int i = 0; i < 4; ++i)
+        runs.push_back (std::make_unique<DirectRun> (caller.path(), "in.jpg,same.png"));
+
+    std::set<juce::String> reported;
+    for (auto& started : runs)
+    {
+        const auto run = started->finish();
+        ASSERT_EQ (run.status, 0) << run.err;
+        EXPECT_EQ (ownLines (run.err).size(), 0) << run.err;
+        ASSERT_TRUE (run.out.startsWith ("wrote ")) << run.out;
+        const juce::File written (run.out.fromFirstOccurrenceOf ("wrote ", false, false).upToLastOccurrenceOf (" (", false, false));
+        reported.insert (written.getFileName());
+        EXPECT_EQ (identify (written, "%w %h"), juce::String (inputWidth) + " " + juce::String (inputHeight)) << run.out;
+    }
+    EXPECT_EQ (reported, (std::set<juce::String> { "same.png", "same (1).png", "same (2).png", "same (3).png" }));
+    // The input and the four pictures: no claim or temporary file is left.
+    EXPECT_EQ (caller.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 5);
+}
+
+// Photographs stored turned (EXIF orientation), at 72 dpi and at 118 px/cm: every
+// format states their resolution in whole dots per inch, as the run reports it.
+TEST (BatchFromShell, TurnedPhotographsKeepTheirResolutionInEveryFormat)
+{
+    ProgramEnvironment environment;
+    TempFolder caller;
+    struct Case { const char* input; int jfifUnit, density, exifUnit, dpi; };
+    const Case cases[] = { { "turned72.jpg", 1, 72, 2, 72 }, { "turned118.jpg", 2, 118, 3, 300 } };
+    const juce::StringArray extensions { "png", "jpg", "tif" };
+    struct Started { const Case* c; juce::String extension; std::unique_ptr<DirectRun> run; };
+    std::vector<Started> runs;
+    for (const auto& c : cases)
+    {
+        const auto jpeg = formattest::makeTurnedJpeg (inputWidth, inputHeight, c.jfifUnit, c.density, c.exifUnit);
+        ASSERT_TRUE (caller.file (c.input).replaceWithData (jpeg.getData(), jpeg.getSize()));
+        for (const auto& extension : extensions)
+            runs.push_back ({ &c, extension, std::make_unique<DirectRun> (caller.path(), juce::String (c.input) + ",out-" + c.input + "." + extension) });
+    }
+    for (auto& started : runs)
+    {
+        SCOPED_TRACE (juce::String (started.c->input) + " to " + started.extension);
+        const auto run = started.run->finish();
+        ASSERT_EQ (run.status, 0) << run.err;
+        const auto written = caller.file (juce::String ("out-") + started.c->input + "." + started.extension);
+        // Turned upright: the stored width is the height now.
+        EXPECT_EQ (run.out, "wrote " + written.getFullPathName() + " (" + juce::String (inputHeight) + juce::String::fromUTF8 ("\xc3\x97")
+                                + juce::String (inputWidth) + ", " + juce::String (started.c->dpi) + " dpi)\n");
+        const auto identified = formattest::identifiedResolution (written);
+        EXPECT_TRUE (formattest::statesWholeDpi (identified, started.extension, started.c->dpi)) << identified;
+    }
 }
 
 // A save killed half-way leaves its hidden temporary file; the next save beside

@@ -2,6 +2,7 @@
 #include "app/ui/CropFlow.h"
 #include "kit/buttons/SxImageComponent.h"
 #include "kit/dialogs/SxCallOutBox.h"
+#include "kit/segments/SxScrollingSegmentController.h"
 #include "workspace/crop/CropController.h"
 
 using uitest::UiWindow;
@@ -22,6 +23,9 @@ TEST (CropFlow, TheRectangleIsClampedFirstAndEmptyOrInvertedOnesAreRefused)
     for (const auto& c : cases)
         EXPECT_EQ (CropFlow::pixelRectangle (4000, 3000, c.r), c.expected)
             << c.r.left << " " << c.r.top << " " << c.r.right << " " << c.r.bottom;
+    // A square keeps its shorter side in both directions, also where the copy stops at the edge.
+    EXPECT_EQ (CropFlow::pixelRectangle (4000, 3000, { 0.1f, 0.1f, 0.4f, 0.5f }, true), juce::Rectangle<int> (400, 300, 1200, 1200));
+    EXPECT_EQ (CropFlow::pixelRectangle (4000, 3000, { 0.9f, 0.0f, 1.5f, 1.0f }, true), juce::Rectangle<int> (3600, 0, 400, 400));
     EXPECT_EQ (CropFlow::pixelRectangle (0, 0, { 0, 0, 1, 1 }), std::nullopt);
 }
 
@@ -80,4 +84,37 @@ TEST (CropFlow, ApplyReplacesTheOriginalAndRemembersTheRectangleWhileCancelKeeps
     EXPECT_EQ (main.getOriginalImage()->height, 150);
     EXPECT_EQ (flow->getLastRectangle(), SxRectF (0.25f, 0.25f, 0.75f, 0.75f));
     testsupport::pumpMessages();
+}
+
+// "Square" chosen in the panel, as a user clicks it, and applied: the panel's
+// square is square on its preview, and the photograph's crop is square in pixels.
+TEST (CropFlow, ASquareCropIsSquareInThePhotographsPixels)
+{
+    struct Case { int width, height; };
+    for (const auto c : { Case { 600, 400 }, Case { 6000, 4000 } })
+    {
+        UiWindow w;
+        w.giveImage (c.width, c.height);
+        auto& main = *w.main;
+        auto* flow = main.getCropFlow();
+        flow->runsModalLoop = false;
+        apptest::click (w.widget ("cropButton"));
+        ASSERT_TRUE (flow->isRunning());
+        const auto& segments = flow->getPanel()->getAspectChoice()->getButtons();
+        ASSERT_EQ (segments.size(), 2);
+        // What the "Square" segment's click tells its controller.
+        flow->getPanel()->getAspectChoice()->buttonClicked (segments[1]);
+        int aspect = -1;
+        flow->getPanel()->getCropRect (&aspect);
+        ASSERT_EQ (aspect, 1) << c.width;
+
+        flow->controlChanged (flow->getPanel()->getApplyButton());
+        ASSERT_FALSE (flow->isRunning());
+        const auto* cropped = main.getOriginalImage();
+        ASSERT_NE (cropped, nullptr);
+        EXPECT_EQ (cropped->width, cropped->height) << c.width << "x" << c.height;
+        // 80 % of the shorter side, give or take the preview's rounding.
+        EXPECT_NEAR (cropped->height, c.height * 0.8, c.height * 0.02) << c.width << "x" << c.height;
+        testsupport::pumpMessages();
+    }
 }
