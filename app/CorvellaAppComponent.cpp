@@ -65,6 +65,9 @@ void CorvellaAppComponent::startDefaultStack()
     if (auto* layer = addLayerFromPrototype (type, false))
         if (auto* manager = getLayerManager())
             manager->selectLayer (layer, true);
+    // Group 0 is made current by its index, not through selectCategory (0, false):
+    // with layer selection that appends a fresh randomised layer of the group's
+    // first type, which would give the new stack a second effect over this one.
     getLayerGroupList().setCurrentIndex (0);
     if (auto* manager = getLayerManager())
         manager->markAllNeedRender();

@@ -17,6 +17,8 @@
 #include "app/ui/SidePanels.h"
 #include "app/ui/TopBar.h"
 #include "app/services/OnlineServices.h"
+#include "app/settings/UserDataWipe.h"
+#include "core/AppServices.h"
 #include "platform/SpecialFolders.h"
 #include "app/styles/MainComponentStyles.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
@@ -25,6 +27,7 @@
 #include "kit/layout/SxBounds.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/StaticImageLayer.h"
+#include "workspace/browser/PresetManagerCategory.h"
 #include "platform/FileReplace.h"
 #include "platform/MessageBox.h"
 #include "platform/WorkingFolder.h"
@@ -154,7 +157,10 @@ void GenericAppComponent::initialise()
         [this] { openInfoLink(); },
         [this] { stopRenderThread(); },
     });
-    presetManager = std::make_unique<PresetManager> (this, this);
+    if (usesPresetCategories())
+        presetManager = std::make_unique<PresetManagerCategory> (this);
+    else
+        presetManager = std::make_unique<PresetManager> (this, this);
     presetManager->callback = &styles->getCallbacks();
 
     effectHistory = std::make_unique<EffectHistory> (user);
@@ -167,12 +173,23 @@ void GenericAppComponent::initialise()
 
     colourHistory.load();
 
+    // A batch run writes no "lastVersionNumber", so it would wipe again on every run.
+    if (const int reset = getDataResetVersion(); ! batch && reset != -1 && lastVersionNumber < reset)
+        clearUserDataFolder();
+
     // Without a reinstallation version the styles are installed only where missing.
     const int reinstall = getPresetReinstallVersion();
     installEffectPresets (reinstall != -1 && lastVersionNumber < reinstall && lastVersionNumber < currentVersionNumber);
 
     setupHandOverPaths();
     readHandOverHeader();
+}
+
+void GenericAppComponent::clearUserDataFolder()
+{
+    // The settings and the colour history read before stay in memory; the
+    // settings are written again (with this start's version) when they next save.
+    userdatawipe::clearFolder (AppServices::get().getAppDataFolder());
 }
 
 void GenericAppComponent::initialiseComplete()

@@ -507,6 +507,14 @@ protected:
     virtual juce::String getInfoUrl() const { return {}; }
     /** -1: no version forces a reinstallation of the built-in styles. */
     virtual int getPresetReinstallVersion() const { return -1; }
+    /** A start after a version older than this empties the user's data folder
+        (clearUserDataFolder); -1: no version does. */
+    virtual int getDataResetVersion() const { return -1; }
+    /** Deletes what the user's data folder holds (see userdatawipe::clearFolder). */
+    virtual void clearUserDataFolder();
+    /** Whether the style browser's tabs are the style folder's sub-folders
+        (PresetManagerCategory) rather than the layer types (PresetManager). */
+    virtual bool usesPresetCategories() const { return false; }
     /** The start-up tips, shown even when the user switched them off. */
     virtual void showTipsWizard() {}
     virtual int getMaxLayerCountValue() const { return -1; }

@@ -39,3 +39,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxFloatGrid)
 };
+
+/** The further filters' name for the same single-channel float image. */
+using SxFloatPlane = SxFloatGrid;

@@ -83,6 +83,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxImage16)
 };
 
+/** The further filters' name for the same 16-bit plane. */
+using SxUint16Plane = SxImage16;
+
 /** Fills the image with opaque white and draws the colours as a grid of swatches,
     row by row: rows = (int) sqrt (n) (one more when they cannot hold n), columns n / rows. */
 void drawColourSwatches (SxImageRgbaBytes& image, const std::vector<juce::uint32>& colours) noexcept;

@@ -1,5 +1,6 @@
 #include "plugin/PluginState.h"
 #include "plugin/WatchDialog.h"
+#include "platform/HandOverEnd.h"
 
 #include <chrono>
 #include <csignal>
@@ -55,6 +56,11 @@ std::unique_ptr<WatchView> openWatchView (const hostapi::FilterRecord& record)
 }
 } // namespace
 
+// What stands here for the exit code 175 a still-running application is ended
+// with: terminate sends the end signal first, and the application answers it
+// by exiting with the ended status (SIGKILL follows only if it does not).
+static_assert (platform::HandOverEnd::endSignal == SIGTERM, "StartedProcess::terminate asks with SIGTERM first");
+
 void endStartedApplication()
 {
     auto& s = state();
@@ -103,9 +109,11 @@ CORVELLA_PLUGIN_EXPORT std::intptr_t PluginProc (void* window, std::uint32_t mes
 
     if (s.running && ! s.application.isRunning())
     {
-        // The application has gone. A crash is no finished edit.
+        // The application has gone. A crash is no finished edit, nor is a run
+        // ended from outside (the ended status: see platform/HandOverEnd.h).
         s.running = false;
-        s.diedBySignal = s.application.terminatingSignal().has_value();
+        s.diedBySignal = s.application.terminatingSignal().has_value()
+                         || s.application.exitStatus() == platform::HandOverEnd::endedStatus;
         s.setResult (s.diedBySignal ? hostapi::userCancelled : hostapi::noError);
         corvellaplugin::endDialog (s, 2);
     }

@@ -4,6 +4,7 @@
 #include "app/GenericApplication.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/HeadlessBatch.h"
+#include "platform/HandOverEnd.h"
 #include "platform/SingleInstance.h"
 #include "platform/WorkingFolder.h"
 #include "platform/gui/JuceMessageBox.h"
@@ -82,6 +83,11 @@ int runCorvellaPro (int argc, const char* argv[])
                      "which provides a virtual one." << std::endl;
         return 1;
     }
+
+    // The plug-in ends a run it started that still runs when the host finishes
+    // the filter; such a run then ends at once with the ended status.
+    if (kind == CommandLine::Kind::plugin)
+        platform::HandOverEnd::installInApplication();
 
     // Batch and plug-in runs work on their own files: they neither hand over nor serve.
     if (kind == CommandLine::Kind::path || kind == CommandLine::Kind::none)

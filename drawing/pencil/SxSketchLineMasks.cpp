@@ -101,6 +101,10 @@ void oilPaintSketch (SxImageRgbaBytes& picture, SxRef<SxImageAlphaByte>& result,
         return;
     constexpr float noSpread = 0.0f;
     sketchEdgeMask (edge, *mask, 0.45f * strength + 0.1f, 0.9f * (1.0f - detail) + 0.1f, noSpread, true, m);
+    // The edge mask comes out bright along the edges (its Sobel magnitude); this
+    // sketch hands back the drawing's paper look instead, white where the painted
+    // copy is flat and dark along its edges, as the pencil strokes expect.
+    invert (*mask);
     resize (*mask, W, H, bilinear);
     scatterPixels (*mask, (1.0f - smoothness) * scatter, 0);
     drawScaled (picture, work, SxRectF::wholeImage (w, h), SxRectF::wholeImage (W, H), bilinear);

@@ -28,6 +28,7 @@ void sketchLineMaskFromImage (const SxImageRgbaBytes& picture, SxImageAlphaByte&
     else the picture's width) through the brush mask's shape, lays it over
     opaque grey and draws it back into the picture at full size; result
     becomes a new mask of the picture's size: the scattered sketch edge mask
-    of the painted copy. An empty picture gives an empty result. */
+    of the painted copy, white where it is flat and dark along its edges (the
+    opposite of the line masks above). An empty picture gives an empty result. */
 void oilPaintSketch (SxImageRgbaBytes& picture, SxRef<SxImageAlphaByte>& result, const SxImageAlphaByte& brushMask,
                      float detail, float strength, float smoothness, float scatter, bool limit);

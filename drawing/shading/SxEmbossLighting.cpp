@@ -145,6 +145,10 @@ void embossWithSunAngle (SxImageRgbaBytes& image, const SxImageAlphaByte& textur
 
     const double toRadians = juce::MathConstants<double>::pi / 180.0;
     const double az = (double) azimuth * toRadians;
+    // Every pixel is divided by the flat shade sin (el) x 255: at an elevation of
+    // 0 or below that divides by zero or turns the picture negative, so the sun
+    // stays at least a degree above the horizon. Past 90 degrees it would only be
+    // the same sun seen from the opposite azimuth, which the azimuth states.
     const double el = (double) std::clamp (std::isfinite (elevation) ? elevation : highestSunElevation,
                                            lowestSunElevation, highestSunElevation) * toRadians;
     const std::int64_t lx = (std::int64_t) (std::cos (az) * std::cos (el) * sunScale);
@@ -175,6 +179,9 @@ void embossWithSunAngle (SxImageRgbaBytes& image, const SxImageAlphaByte& textur
                 shade = dot < 0 ? darkShade
                                 : (std::int64_t) ((double) dot / std::sqrt ((double) (nx * nx + ny * ny + nz * nz)));
             }
+            // Lit slopes stay within 0..255 (the light's length is below 256); a dark
+            // level outside 0..255 is held to it here rather than wrapped as a byte,
+            // which would light the slopes turned away from the sun.
             const double byteShade = (double) std::clamp<std::int64_t> (shade, 0, 255);
             for (int c = 1; c < 4; ++c)
                 out[4 * x + c] = sxTruncateToByte ((float) ((double) out[4 * x + c] * byteShade / flat));

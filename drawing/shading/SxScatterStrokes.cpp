@@ -22,10 +22,10 @@ void drawTaperedSegment (SxImageRgbaBytes& image, juce::uint32 colour, float x1,
         return;
     const float dx = x2 - x1, dy = y2 - y1;
     const float length = std::sqrt (dx * dx + dy * dy);
-    // A segment of no length has no direction: any unit direction with t held at 0
-    // makes the end caps meet in a dot of the first end's radius and opacity.
-    const bool dot = ! (length > 0.0f);
-    const float ux = dot ? 1.0f : dx / length, uy = dot ? 0.0f : dy / length;
+    // A segment of no length has no direction to measure its pixels along: it draws nothing.
+    if (! (length > 0.0f))
+        return;
+    const float ux = dx / length, uy = dy / length;
     const float inv1 = radius1 < thinRadius ? thinCapFactor : 1.0f / radius1;
     const float inv2 = radius2 < thinRadius ? thinCapFactor : 1.0f / radius2;
     const float reach = std::max ({ minRadius, radius1, radius2 });
@@ -44,7 +44,7 @@ void drawTaperedSegment (SxImageRgbaBytes& image, juce::uint32 colour, float x1,
         {
             const float px = (float) x - x1, py = (float) y - y1;
             const float along = px * ux + py * uy;
-            const float t = dot ? 0.0f : along / length;
+            const float t = along / length;
             float w = radius1 + (radius2 - radius1) * t;
             float a = opacity1 + (opacity2 - opacity1) * t;
             if (w < minRadius)

@@ -17,6 +17,6 @@ void scatterStrokesInMask (SxImageRgbaBytes& image, const SxImageRgbaBytes* colo
 /** Draws an anti-aliased capsule from (x1, y1) to (x2, y2) whose radius and
     opacity go from radius1, opacity1 to radius2, opacity2; where the radius
     falls below minRadius it is held there and the opacity thinned instead.
-    A segment of no length is drawn as a dot of radius1 and opacity1. */
+    A segment of no length (or not finite) draws nothing. */
 void drawTaperedSegment (SxImageRgbaBytes& image, juce::uint32 colour, float x1, float y1, float radius1, float opacity1,
                          float x2, float y2, float radius2, float opacity2, float minRadius);

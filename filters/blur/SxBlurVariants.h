@@ -25,18 +25,18 @@ void alphaWeightedBoxBlurRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes&
 
 /** Mean over the 2r x 2r window [x - r + 1, x + r] x [y - r + 1, y + r] clipped to the
     plane, r at least 1. Works on the area both share. */
-void boxBlurFloatPlane (const SxFloatGrid& source, SxFloatGrid& destination, float radius, const SxRectF* region = nullptr) noexcept;
+void boxBlurFloatPlane (const SxFloatPlane& source, SxFloatPlane& destination, float radius, const SxRectF* region = nullptr) noexcept;
 
 /** trunc (sum / count) over the (2r + 1) square clipped to the plane; below 1 a copy
     (copyPlane). Works on the area both share. */
-void boxBlurUint16Plane (const SxImage16& source, SxImage16& destination, float radius, const SxRectF* region = nullptr) noexcept;
+void boxBlurUint16Plane (const SxUint16Plane& source, SxUint16Plane& destination, float radius, const SxRectF* region = nullptr) noexcept;
 
 /** Raised-cosine weights (cos (i / (r + 1) * pi) + 1) / 2 over i = -r..r in both
     directions, normalised over the taps inside the plane; radius 0 copies. */
-void hannBlurFloatPlane (const SxFloatGrid& source, SxFloatGrid& destination, float radius, const SxRectF* region = nullptr) noexcept;
+void hannBlurFloatPlane (const SxFloatPlane& source, SxFloatPlane& destination, float radius, const SxRectF* region = nullptr) noexcept;
 
 /** Copies a plane's values into the destination's rows over the area both share. */
-void copyPlane (const SxImage16& source, SxImage16& destination) noexcept;
+void copyPlane (const SxUint16Plane& source, SxUint16Plane& destination) noexcept;
 
 /** Integer Gaussian weights for sigma: half-width f = ceil (sqrt (-ln (1/255) * 2 sigma^2)),
     w(0) = 255, w(i) = trunc (255 exp (-i^2 / (2 sigma^2))), index i at f + i. */

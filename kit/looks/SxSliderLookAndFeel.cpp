@@ -144,6 +144,93 @@ void SxSliderLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y
                  0, 0, image.getWidth(), image.getHeight());
 }
 
+juce::Image SxSliderLookAndFeel::getLargeThumbImage()
+{
+    return kitimages::get ("ui_slider-thumb");
+}
+
+namespace
+{
+juce::Point<float> thumbCentre (int x, int y, int width, int height, float sliderPos, const juce::Slider& slider)
+{
+    return slider.isHorizontal() ? juce::Point<float> (sliderPos, (float) y + (float) height * 0.5f)
+                                 : juce::Point<float> ((float) x + (float) width * 0.5f, sliderPos);
+}
+
+bool drawsThumb (const juce::Slider& slider)
+{
+    const auto style = slider.getSliderStyle();
+    return style == juce::Slider::LinearHorizontal || style == juce::Slider::LinearVertical;
+}
+
+void drawThumbImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> bounds, float opacity)
+{
+    if (! image.isValid())
+        return;
+    g.setOpacity (opacity);
+    g.drawImage (image, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(),
+                 0, 0, image.getWidth(), image.getHeight());
+}
+} // namespace
+
+juce::Rectangle<int> SxSliderLookAndFeel::getThirdSizeThumbBounds (int x, int y, int width, int height, float sliderPos,
+                                                                   juce::Slider& slider)
+{
+    const auto image = getThumbImage();
+    const int w = image.getWidth() / 3, h = image.getHeight() / 3;
+    const auto centre = thumbCentre (x, y, width, height, sliderPos, slider);
+    const float offset = (float) h * 0.5f;
+    return { (int) (centre.x - offset), (int) (centre.y - offset), w, h };
+}
+
+void SxSliderLookAndFeel::drawThirdSizeThumb (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                              juce::Slider& slider)
+{
+    if (drawsThumb (slider))
+        drawThumbImage (g, getThumbImage(), getThirdSizeThumbBounds (x, y, width, height, sliderPos, slider),
+                        slider.isEnabled() ? 1.0f : 0.5f);
+}
+
+juce::Rectangle<int> SxSliderLookAndFeel::getLargeImageThumbBounds (int x, int y, int width, int height, float sliderPos,
+                                                                    juce::Slider& slider)
+{
+    constexpr float across = 4.0f, down = 6.0f; // the picture's ring sits off its centre
+    const auto image = getLargeThumbImage();
+    const float r = (float) (getSliderThumbRadius (slider) - 2);
+    const auto centre = thumbCentre (x, y, width, height, sliderPos, slider);
+    return { (int) (centre.x - r - across), (int) (centre.y - r - down), image.getWidth() / 2, image.getHeight() / 2 };
+}
+
+void SxSliderLookAndFeel::drawLargeImageThumb (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                               juce::Slider& slider)
+{
+    if (drawsThumb (slider))
+        drawThumbImage (g, getLargeThumbImage(), getLargeImageThumbBounds (x, y, width, height, sliderPos, slider),
+                        slider.isEnabled() ? 1.0f : 0.5f);
+}
+
+void SxSliderLookAndFeel::drawGreyGradientTrack (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                                 juce::Slider& slider)
+{
+    constexpr float cornerSize = 5.0f, outlineWidth = 0.5f;
+    constexpr juce::uint8 outlineAlpha = 0x4c;
+    const auto t = getTrackGeometry (x, y, width, height, sliderPos, slider);
+
+    const auto part = [&g] (juce::Rectangle<float> area, juce::uint8 top, juce::uint8 bottom)
+    {
+        if (area.isEmpty())
+            return;
+        g.setGradientFill (juce::ColourGradient (juce::Colour (top, top, top), 0.0f, area.getY(),
+                                                 juce::Colour (bottom, bottom, bottom), 0.0f, area.getBottom(), false));
+        g.fillRoundedRectangle (area, cornerSize);
+        g.setColour (juce::Colours::black.withAlpha (outlineAlpha));
+        g.drawRoundedRectangle (area, cornerSize, outlineWidth);
+    };
+    part (t.filled, 200, 100);
+    if (slider.isHorizontal())
+        part (t.empty, 44, 52);
+}
+
 juce::Label* SxSliderLookAndFeel::createSliderTextBox (juce::Slider& slider)
 {
     const bool bar = isBar (slider.getSliderStyle());

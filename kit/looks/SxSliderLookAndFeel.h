@@ -33,6 +33,24 @@ public:
     /** The thumb picture (the interface image "ui_slider_thumb_phone"). */
     static juce::Image getThumbImage();
 
+    // Alternative looks that no slider draws yet, for product variants: each
+    // takes the arguments drawLinearSliderThumb or drawLinearSliderBackground take.
+
+    /** The thumb picture at a third of its size (19 x 19 becomes 12 x 12), centred as the usual thumb. */
+    void drawThirdSizeThumb (juce::Graphics&, int x, int y, int width, int height, float sliderPos, juce::Slider&);
+    juce::Rectangle<int> getThirdSizeThumbBounds (int x, int y, int width, int height, float sliderPos, juce::Slider&);
+
+    /** The larger thumb picture "ui_slider-thumb" at half size, its top-left corner
+        at the centre less (radius - 2) + 4 across and (radius - 2) + 6 down. */
+    void drawLargeImageThumb (juce::Graphics&, int x, int y, int width, int height, float sliderPos, juce::Slider&);
+    juce::Rectangle<int> getLargeImageThumbBounds (int x, int y, int width, int height, float sliderPos, juce::Slider&);
+    static juce::Image getLargeThumbImage();
+
+    /** The track's filled and empty parts (as the usual track) in grey top-to-bottom
+        gradients, grey 200 to 100 filled and 44 to 52 empty, corner size 5, each
+        outlined 0.5 pixel wide in black at alpha 0x4C. */
+    void drawGreyGradientTrack (juce::Graphics&, int x, int y, int width, int height, float sliderPos, juce::Slider&);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxSliderLookAndFeel)
 };

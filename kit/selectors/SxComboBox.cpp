@@ -22,6 +22,7 @@ SxComboBox::SxComboBox (const juce::String& name, int maxHeight, bool f)
 
 SxComboBox::~SxComboBox()
 {
+    popupList.reset();
     juce::PopupMenu::dismissAllActiveMenus();
     setLookAndFeel (nullptr);
 }
@@ -61,8 +62,37 @@ void SxComboBox::chooseItem (int itemId)
         comboBoxCallback->comboBoxChanged (this);
 }
 
+void SxComboBox::showPopupList()
+{
+    std::vector<SxComboBoxPopup::Item> items;
+    for (int i = 0; i < getNumItems(); ++i)
+        items.push_back ({ getItemId (i), getItemText (i), isItemEnabled (getItemId (i)) });
+    if (items.empty())
+        items.push_back ({ 0, getTextWhenNoChoicesAvailable(), false });
+
+    const auto* label = findTextLabel();
+    popupList = std::make_unique<SxComboBoxPopup> (
+        *this, getLookAndFeel(), std::move (items), getSelectedId(), label != nullptr ? label->getHeight() : 0,
+        popupMaxHeight, [this] (int chosen)
+        {
+            // The list belongs to this box and reports from the message loop,
+            // so it is gone before the choice is handled.
+            popupList.reset();
+            hidePopup();
+            if (chosen != 0)
+                chooseItem (chosen);
+        });
+    popupList->show();
+}
+
 void SxComboBox::showPopup()
 {
+    if (popupMaxHeight > 0)
+    {
+        showPopupList();
+        return;
+    }
+
     auto* root = getRootMenu();
     auto menu = root != nullptr ? *root : juce::PopupMenu();
 

@@ -2,6 +2,7 @@
 
 #include "kit/SxCallbacks.h"
 #include "kit/looks/SxComboBoxLookAndFeel.h"
+#include "kit/selectors/SxComboBoxPopup.h"
 
 /** The framework combo box in the kit's look and colours.
 
@@ -12,8 +13,10 @@
     text names (at height 17), which the look-and-feel keeps across layouts.
 
     The box owns its look-and-feel (released from itself and the pop-up before
-    it goes). popupMaxHeight is kept for callers; the pop-up uses the framework's
-    height limit (JUCE 7's menu offers no maximum height).
+    it goes). With a popupMaxHeight above 0 the pop-up is the kit's list
+    (SxComboBoxPopup), whose item area is at most that high and scrolls, since
+    JUCE 7's menu offers no maximum height; -1 keeps the framework's menu and
+    its limit (the monitor's usable height less 24).
 */
 class SxComboBox : public juce::ComboBox,
                    public SxUpdateComponent
@@ -44,10 +47,16 @@ public:
 
     static constexpr float itemFontHeight = 17.0f;
 
+    /** The kit's pop-up list while it is open (boxes with a maximum height only). */
+    SxComboBoxPopup* getPopupList() const noexcept { return popupList.get(); }
+
 private:
     juce::Label* findTextLabel() const;
 
+    void showPopupList();
+
     SxComboBoxLookAndFeel lookAndFeel;
+    std::unique_ptr<SxComboBoxPopup> popupList; // after the look it draws with, so it goes first
     juce::Font itemFont;
     bool itemFontSet = false;
 

@@ -4,6 +4,7 @@
 #include "core/SxPropertyValues.h"
 #include "kit/SxComponent.h"
 #include "kit/tabs/SxMainTabController.h"
+#include "platform/FileReplace.h"
 #include "layers/stack/AddonCallback.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
@@ -334,8 +335,34 @@ SxComponent* Layer::getAddonContainer()
 
 bool Layer::hasEffectPresetFolder() const
 {
+    return getEffectPresetFolder().isDirectory();
+}
+
+juce::File Layer::getEffectPresetFolder (const juce::String& folderName) const
+{
     return AppServices::get().getAppDataFolder().getChildFile ("EffectPresets")
-               .getChildFile (getPresetFolderName()).isDirectory();
+               .getChildFile (folderName.isEmpty() ? getPresetFolderName() : folderName);
+}
+
+namespace
+{
+bool isPlainName (const juce::String& name)
+{
+    return name.isNotEmpty() && name != "." && name != ".." && ! name.containsChar ('/');
+}
+} // namespace
+
+juce::Result Layer::writeEffectPresetFile (const juce::String& fileName, const void* data, size_t size,
+                                           const juce::String& folderName) const
+{
+    if (! isPlainName (fileName) || (folderName.isNotEmpty() && ! isPlainName (folderName)))
+        return juce::Result::fail ("\"" + fileName + "\" is not a plain file name in a preset folder");
+    if (data == nullptr && size > 0)
+        return juce::Result::fail ("no bytes to write");
+    const auto folder = getEffectPresetFolder (folderName);
+    if (auto made = folder.createDirectory(); made.failed())
+        return made;
+    return platform::replaceFileWithData (folder.getChildFile (fileName), data, size);
 }
 
 //==============================================================================

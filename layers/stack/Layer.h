@@ -172,6 +172,18 @@ public:
     /** Whether <app folder>/EffectPresets/<preset folder name>/ exists. */
     virtual bool hasEffectPresetFolder() const;
 
+    /** <app folder>/EffectPresets/<folderName>/, the layer's preset folder name
+        when folderName is empty. */
+    juce::File getEffectPresetFolder (const juce::String& folderName = {}) const;
+
+    /** Writes size bytes as the file fileName in getEffectPresetFolder (folderName),
+        making the folder when it is missing; an existing file of that name is
+        replaced through a temporary file and a rename. A name that is not a plain
+        file name (empty, ".", "..", or holding a slash) is refused, so nothing
+        is written outside the folder. */
+    juce::Result writeEffectPresetFile (const juce::String& fileName, const void* data, size_t size,
+                                        const juce::String& folderName = {}) const;
+
     /** Add-ons write their keys, then "layerName", "layerOpacity" and "visible". */
     virtual void saveToPropertySet (SxPropertySet& set, const LayerSaveOptions* options);
 

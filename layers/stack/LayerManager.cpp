@@ -382,6 +382,16 @@ void LayerManager::deleteLayer (Layer* layer)
     markDependentsFrom (index);
 }
 
+std::unique_ptr<Layer> LayerManager::replaceLayer (std::unique_ptr<Layer> layer, Layer* old)
+{
+    if (layer == nullptr || old == nullptr || old == layer.get())
+        return layer;
+    if (auto refused = insertLayerBelow (std::move (layer), old))
+        return refused;
+    deleteLayer (old);
+    return {};
+}
+
 std::unique_ptr<Layer> LayerManager::detachLayer (Layer* layer)
 {
     const int index = findLayer (layer);

@@ -169,6 +169,11 @@ public:
     /** Deletes the layer (removing its controls first) and marks the dependent layers that were above it. */
     void deleteLayer (Layer* layer);
 
+    /** Puts layer in old's place and deletes old (insertLayerBelow, then
+        deleteLayer): the layers around it keep their order. When old is not in
+        the stack nothing changes and the layer is handed back. */
+    std::unique_ptr<Layer> replaceLayer (std::unique_ptr<Layer> layer, Layer* old);
+
     /** Takes the layer out of the stack and hands it to the caller, no longer
         pointing at this manager; null when absent. */
     std::unique_ptr<Layer> detachLayer (Layer* layer);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -113,4 +114,26 @@ TEST (SketchLineMasks, OilPaintSketchPaintsThePictureOverGreyAndGivesAMaskOfItsS
     SxRef<SxImageAlphaByte> nothing = makeSxRef<SxImageAlphaByte> (3, 3);
     oilPaintSketch (empty, nothing, dab, 0.5f, 0.6f, 0.3f, 2.0f, true);
     EXPECT_EQ (nothing, nullptr);
+}
+
+TEST (SketchLineMasks, OilPaintSketchIsWhiteWhereFlatAndDarkAlongAStepEdge)
+{
+    // Left half black, right half white: one vertical edge in the middle.
+    constexpr int w = 64, h = 40;
+    SxImageRgbaBytes picture (w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const auto v = (juce::uint8) (x < w / 2 ? 0 : 255);
+            picture.setPixel (makeSxColour (255, v, v, v), x, y);
+        }
+    SxRef<SxImageAlphaByte> mask;
+    oilPaintSketch (picture, mask, makeDab (5), 0.5f, 0.8f, 1.0f, 0.0f, false);
+    ASSERT_NE (mask, nullptr);
+    int darkestOnEdge = 255;
+    for (int x = w / 2 - 3; x <= w / 2 + 2; ++x)
+        darkestOnEdge = std::min (darkestOnEdge, (int) mask->getLine (h / 2)[x]);
+    for (int x : { 6, w - 7 })
+        EXPECT_GE (mask->getLine (h / 2)[x], 250) << "flat at " << x;
+    EXPECT_LT (darkestOnEdge, 128);
 }

@@ -91,7 +91,7 @@ TEST (StackBlur, MatchesTheTriangleKernel)
 
 TEST (PlaneBlurs, SixteenBitBoxEqualsOpenCvInside)
 {
-    SxImage16 plane (50, 40), out (50, 40);
+    SxUint16Plane plane (50, 40), out (50, 40);
     juce::uint32 state = 9;
     for (int i = 0; i < 2000; ++i)
     {
@@ -114,7 +114,7 @@ TEST (PlaneBlurs, SixteenBitBoxEqualsOpenCvInside)
 
 TEST (PlaneBlurs, FloatBoxEqualsOpenCvInside)
 {
-    SxFloatGrid plane (45, 30), out (45, 30);
+    SxFloatPlane plane (45, 30), out (45, 30);
     for (int i = 0; i < 45 * 30; ++i)
         plane.values[i] = std::sin ((float) i * 0.37f) * 100.0f + 120.0f;
     for (float radius : { 0.2f, 2.0f, 4.6f })

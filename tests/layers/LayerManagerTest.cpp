@@ -149,6 +149,29 @@ TEST_F (ManagerTest, InsertBelowALayerOutsideTheStackHandsTheLayerBack)
     EXPECT_EQ (stack.manager.getNumLayers(), 3);
 }
 
+TEST_F (ManagerTest, ReplaceLayerPutsTheNewLayerInTheOldOnesPlaceAndDeletesTheOldOne)
+{
+    stack.add ("CorvellaPaintLayer");
+    auto* middle = stack.add ("CorvellaColorizeLayer");
+    stack.add ("CorvellaBaseEffect");
+    juce::StringArray log;
+    middle->adoptAddon (std::make_unique<RecordingAddon> (middle, "brush", log));
+
+    auto fresh = makeStandIn ("CorvellaAutoLayer");
+    auto* freshRaw = fresh.get();
+    EXPECT_EQ (stack.manager.replaceLayer (std::move (fresh), middle), nullptr);
+    EXPECT_EQ (classNames(), (juce::StringArray { "StaticImageLayer", "CorvellaPaintLayer", "CorvellaAutoLayer", "CorvellaBaseEffect" }));
+    EXPECT_EQ (stack.manager.findLayer (freshRaw), 2);
+    EXPECT_TRUE (log.contains ("brush:remove")) << "the old layer went, its controls first";
+
+    // A layer outside the stack cannot be replaced: the new one comes back and nothing changes.
+    auto stranger = makeStandIn ("CorvellaPaintLayer");
+    auto other = makeStandIn ("CorvellaColorizeLayer");
+    auto* otherRaw = other.get();
+    EXPECT_EQ (stack.manager.replaceLayer (std::move (other), stranger.get()).get(), otherRaw);
+    EXPECT_EQ (stack.manager.getNumLayers(), 4);
+}
+
 TEST_F (ManagerTest, HasVisibleLayerAboveLooksAboveTheParentOfASubLayer)
 {
     auto* lower = stack.add ("CorvellaPaintLayer");
@@ -209,6 +232,8 @@ TEST_F (ManagerTest, StructuralOperationsPassTheGateFirst)
         { "insertLayerBelow", [&] { stack.manager.insertLayerBelow (makeStandIn ("CorvellaAutoLayer"), first); } },
         { "keepBackgroundEffectFirst", [&] { stack.manager.keepBackgroundEffectFirst(); } },
         { "detachLayer", [&] { stack.manager.detachLayer (second); } },
+        { "replaceLayer", [&] { stack.manager.replaceLayer (makeStandIn ("CorvellaAutoLayer"),
+                                                            stack.manager.getLayer (stack.manager.getNumLayers() - 1)); } },
         { "deleteLayer", [&] { stack.manager.deleteLayer (first); } },
         { "replaceFirstUserLayer", [&] { stack.manager.replaceFirstUserLayer (makeStandIn ("CorvellaAutoLayer").release(), true); } },
         { "restoreDocument", [&] { stack.manager.restoreDocument (SxPropertySet(), nullptr, nullptr); } },

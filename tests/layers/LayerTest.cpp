@@ -377,6 +377,35 @@ TEST (Layer, EffectPresetFolderLivesUnderTheApplicationFolder)
     EXPECT_TRUE (layer.hasEffectPresetFolder());
 }
 
+TEST (Layer, BytesWrittenIntoThePresetFolderMakeItAndReplaceAFileOfTheSameName)
+{
+    testsupport::FakeAppServices services;
+    auto layer = makePaint();
+    const auto presets = services.getAppDataFolder().getChildFile ("EffectPresets");
+    const char first[] = "first", second[] = "second style";
+
+    ASSERT_TRUE (layer.writeEffectPresetFile ("Rose.pre", first, sizeof (first)).wasOk());
+    EXPECT_TRUE (layer.hasEffectPresetFolder());
+    ASSERT_TRUE (layer.writeEffectPresetFile ("Rose.pre", second, sizeof (second)).wasOk());
+    juce::MemoryBlock read;
+    ASSERT_TRUE (presets.getChildFile ("Paint/Rose.pre").loadFileAsData (read));
+    EXPECT_EQ (read, juce::MemoryBlock (second, sizeof (second)));
+
+    // A named folder beside the layer's own.
+    ASSERT_TRUE (layer.writeEffectPresetFile ("Sea.pre", first, sizeof (first), "Patinor").wasOk());
+    EXPECT_TRUE (presets.getChildFile ("Patinor/Sea.pre").existsAsFile());
+
+    // Names that would leave the folder are refused and write nothing.
+    for (const auto& [name, folder] : { std::pair<juce::String, juce::String> { "../escape.pre", {} }, { "..", {} },
+                                        { "", {} }, { "x.pre", "../Elsewhere" }, { "x.pre", ".." } })
+    {
+        EXPECT_TRUE (layer.writeEffectPresetFile (name, first, sizeof (first), folder).failed()) << name << " in " << folder;
+    }
+    EXPECT_FALSE (presets.getChildFile ("escape.pre").exists());
+    EXPECT_FALSE (services.getAppDataFolder().getChildFile ("Elsewhere").exists());
+    EXPECT_FALSE (services.getAppDataFolder().getChildFile ("x.pre").exists());
+}
+
 TEST (Layer, ClassNamesLoseEveryClassPrefix)
 {
     EXPECT_EQ (stripClassPrefix ("class CorvellaPaintLayer"), "CorvellaPaintLayer");

@@ -306,6 +306,7 @@ TEST_F (PluginRun, FailuresCancelAndLeaveTheHostImageUnchanged)
         { "the application quits without applying", "quit", {}, hostapi::userCancelled },
         { "the application exits with an error", "fail", {}, hostapi::userCancelled },
         { "the application crashes after writing", "crash", {}, hostapi::userCancelled },
+        { "the application is ended from outside after writing", "ended", {}, hostapi::userCancelled },
         { "the application is not installed", nullptr, {}, hostapi::userCancelled },
         { "the host refuses the output", "reply", [] (auto& o) { o.failAdvanceOnCall = 3; }, -30100 },
         { "the host refuses both requests", "reply", [] (auto& o) { o.maxPlanes = 0; }, -30100 },

@@ -4,6 +4,7 @@
 
 #include "EndToEndSession.h"
 #include "HandOverRunSupport.h"
+#include "platform/HandOverEnd.h"
 
 using namespace endtoend;
 using namespace handoverrun;
@@ -228,4 +229,26 @@ TEST (HandOverRun, AStartWithoutTheRequestEndsWith174BeforeAnyWindowIsMapped)
     EXPECT_EQ (app.exitStatus(), std::optional<int> (174));
     EXPECT_EQ (watcher.mappedWindows(), 0) << watcher.describeMapped();
     EXPECT_TRUE (files.flag.existsAsFile()) << "the host's files are left alone";
+}
+
+TEST (HandOverRun, AnEditStillOpenWhenThePlugInEndsItExitsWithTheEndedStatusLeavingNoReplyAndNoDataFile)
+{
+    ProgramEnvironment environment;
+    const auto files = platform::HandOverFiles::inLocalApplicationData();
+    const auto request = photographRequest (160, 120);
+    ASSERT_NO_FATAL_FAILURE (writeRequest (files, request));
+
+    Session session;
+    ASSERT_TRUE (startInteractive (session, true)) << session.failedAt ("handover-end-not-started");
+    juce::MemoryBlock before;
+    files.image.loadFileAsData (before);
+
+    // As the plug-in's finish ends an application still running.
+    session.app.terminate (5000);
+    EXPECT_EQ (session.app.exitStatus(), std::optional<int> (platform::HandOverEnd::endedStatus));
+    EXPECT_FALSE (session.app.terminatingSignal().has_value()) << "it ended itself, before the kill";
+    EXPECT_FALSE (files.data.exists()) << "no data file: nothing was applied";
+    juce::MemoryBlock after;
+    files.image.loadFileAsData (after);
+    EXPECT_EQ (after, before) << "no reply over the request";
 }

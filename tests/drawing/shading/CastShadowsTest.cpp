@@ -132,10 +132,17 @@ TEST (SelfShadows, FlatMapsAndZeroShadowStrengthLeaveTheImage)
     fillHills (hills);
     SxShading shading;
 
+    // However high or low the flat ground lies, beyond +-16384 included.
     SxImageRgbaBytes image (picture);
-    castHeightShadows (shading, image, nullptr, flat, 1.0f);
-    castHeightShadowEdges (shading, image, nullptr, flat, 1.0f);
-    EXPECT_TRUE (samePixels (image, picture));
+    for (const float height : { 0.7f, 20000.0f, -30000.0f })
+    {
+        for (int y = 0; y < 21; ++y)
+            for (int x = 0; x < 33; ++x)
+                flat.getLine (y)[x] = height;
+        castHeightShadows (shading, image, nullptr, flat, 1.0f);
+        castHeightShadowEdges (shading, image, nullptr, flat, 1.0f);
+        EXPECT_TRUE (samePixels (image, picture)) << height;
+    }
 
     shading.lights[0]->shadowStrength = 0.0f;
     castHeightShadows (shading, image, nullptr, hills, 1.0f);

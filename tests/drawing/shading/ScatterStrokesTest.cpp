@@ -84,14 +84,10 @@ TEST (ScatterStrokes, TaperedSegmentShapes)
     EXPECT_NE (image->getPixel (15, 12), 0xffffffffu);
     EXPECT_EQ (image->getPixel (1, 10), 0xffffffffu);
 
-    // A segment of no length is a dot of the first radius.
+    // A segment of no length has no direction and draws nothing, however wide its ends.
     auto dot = imagingtest::uniformImage (20, 20, 0xffffffffu);
     drawTaperedSegment (*dot, makeSxColour (255, 0, 0, 0), 10.0f, 10.0f, 3.0f, 1.0f, 10.0f, 10.0f, 3.0f, 1.0f, 1.0f);
-    EXPECT_EQ (dot->getPixel (10, 10), makeSxColour (255, 0, 0, 0));
-    for (auto [x, y] : { std::pair { 12, 10 }, { 8, 10 }, { 10, 12 }, { 10, 8 } })
-        EXPECT_NE (dot->getPixel (x, y), 0xffffffffu) << x << ", " << y;
-    for (auto [x, y] : { std::pair { 13, 10 }, { 7, 10 }, { 10, 13 }, { 12, 13 } })
-        EXPECT_EQ (dot->getPixel (x, y), 0xffffffffu) << x << ", " << y;
+    EXPECT_EQ (wordsOf (*dot), wordsOf (*imagingtest::uniformImage (20, 20, 0xffffffffu)));
 
     // Zero opacity draws nothing.
     auto none = imagingtest::uniformImage (20, 20, 0xffffffffu);

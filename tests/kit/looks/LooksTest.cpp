@@ -52,6 +52,57 @@ TEST (SxSliderLookAndFeel, AKitSliderOf200By34HasTheThumbRadiusAndTrackPlace)
     kitimages::clearForTesting();
 }
 
+TEST (SxSliderLookAndFeel, TheAlternativeThumbsAndTheGreyTrackDrawWhereTheyAreMeant)
+{
+    kitimages::setForTesting ("ui_slider_thumb_phone", kittest::solidImage (38, 38, juce::Colours::white));
+    kitimages::setForTesting ("ui_slider-thumb", kittest::solidImage (46, 46, juce::Colours::white));
+    juce::Slider slider;
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setBounds (0, 0, 200, 34);
+    auto& look = *getSliderLookAndFeel();
+    const auto render = [&] (auto draw)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 34, true);
+        juce::Graphics g (image);
+        draw (g);
+        return image;
+    };
+
+    // A third of 38 is 12, centred on the value at the slider's middle line (100, 17).
+    EXPECT_EQ (look.getThirdSizeThumbBounds (0, 0, 200, 34, 100.0f, slider), juce::Rectangle<int> (94, 11, 12, 12));
+    const auto third = render ([&] (juce::Graphics& g) { look.drawThirdSizeThumb (g, 0, 0, 200, 34, 100.0f, slider); });
+    EXPECT_EQ (third.getPixelAt (100, 17).getAlpha(), 255);
+    for (auto [x, y] : { std::pair { 93, 17 }, { 106, 17 }, { 100, 10 }, { 100, 23 } })
+        EXPECT_EQ (third.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y;
+
+    // The large picture at half size (23 x 23), from the centre less r + 4 across and r + 6 down (r = 7).
+    EXPECT_EQ (look.getLargeImageThumbBounds (0, 0, 200, 34, 100.0f, slider), juce::Rectangle<int> (89, 4, 23, 23));
+    const auto large = render ([&] (juce::Graphics& g) { look.drawLargeImageThumb (g, 0, 0, 200, 34, 100.0f, slider); });
+    EXPECT_EQ (large.getPixelAt (89, 4).getAlpha(), 255);
+    EXPECT_EQ (large.getPixelAt (111, 26).getAlpha(), 255);
+    EXPECT_EQ (large.getPixelAt (112, 17).getAlpha(), 0);
+    EXPECT_EQ (large.getPixelAt (100, 27).getAlpha(), 0);
+
+    // Light grey left of the value, dark grey right of it, on the usual track's rows.
+    const auto track = render ([&] (juce::Graphics& g) { look.drawGreyGradientTrack (g, 0, 0, 200, 34, 100.0f, slider); });
+    const auto filled = track.getPixelAt (50, 16), empty = track.getPixelAt (150, 16);
+    EXPECT_EQ (filled.getRed(), filled.getGreen());
+    EXPECT_EQ (filled.getGreen(), filled.getBlue());
+    EXPECT_GT (filled.getRed(), 80);
+    EXPECT_LE (filled.getRed(), 200);
+    EXPECT_EQ (empty.getRed(), empty.getBlue());
+    EXPECT_GT (empty.getRed(), 20);
+    EXPECT_LT (empty.getRed(), 60);
+    EXPECT_EQ (track.getPixelAt (50, 12).getAlpha(), 0);
+    EXPECT_EQ (track.getPixelAt (150, 20).getAlpha(), 0);
+
+    // A disabled slider's thumbs are half transparent.
+    slider.setEnabled (false);
+    const auto faded = render ([&] (juce::Graphics& g) { look.drawThirdSizeThumb (g, 0, 0, 200, 34, 100.0f, slider); });
+    EXPECT_NEAR (faded.getPixelAt (100, 17).getAlpha(), 128, 2);
+    kitimages::clearForTesting();
+}
+
 TEST (SxSliderLookAndFeel, ABarSliderFillsFromTheLeftEdgeToItsValue)
 {
     juce::Slider slider;

@@ -1,4 +1,5 @@
 #include "platform/HandOverCodec.h"
+#include "platform/HandOverEnd.h"
 #include "platform/SpecialFolders.h"
 
 #include <chrono>
@@ -14,6 +15,8 @@
 //   quit            quit without applying (no data file)
 //   fail            exit with status 3 without applying
 //   crash           write a reply and the data file, then die by a signal
+//   ended           write a reply and the data file, then exit with the status
+//                   of a run ended from outside (platform/HandOverEnd.h)
 //   slow            wait a minute, then quit without applying
 //   late            wait a second and a half, then reply as above
 // With CORVELLA_FAKE_LOG naming a folder, it records there its arguments, its
@@ -105,5 +108,6 @@ int main (int argc, char** argv)
         return 0;
     if (behaviour == "fail")
         return 3;
-    return reply (files, behaviour == "crash");
+    const int status = reply (files, behaviour == "crash");
+    return status == 0 && behaviour == "ended" ? platform::HandOverEnd::endedStatus : status;
 }
