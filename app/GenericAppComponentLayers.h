@@ -24,8 +24,6 @@ public:
     /** Identifiers 1000 and 1100 here (each stops itself first), the rest in the base. */
     void timerCallback (int timerId) override;
 
-    /** Installs the built-in colour palettes. */
-    virtual void installColorPalettes() {}
     /** Whether opening another photo first asks to save the current one. */
     virtual bool asksToSaveChanges() const { return false; }
 

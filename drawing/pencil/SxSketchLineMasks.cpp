@@ -67,6 +67,19 @@ void sketchLineMaskFromImage (const SxImageRgbaBytes& picture, SxImageAlphaByte&
     sketchLineMask (grey, destination, restriction, radius, blur, strength);
 }
 
+juce::Point<int> oilPaintSketchWorkSize (int W, int H, bool limit) noexcept
+{
+    if (W <= 0 || H <= 0)
+        return {};
+    // Single-precision throughout: the limited scale of a 3000-pixel width comes
+    // out just under 1501 / 3000 and so gives 1500, not 1501.
+    const float side = limit ? limitedSide : (float) W;
+    SxRectF fitted (0.0f, 0.0f, (float) W, (float) H);
+    fitted.fitCentred (SxRectF (0.0f, 0.0f, side, side));
+    const float g = (float) sxTruncate (fitted.right - fitted.left + 1.0f) / (float) W;
+    return { std::max (sxTruncate ((float) W * g), 1), std::max (sxTruncate ((float) H * g), 1) };
+}
+
 void oilPaintSketch (SxImageRgbaBytes& picture, SxRef<SxImageAlphaByte>& result, const SxImageAlphaByte& brushMask,
                      float detail, float strength, float smoothness, float scatter, bool limit)
 {
@@ -76,10 +89,8 @@ void oilPaintSketch (SxImageRgbaBytes& picture, SxRef<SxImageAlphaByte>& result,
         return;
 
     const float side = limit ? limitedSide : (float) W;
-    SxRectF fitted (0.0f, 0.0f, (float) W, (float) H);
-    fitted.fitCentred (SxRectF (0.0f, 0.0f, side, side));
-    const float g = (float) sxTruncate (fitted.right - fitted.left + 1.0f) / (float) W;
-    const int w = std::max (sxTruncate ((float) W * g), 1), h = std::max (sxTruncate ((float) H * g), 1);
+    const auto size = oilPaintSketchWorkSize (W, H, limit);
+    const int w = size.x, h = size.y;
 
     SxImageRgbaBytes work (w, h);
     if (! work.hasPixels())

@@ -24,6 +24,10 @@ void sketchLineImage (const SxImageRgbaBytes& picture, SxImageRgbaBytes& destina
 void sketchLineMaskFromImage (const SxImageRgbaBytes& picture, SxImageAlphaByte& destination, const SxImageAlphaByte* restriction,
                               float radius, float blur, float strength);
 
+/** The size oilPaintSketch paints at: the picture fitted into a square of side
+    1500 (limit) or its width, scaled so that the fitted width plus one is whole. */
+juce::Point<int> oilPaintSketchWorkSize (int width, int height, bool limit) noexcept;
+
 /** Oil-paints a reduced copy of the picture (longer side about 1500 with limit,
     else the picture's width) through the brush mask's shape, lays it over
     opaque grey and draws it back into the picture at full size; result

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/SxWorkerThread.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -29,32 +31,18 @@ std::vector<SxRowBand> splitRowsForProcessors (int height, int processors);
     (rows 0 .. height / 2 - 1) and then the calling thread's lower half. */
 std::vector<SxRowBand> splitRowsInTwo (int height, int processors);
 
-/** A band worker whose end the waiting thread is sure to see: run() does the
-    band and then signals, and waitUntilFinished() waits for that signal without
-    a time limit. (The framework's own wait for a thread polls its state, which
-    orders none of the worker's writes before the caller's reads.) */
-class SxBandWorker : public juce::Thread
+/** A band worker: its run() does the band and then signals its end, which
+    waitUntilFinished() waits for (SxWorkerThread). */
+class SxBandWorker : public SxWorkerThread
 {
 public:
-    using juce::Thread::Thread;
-
-    void run() final
-    {
-        runBand();
-        finished.signal();
-    }
-
-    void waitUntilFinished()
-    {
-        finished.wait (-1);
-        waitForThreadToExit (-1);
-    }
+    using SxWorkerThread::SxWorkerThread;
 
 protected:
     virtual void runBand() = 0;
 
 private:
-    juce::WaitableEvent finished { true };
+    void work() final { runBand(); }
 };
 
 /** Runs every band but the last on a worker made by makeWorker (band) (a

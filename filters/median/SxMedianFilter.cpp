@@ -258,14 +258,14 @@ void medianFilterAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destin
 
 //==============================================================================
 MedianFilterColorThread::MedianFilterColorThread (SxImageRgbaBytes& p, float r)
-    : juce::Thread ("MedianFilterColorThread"), piece (p), radius (r) {}
+    : SxWorkerThread ("MedianFilterColorThread"), piece (p), radius (r) {}
 MedianFilterColorThread::~MedianFilterColorThread() { stopThread (-1); }
-void MedianFilterColorThread::run() { medianFilterRgba (piece, piece, radius); }
+void MedianFilterColorThread::work() { medianFilterRgba (piece, piece, radius); }
 
 MedianFilterAlphaThread::MedianFilterAlphaThread (SxImageAlphaByte& p, float r)
-    : juce::Thread ("MedianFilterAlphaThread"), piece (p), radius (r) {}
+    : SxWorkerThread ("MedianFilterAlphaThread"), piece (p), radius (r) {}
 MedianFilterAlphaThread::~MedianFilterAlphaThread() { stopThread (-1); }
-void MedianFilterAlphaThread::run() { medianFilterAlpha (piece, piece, radius >= 1.0f ? (int) std::min (radius, (float) largestRadius) : 0); }
+void MedianFilterAlphaThread::work() { medianFilterAlpha (piece, piece, radius >= 1.0f ? (int) std::min (radius, (float) largestRadius) : 0); }
 
 namespace
 {
@@ -297,7 +297,7 @@ void filterInTwoHalves (Image& image, int radius, int bytesPerPixel, Filter&& fi
     const bool started = worker.startThread();
     filter (bottom, r);
     if (started)
-        worker.waitForThreadToExit (-1);
+        worker.waitUntilFinished();
     else
         filter (top, r);
 

@@ -2,6 +2,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "imaging/SxWorkerThread.h"
 
 #include <juce_core/juce_core.h>
 
@@ -39,27 +40,27 @@ void medianFilterThreaded (SxImageAlphaByte& image, int radius);
 
 /** The workers of the two-half form: each filters its piece in place with the
     radius truncated to an integer. */
-class MedianFilterColorThread : public juce::Thread
+class MedianFilterColorThread : public SxWorkerThread
 {
 public:
     MedianFilterColorThread (SxImageRgbaBytes& piece, float radius);
     ~MedianFilterColorThread() override;
-    void run() override;
-
 private:
+    void work() override;
+
     SxImageRgbaBytes& piece;
     float radius;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MedianFilterColorThread)
 };
 
-class MedianFilterAlphaThread : public juce::Thread
+class MedianFilterAlphaThread : public SxWorkerThread
 {
 public:
     MedianFilterAlphaThread (SxImageAlphaByte& piece, float radius);
     ~MedianFilterAlphaThread() override;
-    void run() override;
-
 private:
+    void work() override;
+
     SxImageAlphaByte& piece;
     float radius;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MedianFilterAlphaThread)

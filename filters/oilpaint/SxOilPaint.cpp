@@ -223,20 +223,14 @@ void applyWeightedMask (SxImageRgbaBytes& image, const SxImageAlphaByte& mask, f
 }
 
 WeightedMaskThread::WeightedMaskThread (SxImageRgbaBytes& p, const SxImageAlphaByte& m, float s)
-    : juce::Thread ("WeightedMaskThread"), part (p), mask (m), maskSize (s)
+    : SxWorkerThread ("WeightedMaskThread"), part (p), mask (m), maskSize (s)
 {
 }
 
 WeightedMaskThread::~WeightedMaskThread() { stopThread (-1); }
 
-void WeightedMaskThread::run()
+void WeightedMaskThread::work()
 {
     oilPaintMasked (part, mask, maskSize);
-    finished.signal();
 }
 
-void WeightedMaskThread::waitUntilFinished()
-{
-    finished.wait (-1);
-    waitForThreadToExit (-1);
-}

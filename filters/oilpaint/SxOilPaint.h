@@ -2,6 +2,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "imaging/SxWorkerThread.h"
 
 #include <juce_core/juce_core.h>
 
@@ -33,19 +34,15 @@ void oilPaintMasked (SxImageRgbaBytes& image, const SxImageAlphaByte& mask, floa
 void applyWeightedMask (SxImageRgbaBytes& image, const SxImageAlphaByte& mask, float maskSize);
 
 /** The worker of applyWeightedMask: filters its image part with its mask. Owns neither. */
-class WeightedMaskThread : public juce::Thread
+class WeightedMaskThread : public SxWorkerThread
 {
 public:
     WeightedMaskThread (SxImageRgbaBytes& part, const SxImageAlphaByte& mask, float maskSize);
     ~WeightedMaskThread() override;
-    void run() override;
-    /** Waits without a time limit until run() has finished and the thread has
-        ended. The framework's own wait polls the thread's state, which does not
-        order the worker's writes before the caller's reads; run() signals. */
-    void waitUntilFinished();
 
 private:
-    juce::WaitableEvent finished { true };
+    void work() override;
+
     SxImageRgbaBytes& part;
     const SxImageAlphaByte& mask;
     float maskSize;

@@ -198,7 +198,7 @@ void replaceColorsWithPalette (SxImageRgbaBytes& image, SxPalette& palette, bool
 }
 
 ReplaceColorsInImageThread::ReplaceColorsInImageThread (const SxPalette& p, SxImageRgbaBytes& image)
-    : juce::Thread ("ReplaceColorsInImageThread"), palette (p), part (image)
+    : SxWorkerThread ("ReplaceColorsInImageThread"), palette (p), part (image)
 {
 }
 
@@ -207,7 +207,7 @@ ReplaceColorsInImageThread::~ReplaceColorsInImageThread()
     stopThread (-1);
 }
 
-void ReplaceColorsInImageThread::run()
+void ReplaceColorsInImageThread::work()
 {
     if (! palette.empty())
         replaceRows (part, palette, 0, part.height);
@@ -227,8 +227,8 @@ void replaceColorsWithPaletteThreaded (SxImageRgbaBytes& image, SxPalette& palet
     for (auto* worker : { &upper, &lower })
         if (! worker->startThread())
             worker->run(); // no thread to be had: the same rows, here
-    upper.waitForThreadToExit (-1);
-    lower.waitForThreadToExit (-1);
+    upper.waitUntilFinished();
+    lower.waitUntilFinished();
 }
 
 void mapToColourRampDithered (SxImageRgbaBytes& image, const SxPalette& ramp)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SxImageRgbaBytes.h"
+#include "imaging/SxWorkerThread.h"
 
 #include <juce_core/juce_core.h>
 
@@ -37,14 +38,14 @@ void replaceColorsWithPalette (SxImageRgbaBytes& image, SxPalette& palette, bool
 void replaceColorsWithPaletteThreaded (SxImageRgbaBytes& image, SxPalette& palette, bool sortFirst);
 
 /** Worker of the two-thread replacement: maps every pixel of its rows. Owns neither. */
-class ReplaceColorsInImageThread : public juce::Thread
+class ReplaceColorsInImageThread : public SxWorkerThread
 {
 public:
     ReplaceColorsInImageThread (const SxPalette& palette, SxImageRgbaBytes& part);
     ~ReplaceColorsInImageThread() override;
-    void run() override;
-
 private:
+    void work() override;
+
     const SxPalette& palette;
     SxImageRgbaBytes& part;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReplaceColorsInImageThread)

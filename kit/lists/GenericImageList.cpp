@@ -613,7 +613,8 @@ void GenericImageList::chooseItem (juce::Button* button)
 {
     if (scroller != nullptr)
         savedViewPosition = scroller->getViewPosition();
-    selectedIndex = button->getName().getIntValue();
+    // Item buttons are made in item order after each clear: the position is the item.
+    selectedIndex = itemButtons.indexOf (static_cast<SxKitImageButton*> (button));
     moveSelectionMarkerTo (button);
     setClosedImage (getItemImage (selectedIndex));
 

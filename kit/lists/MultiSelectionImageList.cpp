@@ -16,7 +16,7 @@ void MultiSelectionImageList::buttonClicked (juce::Button* button)
         return;
     }
 
-    const auto name = getItemNames()[button->getName().getIntValue()];
+    const auto name = getItemNames()[getItemButtons().indexOf (static_cast<SxKitImageButton*> (button))];
     if (const int at = selectedNames.indexOf (name); at >= 0)
         selectedNames.remove (at);
     else

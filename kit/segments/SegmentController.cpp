@@ -134,7 +134,10 @@ void SegmentController::buttonClicked (juce::Button* button)
 {
     if (! enabled || button == selected)
         return;
-    const int index = button->getName().getIntValue();
+    // Told apart by identity: a foreign button of a segment's name picks nothing.
+    const int index = buttons.indexOf (dynamic_cast<SxSegmentButton*> (button));
+    if (index < 0)
+        return;
     setSelectedIndex (index);
     if (callback != nullptr)
         callback->segmentChanged (index, this);

@@ -145,8 +145,11 @@ void SxScrollingSegmentController::buttonClicked (juce::Button* button)
 {
     if (! enabled)
         return;
-    // The arrows' names read as 0: they pick the first segment.
-    const int index = button->getName().getIntValue();
+    // Told apart by identity; the arrows pick the first segment.
+    const bool arrow = button == leftArrow || button == rightArrow;
+    const int index = arrow ? 0 : buttons.indexOf (dynamic_cast<SxSegmentButton*> (button));
+    if (index < 0)
+        return;
     setSelectedIndex (index);
     if (callback != nullptr)
         callback->segmentChanged (index, this);

@@ -56,6 +56,14 @@ juce::Button* SxPopoverComboBox::getItemButton (int index) const
     return juce::isPositiveAndBelow (index, (int) items.size()) ? items[(size_t) index].button.get() : nullptr;
 }
 
+int SxPopoverComboBox::indexOfItemButton (const juce::Button* button) const
+{
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].button.get() == button)
+            return (int) i;
+    return -1;
+}
+
 void SxPopoverComboBox::setItemEnabled (const juce::String& text, bool enabled)
 {
     for (auto& item : items)
@@ -141,7 +149,9 @@ void SxPopoverComboBox::endCallOut()
 
 void SxPopoverComboBox::buttonClicked (juce::Button* button)
 {
-    const int index = button->getName().getIntValue();
+    const int index = indexOfItemButton (button);
+    if (index < 0)
+        return;
     endCallOut();
     // Nothing of this box is touched after the report: the owner may delete it.
     if (callback != nullptr)

@@ -52,6 +52,8 @@ public:
     int getItemHeight() const noexcept { return itemHeight; }
     int getNumItems() const noexcept { return (int) items.size(); }
     juce::Button* getItemButton (int index) const;
+    /** The item whose button this is, or -1 for any other button. */
+    int indexOfItemButton (const juce::Button* button) const;
     SxScroller* getScroller() const noexcept { return scroller.get(); }
     juce::Component* getList() const noexcept { return list; }
     SxCallOutBox* getCallOut() const noexcept { return callOut.get(); }

@@ -125,9 +125,10 @@ void SxTabSegmentController::buttonClicked (juce::Button* button)
     if (tabController == nullptr || button == selectedButton)
         return;
 
-    const int index = button->getName().getIntValue();
+    // Told apart by identity: a foreign button of a tab's name selects nothing.
+    const int index = buttons.indexOf (dynamic_cast<SxTabSegmentButton*> (button));
 
-    if (! juce::isPositiveAndBelow (index, buttons.size()))
+    if (index < 0)
         return;
 
     auto* caption = new SxTabTextAnimationComponent();

@@ -166,15 +166,15 @@ void MonochromeEffect::removeControls()
 
 void MonochromeEffect::controlChanged (juce::Component* control)
 {
-    if (control != nullptr)
+    // The channel sliders are told apart by the row's own pointers: a foreign
+    // slider of the same name changes no weight.
+    if (control != nullptr && rgbSlider != nullptr)
     {
-        const auto name = control->getName();
-
-        if (name == redSliderName && dynamic_cast<SxRGBSlider*> (control) == nullptr)
+        if (control == rgbSlider->getRedSlider())
             normaliseChannelWeights (settings.redWeight, settings.greenWeight, settings.blueWeight);
-        else if (name == redSliderName + "Green")
+        else if (control == rgbSlider->getGreenSlider())
             normaliseChannelWeights (settings.greenWeight, settings.redWeight, settings.blueWeight);
-        else if (name == redSliderName + "Blue")
+        else if (control == rgbSlider->getBlueSlider())
             normaliseChannelWeights (settings.blueWeight, settings.redWeight, settings.greenWeight);
     }
 

@@ -137,3 +137,19 @@ TEST (SketchLineMasks, OilPaintSketchIsWhiteWhereFlatAndDarkAlongAStepEdge)
         EXPECT_GE (mask->getLine (h / 2)[x], 250) << "flat at " << x;
     EXPECT_LT (darkestOnEdge, 128);
 }
+
+TEST (SketchLineMasks, OilPaintSketchWorksAtTheFittedSizePlusOne)
+{
+    struct Case { int width, height; bool limit; int workWidth, workHeight; };
+    const Case cases[] = {
+        { 3000, 2000, false, 3001, 2000 }, // scale 3001 / 3000
+        { 3000, 2000, true, 1500, 1000 },  // 3000 x (1501 / 3000) comes out just under 1501 in single precision
+        { 2000, 3000, false, 1334, 2001 }, // a portrait fitted into 2000 x 2000
+        { 48, 30, false, 49, 30 },
+        { 1, 1, true, 1501, 1501 },        // a small picture is enlarged to the limit
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (oilPaintSketchWorkSize (c.width, c.height, c.limit), juce::Point<int> (c.workWidth, c.workHeight))
+            << c.width << "x" << c.height << (c.limit ? " limited" : "");
+    EXPECT_EQ (oilPaintSketchWorkSize (0, 5, true), juce::Point<int>());
+}

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <cmath>
 
 #if CORVELLA_HAVE_OPENCV
@@ -262,14 +265,35 @@ TEST (SketchFilters, WorkingSizesAndTinyImages)
 {
     SxImageAlphaByte photo (120, 80), out (120, 80);
     filterstest::fillPhotoLike (photo, 12);
-    sketchFromEdges (photo, out, 1.0f, 60.0f);
-    sketchFromEdges (photo, photo, 1.0f, 300.0f); // larger than the image: enlarged first
-    sketchAlphaAtSize (out, 0.5f, 0.5f, 50.0f);
+    const auto isFlat = [] (const SxImageAlphaByte& image)
+    {
+        const auto bytes = filterstest::bytesOf (image);
+        return std::adjacent_find (bytes.begin(), bytes.end(), std::not_equal_to<>()) == bytes.end();
+    };
 
+    // At 60 the edges are drawn on a 60 x 40 copy and come back at the destination's size.
+    sketchFromEdges (photo, out, 1.0f, 60.0f);
+    EXPECT_FALSE (isFlat (out));
+    const auto atSixty = filterstest::bytesOf (out);
+    sketchFromEdges (photo, out, 1.0f, 120.0f);
+    EXPECT_NE (filterstest::bytesOf (out), atSixty);
+
+    // Larger than the image: the copy is enlarged first, and the edges still show.
+    SxImageAlphaByte enlarged (photo);
+    sketchFromEdges (enlarged, enlarged, 1.0f, 300.0f);
+    EXPECT_FALSE (isFlat (enlarged));
+    EXPECT_EQ (enlarged.width, 120);
+    sketchAlphaAtSize (out, 0.5f, 0.5f, 50.0f);
+    EXPECT_FALSE (isFlat (out));
+
+    // Sizes of one pixel or less (or none) work on a single pixel: one value everywhere.
     for (float size : { 0.0f, -5.0f, std::nanf (""), 1.0f })
     {
         sketchFromEdges (photo, out, 1.0f, size);
+        EXPECT_TRUE (isFlat (out)) << size;
+        sketchFromEdges (photo, out, 1.0f, 60.0f);
         sketchAlphaAtSize (out, 1.0f, 0.0f, size);
+        EXPECT_TRUE (isFlat (out)) << size;
     }
     for (auto [w, h] : filterstest::tinySizes())
     {
@@ -286,6 +310,9 @@ TEST (SketchFilters, WorkingSizesAndTinyImages)
         adaptiveThresholdRgba (c, d, 2.0f, 0.5f);
         adaptiveThresholdRgba (c, c, 2.0f, 0.5f);
         gradientMapSharpened (c, { 1u, 2u, 3u, 4u, 5u, 6u });
+        EXPECT_EQ (a.width, w);
+        EXPECT_EQ (b.height, w);
+        EXPECT_EQ (c.height, h);
     }
 }
 

@@ -437,7 +437,7 @@ void PresetImageList::toggleEditMode()
         {
             auto* star = favouriteIcons[i];
             star->setInterceptsMouseClicks (false, false);
-            if (! favourites.contains (presetFiles[star->getName().getIntValue()].getFileNameWithoutExtension()))
+            if (! favourites.contains (buttons[i]->presetFile.getFileNameWithoutExtension()))
                 animator.fadeOut (star, fadeMs);
         }
         deleteOnly = false;
@@ -467,12 +467,15 @@ void PresetImageList::buttonClicked (juce::Button* button)
 {
     if (! hasWorkingImage() || swallowRelease)
         return;
-    const int index = button->getName().getIntValue();
+    // Each thumbnail's icons were added with it, so an icon's place in its list
+    // is its thumbnail's, and the thumbnail names the style: told apart by identity.
+    const auto styleAt = [this] (int place) { return presetFiles.indexOf (buttons[place]->presetFile); };
+    auto* icon = dynamic_cast<SxImageButton*> (button);
 
-    if (auto* icon = dynamic_cast<SxImageButton*> (button); icon != nullptr && deleteIcons.contains (icon))
-        deleteStyle (index);
-    else if (icon != nullptr && favouriteIcons.contains (icon))
-        toggleFavourite (index, *icon);
+    if (const int place = deleteIcons.indexOf (icon); icon != nullptr && place >= 0)
+        deleteStyle (styleAt (place));
+    else if (const int star = favouriteIcons.indexOf (icon); icon != nullptr && star >= 0)
+        toggleFavourite (styleAt (star), *icon);
     else if (auto* thumbnail = dynamic_cast<PresetImageListButton*> (button))
         chooseThumbnail (*thumbnail);
 }

@@ -116,7 +116,10 @@ void PresetSegmentController::buttonClicked (juce::Button* button)
 {
     if (! enabled)
         return;
-    const int index = button->getName().getIntValue();
+    // Told apart by identity: a foreign button of a tab's name selects nothing.
+    const int index = buttons.indexOf (dynamic_cast<SxImageButton*> (button));
+    if (index < 0)
+        return;
     setSelected (index);
     if (callback != nullptr)
         callback->segmentClicked (index, this, button);

@@ -10,6 +10,8 @@
 #include "kit/buttons/SxThreeImageButton.h"
 #include "workspace/colours/ColourFiles.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int slideInMs = 300, slideOutMs = 500;
@@ -102,6 +104,7 @@ void SxColorPaletteList::refresh()
     thumbnailButtons.clear();
     deleteButtons.clear();
     ownedDeleteButtons.clear();
+    buttonPalettes.clear();
     loadPalettes();
     buildList();
 }
@@ -168,6 +171,7 @@ void SxColorPaletteList::buildList()
         grid->addAndMakeVisible (label);
 
         thumbnailButtons.push_back (button);
+        buttonPalettes.push_back (i);
         lastTop = y;
 
         if (x + gap + 2 * cell > grid->getWidth())
@@ -210,13 +214,15 @@ void SxColorPaletteList::deletePalette (int index)
 
 void SxColorPaletteList::buttonClicked (juce::Button* button)
 {
-    const int index = button->getName().getIntValue();
-
-    if (deleteButtons.contains (button))
+    // Told apart by identity: a button's place in its list names its palette.
+    if (const int place = deleteButtons.indexOf (button); place >= 0)
     {
-        deletePalette (index);
+        deletePalette (buttonPalettes[(size_t) place]);
         return;
     }
+
+    const auto thumbnail = std::find (thumbnailButtons.begin(), thumbnailButtons.end(), button);
+    const int index = thumbnail != thumbnailButtons.end() ? buttonPalettes[(size_t) (thumbnail - thumbnailButtons.begin())] : -1;
 
     if (index >= 0 && index < (int) colours.size() && callback != nullptr)
         callback->paletteChosen (names[index], colours[(size_t) index]);

@@ -82,6 +82,9 @@ private:
     juce::Array<juce::Button*> deleteButtons;
     // The delete buttons sit inside their thumbnails, which do not delete children.
     std::vector<std::unique_ptr<juce::Button>> ownedDeleteButtons;
+    // The palette of each thumbnail and its delete button, in the order of both lists
+    // (palettes without a thumbnail have no buttons).
+    std::vector<int> buttonPalettes;
     bool closing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxColorPaletteList)

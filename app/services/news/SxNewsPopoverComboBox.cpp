@@ -98,7 +98,9 @@ void SxNewsPopoverComboBox::endNewsCallOut()
 
 void SxNewsPopoverComboBox::buttonClicked (juce::Button* button)
 {
-    const int index = button->getName().getIntValue();
+    const int index = indexOfItemButton (button);
+    if (index < 0)
+        return;
     endNewsCallOut();
     // Nothing of this box is touched after the report: the owner may delete it.
     if (callback != nullptr)

@@ -15,6 +15,19 @@ struct RecordingLayer final : public SxTabIndexStore
     std::vector<int> recorded;
 };
 
+/** The floating caption's label anywhere under parent, or null. */
+const juce::Label* findCaption (const juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* label = dynamic_cast<const juce::Label*> (child); label != nullptr && label->getName() == "SxTabControllerMessageLabel")
+            return label;
+        if (auto* found = findCaption (*child))
+            return found;
+    }
+    return nullptr;
+}
+
 // Two pages of one layer with 40 x 30 tab buttons (80 x 60 images), in a 300 x 200 panel.
 struct TabFixture
 {
@@ -121,9 +134,20 @@ TEST (SxMainTabController, AClickRecordsTheSelectionAndSelectTabWithoutStoreNeve
     f.bar.buttonClicked (f.bar.getButton (1));
     EXPECT_EQ (f.layer.recorded.size(), 1u);
 
-    // The floating caption fades in, stays, fades out and goes (about 1.65 s).
+    // The click floated the page's caption over the main component, above the tab.
+    const auto* caption = findCaption (f.shell.getMainComponent());
+    ASSERT_NE (caption, nullptr);
+    EXPECT_EQ (caption->getText(), "Page 2");
+    const auto* backdrop = caption->getParentComponent();
+    EXPECT_TRUE (backdrop->isVisible());
+    auto* tab = f.bar.getButton (1);
+    const auto tabInMain = f.shell.getMainComponent().getLocalArea (tab, tab->getLocalBounds());
+    EXPECT_EQ (backdrop->getBottom(), tabInMain.getY() - 5 - 4); // the caption's offset and gap
+
+    // It fades in, stays, fades out and goes (about 1.65 s).
     f.clock.advance (2000);
     kittest::pumpMessages();
+    EXPECT_EQ (findCaption (f.shell.getMainComponent()), nullptr);
 }
 
 TEST (SxMainTabController, SelectTabIgnoresBadIndicesAndAMissingTabBar)

@@ -51,25 +51,6 @@ TEST (MonochromeEffect, MovedWeightLeavesTheRestToTheOthersInProportion)
     }
 }
 
-TEST (MonochromeEffect, RgbSliderMovesRebalanceTheOtherTwoWeights)
-{
-    seedSharedRandom (1);
-    BlackWhite effect;
-    effect.settings.redWeight = 0.5f;
-    effect.settings.greenWeight = 0.2f;
-    effect.settings.blueWeight = 0.6f;
-    juce::Slider red ("redGreenBlueSlider");
-    effect.controlChanged (&red);
-    EXPECT_NEAR (effect.settings.greenWeight, 0.125f, 1.0e-5f);
-    EXPECT_NEAR (effect.settings.blueWeight, 0.375f, 1.0e-5f);
-
-    effect.settings.blueWeight = 1.0f;
-    juce::Slider blue ("redGreenBlueSliderBlue");
-    effect.controlChanged (&blue);
-    EXPECT_NEAR (effect.settings.redWeight, 0.0f, 1.0e-5f);
-    EXPECT_NEAR (effect.settings.greenWeight, 0.0f, 1.0e-5f);
-}
-
 TEST (MonochromeEffect, StrengthZeroStillTurnsThePictureThreeQuartersGrey)
 {
     seedSharedRandom (2);

@@ -9,6 +9,8 @@
 #include "kit/sliders/SxLabelSlider.h"
 #include "kit/tabs/SxMainTabController.h"
 #include "layers/effects/CorvellaBaseEffect.h"
+#include "layers/effects/MonochromeEffect.h"
+#include "kit/sliders/SxRGBSlider.h"
 #include "platform/WorkingFolder.h"
 
 #include <gtest/gtest.h>
@@ -271,5 +273,34 @@ TEST (BackgroundEffectPanel, AForeignButtonThatOnlySharesAnEffectButtonsNameSwit
         f.effect.controlChanged (&foreign);
         testsupport::pumpMessages (50);
         EXPECT_EQ (f.effect.settings.currentEffectIndex, 0) << name;
+    }
+}
+
+TEST (BackgroundEffectPanel, AChannelSliderRebalancesTheOtherTwoWeightsAndAForeignOneOfItsNameDoesNot)
+{
+    Fixture f;
+    auto& mono = dynamic_cast<MonochromeEffect&> (f.effect.getCurrentEffect());
+    auto* rgb = f.row<SxRGBSlider> ("redGreenBlueSlider");
+    ASSERT_NE (rgb, nullptr);
+    mono.settings.greenWeight = 0.2f;
+    mono.settings.blueWeight = 0.6f;
+
+    // The red slider writes its weight; the other two share the rest by their old ratio.
+    rgb->getRedSlider()->setValue (0.5, juce::sendNotificationSync);
+    EXPECT_NEAR (mono.settings.redWeight, 0.5f, 1.0e-5f);
+    EXPECT_NEAR (mono.settings.greenWeight, 0.125f, 1.0e-5f);
+    EXPECT_NEAR (mono.settings.blueWeight, 0.375f, 1.0e-5f);
+
+    mono.settings.blueWeight = 1.0f;
+    rgb->getBlueSlider()->setValue (1.0, juce::sendNotificationSync);
+    EXPECT_NEAR (mono.settings.redWeight, 0.0f, 1.0e-5f);
+    EXPECT_NEAR (mono.settings.greenWeight, 0.0f, 1.0e-5f);
+
+    const auto before = mono.settings;
+    for (const char* name : { "redGreenBlueSlider", "redGreenBlueSliderGreen", "redGreenBlueSliderBlue" })
+    {
+        juce::Slider foreign (name);
+        mono.controlChanged (&foreign);
+        EXPECT_TRUE (mono.settings == before) << name;
     }
 }
