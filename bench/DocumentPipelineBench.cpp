@@ -209,7 +209,7 @@ static void writeOurs (benchmark::State& state, const SxImageRgbaBytes& image, c
     for (auto _ : state)
         run();
     state.counters["MB"] = (double) file.getSize() / 1.0e6;
-    state.SetLabel (juce::String (threads == 1 ? "1 thread, " : "all threads, ") + settings);
+    state.SetLabel ((juce::String (threads == 1 ? "1 thread, " : "all threads, ") + settings).toStdString());
     file.deleteFile();
 }
 
@@ -246,7 +246,7 @@ static void writeOpenCV (benchmark::State& state, const SxImageRgbaBytes& image,
     for (auto _ : state)
         run();
     state.counters["MB"] = (double) file.getSize() / 1.0e6;
-    state.SetLabel (juce::String ("1 thread, ") + settings);
+    state.SetLabel ((juce::String ("1 thread, ") + settings).toStdString());
     file.deleteFile();
 }
 
