@@ -27,9 +27,12 @@
 //     the picture is opaque) to a file beside cv::imwrite of the same pixels at compression 2
 //     (OpenCV 4.6 can't choose the row filter: libpng picks adaptively there, the
 //     one setting that differs).
-//   BM_WriteTiff24MP / BM_WriteJpeg24MP: ours beside cv::imwrite (TIFF uncompressed
-//     RGBA; JPEG quality 85 with optimised Huffman tables, OpenCV's integer DCT
-//     against our float DCT).
+//   BM_WriteTiff24MP: ours beside cv::imwrite, both uncompressed RGB (the picture
+//     is opaque, so ours leaves alpha out; OpenCV is handed the three channels).
+//   BM_WriteJpeg24MP: ours beside cv::imwrite, quality 85 with optimised Huffman
+//     tables on both sides; the DCT differs (OpenCV's integer one against our
+//     float one), and the rows say so.
+//   Every write row's label names its threads and settings.
 //   BM_SaveStages24MP/n: the save's own stages after the render, on every
 //     processor as the application runs them: 0 copy of the render (what the
 //     render hands over), 1 put over white (JPEG), 2 JPEG write, 3 PNG write,
@@ -191,7 +194,8 @@ BENCHMARK (BM_OpenJpegOpenCV24MP)->Arg (1)->Arg (0)->Unit (benchmark::kMilliseco
 #endif
 
 //==============================================================================
-static void writeOurs (benchmark::State& state, const SxImageRgbaBytes& image, const juce::String& name, int threads)
+static void writeOurs (benchmark::State& state, const SxImageRgbaBytes& image, const juce::String& name, int threads,
+                       const char* settings)
 {
     auto& p = pictures();
     useThreads (threads);
@@ -205,20 +209,29 @@ static void writeOurs (benchmark::State& state, const SxImageRgbaBytes& image, c
     for (auto _ : state)
         run();
     state.counters["MB"] = (double) file.getSize() / 1.0e6;
+    state.SetLabel ((juce::String (threads == 1 ? "1 thread, " : "all threads, ") + settings).toStdString());
     file.deleteFile();
 }
 
-// The PNG and TIFF writers have no threads on either side.
-static void BM_WritePng12MP (benchmark::State& state) { writeOurs (state, *pictures().png, "write.png", 1); }
-static void BM_WriteTiff24MP (benchmark::State& state) { writeOurs (state, *pictures().big, "write.tif", 1); }
-static void BM_WriteJpeg24MP (benchmark::State& state) { writeOurs (state, *pictures().big, "write.jpg", (int) state.range (0)); }
+// The PNG and TIFF writers have no threads on either side. What each side is set to:
+constexpr const char* pngOurs = "RGB, zlib level 2, SUB filter (filters differ)";
+constexpr const char* pngOpenCV = "RGB, zlib level 2, libpng's adaptive filters (filters differ)";
+constexpr const char* tiffBoth = "RGB, uncompressed";
+constexpr const char* jpegOurs = "quality 85, optimised Huffman, float DCT (DCT differs)";
+constexpr const char* jpegOpenCV = "quality 85, optimised Huffman, integer DCT (DCT differs)";
+static void BM_WritePng12MP (benchmark::State& state) { writeOurs (state, *pictures().png, "write.png", 1, pngOurs); }
+static void BM_WriteTiff24MP (benchmark::State& state) { writeOurs (state, *pictures().big, "write.tif", 1, tiffBoth); }
+static void BM_WriteJpeg24MP (benchmark::State& state)
+{
+    writeOurs (state, *pictures().big, "write.jpg", (int) state.range (0), jpegOurs);
+}
 BENCHMARK (BM_WritePng12MP)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK (BM_WriteTiff24MP)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK (BM_WriteJpeg24MP)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 #if CORVELLA_HAVE_OPENCV
 static void writeOpenCV (benchmark::State& state, const SxImageRgbaBytes& image, bool withAlpha, const char* name,
-                         std::vector<int> params)
+                         std::vector<int> params, const char* settings)
 {
     const auto mat = toMat (image, withAlpha);
     const auto file = tempFile (name);
@@ -233,22 +246,24 @@ static void writeOpenCV (benchmark::State& state, const SxImageRgbaBytes& image,
     for (auto _ : state)
         run();
     state.counters["MB"] = (double) file.getSize() / 1.0e6;
+    state.SetLabel ((juce::String ("1 thread, ") + settings).toStdString());
     file.deleteFile();
 }
 
 static void BM_WritePngOpenCV12MP (benchmark::State& state)
 {
     // The picture is opaque, so ours writes RGB as well.
-    writeOpenCV (state, *pictures().png, false, "cv.png", { cv::IMWRITE_PNG_COMPRESSION, 2 });
+    writeOpenCV (state, *pictures().png, false, "cv.png", { cv::IMWRITE_PNG_COMPRESSION, 2 }, pngOpenCV);
 }
 static void BM_WriteTiffOpenCV24MP (benchmark::State& state)
 {
     constexpr int uncompressed = 1;
-    writeOpenCV (state, *pictures().big, true, "cv.tif", { cv::IMWRITE_TIFF_COMPRESSION, uncompressed });
+    // The picture is opaque: three channels, as ours writes it.
+    writeOpenCV (state, *pictures().big, false, "cv.tif", { cv::IMWRITE_TIFF_COMPRESSION, uncompressed }, tiffBoth);
 }
 static void BM_WriteJpegOpenCV24MP (benchmark::State& state)
 {
-    writeOpenCV (state, *pictures().big, false, "cv.jpg", { cv::IMWRITE_JPEG_QUALITY, 85, cv::IMWRITE_JPEG_OPTIMIZE, 1 });
+    writeOpenCV (state, *pictures().big, false, "cv.jpg", { cv::IMWRITE_JPEG_QUALITY, 85, cv::IMWRITE_JPEG_OPTIMIZE, 1 }, jpegOpenCV);
 }
 BENCHMARK (BM_WritePngOpenCV12MP)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK (BM_WriteTiffOpenCV24MP)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

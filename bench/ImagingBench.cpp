@@ -20,8 +20,12 @@
  #include <opencv2/imgproc.hpp>
 #endif
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -46,6 +50,22 @@ SxRef<SxImageRgbaBytes> picture (int w, int h, int kind = photograph)
             image->setPixel (0xffu | ((juce::uint32) rgb[0] << 8) | ((juce::uint32) rgb[1] << 16) | ((juce::uint32) rgb[2] << 24), x, y);
         }
     return image;
+}
+
+/** The picture of that size and kind, made once (a 24 MP picture takes a while to make). */
+const SxImageRgbaBytes& keptPicture (int w, int h, int kind = photograph)
+{
+    static std::map<std::tuple<int, int, int>, SxRef<SxImageRgbaBytes>> kept;
+    auto& image = kept[{ w, h, kind }];
+    if (image == nullptr)
+        image = picture (w, h, kind);
+    return *image;
+}
+
+/** 12 MP (4000 x 3000) or 24 MP (6000 x 4000) from a benchmark argument. */
+std::pair<int, int> sizeOfMegapixels (juce::int64 megapixels)
+{
+    return megapixels == 24 ? std::pair { largeWidth, largeHeight } : std::pair { photoWidth, photoHeight };
 }
 
 /** Called by every benchmark (not at static start-up, where the seam may not exist yet). */
@@ -90,16 +110,28 @@ void wideBoxBlurOurs (benchmark::State& state)
 }
 BENCHMARK (wideBoxBlurOurs)->Apply (wideBoxBlurArgs);
 
+/** Radius 3 (the kernel), 10 and 20 (three box passes) at 12 and 24 MP. */
+void sharpenArgs (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "r", "MP" });
+    for (int megapixels : { 12, 24 })
+        for (int r : { 3, 10, 20 })
+            b->Args ({ r, megapixels });
+    b->Unit (benchmark::kMillisecond);
+}
+
 void gaussianSharpenOurs (benchmark::State& state)
 {
     useOneThread();
-    const auto source = picture (photoWidth, photoHeight);
-    SxImageRgbaBytes target (photoWidth, photoHeight);
-    sharpenImageGaussian (target, *source, (double) state.range (0), 1.0);
+    const auto [w, h] = sizeOfMegapixels (state.range (1));
+    const auto& source = keptPicture (w, h);
+    SxImageRgbaBytes target (w, h);
+    sharpenImageGaussian (target, source, (double) state.range (0), 1.0);
     for (auto _ : state)
-        sharpenImageGaussian (target, *source, (double) state.range (0), 1.0);
+        sharpenImageGaussian (target, source, (double) state.range (0), 1.0);
+    state.SetLabel ("1 thread");
 }
-BENCHMARK (gaussianSharpenOurs)->Arg (3)->Arg (20)->Unit (benchmark::kMillisecond);
+BENCHMARK (gaussianSharpenOurs)->Apply (sharpenArgs);
 
 /** 6000 x 4000 down to 1400 wide, or (argument 4) by an exact factor of 4 to 1500 x 1000. */
 int downscaledWidthFor (const benchmark::State& state) { return state.range (0) == 4 ? largeWidth / 4 : downscaledWidth; }
@@ -117,17 +149,29 @@ void downscaleOurs (benchmark::State& state)
 }
 BENCHMARK (downscaleOurs)->Arg (0)->Arg (4)->Unit (benchmark::kMillisecond);
 
-/** Argument: photograph (0) or random colours (1), where the per-colour cache cannot help. */
+/** Arguments: photograph (0) or random colours (1), where the per-colour cache cannot
+    help; 12 or 24 MP. */
+void labArgs (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "random", "MP" });
+    for (int megapixels : { 12, 24 })
+        for (int kind : { photograph, randomColours })
+            b->Args ({ kind, megapixels });
+    b->Unit (benchmark::kMillisecond);
+}
+
 void labOurs (benchmark::State& state)
 {
     useOneThread();
-    const auto source = picture (photoWidth, photoHeight, (int) state.range (0));
-    SxImageRgbaFloat lab (photoWidth, photoHeight);
-    toLab (*source, lab);
+    const auto [w, h] = sizeOfMegapixels (state.range (1));
+    const auto& source = keptPicture (w, h, (int) state.range (0));
+    SxImageRgbaFloat lab (w, h);
+    toLab (source, lab);
     for (auto _ : state)
-        toLab (*source, lab);
+        toLab (source, lab);
+    state.SetLabel ("1 thread, bytes in, (alpha, L, a, b) floats out");
 }
-BENCHMARK (labOurs)->Arg (photograph)->Arg (randomColours)->Unit (benchmark::kMillisecond);
+BENCHMARK (labOurs)->Apply (labArgs);
 
 void maskCompositeOurs (benchmark::State& state)
 {
@@ -151,6 +195,29 @@ void maskCompositeOurs (benchmark::State& state)
 BENCHMARK (maskCompositeOurs)->Unit (benchmark::kMillisecond);
 
 #if CORVELLA_HAVE_OPENCV
+/** Our pixels' bytes as a four-channel Mat (a copy). */
+cv::Mat matOf (const SxImageRgbaBytes& image)
+{
+    cv::Mat mat (image.height, image.width, CV_8UC4);
+    std::memcpy (mat.data, image.pixels, (size_t) image.width * (size_t) image.height * 4);
+    return mat;
+}
+
+/** The largest difference of any byte between a four-channel Mat and our image, at
+    least margin pixels inside every border. */
+int largestDifference (const cv::Mat& mat, const SxImageRgbaBytes& image, int margin)
+{
+    int worst = 0;
+    for (int y = margin; y < image.height - margin; ++y)
+    {
+        const auto* a = mat.ptr<juce::uint8> (y);
+        const auto* b = image.getLine (y);
+        for (int i = 4 * margin; i < 4 * (image.width - margin); ++i)
+            worst = std::max (worst, std::abs ((int) a[i] - (int) b[i]));
+    }
+    return worst;
+}
+
 cv::Mat pictureMat (int w, int h, int kind = photograph)
 {
     const auto image = picture (w, h, kind);
@@ -191,7 +258,8 @@ BENCHMARK (wideBoxBlurOpenCV)->Apply (wideBoxBlurArgs);
 void gaussianSharpenOpenCV (benchmark::State& state)
 {
     useOneThread();
-    const auto source = pictureMat (photoWidth, photoHeight);
+    const auto [w, h] = sizeOfMegapixels (state.range (1));
+    const auto source = matOf (keptPicture (w, h));
     cv::Mat blurred, spare, target;
     const double radius = (double) state.range (0);
     const auto run = [&]
@@ -215,8 +283,19 @@ void gaussianSharpenOpenCV (benchmark::State& state)
     run();
     for (auto _ : state)
         run();
+    // The same job: away from the borders (which OpenCV replicates and ours shrinks) the
+    // box passes may differ by the rounding of the blurs, a level or two. Below radius 10
+    // OpenCV's Gaussian has its own kernel: the difference is reported, not held to that.
+    SxImageRgbaBytes ours (w, h);
+    sharpenImageGaussian (ours, keptPicture (w, h), radius, 1.0);
+    const int margin = radius < 10.0 ? 16 : (int) (4.0 * radius) + 4;
+    const int worst = largestDifference (target, ours, margin);
+    state.counters["maxLevelsOff"] = worst;
+    if (radius >= 10.0 && worst > 2)
+        state.SkipWithError ("the OpenCV passes are not the same job as ours");
+    state.SetLabel ("1 thread");
 }
-BENCHMARK (gaussianSharpenOpenCV)->Arg (3)->Arg (20)->Unit (benchmark::kMillisecond);
+BENCHMARK (gaussianSharpenOpenCV)->Apply (sharpenArgs);
 
 void downscaleOpenCV (benchmark::State& state)
 {
@@ -231,13 +310,57 @@ void downscaleOpenCV (benchmark::State& state)
 }
 BENCHMARK (downscaleOpenCV)->Arg (0)->Arg (4)->Unit (benchmark::kMillisecond);
 
+/** Red, green, blue of our pixels (bytes 1..3) as floats 0..1, three channels: cvtColor's float input. */
+cv::Mat floatRgbOf (const SxImageRgbaBytes& image)
+{
+    const auto source = matOf (image);
+    cv::Mat rgb (image.height, image.width, CV_8UC3), rgbFloat;
+    const int fromTo[] = { 1, 0, 2, 1, 3, 2 };
+    cv::mixChannels (&source, 1, &rgb, 1, fromTo, 3);
+    rgb.convertTo (rgbFloat, CV_32F, 1.0 / 255.0);
+    return rgbFloat;
+}
+
+/** cvtColor on float input, the conversion alone: the float picture is made before
+    timing. The outputs are checked against ours (L, a, b within 0.01). */
 void labOpenCV (benchmark::State& state)
 {
     useOneThread();
-    // The same float output from the same bytes: red, green, blue are bytes 1..3 of our
-    // pixels, taken out in that order, made float 0..1, then converted to Lab.
-    const auto source = pictureMat (photoWidth, photoHeight, (int) state.range (0));
-    cv::Mat rgb (photoHeight, photoWidth, CV_8UC3), rgbFloat, lab;
+    const auto [w, h] = sizeOfMegapixels (state.range (1));
+    const auto& picture = keptPicture (w, h, (int) state.range (0));
+    const auto rgbFloat = floatRgbOf (picture);
+    cv::Mat lab;
+    const auto run = [&] { cv::cvtColor (rgbFloat, lab, cv::COLOR_RGB2Lab); };
+    run();
+    for (auto _ : state)
+        run();
+
+    SxImageRgbaFloat ours (w, h);
+    toLab (picture, ours);
+    float worst = 0.0f;
+    for (int y = 0; y < h; ++y)
+    {
+        const float* a = ours.getLine (y);
+        const float* b = lab.ptr<float> (y);
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max (worst, std::abs (a[4 * x + 1 + c] - b[3 * x + c]));
+    }
+    state.counters["maxLabOff"] = worst;
+    if (! (worst <= 0.01f))
+        state.SkipWithError ("cvtColor's Lab is not the same job as ours");
+    state.SetLabel ("1 thread, float RGB in (made before timing), float Lab out");
+}
+BENCHMARK (labOpenCV)->Apply (labArgs);
+
+/** The whole way from our pixel bytes as OpenCV would take it: channels out, to float
+    0..1, then cvtColor: two passes more than the conversion itself. */
+void labOpenCVFromBytes (benchmark::State& state)
+{
+    useOneThread();
+    const auto [w, h] = sizeOfMegapixels (state.range (1));
+    const auto source = matOf (keptPicture (w, h, (int) state.range (0)));
+    cv::Mat rgb (h, w, CV_8UC3), rgbFloat, lab;
     const int fromTo[] = { 1, 0, 2, 1, 3, 2 };
     const auto run = [&]
     {
@@ -248,8 +371,9 @@ void labOpenCV (benchmark::State& state)
     run();
     for (auto _ : state)
         run();
+    state.SetLabel ("1 thread, RGBA bytes in: mixChannels + convertTo + cvtColor");
 }
-BENCHMARK (labOpenCV)->Arg (photograph)->Arg (randomColours)->Unit (benchmark::kMillisecond);
+BENCHMARK (labOpenCVFromBytes)->Apply (labArgs);
 
 void maskCompositeOpenCV (benchmark::State& state)
 {

@@ -2,11 +2,12 @@
 // tints on a 4000 x 3000 photograph (or mask), each beside its nearest library twin
 // in the same run: libimagequant's remap, cv::floodFill, cv::remap + cv::medianBlur,
 // cv::blur + cv::addWeighted and cv::LUT. One thread on every side (our row bands
-// via the CPU count seam, OpenCV via setNumThreads (1), libimagequant by running
-// with OMP_NUM_THREADS=1); one untimed call before timing; run with
+// via the CPU count seam, OpenCV via setNumThreads (1), libimagequant through
+// OpenMP's omp_set_num_threads (1), see OpenMpThreads.h); one untimed call before timing; run with
 // --benchmark_repetitions=5 for medians. Distinct colours and the noise fills have
 // no twin and report time per value.
 #include "BenchPictures.h"
+#include "OpenMpThreads.h"
 #include "core/PlatformQueries.h"
 #include "core/SxPixelHelpers.h"
 #include "filters/median/SxMedianFilter.h"
@@ -37,6 +38,7 @@ constexpr int paletteSize = 256;
 void oneThread()
 {
     setCpuCountSourceForTesting ([] { return 1; });
+    benchpeers::holdOpenMpThreads (1);
 #if CORVELLA_HAVE_OPENCV
     cv::setNumThreads (1);
 #endif
@@ -134,12 +136,13 @@ BENCHMARK (paletteReplaceOurs)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)
 
 void paletteReplaceLibimagequant (benchmark::State& state)
 {
+    oneThread();
     auto& q = quantised();
     std::vector<unsigned char> out ((size_t) width * height);
     liq_write_remapped_image (q.result, q.image, out.data(), out.size());
     for (auto _ : state)
         liq_write_remapped_image (q.result, q.image, out.data(), out.size());
-    state.SetLabel ("dithering 0; its own perceptual distance");
+    state.SetLabel ("one thread, 256 colours, dithering 0; its own perceptual distance");
 }
 BENCHMARK (paletteReplaceLibimagequant)->Unit (benchmark::kMillisecond)->UseRealTime();
 

@@ -2,10 +2,12 @@
 // a 4000 x 3000 photograph (shapes over gradients with texture and grain) and masks
 // made from it, each beside its nearest OpenCV twin in the same run where one exists:
 // connectedComponentsWithStats (4-connected), cv::floodFill, sepFilter2D per direction
-// plus the magnitude, and cv::LUT. One thread on both sides; one untimed call before
+// plus the magnitude, and cv::LUT. One thread on both sides (ours via the CPU count
+// seam, OpenCV via setNumThreads (1)); one untimed call before
 // timing; run with --benchmark_repetitions=5 for medians. The mosaic tiles and the
 // halftone screens have no library twin and report time per pixel.
 #include "BenchPictures.h"
+#include "core/PlatformQueries.h"
 #include "core/SxPixelHelpers.h"
 #include "filters/halftone/SxHalftoneScreen.h"
 #include "filters/median/SxMedianFilter.h"
@@ -30,6 +32,7 @@ constexpr int width = 4000, height = 3000;
 
 void oneThread()
 {
+    setCpuCountSourceForTesting ([] { return 1; }); // our row bands, as OpenCV's threads below
 #if CORVELLA_HAVE_OPENCV
     cv::setNumThreads (1);
 #endif
@@ -79,6 +82,7 @@ const SxImageAlphaByte& wholeMask()
 //==============================================================================
 void maskRegionsOurs (benchmark::State& state)
 {
+    oneThread();
     const auto& mask = blobMask();
     SxImage16 labels (width, height);
     std::vector<SxRectF> regions;
@@ -97,6 +101,7 @@ BENCHMARK (maskRegionsOurs)->Unit (benchmark::kMillisecond);
 
 void floodLabelOurs (benchmark::State& state)
 {
+    oneThread();
     const auto& mask = wholeMask();
     SxImage16 labels (width, height);
     SxRectF bounds;
@@ -146,6 +151,7 @@ BENCHMARK (floodLabelOpenCv)->Unit (benchmark::kMillisecond);
 //==============================================================================
 void edgeMapsOurs (benchmark::State& state)
 {
+    oneThread();
     MosaicContext context;
     buildEdgeMaps (photo(), 0, 0, width, height, 1.0f, context);
     for (auto _ : state)
@@ -185,6 +191,7 @@ BENCHMARK (edgeMapsOpenCv)->Unit (benchmark::kMillisecond);
 //==============================================================================
 void toneAndTintOurs (benchmark::State& state)
 {
+    oneThread();
     SxImageRgbaBytes target (width, height);
     toneAndTint (target, photo(), 0.2f, 0.3f, 0u, 0.0f, 0.0f);
     for (auto _ : state)
@@ -210,6 +217,7 @@ BENCHMARK (toneAndTintOpenCv)->Unit (benchmark::kMillisecond);
 //==============================================================================
 void mosaicTilesOurs (benchmark::State& state)
 {
+    oneThread();
     SxImageRgbaBytes image (width, height);
     SxImageAlphaByte mask (width, height);
     for (auto _ : state)
@@ -226,6 +234,7 @@ BENCHMARK (mosaicTilesOurs)->Arg (12)->Arg (40)->Unit (benchmark::kMillisecond);
 
 void halftoneOurs (benchmark::State& state)
 {
+    oneThread();
     SxImageRgbaBytes target (width, height);
     const int oversample = (int) state.range (0);
     halftoneScreen (photo(), target, 8.0f, oversample, 1, 0);

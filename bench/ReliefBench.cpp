@@ -3,9 +3,11 @@
 // does a like job. One untimed call before timing; run with
 // --benchmark_repetitions=5 for medians.
 //
-//   BM_OilPaintMasked4MP/<mask size>: our brush-shaped oil paint (a round dab, the
-//     upper half on a second thread) on 2309 x 1732 (4 MP).
+//   BM_OilPaintMasked4MP/<mask size>: our brush-shaped oil paint (a round dab) on
+//     2309 x 1732 (4 MP), held to one thread (it puts the upper half on a second
+//     thread where it has one) as OpenCV is.
 //   BM_OilPaintRound4MP/<mask size>: the disc form, one thread.
+//   All three run three iterations a repetition (one would time a single call).
 //   BM_OilPaintOpenCV4MP/<mask size>: xphoto::oilPainting with the same radius
 //     (mask size / 2) and 256 levels (dynRatio 1), one thread. Where they differ:
 //     OpenCV takes the mean colour of the fullest bin over a square window; ours
@@ -42,6 +44,7 @@ namespace
 constexpr int width4 = 2309, height4 = 1732;
 constexpr int width12 = 4000, height12 = 3000;
 constexpr float displacement = 2.0f;
+constexpr int oilPaintIterations = 3;
 
 SxRef<SxImageRgbaBytes> makePhoto (int w, int h)
 {
@@ -85,7 +88,7 @@ void BM_OilPaintMasked4MP (benchmark::State& state)
     const auto dab = roundDab (32);
     SxImageRgbaBytes image (photo4());
     const auto size = (float) state.range (0);
-    CpuCount cpus (2);
+    CpuCount cpus (1);
     applyWeightedMask (image, dab, size); // untimed first touch
     for (auto _ : state)
     {
@@ -93,13 +96,15 @@ void BM_OilPaintMasked4MP (benchmark::State& state)
         applyWeightedMask (image, dab, size);
         benchmark::DoNotOptimize (image.pixels);
     }
+    state.SetLabel ("1 thread (ours held to one), dab-shaped");
 }
-BENCHMARK (BM_OilPaintMasked4MP)->Arg (9)->Arg (19)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_OilPaintMasked4MP)->Arg (9)->Arg (19)->Unit (benchmark::kMillisecond)->Iterations (oilPaintIterations);
 
 void BM_OilPaintRound4MP (benchmark::State& state)
 {
     SxImageRgbaBytes image (photo4());
     const auto size = (float) state.range (0);
+    CpuCount cpus (1);
     oilPaintRound (image, size);
     for (auto _ : state)
     {
@@ -107,8 +112,9 @@ void BM_OilPaintRound4MP (benchmark::State& state)
         oilPaintRound (image, size);
         benchmark::DoNotOptimize (image.pixels);
     }
+    state.SetLabel ("1 thread, disc");
 }
-BENCHMARK (BM_OilPaintRound4MP)->Arg (9)->Arg (19)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_OilPaintRound4MP)->Arg (9)->Arg (19)->Unit (benchmark::kMillisecond)->Iterations (oilPaintIterations);
 
 #if CORVELLA_HAVE_XPHOTO
 void BM_OilPaintOpenCV4MP (benchmark::State& state)
@@ -129,8 +135,9 @@ void BM_OilPaintOpenCV4MP (benchmark::State& state)
         cv::xphoto::oilPainting (bgr, out, radius, 1, cv::COLOR_BGR2GRAY);
         benchmark::DoNotOptimize (out.data);
     }
+    state.SetLabel ("1 thread, square window, dynRatio 1");
 }
-BENCHMARK (BM_OilPaintOpenCV4MP)->Arg (9)->Arg (19)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_OilPaintOpenCV4MP)->Arg (9)->Arg (19)->Unit (benchmark::kMillisecond)->Iterations (oilPaintIterations);
 #endif
 
 void BM_Illuminate12MP (benchmark::State& state)

@@ -1,6 +1,6 @@
 // Segmentation and superpixels on a 1350 x 1013 photograph-like picture (sky gradient,
 // hard-edged shapes, texture and grain), each beside OpenCV where it does the same job.
-// One thread on both sides (OpenCV via setNumThreads (1)); one untimed call before
+// One thread on both sides (ours via the CPU count seam, OpenCV via setNumThreads (1)); one untimed call before
 // timing; run with --benchmark_repetitions=5 for medians.
 //
 // Where the peers differ: OpenCV's graph segmentation joins each pixel to its four edge
@@ -8,6 +8,7 @@
 // pixels by histogram where our image entry uses the mean-colour variant and also
 // converts to Lab and paints the result.
 #include "BenchPictures.h"
+#include "core/PlatformQueries.h"
 #include "core/SxPixelHelpers.h"
 #include "drawing/segment/ColorRegionGraph.h"
 #include "drawing/segment/GraphSegmentation.h"
@@ -36,6 +37,7 @@ constexpr int superpixels = 400, seedsIterations = 4, seedsBins = 5, seedsNeighb
 
 void oneThread()
 {
+    setCpuCountSourceForTesting ([] { return 1; }); // our row bands, as OpenCV's threads below
 #if CORVELLA_HAVE_OPENCV
     cv::setNumThreads (1);
 #endif
@@ -84,6 +86,7 @@ std::unique_ptr<FloatPlane> redPlane()
 //==============================================================================
 void BM_SmoothOurs (benchmark::State& state)
 {
+    oneThread();
     auto plane = redPlane();
     benchmark::DoNotOptimize (plane->smooth (sigma));
     for (auto _ : state)
@@ -112,6 +115,7 @@ BENCHMARK (BM_SmoothOpenCv)->Unit (benchmark::kMillisecond);
 //==============================================================================
 void BM_SegmentGraphOurs (benchmark::State& state)
 {
+    oneThread();
     benchmark::DoNotOptimize (segmentGraph (picture(), sigma, k, (float) minSize));
     for (auto _ : state)
         benchmark::DoNotOptimize (segmentGraph (picture(), sigma, k, (float) minSize));
@@ -138,6 +142,7 @@ BENCHMARK (BM_SegmentGraphOpenCv)->Unit (benchmark::kMillisecond);
 //==============================================================================
 void BM_SeedsOurs (benchmark::State& state)
 {
+    oneThread();
     auto image = picture().clone();
     seedsSuperpixelImage (*image, superpixels, seedsIterations, seedsBins, seedsNeighborhood, 0.1f, 0.25f);
     for (auto _ : state)
@@ -183,6 +188,7 @@ SxRef<SxImageRgbaBytes> segmentedLabels()
 
 void BM_RegionGraphOurs (benchmark::State& state)
 {
+    oneThread();
     const auto labels = segmentedLabels();
     auto work = labels->clone();
     auto output = makeSxRef<SxImageRgbaBytes> (width, height);
@@ -220,6 +226,7 @@ BENCHMARK (BM_ConnectedComponentsOpenCv)->Unit (benchmark::kMillisecond);
 /** Labels of blocks: about `count` of them, dense. */
 void BM_MeanColourImage (benchmark::State& state)
 {
+    oneThread();
     const int across = (int) std::sqrt ((double) state.range (0));
     std::vector<int> labels ((size_t) width * height);
     for (int y = 0; y < height; ++y)

@@ -5,6 +5,7 @@
 // remapping the whole picture at the same settings (ours analyses a 250 x 250
 // drawing of it), cv::blur plus addWeighted for the sharpen. Lightness toning has no
 // peer; its cost is its blurs. One untimed call first; medians of five repetitions.
+#include "OpenMpThreads.h"
 #include "core/PlatformQueries.h"
 #include "core/SxPixelHelpers.h"
 #include "drawing/quantise/SxColourQuantiser.h"
@@ -57,6 +58,7 @@ const SxImageRgbaBytes& structuredPicture()
 void oneThread()
 {
     setCpuCountSourceForTesting ([] { return 1; });
+    benchpeers::holdOpenMpThreads (1);
 #if CORVELLA_HAVE_OPENCV
     cv::setNumThreads (1);
 #endif
@@ -99,6 +101,7 @@ void quantiseColoursBench (benchmark::State& state)
 void quantiseFullImageLibimagequant (benchmark::State& state)
 {
     // The quantiser's own path on the whole picture: RGBA rows in, palette and indices out.
+    oneThread();
     const bool dither = state.range (0) != 0;
     std::vector<unsigned char> rgba ((size_t) width * height * 4), indices ((size_t) width * height);
     const auto& picture = structuredPicture();

@@ -1,5 +1,6 @@
 // Drawing through a placed transform and the Adler-32 checksum, each beside
-// the closest OpenCV / zlib job in the same run, one thread each side.
+// the closest OpenCV / zlib job in the same run, one thread each side (ours via
+// the CPU count seam, OpenCV via setNumThreads (1)).
 // Sizes: a 4000 x 3000 picture turned by 30 degrees over a 4000 x 3000 target.
 //
 // The OpenCV side warps into a scratch image reused across iterations
@@ -9,6 +10,7 @@
 #include "drawing/transform/SxTransform.h"
 #include "drawing/util/SxSmallRoutines.h"
 
+#include "core/PlatformQueries.h"
 #include "core/SxPixelHelpers.h"
 
 #include <benchmark/benchmark.h>
@@ -70,6 +72,7 @@ SxTransform turnedPlacement()
 
 void useOneThread()
 {
+    setCpuCountSourceForTesting ([] { return 1; }); // our row bands, as OpenCV's threads below
 #if CORVELLA_HAVE_OPENCV
     cv::setNumThreads (1);
 #endif
@@ -77,6 +80,7 @@ void useOneThread()
 
 void drawImageOurs (benchmark::State& state)
 {
+    useOneThread();
     const auto source = photo (photoWidth, photoHeight);
     const auto target = photo (photoWidth, photoHeight);
     auto t = turnedPlacement();
@@ -88,6 +92,7 @@ BENCHMARK (drawImageOurs)->Unit (benchmark::kMillisecond)->Repetitions (5)->Repo
 
 void drawAlphaImageOurs (benchmark::State& state)
 {
+    useOneThread();
     const auto source = mask (photoWidth, photoHeight);
     SxImageAlphaByte target (photoWidth, photoHeight);
     auto t = turnedPlacement();
@@ -114,6 +119,7 @@ std::vector<juce::uint8> checksumInput()
 
 void adler32Ours (benchmark::State& state)
 {
+    useOneThread();
     const auto data = checksumInput();
     benchmark::DoNotOptimize (adler32Checksum (1, data.data(), (juce::uint32) data.size(), false));
     for (auto _ : state)
@@ -123,6 +129,7 @@ BENCHMARK (adler32Ours)->Unit (benchmark::kMillisecond)->Repetitions (5)->Report
 
 void adler32Zlib (benchmark::State& state)
 {
+    useOneThread();
     const auto data = checksumInput();
     benchmark::DoNotOptimize (adler32 (1, data.data(), (uInt) data.size()));
     for (auto _ : state)

@@ -21,6 +21,10 @@ namespace
 constexpr double linearLimit = 0.0404482362771076;
 constexpr int rowsPerBand = 16;
 constexpr int memoRetryRows = 128;
+/** A memo miss costs three power calls, the vector path a small part of one per pixel: the
+    memo pays only while fewer than one colour in this many is new to it. A photograph's
+    grain makes most of its colours new; greys and flat areas keep it well below. */
+constexpr int memoMissesPerRowShare = 32;
 constexpr int sectorCount = 6;
 constexpr int sectorBounds[sectorCount + 1] = { 21, 64, 106, 149, 192, 234, 255 };
 constexpr double sectorUnits = 21.0; // hue units a blend width of 100 percent spans
@@ -78,6 +82,14 @@ struct ColourMemo
     static constexpr int bits = 16;
     std::vector<juce::uint32> keys = std::vector<juce::uint32> ((size_t) 1 << bits, 0xffffffffu);
     std::vector<Lab> values = std::vector<Lab> ((size_t) 1 << bits);
+
+    /** The thread's memo, emptied: kept between conversions, as fresh pages cost more than emptying. */
+    static ColourMemo& emptiedForThisThread()
+    {
+        thread_local ColourMemo memo;
+        std::fill (memo.keys.begin(), memo.keys.end(), 0xffffffffu); // no colour key has its top byte set
+        return memo;
+    }
 };
 
 juce::uint32 memoKey (const juce::uint8* pixel) noexcept
@@ -291,7 +303,7 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
 #endif
     sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
     {
-        ColourMemo memo;
+        auto& memo = ColourMemo::emptiedForThisThread();
         bool memoPays = true;
         for (int y = first; y < end; ++y)
         {
@@ -339,7 +351,7 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
                 out[2] = memo.values[slot].a;
                 out[3] = memo.values[slot].b;
             }
-            memoPays = misses * 2 < image.width;
+            memoPays = misses * memoMissesPerRowShare < image.width;
         }
     });
 }

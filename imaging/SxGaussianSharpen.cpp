@@ -162,40 +162,6 @@ void sharpenThroughKernel (const std::vector<float>& kernel, const SxImageRgbaBy
     });
 }
 
-void boxColumns (int window, int alignment, const VerticalPlane& p)
-{
-    const int offset = windowEndOffset (window, alignment);
-    sxParallelRows (p.height, rowsPerBand, [&] (int first, int end)
-    {
-        std::vector<juce::uint32> sums (p.stride, 0u);
-        const auto row = [&] (int j) { return p.in + (size_t) j * p.stride; };
-        using RowPair = std::pair<const juce::uint8*, const juce::uint8*>; // entering, leaving
-        std::vector<RowPair> updates;
-
-        int lo = std::max (0, first + offset - window + 1), hi = std::min (p.height - 1, first + offset);
-        for (int j = lo; j <= hi; ++j)
-            addWindowRows (sums.data(), row (j), nullptr, p.stride);
-
-        for (int o = first; o < end; ++o)
-        {
-            const int newLo = std::max (0, o + offset - window + 1), newHi = std::min (p.height - 1, o + offset);
-            // Rows entering and leaving are taken in pairs, one pass over the sums for
-            // both; the last pass divides as well.
-            updates.clear();
-            for (int entering = hi + 1, leaving = lo; entering <= newHi || leaving < newLo; ++entering, ++leaving)
-                updates.push_back ({ entering <= newHi ? row (entering) : nullptr, leaving < newLo ? row (leaving) : nullptr });
-            lo = newLo;
-            hi = std::max (hi, newHi);
-
-            for (size_t u = 0; u + 1 < updates.size(); ++u)
-                addWindowRows (sums.data(), updates[u].first, updates[u].second, p.stride);
-            const auto last = updates.empty() ? RowPair { nullptr, nullptr } : updates.back();
-            const auto d = (juce::uint32) std::max (1, hi - lo + 1);
-            addRowsAndDivide (sums.data(), last.first, last.second, d / 2, d, p.out + (size_t) o * p.stride, p.stride);
-        }
-    });
-}
-
 /** Grows a scratch buffer to at least size bytes; false when memory runs out. */
 bool reserveScratch (std::vector<juce::uint8>& buffer, size_t size) noexcept
 {
@@ -225,6 +191,141 @@ std::array<BoxPass, 3> boxPasses (int d) noexcept
         return { BoxPass { d, 0 }, BoxPass { d, 0 }, BoxPass { d, 0 } };
     return { BoxPass { d, -1 }, BoxPass { d, 1 }, BoxPass { d + 1, 0 } };
 }
+
+/** The three box passes of the sharpen streamed through a band of output rows: the
+    passes along the rows, then each pass down the columns, make their rows in order
+    as the next pass first needs them and keep only the rows its window still reads
+    in a ring, so the passes work in the cache instead of over whole images. Each
+    value is computed exactly as the whole-image passes compute it (the same sums,
+    the same windows cut at the edges, the same division), whatever the band. */
+struct BoxStages
+{
+    BoxStages (const SxImageRgbaBytes& originalImage, SxImageRgbaBytes& targetImage, const std::array<BoxPass, 3>& boxes,
+               double combineAmount) noexcept
+        : original (originalImage), target (targetImage), passes (boxes), amount (combineAmount),
+          w (targetImage.width), h (targetImage.height), stride ((size_t) targetImage.width * 4)
+    {
+        // The ring before pass k holds its window (no more rows than the picture has) and
+        // the row entering beside the one leaving.
+        size_t bytes = 2 * stride;
+        for (int k = 0; k < 3; ++k)
+        {
+            ringRows[k] = std::min (passes[(size_t) k].window, h) + 2;
+            bytes += (size_t) ringRows[k] * stride + stride * sizeof (juce::uint32);
+        }
+        ready = reserveScratch (scratch, bytes);
+        if (! ready)
+            return;
+        auto* at = scratch.data();
+        for (int k = 0; k < 3; ++k)
+        {
+            rings[k] = at;
+            at += (size_t) ringRows[k] * stride;
+        }
+        lineA = at;
+        lineB = at + stride;
+        at += 2 * stride;
+        for (int k = 0; k < 3; ++k)
+            sums[k] = reinterpret_cast<juce::uint32*> (at + (size_t) k * stride * sizeof (juce::uint32));
+    }
+
+    /** Output rows first .. end - 1, sharpened into the target. */
+    void run (int first, int end) noexcept
+    {
+        // The first row each stage makes: the lowest its follower's first window reads.
+        int from[4];
+        from[3] = first;
+        for (int k = 2; k >= 0; --k)
+            from[k] = windowOf (k + 1, from[k + 1]).first;
+        made[0] = from[0] - 1;
+        for (int k = 1; k <= 3; ++k)
+        {
+            made[k] = from[k] - 1;
+            const auto window = windowOf (k, from[k]);
+            ensure (k - 1, window.last);
+            std::fill (sums[k - 1], sums[k - 1] + stride, 0u);
+            for (int j = window.first; j <= window.last; ++j)
+                addWindowRows (sums[k - 1], rowOf (k - 1, j), nullptr, stride);
+            lo[k] = window.first;
+            hi[k] = window.last;
+        }
+        ensure (3, end - 1);
+    }
+
+    bool ready = false;
+
+private:
+    /** Rows of stage k - 1 that output o of stage k (1..3) sums, cut to the image. */
+    Span windowOf (int k, int o) const noexcept
+    {
+        const auto& pass = passes[(size_t) (k - 1)];
+        const int offset = windowEndOffset (pass.window, pass.alignment);
+        return { std::max (0, o + offset - pass.window + 1), std::min (h - 1, o + offset) };
+    }
+
+    juce::uint8* rowOf (int k, int j) const noexcept { return rings[k] + (size_t) (j % ringRows[k]) * stride; }
+
+    /** Makes the rows of stage k (0: along the rows, 1..3: down the columns) up to last. */
+    void ensure (int k, int last) noexcept
+    {
+        for (; made[k] < last;)
+        {
+            const int o = made[k] + 1;
+            if (k == 0)
+            {
+                boxFilterLine (passes[0].window, passes[0].alignment, original.getLine (o), lineA, w, 4);
+                boxFilterLine (passes[1].window, passes[1].alignment, lineA, lineB, w, 4);
+                boxFilterLine (passes[2].window, passes[2].alignment, lineB, rowOf (0, o), w, 4);
+                made[0] = o;
+                continue;
+            }
+            const auto window = windowOf (k, o);
+            ensure (k - 1, window.last);
+            // Rows entering and leaving in pairs, one pass over the sums for both; the last divides too.
+            auto* const out = k == 3 ? target.getLine (o) : rowOf (k, o);
+            auto* const s = sums[k - 1];
+            int entering = hi[k] + 1, leaving = lo[k];
+            const auto next = [&] (const juce::uint8*& in, const juce::uint8*& gone)
+            {
+                in = entering <= window.last ? rowOf (k - 1, entering) : nullptr;
+                gone = leaving < window.first ? rowOf (k - 1, leaving) : nullptr;
+                ++entering;
+                ++leaving;
+            };
+            const juce::uint8 *in = nullptr, *gone = nullptr;
+            if (entering <= window.last || leaving < window.first)
+                next (in, gone);
+            while (entering <= window.last || leaving < window.first)
+            {
+                addWindowRows (s, in, gone, stride);
+                next (in, gone);
+            }
+            lo[k] = window.first;
+            hi[k] = std::max (hi[k], window.last);
+            const auto divisor = (juce::uint32) std::max (1, hi[k] - lo[k] + 1);
+            addRowsAndDivide (s, in, gone, divisor / 2, divisor, out, stride);
+            if (k == 3)
+                combineUnsharp (original.getLine (o), out, stride, amount);
+            made[k] = o;
+        }
+    }
+
+    const SxImageRgbaBytes& original;
+    SxImageRgbaBytes& target;
+    const std::array<BoxPass, 3>& passes;
+    double amount;
+    int w, h;
+    size_t stride;
+    int ringRows[3] {};
+    juce::uint8* rings[3] {};
+    juce::uint8 *lineA = nullptr, *lineB = nullptr;
+    juce::uint32* sums[3] {};
+    int made[4] {}, lo[4] {}, hi[4] {};
+    // Kept by each thread for its next band: first writes to fresh pages cost as much as the filtering.
+    static thread_local std::vector<juce::uint8> scratch;
+};
+
+thread_local std::vector<juce::uint8> BoxStages::scratch;
 } // namespace
 
 //==============================================================================
@@ -417,41 +518,22 @@ void sharpenImageGaussian (SxImageRgbaBytes& target, const SxImageRgbaBytes& sou
     if (original == nullptr)
         return;
 
-    const int w = target.width, h = target.height;
-    const auto stride = (size_t) w * 4;
+    const int h = target.height;
     if (radius < kernelPathLimit)
     {
         sharpenThroughKernel (buildGaussianKernel ((float) radius), *original, target, amount);
         return;
     }
 
-    // Two whole-image scratch buffers, kept by the calling thread for its next sharpen:
-    // first writes to fresh pages cost as much as the filtering itself.
-    thread_local std::vector<juce::uint8> rowsDoneBuffer, spareBuffer;
-    const auto bytes = stride * (size_t) h;
-    if (! reserveScratch (rowsDoneBuffer, bytes) || ! reserveScratch (spareBuffer, bytes))
-        return;
-    // Plain pointers: inside the row bands a thread_local name would be the worker's own buffer.
-    auto* const rowsDone = rowsDoneBuffer.data();
-    auto* const spare = spareBuffer.data();
-    const auto rowsLine = [rowsDone, stride] (int y) { return rowsDone + (size_t) y * stride; };
-
     const int d = sxTruncate (std::sqrt (twoPi) * 3.0 * radius / 4.0 + 0.5);
     const auto passes = boxPasses (std::max (d, 1));
-
-    sxParallelRows (h, rowsPerBand, [&] (int first, int end)
+    // A band recomputes the rows its first outputs reach back to: bands of at least a few
+    // reaches keep that extra work small.
+    const int reach = passes[0].window + passes[1].window + passes[2].window;
+    sxParallelRows (h, std::max (rowsPerBand, 4 * reach), [&] (int first, int end)
     {
-        std::vector<juce::uint8> a (stride), b (stride);
-        for (int y = first; y < end; ++y)
-        {
-            boxFilterLine (passes[0].window, passes[0].alignment, original->getLine (y), a.data(), w, 4);
-            boxFilterLine (passes[1].window, passes[1].alignment, a.data(), b.data(), w, 4);
-            boxFilterLine (passes[2].window, passes[2].alignment, b.data(), rowsLine (y), w, 4);
-        }
+        BoxStages stages (*original, target, passes, amount);
+        if (stages.ready)
+            stages.run (first, end);
     });
-
-    boxColumns (passes[0].window, passes[0].alignment, { rowsLine (0), spare, stride, h });
-    boxColumns (passes[1].window, passes[1].alignment, { spare, rowsLine (0), stride, h });
-    boxColumns (passes[2].window, passes[2].alignment, { rowsLine (0), target.getLine (0), stride, h });
-    combineUnsharp (original->getLine (0), target.getLine (0), (size_t) target.width * (size_t) target.height * 4, amount);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -149,4 +150,11 @@ void sxParallelRows (int numRows, int minRowsPerBand, SxRowsWork work)
     job.numRows = numRows;
     job.bands = bands;
     BandPool::get().run (job);
+}
+
+int sxRowsPerBand (int rowPixels, int minPixelsPerBand, int minRowsPerBand) noexcept
+{
+    const long long width = std::max (1, rowPixels);
+    const long long rows = (std::max (0, minPixelsPerBand) + width - 1) / width;
+    return (int) std::clamp<long long> (rows, std::max (1, minRowsPerBand), std::numeric_limits<int>::max());
 }

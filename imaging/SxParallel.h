@@ -31,3 +31,13 @@ private:
     Small jobs stay on the calling thread. The bands are claimed from a job
     kept on the caller's stack: no call allocates. */
 void sxParallelRows (int numRows, int minRowsPerBand, SxRowsWork work);
+
+/** Work-sized bands for a box of rows rowPixels wide: the rows a band needs to hold at
+    least minPixelsPerBand pixels, and never fewer than minRowsPerBand. Handing a band to
+    another thread costs about as much as blending some tens of thousands of pixels, so a
+    brush-sized box split by row count alone would run slower on more processors. */
+int sxRowsPerBand (int rowPixels, int minPixelsPerBand, int minRowsPerBand) noexcept;
+
+/** The pixels a band of an interactive box (a brush move's dab, its blend and the
+    stack's render of the touched box) holds at least. */
+constexpr int sxBoxPixelsPerBand = 40000;

@@ -522,7 +522,7 @@ void compositeRows (SxImageRgbaBytes& image, const SxImageRgbaBytes* source, con
     }
 
     // Each pixel depends on its own values alone: bands of rows on several threads give the same bytes.
-    sxParallelRows (y1 - y0 + 1, compositeRowsPerBand, [&] (int first, int end)
+    sxParallelRows (y1 - y0 + 1, sxRowsPerBand (x1 - x0 + 1, sxBoxPixelsPerBand, compositeRowsPerBand), [&] (int first, int end)
     {
         for (int y = y0 + first; y < y0 + end; ++y)
         {

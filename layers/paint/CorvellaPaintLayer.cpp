@@ -63,7 +63,8 @@ void forBoxBands (const SxRectF& box, Work&& work)
         work (box);
         return;
     }
-    sxParallelRows (rows, boxRowsPerBand, [&] (int first, int end)
+    const int columns = (int) box.right - (int) box.left + 1;
+    sxParallelRows (rows, sxRowsPerBand (columns, sxBoxPixelsPerBand, boxRowsPerBand), [&] (int first, int end)
     {
         work (SxRectF (box.left, (float) (top + first), box.right, (float) (top + end - 1)));
     });

@@ -21,7 +21,7 @@ void inBands (const SxImageRgbaBytes& image, const SxImageAlphaByte& dab, juce::
         stampRows (0, image.height - 1);
         return;
     }
-    sxParallelRows (f.y1 - f.y0 + 1, dabRowsPerBand, [&] (int first, int end) { stampRows (f.y0 + first, f.y0 + end - 1); });
+    sxParallelRows (f.y1 - f.y0 + 1, sxRowsPerBand (f.x1 - f.x0 + 1, sxBoxPixelsPerBand, dabRowsPerBand), [&] (int first, int end) { stampRows (f.y0 + first, f.y0 + end - 1); });
 }
 } // namespace
 

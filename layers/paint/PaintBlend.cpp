@@ -525,7 +525,7 @@ void forEachStrokePixel (SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
         }
     };
 
-    sxParallelRows (area.getHeight(), minimumRowsPerBand, rows);
+    sxParallelRows (area.getHeight(), sxRowsPerBand (area.getWidth(), sxBoxPixelsPerBand, minimumRowsPerBand), rows);
 }
 
 #if ! PAINT_BLEND_AVX2

@@ -557,6 +557,24 @@ TEST (SxFastPaths, GaussianSharpenGivesThePlainLoopsBytes)
     }
 }
 
+// The box passes stream through bands of rows, each band making again the rows its first
+// outputs reach back to: tall pictures split into several bands must give the bytes of one
+// pass over the whole picture, at the top and bottom edges and between the bands.
+TEST (SxFastPaths, BandedBoxSharpenGivesThePlainLoopsBytes)
+{
+    const auto source = picture (0, { 23, 1300 });
+    for (int cpus : { 1, 3, 8 })
+    {
+        ScopedCpuCount scope (cpus);
+        for (double radius : { 10.0, 11.0, 20.0, 33.0 })
+        {
+            SxImageRgbaBytes fast (23, 1300);
+            sharpenImageGaussian (fast, *source, radius, 1.5);
+            ASSERT_EQ (bytesOf (fast), bytesOf (*reference::sharpenGaussian (*source, radius, 1.5))) << "radius " << radius << " cpus " << cpus;
+        }
+    }
+}
+
 // The quick kernel sums are trusted only away from byte boundaries. Columns whose exact
 // value lies a hair from one are found by search; each must come out as the plain sum
 // gives it, and without the margin some would not.
@@ -819,6 +837,48 @@ TEST (SxFastPaths, WideLabCurvesGiveThePowerCallsFloatsWhereTheyAreSure)
     EXPECT_EQ (exactOfEight (odd, f) & 0x3c, 0x3c); // beyond the table and NaN go to the power call
 }
 #endif
+
+// Every colour of the cube through toLab against the plain formula: 256 rows of 65536
+// colours at a time. Each block also holds rows that repeat a few colours (greys, a
+// photograph's flat areas), so that the colour memo and the vector rows both run and
+// hand over between rows.
+TEST (SxFastPaths, LabOfEveryColourEqualsThePlainFormula)
+{
+    constexpr int width = 4096, rowsPerBlock = 64;
+    SxImageRgbaBytes image (width, rowsPerBlock + 8);
+    SxImageRgbaFloat lab (width, rowsPerBlock + 8);
+    ScopedCpuCount count (2);
+    for (juce::uint32 firstColour = 0; firstColour < (1u << 24); firstColour += (juce::uint32) (width * rowsPerBlock))
+    {
+        for (int y = 0, row = 0; y < image.height; ++y)
+        {
+            auto* line = reinterpret_cast<juce::uint32*> (image.getLine (y));
+            if (y % 9 == 4)
+            {
+                for (int x = 0; x < width; ++x)
+                    line[x] = makeSxColour (255, (juce::uint8) (x / 16), (juce::uint8) (x / 16), (juce::uint8) (x / 16 + y));
+                continue;
+            }
+            for (int x = 0; x < width; ++x)
+            {
+                const auto c = firstColour + (juce::uint32) (row * width + x);
+                line[x] = makeSxColour ((juce::uint8) x, (juce::uint8) c, (juce::uint8) (c >> 8), (juce::uint8) (c >> 16));
+            }
+            ++row;
+        }
+        toLab (image, lab);
+        for (int i = 0; i < image.width * image.height; ++i)
+        {
+            const auto p = image.pixels[i];
+            float x, y, z, l, a, b;
+            rgbToXyz ((float) sxRed (p) / 255.0f, (float) sxGreen (p) / 255.0f, (float) sxBlue (p) / 255.0f, x, y, z);
+            xyzToLab (x, y, z, l, a, b);
+            const float* out = lab.pixels + 4 * (size_t) i;
+            const std::array<float, 4> expected { (float) sxAlpha (p), l, a, b }, got { out[0], out[1], out[2], out[3] };
+            ASSERT_EQ (std::memcmp (expected.data(), got.data(), sizeof (expected)), 0) << "colour " << std::hex << (p >> 8);
+        }
+    }
+}
 
 // toLab with the cache and the table curve against rgbToXyz and xyzToLab per pixel:
 // random colours (the cache misses), a lattice through the colour cube and every grey.

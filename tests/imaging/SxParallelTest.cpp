@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -83,5 +84,28 @@ TEST (SxParallelRows, RunsTheCallersOwnCallableOfAnySize)
     const std::function<void (int, int)> named = [&] (int first, int end) { counted += end - first; };
     sxParallelRows (90, 10, named);
     EXPECT_EQ (counted.load(), 90);
+    setCpuCountSourceForTesting (nullptr);
+}
+
+// A brush move's box (330 x 330 at the working size) must not be cut into as many bands
+// as there are processors: each band holds enough pixels to pay for its hand-over, and
+// narrow or empty rows never make a band of zero or a huge number of rows.
+TEST (SxParallelRows, BandsOfABoxAreSizedByTheirPixels)
+{
+    struct Case
+    {
+        int rowPixels, minPixels, minRows, rows;
+    };
+    for (const auto& c : { Case { 330, 40000, 32, 122 }, Case { 4000, 40000, 32, 32 }, Case { 1, 40000, 32, 40000 },
+                           Case { 0, 40000, 32, 40000 }, Case { -5, 40000, 32, 40000 }, Case { 200, 0, 32, 32 },
+                           Case { 200, 100, 0, 1 }, Case { 1, std::numeric_limits<int>::max(), 1, std::numeric_limits<int>::max() } })
+        EXPECT_EQ (sxRowsPerBand (c.rowPixels, c.minPixels, c.minRows), c.rows) << c.rowPixels << " " << c.minPixels << " " << c.minRows;
+
+    // Eight processors split a 330-row box of that width into at most three bands.
+    setCpuCountSourceForTesting ([] { return 8; });
+    std::atomic<int> bands { 0 };
+    sxParallelRows (330, sxRowsPerBand (330, sxBoxPixelsPerBand, 32), [&] (int, int) { ++bands; });
+    EXPECT_LE (bands.load(), 3);
+    EXPECT_GE (bands.load(), 2);
     setCpuCountSourceForTesting (nullptr);
 }
