@@ -106,6 +106,9 @@ void GenericAppComponent::initialise()
     // temporary files that nothing else would ever remove.
     platform::removeStrandedTemporaries (AppSettings::defaultFile().getParentDirectory());
     settings = std::make_unique<AppSettings> (AppSettings::defaultFile(), ! batch);
+    // Kept for the notice: a second initialise reads the file the first one saved.
+    if (settings->getSetAsideFile().existsAsFile())
+        settingsSetAside = settings->getSetAsideFile();
     auto& user = settings->getUserSettings();
     if (const auto lastImage = user.getValue ("ImagePath"); juce::File::isAbsolutePath (lastImage))
         platform::removeStrandedTemporaries (juce::File (lastImage).getParentDirectory());
@@ -156,6 +159,7 @@ void GenericAppComponent::initialise()
         [this] { addUndoPoint (0, 0); },
         [this] { openInfoLink(); },
         [this] { stopRenderThread(); },
+        [this] { return hasInfoLink(); },
     });
     if (usesPresetCategories())
         presetManager = std::make_unique<PresetManagerCategory> (this);
@@ -522,9 +526,14 @@ void GenericAppComponent::buildUserInterface()
         [this] { showTipsWizard(); },
         [this] { openProductsPage(); },
         [this] { revealPresetFolder(); },
+        [this] { return hasInfoLink(); },
+        [this] { return hasProductsPage(); },
     });
     setButtonActions();
     layout->build (describeLayerGroups());
+    // A button whose page the product does not have would do nothing: it is not offered.
+    if (auto* products = findNamed ("productsButton"))
+        products->setVisible (hasProductsPage());
     buildOnlineServices();
     startNews();
 }
@@ -540,6 +549,8 @@ void GenericAppComponent::setButtonActions()
     };
     actions.savePhoto = [this] (juce::Component& button)
     {
+        if (usesSharePopover() && ! isHostMode (1) && showSharePopover (button))
+            return;
         if (topBar == nullptr || ! topBar->handleSaveClick (button))
             saveImage();
     };
@@ -726,6 +737,17 @@ void GenericAppComponent::showPreferences()
 {
     if (preferences != nullptr)
         preferences->show();
+}
+
+void GenericAppComponent::tellAboutSettingsReset()
+{
+    if (settingsResetTold || runsUnattended() || ! settingsSetAside.existsAsFile())
+        return;
+    settingsResetTold = true;
+    platform::MessageBox::get().show (platform::MessageBox::Icon::warning, settingsResetTitle,
+                                      "Your settings could not be read, so they were reset to their defaults.\n"
+                                      "The damaged settings file was kept as \""
+                                          + settingsSetAside.getFullPathName() + "\".");
 }
 
 void GenericAppComponent::openProductsPage()

@@ -198,6 +198,20 @@ public:
     virtual void showAboutBox();
     virtual void showPreferences();
     virtual void openProductsPage();
+    /** The share switch: "savePhotoButton" opens the share pop-over instead of
+        the save menu. Off in this program. */
+    virtual bool usesSharePopover() const { return false; }
+    /** Shows the share pop-over at the button; false where there is none. */
+    virtual bool showSharePopover (juce::Component& /*anchor*/) { return false; }
+    /** When this start found the settings file damaged and moved it aside, tells
+        the user once, in the window, that the settings were reset and where the
+        damaged file was kept. Runs without a person at the screen say nothing. */
+    void tellAboutSettingsReset();
+    static constexpr const char* settingsResetTitle = "Settings Reset";
+    /** Whether the product's information and products pages have addresses:
+        controls that would open nothing are not offered. */
+    bool hasInfoLink() const { return getInfoUrl().isNotEmpty(); }
+    bool hasProductsPage() const { return links.productsPageUrl.isNotEmpty(); }
     virtual void openAdvertisementLink (const juce::String& url);
     /** Shows the style browser's preset folder in the system's file browser. */
     virtual void revealPresetFolder();
@@ -655,6 +669,8 @@ private:
     // Overlays switch the controls through the (overridable) enable and disable calls.
     OverlayHost overlays { [this] (bool enabled) { enabled ? enableControls() : disableControls(); } };
     bool quitRequested = false;
+    bool settingsResetTold = false;
+    juce::File settingsSetAside;
 
     // Gone before the stack and the settings they work on.
     DeferredWork deferredWork { *this };

@@ -2,6 +2,7 @@
 
 #include "app/styles/MainComponentStyles.h"
 #include "app/undo/EffectHistory.h"
+#include "platform/MessageBox.h"
 
 bool GenericAppComponentLayers::requestQuit()
 {
@@ -13,15 +14,22 @@ bool GenericAppComponentLayers::requestQuit()
     if (askingBeforeQuit)
         return false;
     const juce::ScopedValueSetter<bool> asking (askingBeforeQuit, true);
-    switch (askToSaveChanges())
+    // Yes saves a project (the work's layers survive only there), so the question
+    // says so, and names the project it would replace when one is open.
+    const auto imagePath = getUserSettings().getValue ("ImagePath");
+    const bool openProjectFile = juce::File::isAbsolutePath (imagePath) && projectfiles::isProjectPath (imagePath);
+    const auto question = openProjectFile
+        ? "Save your changes to the project \"" + juce::File (imagePath).getFileName() + "\" before quitting?"
+        : juce::String ("You have unsaved changes. Would you like to save them as a project before quitting?");
+    switch (platform::MessageBox::get().askYesNoCancel (platform::MessageBox::Icon::none, quitQuestionTitle, question))
     {
-        case DocumentHost::SaveChangesAnswer::cancel:
+        case platform::MessageBox::Answer::cancel:
             return false;
-        case DocumentHost::SaveChangesAnswer::yes:
+        case platform::MessageBox::Answer::yes:
             if (! saveProjectBeforeOpening())
                 return false;
             break;
-        case DocumentHost::SaveChangesAnswer::no:
+        case platform::MessageBox::Answer::no:
             break;
     }
     return GenericAppComponent::requestQuit();
@@ -29,6 +37,8 @@ bool GenericAppComponentLayers::requestQuit()
 
 void GenericAppComponentLayers::initialiseComplete()
 {
+    // Before anything else the start shows (the tips come up again after a reset).
+    tellAboutSettingsReset();
     startTimer (baseStartTimer, baseStartDelayMs);
     createSharing();
 }

@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/document/ProjectFiles.h"
+#include "app/share/SharePopover.h"
 #include "kit/share/SxProShareController.h"
 
 class SxProShareSendToAppController;
@@ -27,10 +28,12 @@ public:
     /** Whether opening another photo first asks to save the current one. */
     virtual bool asksToSaveChanges() const { return false; }
 
-    /** With unsaved changes (where the product asks about them) "Save Image?"
-        comes first: Cancel, or a save that did not happen, keeps the program
-        running. A batch run and a host never ask here. */
+    /** With unsaved changes (where the product asks about them) "Save Project?"
+        comes first; Yes saves the open project in place (the question names it)
+        or asks where to save a new one. Cancel, or a save that did not happen,
+        keeps the program running. A batch run and a host never ask here. */
     bool requestQuit() override;
+    static constexpr const char* quitQuestionTitle = "Save Project?";
 
     /** File > Open Project: the project chooser; a chosen file is opened like
         one named on the command line or dropped on the window. */
@@ -56,9 +59,14 @@ public:
     void setImageResolution (projectfiles::Resolution resolution);
 
     //==============================================================================
-    // Sharing (GenericAppComponentShare.cpp). The panel is built but no button
-    // opens it in this program.
+    // Sharing (GenericAppComponentShare.cpp). "savePhotoButton" opens the panel
+    // only where the share switch is on, which no component of this program does.
 
+    /** Fills the share panel and shows it in a call-out at the button. */
+    bool showSharePopover (juce::Component& anchor) override;
+    SharePopover* getSharePopover() const noexcept { return sharePopover.get(); }
+    /** The addresses behind the pop-over's "Social" rows (the product's configuration). */
+    virtual SharePopover::Links shareLinks() const;
     /** Closes the panel, then runs the chosen command (send-to rows are 100 + index). */
     void shareItemChosen (int type) override;
     /** Empties the panel and takes it off the component. */
@@ -92,6 +100,7 @@ private:
     std::unique_ptr<SendToAppOwner> sendToOwner;
     std::unique_ptr<SxProShareSendToAppController> sendToApp;
     std::unique_ptr<SxProShareController> sharePanel;
+    std::unique_ptr<SharePopover> sharePopover;
     juce::File pendingProjectTarget;
     bool openPendingAfterSave = false;
     bool askingBeforeQuit = false;

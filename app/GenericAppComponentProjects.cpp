@@ -97,6 +97,10 @@ void GenericAppComponentLayers::openProject (const juce::File& file)
     if (contents.hasResolution)
         setImageResolution (contents.resolution);
 
+    // The title names what a save now writes: the project, not the last photograph.
+    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
+        window->setName (file.getFileName());
+
     installProject (contents);
     syncPanelsWithStack();
 }
@@ -119,7 +123,7 @@ bool GenericAppComponentLayers::saveProjectBeforeOpening()
     if (juce::File::isAbsolutePath (imagePath) && projectfiles::isProjectPath (imagePath))
         return runProjectSave (juce::File (imagePath));
 
-    const auto chosen = getFileChoosers().chooseProjectToSave (getProjectExtensionName());
+    const auto chosen = getFileChoosers().chooseProjectToSave (getProjectExtensionName(), getImageDocument().getPicture().file);
     return juce::File::isAbsolutePath (chosen) && runProjectSave (projectfiles::projectTargetFor (juce::File (chosen)));
 }
 
@@ -134,7 +138,7 @@ void GenericAppComponentLayers::saveProject (bool openPendingAfter)
         return;
     }
 
-    const auto chosen = getFileChoosers().chooseProjectToSave (getProjectExtensionName());
+    const auto chosen = getFileChoosers().chooseProjectToSave (getProjectExtensionName(), getImageDocument().getPicture().file);
     if (chosen.isEmpty() || ! juce::File::isAbsolutePath (chosen))
         return; // nothing written: the document keeps its unsaved mark
 

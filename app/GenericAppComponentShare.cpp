@@ -2,6 +2,7 @@
 
 #include "app/ProductConfig.h"
 #include "app/share/SendToAppOwner.h"
+#include "app/share/SharePopover.h"
 #include "app/share/SxProShareSendToAppController.h"
 
 namespace
@@ -16,6 +17,9 @@ enum ShareType
     savePresetType = 2,
     infoLinkType = 4,
     productsPageType = 5,
+    followUsType = SharePopover::followUsRow,
+    newsletterPageType = SharePopover::newsletterPageRow,
+    emailSupportType = SharePopover::emailSupportRow,
     newsletterType = 11,
     firstSendToType = 100,
     lastSendToType = 199
@@ -27,6 +31,7 @@ GenericAppComponentLayers::GenericAppComponentLayers() = default;
 GenericAppComponentLayers::~GenericAppComponentLayers()
 {
     // The search thread and the panel go before the component they report to.
+    sharePopover.reset();
     sharePanel.reset();
     sendToApp.reset();
     sendToOwner.reset();
@@ -59,12 +64,43 @@ RecommendedAppsSettings GenericAppComponentLayers::recommendedAppsSettings() con
     return settings;
 }
 
+SharePopover::Links GenericAppComponentLayers::shareLinks() const
+{
+    return { productconfig::socialPageUrl, productconfig::newsletterPageUrl, productconfig::supportEmail };
+}
+
+bool GenericAppComponentLayers::showSharePopover (juce::Component& anchor)
+{
+    if (sharePanel == nullptr)
+        return false;
+    // Filled afresh on each showing: the programs found may have changed.
+    SharePopover::Contents contents;
+    contents.projects = supportsProjects();
+    contents.links = shareLinks();
+    if (sendToApp != nullptr)
+        for (const auto& app : sendToApp->getFoundApps())
+            contents.sendTo.emplace_back (app.getFileNameWithoutExtension(), sendToApp->getAppIcon (app));
+    SharePopover::fill (*sharePanel, contents);
+
+    if (sharePopover == nullptr)
+        sharePopover = std::make_unique<SharePopover> (SharePopover::Host {
+            [this] (juce::Component* overlay) { showOverlay (overlay, false); },
+            [this] (juce::Component* overlay) { hideOverlay (overlay); },
+            [this] { shareDialogClosed(); },
+        });
+    sharePopover->show (*sharePanel, anchor, *this);
+    return true;
+}
+
 void GenericAppComponentLayers::shareDialogClosed()
 {
     if (sharePanel == nullptr)
         return;
     sharePanel->clearItems();
-    removeChildComponent (sharePanel.get());
+    if (sharePopover != nullptr && sharePopover->getCallOut() != nullptr)
+        sharePopover->close();
+    else
+        removeChildComponent (sharePanel.get());
 }
 
 void GenericAppComponentLayers::shareItemChosen (int type)
@@ -78,6 +114,17 @@ void GenericAppComponentLayers::shareItemChosen (int type)
         case infoLinkType: openInfoLink(); return;
         case productsPageType: openProductsPage(); return;
         case newsletterType: showNewsletterSignup(); return;
+        case followUsType:
+        case newsletterPageType:
+            // A row whose address ships empty is never offered; nothing opens for it.
+            if (const auto url = type == followUsType ? shareLinks().socialPage : shareLinks().newsletterPage; url.isNotEmpty())
+                openAdvertisementLink (url);
+            return;
+        case emailSupportType:
+            if (const auto address = shareLinks().supportEmail; address.isNotEmpty())
+                openAdvertisementLink (SharePopover::supportMailLink (
+                    address, getAppName(), sendToApp != nullptr ? sendToApp->getDefaultName() : juce::String()));
+            return;
         default: break;
     }
     if (type >= firstSendToType && type <= lastSendToType && sendToApp != nullptr)

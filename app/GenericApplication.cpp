@@ -124,6 +124,7 @@ void GenericApplication::shutdown()
 {
     // Later starts are no longer answered once the window is going.
     instance.reset();
+    laterStartOpens.reset();
     // A report still being sent is cancelled and its thread joined.
     crashReports.reset();
     if (mainComponent != nullptr)
@@ -138,8 +139,17 @@ void GenericApplication::shutdown()
 
 void GenericApplication::anotherInstanceStarted (const juce::String& text)
 {
-    if (mainComponent != nullptr)
-        openFileFromSystem (*mainComponent, text);
+    if (mainComponent == nullptr)
+        return;
+    if (laterStartOpens == nullptr)
+        laterStartOpens = std::make_unique<LaterStartOpens> (
+            [] { return juce::Component::getNumCurrentlyModalComponents() > 0; },
+            [this] (const juce::String& handedOver)
+            {
+                if (mainComponent != nullptr)
+                    openFileFromSystem (*mainComponent, handedOver);
+            });
+    laterStartOpens->add (text);
 }
 
 void GenericApplication::openFileFromSystem (GenericAppComponent& component, const juce::String& text)

@@ -3,6 +3,7 @@
 #include "app/GenericAppComponent.h"
 #include "app/QeltMainWindow.h"
 #include "app/crash/CrashReportPrompt.h"
+#include "app/startup/LaterStartOpens.h"
 #include "app/startup/QuitWake.h"
 #include "app/startup/StrandedXEvents.h"
 #include "kit/looks/SxDialogLookAndFeel.h"
@@ -92,6 +93,8 @@ private:
     bool suspendedFlag = false;
     std::unique_ptr<QuitWake> quitWake;
     std::unique_ptr<CrashReportPrompt> crashReports;
+    // What later starts hand over waits here while an alert or dialog is up.
+    std::unique_ptr<LaterStartOpens> laterStartOpens;
     // The framework's alert boxes and file chooser take the default look.
     std::unique_ptr<SxDialogLookAndFeel> dialogLook;
 

@@ -22,6 +22,12 @@ inline constexpr const char* newsUrl = "";
 inline constexpr const char* notificationsUrl = "";
 /** The newsletter sign-up form's target. */
 inline constexpr const char* newsletterUrl = "";
+/** The share pop-over's "Social" rows: the maker's social-network page, its
+    newsletter sign-up page and its support mail address; each row is offered
+    only once its address is set. */
+inline constexpr const char* socialPageUrl = "";
+inline constexpr const char* newsletterPageUrl = "";
+inline constexpr const char* supportEmail = "";
 } // namespace productconfig
 
 namespace productconfig

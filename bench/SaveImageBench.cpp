@@ -89,7 +89,7 @@ struct SaveToFile final : FileChoosers
     juce::String chooseImageToOpen() override { return {}; }
     juce::String chooseImageToSave (const juce::File&) override { return target.getFullPathName(); }
     juce::String chooseProjectToOpen (const juce::String&) override { return {}; }
-    juce::String chooseProjectToSave (const juce::String&) override { return {}; }
+    juce::String chooseProjectToSave (const juce::String&, const juce::File&) override { return {}; }
     juce::File target;
 };
 

@@ -219,6 +219,10 @@ void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandI
             break;
         }
     }
+    // A link command whose address the product does not have would do nothing.
+    auto linkMissing = [] (const std::function<bool()>& has) { return has != nullptr && ! has(); };
+    if ((id == Id::info && linkMissing (host.hasInfoLink)) || (id == Id::products && linkMissing (host.hasProductsPage)))
+        enabled = false;
     result.setActive (enabled);
 }
 

@@ -57,6 +57,9 @@ public:
         std::function<GenericAppDocument*()> getDocument;
         std::function<void()> getPhoto, openProject, savePreset, savePhoto, saveProject, preferences, undo, redo,
             selectAll, togglePanels, about, info, productTips, products, revealPresetFolder;
+        /** Whether the product has the pages "Vantoro Info" and "Vantoro Products"
+            open; a command that would open nothing is drawn disabled (null: it has). */
+        std::function<bool()> hasInfoLink, hasProductsPage;
     };
 
     explicit MainCommands (Host host);

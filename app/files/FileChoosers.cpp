@@ -61,17 +61,31 @@ juce::String NativeFileChoosers::chooseImageToSave (const juce::File& suggested)
     return runChooser ("Save Image Location", suggested, imageSavePatterns, Mode::save);
 }
 
+juce::File FileChoosers::suggestedProjectFile (const juce::File& photo, const juce::File& lastProjectFolder,
+                                             const juce::String& extension)
+{
+    const bool hasPhoto = photo != juce::File();
+    const auto name = (hasPhoto && photo.getFileNameWithoutExtension().isNotEmpty() ? photo.getFileNameWithoutExtension()
+                                                                                     : juce::String ("project"))
+                      + "." + extension;
+    if (lastProjectFolder != juce::File() && lastProjectFolder.isDirectory())
+        return lastProjectFolder.getChildFile (name);
+    if (hasPhoto && photo.getParentDirectory().isDirectory())
+        return photo.getParentDirectory().getChildFile (name);
+    return platform::SpecialFolders::documents().getChildFile (name);
+}
+
 juce::String NativeFileChoosers::chooseProjectToOpen (const juce::String& extension)
 {
-    const auto chosen = runChooser ("Image Selection", lastProjectFolder, "*." + extension + ";", Mode::open);
+    const auto chosen = runChooser ("Open Project", lastProjectFolder, "*." + extension + ";", Mode::open);
     if (chosen.isNotEmpty())
         lastProjectFolder = juce::File (chosen).getParentDirectory();
     return chosen;
 }
 
-juce::String NativeFileChoosers::chooseProjectToSave (const juce::String& extension)
+juce::String NativeFileChoosers::chooseProjectToSave (const juce::String& extension, const juce::File& photo)
 {
-    const auto chosen = runChooser ("Save Project Location", platform::SpecialFolders::documents().getChildFile ("project." + extension),
+    const auto chosen = runChooser ("Save Project Location", suggestedProjectFile (photo, lastProjectFolder, extension),
                                     "*." + extension + ";", Mode::save);
     if (chosen.isNotEmpty())
         lastProjectFolder = juce::File (chosen).getParentDirectory();

@@ -20,11 +20,18 @@ public:
     /** "Save Image Location", suggesting a file; the dialog warns before overwriting. */
     virtual juce::String chooseImageToSave (const juce::File& suggested) = 0;
 
-    /** "Image Selection" for projects with the extension (without its dot). */
+    /** "Open Project" for projects with the extension (without its dot). */
     virtual juce::String chooseProjectToOpen (const juce::String& extension) = 0;
 
-    /** "Save Project Location", suggesting "project.<extension>" in the documents folder. */
-    virtual juce::String chooseProjectToSave (const juce::String& extension) = 0;
+    /** "Save Project Location", suggesting suggestedProjectFile for the photograph
+        the work came from (none: an empty file). */
+    virtual juce::String chooseProjectToSave (const juce::String& extension, const juce::File& photo) = 0;
+
+    /** The project a save suggests: the photograph's name with the project
+        extension ("project" without one), in the folder where a project was last
+        chosen, else the photograph's own folder, else the documents folder. */
+    static juce::File suggestedProjectFile (const juce::File& photo, const juce::File& lastProjectFolder,
+                                            const juce::String& extension);
 
     static const char* const imageSavePatterns;
 
@@ -46,7 +53,7 @@ public:
     juce::String chooseImageToOpen() override;
     juce::String chooseImageToSave (const juce::File& suggested) override;
     juce::String chooseProjectToOpen (const juce::String& extension) override;
-    juce::String chooseProjectToSave (const juce::String& extension) override;
+    juce::String chooseProjectToSave (const juce::String& extension, const juce::File& photo) override;
 
 private:
     // The project dialogs open where a project was last chosen, as the

@@ -63,7 +63,8 @@ bool MainComponentStyles::openTips (bool force)
     // A run without a person at the screen would wait in the modal loop forever.
     const bool unattended = host.runsUnattended();
     SxInfoWizardController::Host tips;
-    tips.openInfoLink = [this] { host.openInfoLink(); };
+    if (host.hasInfoLink == nullptr || host.hasInfoLink())
+        tips.openInfoLink = [this] { host.openInfoLink(); };
     tips.openAdvertisementLink = [] (const juce::String& url) {
         const juce::URL link (url);
         if (link.getScheme() == "https" || link.getScheme() == "http")

@@ -55,6 +55,8 @@ public:
         std::function<void()> addUndoPoint, openInfoLink;
         /** Ends the stack's threaded render and shows the picture as it stands. */
         std::function<void()> stopRenderThread;
+        /** Whether the product has an information page to open (null: it has). */
+        std::function<bool()> hasInfoLink;
     };
 
     explicit MainComponentStyles (Host host);

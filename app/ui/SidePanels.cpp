@@ -54,8 +54,10 @@ void SidePanels::hidePanel()
         SxBounds::set (*arrow, rightArrowBounds);
         arrow->setEnabled (false);
     }
+    // Stored as closed, not removed: a missing value means open, so a panel
+    // hidden by the user would come back at the next start.
     auto& settings = host.getUserSettings();
-    settings.removeValue (openedSetting);
+    settings.setValue (openedSetting, false);
     settings.saveIfNeeded();
     startTimer (panelHiddenTimer, slideMs);
 }

@@ -135,6 +135,10 @@ SxInfoWizardController::SxInfoWizardController (std::vector<juce::Image> pagesTo
 
     urlButton = std::make_unique<SxThreeImageButton> ("urlButton", "More Info...", false);
     urlButton->addListener (this);
+    // A button that would open nothing is not offered: the product's page needs
+    // the host's opener, any other link an address.
+    if (link == "infoPage" && host.openInfoLink == nullptr)
+        link = {};
     if (link.isNotEmpty())
     {
         addAndMakeVisible (urlButton.get());

@@ -30,7 +30,8 @@ public:
     /** What the wizard asks of the application beyond the kit's shell. */
     struct Host
     {
-        /** The product's information page (the link "infoPage"). */
+        /** The product's information page (the link "infoPage"); null when the
+            product has none, and "More Info..." is then not offered. */
         std::function<void()> openInfoLink;
         /** Any other link. */
         std::function<void (const juce::String& url)> openAdvertisementLink;

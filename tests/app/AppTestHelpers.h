@@ -96,6 +96,12 @@ struct ScriptedChoosers final : FileChoosers
     juce::String chooseImageToOpen() override { return next(); }
     juce::String chooseImageToSave (const juce::File&) override { return next(); }
     juce::String chooseProjectToOpen (const juce::String&) override { return next(); }
-    juce::String chooseProjectToSave (const juce::String&) override { return next(); }
+    juce::String chooseProjectToSave (const juce::String& extension, const juce::File& photo) override
+    {
+        suggestedProjects.add (suggestedProjectFile (photo, {}, extension).getFullPathName());
+        return next();
+    }
+    /** What each project save suggested (with no project folder chosen before). */
+    juce::StringArray suggestedProjects;
 };
 } // namespace apptest

@@ -76,7 +76,7 @@ TEST (MainCommands, EnabledStatesFollowTheControlsAndTheHost)
         auto& commands = *w.main->getCommands();
         for (int id : { 8193, 8194, 8195, 12289, 12290, 12291, 12292, 8201, 16388 })
             EXPECT_FALSE (isEnabled (commands, id)) << id << " without an image";
-        for (int id : { 8209, 20480, 8208, 12293, 16392, 16385, 16386, 16390 })
+        for (int id : { 8209, 20480, 8208, 12293, 16392, 16390 })
             EXPECT_TRUE (isEnabled (commands, id)) << id << " without an image";
 
         w.giveImage();
@@ -96,6 +96,26 @@ TEST (MainCommands, EnabledStatesFollowTheControlsAndTheHost)
         EXPECT_EQ (save.shortName, "Apply to Photo...");
         EXPECT_EQ (save.description, "Save your changes and go back to Lightroom.");
     }
+}
+
+TEST (MainCommands, InfoAndProductsAreOfferedOnlyWithTheirAddresses)
+{
+    struct Case { const char* infoUrl; const char* productsUrl; bool infoOn, productsOn; };
+    const Case cases[] = {
+        { "", "", false, false }, // as the product ships: both would open nothing
+        { "https://example.org/info", "", true, false },
+        { "", "https://example.org/products", false, true },
+    };
+    for (const auto& c : cases)
+    {
+        UiWindow w ("/usr/bin/bash", [&] (uitest::CountingComponent& main) { main.infoUrl = c.infoUrl; });
+        w.main->links.productsPageUrl = c.productsUrl;
+        auto& commands = *w.main->getCommands();
+        EXPECT_EQ (isEnabled (commands, MainCommands::info), c.infoOn) << c.infoUrl;
+        EXPECT_EQ (isEnabled (commands, MainCommands::products), c.productsOn) << c.productsUrl;
+    }
+    UiWindow shipped;
+    EXPECT_FALSE (shipped.widget ("productsButton")->isVisible()) << "the top bar's products button opens nothing";
 }
 
 TEST (MainCommands, MenusHoldTheirEntriesAndCheckForUpdatesIsInNone)

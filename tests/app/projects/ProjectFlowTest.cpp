@@ -73,6 +73,32 @@ TEST_F (ProjectFlowFixture, ASaveInPlaceThenAnOpenRestoresTheDocument)
     EXPECT_EQ (main->getEffectHistory()->getUndo().getIndex(), 0) << "the opened project is the history's first point";
 }
 
+TEST_F (ProjectFlowFixture, TheWindowTitleNamesWhatWasOpenedLast)
+{
+    const auto project = home.home.file ("evening walk.cvp");
+    settings().setValue ("ImagePath", project.getFullPathName());
+    main->saveProject (false);
+    ASSERT_TRUE (project.existsAsFile());
+
+    const auto photo = home.home.file ("harbour.png");
+    {
+        juce::Image grey (juce::Image::RGB, 40, 30, true);
+        juce::FileOutputStream out (photo);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (grey, out));
+    }
+
+    // Photo, project, photo, project again: each open renames the window.
+    for (int round = 0; round < 2; ++round)
+    {
+        main->openImage (photo, false);
+        EXPECT_EQ (window->getName(), "harbour.png") << round;
+        main->openProject (project);
+        EXPECT_EQ (window->getName(), "evening walk.cvp") << round;
+    }
+    EXPECT_TRUE (messages.shown.empty());
+}
+
 TEST_F (ProjectFlowFixture, AnOpenAfterEditsAsksAndCancelKeepsEverything)
 {
     const auto project = home.home.file ("other.cvp");

@@ -150,3 +150,33 @@ TEST (AppSettings, AFileWrittenByTheEarlierBuildKeepsItsValues)
     EXPECT_EQ (user.getIntValue ("BrushAddonColor.red"), 200);
     EXPECT_FALSE (user.getBoolValue ("useImageLocation", true));
 }
+
+// The user hears of a reset in the window, once, with the place of the kept file.
+TEST (AppSettings, AStartWithADamagedSettingsFileTellsTheUserOnceWhereItWasKept)
+{
+    FreshHome home;
+    const auto file = home.settingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"cut off"));
+    testsupport::RecordingMessageBox messages;
+    {
+        QeltMainWindow window (startedComponent());
+        auto* main = dynamic_cast<GenericAppComponentLayers*> (window.getMainComponent());
+        ASSERT_NE (main, nullptr);
+        main->GenericAppComponentLayers::initialiseComplete();
+        main->GenericAppComponentLayers::initialiseComplete();
+        ASSERT_EQ (messages.shown.size(), 1u) << "told once";
+        EXPECT_EQ (messages.shown[0].title, "Settings Reset");
+        const auto kept = file.getSiblingFile (file.getFileName() + ".damaged");
+        EXPECT_TRUE (messages.shown[0].message.contains (kept.getFullPathName())) << messages.shown[0].message;
+        EXPECT_TRUE (kept.existsAsFile());
+    }
+    messages.shown.clear();
+    {
+        // The next start reads the file the first one saved: nothing to tell.
+        QeltMainWindow window (startedComponent());
+        auto* main = dynamic_cast<GenericAppComponentLayers*> (window.getMainComponent());
+        main->GenericAppComponentLayers::initialiseComplete();
+        EXPECT_TRUE (messages.shown.empty());
+    }
+}

@@ -5,6 +5,9 @@
 #include "kit/alerts/SxPluginAlertComponent.h"
 #include "kit/buttons/SxCaptionImageButton.h"
 #include "layers/stack/Layer.h"
+#include "app/document/ImageDocument.h"
+#include "app/files/FileChoosers.h"
+#include "platform/SpecialFolders.h"
 
 namespace
 {
@@ -66,14 +69,75 @@ TEST_F (QuitFixture, UnsavedEditsAskAndEachAnswerDoesWhatItSays)
         messages.choices = { c.answer };
         EXPECT_EQ (main->requestQuit(), c.quits) << (int) c.answer;
         ASSERT_EQ (messages.shown.size(), 1u);
-        EXPECT_EQ (messages.shown[0].title, "Save Image?");
-        EXPECT_EQ (messages.shown[0].message, "You have unsaved changes. Would you like to save?");
+        EXPECT_EQ (messages.shown[0].title, "Save Project?");
+        EXPECT_EQ (messages.shown[0].message,
+                   "You have unsaved changes. Would you like to save them as a project before quitting?");
         EXPECT_EQ (project.existsAsFile(), c.projectWritten) << (int) c.answer;
         if (c.quits)
         {
             EXPECT_TRUE (main->isQuitRequested());
         }
     }
+}
+
+TEST_F (QuitFixture, YesOnWorkFromAPhotoSuggestsAProjectNamedAfterThePhotoBesideIt)
+{
+    const auto photo = home.home.file ("pictures/harbour.jpg");
+    ASSERT_TRUE (photo.getParentDirectory().createDirectory());
+    ASSERT_TRUE (photo.replaceWithText ("stands for the photo"));
+    main->getImageDocument().getPicture().file = photo;
+    main->getUserSettings().setValue ("ImagePath", photo.getFullPathName());
+    auto choosers = std::make_unique<apptest::ScriptedChoosers>();
+    auto* asked = choosers.get();
+    const auto target = photo.getSiblingFile ("harbour.cvp");
+    asked->answers.add (target.getFullPathName());
+    main->setFileChoosers (std::move (choosers));
+    edit();
+
+    messages.choices = { Answer::yes };
+    EXPECT_TRUE (main->requestQuit());
+    ASSERT_EQ (asked->suggestedProjects.size(), 1);
+    EXPECT_EQ (asked->suggestedProjects[0], target.getFullPathName());
+    EXPECT_TRUE (target.existsAsFile()) << "Yes saved the project the question spoke of";
+    EXPECT_TRUE (photo.loadFileAsString() == "stands for the photo") << "the photo itself is never written";
+}
+
+TEST_F (QuitFixture, WithAnOpenProjectTheQuestionNamesItAndYesSavesItInPlace)
+{
+    main->getUserSettings().setValue ("ImagePath", project.getFullPathName());
+    auto choosers = std::make_unique<apptest::ScriptedChoosers>();
+    auto* asked = choosers.get();
+    main->setFileChoosers (std::move (choosers));
+
+    for (auto answer : { Answer::no, Answer::yes })
+    {
+        project.deleteFile();
+        messages.shown.clear();
+        edit();
+        messages.choices = { answer };
+        EXPECT_TRUE (main->requestQuit());
+        ASSERT_EQ (messages.shown.size(), 1u);
+        EXPECT_EQ (messages.shown[0].title, "Save Project?");
+        EXPECT_EQ (messages.shown[0].message, "Save your changes to the project \"kept.cvp\" before quitting?");
+        EXPECT_EQ (project.existsAsFile(), answer == Answer::yes);
+    }
+    EXPECT_EQ (asked->asked, 0) << "the project's own file, no chooser";
+}
+
+TEST_F (QuitFixture, ASuggestedProjectComesFromThePhotoOrTheLastProjectFolder)
+{
+    const auto photos = home.home.file ("photos"), projects = home.home.file ("projects");
+    ASSERT_TRUE (photos.createDirectory());
+    ASSERT_TRUE (projects.createDirectory());
+    struct Case { juce::File photo, lastFolder, expected; };
+    const Case cases[] = {
+        { photos.getChildFile ("boat.tif"), {}, photos.getChildFile ("boat.cvp") },
+        { photos.getChildFile ("boat.tif"), projects, projects.getChildFile ("boat.cvp") },
+        { home.home.file ("gone/boat.tif"), {}, platform::SpecialFolders::documents().getChildFile ("boat.cvp") },
+        { {}, projects, projects.getChildFile ("project.cvp") },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (FileChoosers::suggestedProjectFile (c.photo, c.lastFolder, "cvp"), c.expected) << c.photo.getFullPathName();
 }
 
 TEST_F (QuitFixture, ABatchRunNeverAsks)

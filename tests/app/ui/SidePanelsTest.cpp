@@ -39,7 +39,8 @@ TEST (SidePanels, TheArrowsSlideThePanelOnceEvenWhenClickedTwiceQuickly)
     apptest::click (w.widget ("arrowRightButton"));
     w.clock.advance (400);
     EXPECT_EQ (panel->getX(), width) << "moved once, by its width";
-    EXPECT_FALSE (main.getUserSettings().containsKey (SidePanels::openedSetting)) << "removed, so every start opens it";
+    ASSERT_TRUE (main.getUserSettings().containsKey (SidePanels::openedSetting)) << "a missing value would open it";
+    EXPECT_FALSE (main.getUserSettings().getBoolValue (SidePanels::openedSetting, true));
     EXPECT_TRUE (w.widget ("leftArrowButton")->isEnabled());
 
     // Re-attached to its expression: a wider window keeps it beyond the edge.
@@ -192,4 +193,32 @@ TEST (SidePanels, TheStartOpensThePanelsTheSettingsSayWereOpen)
         EXPECT_EQ (panels->isBrowserHidden(), ! c.browserOpen) << c.browserSetting;
         EXPECT_EQ (panels->isPanelHidden(), ! c.panelOpen) << c.panelSetting;
     }
+}
+
+TEST (SidePanels, APanelHiddenWithItsArrowStaysHiddenAfterARestart)
+{
+    UiWindow w;
+    auto start = [&w]
+    {
+        w.main->GenericAppComponent::initialiseComplete();
+        w.clock.advance (1000);
+        testsupport::pumpMessages();
+        w.clock.advance (1000);
+    };
+    start();
+    ASSERT_FALSE (w.main->getSidePanels()->isPanelHidden()) << "a first start shows it";
+
+    apptest::click (w.widget ("arrowRightButton"));
+    w.clock.advance (400);
+    ASSERT_TRUE (w.main->getSidePanels()->isPanelHidden());
+
+    // Quit (the window saves the settings as it goes) and start again in the same home.
+    w.window.reset();
+    auto next = std::make_unique<uitest::CountingComponent>();
+    next->parentLookup = [] { return juce::String ("/usr/bin/bash"); };
+    w.main = next.get();
+    w.window = std::make_unique<QeltMainWindow> (std::move (next));
+    start();
+    EXPECT_TRUE (w.main->getSidePanels()->isPanelHidden());
+    EXPECT_FALSE (w.main->getSidePanels()->isBrowserHidden()) << "the browser keeps its own state";
 }

@@ -15,6 +15,8 @@ struct CountingComponent : CorvellaAppComponent
 {
     int saves = 0, projectSaves = 0, projectDialogs = 0, undos = 0, redos = 0, photoRequests = 0;
     LayerGroupSummary groups { 1, 0, {}, 3 };
+    /** The information page (the product ships none). */
+    juce::String infoUrl;
 
     void saveImage() override { ++saves; }
     void saveProject() override { ++projectSaves; }
@@ -23,6 +25,7 @@ struct CountingComponent : CorvellaAppComponent
     void redoEffect() override { ++redos; }
     void getPhoto() override { ++photoRequests; }
     LayerGroupSummary describeLayerGroups() override { return groups; }
+    juce::String getInfoUrl() const override { return infoUrl; }
 };
 
 /** A main window around a counting component started under the given parent

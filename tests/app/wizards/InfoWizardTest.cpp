@@ -157,6 +157,41 @@ TEST_F (WizardFixture, WithoutALinkThereIsNoMoreInfoButtonAPageClickStepsAndACom
     });
 }
 
+TEST_F (WizardFixture, MoreInfoIsOfferedOnlyWhereItOpensSomething)
+{
+    struct Case { bool hostOpensInfoPage; const char* link; bool offered; };
+    const Case cases[] = {
+        { true, "infoPage", true },
+        { false, "infoPage", false }, // the product has no information page
+        { false, "https://example.org/tips", true },
+        { true, "", false },
+    };
+    for (const auto& c : cases)
+    {
+        if (! c.hostOpensInfoPage)
+            host.openInfoLink = nullptr;
+        else
+            host.openInfoLink = [this] { links.add ("info"); };
+        bool visible = ! c.offered;
+        show (2, true, c.link, [&] (SxInfoWizardController& w) {
+            visible = w.getUrlButton()->isVisible();
+            w.handleCommandMessage (1);
+        });
+        EXPECT_EQ (visible, c.offered) << c.link << " " << c.hostOpensInfoPage;
+    }
+
+    // The product ships no information page: its own tips have no "More Info...".
+    bool productOffers = true;
+    SxInfoWizardController::modalRunnerForTests() = [&] (SxInfoWizardController& w) {
+        productOffers = w.getUrlButton()->isVisible();
+        w.handleCommandMessage (1);
+    };
+    auto* product = dynamic_cast<CorvellaAppComponent*> (main);
+    ASSERT_NE (product, nullptr);
+    product->showTipsWizard();
+    EXPECT_FALSE (productOffers);
+}
+
 TEST_F (WizardFixture, ADroppedImageClosesTheWizardAndReachesTheMainComponentAfterwards)
 {
     const auto image = home.home.file ("photo.jpg");
