@@ -129,6 +129,7 @@ TEST_P (HistoryEnds, UndoAtTheOldestAndRedoAtTheNewestKeepTheLayerAndItsToolPain
         main->undoEffect();
     settle();
     EXPECT_TRUE (objects() == beforeOldest) << "undo at the oldest snapshot replaced the stack, the layer or the tool";
+    ASSERT_NE (main->getCurrentTool(), nullptr) << "undo at the oldest snapshot dropped the brush";
     EXPECT_TRUE (main->getCurrentTool()->isActive());
     stroke (0.9f);
     EXPECT_EQ (strokesOf (*layer), atOldest + 1) << "the stroke after undo at the oldest was not recorded";
