@@ -89,7 +89,9 @@ void BrushPointListAddonEffectUI::createEffectPanel (SxLayoutComponent& containe
     caption->setJustificationType (juce::Justification::centredLeft);
     caption->setSize (190, 23);
     container.addRow (caption, false);
-    container.setSpaceAfter (caption, -22);
+    // This page's rows are 2 apart (the brush panel's 5); without the 7 more
+    // the strip would cover the caption's lower half.
+    container.setSpaceAfter (caption, -15);
 
     auto* strip = new SxImageComponent ({});
     strip->setImage (kitimages::get ("tool_divider_3"), juce::RectanglePlacement::stretchToFit);
