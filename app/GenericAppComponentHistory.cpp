@@ -27,8 +27,11 @@ void GenericAppComponent::stepEffectHistory (bool forward)
 {
     if (workingImage == nullptr || effectHistory == nullptr)
         return;
-    setActiveTool (nullptr, false);
-    if (forward ? effectHistory->redoEffect (*layerManager, this) : effectHistory->undoEffect (*layerManager, this))
+    // The tool goes only when a snapshot replaces the stack: at either end of the
+    // history nothing changes, and the selected layer's tool must keep painting.
+    const auto dropTool = [this] { setActiveTool (nullptr, false); };
+    if (forward ? effectHistory->redoEffect (*layerManager, this, dropTool)
+                : effectHistory->undoEffect (*layerManager, this, dropTool))
         stackChanged();
 }
 

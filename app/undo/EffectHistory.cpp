@@ -40,20 +40,24 @@ void EffectHistory::addUndoPoint (LayerManager& manager)
         setBoolProperty (settings, freshProjectKey, false);
 }
 
-bool EffectHistory::undoEffect (LayerManager& manager, LayerCallback* layerCallback)
+bool EffectHistory::undoEffect (LayerManager& manager, LayerCallback* layerCallback, const std::function<void()>& beforeRestore)
 {
-    return restore (undo.undo(), manager, layerCallback);
+    return restore (undo.undo(), manager, layerCallback, beforeRestore);
 }
 
-bool EffectHistory::redoEffect (LayerManager& manager, LayerCallback* layerCallback)
+bool EffectHistory::redoEffect (LayerManager& manager, LayerCallback* layerCallback, const std::function<void()>& beforeRestore)
 {
-    return restore (undo.redo(), manager, layerCallback);
+    return restore (undo.redo(), manager, layerCallback, beforeRestore);
 }
 
-bool EffectHistory::restore (SxPropertySet&& snapshot, LayerManager& manager, LayerCallback* layerCallback)
+bool EffectHistory::restore (SxPropertySet&& snapshot, LayerManager& manager, LayerCallback* layerCallback,
+                             const std::function<void()>& beforeRestore)
 {
     if (snapshot.getAllProperties().size() == 0)
         return false;
+
+    if (beforeRestore)
+        beforeRestore();
 
     for (int i = 1; i < manager.getNumLayers(); ++i)
         manager.getLayer (i)->removeControls();

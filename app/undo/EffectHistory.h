@@ -4,6 +4,8 @@
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
 
+#include <functional>
+
 /** The main component's undo: snapshots of the layer stack's settings in an
     SxUndo, and the settings counters that tell whether the document has
     unsaved changes. The main component drops the tool, rebuilds the layer
@@ -25,10 +27,12 @@ public:
     void addUndoPoint (LayerManager& manager);
 
     /** Restores the previous (undo) or next (redo) snapshot; false, with the
-        stack untouched, when there is none. Layers above the photograph lose
-        their controls first. */
-    bool undoEffect (LayerManager& manager, LayerCallback* layerCallback);
-    bool redoEffect (LayerManager& manager, LayerCallback* layerCallback);
+        stack untouched, when there is none. Only when there is one does
+        beforeRestore run (the caller drops its canvas tool there), then the
+        layers above the photograph lose their controls: at either end of the
+        history the stack, its controls and the active tool stay as they are. */
+    bool undoEffect (LayerManager& manager, LayerCallback* layerCallback, const std::function<void()>& beforeRestore = {});
+    bool redoEffect (LayerManager& manager, LayerCallback* layerCallback, const std::function<void()>& beforeRestore = {});
 
     /** A new document starts with an empty history. */
     void reset() { undo.reset(); }
@@ -40,7 +44,8 @@ public:
     static constexpr const char* activeLayerKey = "ActiveUndoLayer";
 
 private:
-    bool restore (SxPropertySet&& snapshot, LayerManager& manager, LayerCallback* layerCallback);
+    bool restore (SxPropertySet&& snapshot, LayerManager& manager, LayerCallback* layerCallback,
+                  const std::function<void()>& beforeRestore);
 
     juce::PropertySet& settings;
     SxUndo undo;

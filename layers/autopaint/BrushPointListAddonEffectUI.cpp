@@ -89,11 +89,15 @@ void BrushPointListAddonEffectUI::createEffectPanel (SxLayoutComponent& containe
     caption->setJustificationType (juce::Justification::centredLeft);
     caption->setSize (190, 23);
     container.addRow (caption, false);
-    container.setSpaceAfter (caption, -22);
+    // This page's rows are 2 apart (the brush panel's 5); without the 7 more
+    // the strip would cover the caption's lower half.
+    container.setSpaceAfter (caption, -15);
 
     auto* strip = new SxImageComponent ({});
     strip->setImage (kitimages::get ("tool_divider_3"), juce::RectanglePlacement::stretchToFit);
-    strip->setBounds (-3, 15, 251, 47); // "-3, 15, left + 251, top + 47" before it has a parent
+    // As an expression, like every panel's tool strip: the layout keeps its
+    // offset below the caption instead of drawing the strip over it.
+    SxBounds::set (*strip, "-3, 15, left + 251, top + 47");
     strip->addAndMakeVisible (paintTool);
     strip->addAndMakeVisible (eraseTool);
     strip->addAndMakeVisible (resetButton.get());

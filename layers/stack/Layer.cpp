@@ -89,8 +89,15 @@ void Layer::deleteTools()
 
 void Layer::keepTool (std::unique_ptr<SxTool> tool)
 {
-    if (tool != nullptr)
-        ownedTools.push_back (std::move (tool));
+    if (tool == nullptr)
+        return;
+
+    // A tool made once the layer is in a stack (its panel's tools are made when
+    // the panel is first shown) reaches the shell at once; its button's click
+    // asks the shell to make it the active tool.
+    if (auto* shell = getShell())
+        tool->shell = shell;
+    ownedTools.push_back (std::move (tool));
 }
 
 SxTool* Layer::addTool (std::unique_ptr<SxTool> tool)

@@ -314,6 +314,23 @@ TEST (PaintStrokeWindow, TheAddOnKnowsItsPickerAndToolsByThemselvesNotByTheirNam
     w.paint->removeControls();
 }
 
+TEST (PaintStrokeWindow, AClickOnAToolOfTheBrushRowMakesItTheActiveToolAndShowsItChosen)
+{
+    WindowStack w;
+    w.showPanel();
+    auto* addon = w.paint->getAddon();
+
+    for (auto* tool : { addon->getEraseTool(), addon->getEyeDropper(), addon->getPaintTool() })
+    {
+        tool->triggerClick();
+        for (int i = 0; i < 100 && w.view.currentTool != tool; ++i)
+            testsupport::pumpMessages (20);
+        EXPECT_EQ (w.view.currentTool, tool) << tool->getName();
+        EXPECT_TRUE (tool->isActive()) << tool->getName();
+    }
+    w.paint->removeControls();
+}
+
 TEST (PaintStrokeWindow, EachWidgetActsOnceOnARealReportAForeignNamesakeDoesNothingOfItsOwn)
 {
     WindowStack w;

@@ -1,0 +1,192 @@
+// Undo at the oldest snapshot and redo at the newest change nothing: the stack,
+// the selected layer and the canvas tool stay the same objects, and the next
+// drag through the canvas tool still paints, on every layer type that takes strokes.
+#include "../AppTestHelpers.h"
+#include "SyntheticMouse.h"
+#include "app/render/RenderThread.h"
+#include "app/undo/EffectHistory.h"
+#include "layers/stack/Layer.h"
+#include "layers/tools/SxTool.h"
+#include "workspace/view/GenericAppDocument.h"
+
+namespace
+{
+struct HistoryEndsFixture : apptest::MainWindowTest<CorvellaAppComponent>
+{
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE (MainWindowTest::SetUp());
+        window->setSize (1280, 860);
+        // Coloured, so a colourise stroke (which brings the photograph's own colour back) shows too.
+        juce::Image picture (juce::Image::RGB, 160, 120, false);
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                picture.setPixelAt (x, y, juce::Colour ((juce::uint8) (x + 60), (juce::uint8) (200 - y), (juce::uint8) ((x * y) % 200)));
+        photo = home.home.file ("photo.png");
+        ASSERT_TRUE (testsupport::writePng (picture, photo));
+    }
+    void TearDown() override
+    {
+        for (auto* layer : main->getLayerManager()->getLayers())
+            layer->removeControls();
+        MainWindowTest::TearDown();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 400 && (main->isBusyRendering() || RenderThread::getCurrent() != nullptr); ++i)
+            testsupport::pumpMessages (10);
+        RenderThread::waitForCurrent();
+        testsupport::pumpMessages (30);
+    }
+
+    /** A drag across the picture through the document view, as the mouse makes it. */
+    void stroke (float row)
+    {
+        auto* view = main->getDocument();
+        const auto box = view->getImageBoundsInView();
+        const auto at = [&] (float fx)
+        {
+            return juce::Point<float> (box.left + (box.right - box.left) * fx, box.top + (box.bottom - box.top) * row);
+        };
+        testsupport::SyntheticMouse mouse (*view);
+        mouse.gesture ({ at (0.2f), at (0.35f), at (0.5f), at (0.65f), at (0.8f) });
+        settle();
+    }
+
+    int strokesOf (Layer& layer) const
+    {
+        SxPropertySet settings;
+        layer.saveToPropertySet (settings, nullptr);
+        return settings.getIntValue ("strokeCount", 0);
+    }
+
+    /** What must not change at an end of the history. */
+    struct Objects
+    {
+        juce::Array<Layer*> stack;
+        Layer* selected = nullptr;
+        SxTool* tool = nullptr;
+        SxTool* viewTool = nullptr;
+        bool operator== (const Objects& o) const
+        {
+            return stack == o.stack && selected == o.selected && tool == o.tool && viewTool == o.viewTool;
+        }
+    };
+    Objects objects() const
+    {
+        auto& manager = *main->getLayerManager();
+        return { manager.getLayers(), manager.getSelectedLayer(), main->getCurrentTool(), main->getDocument()->currentTool };
+    }
+
+    juce::File photo;
+};
+
+struct LayerCase
+{
+    int typeIndex;
+    const char* typeName;
+};
+
+class HistoryEnds : public HistoryEndsFixture, public ::testing::WithParamInterface<LayerCase>
+{
+};
+
+TEST_P (HistoryEnds, UndoAtTheOldestAndRedoAtTheNewestKeepTheLayerAndItsToolPainting)
+{
+    main->openImage (photo, false);
+    ASSERT_NE (main->getWorkingImage(), nullptr);
+    main->getDocument()->fitInWindow (false);
+    main->addLayerOfType (nullptr, GetParam().typeIndex);
+    settle();
+    auto& undo = main->getEffectHistory()->getUndo();
+
+    auto* layer = main->getLayerManager()->getSelectedLayer();
+    ASSERT_NE (layer, nullptr);
+    ASSERT_EQ (layer->getTypeName(), juce::String (GetParam().typeName));
+    ASSERT_NE (main->getCurrentTool(), nullptr) << "the new layer brings its brush";
+
+    // Enough strokes that every snapshot the history keeps holds the layer.
+    for (int i = 0; i < 5; ++i)
+        stroke (0.2f + 0.12f * (float) i);
+    ASSERT_EQ (strokesOf (*layer), 5);
+
+    // Back to the oldest snapshot the history holds, then once more.
+    while (undo.getIndex() > 0)
+    {
+        main->undoEffect();
+        settle();
+    }
+    layer = main->getLayerManager()->getSelectedLayer();
+    ASSERT_NE (layer, nullptr);
+    ASSERT_EQ (layer->getTypeName(), juce::String (GetParam().typeName));
+    ASSERT_NE (main->getCurrentTool(), nullptr) << "the restored layer brings its tool";
+    const int atOldest = strokesOf (*layer);
+    EXPECT_EQ (atOldest, 1) << "four steps back from the fifth stroke";
+
+    const auto beforeOldest = objects();
+    for (int i = 0; i < 3; ++i)
+        main->undoEffect();
+    settle();
+    EXPECT_TRUE (objects() == beforeOldest) << "undo at the oldest snapshot replaced the stack, the layer or the tool";
+    ASSERT_NE (main->getCurrentTool(), nullptr) << "undo at the oldest snapshot dropped the brush";
+    EXPECT_TRUE (main->getCurrentTool()->isActive());
+    stroke (0.9f);
+    EXPECT_EQ (strokesOf (*layer), atOldest + 1) << "the stroke after undo at the oldest was not recorded";
+
+    // That stroke ended the redo path: redo has nothing to do, however often it is asked.
+    const auto beforeNewest = objects();
+    for (int i = 0; i < 3; ++i)
+        main->redoEffect();
+    settle();
+    EXPECT_TRUE (objects() == beforeNewest) << "redo at the newest snapshot replaced the stack, the layer or the tool";
+    stroke (0.5f);
+    EXPECT_EQ (strokesOf (*layer), atOldest + 2) << "the stroke after redo at the newest was not recorded";
+}
+
+TEST_P (HistoryEnds, UndoAndRedoStepThroughTheFiveSnapshots)
+{
+    main->openImage (photo, false);
+    main->getDocument()->fitInWindow (false);
+    main->addLayerOfType (nullptr, GetParam().typeIndex);
+    settle();
+    auto& undo = main->getEffectHistory()->getUndo();
+    for (int i = 0; i < 6; ++i)
+        stroke (0.2f + 0.1f * (float) i);
+    ASSERT_EQ (undo.getIndex(), 4) << "the history is full";
+
+    // Four steps back reach the second stroke's snapshot; a fifth changes nothing.
+    for (int expected : { 5, 4, 3, 2 })
+    {
+        main->undoEffect();
+        settle();
+        auto* layer = main->getLayerManager()->getSelectedLayer();
+        ASSERT_NE (layer, nullptr);
+        EXPECT_EQ (strokesOf (*layer), expected);
+    }
+    const auto atOldest = objects();
+    main->undoEffect();
+    settle();
+    EXPECT_TRUE (objects() == atOldest);
+
+    for (int expected : { 3, 4, 5, 6 })
+    {
+        main->redoEffect();
+        settle();
+        auto* layer = main->getLayerManager()->getSelectedLayer();
+        ASSERT_NE (layer, nullptr);
+        EXPECT_EQ (strokesOf (*layer), expected);
+    }
+    const auto atNewest = objects();
+    main->redoEffect();
+    settle();
+    EXPECT_TRUE (objects() == atNewest);
+    ASSERT_NE (main->getCurrentTool(), nullptr);
+    stroke (0.85f);
+    EXPECT_EQ (strokesOf (*main->getLayerManager()->getSelectedLayer()), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P (LayerTypes, HistoryEnds,
+                          ::testing::Values (LayerCase { 0, "Paint" }, LayerCase { 1, "Colorize" }, LayerCase { 2, "Auto Paint" }),
+                          [] (const auto& info) { return juce::String (info.param.typeName).removeCharacters (" ").toStdString(); });
+} // namespace
