@@ -336,7 +336,7 @@ TEST (EndToEnd, LayersPaintACropAndAProjectComeBackThroughFileOpenProjectAndQuit
     ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs)) << session.failedAt ("never-idle-after-reopening-the-photo");
     keep (session, "09-photo-opened-again");
     ASSERT_TRUE (chooseFromFileMenu (session, openProjectItemY)) << session.failedAt ("no-file-menu-for-open");
-    ASSERT_TRUE (typeIntoChooser (session, "Image Selection", project)) << session.failedAt ("no-open-project-dialog");
+    ASSERT_TRUE (typeIntoChooser (session, "Open Project", project)) << session.failedAt ("no-open-project-dialog");
     ASSERT_TRUE (waitForRows (session, 2)) << describeRows (session.last) << "; " << session.failedAt ("project-layers-not-back");
     ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs)) << session.failedAt ("never-idle-after-opening");
     ASSERT_TRUE (session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs)) << session.failedAt ("never-settled-after-opening");
@@ -354,7 +354,7 @@ TEST (EndToEnd, LayersPaintACropAndAProjectComeBackThroughFileOpenProjectAndQuit
     ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs)) << session.failedAt ("never-idle-before-quitting");
     ASSERT_TRUE (Xdotool::focus (window));
     ASSERT_TRUE (Xdotool::keys ({ "ctrl+q" }));
-    const auto quitQuestion = Xdotool::windowsNamed ("^Save Image\\?$", stepTimeoutMs);
+    const auto quitQuestion = Xdotool::windowsNamed ("^Save Project\\?$", stepTimeoutMs);
     ASSERT_EQ (quitQuestion.size(), 1) << session.failedAt ("no-question-before-quitting");
     session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs, quitQuestion[0]);
     testsupport::saveScreenshot (toImage (session.last), "end-to-end-project-11-quit-question");
