@@ -838,6 +838,22 @@ TEST (SxFastPaths, WideLabCurvesGiveThePowerCallsFloatsWhereTheyAreSure)
 }
 #endif
 
+// Each pixel of lab against rgbToXyz and xyzToLab of the same pixel of image, bit for bit.
+static void expectPlainLab (const SxImageRgbaBytes& image, const SxImageRgbaFloat& lab, const std::string& context)
+{
+    for (int i = 0; i < image.width * image.height; ++i)
+    {
+        const auto p = image.pixels[i];
+        float x, y, z, l, a, b;
+        rgbToXyz ((float) sxRed (p) / 255.0f, (float) sxGreen (p) / 255.0f, (float) sxBlue (p) / 255.0f, x, y, z);
+        xyzToLab (x, y, z, l, a, b);
+        const float* out = lab.pixels + 4 * (size_t) i;
+        const std::array<float, 4> expected { (float) sxAlpha (p), l, a, b }, got { out[0], out[1], out[2], out[3] };
+        ASSERT_EQ (std::memcmp (expected.data(), got.data(), sizeof (expected)), 0)
+            << "colour " << std::hex << (p >> 8) << std::dec << " at pixel " << i << " " << context;
+    }
+}
+
 // Every colour of the cube through toLab against the plain formula: 256 rows of 65536
 // colours at a time. Each block also holds rows that repeat a few colours (greys, a
 // photograph's flat areas), so that the colour memo and the vector rows both run and
@@ -867,16 +883,7 @@ TEST (SxFastPaths, LabOfEveryColourEqualsThePlainFormula)
             ++row;
         }
         toLab (image, lab);
-        for (int i = 0; i < image.width * image.height; ++i)
-        {
-            const auto p = image.pixels[i];
-            float x, y, z, l, a, b;
-            rgbToXyz ((float) sxRed (p) / 255.0f, (float) sxGreen (p) / 255.0f, (float) sxBlue (p) / 255.0f, x, y, z);
-            xyzToLab (x, y, z, l, a, b);
-            const float* out = lab.pixels + 4 * (size_t) i;
-            const std::array<float, 4> expected { (float) sxAlpha (p), l, a, b }, got { out[0], out[1], out[2], out[3] };
-            ASSERT_EQ (std::memcmp (expected.data(), got.data(), sizeof (expected)), 0) << "colour " << std::hex << (p >> 8);
-        }
+        ASSERT_NO_FATAL_FAILURE (expectPlainLab (image, lab, "from colour " + std::to_string (firstColour)));
     }
 }
 
@@ -900,15 +907,6 @@ TEST (SxFastPaths, LabEqualsThePlainPerPixelConversion)
         ScopedCpuCount count (threads);
         SxImageRgbaFloat lab (image.width, image.height);
         toLab (image, lab);
-        for (int i = 0; i < image.width * image.height; ++i)
-        {
-            const auto p = image.pixels[i];
-            float x, y, z, l, a, b;
-            rgbToXyz ((float) sxRed (p) / 255.0f, (float) sxGreen (p) / 255.0f, (float) sxBlue (p) / 255.0f, x, y, z);
-            xyzToLab (x, y, z, l, a, b);
-            const float* out = lab.pixels + 4 * (size_t) i;
-            const std::array<float, 4> expected { (float) sxAlpha (p), l, a, b }, got { out[0], out[1], out[2], out[3] };
-            ASSERT_EQ (std::memcmp (expected.data(), got.data(), sizeof (expected)), 0) << "pixel " << i << " threads " << threads << " width " << (int) limit;
-        }
+        ASSERT_NO_FATAL_FAILURE (expectPlainLab (image, lab, "threads " + std::to_string (threads) + " width " + std::to_string ((int) limit)));
     }
 }
