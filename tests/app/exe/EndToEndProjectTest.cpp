@@ -15,123 +15,15 @@ using namespace endtoend;
 
 namespace
 {
-// Heights of the main component's strips (see the layout): the top bar, the
-// layer list's title bar, and the right-hand panel's width.
-constexpr int topBarHeight = 33, panelWidth = 256, listTitleHeight = 30;
-// The top bar's grey, the panel's grey.
-const Rgb topBarGrey { 65, 65, 65 };
-// The split bar between the layer list and the adjust panel is dragged this far
-// below the main component's top, so the list has room for every row.
-constexpr int splitBarDraggedY = 330;
-constexpr int photoWidth = 640, photoHeight = 480;
-// A stroke is painted in this many steps.
-constexpr int strokeSteps = 12;
-
-/** A photograph-like picture: soft light from the upper left, a dark disc,
-    a light band and fine texture, so the view and the render have detail. */
-juce::Image makePhotograph()
-{
-    juce::Image picture (juce::Image::RGB, photoWidth, photoHeight, false);
-    juce::Random random (45);
-    for (int y = 0; y < photoHeight; ++y)
-        for (int x = 0; x < photoWidth; ++x)
-        {
-            float v = 200.0f - 0.15f * (float) x - 0.1f * (float) y;
-            const float dx = (float) x - 420.0f, dy = (float) y - 260.0f;
-            if (dx * dx + dy * dy < 110.0f * 110.0f)
-                v *= 0.45f;
-            if (y > 60 && y < 90)
-                v += 40.0f;
-            v += (float) random.nextInt (17) - 8.0f;
-            const auto grey = (juce::uint8) juce::jlimit (0, 255, (int) v);
-            picture.setPixelAt (x, y, juce::Colour (grey, grey, grey));
-        }
-    return picture;
-}
-
-juce::Image toImage (const Capture& c)
-{
-    juce::Image image (juce::Image::RGB, juce::jmax (1, c.width), juce::jmax (1, c.height), false);
-    for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x)
-        {
-            const auto p = c.at (x, y);
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) p.r, (juce::uint8) p.g, (juce::uint8) p.b));
-        }
-    return image;
-}
-
-bool same (Rgb a, Rgb b, int tolerance = 3)
-{
-    return std::abs (a.r - b.r) <= tolerance && std::abs (a.g - b.g) <= tolerance && std::abs (a.b - b.b) <= tolerance;
-}
-
-/** Where the main component starts in the window: the first row of the top bar's grey, below the menu bar. */
-int mainTopOf (const Capture& c)
-{
-    for (int y = 0; y < juce::jmin (c.height, 80); ++y)
-        if (same (c.at (5, y), topBarGrey) && same (c.at (5, y + topBarHeight - 2), topBarGrey))
-            return y;
-    return -1;
-}
-
-/** The rows of the layer list as a user sees them, in the list's column: each
-    row is a band shaded from light at its top to darker at its bottom, grey or
-    (the selected one) turquoise; the list's own background is flat. */
-struct ListedRows
-{
-    int rows = 0, selected = 0;
-};
-
-bool isTurquoise (Rgb p) { return p.g > p.r + 35 && p.b > p.r + 35; }
-
-ListedRows listedRows (const Capture& c, int listBottom)
-{
-    ListedRows listed;
-    const int top = mainTopOf (c);
-    if (top < 0)
-        return listed;
-    // Right of the rows' eye icons, left of their name boxes.
-    const int x = c.width - panelWidth + 60;
-    const int listTop = top + topBarHeight + listTitleHeight;
-    int start = listTop;
-    const auto endBand = [&] (int end)
-    {
-        // A row is at least 30 px high and darkens downwards; flat bands are background.
-        if (end - start >= 30 && c.at (x, start + 1).g - c.at (x, end - 2).g >= 6)
-        {
-            ++listed.rows;
-            listed.selected += isTurquoise (c.at (x, start + 1)) ? 1 : 0;
-        }
-        start = end;
-    };
-    for (int y = listTop + 1; y < juce::jmin (c.height, listBottom); ++y)
-    {
-        const auto p = c.at (x, y), q = c.at (x, y - 1);
-        // A new band starts where the shade jumps up or the colour family changes.
-        if (p.g > q.g + 3 || isTurquoise (p) != isTurquoise (q))
-            endBand (y);
-    }
-    endBand (juce::jmin (c.height, listBottom));
-    return listed;
-}
-
 /** A picture of the program's window for the contact sheet. */
 void keep (Session& session, const juce::String& step)
 {
     session.capture();
     testsupport::saveScreenshot (toImage (session.last), "end-to-end-project-" + step);
 }
-} // namespace
 
-namespace
-{
-// Places in the main component, from the layout: the layer list's "+" button
-// 99 px from the right edge, its pop-up's items (Paint, Colorize) below it; the
-// split bar between the layer list and the adjust panel; the crop button in the
+// Places in the main component, from the layout: the crop button in the
 // centre row; in the crop call-out under it the "Square" button and Apply.
-constexpr int addButtonFromRight = 99, addButtonY = 45, paintItemY = 103, colorizeItemY = 137;
-constexpr int splitBarFromRight = 129, splitBarY = 146;
 constexpr int cropButtonY = 16;
 const juce::Point<int> squareFromCrop { 51, 395 }, applyFromCrop { 0, 434 };
 // The File menu: its title in the menu bar, and its items in the window's coordinates.
@@ -141,40 +33,6 @@ constexpr int openProjectItemY = 86, saveProjectItemY = 108, menuItemX = 70;
 constexpr int chooserFileBoxFromBottom = 63;
 
 int cropButtonX (const Capture& c) { return (c.width - 386) / 2 + 2; }
-
-/** The picture's part of the view: left of the panel, below the top bar, above the style browser. */
-juce::Rectangle<int> pictureArea (const Capture& c, int mainTop)
-{
-    return { 20, mainTop + topBarHeight + 20, c.width - panelWidth - 40, c.height - mainTop - topBarHeight - 20 - 200 };
-}
-
-/** Mean difference of two captures over an area, compared in 16 px blocks: the
-    background effect's grain is drawn anew by each render, its block means are not. */
-double meanDifference (const Capture& a, const Capture& b, juce::Rectangle<int> area)
-{
-    if (a.width != b.width || a.height != b.height)
-        return 255.0;
-    constexpr int block = 16;
-    area = area.getIntersection ({ 0, 0, a.width, a.height });
-    double sum = 0;
-    int n = 0;
-    for (int by = area.getY(); by + block <= area.getBottom(); by += block)
-        for (int bx = area.getX(); bx + block <= area.getRight(); bx += block)
-        {
-            double ra = 0, ga = 0, rb = 0, gb = 0;
-            for (int y = by; y < by + block; ++y)
-                for (int x = bx; x < bx + block; ++x)
-                {
-                    ra += a.at (x, y).r;
-                    ga += a.at (x, y).g;
-                    rb += b.at (x, y).r;
-                    gb += b.at (x, y).g;
-                }
-            sum += (std::abs (ra - rb) + std::abs (ga - gb)) / (block * block);
-            ++n;
-        }
-    return n > 0 ? sum / n : 255.0;
-}
 
 /** Opens the File menu and clicks the item; true once the menu was seen. */
 bool chooseFromFileMenu (Session& session, int itemY)
@@ -203,50 +61,6 @@ bool typeIntoChooser (Session& session, const juce::String& title, const juce::F
     return Xdotool::clickAt (dialog, size.width / 2, size.height - chooserFileBoxFromBottom)
            && Xdotool::keys ({ "ctrl+a" }) && Xdotool::type (file.getFullPathName())
            && Xdotool::keys ({ "Return", "Return" });
-}
-
-/** Waits until the layer list shows rows rows, one of them selected. */
-bool waitForRows (Session& session, int rows)
-{
-    return waitUntil ([&]
-    {
-        const auto listed = listedRows (session.capture(), mainTopOf (session.last) + splitBarDraggedY);
-        return listed.rows == rows && listed.selected == 1;
-    }, stepTimeoutMs);
-}
-
-juce::String describeRows (const Capture& c)
-{
-    const auto listed = listedRows (c, mainTopOf (c) + splitBarDraggedY);
-    return juce::String (listed.rows) + " rows, " + juce::String (listed.selected) + " selected";
-}
-
-/** Adds a layer through the list's "+" button and its pop-up. */
-bool addLayer (Session& session, int itemY, int rowsAfter)
-{
-    const int top = mainTopOf (session.capture());
-    const int width = session.last.width;
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        click (session.mainWindow, { width - addButtonFromRight, top + addButtonY });
-        juce::Thread::sleep (1500);
-        click (session.mainWindow, { width - addButtonFromRight, top + itemY });
-        if (waitUntil ([&] { return listedRows (session.capture(), top + splitBarDraggedY).rows == rowsAfter; }, clickTimeoutMs))
-            return waitForRows (session, rowsAfter);
-    }
-    return false;
-}
-
-/** A stroke across the picture with the selected paint layer's brush. */
-bool paintStroke (Session& session, int offsetY)
-{
-    const int top = mainTopOf (session.capture());
-    const auto area = pictureArea (session.last, top);
-    const auto before = session.last;
-    const juce::Point<int> from (area.getX() + area.getWidth() / 3, area.getY() + area.getHeight() / 3 + offsetY);
-    drag (session.mainWindow, from, from + juce::Point<int> (area.getWidth() / 4, area.getHeight() / 6), strokeSteps);
-    const int paintedBefore = paintedPixels (before, area);
-    return waitUntil ([&] { return paintedPixels (session.capture(), area) > paintedBefore + 200; }, stepTimeoutMs);
 }
 } // namespace
 

@@ -379,4 +379,190 @@ public:
 private:
     juce::uint32 started = 0;
 };
+
+// The main window's layout, the layer list and painting on the picture.
+// Heights of the main component's strips (see the layout): the top bar, the
+// layer list's title bar, and the right-hand panel's width.
+constexpr int topBarHeight = 33, panelWidth = 256, listTitleHeight = 30;
+// The top bar's grey, the panel's grey.
+const Rgb topBarGrey { 65, 65, 65 };
+// The split bar between the layer list and the adjust panel is dragged this far
+// below the main component's top, so the list has room for every row.
+constexpr int splitBarDraggedY = 330;
+constexpr int photoWidth = 640, photoHeight = 480;
+// A stroke is painted in this many steps.
+constexpr int strokeSteps = 12;
+
+/** A photograph-like picture: soft light from the upper left, a dark disc,
+    a light band and fine texture, so the view and the render have detail. */
+inline juce::Image makePhotograph()
+{
+    juce::Image picture (juce::Image::RGB, photoWidth, photoHeight, false);
+    juce::Random random (45);
+    for (int y = 0; y < photoHeight; ++y)
+        for (int x = 0; x < photoWidth; ++x)
+        {
+            float v = 200.0f - 0.15f * (float) x - 0.1f * (float) y;
+            const float dx = (float) x - 420.0f, dy = (float) y - 260.0f;
+            if (dx * dx + dy * dy < 110.0f * 110.0f)
+                v *= 0.45f;
+            if (y > 60 && y < 90)
+                v += 40.0f;
+            v += (float) random.nextInt (17) - 8.0f;
+            const auto grey = (juce::uint8) juce::jlimit (0, 255, (int) v);
+            picture.setPixelAt (x, y, juce::Colour (grey, grey, grey));
+        }
+    return picture;
+}
+
+inline juce::Image toImage (const Capture& c)
+{
+    juce::Image image (juce::Image::RGB, juce::jmax (1, c.width), juce::jmax (1, c.height), false);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+        {
+            const auto p = c.at (x, y);
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) p.r, (juce::uint8) p.g, (juce::uint8) p.b));
+        }
+    return image;
+}
+
+inline bool same (Rgb a, Rgb b, int tolerance = 3)
+{
+    return std::abs (a.r - b.r) <= tolerance && std::abs (a.g - b.g) <= tolerance && std::abs (a.b - b.b) <= tolerance;
+}
+
+/** Where the main component starts in the window: the first row of the top bar's grey, below the menu bar. */
+inline int mainTopOf (const Capture& c)
+{
+    for (int y = 0; y < juce::jmin (c.height, 80); ++y)
+        if (same (c.at (5, y), topBarGrey) && same (c.at (5, y + topBarHeight - 2), topBarGrey))
+            return y;
+    return -1;
+}
+
+/** The rows of the layer list as a user sees them, in the list's column: each
+    row is a band shaded from light at its top to darker at its bottom, grey or
+    (the selected one) turquoise; the list's own background is flat. */
+struct ListedRows
+{
+    int rows = 0, selected = 0;
+};
+
+inline bool isTurquoise (Rgb p) { return p.g > p.r + 35 && p.b > p.r + 35; }
+
+inline ListedRows listedRows (const Capture& c, int listBottom)
+{
+    ListedRows listed;
+    const int top = mainTopOf (c);
+    if (top < 0)
+        return listed;
+    // Right of the rows' eye icons, left of their name boxes.
+    const int x = c.width - panelWidth + 60;
+    const int listTop = top + topBarHeight + listTitleHeight;
+    int start = listTop;
+    const auto endBand = [&] (int end)
+    {
+        // A row is at least 30 px high and darkens downwards; flat bands are background.
+        if (end - start >= 30 && c.at (x, start + 1).g - c.at (x, end - 2).g >= 6)
+        {
+            ++listed.rows;
+            listed.selected += isTurquoise (c.at (x, start + 1)) ? 1 : 0;
+        }
+        start = end;
+    };
+    for (int y = listTop + 1; y < juce::jmin (c.height, listBottom); ++y)
+    {
+        const auto p = c.at (x, y), q = c.at (x, y - 1);
+        // A new band starts where the shade jumps up or the colour family changes.
+        if (p.g > q.g + 3 || isTurquoise (p) != isTurquoise (q))
+            endBand (y);
+    }
+    endBand (juce::jmin (c.height, listBottom));
+    return listed;
+}
+
+// Places in the main component, from the layout: the layer list's "+" button
+// 99 px from the right edge, its pop-up's items (Paint, Colorize) below
+// it; the split bar between the layer list and the adjust panel.
+constexpr int addButtonFromRight = 99, addButtonY = 45, paintItemY = 103, colorizeItemY = 137;
+constexpr int splitBarFromRight = 129, splitBarY = 146;
+
+/** The picture's part of the view: left of the panel, below the top bar, above the style browser. */
+inline juce::Rectangle<int> pictureArea (const Capture& c, int mainTop)
+{
+    return { 20, mainTop + topBarHeight + 20, c.width - panelWidth - 40, c.height - mainTop - topBarHeight - 20 - 200 };
+}
+
+/** Mean difference of two captures over an area, compared in 16 px blocks: the
+    background effect's grain is drawn anew by each render, its block means are not. */
+inline double meanDifference (const Capture& a, const Capture& b, juce::Rectangle<int> area)
+{
+    if (a.width != b.width || a.height != b.height)
+        return 255.0;
+    constexpr int block = 16;
+    area = area.getIntersection ({ 0, 0, a.width, a.height });
+    double sum = 0;
+    int n = 0;
+    for (int by = area.getY(); by + block <= area.getBottom(); by += block)
+        for (int bx = area.getX(); bx + block <= area.getRight(); bx += block)
+        {
+            double ra = 0, ga = 0, rb = 0, gb = 0;
+            for (int y = by; y < by + block; ++y)
+                for (int x = bx; x < bx + block; ++x)
+                {
+                    ra += a.at (x, y).r;
+                    ga += a.at (x, y).g;
+                    rb += b.at (x, y).r;
+                    gb += b.at (x, y).g;
+                }
+            sum += (std::abs (ra - rb) + std::abs (ga - gb)) / (block * block);
+            ++n;
+        }
+    return n > 0 ? sum / n : 255.0;
+}
+
+/** Waits until the layer list shows rows rows, one of them selected. */
+inline bool waitForRows (Session& session, int rows)
+{
+    return waitUntil ([&]
+    {
+        const auto listed = listedRows (session.capture(), mainTopOf (session.last) + splitBarDraggedY);
+        return listed.rows == rows && listed.selected == 1;
+    }, stepTimeoutMs);
+}
+
+inline juce::String describeRows (const Capture& c)
+{
+    const auto listed = listedRows (c, mainTopOf (c) + splitBarDraggedY);
+    return juce::String (listed.rows) + " rows, " + juce::String (listed.selected) + " selected";
+}
+
+/** Adds a layer through the list's "+" button and its pop-up. */
+inline bool addLayer (Session& session, int itemY, int rowsAfter)
+{
+    const int top = mainTopOf (session.capture());
+    const int width = session.last.width;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        click (session.mainWindow, { width - addButtonFromRight, top + addButtonY });
+        juce::Thread::sleep (1500);
+        click (session.mainWindow, { width - addButtonFromRight, top + itemY });
+        if (waitUntil ([&] { return listedRows (session.capture(), top + splitBarDraggedY).rows == rowsAfter; }, clickTimeoutMs))
+            return waitForRows (session, rowsAfter);
+    }
+    return false;
+}
+
+/** A stroke across the picture with the selected paint layer's brush. */
+inline bool paintStroke (Session& session, int offsetY)
+{
+    const int top = mainTopOf (session.capture());
+    const auto area = pictureArea (session.last, top);
+    const auto before = session.last;
+    const juce::Point<int> from (area.getX() + area.getWidth() / 3, area.getY() + area.getHeight() / 3 + offsetY);
+    drag (session.mainWindow, from, from + juce::Point<int> (area.getWidth() / 4, area.getHeight() / 6), strokeSteps);
+    const int paintedBefore = paintedPixels (before, area);
+    return waitUntil ([&] { return paintedPixels (session.capture(), area) > paintedBefore + 200; }, stepTimeoutMs);
+}
 } // namespace endtoend

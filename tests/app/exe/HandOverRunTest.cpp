@@ -11,43 +11,6 @@ using namespace handoverrun;
 
 namespace
 {
-// The main component's strips (see the layout) and the layer list's "+" button
-// with its pop-up's Paint item (as the project session uses them).
-constexpr int topBarHeight = 33, panelWidth = 256;
-constexpr int addButtonFromRight = 99, addButtonY = 45, paintItemY = 103;
-const Rgb topBarGrey { 65, 65, 65 };
-constexpr int strokeSteps = 12;
-
-bool same (Rgb a, Rgb b, int tolerance = 3)
-{
-    return std::abs (a.r - b.r) <= tolerance && std::abs (a.g - b.g) <= tolerance && std::abs (a.b - b.b) <= tolerance;
-}
-
-int mainTopOf (const Capture& c)
-{
-    for (int y = 0; y < juce::jmin (c.height, 80); ++y)
-        if (same (c.at (5, y), topBarGrey) && same (c.at (5, y + topBarHeight - 2), topBarGrey))
-            return y;
-    return -1;
-}
-
-juce::Rectangle<int> pictureArea (const Capture& c, int mainTop)
-{
-    return { 20, mainTop + topBarHeight + 20, c.width - panelWidth - 40, c.height - mainTop - topBarHeight - 20 - 200 };
-}
-
-juce::Image toImage (const Capture& c)
-{
-    juce::Image image (juce::Image::RGB, juce::jmax (1, c.width), juce::jmax (1, c.height), false);
-    for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x)
-        {
-            const auto p = c.at (x, y);
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) p.r, (juce::uint8) p.g, (juce::uint8) p.b));
-        }
-    return image;
-}
-
 void keep (Session& session, const juce::String& step)
 {
     session.capture();
