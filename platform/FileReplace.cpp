@@ -4,6 +4,7 @@
 #include "platform/Processes.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -158,6 +159,24 @@ juce::File temporaryFileFor (const juce::File& target)
     // disk) is for the writer to meet and report.
     int error = 0;
     return createTemporaryFor (target, error);
+}
+
+juce::Result createFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return juce::Result::ok();
+    const auto parent = folder.getParentDirectory();
+    if (parent == folder)
+        return juce::Result::fail ("Could not make the folder \"" + folder.getFullPathName() + "\"");
+    if (auto made = createFolder (parent); made.failed())
+        return made;
+    // A folder someone else made between our look and our mkdir is as good as ours.
+    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0)
+        return juce::Result::ok();
+    const int error = errno;
+    if (error == EEXIST && folder.isDirectory())
+        return juce::Result::ok();
+    return juce::Result::fail ("Could not make the folder \"" + folder.getFullPathName() + "\": " + juce::String (std::strerror (error)));
 }
 
 juce::File numberedName (const juce::File& target, int n)

@@ -40,6 +40,11 @@ juce::Result createFileByWriting (const juce::File& target,
 juce::Result createFileWithWriter (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write,
                                    juce::File& written);
 
+/** Makes folder and any missing parents. Ok when the folder exists afterwards:
+    JUCE's createDirectory fails when another program (a second batch run
+    installing the same built-in files) makes the folder first. */
+juce::Result createFolder (const juce::File& folder);
+
 /** target, or "name (n).ext" beside it for n > 0 (the number before the extension). */
 juce::File numberedName (const juce::File& target, int n);
 

@@ -328,3 +328,32 @@ TEST (FileReplace, ANewFileThatCannotBeWrittenSaysWhereAndWhyOnce)
     EXPECT_EQ (result.getErrorMessage(), "Could not finish " + folder.file ("out.tif").getFullPathName());
     EXPECT_EQ (filesIn (folder.path()), 0);
 }
+
+// Several programs installing the same built-in files make their folder at
+// once: each must find it made, whoever made it.
+TEST (FileReplace, AFolderMadeByManyAtOnceIsMadeForEachAndAFileInTheWayIsAnError)
+{
+    constexpr int makers = 8, rounds = 40;
+    for (int round = 0; round < rounds; ++round)
+    {
+        testsupport::TempFolder here;
+        const auto folder = here.file ("a").getChildFile ("b").getChildFile ("c");
+        std::atomic<int> ready { 0 }, failures { 0 };
+        std::vector<std::thread> threads;
+        for (int m = 0; m < makers; ++m)
+            threads.emplace_back ([&]
+            {
+                ++ready;
+                while (ready < makers) {}
+                if (platform::createFolder (folder).failed())
+                    ++failures;
+            });
+        for (auto& t : threads)
+            t.join();
+        ASSERT_EQ (failures.load(), 0) << "round " << round;
+        ASSERT_TRUE (folder.isDirectory());
+    }
+    testsupport::TempFolder here;
+    ASSERT_TRUE (here.file ("plain").replaceWithText ("x"));
+    EXPECT_TRUE (platform::createFolder (here.file ("plain").getChildFile ("inside")).failed());
+}

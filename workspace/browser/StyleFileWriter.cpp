@@ -106,7 +106,7 @@ SxRef<SxImageRgbaBytes> makeThumbnail (const SxImageRgbaBytes& render, int side)
 bool writeBytesReplacing (const juce::File& target, const void* data, size_t size)
 {
     const auto folder = target.getParentDirectory();
-    if (! folder.createDirectory())
+    if (platform::createFolder (folder).failed())
         return false;
 
     return writeReplacing (target, [data, size] (juce::OutputStream& out) { return out.write (data, size); });
@@ -118,7 +118,7 @@ WriteResult writeStyleFile (const juce::File& folder, const juce::String& name, 
     const auto target = folder.getChildFile (name + extensionFor (kind));
     if (! isAcceptableStyleName (name))
         return failure (target, "A style name may not contain folder separators, \"..\" or control characters.");
-    if (! folder.createDirectory())
+    if (platform::createFolder (folder).failed())
         return failure (target, "The style folder could not be created.");
 
     const bool written = writeReplacing (target, [&] (juce::OutputStream& out)

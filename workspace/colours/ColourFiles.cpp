@@ -61,7 +61,7 @@ juce::String writePropertiesXml (const juce::StringPairArray& values)
 
 bool writeBytesReplacing (const juce::File& target, const juce::MemoryBlock& bytes)
 {
-    if (! target.getParentDirectory().createDirectory())
+    if (platform::createFolder (target.getParentDirectory()).failed())
         return false;
 
     return platform::replaceFileWithData (target, bytes.getData(), bytes.getSize()).wasOk();
