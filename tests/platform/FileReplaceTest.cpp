@@ -9,12 +9,29 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
 
 namespace
 {
+/** Runs work (0 .. count - 1) on count threads released together, and waits for them all. */
+void runAllAtOnce (int count, const std::function<void (int)>& work)
+{
+    std::atomic<int> ready { 0 };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back ([&, i]
+        {
+            ++ready;
+            while (ready < count) {}
+            work (i);
+        });
+    for (auto& thread : threads)
+        thread.join();
+}
+
 int filesIn (const juce::File& folder)
 {
     return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*");
@@ -281,24 +298,17 @@ TEST (FileReplace, NewFilesOfOneNameWrittenAtOnceEachKeepTheirOwn)
     for (int round = 0; round < rounds; ++round)
     {
         testsupport::TempFolder here;
-        std::atomic<int> ready { 0 };
         std::vector<juce::File> written ((size_t) writers);
-        std::vector<std::thread> threads;
-        for (int w = 0; w < writers; ++w)
-            threads.emplace_back ([&, w]
+        runAllAtOnce (writers, [&] (int w)
+        {
+            const auto text = juce::String ("writer ") + juce::String (w);
+            const auto result = platform::createFileWithWriter (here.file ("same.png"), [&] (juce::OutputStream& out)
             {
-                const auto text = juce::String ("writer ") + juce::String (w);
-                ++ready;
-                while (ready < writers) {}
-                const auto result = platform::createFileWithWriter (here.file ("same.png"), [&] (juce::OutputStream& out)
-                {
-                    return out.writeText (text, false, false, nullptr);
-                }, written[(size_t) w]);
-                if (result.failed())
-                    ADD_FAILURE() << result.getErrorMessage();
-            });
-        for (auto& thread : threads)
-            thread.join();
+                return out.writeText (text, false, false, nullptr);
+            }, written[(size_t) w]);
+            if (result.failed())
+                ADD_FAILURE() << result.getErrorMessage();
+        });
         std::set<juce::String> names;
         for (int w = 0; w < writers; ++w)
         {
@@ -338,18 +348,12 @@ TEST (FileReplace, AFolderMadeByManyAtOnceIsMadeForEachAndAFileInTheWayIsAnError
     {
         testsupport::TempFolder here;
         const auto folder = here.file ("a").getChildFile ("b").getChildFile ("c");
-        std::atomic<int> ready { 0 }, failures { 0 };
-        std::vector<std::thread> threads;
-        for (int m = 0; m < makers; ++m)
-            threads.emplace_back ([&]
-            {
-                ++ready;
-                while (ready < makers) {}
-                if (platform::createFolder (folder).failed())
-                    ++failures;
-            });
-        for (auto& t : threads)
-            t.join();
+        std::atomic<int> failures { 0 };
+        runAllAtOnce (makers, [&] (int)
+        {
+            if (platform::createFolder (folder).failed())
+                ++failures;
+        });
         ASSERT_EQ (failures.load(), 0) << "round " << round;
         ASSERT_TRUE (folder.isDirectory());
     }
