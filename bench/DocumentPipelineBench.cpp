@@ -23,6 +23,7 @@
 //   BM_OpenJpeg24MP/2/n: only the working image from a decoded original.
 //   BM_OpenJpegOpenCV24MP/n: cv::imread of the same file (decode only, 3 channels)
 //     plus cv::resize INTER_AREA to the same working size; the pair of /0/n.
+//   BM_OpenJpeg100MP/n and BM_OpenJpegOpenCV100MP/n: the same pair for a 100 MP JPEG.
 //   BM_WritePng12MP: our writer from image rows (zlib level 2, SUB filter; RGB as
 //     the picture is opaque) to a file beside cv::imwrite of the same pixels at compression 2
 //     (OpenCV 4.6 can't choose the row filter: libpng picks adaptively there, the
@@ -101,6 +102,24 @@ struct Pictures
 Pictures& pictures()
 {
     static Pictures p;
+    return p;
+}
+
+/** A 100 MP photograph's JPEG, made on first use (the largest real camera files):
+    the readers' memory cap must leave it opening as fast as before. */
+constexpr int hugeWidth = 12250, hugeHeight = 8165;
+
+struct HugePicture
+{
+    juce::File jpegFile = tempFile ("open-100mp.jpg");
+
+    HugePicture() { writeImageFile (jpegFile, *makePhotograph (hugeWidth, hugeHeight), metadataWithExif()); }
+    ~HugePicture() { jpegFile.deleteFile(); }
+};
+
+HugePicture& hugePicture()
+{
+    static HugePicture p;
     return p;
 }
 
@@ -191,6 +210,49 @@ static void BM_OpenJpegOpenCV24MP (benchmark::State& state)
         run();
 }
 BENCHMARK (BM_OpenJpegOpenCV24MP)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+#endif
+
+// The whole open of a 100 MP JPEG (12250 x 8165) on n threads (0: every
+// processor), beside cv::imread and INTER_AREA to the same working size.
+static void BM_OpenJpeg100MP (benchmark::State& state)
+{
+    const auto path = hugePicture().jpegFile.getFullPathName();
+    useThreads ((int) state.range (0));
+    const auto run = [&]
+    {
+        LoadedImageFile loaded;
+        if (loadImageFileWithMetadata (path, loaded).failed())
+        {
+            state.SkipWithError ("open failed");
+            return;
+        }
+        auto working = ImageOpener::makeWorkingImage (*loaded.image, workingBox, true);
+        benchmark::DoNotOptimize (working.get());
+    };
+    run();
+    for (auto _ : state)
+        run();
+}
+BENCHMARK (BM_OpenJpeg100MP)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+#if CORVELLA_HAVE_OPENCV
+static void BM_OpenJpegOpenCV100MP (benchmark::State& state)
+{
+    const auto path = hugePicture().jpegFile.getFullPathName().toStdString();
+    const auto size = ImageOpener::workingSizeFor (hugeWidth, hugeHeight, workingBox);
+    useThreads ((int) state.range (0));
+    const auto run = [&]
+    {
+        auto mat = cv::imread (path, cv::IMREAD_COLOR);
+        cv::Mat working;
+        cv::resize (mat, working, cv::Size (size.x, size.y), 0, 0, cv::INTER_AREA);
+        benchmark::DoNotOptimize (working.data);
+    };
+    run();
+    for (auto _ : state)
+        run();
+}
+BENCHMARK (BM_OpenJpegOpenCV100MP)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 #endif
 
 //==============================================================================

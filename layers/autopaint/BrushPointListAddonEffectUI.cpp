@@ -94,7 +94,7 @@ void BrushPointListAddonEffectUI::createEffectPanel (SxLayoutComponent& containe
     container.setSpaceAfter (caption, -15);
 
     auto* strip = new SxImageComponent ({});
-    strip->setImage (kitimages::get ("tool_divider_3"), juce::RectanglePlacement::stretchToFit);
+    strip->setImage (kitimages::get ("tool_divider_effect"), juce::RectanglePlacement::stretchToFit);
     // As an expression, like every panel's tool strip: the layout keeps its
     // offset below the caption instead of drawing the strip over it.
     SxBounds::set (*strip, "-3, 15, left + 251, top + 47");

@@ -263,8 +263,10 @@ bool toolWellImage (juce::Graphics& g, Rect area, const AssetParams& p)
     auto found = centres.find (p.getInt ("wells", 1));
     if (found == centres.end())
         return false;
+    const float shift = (float) p.getInt ("shift", 0);
     for (float x : found->second)
     {
+        x += shift;
         g.setColour (juce::Colours::white.withAlpha (0.06f));
         g.fillRoundedRectangle (x - 26.0f, strip.getY() + 5.0f, 52.0f, strip.getHeight() - 10.0f, 9.0f);
     }

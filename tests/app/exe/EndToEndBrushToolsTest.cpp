@@ -12,13 +12,17 @@ using namespace endtoend;
 
 namespace
 {
-/** A painting layer as its panel lays out the brush row: the tool buttons'
-    centres from the window's right edge. */
+/** A painting layer as its panel lays out the brush row: the centres of the
+    tool that changes the picture and of the one that gives it back, from the
+    window's right edge. On paint and colourise layers the brush paints and the
+    eraser gives back; an auto-paint layer's colour covers the whole picture,
+    so there the eraser takes it away and the brush gives it back. */
 struct BrushLayerCase
 {
     const char* name;
     int menuItemY;
-    int brushFromRight, eraserFromRight;
+    int paintsFromRight, restoresFromRight;
+    int dropperFromRight; // 0: the layer has no colour selection
 };
 
 // The brush row's strip: a near-black top edge over its dark grey, seen in a
@@ -48,6 +52,20 @@ int changedBlocks (const Capture& a, const Capture& b, juce::Rectangle<int> area
             changed += std::abs (difference) / (3 * blockSize * blockSize) >= paintedBlockDifference ? 1 : 0;
         }
     return changed;
+}
+
+/** Pixels of the area that are clearly red: a colour selection's mark. */
+int reddish (const Capture& c, juce::Rectangle<int> area)
+{
+    area = area.getIntersection ({ 0, 0, c.width, c.height });
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = c.at (x, y);
+            count += p.r > p.g + 40 && p.r > p.b + 40 ? 1 : 0;
+        }
+    return count;
 }
 
 /** The brush row's height in the window, or -1 while the panel shows none. */
@@ -85,6 +103,27 @@ public:
     juce::Point<int> centre() const { return pictureArea (session.last, top).getCentre(); }
     juce::Point<int> inRow (int fromRight) const { return { session.last.width - fromRight, rowY }; }
 
+    /** Whether the row shows the tool pressed: its icon turns turquoise. */
+    bool shownActive (int fromRight)
+    {
+        settle();
+        const auto at = inRow (fromRight);
+        int turquoise = 0;
+        for (int y = at.y - 10; y <= at.y + 10; ++y)
+            for (int x = at.x - 10; x <= at.x + 10; ++x)
+                turquoise += isTurquoise (session.last.at (x, y)) ? 1 : 0;
+        return turquoise >= 12;
+    }
+
+    /** Picks a tool from the row as a user does: a click on its button, unless
+        it is pressed already (a second click puts a tool down again). */
+    bool pick (int fromRight)
+    {
+        if (shownActive (fromRight))
+            return true;
+        return click (session.mainWindow, inRow (fromRight)) && (juce::Thread::sleep (500), shownActive (fromRight));
+    }
+
     /** A level stroke across the picture's middle, offsetY below its centre;
         answers the area it covers. */
     juce::Rectangle<int> stroke (int offsetY)
@@ -93,8 +132,7 @@ public:
         drag (session.mainWindow, from, from + juce::Point<int> (2 * strokeHalfLength, 0), strokeSteps);
         // The brush's outline follows the pointer over the picture: the pointer
         // rests on a bare stretch of the top bar while the picture is read.
-        Xdotool::run ({ "mousemove", "--window", juce::String ((juce::int64) session.mainWindow), "200", juce::String (top + topBarHeight / 2) },
-                      stepTimeoutMs);
+        restPointer();
         return strokeArea (offsetY);
     }
 
@@ -104,15 +142,40 @@ public:
         return { c.x - strokeHalfLength - 30, c.y + offsetY - checkedHalfHeight, 2 * strokeHalfLength + 60, 2 * checkedHalfHeight };
     }
 
+    /** A stroke down the picture, offsetX right of its centre; answers the area it covers. */
+    juce::Rectangle<int> downStroke (int offsetX)
+    {
+        const auto from = centre() + juce::Point<int> (offsetX, -strokeHalfLength);
+        drag (session.mainWindow, from, from + juce::Point<int> (0, 2 * strokeHalfLength), strokeSteps);
+        restPointer();
+        return { from.x - checkedHalfHeight, from.y - 30, 2 * checkedHalfHeight, 2 * strokeHalfLength + 60 };
+    }
+
+    void restPointer()
+    {
+        Xdotool::run ({ "mousemove", "--window", juce::String ((juce::int64) session.mainWindow), "200", juce::String (top + topBarHeight / 2) },
+                      stepTimeoutMs);
+    }
+
     /** Paints a stroke and waits until it shows; answers the blocks it changed. */
-    int paint (int offsetY)
+    int paint (int offsetY) { return paintWith ([&] { return stroke (offsetY); }); }
+    int paintDown (int offsetX) { return paintWith ([&] { return downStroke (offsetX); }); }
+
+    template <typename Stroke>
+    int paintWith (Stroke&& makeStroke)
     {
         settle();
         const auto before = session.last;
-        const auto area = stroke (offsetY);
+        const auto area = makeStroke();
         waitUntil ([&] { return changedBlocks (before, session.capture(), area) >= 5; }, clickTimeoutMs);
         settle();
         return changedBlocks (before, session.last, area);
+    }
+
+    /** Presses a key on the main window and waits until the picture is still. */
+    bool press (const char* key)
+    {
+        return Xdotool::focus (session.mainWindow) && Xdotool::keys ({ key }) && settle();
     }
 
     void keep (const juce::String& layer, const juce::String& step)
@@ -151,14 +214,15 @@ TEST_P (BrushLayerTools, TheEraserGivesThePictureBackAndUndoAndRedoPastEitherEnd
     ASSERT_GE (tools.rowY, 0) << session.failedAt (juce::String (layer.name) + "-no-brush-row");
     tools.keep (layer.name, "1-added");
 
-    // A stroke, then the eraser from the brush row over the same place: the
-    // picture there is as it was before the stroke.
+    // A stroke, then the other tool from the brush row over the same place:
+    // the picture there is as it was before the stroke.
+    ASSERT_TRUE (tools.pick (layer.paintsFromRight)) << session.failedAt (juce::String (layer.name) + "-painting-tool-not-picked");
+    ASSERT_TRUE (tools.settle());
     const auto beforeStroke = session.last;
     const int erasedOffset = -100;
     EXPECT_GE (tools.paint (erasedOffset), 10) << session.failedAt (juce::String (layer.name) + "-stroke-not-painted");
     tools.keep (layer.name, "2-stroke");
-    ASSERT_TRUE (click (session.mainWindow, tools.inRow (layer.eraserFromRight)));
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (tools.pick (layer.restoresFromRight)) << session.failedAt (juce::String (layer.name) + "-restoring-tool-not-picked");
     for (const int pass : { 0, -8, 8 })
         tools.stroke (erasedOffset + pass);
     ASSERT_TRUE (tools.settle());
@@ -166,19 +230,18 @@ TEST_P (BrushLayerTools, TheEraserGivesThePictureBackAndUndoAndRedoPastEitherEnd
     EXPECT_EQ (changedBlocks (beforeStroke, session.last, tools.strokeArea (erasedOffset)), 0)
         << session.failedAt (juce::String (layer.name) + "-stroke-not-erased");
 
-    // The brush again; three strokes fill the five-entry history past the
-    // layer's own entry. Undone six times, the brush still paints elsewhere.
-    ASSERT_TRUE (click (session.mainWindow, tools.inRow (layer.brushFromRight)));
-    juce::Thread::sleep (500);
+    // The painting tool again; three strokes fill the five-entry history past
+    // the layer's own entry. Undone six times, the tool still paints elsewhere.
+    ASSERT_TRUE (tools.pick (layer.paintsFromRight)) << session.failedAt (juce::String (layer.name) + "-painting-tool-not-picked-again");
     for (const int offset : { -40, 0, 40 })
         EXPECT_GE (tools.paint (offset), 10) << session.failedAt (juce::String (layer.name) + "-history-stroke-not-painted");
     ASSERT_TRUE (Xdotool::focus (session.mainWindow));
     ASSERT_TRUE (Xdotool::keys ({ "ctrl+z", "ctrl+z", "ctrl+z", "ctrl+z", "ctrl+z", "ctrl+z" }));
     ASSERT_TRUE (tools.settle());
     tools.keep (layer.name, "4-undone-past-the-start");
-    // The state brought back may come with the eraser pressed in the row (the
-    // tool it was left with): the brush is picked again, as a user would.
-    ASSERT_TRUE (click (session.mainWindow, tools.inRow (layer.brushFromRight)));
+    // The state brought back comes with the tool it was saved with pressed in
+    // the row (the other tool, here): the painting tool is picked again, as a user would.
+    ASSERT_TRUE (tools.pick (layer.paintsFromRight)) << session.failedAt (juce::String (layer.name) + "-painting-tool-not-picked-after-undo");
     EXPECT_GE (tools.paint (100), 10) << session.failedAt (juce::String (layer.name) + "-no-paint-after-undo");
     tools.keep (layer.name, "5-painted-after-undo");
 
@@ -189,10 +252,61 @@ TEST_P (BrushLayerTools, TheEraserGivesThePictureBackAndUndoAndRedoPastEitherEnd
     tools.keep (layer.name, "6-redone-past-the-end");
     EXPECT_GE (tools.paint (160), 10) << session.failedAt (juce::String (layer.name) + "-no-paint-after-redo");
     tools.keep (layer.name, "7-painted-after-redo");
+
+    // Four strokes down the picture: the history then holds the picture before
+    // them and one after each. Undo steps back through them a stroke at a
+    // time and a fifth undo changes nothing; redo steps forward again, and a
+    // fifth redo changes nothing.
+    const auto picture = pictureArea (session.last, tools.top);
+    std::vector<Capture> states { session.last };
+    for (const int offset : { -240, -120, 0, 120 })
+    {
+        EXPECT_GE (tools.paintDown (offset), 10) << session.failedAt (juce::String (layer.name) + "-stepping-stroke-not-painted");
+        states.push_back (session.last);
+    }
+    const auto expectShows = [&] (size_t state, const juce::String& step)
+    {
+        EXPECT_EQ (changedBlocks (states[state], session.last, picture), 0)
+            << step << ": the picture is not the one after " << (int) state << " of the four strokes; "
+            << session.failedAt (juce::String (layer.name) + "-" + step);
+    };
+    for (size_t state = states.size() - 1; state-- > 0;)
+    {
+        ASSERT_TRUE (tools.press ("ctrl+z"));
+        expectShows (state, "undo-to-" + juce::String ((int) state));
+    }
+    ASSERT_TRUE (tools.press ("ctrl+z"));
+    expectShows (0, "undo-past-the-oldest");
+    tools.keep (layer.name, "8-stepped-back");
+    for (size_t state = 1; state < states.size(); ++state)
+    {
+        ASSERT_TRUE (tools.press ("ctrl+shift+z"));
+        expectShows (state, "redo-to-" + juce::String ((int) state));
+    }
+    ASSERT_TRUE (tools.press ("ctrl+shift+z"));
+    expectShows (states.size() - 1, "redo-past-the-newest");
+    tools.keep (layer.name, "9-stepped-forward");
+
+    // The colour selection: a click on the dark disc with the eye dropper marks
+    // the picture's colours like it in red and paints nothing.
+    if (layer.dropperFromRight == 0)
+        return;
+    ASSERT_TRUE (tools.pick (layer.dropperFromRight)) << session.failedAt (juce::String (layer.name) + "-dropper-not-picked");
+    const auto beforePick = session.last;
+    const auto disc = pictureArea (session.last, tools.top).getCentre() + juce::Point<int> (40, 20);
+    ASSERT_TRUE (click (session.mainWindow, disc));
+    tools.restPointer();
+    EXPECT_TRUE (waitUntil ([&] { return reddish (session.capture(), picture) > reddish (beforePick, picture) + 2000; }, clickTimeoutMs))
+        << reddish (beforePick, picture) << " red pixels before the pick, " << reddish (session.last, picture) << " after; "
+        << session.failedAt (juce::String (layer.name) + "-no-colour-selection");
+    tools.keep (layer.name, "10-colour-selection");
 }
 
-// The brush rows: the panel's strip holds brush, eraser, colour selection and reset.
+// The brush rows: the paint and colourise strips hold brush, eraser, colour
+// selection and reset; the auto-paint strip brush, eraser and reset.
 INSTANTIATE_TEST_SUITE_P (EndToEnd, BrushLayerTools,
-                          ::testing::Values (BrushLayerCase { "Paint", paintItemY, 208, 155 }),
+                          ::testing::Values (BrushLayerCase { "Paint", paintItemY, 208, 155, 101 },
+                                            BrushLayerCase { "Colorize", colorizeItemY, 208, 155, 101 },
+                                            BrushLayerCase { "AutoPaint", autoPaintItemY, 129, 182, 0 }),
                           [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

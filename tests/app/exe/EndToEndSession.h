@@ -483,9 +483,9 @@ inline ListedRows listedRows (const Capture& c, int listBottom)
 }
 
 // Places in the main component, from the layout: the layer list's "+" button
-// 99 px from the right edge, its pop-up's items (Paint, Colorize) below
+// 99 px from the right edge, its pop-up's items (Paint, Colorize, Auto Paint) below
 // it; the split bar between the layer list and the adjust panel.
-constexpr int addButtonFromRight = 99, addButtonY = 45, paintItemY = 103, colorizeItemY = 137;
+constexpr int addButtonFromRight = 99, addButtonY = 45, paintItemY = 103, colorizeItemY = 137, autoPaintItemY = 171;
 constexpr int splitBarFromRight = 129, splitBarY = 146;
 
 /** The picture's part of the view: left of the panel, below the top bar, above the style browser. */
