@@ -427,7 +427,7 @@ void CorvellaBrushPointListAddon::createBrushPanel (SxLayoutComponent* container
     container->setSpaceAfter (caption, -22);
 
     auto* strip = new SxImageComponent ({});
-    strip->setImage (kitimages::get ("tool_divider_2or4"), juce::RectanglePlacement::stretchToFit);
+    strip->setImage (kitimages::get ("tool_divider_4"), juce::RectanglePlacement::stretchToFit);
     SxBounds::set (*strip, "-3, 15, left + 251, top + 47");
     const std::pair<juce::Component*, const char*> placed[] = {
         { paintTool, "33, 3, left + 24, top + 24" }, { eraseTool, "86, 3, left + 24, top + 24" },

@@ -259,7 +259,8 @@ bool toolWellImage (juce::Graphics& g, Rect area, const AssetParams& p)
     g.setColour (juce::Colours::white.withAlpha (0.1f));
     g.drawHorizontalLine ((int) strip.getBottom() + 1, strip.getX() + 12.0f, strip.getRight() - 12.0f);
     // Soft spots where the tool buttons sit (their layout's centres, in image pixels).
-    static const std::map<int, std::vector<float>> centres { { 1, { 250.0f } }, { 2, { 193.0f, 306.0f } }, { 3, { 132.0f, 234.0f, 340.0f } } };
+    static const std::map<int, std::vector<float>> centres { { 1, { 250.0f } }, { 2, { 193.0f, 306.0f } }, { 3, { 132.0f, 234.0f, 340.0f } },
+                                                                 { 4, { 90.0f, 196.0f, 304.0f, 412.0f } } };
     auto found = centres.find (p.getInt ("wells", 1));
     if (found == centres.end())
         return false;
