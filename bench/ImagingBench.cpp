@@ -322,7 +322,10 @@ cv::Mat floatRgbOf (const SxImageRgbaBytes& image)
 }
 
 /** cvtColor on float input, the conversion alone: the float picture is made before
-    timing. The outputs are checked against ours (L, a, b within 0.01). */
+    timing. The same formula, but OpenCV (4.x) answers sRGB input from a 3-D table of Lab
+    values interpolated between its nodes, where ours is exact: the outputs are checked
+    against ours within one unit of L, a, b (the table's own error reaches about 0.47
+    on random colours). */
 void labOpenCV (benchmark::State& state)
 {
     useOneThread();
@@ -347,7 +350,7 @@ void labOpenCV (benchmark::State& state)
                 worst = std::max (worst, std::abs (a[4 * x + 1 + c] - b[3 * x + c]));
     }
     state.counters["maxLabOff"] = worst;
-    if (! (worst <= 0.01f))
+    if (! (worst <= 1.0f))
         state.SkipWithError ("cvtColor's Lab is not the same job as ours");
     state.SetLabel ("1 thread, float RGB in (made before timing), float Lab out");
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -21,6 +22,7 @@ namespace
 constexpr double linearLimit = 0.0404482362771076;
 constexpr int rowsPerBand = 16;
 constexpr int memoRetryRows = 128;
+constexpr juce::int64 streamedLabBytes = 16ll << 20; // more than a core's share of the caches
 /** A memo miss costs three power calls, the vector path a small part of one per pixel: the
     memo pays only while fewer than one colour in this many is new to it. A photograph's
     grain makes most of its colours new; greys and flat areas keep it well below. */
@@ -55,6 +57,14 @@ struct Lab
 {
     float l, a, b;
 };
+
+/** L, a, b from the curve's values of x / white X, y and z / white Z. */
+void labOfCurveValues (float fx, float fy, float fz, float& l, float& a, float& b) noexcept
+{
+    l = 116.0f * fy - 16.0f;
+    a = 500.0f * (fx - fy);
+    b = 200.0f * (fy - fz);
+}
 
 Lab labOfBytes (int r, int g, int b) noexcept
 {
@@ -154,59 +164,102 @@ __attribute__ ((target ("avx2"))) int labOfEightPixels (const juce::uint8* in, f
 #endif
 
 #if SX_LAB_CURVE_AVX2
-/** labOfEightPixels for sixteen pixels (AVX-512), the same steps lane by lane. */
-__attribute__ ((target ("avx512f"))) int labOfSixteenPixels (const juce::uint8* in, float* out) noexcept
+/** labOfPixel with the curve from its table form (the same floats, the power call only
+    where that is unsure). */
+void labOfPixelByTable (const juce::uint8* in, float* out, const SxLabCurve& curve) noexcept
 {
     const auto& lin = linearTable();
-    const __m512i pixels = _mm512_loadu_si512 (in);
-    const __m512i low = _mm512_set1_epi32 (0xff);
-    __m256 x[2], y[2], z[2];
-    for (int h = 0; h < 2; ++h)
+    float x, y, z;
+    linearToXyz (lin[in[1]], lin[in[2]], lin[in[3]], x, y, z);
+    out[0] = (float) in[0];
+    labOfCurveValues (curve.exact (x / 0.950456f), curve.exact (y), curve.exact (z / 1.088754f), out[1], out[2], out[3]);
+}
+
+/** labOfBytes for eight pixels with AVX-512: the linear values and XYZ in double lanes,
+    the quotients by the white in float as the formula has them, the curve from
+    SxLabCurve::exactOfEight. Returns the pixels (bit k for pixel k) with a curve value it
+    is unsure of, for labOfPixelByTable. */
+template <bool stream>
+__attribute__ ((target ("avx512f"), always_inline)) inline __mmask8 labOfEightPixelsWide (const juce::uint8* in, float* out, const SxLabCurve& curve) noexcept
+{
+    const auto& lin = linearTable();
+    const __m256i pixels = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in));
+    const __m256i low = _mm256_set1_epi32 (0xff);
+    const auto channel = [&] (int shift) __attribute__ ((target ("avx512f")))
     {
-        const __m256i half = h == 0 ? _mm512_castsi512_si256 (pixels) : _mm512_extracti64x4_epi64 (pixels, 1);
-        const auto channel = [&] (int shift) __attribute__ ((target ("avx512f")))
-        {
-            return _mm512_i32gather_pd (_mm256_and_si256 (_mm256_srli_epi32 (half, shift), _mm256_set1_epi32 (0xff)), lin.data(), 8);
-        };
-        const __m512d r = channel (8), g = channel (16), b = channel (24);
-        const auto row = [&] (double cr, double cg, double cb) __attribute__ ((target ("avx512f")))
-        {
-            return _mm512_cvtpd_ps (_mm512_add_pd (_mm512_add_pd (_mm512_mul_pd (_mm512_set1_pd (cr), r), _mm512_mul_pd (_mm512_set1_pd (cg), g)),
-                                                   _mm512_mul_pd (_mm512_set1_pd (cb), b)));
-        };
-        x[h] = row (0.41239558896741424, 0.3575834307637148, 0.18049264738170157);
-        y[h] = row (0.21258623078559555, 0.7151703037034108, 0.07220049864333623);
-        z[h] = row (0.019297215491746945, 0.11918386458084854, 0.9504971251315798);
-    }
-    const auto join = [&] (const __m256 (&two)[2]) __attribute__ ((target ("avx512f")))
-    {
-        return _mm512_castsi512_ps (_mm512_inserti64x4 (_mm512_castsi256_si512 (_mm256_castps_si256 (two[0])), _mm256_castps_si256 (two[1]), 1));
+        return _mm512_i32gather_pd (_mm256_and_si256 (_mm256_srli_epi32 (pixels, shift), low), lin.data(), 8);
     };
-    int unsureX, unsureY, unsureZ;
-    const __m512 fx = SxLabCurve::exact16 (_mm512_div_ps (join (x), _mm512_set1_ps (0.950456f)), unsureX);
-    const __m512 fy = SxLabCurve::exact16 (join (y), unsureY);
-    const __m512 fz = SxLabCurve::exact16 (_mm512_div_ps (join (z), _mm512_set1_ps (1.088754f)), unsureZ);
-    const __m512 alpha = _mm512_cvtepi32_ps (_mm512_and_si512 (pixels, low));
-    const __m512 l = _mm512_sub_ps (_mm512_mul_ps (_mm512_set1_ps (116.0f), fy), _mm512_set1_ps (16.0f));
-    const __m512 a = _mm512_mul_ps (_mm512_set1_ps (500.0f), _mm512_sub_ps (fx, fy));
-    const __m512 bb = _mm512_mul_ps (_mm512_set1_ps (200.0f), _mm512_sub_ps (fy, fz));
-    alignas (64) float planes[4][16];
-    _mm512_store_ps (planes[0], alpha);
-    _mm512_store_ps (planes[1], l);
-    _mm512_store_ps (planes[2], a);
-    _mm512_store_ps (planes[3], bb);
-    for (int q = 0; q < 4; ++q)
+    const __m512d r = channel (8), g = channel (16), b = channel (24);
+    const auto row = [&] (double cr, double cg, double cb) __attribute__ ((target ("avx512f")))
     {
-        __m128 c0 = _mm_load_ps (planes[0] + 4 * q), c1 = _mm_load_ps (planes[1] + 4 * q), c2 = _mm_load_ps (planes[2] + 4 * q),
-               c3 = _mm_load_ps (planes[3] + 4 * q);
-        _MM_TRANSPOSE4_PS (c0, c1, c2, c3);
-        float* o = out + 16 * q;
-        _mm_storeu_ps (o, c0);
-        _mm_storeu_ps (o + 4, c1);
-        _mm_storeu_ps (o + 8, c2);
-        _mm_storeu_ps (o + 12, c3);
+        return _mm512_cvtpd_ps (_mm512_add_pd (_mm512_add_pd (_mm512_mul_pd (_mm512_set1_pd (cr), r), _mm512_mul_pd (_mm512_set1_pd (cg), g)),
+                                               _mm512_mul_pd (_mm512_set1_pd (cb), b)));
+    };
+    const __m256 t[3] = { _mm256_div_ps (row (0.41239558896741424, 0.3575834307637148, 0.18049264738170157), _mm256_set1_ps (0.950456f)),
+                          row (0.21258623078559555, 0.7151703037034108, 0.07220049864333623),
+                          _mm256_div_ps (row (0.019297215491746945, 0.11918386458084854, 0.9504971251315798), _mm256_set1_ps (1.088754f)) };
+    __m256 f[3];
+    __mmask8 unsure[3];
+    for (int c = 0; c < 3; ++c)
+        f[c] = curve.exactOfEight (t[c], unsure[c]);
+    const __m256 alpha = _mm256_cvtepi32_ps (_mm256_and_si256 (pixels, low));
+    const __m256 l = _mm256_sub_ps (_mm256_mul_ps (_mm256_set1_ps (116.0f), f[1]), _mm256_set1_ps (16.0f));
+    const __m256 a = _mm256_mul_ps (_mm256_set1_ps (500.0f), _mm256_sub_ps (f[0], f[1]));
+    const __m256 bb = _mm256_mul_ps (_mm256_set1_ps (200.0f), _mm256_sub_ps (f[1], f[2]));
+    const __m512 alphaL = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (alpha)), _mm256_castps_pd (l), 1));
+    const __m512 ab = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (a)), _mm256_castps_pd (bb), 1));
+    const __m512i firstFour = _mm512_setr_epi32 (0, 8, 16, 24, 1, 9, 17, 25, 2, 10, 18, 26, 3, 11, 19, 27);
+    const __m512 firstHalf = _mm512_permutex2var_ps (alphaL, firstFour, ab);
+    const __m512 secondHalf = _mm512_permutex2var_ps (alphaL, _mm512_add_epi32 (firstFour, _mm512_set1_epi32 (4)), ab);
+    if constexpr (stream)
+    {
+        _mm512_stream_ps (out, firstHalf);
+        _mm512_stream_ps (out + 16, secondHalf);
     }
-    return unsureX | unsureY | unsureZ;
+    else
+    {
+        _mm512_storeu_ps (out, firstHalf);
+        _mm512_storeu_ps (out + 16, secondHalf);
+    }
+    return (__mmask8) (unsure[0] | unsure[1] | unsure[2]);
+}
+
+/** A row through labOfEightPixelsWide. A Lab image far larger than the caches goes to
+    memory past them (streaming stores): its lines would be read in only to be overwritten,
+    which costs more than the conversion itself. */
+__attribute__ ((target ("avx512f"))) void labOfRowWide (const juce::uint8* in, float* out, int width, bool stream, const SxLabCurve& curve) noexcept
+{
+    // The pixels the curve is unsure of are listed and redone after each stretch of the row:
+    // a call inside the eight-pixel loop would cost every pixel the registers it clobbers.
+    constexpr int stretch = 1024;
+    std::array<int, stretch + 16> unsure;
+    const __m512i lanes = _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    int x = 0;
+    if (stream)
+        for (; x < width && (reinterpret_cast<std::uintptr_t> (out + 4 * x) & 63) != 0; ++x)
+            labOfPixel (in + 4 * x, out + 4 * x);
+    while (x + 8 <= width)
+    {
+        const int end = x + std::min (stretch, (width - x) / 8 * 8);
+        int count = 0;
+        const auto note = [&] (__mmask8 pixels) __attribute__ ((target ("avx512f")))
+        {
+            _mm512_storeu_si512 (unsure.data() + count, _mm512_maskz_compress_epi32 ((__mmask16) pixels, _mm512_add_epi32 (_mm512_set1_epi32 (x), lanes)));
+            count += std::popcount ((unsigned) pixels);
+        };
+        if (stream)
+            for (; x < end; x += 8)
+                note (labOfEightPixelsWide<true> (in + 4 * x, out + 4 * x, curve));
+        else
+            for (; x < end; x += 8)
+                note (labOfEightPixelsWide<false> (in + 4 * x, out + 4 * x, curve));
+        for (int k = 0; k < count; ++k)
+            labOfPixelByTable (in + 4 * unsure[(size_t) k], out + 4 * unsure[(size_t) k], curve);
+    }
+    if (stream)
+        _mm_sfence();
+    for (; x < width; ++x)
+        labOfPixel (in + 4 * x, out + 4 * x);
 }
 #endif
 
@@ -281,10 +334,7 @@ double linearOfByte (juce::uint8 channel) noexcept { return linearTable()[channe
 
 void xyzToLab (float x, float y, float z, float& l, float& a, float& b) noexcept
 {
-    const float fx = SxLabCurve::formula (x / 0.950456f), fy = SxLabCurve::formula (y), fz = SxLabCurve::formula (z / 1.088754f);
-    l = 116.0f * fy - 16.0f;
-    a = 500.0f * (fx - fy);
-    b = 200.0f * (fy - fz);
+    labOfCurveValues (SxLabCurve::formula (x / 0.950456f), SxLabCurve::formula (y), SxLabCurve::formula (z / 1.088754f), l, a, b);
 }
 
 void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
@@ -299,7 +349,18 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
         false;
 #endif
 #if SX_LAB_CURVE_AVX2
-    const bool sixteenAtATime = eightAtATime && sxVectorWidth() == SxVectorWidth::avx512;
+    // With AVX-512 eight pixels cost less than a memo look-up of one: every row goes that way.
+    if (eightAtATime && sxVectorWidth() == SxVectorWidth::avx512)
+    {
+        const auto& curve = SxLabCurve::instance();
+        const bool stream = (juce::int64) lab.width * lab.height * 4 * (juce::int64) sizeof (float) > streamedLabBytes;
+        sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
+        {
+            for (int y = first; y < end; ++y)
+                labOfRowWide (image.getLine (y), lab.getLine (y), image.width, stream, curve);
+        });
+        return;
+    }
 #endif
     sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
     {
@@ -317,13 +378,6 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
             if (eightAtATime && ! memoPays && y % memoRetryRows != 0)
             {
                 int x = 0;
-                if (sixteenAtATime)
-                    for (; x + 16 <= image.width; x += 16)
-                        for (int unsure = labOfSixteenPixels (in + 4 * x, out + 4 * x); unsure != 0; unsure &= unsure - 1)
-                        {
-                            const int at = 4 * (x + std::countr_zero ((unsigned) unsure));
-                            labOfPixel (in + at, out + at);
-                        }
                 for (; x + 8 <= image.width; x += 8)
                     for (int unsure = labOfEightPixels (in + 4 * x, out + 4 * x); unsure != 0; unsure &= unsure - 1)
                     {

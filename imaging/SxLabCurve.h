@@ -128,57 +128,38 @@ public:
         return _mm256_blendv_ps (f, toe, onToe);
     }
 
-    /** exact8 for sixteen values at once (AVX-512), the same steps lane by lane. */
-    __attribute__ ((target ("avx512f"))) static __m512 exact16 (__m512 t, int& unsure) noexcept
+    /** formula() of eight values for AVX-512 loops, toe included, with fewer steps than
+        exact8: t = 2^e m with m in [1, 2) gives t^p = 2^(e p) c^p (1 + u)^p, where c is the
+        centre of m's sixteenth of the octave and u = m / c - 1 lies within 1/33, so that a
+        Taylor polynomial of degree six lands within 5e-13 (relative) of the exact power.
+        The double's low 29 bits say how far it lies from a float rounding midpoint; a value
+        within 2^20 of them (0.002 of a float step, the margin of exact()) or beyond the
+        table's range or NaN comes back in unsure for formula(). */
+    __attribute__ ((target ("avx512f"))) __m256 exactOfEight (__m256 t, __mmask8& unsure) const noexcept
     {
-        __m512 y;
-        const __m512 root = rootOfSixteen (t, y);
-        const __m512 slopeOfCube = _mm512_mul_ps (_mm512_mul_ps (y, y), _mm512_set1_ps (1.0f / 3.0f));
-        const __m512 bend = _mm512_mul_ps (logOfSixteen (t), _mm512_set1_ps ((float) ((double) 0.33333334f - 1.0 / 3.0)));
+        const __m512i bits = _mm512_castpd_si512 (_mm512_cvtps_pd (t));
+        const __m512d m = _mm512_castsi512_pd (_mm512_or_si512 (_mm512_and_si512 (bits, _mm512_set1_epi64 (0x000fffffffffffffll)),
+                                                                _mm512_set1_epi64 (0x3ff0000000000000ll)));
+        const __m512i sixteenth = _mm512_srli_epi64 (bits, 48); // the permutes read the low four bits: the mantissa's top
+        const __m512i octave = _mm512_srli_epi64 (bits, 52);    // the low three bits: e + 7 for e in -7..0
+        const __m512d u = _mm512_fmsub_pd (m, _mm512_permutex2var_pd (_mm512_load_pd (centreReciprocal.data()), sixteenth,
+                                                                      _mm512_load_pd (centreReciprocal.data() + 8)),
+                                           _mm512_set1_pd (1.0));
+        const __m512d base = _mm512_mul_pd (_mm512_permutex2var_pd (_mm512_load_pd (centrePower.data()), sixteenth, _mm512_load_pd (centrePower.data() + 8)),
+                                            _mm512_permutexvar_pd (octave, _mm512_load_pd (octavePower.data())));
+        __m512d q = _mm512_set1_pd (binomial[6]);
+        for (size_t k = 5; k >= 1; --k)
+            q = _mm512_fmadd_pd (q, u, _mm512_set1_pd (binomial[k]));
+        const __m512d v = _mm512_fmadd_pd (_mm512_mul_pd (base, u), q, base);
 
-        __m256 halves[2], ups[2], downs[2];
-        for (int h = 0; h < 2; ++h)
-        {
-            const auto wide = [h] (__m512 v) __attribute__ ((target ("avx512f")))
-            {
-                const __m512i bits = _mm512_castps_si512 (v);
-                return _mm512_cvtps_pd (_mm256_castsi256_ps (h == 0 ? _mm512_castsi512_si256 (bits) : _mm512_extracti64x4_epi64 (bits, 1)));
-            };
-            const __m512d td = wide (t), r0 = wide (root);
-            const __m512d r = _mm512_sub_pd (r0, _mm512_mul_pd (_mm512_sub_pd (_mm512_mul_pd (_mm512_mul_pd (r0, r0), r0), td), wide (slopeOfCube)));
-            const __m512d v = _mm512_add_pd (r, _mm512_mul_pd (r, wide (bend)));
-            halves[h] = _mm512_cvtpd_ps (v);
-            ups[h] = _mm512_cvtpd_ps (_mm512_mul_pd (v, _mm512_set1_pd (1.0 + margin)));
-            downs[h] = _mm512_cvtpd_ps (_mm512_mul_pd (v, _mm512_set1_pd (1.0 - margin)));
-        }
-        const auto join = [&] (const __m256 (&two)[2]) __attribute__ ((target ("avx512f")))
-        {
-            return _mm512_castsi512_ps (_mm512_inserti64x4 (_mm512_castsi256_si512 (_mm256_castps_si256 (two[0])), _mm256_castps_si256 (two[1]), 1));
-        };
-        const __m512 f = join (halves), up = join (ups), down = join (downs);
-        const __mmask16 onToe = _mm512_cmp_ps_mask (t, _mm512_set1_ps (epsilon), _CMP_NGE_UQ);
-        const __m512 toe = _mm512_add_ps (_mm512_mul_ps (t, _mm512_set1_ps (slope)), _mm512_set1_ps (offset));
-        const __mmask16 unsettled = (__mmask16) (~onToe & (_mm512_cmp_ps_mask (up, f, _CMP_NEQ_UQ) | _mm512_cmp_ps_mask (down, f, _CMP_NEQ_UQ)));
-        const __mmask16 outside = _mm512_cmp_ps_mask (t, t, _CMP_UNORD_Q) | _mm512_cmp_ps_mask (t, _mm512_set1_ps ((float) top), _CMP_NLT_UQ);
-        unsure = (int) (unsettled | outside);
-        return _mm512_mask_blend_ps (onToe, f, toe);
-    }
-
-    /** logOfEight for sixteen values. */
-    __attribute__ ((target ("avx512f"))) static __m512 logOfSixteen (__m512 t) noexcept
-    {
-        const __m512i bits = _mm512_castps_si512 (t);
-        __m512 m = _mm512_castsi512_ps (_mm512_or_si512 (_mm512_and_si512 (bits, _mm512_set1_epi32 (0x007fffff)), _mm512_set1_epi32 (0x3f800000)));
-        __m512 e = _mm512_cvtepi32_ps (_mm512_sub_epi32 (_mm512_srli_epi32 (bits, 23), _mm512_set1_epi32 (127)));
-        const __mmask16 high = _mm512_cmp_ps_mask (m, _mm512_set1_ps (1.41421356f), _CMP_GT_OQ);
-        m = _mm512_mask_mul_ps (m, high, m, _mm512_set1_ps (0.5f));
-        e = _mm512_mask_add_ps (e, high, e, _mm512_set1_ps (1.0f));
-        const __m512 x = _mm512_sub_ps (m, _mm512_set1_ps (1.0f)), xx = _mm512_mul_ps (x, x);
-        __m512 p = _mm512_set1_ps (logCoefficients[0]);
-        for (size_t k = 1; k < logCoefficients.size(); ++k)
-            p = _mm512_add_ps (_mm512_mul_ps (p, x), _mm512_set1_ps (logCoefficients[k]));
-        p = _mm512_sub_ps (_mm512_mul_ps (_mm512_mul_ps (p, x), xx), _mm512_mul_ps (xx, _mm512_set1_ps (0.5f)));
-        return _mm512_add_ps (_mm512_add_ps (x, p), _mm512_mul_ps (e, _mm512_set1_ps (0.69314718f)));
+        const __m512i offMidpoint = _mm512_sub_epi64 (_mm512_and_si512 (_mm512_castpd_si512 (v), _mm512_set1_epi64 ((1ll << 29) - 1)), _mm512_set1_epi64 (1ll << 28));
+        const __mmask8 nearMidpoint = _mm512_cmplt_epi64_mask (_mm512_abs_epi64 (offMidpoint), _mm512_set1_epi64 (1ll << 20));
+        const __m256 f = _mm512_cvtpd_ps (v);
+        const __m256 onToe = _mm256_cmp_ps (t, _mm256_set1_ps (epsilon), _CMP_NGE_UQ); // NaN too, flagged below
+        const __m256 toe = _mm256_add_ps (_mm256_mul_ps (t, _mm256_set1_ps (slope)), _mm256_set1_ps (offset));
+        const __m256 outside = _mm256_or_ps (_mm256_cmp_ps (t, t, _CMP_UNORD_Q), _mm256_cmp_ps (t, _mm256_set1_ps ((float) top), _CMP_NLT_UQ));
+        unsure = (__mmask8) ((nearMidpoint & ~_mm256_movemask_ps (onToe)) | _mm256_movemask_ps (outside));
+        return _mm256_blendv_ps (f, toe, onToe);
     }
 
     /** ln t within 1e-7 for finite t > 0 (exponent plus a polynomial on the mantissa). */
@@ -214,4 +195,9 @@ private:
 
     std::array<float, steps + 2> root {}; // cube roots on an even grid: Newton's starting points
     std::array<float, steps + 2> bend {}; // t^(0.33333334f - 1/3) - 1: the exponent is a hair over a third
+
+    alignas (64) std::array<double, 16> centreReciprocal {}; // 1 / c for the centre c of each sixteenth of [1, 2)
+    alignas (64) std::array<double, 16> centrePower {};      // c^p
+    alignas (64) std::array<double, 8> octavePower {};       // 2^(e p) for e = -7..0
+    std::array<double, 7> binomial {};                       // (1 + u)^p = sum of binomial[k] u^k
 };

@@ -787,43 +787,44 @@ __attribute__ ((target ("avx2"))) int exactOfEight (const float* t, float* f)
     return unsure;
 }
 
-/** The same for sixteen through exact16. */
-__attribute__ ((target ("avx512f"))) int exactOfSixteen (const float* t, float* f)
+/** The same through the AVX-512 curve, SxLabCurve::exactOfEight. */
+__attribute__ ((target ("avx512f"))) int exactOfEightWide (const float* t, float* f)
 {
-    int unsure = 0;
-    _mm512_storeu_ps (f, SxLabCurve::exact16 (_mm512_loadu_ps (t), unsure));
-    return unsure;
+    __mmask8 unsure = 0;
+    _mm256_storeu_ps (f, SxLabCurve::instance().exactOfEight (_mm256_loadu_ps (t), unsure));
+    return (int) unsure;
 }
 
-// The eight- and sixteen-wide curves trust their double refinement only away from
-// rounding midpoints: every float from the toe to the table's end, and strided below it
-// and beyond; both widths give the same floats and the same doubts.
+// The AVX2 and AVX-512 curves trust their double steps only away from rounding midpoints:
+// every float from the toe to the table's end, and strided below it and beyond; where
+// either is sure it gives the power call's float.
 TEST (SxFastPaths, WideLabCurvesGiveThePowerCallsFloatsWhereTheyAreSure)
 {
     if (! __builtin_cpu_supports ("avx2"))
         return;
-    const bool sixteen = __builtin_cpu_supports ("avx512f");
-    long long unsureCount = 0, count = 0;
+    const bool wide = __builtin_cpu_supports ("avx512f");
+    long long unsureCount = 0, unsureWideCount = 0, count = 0;
     const auto check = [&] (juce::uint32 first, juce::uint32 last, juce::uint32 step)
     {
-        float t[16], f[16], f16[16];
-        for (juce::uint32 bits = first; bits <= last; bits += 16 * step)
+        float t[8], f[8], fWide[8];
+        for (juce::uint32 bits = first; bits <= last; bits += 8 * step)
         {
-            for (juce::uint32 k = 0; k < 16; ++k)
+            for (juce::uint32 k = 0; k < 8; ++k)
                 t[k] = std::bit_cast<float> (std::min (last, bits + k * step));
-            const int unsure = exactOfEight (t, f) | exactOfEight (t + 8, f + 8) << 8;
-            if (sixteen)
-            {
-                ASSERT_EQ (exactOfSixteen (t, f16), unsure) << t[0];
-                ASSERT_EQ (std::memcmp (f, f16, sizeof (f)), 0) << t[0];
-            }
-            for (int k = 0; k < 16; ++k)
+            const int unsure = exactOfEight (t, f);
+            const int unsureWide = wide ? exactOfEightWide (t, fWide) : 0xff;
+            for (int k = 0; k < 8; ++k)
             {
                 ++count;
+                const auto expected = std::bit_cast<juce::uint32> (SxLabCurve::formula (t[k]));
                 if ((unsure >> k & 1) != 0)
                     ++unsureCount;
                 else
-                    ASSERT_EQ (std::bit_cast<juce::uint32> (f[k]), std::bit_cast<juce::uint32> (SxLabCurve::formula (t[k]))) << t[k];
+                    ASSERT_EQ (std::bit_cast<juce::uint32> (f[k]), expected) << t[k];
+                if ((unsureWide >> k & 1) != 0)
+                    ++unsureWideCount;
+                else
+                    ASSERT_EQ (std::bit_cast<juce::uint32> (fWide[k]), expected) << "AVX-512 " << t[k];
             }
         }
     };
@@ -831,10 +832,14 @@ TEST (SxFastPaths, WideLabCurvesGiveThePowerCallsFloatsWhereTheyAreSure)
     check (std::bit_cast<juce::uint32> (SxLabCurve::epsilon), std::bit_cast<juce::uint32> (1.001f), 1u);
     check (std::bit_cast<juce::uint32> (1.001f), std::bit_cast<juce::uint32> (2.0f), 1001u);
     EXPECT_LT ((double) unsureCount / (double) count, 0.02);
+    if (wide)
+        EXPECT_LT ((double) unsureWideCount / (double) count, 0.01);
 
     const float odd[8] { -1.0f, -0.0f, 1.5f, 100.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.0f };
     float f[8];
     EXPECT_EQ (exactOfEight (odd, f) & 0x3c, 0x3c); // beyond the table and NaN go to the power call
+    if (wide)
+        EXPECT_EQ (exactOfEightWide (odd, f) & 0x3c, 0x3c);
 }
 #endif
 
@@ -854,15 +859,16 @@ static void expectPlainLab (const SxImageRgbaBytes& image, const SxImageRgbaFloa
     }
 }
 
-// Every colour of the cube through toLab against the plain formula: 256 rows of 65536
-// colours at a time. Each block also holds rows that repeat a few colours (greys, a
-// photograph's flat areas), so that the colour memo and the vector rows both run and
-// hand over between rows.
+// Every colour of the cube through toLab against the plain formula, a million colours at
+// a time. Each block also holds rows that repeat a few colours (greys, a photograph's flat
+// areas), so that the colour memo and the vector rows both run and hand over between rows.
+// The Lab image is large enough to be written past the caches, and its odd width starts
+// the rows at every alignment.
 TEST (SxFastPaths, LabOfEveryColourEqualsThePlainFormula)
 {
-    constexpr int width = 4096, rowsPerBlock = 64;
-    SxImageRgbaBytes image (width, rowsPerBlock + 8);
-    SxImageRgbaFloat lab (width, rowsPerBlock + 8);
+    constexpr int width = 4099, rowsPerBlock = 256, height = rowsPerBlock + rowsPerBlock / 8 + 1; // every ninth row repeats
+    SxImageRgbaBytes image (width, height);
+    SxImageRgbaFloat lab (width, height);
     ScopedCpuCount count (2);
     for (juce::uint32 firstColour = 0; firstColour < (1u << 24); firstColour += (juce::uint32) (width * rowsPerBlock))
     {
