@@ -63,7 +63,8 @@ inline void addRowsAndDivideWide (juce::uint32* sums, const juce::uint8* enterin
     wholly inside the line. carry holds the four sums of output first - 1's window and
     comes back holding those of the last output done. The window sums move on by each
     pixel entering less the one leaving, summed across the step's four pixels in the
-    register. Returns the next output left to do (last + 1 - a few). */
+    register. Returns the first output it left to the caller (at most three short of
+    last + 1; first itself for windows the float division does not serve). */
 __attribute__ ((target ("avx512f"))) inline int boxLineInnerAvx512 (const juce::uint8* in, juce::uint8* out, int window, int offset,
                                                                     int first, int last, __m128i& carry) noexcept
 {
@@ -75,9 +76,11 @@ __attribute__ ((target ("avx512f"))) inline int boxLineInnerAvx512 (const juce::
     int o = first;
     for (; o + 3 <= last; o += 4)
     {
-        auto step = _mm512_sub_epi32 (widenSixteenBytes (in + (size_t) (o + offset) * 4), widenSixteenBytes (in + (size_t) (o + offset - window) * 4));
-        step = _mm512_add_epi32 (step, _mm512_alignr_epi32 (step, zero, 12)); // + the pixel before
-        step = _mm512_add_epi32 (step, _mm512_alignr_epi32 (step, zero, 8));  // + the two before those
+        // Pixel p's lanes of step become the sum of the differences of pixels 0 .. p.
+        auto step = _mm512_sub_epi32 (widenSixteenBytes (in + (size_t) (o + offset) * 4),
+                                      widenSixteenBytes (in + (size_t) (o + offset - window) * 4));
+        step = _mm512_add_epi32 (step, _mm512_alignr_epi32 (step, zero, 12)); // + pixel p - 1's
+        step = _mm512_add_epi32 (step, _mm512_alignr_epi32 (step, zero, 8));  // + pixels p - 3 and p - 2's
         const auto windowSums = _mm512_add_epi32 (sums, step);
         sums = _mm512_add_epi32 (sums, _mm512_shuffle_i32x4 (step, step, 0xff)); // the step's total in every pixel
         const auto q = _mm512_cvttps_epi32 (_mm512_mul_ps (_mm512_add_ps (_mm512_cvtepi32_ps (windowSums), bias), reciprocal));
