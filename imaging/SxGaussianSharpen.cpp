@@ -327,7 +327,7 @@ private:
     juce::uint8 *lineA = nullptr, *lineB = nullptr;
     juce::uint32* sums[3] {};
     int made[4] {}, lo[4] {}, hi[4] {};
-    const bool wide = sxVectorWidth() == SxVectorWidth::avx512;
+    [[maybe_unused]] const bool wide = sxVectorWidth() == SxVectorWidth::avx512; // the sixteen-lane column loop
     // Kept by each thread for its next band: first writes to fresh pages cost as much as the filtering.
     static thread_local std::vector<juce::uint8> scratch;
 };
