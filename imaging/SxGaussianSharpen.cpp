@@ -7,6 +7,7 @@
 #include "imaging/SxAliasedSource.h"
 
 #include "core/SxNumeric.h"
+#include "imaging/SxBoxPassesAvx512.h"
 #include "imaging/SxKernelSums.h"
 #include "imaging/SxParallel.h"
 #include "imaging/SxUnsharpCombine.h"
@@ -303,7 +304,12 @@ private:
             lo[k] = window.first;
             hi[k] = std::max (hi[k], window.last);
             const auto divisor = (juce::uint32) std::max (1, hi[k] - lo[k] + 1);
-            addRowsAndDivide (s, in, gone, divisor / 2, divisor, out, stride);
+#if defined(__x86_64__)
+            if (wide)
+                addRowsAndDivideWide (s, in, gone, divisor / 2, divisor, out, stride);
+            else
+#endif
+                addRowsAndDivide (s, in, gone, divisor / 2, divisor, out, stride);
             if (k == 3)
                 combineUnsharp (original.getLine (o), out, stride, amount);
             made[k] = o;
@@ -321,6 +327,7 @@ private:
     juce::uint8 *lineA = nullptr, *lineB = nullptr;
     juce::uint32* sums[3] {};
     int made[4] {}, lo[4] {}, hi[4] {};
+    [[maybe_unused]] const bool wide = sxVectorWidth() == SxVectorWidth::avx512; // the sixteen-lane column loop
     // Kept by each thread for its next band: first writes to fresh pages cost as much as the filtering.
     static thread_local std::vector<juce::uint8> scratch;
 };
@@ -466,6 +473,10 @@ void boxFilterLine (int window, int alignment, const juce::uint8* in, juce::uint
         if (o <= interiorLast)
         {
             const FourSumsDivider whole ((juce::uint32) window, (juce::uint32) (window / 2));
+ #if defined(__x86_64__)
+            if (sxVectorWidth() == SxVectorWidth::avx512)
+                o = boxLineInnerAvx512 (in, out, window, offset, o, interiorLast, sum);
+ #endif
             for (; o <= interiorLast; ++o)
             {
                 sum = _mm_sub_epi32 (_mm_add_epi32 (sum, pixel (o + offset)), pixel (o + offset - window));
