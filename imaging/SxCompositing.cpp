@@ -74,8 +74,9 @@ inline void overPixel (juce::uint8* d, const juce::uint8* s, int opacity, const 
         d[c] = (juce::uint8) (int) ((float) (s[c] * k + d[c] * behind) * reciprocal);
 }
 
-/** A brush-sized box is split into bands this tall, so that a mouse move's pass
-    over it runs on the kept worker threads as whole-image passes do. */
+/** A band is at least this tall, and holds at least sxBoxPixelsPerBand pixels: a
+    brush-sized box goes to a few of the kept worker threads, not to all of them,
+    where handing over more bands would cost more than they save. */
 constexpr int boxRowsPerBand = 32;
 
 /** forEachRow, with the rows split over threads; f must touch only its own row. */
@@ -85,7 +86,7 @@ void forEachRowBanded (SxImageRgbaBytes& image, const SxRectF* region, Function&
     const auto area = SxPixelArea::ofRegion (region, image.width, image.height);
     if (area.isEmpty())
         return;
-    sxParallelRows (area.getHeight(), boxRowsPerBand, [&] (int first, int end)
+    sxParallelRows (area.getHeight(), sxRowsPerBand (area.getWidth(), sxBoxPixelsPerBand, boxRowsPerBand), [&] (int first, int end)
     {
         for (int y = area.top + first; y < area.top + end; ++y)
             f (image.getLine (y), y, area.left, area.right);
