@@ -157,14 +157,26 @@ bool decompressRows (jpeg_decompress_struct& cinfo, ErrorManager& err,
     const bool cmyk = cinfo.out_color_space == JCS_CMYK;
     const int width = (int) cinfo.output_width;
 
+    // Colour rows go straight into the picture, as many at once as the library
+    // decodes together (an MCU row), so it never stages them in a buffer of its own.
+    constexpr JDIMENSION rowsAtOnce = 16;
+    JSAMPROW rows[rowsAtOnce];
     while (cinfo.output_scanline < cinfo.output_height)
     {
         auto* dest = pixels + (size_t) cinfo.output_scanline * lineStride;
-        JSAMPROW row = cmyk ? cmykRow : dest;
-        if (jpeg_read_scanlines (&cinfo, &row, 1) != 1)
-            return false;
         if (cmyk)
+        {
+            JSAMPROW row = cmykRow;
+            if (jpeg_read_scanlines (&cinfo, &row, 1) != 1)
+                return false;
             cmykRowToRgb (cmykRow, dest, width, cinfo.saw_Adobe_marker, layout);
+            continue;
+        }
+        const auto count = std::min (rowsAtOnce, cinfo.output_height - cinfo.output_scanline);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = dest + (size_t) i * lineStride;
+        if (jpeg_read_scanlines (&cinfo, rows, count) == 0)
+            return false;
     }
     return ! err.dataEndedEarly;
 }
