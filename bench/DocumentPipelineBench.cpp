@@ -192,11 +192,11 @@ static void BM_OpenJpeg24MP (benchmark::State& state)
 BENCHMARK (BM_OpenJpeg24MP)->ArgsProduct ({ { 0, 1, 2 }, { 1, 0 } })->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 #if CORVELLA_HAVE_OPENCV
-static void BM_OpenJpegOpenCV24MP (benchmark::State& state)
+/** cv::imread of the file and INTER_AREA to the working size of a width x height picture. */
+static void openWithOpenCV (benchmark::State& state, const juce::File& file, int width, int height)
 {
-    auto& p = pictures();
-    const auto path = p.jpegFile.getFullPathName().toStdString();
-    const auto size = ImageOpener::workingSizeFor (bigWidth, bigHeight, workingBox);
+    const auto path = file.getFullPathName().toStdString();
+    const auto size = ImageOpener::workingSizeFor (width, height, workingBox);
     useThreads ((int) state.range (0));
     const auto run = [&]
     {
@@ -208,6 +208,11 @@ static void BM_OpenJpegOpenCV24MP (benchmark::State& state)
     run();
     for (auto _ : state)
         run();
+}
+
+static void BM_OpenJpegOpenCV24MP (benchmark::State& state)
+{
+    openWithOpenCV (state, pictures().jpegFile, bigWidth, bigHeight);
 }
 BENCHMARK (BM_OpenJpegOpenCV24MP)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 #endif
@@ -238,19 +243,7 @@ BENCHMARK (BM_OpenJpeg100MP)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->
 #if CORVELLA_HAVE_OPENCV
 static void BM_OpenJpegOpenCV100MP (benchmark::State& state)
 {
-    const auto path = hugePicture().jpegFile.getFullPathName().toStdString();
-    const auto size = ImageOpener::workingSizeFor (hugeWidth, hugeHeight, workingBox);
-    useThreads ((int) state.range (0));
-    const auto run = [&]
-    {
-        auto mat = cv::imread (path, cv::IMREAD_COLOR);
-        cv::Mat working;
-        cv::resize (mat, working, cv::Size (size.x, size.y), 0, 0, cv::INTER_AREA);
-        benchmark::DoNotOptimize (working.data);
-    };
-    run();
-    for (auto _ : state)
-        run();
+    openWithOpenCV (state, hugePicture().jpegFile, hugeWidth, hugeHeight);
 }
 BENCHMARK (BM_OpenJpegOpenCV100MP)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 #endif
