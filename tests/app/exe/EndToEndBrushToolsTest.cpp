@@ -54,20 +54,6 @@ int changedBlocks (const Capture& a, const Capture& b, juce::Rectangle<int> area
     return changed;
 }
 
-/** Pixels of the area that are clearly red: a colour selection's mark. */
-int reddish (const Capture& c, juce::Rectangle<int> area)
-{
-    area = area.getIntersection ({ 0, 0, c.width, c.height });
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = c.at (x, y);
-            count += p.r > p.g + 40 && p.r > p.b + 40 ? 1 : 0;
-        }
-    return count;
-}
-
 /** The brush row's height in the window, or -1 while the panel shows none. */
 int brushRowOf (const Capture& c, int mainTop)
 {
@@ -288,7 +274,8 @@ TEST_P (BrushLayerTools, TheEraserGivesThePictureBackAndUndoAndRedoPastEitherEnd
     tools.keep (layer.name, "9-stepped-forward");
 
     // The colour selection: a click on the dark disc with the eye dropper marks
-    // the picture's colours like it in red and paints nothing.
+    // the picture's colours like it in red (counted as paintedPixels counts the
+    // red brush's paint) and paints nothing.
     if (layer.dropperFromRight == 0)
         return;
     ASSERT_TRUE (tools.pick (layer.dropperFromRight)) << session.failedAt (juce::String (layer.name) + "-dropper-not-picked");
@@ -296,8 +283,8 @@ TEST_P (BrushLayerTools, TheEraserGivesThePictureBackAndUndoAndRedoPastEitherEnd
     const auto disc = pictureArea (session.last, tools.top).getCentre() + juce::Point<int> (40, 20);
     ASSERT_TRUE (click (session.mainWindow, disc));
     tools.restPointer();
-    EXPECT_TRUE (waitUntil ([&] { return reddish (session.capture(), picture) > reddish (beforePick, picture) + 2000; }, clickTimeoutMs))
-        << reddish (beforePick, picture) << " red pixels before the pick, " << reddish (session.last, picture) << " after; "
+    EXPECT_TRUE (waitUntil ([&] { return paintedPixels (session.capture(), picture) > paintedPixels (beforePick, picture) + 2000; }, clickTimeoutMs))
+        << paintedPixels (beforePick, picture) << " red pixels before the pick, " << paintedPixels (session.last, picture) << " after; "
         << session.failedAt (juce::String (layer.name) + "-no-colour-selection");
     tools.keep (layer.name, "10-colour-selection");
 }
