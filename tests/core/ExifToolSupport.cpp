@@ -1,4 +1,5 @@
 #include "ExifToolSupport.h"
+#include "ProgramRun.h"
 
 namespace exiftool
 {
@@ -10,19 +11,9 @@ const juce::String convertPath ("/usr/bin/convert"), exiftoolPath ("/usr/bin/exi
 
 bool run (const juce::StringArray& arguments, juce::MemoryBlock& output)
 {
-    juce::ChildProcess process;
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut))
-        return false;
-    output.reset();
-    char buffer[4096];
-    for (;;)
-    {
-        const int n = process.readProcessOutput (buffer, (int) sizeof (buffer));
-        if (n <= 0)
-            break;
-        output.append (buffer, (size_t) n);
-    }
-    return process.waitForProcessToFinish (toolTimeoutMs) && process.getExitCode() == 0;
+    auto run = testsupport::runProgram (arguments, toolTimeoutMs);
+    output = std::move (run.output);
+    return run.succeeded();
 }
 
 bool makeJpeg (const juce::File& file, int width, int height, const juce::String& colours)

@@ -10,6 +10,7 @@
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/PngImageFormat.h"
+#include "../support/ProgramRun.h"
 #include "../support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -105,13 +106,9 @@ bool writeTiffWithResolution (const juce::File& file, float x, float y, int unit
 /** Standard output and error of identify together: a warning spoils the match. */
 juce::String identify (const juce::File& file, const char* format)
 {
-    juce::ChildProcess process;
-    if (! process.start (juce::StringArray { identifyProgram, "-format", format, file.getFullPathName() },
-                         juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return "identify did not start";
-    auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (30000);
-    return output;
+    const auto run = testsupport::runProgram ({ identifyProgram, "-format", format, file.getFullPathName() }, 30000,
+                                              testsupport::Streams::outputAndErrors);
+    return run.started ? run.text() : "identify did not start";
 }
 
 /** What identify reads as the horizontal and vertical resolution, in whole dots per inch. */
@@ -307,7 +304,9 @@ TEST (ImageDensity, EveryInputGivesTheSameDpiInEveryOutput)
             EXPECT_EQ (again.metadata.resolutionX, (float) c.dpiX);
             EXPECT_EQ (again.metadata.resolutionY, (float) c.dpiY);
             if (juce::String (extension) != "jpg" || c.magickReadsJpegDensity)
+            {
                 EXPECT_EQ (identifiedDpi (output), std::make_pair (c.dpiX, c.dpiY));
+            }
             // A PNG can only say pixels per metre; the others say whole dots per inch.
             if (juce::String (extension) != "png" && c.magickReadsJpegDensity)
             {
@@ -338,7 +337,9 @@ TEST (ImageDensity, JpegDensityRoundTripsThroughTheJpegWriterAndReader)
         EXPECT_EQ (loaded.metadata.resolutionX, (float) c.storedX) << c.x;
         EXPECT_EQ (loaded.metadata.resolutionY, (float) c.storedY) << c.y;
         if (c.storedX != 1 && c.storedY != 1) // ImageMagick takes a JFIF density of 1 for none
+        {
             EXPECT_EQ (identifiedDpi (file), std::make_pair (c.storedX, c.storedY));
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ImageFormatTestSupport.h"
+#include "ProgramRun.h"
 
 #include <tiffio.h>
 
@@ -178,13 +179,9 @@ juce::MemoryBlock makeTurnedJpeg (int width, int height, int jfifUnit, int densi
 
 juce::String identifiedResolution (const juce::File& file)
 {
-    juce::ChildProcess process;
-    if (! process.start (juce::StringArray { "/usr/bin/identify", "-format", "%x %y %U", file.getFullPathName() },
-                         juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return "identify did not start";
-    auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (30000);
-    return output.trim();
+    const auto run = testsupport::runProgram ({ "/usr/bin/identify", "-format", "%x %y %U", file.getFullPathName() }, 30000,
+                                              testsupport::Streams::outputAndErrors);
+    return run.started ? run.text().trim() : "identify did not start";
 }
 
 bool statesWholeDpi (const juce::String& identified, const juce::String& extension, int dpi)

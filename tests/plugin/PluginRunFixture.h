@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramRun.h"
 #include "TestSupport.h"
 #include "platform/HandOverCodec.h"
 #include "plugin/TestHost.h"
@@ -15,13 +16,11 @@ namespace plugintest
 inline const juce::File pluginLibrary (CORVELLA_PLUGIN_LIBRARY);
 inline const juce::File fakeApplication (CORVELLA_FAKE_APPLICATION);
 
-/** A command's standard output; empty when it could not start. */
+/** A command's standard output and errors; empty when it could not start.
+    Bounded, so a stuck desktop tool fails the step instead of hanging the suite. */
 inline juce::String runAndRead (const juce::StringArray& command)
 {
-    juce::ChildProcess process;
-    if (! process.start (command))
-        return {};
-    return process.readAllProcessOutput();
+    return testsupport::runProgram (command, 30000, testsupport::Streams::outputAndErrors).text();
 }
 
 /** The test host with the plug-in loaded, in a home and a program-files folder

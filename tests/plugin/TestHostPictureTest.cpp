@@ -30,13 +30,10 @@ ProgramRun runTestHost (const juce::StringArray& arguments)
 {
     juce::StringArray command { testHostProgram.getFullPathName() };
     command.addArray (arguments);
-    juce::ChildProcess process;
+    const auto finished = testsupport::runProgram (command, 60000, testsupport::Streams::outputAndErrors);
     ProgramRun run;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    run.status = (int) process.getExitCode();
+    run.output = finished.text();
+    run.status = finished.started ? finished.exitCode : -1;
     return run;
 }
 } // namespace

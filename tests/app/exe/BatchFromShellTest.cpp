@@ -3,6 +3,7 @@
 
 #include "ImageFormatTestSupport.h"
 #include "ProgramEnvironment.h"
+#include "ProgramRun.h"
 #include "TestSupport.h"
 #include "platform/Processes.h"
 
@@ -308,13 +309,9 @@ struct DirectRun
 /** ImageMagick's identify on a file: standard output and error together, so a warning spoils the match. */
 juce::String identify (const juce::File& file, const char* format)
 {
-    juce::ChildProcess process;
-    if (! process.start (juce::StringArray { "/usr/bin/identify", "-format", format, file.getFullPathName() },
-                         juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return "identify did not start";
-    auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (30000);
-    return output;
+    const auto run = testsupport::runProgram ({ "/usr/bin/identify", "-format", format, file.getFullPathName() }, 30000,
+                                              testsupport::Streams::outputAndErrors);
+    return run.started ? run.text() : "identify did not start";
 }
 
 /** The resolution identify reads, in whole dots per inch ("x y"). */

@@ -2,6 +2,7 @@
 // closes it the way a window manager does and checks how the process ends.
 
 #include "ProgramEnvironment.h"
+#include "ProgramRun.h"
 #include "TestSupport.h"
 #include "platform/Processes.h"
 #include "platform/WorkingFolder.h"
@@ -187,11 +188,11 @@ TEST (CorvellaProExecutable, WithoutADisplayItSaysSoInOneLineAndFails)
 {
     ProgramEnvironment environment;
     ScopedEnvironment noDisplay ("DISPLAY", "");
-    juce::ChildProcess app;
-    ASSERT_TRUE (app.start (program.getFullPathName(), juce::ChildProcess::wantStdErr));
-    const auto output = app.readAllProcessOutput();
-    ASSERT_TRUE (app.waitForProcessToFinish (10000));
-    EXPECT_NE (app.getExitCode(), 0u);
+    const auto app = testsupport::runProgram ({ program.getFullPathName() }, 60000, testsupport::Streams::errors);
+    ASSERT_TRUE (app.started);
+    ASSERT_FALSE (app.timedOut);
+    const auto output = app.text();
+    EXPECT_NE (app.exitCode, 0);
     // Debug builds of the framework add their version banner; our own message is one line.
     const auto lines = juce::StringArray::fromLines (output.trim());
     int ours = 0;

@@ -4,6 +4,7 @@
 // on the runner's display, read through captures of its windows and driven
 // only by X input through xdotool.
 
+#include "ProgramRun.h"
 #include "ProgramEnvironment.h"
 #include "TestSupport.h"
 #include "platform/Processes.h"
@@ -142,25 +143,17 @@ private:
     Display* display = nullptr;
 };
 
-/** Runs xdotool (bounded by timeout(1), so nothing here can hang) and answers its output. */
+/** Runs xdotool (killed at the deadline, so nothing here can hang) and answers its output. */
 struct Xdotool
 {
     static bool run (const juce::StringArray& arguments, int timeoutMs, juce::String* output = nullptr)
     {
-        juce::StringArray command { "timeout", "-k", "5", juce::String (juce::jmax (1, timeoutMs / 1000)), "xdotool" };
+        juce::StringArray command { "xdotool" };
         command.addArray (arguments);
-        juce::ChildProcess process;
-        if (! process.start (command, juce::ChildProcess::wantStdOut))
-            return false;
-        const auto text = process.readAllProcessOutput();
-        if (! process.waitForProcessToFinish (timeoutMs + 10000))
-        {
-            process.kill();
-            return false;
-        }
-        if (output != nullptr)
-            *output = text;
-        return process.getExitCode() == 0;
+        const auto finished = testsupport::runProgram (command, timeoutMs);
+        if (output != nullptr && ! finished.timedOut)
+            *output = finished.text();
+        return finished.succeeded();
     }
 
     static bool clickAt (Window w, int x, int y)

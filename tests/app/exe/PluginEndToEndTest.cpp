@@ -4,6 +4,7 @@
 // host's picture; the wait window's Cancel ends only the started application.
 
 #include "HandOverRunSupport.h"
+#include "ProgramRun.h"
 #include "plugin/TestHost.h"
 
 #include <sys/types.h>
@@ -26,12 +27,9 @@ constexpr int runTimeoutMs = 240000;
 /** A command's exit code, its output kept for a failure message. */
 int runCommand (const juce::StringArray& command, juce::String& output)
 {
-    juce::ChildProcess process;
-    if (! process.start (command))
-        return -1;
-    output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (runTimeoutMs);
-    return (int) process.getExitCode();
+    const auto run = testsupport::runProgram (command, runTimeoutMs, testsupport::Streams::outputAndErrors);
+    output = run.text();
+    return run.started ? run.exitCode : -1;
 }
 
 /** The program-files folder as the install rule lays it out. */
