@@ -68,9 +68,7 @@ ProgramRun runProgram (const juce::StringArray& command, int timeoutMs, Streams 
         return run;
 
     posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
     posix_spawn_file_actions_init (&actions);
-    posix_spawnattr_init (&attributes);
     const bool wantOutput = streams != Streams::errors, wantErrors = streams != Streams::output;
     if (wantOutput)
         posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
@@ -81,21 +79,10 @@ ProgramRun runProgram (const juce::StringArray& command, int timeoutMs, Streams 
     else
         posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np (&actions, 3);
-    // The program starts with no blocked signals and their default handling,
-    // whatever the test's threads have set.
-    sigset_t none, defaults;
-    sigemptyset (&none);
-    sigemptyset (&defaults);
-    for (const int signal : { SIGTERM, SIGCHLD, SIGPIPE, SIGINT, SIGHUP })
-        sigaddset (&defaults, signal);
-    posix_spawnattr_setsigmask (&attributes, &none);
-    posix_spawnattr_setsigdefault (&attributes, &defaults);
-    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t child = 0;
-    const auto failed = posix_spawnp (&child, storage.front().c_str(), &actions, &attributes, argv.data(), environ);
+    const auto failed = posix_spawnp (&child, storage.front().c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
-    posix_spawnattr_destroy (&attributes);
     close (pipeEnds[1]);
     if (failed != 0)
     {
