@@ -82,6 +82,18 @@ void BrushPointListAddon::brushMoved (SxTool* tool, juce::Point<float> point, ju
 
 void BrushPointListAddon::brushReleased (SxTool* tool, const std::vector<juce::Point<float>>& points)
 {
+    // The owner stamps a drag's new points into its mask when the touched box
+    // renders, on the view's next frame. A release that comes before that frame
+    // (a quick flick, a busy machine) would otherwise take the last points
+    // with the live record, and the view would show the stroke shorter than
+    // the one stored until the layer rendered anew.
+    if (recorder.isRecording() && ! recorder.newPoints().isEmpty())
+    {
+        SxStroke tail (recorder.liveStroke());
+        tail.mLine.points = recorder.newPoints().points;
+        unstampedTails.add (std::move (tail));
+    }
+
     // The stroke keeps the tool's own record of the drag, with the document size it was drawn at.
     recorder.commit (brushSettings(), isEraseTool (tool, eraseTool) ? eraseStyle : 0, 0, workingImageSize (owner),
                      points);
@@ -117,23 +129,35 @@ void BrushPointListAddon::renderStrokes (SxImageAlphaByte& mask, int which)
         drawStrokes (mask, liveStroke);
     };
 
+    const auto drawTails = [this, &mask]
+    {
+        if (unstampedTails.isEmpty())
+            return;
+        drawStrokes (mask, unstampedTails);
+        unstampedTails.clearQuick();
+    };
+
     switch (which)
     {
         case 0:
+            forgetUnstampedTails(); // their strokes are among the recorded ones
             drawStrokes (mask, strokes);
             break;
 
         case 3:
+            forgetUnstampedTails();
             drawStrokes (mask, strokes);
             drawLive (false);
             break;
 
         case 2:
+            drawTails();
             drawLive (false);
             recorder.forgetNewPoints();
             break;
 
         case 1:
+            drawTails();
             drawLive (true);
             recorder.forgetNewPoints();
             break;
@@ -148,6 +172,7 @@ void BrushPointListAddon::deleteAllStrokes()
     // The tools' own records of their last drag need no emptying: a tool starts
     // its record afresh at every press, and nothing reads it in between.
     recorder.deleteAll();
+    forgetUnstampedTails();
 }
 
 //==============================================================================

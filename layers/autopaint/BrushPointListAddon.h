@@ -53,7 +53,8 @@ public:
 
     /** Draws strokes into the mask: which 0 all recorded strokes; 3 all, then the stroke
         being drawn; 2 the stroke being drawn (taking the new points); 1 only the points
-        added since the last call (taking them); any other value nothing. */
+        added since the last call (taking them); any other value nothing. 1 and 2 also
+        draw the points a released drag had left undrawn; 0 and 3 include them anyway. */
     virtual void renderStrokes (SxImageAlphaByte& mask, int which);
 
     /** The base panel's keys: "[" and "]" step the size by a tenth of the size slider's maximum. */
@@ -75,6 +76,12 @@ public:
     bool isStrokeActive() const noexcept { return recorder.isRecording(); }
     const SxStroke& getCurrentStroke() const noexcept { return recorder.liveStroke(); }
     const SxPointList& getNewPoints() const noexcept { return recorder.newPoints(); }
+    /** Whether the next incremental draw (renderStrokes 1) has points to stamp:
+        a drag under way, or the last points of one released before a render took them. */
+    bool hasPointsToStamp() const noexcept { return isStrokeActive() || ! getNewPoints().isEmpty() || ! unstampedTails.isEmpty(); }
+    /** The mask is being drawn anew from every recorded stroke: released drags'
+        undrawn points are in it then, and are not stamped a second time. */
+    void forgetUnstampedTails() noexcept { unstampedTails.clearQuick(); }
 
     /** Deletes every stroke (the mask mode stays). */
     void deleteAllStrokes();
@@ -129,6 +136,10 @@ protected:
 
     /** Reused for the one-stroke draws of a live stroke. */
     juce::Array<SxStroke> liveStroke;
+    /** For each drag released since the last draw, the points it added after
+        that draw took its new points: kept past the release (which empties the
+        live record) for the next incremental draw, in drawing order. */
+    juce::Array<SxStroke> unstampedTails;
     mutable BrushSettings unattached;
 
 private:

@@ -535,6 +535,8 @@ void CorvellaAutoLayer::render (RenderContext& context)
     if (effectMask->hasPixels())
     {
         std::memset (effectMask->pixels, brushAddon->maskMode ? 255 : 0, (size_t) effectMask->width * (size_t) effectMask->height);
+        // Every recorded stroke goes in whole below.
+        brushAddon->forgetUnstampedTails();
 
         if (context.finalRender)
         {
@@ -576,8 +578,7 @@ SxImageRgbaBytes* CorvellaAutoLayer::getUnchangedResult (int width, int height)
 {
     // A drag on this layer's mask has points to stamp: renderCached must run.
     if (needsRenderFlag || image == nullptr || image->width != width || image->height != height || cacheImage == nullptr
-        || effectMask == nullptr || combinedMask == nullptr || brushAddon->isStrokeActive()
-        || ! brushAddon->getNewPoints().isEmpty())
+        || effectMask == nullptr || combinedMask == nullptr || brushAddon->hasPointsToStamp())
         return nullptr;
     return image.get();
 }
