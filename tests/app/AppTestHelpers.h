@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 #include "app/CorvellaAppComponent.h"
 #include "app/QeltMainWindow.h"
+#include "layers/stack/Layer.h"
+#include "layers/stack/LayerManager.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,28 @@ struct MainWindowTest : ::testing::Test
     FreshHome home;
     std::unique_ptr<QeltMainWindow> window;
     Main* main = nullptr;
+};
+
+/** The main window with a photograph file on disk to open. The layers' panels
+    are taken down before the window goes, as the application does on quit. */
+template <class Main = GenericAppComponent>
+struct PhotoWindowTest : MainWindowTest<Main>
+{
+    void TearDown() override
+    {
+        for (auto* layer : this->main->getLayerManager()->getLayers())
+            layer->removeControls();
+        MainWindowTest<Main>::TearDown();
+    }
+
+    /** Writes picture as the photograph file; true on success. */
+    bool writePhoto (const juce::Image& picture)
+    {
+        photo = this->home.home.file ("photo.png");
+        return testsupport::writePng (picture, photo);
+    }
+
+    juce::File photo;
 };
 
 /** A click on one of the window's buttons as the mouse comes up on it: the

@@ -1,9 +1,7 @@
 // A drag released before the view's next frame: the picture shown afterwards
 // holds every dab the stroke recorded, the same picture a render of the layer
 // from its stored strokes gives, on every layer type that takes strokes.
-#include "../AppTestHelpers.h"
-#include "SyntheticMouse.h"
-#include "app/render/RenderThread.h"
+#include "../StrokeWindowTest.h"
 #include "layers/autopaint/BrushPointListAddonEffectUI.h"
 #include "layers/autopaint/CorvellaAutoLayer.h"
 #include "layers/stack/Layer.h"
@@ -19,38 +17,9 @@ struct StrokeLayerCase
     const char* typeName;
 };
 
-class QuickStroke : public apptest::MainWindowTest<CorvellaAppComponent>, public ::testing::WithParamInterface<StrokeLayerCase>
+class QuickStroke : public apptest::StrokeWindowTest, public ::testing::WithParamInterface<StrokeLayerCase>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE (MainWindowTest::SetUp());
-        window->setSize (1280, 860);
-        juce::Image picture (juce::Image::RGB, 160, 120, false);
-        for (int y = 0; y < picture.getHeight(); ++y)
-            for (int x = 0; x < picture.getWidth(); ++x)
-                picture.setPixelAt (x, y, juce::Colour ((juce::uint8) (x + 60), (juce::uint8) (200 - y), (juce::uint8) ((x * y) % 200)));
-        photo = home.home.file ("photo.png");
-        ASSERT_TRUE (testsupport::writePng (picture, photo));
-    }
-
-    void TearDown() override
-    {
-        for (auto* layer : main->getLayerManager()->getLayers())
-            layer->removeControls();
-        MainWindowTest::TearDown();
-    }
-
-    void settle()
-    {
-        for (int i = 0; i < 400 && (main->isBusyRendering() || RenderThread::getCurrent() != nullptr); ++i)
-            testsupport::pumpMessages (10);
-        RenderThread::waitForCurrent();
-        // The touched boxes render on the view's next frames.
-        apptest::pumpUntil ([&] { return ! main->getRenderController().hasPendingRegion(); });
-        testsupport::pumpMessages (60);
-    }
-
     /** The pixels the view shows. */
     std::vector<juce::uint32> shown() const
     {
@@ -62,14 +31,6 @@ protected:
             pixels.insert (pixels.end(), image->getLineWords (y), image->getLineWords (y) + image->width);
         return pixels;
     }
-
-    juce::Point<float> inPicture (float fx, float fy) const
-    {
-        const auto box = main->getDocument()->getImageBoundsInView();
-        return { box.left + (box.right - box.left) * fx, box.top + (box.bottom - box.top) * fy };
-    }
-
-    juce::File photo;
 };
 
 TEST_P (QuickStroke, ShowsEveryDabTheStrokeRecorded)

@@ -116,7 +116,9 @@ TEST (AppSettings, AHostileSettingsFileIsSetAsideAndTheProgramStartsWithDefaults
             const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
             EXPECT_EQ (aside.existsAsFile(), ! onlyTheValueIsHostile) << input.fileName;
             if (! onlyTheValueIsHostile)
+            {
                 EXPECT_EQ (aside.loadFileAsString(), juce::String (input.text)) << input.fileName;
+            }
         }
         EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, 20.0) << input.fileName;
         // The next start reads the file this run saved.

@@ -59,23 +59,16 @@ PanelState panelStateOf (GenericAppComponent& main)
 }
 
 /** The product's window with a photograph file on disk to open. */
-struct PanelsFixture : apptest::MainWindowTest<GenericAppComponentLayers>
+struct PanelsFixture : apptest::PhotoWindowTest<GenericAppComponentLayers>
 {
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE (MainWindowTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE (PhotoWindowTest::SetUp());
         juce::Image picture (juce::Image::RGB, 96, 64, false);
         for (int y = 0; y < picture.getHeight(); ++y)
             for (int x = 0; x < picture.getWidth(); ++x)
                 picture.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 2), (juce::uint8) (y * 3), (juce::uint8) 90));
-        photo = home.home.file ("photo.png");
-        ASSERT_TRUE (testsupport::writePng (picture, photo));
-    }
-    void TearDown() override
-    {
-        for (auto* layer : main->getLayerManager()->getLayers())
-            layer->removeControls();
-        MainWindowTest::TearDown();
+        ASSERT_TRUE (writePhoto (picture));
     }
 
     /** Every row stands for a layer of the stack, each layer has its row, and
@@ -89,7 +82,6 @@ struct PanelsFixture : apptest::MainWindowTest<GenericAppComponentLayers>
         EXPECT_GT (s.adjustTabs, 0) << after;
     }
 
-    juce::File photo;
     testsupport::RecordingMessageBox messages;
 };
 

@@ -1,9 +1,7 @@
 // Undo at the oldest snapshot and redo at the newest change nothing: the stack,
 // the selected layer and the canvas tool stay the same objects, and the next
 // drag through the canvas tool still paints, on every layer type that takes strokes.
-#include "../AppTestHelpers.h"
-#include "SyntheticMouse.h"
-#include "app/render/RenderThread.h"
+#include "../StrokeWindowTest.h"
 #include "app/undo/EffectHistory.h"
 #include "layers/stack/Layer.h"
 #include "layers/tools/SxTool.h"
@@ -11,46 +9,13 @@
 
 namespace
 {
-struct HistoryEndsFixture : apptest::MainWindowTest<CorvellaAppComponent>
+struct HistoryEndsFixture : apptest::StrokeWindowTest
 {
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE (MainWindowTest::SetUp());
-        window->setSize (1280, 860);
-        // Coloured, so a colourise stroke (which brings the photograph's own colour back) shows too.
-        juce::Image picture (juce::Image::RGB, 160, 120, false);
-        for (int y = 0; y < picture.getHeight(); ++y)
-            for (int x = 0; x < picture.getWidth(); ++x)
-                picture.setPixelAt (x, y, juce::Colour ((juce::uint8) (x + 60), (juce::uint8) (200 - y), (juce::uint8) ((x * y) % 200)));
-        photo = home.home.file ("photo.png");
-        ASSERT_TRUE (testsupport::writePng (picture, photo));
-    }
-    void TearDown() override
-    {
-        for (auto* layer : main->getLayerManager()->getLayers())
-            layer->removeControls();
-        MainWindowTest::TearDown();
-    }
-
-    void settle()
-    {
-        for (int i = 0; i < 400 && (main->isBusyRendering() || RenderThread::getCurrent() != nullptr); ++i)
-            testsupport::pumpMessages (10);
-        RenderThread::waitForCurrent();
-        testsupport::pumpMessages (30);
-    }
-
     /** A drag across the picture through the document view, as the mouse makes it. */
     void stroke (float row)
     {
-        auto* view = main->getDocument();
-        const auto box = view->getImageBoundsInView();
-        const auto at = [&] (float fx)
-        {
-            return juce::Point<float> (box.left + (box.right - box.left) * fx, box.top + (box.bottom - box.top) * row);
-        };
-        testsupport::SyntheticMouse mouse (*view);
-        mouse.gesture ({ at (0.2f), at (0.35f), at (0.5f), at (0.65f), at (0.8f) });
+        testsupport::SyntheticMouse mouse (*main->getDocument());
+        mouse.gesture ({ inPicture (0.2f, row), inPicture (0.35f, row), inPicture (0.5f, row), inPicture (0.65f, row), inPicture (0.8f, row) });
         settle();
     }
 
@@ -79,7 +44,6 @@ struct HistoryEndsFixture : apptest::MainWindowTest<CorvellaAppComponent>
         return { manager.getLayers(), manager.getSelectedLayer(), main->getCurrentTool(), main->getDocument()->currentTool };
     }
 
-    juce::File photo;
 };
 
 struct LayerCase
