@@ -3,6 +3,7 @@
 #include "AppTestHelpers.h"
 #include "SyntheticMouse.h"
 #include "app/render/RenderThread.h"
+#include "layers/stack/Layer.h"
 #include "workspace/view/GenericAppDocument.h"
 
 /** The product's window on a small coloured photograph (so a colourise stroke,
@@ -33,6 +34,17 @@ struct StrokeWindowTest : PhotoWindowTest<CorvellaAppComponent>
         testsupport::pumpMessages (30);
     }
 
+    /** Opens the photograph fitted to the view, adds a layer of the type and
+        settles; answers the selected layer (the new one), or null. */
+    Layer* openWithLayer (int typeIndex)
+    {
+        main->openImage (photo, false);
+        main->getDocument()->fitInWindow (false);
+        main->addLayerOfType (nullptr, typeIndex);
+        settle();
+        return main->getLayerManager()->getSelectedLayer();
+    }
+
     /** A point of the picture (fractions of its width and height) in the view. */
     juce::Point<float> inPicture (float fx, float fy) const
     {
@@ -40,4 +52,23 @@ struct StrokeWindowTest : PhotoWindowTest<CorvellaAppComponent>
         return { box.left + (box.right - box.left) * fx, box.top + (box.bottom - box.top) * fy };
     }
 };
+
+/** A layer type that takes strokes: its index in the add-layer menu and its name. */
+struct StrokeLayerCase
+{
+    int typeIndex;
+    const char* typeName;
+};
+
+/** The three layer types that take strokes, for INSTANTIATE_TEST_SUITE_P. */
+inline auto strokeLayerCases()
+{
+    return ::testing::Values (StrokeLayerCase { 0, "Paint" }, StrokeLayerCase { 1, "Colorize" }, StrokeLayerCase { 2, "Auto Paint" });
+}
+
+/** A test name from the layer type's name. */
+inline std::string strokeLayerName (const ::testing::TestParamInfo<StrokeLayerCase>& info)
+{
+    return juce::String (info.param.typeName).removeCharacters (" ").toStdString();
+}
 } // namespace apptest

@@ -10,7 +10,6 @@
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/PngImageFormat.h"
-#include "../support/ProgramRun.h"
 #include "../support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +25,6 @@ using namespace formattest;
 
 namespace
 {
-const char* const identifyProgram = "/usr/bin/identify";
-
 uint32_t be32 (const uint8_t* p) { return (uint32_t) p[0] << 24 | (uint32_t) p[1] << 16 | (uint32_t) p[2] << 8 | p[3]; }
 void putBe32 (uint8_t* p, uint32_t v) { p[0] = (uint8_t) (v >> 24); p[1] = (uint8_t) (v >> 16); p[2] = (uint8_t) (v >> 8); p[3] = (uint8_t) v; }
 
@@ -101,14 +98,6 @@ bool writeTiffWithResolution (const juce::File& file, float x, float y, int unit
     const bool ok = TIFFWriteScanline (tiff, row, 0, 0) == 1;
     TIFFClose (tiff);
     return ok;
-}
-
-/** Standard output and error of identify together: a warning spoils the match. */
-juce::String identify (const juce::File& file, const char* format)
-{
-    const auto run = testsupport::runProgram ({ identifyProgram, "-format", format, file.getFullPathName() }, 30000,
-                                              testsupport::Streams::outputAndErrors);
-    return run.started ? run.text() : "identify did not start";
 }
 
 /** What identify reads as the horizontal and vertical resolution, in whole dots per inch. */

@@ -177,11 +177,16 @@ juce::MemoryBlock makeTurnedJpeg (int width, int height, int jfifUnit, int densi
     return withSegmentsAfterSoi (jpeg, { { 0xe1, makeExifPayload (true, turnedQuarterClockwise, density, 1, exifUnit) } });
 }
 
+juce::String identify (const juce::File& file, const char* format)
+{
+    const auto run = testsupport::runProgram ({ "/usr/bin/identify", "-format", format, file.getFullPathName() }, 30000,
+                                              testsupport::Streams::outputAndErrors);
+    return run.started ? run.text() : "identify did not start";
+}
+
 juce::String identifiedResolution (const juce::File& file)
 {
-    const auto run = testsupport::runProgram ({ "/usr/bin/identify", "-format", "%x %y %U", file.getFullPathName() }, 30000,
-                                              testsupport::Streams::outputAndErrors);
-    return run.started ? run.text().trim() : "identify did not start";
+    return identify (file, "%x %y %U").trim();
 }
 
 bool statesWholeDpi (const juce::String& identified, const juce::String& extension, int dpi)

@@ -41,7 +41,11 @@ std::vector<uint8_t> makeExifPayload (bool bigEndian, int orientation, int xResN
     density in exifUnit (2 inches, 3 centimetres), as exiftool writes it. */
 juce::MemoryBlock makeTurnedJpeg (int width, int height, int jfifUnit, int density, int exifUnit);
 
-/** ImageMagick's identify on a file: "<x> <y> <unit>" ("%x %y %U"), with anything it warns about. */
+/** ImageMagick's identify on a file with a format ("%w %h", …): standard output
+    and error together, so a warning spoils a match. */
+juce::String identify (const juce::File& file, const char* format);
+
+/** identify's "<x> <y> <unit>" ("%x %y %U") for a file, trimmed. */
 juce::String identifiedResolution (const juce::File& file);
 
 /** Whether identify's answer states the resolution as whole dots per inch; for

@@ -3,7 +3,6 @@
 
 #include "ImageFormatTestSupport.h"
 #include "ProgramEnvironment.h"
-#include "ProgramRun.h"
 #include "TestSupport.h"
 #include "platform/Processes.h"
 
@@ -19,6 +18,7 @@
 
 using testsupport::ScopedEnvironment;
 using testsupport::TempFolder;
+using formattest::identify;
 
 namespace
 {
@@ -305,14 +305,6 @@ struct DirectRun
     platform::StartedProcess shell;
     bool started = false;
 };
-
-/** ImageMagick's identify on a file: standard output and error together, so a warning spoils the match. */
-juce::String identify (const juce::File& file, const char* format)
-{
-    const auto run = testsupport::runProgram ({ "/usr/bin/identify", "-format", format, file.getFullPathName() }, 30000,
-                                              testsupport::Streams::outputAndErrors);
-    return run.started ? run.text() : "identify did not start";
-}
 
 /** The resolution identify reads, in whole dots per inch ("x y"). */
 juce::String identifiedDpi (const juce::File& file)

@@ -11,13 +11,7 @@
 
 namespace
 {
-struct StrokeLayerCase
-{
-    int typeIndex;
-    const char* typeName;
-};
-
-class QuickStroke : public apptest::StrokeWindowTest, public ::testing::WithParamInterface<StrokeLayerCase>
+class QuickStroke : public apptest::StrokeWindowTest, public ::testing::WithParamInterface<apptest::StrokeLayerCase>
 {
 protected:
     /** The pixels the view shows. */
@@ -35,12 +29,8 @@ protected:
 
 TEST_P (QuickStroke, ShowsEveryDabTheStrokeRecorded)
 {
-    main->openImage (photo, false);
+    auto* layer = openWithLayer (GetParam().typeIndex);
     ASSERT_NE (main->getWorkingImage(), nullptr);
-    main->getDocument()->fitInWindow (false);
-    main->addLayerOfType (nullptr, GetParam().typeIndex);
-    settle();
-    auto* layer = main->getLayerManager()->getSelectedLayer();
     ASSERT_NE (layer, nullptr);
     ASSERT_EQ (layer->getTypeName(), juce::String (GetParam().typeName));
     ASSERT_NE (main->getCurrentTool(), nullptr);
@@ -81,8 +71,5 @@ TEST_P (QuickStroke, ShowsEveryDabTheStrokeRecorded)
     EXPECT_EQ (differing, 0u) << "of " << afterStrokes.size() << " pixels, these were not shown after the strokes";
 }
 
-INSTANTIATE_TEST_SUITE_P (LayerTypes, QuickStroke,
-                          ::testing::Values (StrokeLayerCase { 0, "Paint" }, StrokeLayerCase { 1, "Colorize" },
-                                             StrokeLayerCase { 2, "Auto Paint" }),
-                          [] (const auto& info) { return juce::String (info.param.typeName).removeCharacters (" ").toStdString(); });
+INSTANTIATE_TEST_SUITE_P (LayerTypes, QuickStroke, apptest::strokeLayerCases(), apptest::strokeLayerName);
 } // namespace

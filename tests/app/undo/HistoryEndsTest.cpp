@@ -46,26 +46,16 @@ struct HistoryEndsFixture : apptest::StrokeWindowTest
 
 };
 
-struct LayerCase
-{
-    int typeIndex;
-    const char* typeName;
-};
-
-class HistoryEnds : public HistoryEndsFixture, public ::testing::WithParamInterface<LayerCase>
+class HistoryEnds : public HistoryEndsFixture, public ::testing::WithParamInterface<apptest::StrokeLayerCase>
 {
 };
 
 TEST_P (HistoryEnds, UndoAtTheOldestAndRedoAtTheNewestKeepTheLayerAndItsToolPainting)
 {
-    main->openImage (photo, false);
+    auto* layer = openWithLayer (GetParam().typeIndex);
     ASSERT_NE (main->getWorkingImage(), nullptr);
-    main->getDocument()->fitInWindow (false);
-    main->addLayerOfType (nullptr, GetParam().typeIndex);
-    settle();
     auto& undo = main->getEffectHistory()->getUndo();
 
-    auto* layer = main->getLayerManager()->getSelectedLayer();
     ASSERT_NE (layer, nullptr);
     ASSERT_EQ (layer->getTypeName(), juce::String (GetParam().typeName));
     ASSERT_NE (main->getCurrentTool(), nullptr) << "the new layer brings its brush";
@@ -110,10 +100,7 @@ TEST_P (HistoryEnds, UndoAtTheOldestAndRedoAtTheNewestKeepTheLayerAndItsToolPain
 
 TEST_P (HistoryEnds, UndoAndRedoStepThroughTheFiveSnapshots)
 {
-    main->openImage (photo, false);
-    main->getDocument()->fitInWindow (false);
-    main->addLayerOfType (nullptr, GetParam().typeIndex);
-    settle();
+    openWithLayer (GetParam().typeIndex);
     auto& undo = main->getEffectHistory()->getUndo();
     for (int i = 0; i < 6; ++i)
         stroke (0.2f + 0.1f * (float) i);
@@ -151,6 +138,5 @@ TEST_P (HistoryEnds, UndoAndRedoStepThroughTheFiveSnapshots)
 }
 
 INSTANTIATE_TEST_SUITE_P (LayerTypes, HistoryEnds,
-                          ::testing::Values (LayerCase { 0, "Paint" }, LayerCase { 1, "Colorize" }, LayerCase { 2, "Auto Paint" }),
-                          [] (const auto& info) { return juce::String (info.param.typeName).removeCharacters (" ").toStdString(); });
+                          apptest::strokeLayerCases(), apptest::strokeLayerName);
 } // namespace
