@@ -19,6 +19,8 @@
 //                   of a run ended from outside (platform/HandOverEnd.h)
 //   slow            wait a minute, then quit without applying
 //   late            wait a second and a half, then reply as above
+//   held            wait until a file "go" appears in the log folder (a minute
+//                   at most), then reply as above
 // With CORVELLA_FAKE_LOG naming a folder, it records there its arguments, its
 // pid and copies of the hand-over files as it found them.
 
@@ -104,6 +106,9 @@ int main (int argc, char** argv)
 
     if (behaviour == "late")
         std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+    if (behaviour == "held")
+        for (int waited = 0; waited < 60000 && ! log.getChildFile ("go").existsAsFile(); waited += 20)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
     if (behaviour == "quit")
         return 0;
     if (behaviour == "fail")

@@ -464,12 +464,16 @@ TEST_F (WatchWindow, ALostDisplayLeavesTheHostRunningAndTheWatchGoesOnWithoutAWi
     ASSERT_TRUE (number.trim().containsOnly ("0123456789") && number.trim().isNotEmpty()) << number;
     testsupport::ScopedEnvironment display ("DISPLAY", ":" + number.trim());
 
-    installFake ("late");
+    // The application replies only once the display has gone, however long a
+    // loaded machine takes to find the dialog.
+    installFake ("held");
+    log.getChildFile ("go").deleteFile();
     const auto original = host.image.samples;
     bool seen = false;
     const auto result = runWhile ([&] {
         seen = findDialog (std::chrono::seconds (10)) != 0;
         server.kill();
+        log.getChildFile ("go").create();
         return seen;
     });
     EXPECT_TRUE (seen);
