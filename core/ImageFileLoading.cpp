@@ -141,10 +141,11 @@ juce::Result loadImageFileWithMetadata (const juce::String& path, LoadedImageFil
         exif.readJpegData (bytes.getData(), bytes.getSize(), ExifReader::readAnyFile);
         const auto& info = exif.getImageInfo();
         loaded.exifOrientation = info.orientation;
-        loaded.image = turnUpright (std::move (loaded.image), info.orientation);
+        loaded.image = turnUpright (std::move (loaded.image), loaded.exifOrientation);
         if (! loaded.image || ! loaded.image->hasPixels())
             return unreadable;
-        resetExifOrientationInMarkers (metadata.properties);
+        // Through the read above, so the EXIF segment is parsed once per open.
+        resetExifOrientationInMarkers (metadata.properties, exif);
 
         // A reader that found no EXIF resolution leaves the decoder's density standing.
         // EXIF counts in inches unless its ResolutionUnit says centimetres (3) or no unit (1).

@@ -68,6 +68,8 @@ void ExifReader::parseExifSection (const uint8_t* data, size_t length)
     orientationValues.clear();
     resolutionValues = {};
     parsedDirectories.clear();
+    directoryLimitReported = false;
+    heldExifParsed = false;
     exifHeaderValid = false;
 
     if (length < exifHeaderBytes + tiffHeaderBytes || std::memcmp (data + 2, "Exif\0\0", 6) != 0)
@@ -123,9 +125,7 @@ void ExifReader::parseExifDirectory (const ExifView& exif, size_t dirOffset, int
         reportExifError ("Maximum Exif directory nesting exceeded (corrupt Exif header)");
         return;
     }
-    // Directories that link to themselves or to each other would be parsed again for every
-    // link, the work growing as the entry count to the power of the nesting limit.
-    if (! parsedDirectories.insert (dirOffset).second)
+    if (! enterDirectory (dirOffset))
         return;
     if (! exif.has (dirOffset, 2))
     {
@@ -414,8 +414,29 @@ void ExifReader::handleTag (const ExifView& exif, int tag, int format, size_t va
     }
 }
 
+bool ExifReader::enterDirectory (size_t dirOffset)
+{
+    // Directories that link to themselves or to each other, or many links to one
+    // directory, would be parsed again for every link: the work would grow as the
+    // entry count times the link count. Each directory is read once per section,
+    // and no more of them than any real file holds.
+    if (parsedDirectories.count (dirOffset) != 0)
+        return false;
+    if (parsedDirectories.size() >= maxDirectoriesPerSection)
+    {
+        if (! directoryLimitReported)
+            reportExifError ("More than %d Exif directories; the rest are skipped", (int) maxDirectoriesPerSection);
+        directoryLimitReported = true;
+        return false;
+    }
+    parsedDirectories.insert (dirOffset);
+    return true;
+}
+
 void ExifReader::parseGpsDirectory (const ExifView& exif, size_t dirOffset)
 {
+    if (! enterDirectory (dirOffset))
+        return;
     info.gpsPresent = true;
     info.gpsLatitude = info.gpsLongitude = "? ?";
     info.gpsAltitude = {};

@@ -17,6 +17,8 @@ constexpr size_t exifHeaderBytes = 8;       // two length bytes and "Exif\0\0"
 constexpr size_t tiffHeaderBytes = 8;       // byte order, 42, first directory offset
 constexpr size_t entryBytes = 12;
 constexpr int maxDirectoryLevel = 4;
+// IFD0, IFD1, Exif, interoperability, GPS and a few maker-note or spare ones.
+constexpr size_t maxDirectoriesPerSection = 32;
 constexpr uint32_t maxComponents = 65536;
 constexpr size_t maxCommentBytes = 2000;
 constexpr int linkSlackBytes = 20;          // links just past the end are common and harmless

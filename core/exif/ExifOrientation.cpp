@@ -21,10 +21,12 @@ juce::String ExifReader::resetOrientationTags()
 {
     // The positions and byte order come from parsing the section that is changed, not
     // from whichever EXIF section the read parsed last.
-    ExifReader parsed;
+    ExifReader scratch;
     auto* exifSection = firstExifSection();
-    if (! parseHeldExifSection (parsed) || parsed.orientationValues.empty())
+    const auto* held = heldExifParse (scratch);
+    if (held == nullptr || held->orientationValues.empty())
         return {};
+    const auto& parsed = *held;
 
     const int old = juce::jlimit (0, 8, parsed.info.orientation);
     auto& d = exifSection->data;
@@ -48,18 +50,23 @@ juce::String ExifReader::resetOrientationTags()
             default: break;
         }
     }
-    orientationValues = parsed.orientationValues;
-    motorolaOrder = parsed.motorolaOrder;
+    if (held != this)
+    {
+        orientationValues = parsed.orientationValues;
+        motorolaOrder = parsed.motorolaOrder;
+    }
     info.orientation = 1;
     return orientationNames[old];
 }
 
 bool ExifReader::setResolutionTags (int dpiX, int dpiY)
 {
-    ExifReader parsed;
+    ExifReader scratch;
     auto* exifSection = firstExifSection();
-    if (! parseHeldExifSection (parsed))
+    const auto* held = heldExifParse (scratch);
+    if (held == nullptr)
         return false;
+    const auto& parsed = *held;
 
     auto& d = exifSection->data;
     const auto before = d;
@@ -153,6 +160,30 @@ bool resetExifOrientationInSegment (juce::MemoryBlock& app1Data)
 bool resetExifOrientationInMarkers (juce::NamedValueSet& props)
 {
     return editExifMarkers (props, [] (juce::MemoryBlock& data) { return resetExifOrientationInSegment (data); });
+}
+
+bool resetExifOrientationInMarkers (juce::NamedValueSet& props, ExifReader& read)
+{
+    const auto* held = read.getSectionOfType (markerApp1);
+    if (held == nullptr)
+        return resetExifOrientationInMarkers (props);
+
+    // The segment the read parsed is changed through that parse; any other is parsed on its own.
+    const auto before = held->data;
+    read.resetOrientationTags();
+    const auto& after = read.getSectionOfType (markerApp1)->data;
+    return editExifMarkers (props, [&before, &after] (juce::MemoryBlock& data)
+    {
+        constexpr size_t lengthBytes = 2;
+        const bool sameSegment = data.getSize() + lengthBytes == before.size() && after.size() == before.size()
+                              && std::memcmp (data.getData(), before.data() + lengthBytes, data.getSize()) == 0;
+        if (! sameSegment)
+            return resetExifOrientationInSegment (data);
+        if (after == before)
+            return false;
+        data.copyFrom (after.data() + lengthBytes, 0, data.getSize());
+        return true;
+    });
 }
 
 bool setExifResolutionInSegment (juce::MemoryBlock& app1Data, int dpiX, int dpiY)

@@ -12,6 +12,12 @@ bool resetExifOrientationInSegment (juce::MemoryBlock& app1Data);
     ("markerCount", "Marker"n, "MarkerData"n). Returns true when one was changed. */
 bool resetExifOrientationInMarkers (juce::NamedValueSet& imageProperties);
 
+class ExifReader;
+/** The same, where `read` has already read the file the segments came from: the
+    segment it parsed is changed through that parse rather than parsed again (its
+    held section is reset as well). */
+bool resetExifOrientationInMarkers (juce::NamedValueSet& imageProperties, ExifReader& read);
+
 /** Sets the resolution an Exif APP1 segment's data states (its first directory's
     XResolution, YResolution and ResolutionUnit, where present) to whole dots per
     inch, so that a JPEG written with that density says the same thing twice:

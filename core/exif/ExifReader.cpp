@@ -39,6 +39,7 @@ void ExifReader::releaseJpegData()
     orientationValues.clear();
     resolutionValues = {};
     comCommentTaken = false;
+    heldExifParsed = false;
 }
 
 int ExifReader::readJpegFile (const juce::File& file, int mode)
@@ -189,7 +190,10 @@ int ExifReader::scanJpegSections (juce::InputStream& input, int mode)
             keep = false;
             if (metadata && n >= 6 && std::memcmp (d + 2, "Exif", 4) == 0)
             {
+                const bool firstHeld = firstExifSection() == nullptr;
                 parseExifSection (d, n);
+                // The held section's edits may use this parse while no later section replaces it.
+                heldExifParsed = firstHeld;
                 keep = true;
             }
             else if (metadata && n >= 7 && std::memcmp (d + 2, "http", 4) == 0 && d[6] == ':')
@@ -311,6 +315,8 @@ bool ExifReader::deleteSectionOfType (int type)
     for (auto it = sections.begin(); it != sections.end(); ++it)
         if (it->type == type)
         {
+            if (type == markerApp1)
+                heldExifParsed = false;
             sections.erase (it);
             return true;
         }

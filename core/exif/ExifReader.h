@@ -192,10 +192,15 @@ private:
     /** Parses the first APP1 section into `scratch`, so edits use the positions and
         byte order of the very section they change. False when it holds no EXIF data. */
     bool parseHeldExifSection (ExifReader& scratch) const;
+    /** The parse of the first APP1 section: this reader's own when its read parsed that
+        section last, else one made in `scratch`. Null when the section holds no EXIF data. */
+    const ExifReader* heldExifParse (ExifReader& scratch) const;
     void writeExifUint16 (uint8_t* p, uint16_t value) const noexcept;
     void parseExifDirectory (const ExifView& exif, size_t dirOffset, int level);
     void handleTag (const ExifView& exif, int tag, int format, size_t valueOffset, size_t byteCount, size_t entryOffset, int level);
     void parseGpsDirectory (const ExifView& exif, size_t dirOffset);
+    /** True the first time a directory offset is met in the section, within the directory limit. */
+    bool enterDirectory (size_t dirOffset);
     void parseMakerNote (const ExifView& exif, size_t valueOffset, size_t byteCount);
     void takeComComment (const uint8_t* data, size_t length);
     void estimateJpegQuality (const uint8_t* data, size_t length);
@@ -218,7 +223,9 @@ private:
     double focalPlaneXResolution = 0, focalPlaneUnits = 0;
     uint32_t largestExifImageWidth = 0;
     bool comCommentTaken = false;
-    std::set<size_t> parsedDirectories;     // of the EXIF section being parsed
+    std::set<size_t> parsedDirectories;     // of the EXIF section being parsed, GPS included
+    bool directoryLimitReported = false;
+    bool heldExifParsed = false;       // the parse state above is that of the first held APP1 section
     bool exifHeaderValid = false;      // the last EXIF section parsed had a valid header
     int thumbnailSizeFormat = 0;       // format of the ThumbnailLength value
 

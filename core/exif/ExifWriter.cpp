@@ -76,6 +76,13 @@ const ExifReader::Section* ExifReader::firstExifSection() const
     return getSectionOfType (markerApp1);
 }
 
+const ExifReader* ExifReader::heldExifParse (ExifReader& scratch) const
+{
+    if (heldExifParsed && firstExifSection() != nullptr)
+        return exifHeaderValid ? this : nullptr;
+    return parseHeldExifSection (scratch) ? &scratch : nullptr;
+}
+
 bool ExifReader::parseHeldExifSection (ExifReader& scratch) const
 {
     const auto* s = firstExifSection();
@@ -168,6 +175,8 @@ bool ExifReader::insertSection (int type, std::vector<uint8_t> data)
                && (sections[position].type == markerApp0Type || sections[position].type == markerApp1))
             ++position;
     }
+    if (type == markerApp1)
+        heldExifParsed = false;
     Section s;
     s.type = type;
     s.size = (int) data.size();
@@ -210,6 +219,7 @@ void ExifReader::keepOnlyMetadataSections()
             }
     sections = std::move (kept);
     haveAll = false;
+    heldExifParsed = false;
 }
 
 //==============================================================================

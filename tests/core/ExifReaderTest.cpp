@@ -1,9 +1,11 @@
 #include "ImageFormatTestSupport.h"
 
+#include "core/ImageFileLoading.h"
 #include "core/exif/ExifReader.h"
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/PngImageFormat.h"
+#include "../support/CpuTime.h"
 #include "../support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,37 @@ juce::MemoryBlock plainJpeg()
 juce::MemoryBlock jpegWithExif (const std::vector<uint8_t>& payload)
 {
     return withSegmentsAfterSoi (plainJpeg(), { { 0xe1, payload } });
+}
+
+/** Little-endian EXIF data whose first directory holds Orientation 6, XResolution
+    and YResolution 300/1 and ResolutionUnit 2 (inches), then `links` GPS links that all point to one
+    GPS directory of `gpsEntries` entries: parsed again for each link, that is
+    links × gpsEntries entries. */
+std::vector<uint8_t> gpsLinksPayload (int links, int gpsEntries)
+{
+    std::vector<uint8_t> d { 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2a, 0, 8, 0, 0, 0 };
+    auto put16 = [&d] (uint32_t v) { d.push_back ((uint8_t) v); d.push_back ((uint8_t) (v >> 8)); };
+    auto put32 = [&d] (uint32_t v) { for (int i = 0; i < 4; ++i) d.push_back ((uint8_t) (v >> (8 * i))); };
+    auto entry = [&] (uint32_t tag, uint32_t format, uint32_t count, uint32_t value) { put16 (tag); put16 (format); put32 (count); put32 (value); };
+
+    const uint32_t entries = 4 + (uint32_t) links;
+    const uint32_t rational = 8 + 2 + 12 * entries + 4;
+    const uint32_t gps = rational + 8;
+    put16 (entries);
+    entry (0x0112, 3, 1, 6);
+    entry (0x011a, 5, 1, rational);
+    entry (0x011b, 5, 1, rational);
+    entry (0x0128, 3, 1, 2);
+    for (int i = 0; i < links; ++i)
+        entry (0x8825, 4, 1, gps);
+    put32 (0);
+    put32 (300);
+    put32 (1);
+    put16 ((uint32_t) gpsEntries);
+    for (int i = 0; i < gpsEntries; ++i)
+        entry (0x0001, 2, 2, 'N');
+    put32 (0);
+    return d;
 }
 
 int readOrientation (ExifReader& reader, const juce::MemoryBlock& file)
@@ -217,4 +250,70 @@ TEST (ExifReader, DirectoriesLinkingToThemselvesAreParsedOnce)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     EXPECT_EQ (readOrientation (reader, jpegWithExif (d)), 6);
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+}
+
+// 2,700 GPS links to one 2,700-entry GPS directory fill one JPEG segment: each
+// directory is read once however many links reach it, and the orientation and
+// resolution stated beside the links are still read, by the reader and by the
+// open of the photograph (which parses the segment once).
+TEST (ExifReader, ManyLinksToOneGpsDirectoryReadItOnce)
+{
+    constexpr int links = 2700;
+    JpegImageFormat jpeg;
+    const auto file = withSegmentsAfterSoi (encode (jpeg, makeGradient (16, 8)), { { 0xe1, gpsLinksPayload (links, links) } });
+    ASSERT_LT (file.getSize(), 65536u + 1024u);
+
+    ExifReader reader;
+    int orientation = 0;
+    const auto readSeconds = testsupport::processSecondsFor ([&] { orientation = readOrientation (reader, file); });
+    EXPECT_LT (readSeconds, 1.0);
+    EXPECT_EQ (orientation, 6);
+    EXPECT_FLOAT_EQ (reader.getImageInfo().xResolution, 300.0f);
+    EXPECT_EQ (reader.getImageInfo().resolutionUnit, 2);
+    EXPECT_TRUE (reader.getImageInfo().gpsPresent);
+    EXPECT_EQ (reader.getImageInfo().gpsLatitude, "? ?") << "a reference alone states no coordinate";
+
+    testsupport::TempFolder folder;
+    const auto photo = folder.file ("links.jpg");
+    ASSERT_TRUE (photo.replaceWithData (file.getData(), file.getSize()));
+    LoadedImageFile loaded;
+    juce::Result opened = juce::Result::fail ("not run");
+    const auto openSeconds = testsupport::processSecondsFor ([&] { opened = loadImageFileWithMetadata (photo.getFullPathName(), loaded); });
+    ASSERT_TRUE (opened.wasOk()) << opened.getErrorMessage();
+    EXPECT_LT (openSeconds, 1.0);
+    EXPECT_EQ (loaded.exifOrientation, 6);
+    EXPECT_EQ (loaded.image->width, 8) << "turned upright";
+    EXPECT_EQ (loaded.image->height, 16);
+    EXPECT_FLOAT_EQ (loaded.metadata.resolutionX, 300.0f);
+    EXPECT_FLOAT_EQ (loaded.metadata.resolutionY, 300.0f);
+    EXPECT_FALSE (resetExifOrientationInMarkers (loaded.metadata.properties)) << "the kept segment already says upright";
+}
+
+// Links to further directories, each a directory of its own, stop at a number no
+// camera writes; what was read before them stands.
+TEST (ExifReader, DirectoriesBeyondTheLimitAreSkipped)
+{
+    std::vector<uint8_t> d { 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2a, 0, 8, 0, 0, 0 };
+    auto put16 = [&d] (uint32_t v) { d.push_back ((uint8_t) v); d.push_back ((uint8_t) (v >> 8)); };
+    auto put32 = [&d] (uint32_t v) { for (int i = 0; i < 4; ++i) d.push_back ((uint8_t) (v >> (8 * i))); };
+    // 1000 distinct empty GPS directories, each linked from the first directory.
+    constexpr uint32_t directories = 1000;
+    const uint32_t first = 2 + 12 * (directories + 1) + 4;
+    put16 (directories + 1);
+    put16 (0x0112); put16 (3); put32 (1); put32 (3);
+    for (uint32_t i = 0; i < directories; ++i)
+    {
+        put16 (0x8825); put16 (4); put32 (1); put32 (8 + first + 6 * i);
+    }
+    put32 (0);
+    for (uint32_t i = 0; i < directories; ++i)
+    {
+        put16 (0);
+        put32 (0);
+    }
+
+    ExifReader reader;
+    EXPECT_EQ (readOrientation (reader, jpegWithExif (d)), 3);
+    EXPECT_TRUE (reader.getImageInfo().gpsPresent);
+    EXPECT_TRUE (reader.getMessages().joinIntoString ("\n").contains ("the rest are skipped"));
 }
