@@ -107,7 +107,7 @@ void GenericAppComponentLayers::openProject (const juce::File& file)
 
 void GenericAppComponentLayers::installProject (projectfiles::ProjectContents& contents)
 {
-    if (contents.set.getAllProperties().size() == 0)
+    if (contents.set.size() == 0)
         return;
 
     auto* manager = getLayerManager();

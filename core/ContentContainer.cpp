@@ -80,7 +80,7 @@ ContentGroup readGroup (const juce::String& name, const juce::String& value, juc
     SxPropertySet table;
     table.restoreFromXml (*xml);
     // A count beyond the entries present would only find defaults: bound it by them.
-    const int count = juce::jlimit (0, table.getAllProperties().size() / keysPerItem, table.getIntValue ("Count", 0));
+    const int count = juce::jlimit (0, table.size() / keysPerItem, table.getIntValue ("Count", 0));
     for (int i = 0; i < count; ++i)
     {
         const auto n = juce::String (i);
@@ -142,7 +142,7 @@ std::shared_ptr<const ContentIndex> readIndex (const juce::File& file)
     pairs.readFromStream (indexStream); // a short index keeps the pairs read whole
 
     index->version = pairs.getIntValue ("binaryFileVersion", 0);
-    const auto& all = pairs.getAllProperties();
+    const auto all = pairs.getAllProperties();
     for (int i = 0; i < all.size(); ++i)
         index->groups.push_back (readGroup (all.getAllKeys()[i], all.getAllValues()[i], fileSize));
     return index;

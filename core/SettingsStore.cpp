@@ -18,13 +18,13 @@ juce::String quoted (const juce::File& f) { return "\"" + f.getFullPathName() + 
 } // namespace
 
 SettingsStore::SettingsStore (const juce::File& fileToUse, const Options& o)
-    : juce::PropertySet (false), file (fileToUse), options (o)
+    : file (fileToUse), options (o)
 {
-    juce::StringPairArray values;
+    SxPropertyValues values;
     loaded = file == juce::File() || readFile (file, values);
     if (loaded)
     {
-        getAllProperties() = values;
+        swapPairsWith (values); // what was read is not a change to save
         return;
     }
 
@@ -57,7 +57,7 @@ SettingsStore::~SettingsStore()
     saveIfNeeded();
 }
 
-bool SettingsStore::readFile (const juce::File& source, juce::StringPairArray& values)
+bool SettingsStore::readFile (const juce::File& source, SxPropertyValues& values)
 {
     values.clear();
     if (! source.exists())
@@ -94,28 +94,26 @@ bool SettingsStore::readFile (const juce::File& source, juce::StringPairArray& v
             continue;
         // Older builds stored a value that looked like XML as a child element.
         if (auto* child = e->getFirstChildElement())
-            values.set (name, child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+            values.setValue (name, child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
         else
-            values.set (name, e->getStringAttribute (valueAttribute));
+            values.setValue (name, e->getStringAttribute (valueAttribute));
     }
     return true;
 }
 
 juce::String SettingsStore::createFileText() const
 {
-    juce::StringPairArray values;
-    {
-        const juce::ScopedLock lock (getLock());
-        values = const_cast<SettingsStore*> (this)->getAllProperties();
-    }
+    const auto values = getAllProperties();
 
     juce::XmlElement doc (fileTag);
-    for (int i = 0; i < values.size(); ++i)
+    // Appending walks the list of children, so the list is built from its end.
+    for (int i = values.size(); --i >= 0;)
     {
-        auto* e = doc.createNewChildElement (valueTag);
+        auto* e = new juce::XmlElement (valueTag);
         // Text the file's reader refuses (a lone surrogate) would cost every setting next time.
         e->setAttribute (nameAttribute, withValidUtf8 (values.getAllKeys()[i]));
         e->setAttribute (valueAttribute, withValidUtf8 (values.getAllValues()[i]));
+        doc.prependChildElement (e);
     }
     // The framework's default text format, as the files were always written.
     return doc.toString();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SxPropertyValues.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
@@ -19,9 +21,11 @@
     on standard error. A store that does not save leaves such a file where it
     is; one whose file could not be moved keeps its changes in memory.
 
-    Getters and setters are juce::PropertySet's (keys compared with their
-    case), so call sites read as they did with the framework's class. */
-class SettingsStore : public juce::PropertySet, private juce::Timer
+    Getters and setters are those of the framework's property set (keys
+    compared with their case), so call sites read as they did with the
+    framework's class; reading and saving cost time in proportion to the
+    values, however many a file holds. */
+class SettingsStore : public SxPropertyValues, private juce::Timer
 {
 public:
     struct Options
@@ -61,7 +65,7 @@ public:
 
     /** Reads a settings file's values; false (and nothing read) when it does
         not load. A missing or empty file loads as no values. */
-    static bool readFile (const juce::File& file, juce::StringPairArray& values);
+    static bool readFile (const juce::File& file, SxPropertyValues& values);
 
     /** Far beyond any settings file this program writes; a bigger one is not ours. */
     static constexpr juce::int64 largestFile = 16 * 1024 * 1024;

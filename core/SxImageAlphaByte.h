@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SxPropertyValues.h"
 #include "core/SxRectF.h"
 #include "core/SxSmartPtr.h"
 
@@ -64,8 +65,8 @@ public:
 
     //==============================================================================
     /** Stores the image in the set (see SxImageRgbaBytes::saveToPropertySet). */
-    virtual bool saveToPropertySet (juce::PropertySet& set, const juce::String& prefix, bool raw) const;
-    static SxRef<SxImageAlphaByte> loadFromPropertySet (const juce::PropertySet& set, const juce::String& prefix, bool raw);
+    virtual bool saveToPropertySet (SxPropertyValues& set, const juce::String& prefix, bool raw) const;
+    static SxRef<SxImageAlphaByte> loadFromPropertySet (const SxPropertyValues& set, const juce::String& prefix, bool raw);
 
     /** A framework ARGB image whose every pixel is the opaque grey of the value. */
     juce::Image toJuceImage() const;

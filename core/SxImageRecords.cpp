@@ -108,7 +108,7 @@ SxRef<ImageType> readRecord (juce::InputStream& in, juce::int64 compressedBytes,
     return readRecordPixels<ImageType> (in, header, compressedBytes);
 }
 
-bool compressRecordToText (juce::PropertySet& set, const juce::String& prefix,
+bool compressRecordToText (SxPropertyValues& set, const juce::String& prefix,
                            const void* pixels, int width, int height, int bytesPerPixel,
                            int compressionLevel = propertySetCompression)
 {
@@ -126,7 +126,7 @@ bool compressRecordToText (juce::PropertySet& set, const juce::String& prefix,
     return true;
 }
 
-bool saveRawToText (juce::PropertySet& set, const juce::String& prefix, const void* pixels, int width, int height, int bytesPerPixel)
+bool saveRawToText (SxPropertyValues& set, const juce::String& prefix, const void* pixels, int width, int height, int bytesPerPixel)
 {
     if (width > maxExactRawSide || height > maxExactRawSide)
         return false;
@@ -145,7 +145,7 @@ struct RawForm
     juce::MemoryBlock data;
 };
 
-RawForm readRawForm (const juce::PropertySet& set, const juce::String& prefix)
+RawForm readRawForm (const SxPropertyValues& set, const juce::String& prefix)
 {
     RawForm raw;
     raw.width = sxTruncate (set.getDoubleValue (prefix + "_width"));
@@ -217,7 +217,7 @@ bool decodeMemoryBlockText (const juce::String& text, juce::MemoryBlock& result)
 namespace
 {
 template <class ImageType>
-SxRef<ImageType> loadImageFromSet (const juce::PropertySet& set, const juce::String& prefix, bool raw)
+SxRef<ImageType> loadImageFromSet (const SxPropertyValues& set, const juce::String& prefix, bool raw)
 {
     constexpr int bytesPerPixel = bytesPerPixelOf<ImageType>;
     if (raw)
@@ -239,33 +239,33 @@ SxRef<ImageType> loadImageFromSet (const juce::PropertySet& set, const juce::Str
 }
 } // namespace
 
-bool SxImageRgbaBytes::saveToPropertySet (juce::PropertySet& set, const juce::String& prefix, bool raw) const
+bool SxImageRgbaBytes::saveToPropertySet (SxPropertyValues& set, const juce::String& prefix, bool raw) const
 {
     if (raw)
         return saveRawToText (set, prefix, pixels, width, height, 4);
     return compressRecordToText (set, prefix, pixels, width, height, 4);
 }
 
-bool saveCompressedToPropertySet (const SxImageRgbaBytes& image, juce::PropertySet& set, const juce::String& prefix,
+bool saveCompressedToPropertySet (const SxImageRgbaBytes& image, SxPropertyValues& set, const juce::String& prefix,
                                   int compressionLevel)
 {
     return compressRecordToText (set, prefix, image.pixels, image.width, image.height, 4,
                                  juce::jlimit (1, 9, compressionLevel));
 }
 
-SxRef<SxImageRgbaBytes> SxImageRgbaBytes::loadFromPropertySet (const juce::PropertySet& set, const juce::String& prefix, bool raw)
+SxRef<SxImageRgbaBytes> SxImageRgbaBytes::loadFromPropertySet (const SxPropertyValues& set, const juce::String& prefix, bool raw)
 {
     return loadImageFromSet<SxImageRgbaBytes> (set, prefix, raw);
 }
 
-bool SxImageAlphaByte::saveToPropertySet (juce::PropertySet& set, const juce::String& prefix, bool raw) const
+bool SxImageAlphaByte::saveToPropertySet (SxPropertyValues& set, const juce::String& prefix, bool raw) const
 {
     if (raw)
         return saveRawToText (set, prefix, pixels, width, height, 1);
     return compressRecordToText (set, prefix, pixels, width, height, 1);
 }
 
-SxRef<SxImageAlphaByte> SxImageAlphaByte::loadFromPropertySet (const juce::PropertySet& set, const juce::String& prefix, bool raw)
+SxRef<SxImageAlphaByte> SxImageAlphaByte::loadFromPropertySet (const SxPropertyValues& set, const juce::String& prefix, bool raw)
 {
     return loadImageFromSet<SxImageAlphaByte> (set, prefix, raw);
 }

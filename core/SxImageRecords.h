@@ -2,6 +2,7 @@
 
 #include "core/SxImageMemory.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxPropertyValues.h"
 
 /* Byte layouts through which images leave memory.
 
@@ -22,7 +23,7 @@
 /** SxImageRgbaBytes::saveToPropertySet's compressed form at a zlib level of 1
     (fast) to 9 (small, what saveToPropertySet uses); every level reads back
     through loadFromPropertySet. */
-bool saveCompressedToPropertySet (const SxImageRgbaBytes& image, juce::PropertySet& set, const juce::String& prefix,
+bool saveCompressedToPropertySet (const SxImageRgbaBytes& image, SxPropertyValues& set, const juce::String& prefix,
                                   int compressionLevel);
 
 /** Writes an "IMAG" chunk; false (after writing nothing) for an image without

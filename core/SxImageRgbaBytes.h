@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SxPropertyValues.h"
 #include "core/SxRectF.h"
 #include "core/SxSmartPtr.h"
 
@@ -109,11 +110,11 @@ public:
     /** Stores the image under prefix + "_data" (compressed), or prefix + "_width",
         "_height" and "_data" (raw). False, storing nothing, for an image too large
         for the compressed record's 16-bit sizes. */
-    virtual bool saveToPropertySet (juce::PropertySet& set, const juce::String& prefix, bool raw) const;
+    virtual bool saveToPropertySet (SxPropertyValues& set, const juce::String& prefix, bool raw) const;
 
     /** Reads an image stored by saveToPropertySet, or null when the compressed entry
         is missing or damaged. The raw form always gives an image (maybe empty). */
-    static SxRef<SxImageRgbaBytes> loadFromPropertySet (const juce::PropertySet& set, const juce::String& prefix, bool raw);
+    static SxRef<SxImageRgbaBytes> loadFromPropertySet (const SxPropertyValues& set, const juce::String& prefix, bool raw);
 
     /** Writes <app folder>/<fileName>: 16-bit width and height, then the pixels. */
     bool saveToTempFile (const juce::String& fileName) const;

@@ -22,9 +22,9 @@ int indexOfPointer (const std::vector<SxRef<ImageType>>& list, const ImageType* 
 }
 } // namespace
 
-SxPropertySet::SxPropertySet() : juce::PropertySet (false) {}
+SxPropertySet::SxPropertySet() = default;
 
-SxPropertySet::SxPropertySet (const SxPropertySet& other) : juce::PropertySet (other)
+SxPropertySet::SxPropertySet (const SxPropertySet& other) : SxPropertyValues (other)
 {
     copyContentsFrom (other);
 }
@@ -42,7 +42,7 @@ SxPropertySet& SxPropertySet::operator= (const SxPropertySet& other)
     childSetNames.clear();
     copyContentsFrom (other);
 
-    juce::PropertySet::operator= (other); // pairs, fallback and case flag; tells listeners
+    SxPropertyValues::operator= (other); // tells propertyChanged
     return *this;
 }
 
@@ -147,12 +147,16 @@ std::unique_ptr<juce::XmlElement> SxPropertySet::createXml (const juce::String&)
     auto root = std::make_unique<juce::XmlElement> ("plist");
     auto* dict = root->createNewChildElement ("dict");
 
-    const juce::ScopedLock lock (getLock());
-    const auto& pairs = copy.getAllProperties();
-    for (int i = 0; i < pairs.size(); ++i)
+    // Appending walks the list of children, so the list is built from its end.
+    const auto pairs = copy.getAllProperties();
+    for (int i = pairs.size(); --i >= 0;)
     {
-        dict->createNewChildElement ("key")->addTextElement (withValidUtf8 (pairs.getAllKeys()[i]));
-        dict->createNewChildElement ("string")->addTextElement (withValidUtf8 (pairs.getAllValues()[i]));
+        auto* value = new juce::XmlElement ("string");
+        value->addTextElement (withValidUtf8 (pairs.getAllValues()[i]));
+        dict->prependChildElement (value);
+        auto* key = new juce::XmlElement ("key");
+        key->addTextElement (withValidUtf8 (pairs.getAllKeys()[i]));
+        dict->prependChildElement (key);
     }
     return root;
 }
@@ -168,27 +172,34 @@ void SxPropertySet::restoreFromXml (const juce::XmlElement& root)
         for (auto* child : list->getChildIterator())
             children.add (child);
 
-        auto& pairs = getAllProperties();
+        // An element holding one piece of text (every key and value a set writes) shares that
+        // text; anything else is gathered as before.
+        const auto textOf = [] (const juce::XmlElement* e)
+        {
+            const auto* only = e->getFirstChildElement();
+            if (only != nullptr && only->isTextElement() && only->getNextElement() == nullptr)
+                return only->getText();
+            return e->getAllSubText();
+        };
+
         // Tags are not examined: children pair up in order, a last odd one gets an empty value.
         // A pair without a name is dropped, as setValue drops it and the stream form cannot carry it.
         for (int i = 0; i < children.size(); i += 2)
-        {
-            const auto key = children[i]->getAllSubText();
-            if (key.isNotEmpty())
-                pairs.set (key, i + 1 < children.size() ? children[i + 1]->getAllSubText() : juce::String());
-        }
+            setPairLocked (textOf (children[i]), i + 1 < children.size() ? textOf (children[i + 1]) : juce::String());
     }
 
     restoreImages();
 
-    if (getAllProperties().size() > 0)
+    if (size() > 0)
         propertyChanged();
 }
 
 void SxPropertySet::restoreImages()
 {
     // Each image needs at least its data entry, so no count can exceed the pairs present.
-    const int pairCount = getAllProperties().size();
+    const int pairCount = size();
+    // The path entries go in one pass: removing them one by one costs the pairs after each.
+    juce::StringArray pathKeys;
 
     const int imageCount = juce::jlimit (0, pairCount, getIntValue (imageCountKey));
     for (int i = 0; i < imageCount; ++i)
@@ -198,7 +209,7 @@ void SxPropertySet::restoreImages()
         const auto pathKey = imagePathPrefix + index;
         if (image != nullptr)
             addImage (image.get(), getValue (pathKey));
-        removeValue (pathKey);
+        pathKeys.add (pathKey);
     }
 
     const int alphaCount = juce::jlimit (0, pairCount, getIntValue (alphaCountKey));
@@ -209,17 +220,18 @@ void SxPropertySet::restoreImages()
         const auto pathKey = alphaPathPrefix + index;
         if (image != nullptr)
             addAlphaImage (image.get(), getValue (pathKey));
-        removeValue (pathKey);
+        pathKeys.add (pathKey);
     }
+    removeValues (pathKeys);
 }
 
 //==============================================================================
-void setXmlProperty (juce::PropertySet& set, const juce::String& key, const juce::XmlElement& xml)
+void setXmlProperty (SxPropertyValues& set, const juce::String& key, const juce::XmlElement& xml)
 {
     set.setValue (key, xml.toString (juce::XmlElement::TextFormat().singleLine()));
 }
 
-bool setChildSetProperty (juce::PropertySet& set, const juce::String& key, const SxPropertySet& child)
+bool setChildSetProperty (SxPropertyValues& set, const juce::String& key, const SxPropertySet& child)
 {
     const auto xml = child.createXml();
     if (xml == nullptr)
@@ -228,7 +240,7 @@ bool setChildSetProperty (juce::PropertySet& set, const juce::String& key, const
     return true;
 }
 
-SxPropertySet getChildSetProperty (const juce::PropertySet& set, const juce::String& key)
+SxPropertySet getChildSetProperty (const SxPropertyValues& set, const juce::String& key)
 {
     SxPropertySet child;
     if (const auto xml = parseXmlText (set.getValue (key)))

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-/** The container through which everything is saved: a framework property set
-    (ordered text key/value pairs, keys case-sensitive) that also holds shared
+/** The container through which everything is saved: ordered text key/value
+    pairs (SxPropertyValues, keys case-sensitive) that also holds shared
     images and alpha images under paths, and named child sets in memory.
 
     Persistent forms (their bytes are a format of the whole system):
@@ -23,11 +23,12 @@
     Child sets are never written; files store nested sets as XML text under a
     key (setChildSetProperty).
 
-    The framework lock guards each get and set, the whole of restoreFromXml and
-    the tree building of createXml. Image arrays, child sets, copying and the
+    The lock guards each get and set, the whole of restoreFromXml and of
+    readFromStream's filling, and the tree building of createXml. Filling from
+    any form costs time in proportion to the pairs read. Image arrays, child sets, copying and the
     stream forms take no lock: keep such use on one thread.
 */
-class SxPropertySet : public juce::PropertySet
+class SxPropertySet : public SxPropertyValues
 {
 public:
     SxPropertySet();
@@ -71,6 +72,10 @@ public:
     /** Writes the stream form; false when a write failed. */
     bool writeToStream (juce::OutputStream& out) const;
 
+    /** Far more pairs than any file this program writes holds (a project of many
+        layers has a few thousand); a stream form announcing more is refused unread. */
+    static constexpr int maxStoredPairs = 4 * 1024 * 1024;
+
     /** Adds the pairs of a stream form (an existing key takes the new value in
         place). True only when every announced record was read whole; pairs read
         before a truncation stay. The source is left right after the last byte
@@ -104,10 +109,10 @@ private:
 
 /** Stores an XML element under the key as one line of text with the UTF-8 header
     (JUCE's own setValue with an element leaves the header out). */
-void setXmlProperty (juce::PropertySet& set, const juce::String& key, const juce::XmlElement& xml);
+void setXmlProperty (SxPropertyValues& set, const juce::String& key, const juce::XmlElement& xml);
 
 /** Stores the child's XML property list under the key; false when it has no XML form. */
-bool setChildSetProperty (juce::PropertySet& set, const juce::String& key, const SxPropertySet& child);
+bool setChildSetProperty (SxPropertyValues& set, const juce::String& key, const SxPropertySet& child);
 
 /** The set stored under the key, or an empty set when it is missing or not XML. */
-SxPropertySet getChildSetProperty (const juce::PropertySet& set, const juce::String& key);
+SxPropertySet getChildSetProperty (const SxPropertyValues& set, const juce::String& key);

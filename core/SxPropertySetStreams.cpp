@@ -104,12 +104,7 @@ juce::String fromUtf8 (const std::string& bytes, bool& valid)
 
 bool SxPropertySet::writeToStream (juce::OutputStream& out) const
 {
-    juce::StringPairArray pairs;
-    {
-        const juce::ScopedLock lock (getLock());
-        // JUCE offers the pairs only through a non-const accessor; they are just read here.
-        pairs = const_cast<SxPropertySet*> (this)->getAllProperties(); // strings are shared: a cheap copy
-    }
+    const auto pairs = getAllProperties(); // strings are shared: a cheap copy
 
     if (! out.writeInt (pairs.size()))
         return false;
@@ -123,7 +118,8 @@ bool SxPropertySet::readFromStream (juce::InputStream& in)
 {
     ZeroTerminatedReader reader (in);
     juce::int32 count = 0;
-    bool complete = reader.readInt (count) && count >= 0;
+    // A count beyond any real set is refused before anything is read.
+    bool complete = reader.readInt (count) && count >= 0 && count <= maxStoredPairs;
 
     std::string key, value;
     for (juce::int32 i = 0; complete && i < count; ++i)
@@ -146,7 +142,7 @@ bool SxPropertySet::readFromStream (juce::InputStream& in)
             const auto keyText = fromUtf8 (key, validText);
             const auto valueText = fromUtf8 (value, validText);
             const juce::ScopedLock lock (getLock());
-            getAllProperties().set (keyText, valueText);
+            setPairLocked (keyText, valueText);
         }
         complete = gotValue && validText;
     }

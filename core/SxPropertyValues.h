@@ -2,6 +2,130 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+/** Text values under text keys, in the order the keys were first set, keys
+    compared with their case: the framework's property set, with the same
+    getters and setters, over storage that stays fast when a file holds many
+    keys. The framework's class searches its keys one by one on every get and
+    set, so filling it from a file of n keys costs n² comparisons; here the
+    pairs are kept in order beside a hash index of the keys (seeded per process,
+    so no file can choose keys that share one hash), and a get or set costs the
+    length of its key. Removing a pair costs the pairs after it.
+
+    The lock guards each get and set; several pairs changed together (filling
+    from a file) are changed under one hold of it. */
+class SxPropertyValues
+{
+public:
+    SxPropertyValues();
+    SxPropertyValues (const SxPropertyValues& other);
+    /** Copies the pairs and tells propertyChanged, as the framework's class does. */
+    SxPropertyValues& operator= (const SxPropertyValues& other);
+    virtual ~SxPropertyValues();
+
+    juce::String getValue (juce::StringRef key, const juce::String& defaultValue = {}) const noexcept;
+    int getIntValue (juce::StringRef key, int defaultValue = 0) const noexcept;
+    double getDoubleValue (juce::StringRef key, double defaultValue = 0.0) const noexcept;
+    /** A stored value counts as true when its integer text is not 0. */
+    bool getBoolValue (juce::StringRef key, bool defaultValue = false) const noexcept;
+    bool containsKey (juce::StringRef key) const noexcept;
+    /** getValue with an empty default. */
+    juce::String operator[] (juce::StringRef key) const { return getValue (key); }
+
+    /** Stores the value's text under the key (in place when the key exists, else
+        last). An empty key is ignored. Tells propertyChanged when the text changed. */
+    void setValue (juce::StringRef key, const juce::var& value);
+    void removeValue (juce::StringRef key);
+    /** Removes every pair whose key is listed, in one pass. */
+    void removeValues (const juce::StringArray& keys);
+    void clear();
+
+    /** Copies every pair of the source into this set, one set per pair. */
+    void addAllPropertiesFrom (const SxPropertyValues& source);
+
+    int size() const noexcept;
+    /** The key and value of the pair at an index (empty strings out of range). */
+    juce::String getKey (int index) const;
+    juce::String getValueAt (int index) const;
+
+    /** The pairs as a read-only list (a copy of the pairs taken under the lock). */
+    class Pairs
+    {
+    public:
+        Pairs() = default;
+        Pairs (const Pairs&) = default;
+        // A copy handed out by getAllProperties is no way to change a set: use setAllProperties.
+        Pairs& operator= (const Pairs&) & = default;
+        int size() const noexcept { return (int) keys.size(); }
+        const juce::StringArray& getAllKeys() const noexcept { return keys; }
+        const juce::StringArray& getAllValues() const noexcept { return values; }
+        /** Equal when both hold the same keys with the same values, in any order. */
+        bool operator== (const Pairs& other) const;
+        bool operator!= (const Pairs& other) const { return ! operator== (other); }
+        juce::String getDescription() const;
+
+    private:
+        friend class SxPropertyValues;
+        juce::StringArray keys, values;
+    };
+    Pairs getAllProperties() const;
+
+    /** Replaces every pair by those listed, in their order; a later repeat of a key
+        sets that key's value in place. */
+    void setAllProperties (const Pairs& pairs);
+
+    /** The framework's XML layout of a property set: an element of the given name
+        holding <VALUE name="..." val="..."/> per pair, in order. (SxPropertySet's
+        own createXml and restoreFromXml write and read the property list instead.) */
+    std::unique_ptr<juce::XmlElement> createXml (const juce::String& nodeName) const;
+    /** Replaces the pairs with the VALUE elements (both attributes present) of that layout. */
+    void restoreFromXml (const juce::XmlElement& xml);
+
+    /** Equal when both hold the same keys with the same values, in any order. */
+    bool hasSamePairs (const SxPropertyValues& other) const;
+
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+
+protected:
+    /** Called after a change (not while the lock is held by the change itself). */
+    virtual void propertyChanged() {}
+
+    /** Sets a pair without telling propertyChanged; the caller holds the lock.
+        Returns true when the text changed. */
+    bool setPairLocked (const juce::String& key, const juce::String& value);
+
+    /** Exchanges the pairs with another set's, telling neither. */
+    void swapPairsWith (SxPropertyValues& other);
+
+private:
+    struct KeyHash
+    {
+        using is_transparent = void;
+        size_t operator() (std::string_view key) const noexcept;
+        size_t operator() (const juce::String& key) const noexcept;
+    };
+    struct KeyEqual
+    {
+        using is_transparent = void;
+        bool operator() (std::string_view a, std::string_view b) const noexcept { return a == b; }
+        bool operator() (const juce::String& a, std::string_view b) const noexcept;
+        bool operator() (std::string_view a, const juce::String& b) const noexcept { return operator() (b, a); }
+        bool operator() (const juce::String& a, const juce::String& b) const noexcept;
+    };
+
+    int indexOfLocked (juce::StringRef key) const noexcept;
+    void rebuildIndexLocked();
+
+    juce::CriticalSection lock;
+    juce::StringArray keys, values;
+    std::unordered_map<juce::String, int, KeyHash, KeyEqual> index;
+
+    JUCE_LEAK_DETECTOR (SxPropertyValues)
+};
+
 /* Typed setters and readers of property-set values. Values are always text,
    and these texts are a stored format: integers in decimal, floats (widened to
    double) in the general format with 6 significant digits, booleans "1"/"0",
@@ -12,15 +136,15 @@
     (0.5, 0.333333, 1.5e+06, -1e-07, inf, nan). */
 juce::String formatSxNumber (double value);
 
-void setStringProperty (juce::PropertySet& set, const juce::String& key, const juce::String& value);
-void setIntProperty (juce::PropertySet& set, const juce::String& key, int value);
-void setFloatProperty (juce::PropertySet& set, const juce::String& key, float value);
-void setBoolProperty (juce::PropertySet& set, const juce::String& key, bool value);
+void setStringProperty (SxPropertyValues& set, const juce::String& key, const juce::String& value);
+void setIntProperty (SxPropertyValues& set, const juce::String& key, int value);
+void setFloatProperty (SxPropertyValues& set, const juce::String& key, float value);
+void setBoolProperty (SxPropertyValues& set, const juce::String& key, bool value);
 
 /** Stores the red, green, blue and alpha bytes of a packed colour word under
     key + ".r", ".g", ".b" and ".a". */
-void setColourProperty (juce::PropertySet& set, const juce::String& key, juce::uint32 colour);
+void setColourProperty (SxPropertyValues& set, const juce::String& key, juce::uint32 colour);
 
 /** The packed colour stored by setColourProperty; each missing channel takes the
     default's byte, each stored integer is cut to its low byte. */
-juce::uint32 getColourProperty (const juce::PropertySet& set, const juce::String& key, juce::uint32 defaultColour);
+juce::uint32 getColourProperty (const SxPropertyValues& set, const juce::String& key, juce::uint32 defaultColour);

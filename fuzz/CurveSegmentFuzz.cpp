@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (! value)
         return 0;
 
-    juce::PropertySet stored;
+    SxPropertyValues stored;
     stored.setValue ("k", *value);
     if (data[0] & 1)
     {

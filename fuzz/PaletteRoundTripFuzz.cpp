@@ -46,7 +46,7 @@ void projectForm (const juce::String& text)
     ColorHistoryAddon history;
     if (! history.readFromPropertySet (set))
         return;
-    juce::PropertySet stored;
+    SxPropertyValues stored;
     history.writeToPropertySet (stored);
     ColorHistoryAddon again;
     if (! again.readFromPropertySet (stored) || again.getColours() != history.getColours())
@@ -73,7 +73,7 @@ void historyFile (const std::uint8_t* data, std::size_t size)
     {
         const auto values = readPropertiesXml (*xml);
         const auto rewritten = parseXmlText (writePropertiesXml (values));
-        if (rewritten == nullptr || readPropertiesXml (*rewritten) != values)
+        if (rewritten == nullptr || ! readPropertiesXml (*rewritten).hasSamePairs (values))
             __builtin_trap();
     }
 }

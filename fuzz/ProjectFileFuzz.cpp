@@ -38,7 +38,7 @@ juce::MemoryBlock openAndSave (projectfiles::ProjectContents& contents, const ju
     base->setPhotograph (contents.original.get());
     manager.addLayerOnTop (std::move (base));
     ColorHistoryAddon history;
-    if (contents.set.getAllProperties().size() != 0)
+    if (contents.set.size() != 0)
     {
         manager.restoreDocument (contents.set, nullptr, nullptr);
         history.readFromPropertySet (contents.set);

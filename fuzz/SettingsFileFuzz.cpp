@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     SettingsStore::Options options;
     options.millisecondsBeforeSaving = -1; // saved on request only
-    juce::StringPairArray saved;
+    SxPropertyValues::Pairs saved;
     {
         SettingsStore store (file, options);
         if (! store.loadedOk())
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             // Moved aside whole, and the store starts empty.
             juce::MemoryBlock kept;
             if (! store.getDamagedFile().loadFileAsData (kept) || kept != juce::MemoryBlock (data, size) || file.exists()
-                || store.getAllProperties().size() != 0)
+                || store.size() != 0)
                 __builtin_trap();
         }
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             if (data[i] != 0)
                 text += juce::String::charToString ((juce::juce_wchar) data[i]);
         store.setValue ("fuzzChange", text);
-        if (store.getAllProperties().size() > 1)
+        if (store.size() > 1)
             store.removeValue (store.getAllProperties().getAllKeys()[0] == "fuzzChange" ? store.getAllProperties().getAllKeys()[1]
                                                                                         : store.getAllProperties().getAllKeys()[0]);
         if (! store.save())
@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         saved = store.getAllProperties();
     }
 
-    juce::StringPairArray read;
-    if (! SettingsStore::readFile (file, read) || read != saved)
+    SxPropertyValues read;
+    if (! SettingsStore::readFile (file, read) || read.getAllProperties() != saved)
         __builtin_trap();
     SettingsStore again (file, options);
     if (! again.loadedOk() || again.getAllProperties() != saved)

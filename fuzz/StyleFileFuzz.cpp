@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     file.replaceWithData (data + 1, size - 1);
 
     auto result = stylefiles::readStyleFile (file);
-    if (! result.ok && result.set.getAllProperties().size() != 0)
+    if (! result.ok && result.set.size() != 0)
         __builtin_trap();   // a failed read must hand on nothing
 
     const auto picture = stylethumbnails::load (file, {}, 64);

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     SxPropertySet first;
     const auto firstBytes = applyAndSave (style, photo.get(), first);
-    if (first.getAllProperties().size() == 0)
+    if (first.size() == 0)
         return 0; // nothing of the style applied: there is no style to save
 
     const auto written = stylefiles::writeStyleFile (folder.getChildFile ("saved"), "Round", style.kind, first, nullptr);

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (! value)
         return 0;
 
-    juce::PropertySet stored;
+    SxPropertyValues stored;
     stored.setValue ("t", *value);
     SxSelectableTransform item;
     loadTransformFromPropertySet (item, stored, "t", { 1200, 800 }, data[0] & 1 ? 1 : 0);

@@ -14,17 +14,17 @@
 // writes), so the lists are compared as pairs.
 namespace
 {
-juce::StringPairArray pairsOf (const juce::XmlElement& plist)
+SxPropertyValues::Pairs pairsOf (const juce::XmlElement& plist)
 {
-    juce::StringPairArray pairs;
+    SxPropertyValues pairs;
     if (auto* dict = plist.getFirstChildElement())
         for (auto* key = dict->getFirstChildElement(); key != nullptr; key = key->getNextElement())
             if (auto* value = key->getNextElement())
             {
-                pairs.set (key->getAllSubText(), value->getAllSubText());
+                pairs.setValue (key->getAllSubText(), value->getAllSubText());
                 key = value;
             }
-    return pairs;
+    return pairs.getAllProperties();
 }
 
 bool samePairs (const juce::XmlElement& a, const juce::XmlElement& b)

@@ -224,7 +224,7 @@ void SxPointList::fromText (const juce::String& text)
         // The older form: an XML property list of "Count" and "Item=<i>ValueX/Y".
         SxPropertySet set;
         set.restoreFromXml (*xml);
-        const int count = juce::jlimit (0, set.getAllProperties().size(), set.getIntValue ("Count", 0));
+        const int count = juce::jlimit (0, set.size(), set.getIntValue ("Count", 0));
         for (int i = 0; i < count; ++i)
         {
             const auto prefix = "Item=" + juce::String (i);
@@ -255,12 +255,12 @@ void SxPointList::fromText (const juce::String& text)
     }
 }
 
-void SxPointList::save (juce::PropertySet& set, const juce::String& key) const
+void SxPointList::save (SxPropertyValues& set, const juce::String& key) const
 {
     setStringProperty (set, key, toText());
 }
 
-void SxPointList::load (const juce::PropertySet& set, const juce::String& key)
+void SxPointList::load (const SxPropertyValues& set, const juce::String& key)
 {
     fromText (set.getValue (key));
 }

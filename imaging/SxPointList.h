@@ -2,6 +2,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxPropertyValues.h"
 #include "imaging/SxGeometry.h"
 
 /** A brush path: points in image pixels, in the order the brush passed, and
@@ -57,8 +58,8 @@ public:
     /** Reads either stored form; a missing or empty value leaves the list empty. */
     void fromText (const juce::String& text);
 
-    void save (juce::PropertySet& set, const juce::String& key) const;
-    void load (const juce::PropertySet& set, const juce::String& key);
+    void save (SxPropertyValues& set, const juce::String& key) const;
+    void load (const SxPropertyValues& set, const juce::String& key);
 
     /** Below this a spacing would make resampling endless. */
     static constexpr float minimumSpacing = 0.01f;

@@ -112,7 +112,7 @@ void SxSegment::extendToRect (const SxRectF& r) noexcept
         mPt2 = crossing;
 }
 
-void SxSegment::saveToPropertySet (juce::PropertySet& target, const juce::String& key) const
+void SxSegment::saveToPropertySet (SxPropertyValues& target, const juce::String& key) const
 {
     SxPropertySet nested;
     setFloatProperty (nested, "mPt1.x", mPt1.x);
@@ -122,7 +122,7 @@ void SxSegment::saveToPropertySet (juce::PropertySet& target, const juce::String
     setChildSetProperty (target, key, nested);
 }
 
-void SxSegment::loadFromPropertySet (const juce::PropertySet& source, const juce::String& key)
+void SxSegment::loadFromPropertySet (const SxPropertyValues& source, const juce::String& key)
 {
     auto xml = parseXmlText (source.getValue (key));
     if (xml == nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SxPropertyValues.h"
 #include "core/SxRectF.h"
 #include "imaging/SxGeometry.h"
 
@@ -35,8 +36,8 @@ public:
     /** 0 when the segments cross; otherwise the least end-point distance, at most 65535. */
     double distanceToSegment (const SxSegment& other) const noexcept;
 
-    virtual void saveToPropertySet (juce::PropertySet& target, const juce::String& key) const;
-    virtual void loadFromPropertySet (const juce::PropertySet& source, const juce::String& key);
+    virtual void saveToPropertySet (SxPropertyValues& target, const juce::String& key) const;
+    virtual void loadFromPropertySet (const SxPropertyValues& source, const juce::String& key);
 
     SxPoint mPt1, mPt2;
     double dx = 0, dy = 0, length = 0, dirX = 0, dirY = 0, invLength = 0;

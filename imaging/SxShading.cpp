@@ -31,7 +31,7 @@ constexpr float normalBase = 0.2f;
 constexpr float flatShade = 0.125f;
 constexpr int minShadeRowsPerBand = 16;           // below this a thread costs more than it saves
 
-void setColourNumbers (juce::PropertySet& set, const juce::String& key, juce::uint32 colour, bool asDoubles)
+void setColourNumbers (SxPropertyValues& set, const juce::String& key, juce::uint32 colour, bool asDoubles)
 {
     auto store = [&] (const char* suffix, int v)
     {
@@ -46,19 +46,19 @@ void setColourNumbers (juce::PropertySet& set, const juce::String& key, juce::ui
     store (".alpha", sxAlpha (colour));
 }
 
-juce::uint32 getColourNumbers (const juce::PropertySet& set, const juce::String& key)
+juce::uint32 getColourNumbers (const SxPropertyValues& set, const juce::String& key)
 {
     auto byte = [&] (const char* suffix) { return (juce::uint8) sxTruncate (set.getDoubleValue (key + suffix, 0.0)); };
     return makeSxColour (byte (".alpha"), byte (".red"), byte (".green"), byte (".blue"));
 }
 
-float number (const juce::PropertySet& set, const juce::String& key, float fallback)
+float number (const SxPropertyValues& set, const juce::String& key, float fallback)
 {
     const auto v = set.getDoubleValue (key, fallback);
     return std::isfinite (v) ? (float) v : fallback;
 }
 
-std::unique_ptr<SxPropertySet> nestedSet (const juce::PropertySet& parent, const juce::String& key)
+std::unique_ptr<SxPropertySet> nestedSet (const SxPropertyValues& parent, const juce::String& key)
 {
     auto xml = parseXmlText (parent.getValue (key));
     if (xml == nullptr)
@@ -160,7 +160,7 @@ void SxLight::computeDirection() noexcept
         direction[i] = (float) (v[i] / length);
 }
 
-void SxLight::save (juce::PropertySet& parent, const juce::String& key) const
+void SxLight::save (SxPropertyValues& parent, const juce::String& key) const
 {
     SxPropertySet set;
     setIntProperty (set, "lightType", lightType);
@@ -179,7 +179,7 @@ void SxLight::save (juce::PropertySet& parent, const juce::String& key) const
     setChildSetProperty (parent, key, set);
 }
 
-void SxLight::load (const juce::PropertySet& parent, const juce::String& key)
+void SxLight::load (const SxPropertyValues& parent, const juce::String& key)
 {
     auto set = nestedSet (parent, key);
     if (set == nullptr)
@@ -633,7 +633,7 @@ void SxShading::shadeAlphaWith (SxImageAlphaByte& mask, const SxFloatGrid* field
     });
 }
 
-void SxShading::save (juce::PropertySet& parent, const juce::String& key) const
+void SxShading::save (SxPropertyValues& parent, const juce::String& key) const
 {
     SxPropertySet set;
     setColourNumbers (set, "ambientLight", ambientLight, true);
@@ -647,7 +647,7 @@ void SxShading::save (juce::PropertySet& parent, const juce::String& key) const
     setChildSetProperty (parent, key, set);
 }
 
-void SxShading::load (const juce::PropertySet& parent, const juce::String& key)
+void SxShading::load (const SxPropertyValues& parent, const juce::String& key)
 {
     auto set = nestedSet (parent, key);
     if (set == nullptr)
@@ -659,7 +659,7 @@ void SxShading::load (const juce::PropertySet& parent, const juce::String& key)
     illuminateAsTranslucent = set->getIntValue ("illuminateAsTranslucent", 0) != 0;
 
     // Each light is one entry: a count beyond the entries present is bounded by them.
-    const int count = juce::jlimit (0, set->getAllProperties().size(), set->getIntValue ("lightCount", 0));
+    const int count = juce::jlimit (0, set->size(), set->getIntValue ("lightCount", 0));
     clearLights();
     for (int i = 0; i < count; ++i)
     {

@@ -2,6 +2,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxPropertyValues.h"
 #include "imaging/SxFloatGrid.h"
 
 #include <memory>
@@ -61,8 +62,8 @@ struct SxLight
     SxLight& operator= (const SxLight&) = default;
 
     void computeDirection() noexcept;
-    virtual void save (juce::PropertySet& parent, const juce::String& key) const;
-    virtual void load (const juce::PropertySet& parent, const juce::String& key);
+    virtual void save (SxPropertyValues& parent, const juce::String& key) const;
+    virtual void load (const SxPropertyValues& parent, const juce::String& key);
 
     int lightType = 0;
     float azimuth = -0.375f, elevation = 0.5f;
@@ -101,8 +102,8 @@ public:
     static bool shadeBytesRiseWithCosine (const SxMaterial& material) noexcept;
     static constexpr float lowestTabledSharpness = 4.0f, highestTabledSharpness = 16.0f;
 
-    virtual void save (juce::PropertySet& parent, const juce::String& key) const;
-    virtual void load (const juce::PropertySet& parent, const juce::String& key);
+    virtual void save (SxPropertyValues& parent, const juce::String& key) const;
+    virtual void load (const SxPropertyValues& parent, const juce::String& key);
     void clearLights() { lights.clear(); }
 
     juce::uint32 ambientLight = 0xffffff7fu;

@@ -14,7 +14,7 @@ namespace
 {
 constexpr float largestByteOpacity = 255.0f; // above 1 an opacity is a byte value
 
-void setColourBytes (juce::PropertySet& set, const juce::String& key, juce::uint32 colour)
+void setColourBytes (SxPropertyValues& set, const juce::String& key, juce::uint32 colour)
 {
     setIntProperty (set, key + ".red", sxRed (colour));
     setIntProperty (set, key + ".green", sxGreen (colour));
@@ -22,14 +22,14 @@ void setColourBytes (juce::PropertySet& set, const juce::String& key, juce::uint
     setIntProperty (set, key + ".alpha", sxAlpha (colour));
 }
 
-juce::uint32 getColourBytes (const juce::PropertySet& set, const juce::String& key, int fallback)
+juce::uint32 getColourBytes (const SxPropertyValues& set, const juce::String& key, int fallback)
 {
     auto byte = [&] (const char* suffix) { return (juce::uint8) set.getIntValue (key + suffix, fallback); };
     return makeSxColour (byte (".alpha"), byte (".red"), byte (".green"), byte (".blue"));
 }
 
 /** The record stored under the key, or false (leaving the stroke alone) when missing or not XML. */
-bool readRecord (const juce::PropertySet& parent, const juce::String& key, SxPropertySet& record)
+bool readRecord (const SxPropertyValues& parent, const juce::String& key, SxPropertySet& record)
 {
     auto xml = parseXmlText (parent.getValue (key));
     if (xml == nullptr)
@@ -38,7 +38,7 @@ bool readRecord (const juce::PropertySet& parent, const juce::String& key, SxPro
     return true;
 }
 
-float readFloat (const juce::PropertySet& set, const juce::String& key, float fallback)
+float readFloat (const SxPropertyValues& set, const juce::String& key, float fallback)
 {
     const auto value = set.getDoubleValue (key, fallback);
     return std::isfinite (value) ? (float) value : fallback;
@@ -71,7 +71,7 @@ void SxStroke::rescale (SxPoint newSize, SxPoint oldSize)
     mDiameter *= rx;
 }
 
-void SxStroke::saveFields (juce::PropertySet& record) const
+void SxStroke::saveFields (SxPropertyValues& record) const
 {
     mLine.save (record, "mLine");
     setColourBytes (record, "mColor", mColor);
@@ -81,7 +81,7 @@ void SxStroke::saveFields (juce::PropertySet& record) const
     setIntProperty (record, "strokeStyle", strokeStyle);
 }
 
-void SxStroke::loadFields (const juce::PropertySet& record)
+void SxStroke::loadFields (const SxPropertyValues& record)
 {
     mLine.load (record, "mLine");
     mColor = getColourBytes (record, "mColor", 255);
@@ -91,14 +91,14 @@ void SxStroke::loadFields (const juce::PropertySet& record)
     strokeStyle = record.getIntValue ("strokeStyle", 0);
 }
 
-void SxStroke::save (juce::PropertySet& parent, const juce::String& key) const
+void SxStroke::save (SxPropertyValues& parent, const juce::String& key) const
 {
     SxPropertySet record;
     saveFields (record);
     setChildSetProperty (parent, key, record);
 }
 
-void SxStroke::load (const juce::PropertySet& parent, const juce::String& key)
+void SxStroke::load (const SxPropertyValues& parent, const juce::String& key)
 {
     SxPropertySet record;
     if (readRecord (parent, key, record))
@@ -116,7 +116,7 @@ void SxCorvellaStroke::rescale (SxPoint newSize, SxPoint oldSize)
         d *= rx;
 }
 
-void SxCorvellaStroke::save (juce::PropertySet& parent, const juce::String& key) const
+void SxCorvellaStroke::save (SxPropertyValues& parent, const juce::String& key) const
 {
     SxPropertySet record;
     saveFields (record);
@@ -133,7 +133,7 @@ void SxCorvellaStroke::save (juce::PropertySet& parent, const juce::String& key)
     setChildSetProperty (parent, key, record);
 }
 
-void SxCorvellaStroke::load (const juce::PropertySet& parent, const juce::String& key)
+void SxCorvellaStroke::load (const SxPropertyValues& parent, const juce::String& key)
 {
     SxPropertySet record;
     if (! readRecord (parent, key, record))
@@ -144,7 +144,7 @@ void SxCorvellaStroke::load (const juce::PropertySet& parent, const juce::String
 
     // Every colour takes four keys: a count beyond the keys present finds nothing.
     constexpr int keysPerColour = 4;
-    const int colours = juce::jlimit (0, record.getAllProperties().size() / keysPerColour, record.getIntValue ("count", 0));
+    const int colours = juce::jlimit (0, record.size() / keysPerColour, record.getIntValue ("count", 0));
     colorMaskColors.clearQuick();
     for (int i = 0; i < colours; ++i)
         colorMaskColors.add (getColourBytes (record, "colorMaskColor" + juce::String (i), 0));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SxPropertyValues.h"
 #include "imaging/SxPointList.h"
 
 /** One recorded brush stroke: its path and what it was painted with.
@@ -23,9 +24,9 @@ public:
     /** Scales the points from oldSize to newSize and the diameter by the width
         ratio; an old size of 0 (or not a number) leaves the stroke unscaled. */
     virtual void rescale (SxPoint newSize, SxPoint oldSize);
-    virtual void save (juce::PropertySet& parent, const juce::String& key) const;
+    virtual void save (SxPropertyValues& parent, const juce::String& key) const;
     /** Leaves the stroke unchanged when the key is missing or not XML. */
-    virtual void load (const juce::PropertySet& parent, const juce::String& key);
+    virtual void load (const SxPropertyValues& parent, const juce::String& key);
 
     void setDiameter (float d) noexcept { mDiameter = d; }
     float getDiameter() const noexcept { return mDiameter; }
@@ -50,8 +51,8 @@ public:
 protected:
     /** The ratio newWidth / oldWidth (and height), or false when a size is unusable. */
     static bool scaleRatios (SxPoint newSize, SxPoint oldSize, float& rx, float& ry) noexcept;
-    void saveFields (juce::PropertySet& record) const;
-    void loadFields (const juce::PropertySet& record);
+    void saveFields (SxPropertyValues& record) const;
+    void loadFields (const SxPropertyValues& record);
 };
 
 /** The stroke of the paint and colourise layers: adds colour-mask sample
@@ -64,8 +65,8 @@ public:
     SxCorvellaStroke() = default;
 
     void rescale (SxPoint newSize, SxPoint oldSize) override;
-    void save (juce::PropertySet& parent, const juce::String& key) const override;
-    void load (const juce::PropertySet& parent, const juce::String& key) override;
+    void save (SxPropertyValues& parent, const juce::String& key) const override;
+    void load (const SxPropertyValues& parent, const juce::String& key) override;
 
     juce::Array<juce::uint32> colorMaskColors;
     float hueVariance = 0.0f;

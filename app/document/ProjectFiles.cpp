@@ -66,7 +66,7 @@ bool readZeroTerminatedText (juce::InputStream& in, juce::String& text)
 // not a number (a damaged or hostile file) would reach the saved files' density.
 constexpr double largestDpi = 100000.0;
 
-double storedResolution (const juce::PropertySet& set, const char* key)
+double storedResolution (const SxPropertyValues& set, const char* key)
 {
     const double dpi = set.getDoubleValue (key, defaultDpi);
     return dpi > 0.0 && dpi <= largestDpi ? dpi : defaultDpi;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/ServiceFiles.h"
+#include "core/SxPropertyValues.h"
 #include "core/net/HttpClient.h"
 
 #include <atomic>
@@ -29,7 +30,7 @@ inline net::HttpOptions options (const std::atomic<bool>* cancel, size_t cap)
 
 /** An item's property set from its address; false when the address is empty,
     the request failed or the answer is not a property set. Any thread. */
-inline bool fetchPropertySet (const juce::String& url, const net::HttpOptions& options, juce::PropertySet& set)
+inline bool fetchPropertySet (const juce::String& url, const net::HttpOptions& options, SxPropertyValues& set)
 {
     if (url.isEmpty())
         return false;

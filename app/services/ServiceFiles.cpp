@@ -110,7 +110,7 @@ juce::String textFromBody (const std::string& body)
     return text ? *text : juce::String();
 }
 
-bool readPropertySet (const juce::String& xmlText, juce::PropertySet& set)
+bool readPropertySet (const juce::String& xmlText, SxPropertyValues& set)
 {
     set.clear();
     auto xml = parseXmlText (xmlText);
@@ -120,7 +120,7 @@ bool readPropertySet (const juce::String& xmlText, juce::PropertySet& set)
     return true;
 }
 
-bool readPropertySetFile (const juce::File& file, juce::PropertySet& set)
+bool readPropertySetFile (const juce::File& file, SxPropertyValues& set)
 {
     set.clear();
     if (! file.existsAsFile())
@@ -132,7 +132,7 @@ bool readPropertySetFile (const juce::File& file, juce::PropertySet& set)
     return true;
 }
 
-juce::Result writePropertySetFile (const juce::File& file, const juce::PropertySet& set)
+juce::Result writePropertySetFile (const juce::File& file, const SxPropertyValues& set)
 {
     auto xml = set.createXml ("PROPERTIES");
     if (xml == nullptr)

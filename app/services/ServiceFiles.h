@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SxPropertyValues.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <string>
@@ -37,12 +39,12 @@ juce::String textFromBody (const std::string& body);
 
 /** A property set from the XML text of a server or a file (through the
     hostile-input parser); false, leaving `set` empty, when it doesn't parse. */
-bool readPropertySet (const juce::String& xmlText, juce::PropertySet& set);
-bool readPropertySetFile (const juce::File& file, juce::PropertySet& set);
+bool readPropertySet (const juce::String& xmlText, SxPropertyValues& set);
+bool readPropertySetFile (const juce::File& file, SxPropertyValues& set);
 
 /** Writes the set's XML form (UTF-8, lines wrapped at 60) through a temporary
     file and a rename; the folder is created when missing. */
-juce::Result writePropertySetFile (const juce::File& file, const juce::PropertySet& set);
+juce::Result writePropertySetFile (const juce::File& file, const SxPropertyValues& set);
 
 /** A picture as stored under "image": JPEG at quality 0.8 in JUCE's
     memory-block base-64 text. Empty for an empty picture. */

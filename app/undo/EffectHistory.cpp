@@ -11,7 +11,7 @@ namespace
 const LayerSaveOptions snapshotOptions { true, false, false };
 } // namespace
 
-EffectHistory::EffectHistory (juce::PropertySet& settingsToUse) : settings (settingsToUse)
+EffectHistory::EffectHistory (SxPropertyValues& settingsToUse) : settings (settingsToUse)
 {
 }
 
@@ -53,7 +53,7 @@ bool EffectHistory::redoEffect (LayerManager& manager, LayerCallback* layerCallb
 bool EffectHistory::restore (SxPropertySet&& snapshot, LayerManager& manager, LayerCallback* layerCallback,
                              const std::function<void()>& beforeRestore)
 {
-    if (snapshot.getAllProperties().size() == 0)
+    if (snapshot.size() == 0)
         return false;
 
     if (beforeRestore)

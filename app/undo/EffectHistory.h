@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/undo/SxUndo.h"
+#include "core/SxPropertyValues.h"
 #include "layers/stack/LayerCallbacks.h"
 #include "layers/stack/LayerManager.h"
 
@@ -15,7 +16,7 @@ class EffectHistory
 {
 public:
     /** settings: the user settings holding "freshProject" and "freshProjectUndoCount". */
-    explicit EffectHistory (juce::PropertySet& settings);
+    explicit EffectHistory (SxPropertyValues& settings);
 
     /** The stack document with every layer's settings as a nested set, plus
         "ActiveUndoLayer" when exactly one top-level layer is selected, so the
@@ -47,7 +48,7 @@ private:
     bool restore (SxPropertySet&& snapshot, LayerManager& manager, LayerCallback* layerCallback,
                   const std::function<void()>& beforeRestore);
 
-    juce::PropertySet& settings;
+    SxPropertyValues& settings;
     SxUndo undo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectHistory)

@@ -266,7 +266,7 @@ void SxBezierCurve::thinAnchors (float minimumDistance)
 }
 
 //==============================================================================
-void SxBezierCurve::saveToPropertySet (juce::PropertySet& target, const juce::String& key) const
+void SxBezierCurve::saveToPropertySet (SxPropertyValues& target, const juce::String& key) const
 {
     SxPropertySet nested;
     setIntProperty (nested, "Closed", closed ? 1 : 0);
@@ -282,7 +282,7 @@ void SxBezierCurve::saveToPropertySet (juce::PropertySet& target, const juce::St
     setChildSetProperty (target, key, nested);
 }
 
-void SxBezierCurve::loadFromPropertySet (const juce::PropertySet& source, const juce::String& key)
+void SxBezierCurve::loadFromPropertySet (const SxPropertyValues& source, const juce::String& key)
 {
     if (! source.containsKey (key))
         return;
@@ -295,7 +295,7 @@ void SxBezierCurve::loadFromPropertySet (const juce::PropertySet& source, const 
     positivePath = nested.getIntValue ("PositivePath", 0) != 0;
     // A stored count larger than the keys present cannot name real anchors and
     // must not size the list.
-    const int count = juce::jlimit (0, nested.getAllProperties().size(), nested.getIntValue ("PointCount", 0));
+    const int count = juce::jlimit (0, nested.size(), nested.getIntValue ("PointCount", 0));
     points.clearQuick();
     points.ensureStorageAllocated (count);
     for (int i = 0; i < count; ++i)

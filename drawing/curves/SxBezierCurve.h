@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SxPropertyValues.h"
 #include "imaging/SxPointList.h"
 
 #include <juce_core/juce_core.h>
@@ -76,9 +77,9 @@ public:
         and last anchors stay. */
     void thinAnchors (float minimumDistance);
 
-    virtual void saveToPropertySet (juce::PropertySet& target, const juce::String& key) const;
+    virtual void saveToPropertySet (SxPropertyValues& target, const juce::String& key) const;
     /** A missing key leaves the curve as it is. */
-    virtual void loadFromPropertySet (const juce::PropertySet& source, const juce::String& key);
+    virtual void loadFromPropertySet (const SxPropertyValues& source, const juce::String& key);
 
     /** Above this, more steps per span only cost time: the samples stop moving. */
     static constexpr float maximumStepsPerSpan = 100000.0f;

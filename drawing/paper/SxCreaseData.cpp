@@ -17,7 +17,7 @@ constexpr int creaseOctaves = 7;
 
 SxCreaseData::SxCreaseData() = default;
 
-void SxCreaseData::saveToPropertySet (juce::PropertySet& target, const juce::String& key) const
+void SxCreaseData::saveToPropertySet (SxPropertyValues& target, const juce::String& key) const
 {
     SxPropertySet nested;
     setIntProperty (nested, "mCreaseType", mCreaseType);
@@ -31,7 +31,7 @@ void SxCreaseData::saveToPropertySet (juce::PropertySet& target, const juce::Str
     setChildSetProperty (target, key, nested);
 }
 
-void SxCreaseData::loadFromPropertySet (const juce::PropertySet& source, const juce::String& key)
+void SxCreaseData::loadFromPropertySet (const SxPropertyValues& source, const juce::String& key)
 {
     if (! source.containsKey (key))
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SxPropertyValues.h"
 #include "imaging/NoiseGenerator.h"
 #include "imaging/SxSegment.h"
 
@@ -20,9 +21,9 @@ public:
     SxCreaseData (const SxCreaseData&) = default;
     SxCreaseData& operator= (const SxCreaseData&) = default;
 
-    virtual void saveToPropertySet (juce::PropertySet& target, const juce::String& key) const;
+    virtual void saveToPropertySet (SxPropertyValues& target, const juce::String& key) const;
     /** Nothing is read when the key is absent from the outer set. */
-    virtual void loadFromPropertySet (const juce::PropertySet& source, const juce::String& key);
+    virtual void loadFromPropertySet (const SxPropertyValues& source, const juce::String& key);
 
     /** Caches the segment's length, inverse length, unit normal and the side sign,
         then seeds the noise with seedBase + 33 * mSeed (every renderer passes mSeed).

@@ -137,12 +137,12 @@ bool SxPlistDocument::getBool (const juce::String& key) const
     }
 }
 
-SxPropertySet readNestedPropertySet (const juce::PropertySet& source, const juce::String& key)
+SxPropertySet readNestedPropertySet (const SxPropertyValues& source, const juce::String& key)
 {
     return getChildSetProperty (source, key);
 }
 
-bool writeNestedPropertySet (const SxPropertySet& set, juce::PropertySet& target, const juce::String& key)
+bool writeNestedPropertySet (const SxPropertySet& set, SxPropertyValues& target, const juce::String& key)
 {
     return setChildSetProperty (target, key, set);
 }

@@ -74,7 +74,7 @@ private:
 
 /** The property set stored as XML text under key, or an empty set when the key
     is missing or its text is not a property list. */
-SxPropertySet readNestedPropertySet (const juce::PropertySet& source, const juce::String& key);
+SxPropertySet readNestedPropertySet (const SxPropertyValues& source, const juce::String& key);
 
 /** Stores the set's XML property list (one line, with the declaration) under key. */
-bool writeNestedPropertySet (const SxPropertySet& set, juce::PropertySet& target, const juce::String& key);
+bool writeNestedPropertySet (const SxPropertySet& set, SxPropertyValues& target, const juce::String& key);

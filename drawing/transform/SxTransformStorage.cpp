@@ -10,25 +10,25 @@ namespace
 constexpr float relativeSpaceSide = 1000.0f;
 constexpr int relativeMode = 1;
 
-double readNumber (const juce::PropertySet& set, const juce::String& key)
+double readNumber (const SxPropertyValues& set, const juce::String& key)
 {
     const double value = set.getDoubleValue (key, 0.0);
     return std::isfinite (value) ? value : 0.0;
 }
 
-SxPoint readPoint (const juce::PropertySet& set, const juce::String& prefix)
+SxPoint readPoint (const SxPropertyValues& set, const juce::String& prefix)
 {
     return { (float) readNumber (set, prefix + ".x"), (float) readNumber (set, prefix + ".y") };
 }
 
-void writePoint (juce::PropertySet& set, const juce::String& prefix, SxPoint p)
+void writePoint (SxPropertyValues& set, const juce::String& prefix, SxPoint p)
 {
     setFloatProperty (set, prefix + ".x", p.x);
     setFloatProperty (set, prefix + ".y", p.y);
 }
 } // namespace
 
-void saveTransformToPropertySet (const SxSelectableTransform& item, juce::PropertySet& target,
+void saveTransformToPropertySet (const SxSelectableTransform& item, SxPropertyValues& target,
                                  const juce::String& key, SxPoint imageSize, int mode)
 {
     SxSelectableTransform copy (item);
@@ -44,7 +44,7 @@ void saveTransformToPropertySet (const SxSelectableTransform& item, juce::Proper
     setChildSetProperty (target, key, nested);
 }
 
-void loadTransformFromPropertySet (SxSelectableTransform& item, const juce::PropertySet& source,
+void loadTransformFromPropertySet (SxSelectableTransform& item, const SxPropertyValues& source,
                                    const juce::String& key, SxPoint imageSize, int mode)
 {
     const auto nested = getChildSetProperty (source, key);

@@ -60,7 +60,7 @@ bool RecommendedAppsLoader::fetch (const juce::String& url, size_t maxBytes, juc
     return true;
 }
 
-bool RecommendedAppsLoader::fetchPropertySet (const juce::String& url, juce::PropertySet& set)
+bool RecommendedAppsLoader::fetchPropertySet (const juce::String& url, SxPropertyValues& set)
 {
     juce::MemoryBlock body;
     if (! fetch (url, maxDocumentBytes, body))
@@ -78,7 +78,7 @@ bool RecommendedAppsLoader::fetchPropertySet (const juce::String& url, juce::Pro
 void RecommendedAppsLoader::loadRecommendedApps()
 {
     apps.clear();
-    juce::PropertySet index;
+    SxPropertyValues index;
     if (settings.indexUrl.isEmpty() || ! fetchPropertySet (settings.indexUrl, index))
         return;
 
@@ -89,7 +89,7 @@ void RecommendedAppsLoader::loadRecommendedApps()
 
     for (int i = 0; i < count && ! cancelled; ++i)
     {
-        juce::PropertySet entry;
+        SxPropertyValues entry;
         if (! fetchPropertySet (RecommendedAppsSettings::entryUrl (settings.indexUrl, i), entry))
             continue;
         auto app = std::make_unique<SxQeltRecommendedApp>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SxPropertyValues.h"
 #include "kit/share/SxQeltRecommendedApp.h"
 
 #include <atomic>
@@ -64,7 +65,7 @@ public:
 private:
     bool fetch (const juce::String& url, size_t maxBytes, juce::MemoryBlock& body);
     /** The property set of an XML property-list document, or false. */
-    bool fetchPropertySet (const juce::String& url, juce::PropertySet& set);
+    bool fetchPropertySet (const juce::String& url, SxPropertyValues& set);
 
     const RecommendedAppsSettings settings;
     const std::function<void()> finished;

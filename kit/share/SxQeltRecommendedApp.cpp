@@ -13,7 +13,7 @@ bool isUsableIcon (const juce::Image& image)
 }
 } // namespace
 
-void SxQeltRecommendedApp::readFromPropertySet (const juce::PropertySet& set)
+void SxQeltRecommendedApp::readFromPropertySet (const SxPropertyValues& set)
 {
     bundleId = set.getValue ("bundleID");
     productName = set.getValue ("productName");

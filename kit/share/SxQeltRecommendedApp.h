@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SxPropertyValues.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -18,7 +20,7 @@ public:
     /** Reads "bundleID", "productName", "IconURL", "itunesURL", "DROIDURL" and
         "blacklistString" (missing keys read as empty); a non-empty black-list
         text is split at commas into trimmed entries. */
-    void readFromPropertySet (const juce::PropertySet& set);
+    void readFromPropertySet (const SxPropertyValues& set);
 
     /** True when some black-list entry contains the running application's
         identifier (trimmed). An empty identifier is contained in every entry. */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SxPropertyValues.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -11,14 +13,14 @@
 namespace storedvalues
 {
 /** The number under key kept to lo..hi; a missing key or a value that is not a number gives fallback. */
-inline float clampedFloat (const juce::PropertySet& set, const juce::String& key, float fallback, float lo, float hi)
+inline float clampedFloat (const SxPropertyValues& set, const juce::String& key, float fallback, float lo, float hi)
 {
     const double value = set.getDoubleValue (key, (double) fallback);
     return std::isnan (value) ? fallback : (float) juce::jlimit ((double) lo, (double) hi, value);
 }
 
 /** The integer under key kept to lo..hi. */
-inline int clampedInt (const juce::PropertySet& set, const juce::String& key, int fallback, int lo, int hi)
+inline int clampedInt (const SxPropertyValues& set, const juce::String& key, int fallback, int lo, int hi)
 {
     return juce::jlimit (lo, hi, set.getIntValue (key, fallback));
 }

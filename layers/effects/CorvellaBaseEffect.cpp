@@ -457,14 +457,14 @@ void CorvellaBaseEffect::revertDocumentResize (SxImageRgbaBytes* oldImage, SxIma
 }
 
 //==============================================================================
-juce::StringPairArray CorvellaBaseEffect::currentEffectSettings() const
+SxPropertyValues::Pairs CorvellaBaseEffect::currentEffectSettings() const
 {
     SxPropertySet set;
     getCurrentEffect().saveToPropertySet (set, nullptr);
     return set.getAllProperties();
 }
 
-juce::StringPairArray CorvellaBaseEffect::renderedEffectSettings() const
+SxPropertyValues::Pairs CorvellaBaseEffect::renderedEffectSettings() const
 {
     SxPropertySet set;
     if (auto* effect = dynamic_cast<const BackgroundSubEffect*> (&getRenderedEffect()))

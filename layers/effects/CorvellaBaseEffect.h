@@ -157,15 +157,15 @@ private:
         float scale = 0.0f;
         bool finalRender = false;
         const SxImageRgbaBytes* picture = nullptr;
-        juce::StringPairArray settings;
+        SxPropertyValues::Pairs settings;
 
         bool operator== (const EffectInputs&) const = default;
     };
 
     EffectInputs currentEffectInputs (const RenderContext& context) const;
-    juce::StringPairArray currentEffectSettings() const;
+    SxPropertyValues::Pairs currentEffectSettings() const;
     /** The rendered effect's keys, from the copy of its settings its render reads. */
-    juce::StringPairArray renderedEffectSettings() const;
+    SxPropertyValues::Pairs renderedEffectSettings() const;
     /** The effect's image can stay as it is if only the overlay changes. */
     bool effectImageStillCurrent() const;
     /** Notes the draws of this render's thread generator since the masks; see renderOverlay. */
@@ -191,7 +191,7 @@ private:
         bool known = false, imagePresent = false;
         int effectIndex = -1;
         juce::uint32 renderedInputsCount = 0;
-        juce::StringPairArray settings;
+        SxPropertyValues::Pairs settings;
     };
     SettledInputs settledInputs;
     // Set where the change is made, taken by the render (which may run on its own thread).

@@ -42,14 +42,14 @@ const juce::String colourSelectionTooltip (
     "green color a mask is created for all the green areas found in the image, to add more colors to the mask hold "
     "the SHIFT key and click on the new color. You can also select this tool with keyboard ( I ).");
 
-juce::uint8 storedByte (const juce::PropertySet& set, const char* key, double fallback)
+juce::uint8 storedByte (const SxPropertyValues& set, const char* key, double fallback)
 {
     const double value = set.getDoubleValue (key, fallback);
     return (juce::uint8) (value == value ? std::clamp (value, 0.0, 255.0) : fallback);
 }
 
 /** A stored float kept in range; not a number gives the fallback. */
-float storedFloat (const juce::PropertySet& set, const char* key, float fallback, float low, float high)
+float storedFloat (const SxPropertyValues& set, const char* key, float fallback, float low, float high)
 {
     const double value = set.getDoubleValue (key, fallback);
     return value == value ? (float) std::clamp (value, (double) low, (double) high) : fallback;

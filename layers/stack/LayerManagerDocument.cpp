@@ -19,7 +19,7 @@ constexpr int maxStoredLayers = 256;
 constexpr int maxStoredSubLayers = 256;
 
 /** The set stored as XML text under key; false (out untouched) when the key is missing or not XML. */
-bool readXmlDictionary (const juce::PropertySet& set, const juce::String& key, SxPropertySet& out)
+bool readXmlDictionary (const SxPropertyValues& set, const juce::String& key, SxPropertySet& out)
 {
     if (! set.containsKey (key))
         return false;

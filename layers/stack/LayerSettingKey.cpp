@@ -9,7 +9,7 @@
 
 namespace layersettings
 {
-float readNumber (const juce::PropertySet& set, const juce::String& key, StoredValueRule rule,
+float readNumber (const SxPropertyValues& set, const juce::String& key, StoredValueRule rule,
                   double minimum, double maximum, float missing)
 {
     switch (rule)
@@ -37,14 +37,14 @@ float readNumber (const juce::PropertySet& set, const juce::String& key, StoredV
     return missing;
 }
 
-int readInteger (const juce::PropertySet& set, const juce::String& key, StoredValueRule rule,
+int readInteger (const SxPropertyValues& set, const juce::String& key, StoredValueRule rule,
                  int minimum, int maximum, int missing)
 {
     const int value = set.getIntValue (key, missing);
     return rule == StoredValueRule::clamped ? juce::jlimit (minimum, maximum, value) : value;
 }
 
-juce::uint8 readColourByte (const juce::PropertySet& set, const juce::String& key, int missing)
+juce::uint8 readColourByte (const SxPropertyValues& set, const juce::String& key, int missing)
 {
     const double value = set.getDoubleValue (key, (double) missing);
     return std::isfinite (value) ? (juce::uint8) (int) juce::jlimit (0.0, 255.0, value) : (juce::uint8) missing;
@@ -55,8 +55,8 @@ void applyRange (juce::Slider& slider, double minimum, double maximum)
     slider.setRange (minimum, maximum, slider.getInterval());
 }
 
-void writeNumber (juce::PropertySet& set, const juce::String& key, float value) { setFloatProperty (set, key, value); }
-void writeInteger (juce::PropertySet& set, const juce::String& key, int value) { setIntProperty (set, key, value); }
-void writeFlag (juce::PropertySet& set, const juce::String& key, bool value) { setBoolProperty (set, key, value); }
-void writeText (juce::PropertySet& set, const juce::String& key, const juce::String& value) { setStringProperty (set, key, value); }
+void writeNumber (SxPropertyValues& set, const juce::String& key, float value) { setFloatProperty (set, key, value); }
+void writeInteger (SxPropertyValues& set, const juce::String& key, int value) { setIntProperty (set, key, value); }
+void writeFlag (SxPropertyValues& set, const juce::String& key, bool value) { setBoolProperty (set, key, value); }
+void writeText (SxPropertyValues& set, const juce::String& key, const juce::String& value) { setStringProperty (set, key, value); }
 } // namespace layersettings

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SxPropertyValues.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -145,19 +147,19 @@ constexpr LayerSettingKey<Settings> textSetting (const char* key, juce::String S
     can a layer's code for a key it keeps outside its table. */
 namespace layersettings
 {
-float readNumber (const juce::PropertySet& set, const juce::String& key, StoredValueRule rule,
+float readNumber (const SxPropertyValues& set, const juce::String& key, StoredValueRule rule,
                   double minimum, double maximum, float missing);
-int readInteger (const juce::PropertySet& set, const juce::String& key, StoredValueRule rule,
+int readInteger (const SxPropertyValues& set, const juce::String& key, StoredValueRule rule,
                  int minimum, int maximum, int missing);
-juce::uint8 readColourByte (const juce::PropertySet& set, const juce::String& key, int missing);
+juce::uint8 readColourByte (const SxPropertyValues& set, const juce::String& key, int missing);
 
 /** Gives the widget the range of its setting, keeping its step. */
 void applyRange (juce::Slider& slider, double minimum, double maximum);
 
-void writeNumber (juce::PropertySet& set, const juce::String& key, float value);
-void writeInteger (juce::PropertySet& set, const juce::String& key, int value);
-void writeFlag (juce::PropertySet& set, const juce::String& key, bool value);
-void writeText (juce::PropertySet& set, const juce::String& key, const juce::String& value);
+void writeNumber (SxPropertyValues& set, const juce::String& key, float value);
+void writeInteger (SxPropertyValues& set, const juce::String& key, int value);
+void writeFlag (SxPropertyValues& set, const juce::String& key, bool value);
+void writeText (SxPropertyValues& set, const juce::String& key, const juce::String& value);
 
 constexpr juce::uint8 channelOf (juce::uint32 colour, ColourChannel channel) noexcept
 {
@@ -174,7 +176,7 @@ constexpr juce::uint32 withChannel (juce::uint32 colour, ColourChannel channel, 
 //==============================================================================
 /** Writes every key of the table, in the table's order. */
 template <class Table, class Settings>
-void saveSettings (const Table& table, const Settings& settings, juce::PropertySet& set)
+void saveSettings (const Table& table, const Settings& settings, SxPropertyValues& set)
 {
     using namespace layersettings;
 
@@ -194,7 +196,7 @@ void saveSettings (const Table& table, const Settings& settings, juce::PropertyS
 /** Reads every key of the table into settings by its rule (missing keys take
     their missing-key values). */
 template <class Table, class Settings>
-void loadSettings (const Table& table, Settings& settings, const juce::PropertySet& set)
+void loadSettings (const Table& table, Settings& settings, const SxPropertyValues& set)
 {
     using namespace layersettings;
 

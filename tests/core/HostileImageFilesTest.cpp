@@ -1,3 +1,4 @@
+#include "core/SxPropertyValues.h"
 #include "ImageFormatTestSupport.h"
 #include "HostilePng.h"
 #include "MeasuredChild.h"
@@ -364,7 +365,7 @@ Bytes zeroRecordStream (int width, int height, int megabytes)
 
 int readsAsPropertySet (const Bytes& stream)
 {
-    juce::PropertySet set;
+    SxPropertyValues set;
     set.setValue ("ORIG_IMAGE_data", sxrecords::encodeMemoryBlockText (stream.data(), stream.size()));
     auto image = SxImageRgbaBytes::loadFromPropertySet (set, "ORIG_IMAGE", false);
     return image != nullptr && image->hasPixels() ? 1 : 0;

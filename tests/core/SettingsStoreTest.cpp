@@ -1,4 +1,5 @@
 #include "HostileXml.h"
+#include "ManyKeys.h"
 #include "TestSupport.h"
 #include "core/SettingsStore.h"
 
@@ -18,6 +19,23 @@ SettingsStore::Options explicitSaves()
 juce::File frameworkWrittenFile()
 {
     return testsupport::fuzzRegressionFolder().getSiblingFile ("settings").getChildFile ("written-by-the-framework.plist");
+}
+
+/** The framework's pairs, to compare with the store's. */
+SxPropertyValues::Pairs pairsOf (const juce::StringPairArray& framework)
+{
+    SxPropertyValues values;
+    for (int i = 0; i < framework.size(); ++i)
+        values.setValue (framework.getAllKeys()[i], framework.getAllValues()[i]);
+    return values.getAllProperties();
+}
+
+juce::StringPairArray frameworkPairs (const SxPropertyValues::Pairs& pairs)
+{
+    juce::StringPairArray framework;
+    for (int i = 0; i < pairs.size(); ++i)
+        framework.set (pairs.getAllKeys()[i], pairs.getAllValues()[i]);
+    return framework;
 }
 
 /** The framework's own reader and writer, as the settings were kept before. */
@@ -62,7 +80,7 @@ TEST (SettingsStore, AFileWrittenByTheFrameworkLoadsWithEveryValue)
 
     // Every value as the framework's own reader gives it.
     const auto theirs = frameworkSettings (frameworkWrittenFile());
-    EXPECT_EQ (store.getAllProperties(), theirs->getAllProperties());
+    EXPECT_EQ (store.getAllProperties(), pairsOf (theirs->getAllProperties()));
     EXPECT_EQ (store.getAllProperties().size(), 18);
 }
 
@@ -77,7 +95,7 @@ TEST (SettingsStore, TheFileIsWrittenAsTheFrameworkWroteIt)
     store.removeValue ("looksLikeXml");
 
     const auto theirs = frameworkSettings (folder.file ("theirs.plist"));
-    theirs->getAllProperties() = store.getAllProperties();
+    theirs->getAllProperties() = frameworkPairs (store.getAllProperties());
     ASSERT_TRUE (theirs->save());
     EXPECT_EQ (store.createFileText(), folder.file ("theirs.plist").loadFileAsString());
 
@@ -85,11 +103,11 @@ TEST (SettingsStore, TheFileIsWrittenAsTheFrameworkWroteIt)
     store.setValue ("looksLikeXml", "<a>b</a>");
     const auto ours = folder.file ("ours.plist");
     SettingsStore copy (ours, explicitSaves());
-    copy.getAllProperties() = store.getAllProperties();
+    copy.setAllProperties (store.getAllProperties());
     copy.setNeedsToBeSaved (true);
     ASSERT_TRUE (copy.saveIfNeeded());
     EXPECT_FALSE (copy.needsToBeSaved());
-    EXPECT_EQ (frameworkSettings (ours)->getAllProperties(), store.getAllProperties());
+    EXPECT_EQ (pairsOf (frameworkSettings (ours)->getAllProperties()), store.getAllProperties());
 }
 
 TEST (SettingsStore, ValuesAreTextThatIsNeverParsedAgain)
@@ -207,4 +225,35 @@ TEST (SettingsStore, ChangesAreSavedAtOnceWhenAskedAndWhenTheStoreGoes)
     SettingsStore reread (file, explicitSaves());
     EXPECT_EQ (reread.getIntValue ("a"), 1);
     EXPECT_EQ (reread.getValue ("b"), "two");
+}
+
+// A settings file of 100,000 values (a batch run reads the settings as it starts)
+// loads in time proportional to the values, and every value is found by name.
+TEST (SettingsStore, AFileOfManyValuesLoadsInLinearTime)
+{
+    using namespace testsupport;
+    TempFolder folder;
+    const auto file = folder.file ("Corvella Pro.plist");
+    {
+        SettingsStore store (file, explicitSaves());
+        addManyKeys (store);
+        ASSERT_TRUE (store.save());
+    }
+
+    auto options = explicitSaves();
+    options.doNotSave = true;
+    std::unique_ptr<SettingsStore> store;
+    int found = 0;
+    const auto seconds = processSecondsFor ([&]
+    {
+        store = std::make_unique<SettingsStore> (file, options);
+        for (int i = 0; i < manyKeysCount; ++i)
+            found += store->getValue (manyKeysName (i)) == "v" ? 1 : 0;
+    });
+    EXPECT_TRUE (store->loadedOk());
+    EXPECT_LT (seconds, manyKeysSecondsAllowed);
+    EXPECT_EQ (found, manyKeysCount);
+    EXPECT_EQ (store->size(), manyKeysCount);
+    EXPECT_EQ (store->getKey (manyKeysCount - 1), manyKeysName (manyKeysCount - 1));
+    EXPECT_FALSE (store->needsToBeSaved()) << "what was read is no change";
 }

@@ -41,9 +41,9 @@ SxPropertySet setWithRecord (const juce::MemoryBlock& record)
     setStringProperty (set, "img_data", compressed.toBase64Encoding());
     return set;
 }
-juce::StringArray keysOf (const juce::PropertySet& set)
+juce::StringArray keysOf (const SxPropertyValues& set)
 {
-    return const_cast<juce::PropertySet&> (set).getAllProperties().getAllKeys();
+    return const_cast<SxPropertyValues&> (set).getAllProperties().getAllKeys();
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "HostileXml.h"
+#include "ManyKeys.h"
 #include "core/SxPixelHelpers.h"
 #include "core/SxImageRecords.h"
 #include "core/SafeXml.h"
@@ -18,9 +19,9 @@ juce::MemoryBlock bytes (std::initializer_list<int> values)
     return block;
 }
 
-juce::StringArray keysOf (const juce::PropertySet& set)
+juce::StringArray keysOf (const SxPropertyValues& set)
 {
-    return const_cast<juce::PropertySet&> (set).getAllProperties().getAllKeys();
+    return const_cast<SxPropertyValues&> (set).getAllProperties().getAllKeys();
 }
 
 SxPropertySet roundTripThroughText (const SxPropertySet& set)
@@ -464,4 +465,111 @@ TEST (SxPropertySet, XmlWrittenBackReadsToTheSameSetWhenCountsRunPastTheImages)
     EXPECT_EQ (fromAgain.getAllProperties(), fromFirst.getAllProperties());
     EXPECT_EQ (fromAgain.getAllProperties().size(), fromFirst.getAllProperties().size());
     EXPECT_EQ (fromAgain.getNumImages(), 1);
+}
+
+// A set of 100,000 keys, as a hostile project, style or settings file carries:
+// every form reads back in time proportional to the keys, in their order, and
+// each key is then found by name at once.
+TEST (SxPropertySet, ManyKeysReadInLinearTimeInEveryForm)
+{
+    using namespace testsupport;
+    SxPropertySet written;
+    written.setValue ("first", "1");
+    addManyKeys (written);
+    written.setValue (manyKeysName (0), "again"); // set again: in place, not added
+
+    TempFolder folder;
+    const auto xmlText = written.createXml()->toString();
+    const auto stream = written.writeToMemory();
+    ASSERT_TRUE (written.saveToFile (folder.file ("plain.set"), false));
+    ASSERT_TRUE (written.saveToFile (folder.file ("compressed.set"), true));
+
+    struct Case
+    {
+        const char* form;
+        std::function<std::unique_ptr<SxPropertySet>()> read;
+    };
+    const Case cases[] = {
+        { "XML property list", [&]
+          {
+              auto set = std::make_unique<SxPropertySet>();
+              if (const auto xml = parseXmlText (xmlText))
+                  set->restoreFromXml (*xml);
+              return set;
+          } },
+        { "stream", [&]
+          {
+              auto set = std::make_unique<SxPropertySet>();
+              juce::MemoryInputStream in (stream, false);
+              return set->readFromStream (in) ? std::move (set) : nullptr;
+          } },
+        { "file", [&] { return SxPropertySet::loadFromFile (folder.file ("plain.set")); } },
+        { "compressed file", [&] { return SxPropertySet::loadFromFile (folder.file ("compressed.set")); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<SxPropertySet> read;
+        int found = 0;
+        const auto seconds = processSecondsFor ([&]
+        {
+            read = c.read();
+            if (read != nullptr)
+                for (int i = 0; i < manyKeysCount; ++i)
+                    found += read->containsKey (manyKeysName (i)) ? 1 : 0;
+        });
+        ASSERT_NE (read, nullptr) << c.form;
+        EXPECT_LT (seconds, manyKeysSecondsAllowed) << c.form;
+        EXPECT_EQ (read->size(), manyKeysCount + 1) << c.form;
+        EXPECT_EQ (found, manyKeysCount) << c.form;
+        EXPECT_EQ (read->getKey (0), "first") << c.form;
+        EXPECT_EQ (read->getKey (1), manyKeysName (0)) << c.form;
+        EXPECT_EQ (read->getKey (manyKeysCount), manyKeysName (manyKeysCount - 1)) << c.form;
+        EXPECT_EQ (read->getValue (manyKeysName (0)), "again") << c.form;
+    }
+
+    // Written again, each form is the same bytes.
+    SxPropertySet reread;
+    juce::MemoryInputStream in (stream, false);
+    ASSERT_TRUE (reread.readFromStream (in));
+    EXPECT_EQ (reread.writeToMemory(), stream);
+    EXPECT_EQ (reread.createXml()->toString(), xmlText);
+}
+
+// Removing keys keeps every other key found by name, in its place, and a key
+// set after a removal goes last.
+TEST (SxPropertySet, RemovingKeysKeepsTheOthersFoundInOrder)
+{
+    SxPropertySet set;
+    for (auto* key : { "a", "b", "c", "d", "e" })
+        set.setValue (key, juce::String (key).toUpperCase());
+
+    set.removeValue ("b");
+    set.removeValues ({ "d", "absent", "a" });
+    set.setValue ("b", "again");
+    set.setValue ("c", "C2");
+
+    EXPECT_EQ (keysOf (set), juce::StringArray ({ "c", "e", "b" }));
+    for (auto [key, value] : { std::pair { "c", "C2" }, { "e", "E" }, { "b", "again" }, { "a", "" }, { "d", "" } })
+        EXPECT_EQ (set.getValue (key), value) << key;
+    EXPECT_FALSE (set.containsKey ("a"));
+
+    const SxPropertySet copy (set);
+    set.clear();
+    EXPECT_EQ (copy.getValue ("e"), "E") << "a copy keeps its own index";
+    EXPECT_FALSE (set.containsKey ("e"));
+}
+
+// A stream form announcing more pairs than any file holds is refused before
+// anything is read.
+TEST (SxPropertySet, AnAbsurdPairCountIsRefusedUnread)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (SxPropertySet::maxStoredPairs + 1);
+    out.writeString ("key");
+    out.writeString ("value");
+    SxPropertySet set;
+    juce::MemoryInputStream in (out.getMemoryBlock(), false);
+    EXPECT_FALSE (set.readFromStream (in));
+    EXPECT_EQ (set.size(), 0);
 }

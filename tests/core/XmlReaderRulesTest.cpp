@@ -17,7 +17,9 @@ TEST (XmlReaderRules, NoCodeOutsideSafeXmlUsesTheFrameworksParserOrSettingsClass
                               .getParentDirectory().getFullPathName().toStdString();
     const char* areas[] = { "platform", "core", "imaging", "kit", "layers", "workspace", "app",
                             "filters", "drawing", "plugin", "tools", "resources" };
-    const char* forbidden[] = { "parseXML", "XmlDocument", "PropertiesFile", "getXmlValue" };
+    // The framework's property set searches its keys one by one: a file of n keys
+    // costs n² to read into it. Keyed values live in SxPropertyValues.
+    const char* forbidden[] = { "parseXML", "XmlDocument", "PropertiesFile", "getXmlValue", "juce::PropertySet" };
     int filesRead = 0;
     for (const auto* area : areas)
     {

@@ -140,7 +140,7 @@ TEST (SxPlistDocument, NestedPropertySets)
     SxPropertySet inner;
     setStringProperty (inner, "colour", "red");
     setIntProperty (inner, "size", 3);
-    juce::PropertySet outer;
+    SxPropertyValues outer;
     ASSERT_TRUE (writeNestedPropertySet (inner, outer, "child"));
     EXPECT_TRUE (outer.getValue ("child").startsWith ("<?xml"));
 

@@ -178,7 +178,7 @@ TEST (SxTransform, SavedAndLoadedInBothModes)
     item.isSelected = true;
 
     // Relative to 1000 x 1000: a 2000 x 1000 placement loads at half size into 1000 x 500.
-    juce::PropertySet relative;
+    SxPropertyValues relative;
     saveTransformToPropertySet (item, relative, "t", { 2000, 1000 }, 1);
     SxSelectableTransform loaded;
     loadTransformFromPropertySet (loaded, relative, "t", { 1000, 500 }, 1);
@@ -189,7 +189,7 @@ TEST (SxTransform, SavedAndLoadedInBothModes)
     EXPECT_NE (loaded.corners[0], SxPoint()); // corners are current
 
     // Pixels refitted by the stored size: half, then centred (+250 in y).
-    juce::PropertySet pixels;
+    SxPropertyValues pixels;
     saveTransformToPropertySet (item, pixels, "t", { 2000, 1000 }, 0);
     loadTransformFromPropertySet (loaded, pixels, "t", { 1000, 1000 }, 0);
     expectNear (loaded.center, { 200, 400 });
@@ -206,7 +206,7 @@ TEST (SxTransform, LoadingDamagedValues)
 {
     SxSelectableTransform loaded;
     loaded.isSelected = true;
-    juce::PropertySet empty;
+    SxPropertyValues empty;
     loadTransformFromPropertySet (loaded, empty, "t", { 800, 600 }, 0);
     EXPECT_EQ (loaded.center, SxPoint());
     EXPECT_EQ (loaded.scale, SxPoint());
@@ -221,7 +221,7 @@ TEST (SxTransform, LoadingDamagedValues)
     setStringProperty (nested, "transform.scale.x", "nan");
     setStringProperty (nested, "transform.scale.y", "100");
     setStringProperty (nested, "transform.orientation", "1e999");
-    juce::PropertySet stored;
+    SxPropertyValues stored;
     setChildSetProperty (stored, "t", nested);
     loadTransformFromPropertySet (loaded, stored, "t", { 2000, 2000 }, 1);
     EXPECT_EQ (loaded.center, SxPoint (0, 1000));

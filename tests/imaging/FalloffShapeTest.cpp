@@ -118,7 +118,7 @@ TEST (SxSegment, UpdateDerivedRectangleEdgesAndRecord)
     EXPECT_EQ (out, SxPoint (5.0f, 10.0f));
     EXPECT_FALSE (intersectSegment (SxRectF (0, 0, 10, 10), SxSegment ({ 2, 2 }, { 3, 3 }), out));
 
-    juce::PropertySet set;
+    SxPropertyValues set;
     SxSegment ({ 1.5f, 2 }, { 3, -4 }).saveToPropertySet (set, "seg");
     SxSegment back;
     back.loadFromPropertySet (set, "seg");

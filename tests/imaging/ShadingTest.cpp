@@ -1,3 +1,4 @@
+#include "core/SxPropertyValues.h"
 #include "ImagingTestHelpers.h"
 #include "core/PlatformQueries.h"
 #include "imaging/SxShading.h"
@@ -50,7 +51,7 @@ TEST (SxShading, RecordsRoundTrip)
     second->lightType = 2;
     shading.lights.push_back (std::move (second));
 
-    juce::PropertySet parent;
+    SxPropertyValues parent;
     shading.save (parent, "shading");
     SxShading back;
     back.load (parent, "shading");
@@ -77,7 +78,7 @@ TEST (SxShading, RecordsRoundTrip)
 
 TEST (SxShading, LightWithoutUpperModifierReadsOne)
 {
-    juce::PropertySet parent;
+    SxPropertyValues parent;
     SxLight light;
     light.lightElevationUpperModifier = 0.5f;
     light.save (parent, "l");

@@ -32,23 +32,23 @@ TEST (StoredRecordXml, TextThatWouldHangTheParserIsRefusedPlainOrEscaped)
     {
         const char* what;
         juce::String stored;
-        std::function<bool (const juce::PropertySet&)> readsAsMissing;
+        std::function<bool (const SxPropertyValues&)> readsAsMissing;
     };
-    auto stroke = [] (const juce::PropertySet& set)
+    auto stroke = [] (const SxPropertyValues& set)
     {
         SxCorvellaStroke s;
         s.mLine.add ({ 1.0f, 2.0f });
         s.load (set, "r");
         return s.mLine.size() <= 1;
     };
-    auto pointList = [] (const juce::PropertySet& set)
+    auto pointList = [] (const SxPropertyValues& set)
     {
         SxPointList list;
         list.add ({ 1.0f, 2.0f });
         list.load (set, "r");
         return list.isEmpty() || (list.size() == 1 && list.points[0].x == 0.0f); // refused, or no number
     };
-    auto shading = [] (const juce::PropertySet& set)
+    auto shading = [] (const SxPropertyValues& set)
     {
         SxShading s;
         s.load (set, "r");
@@ -57,7 +57,7 @@ TEST (StoredRecordXml, TextThatWouldHangTheParserIsRefusedPlainOrEscaped)
                 return false;
         return true;
     };
-    auto segment = [] (const juce::PropertySet& set)
+    auto segment = [] (const SxPropertyValues& set)
     {
         SxSegment s ({ 3.0f, 4.0f }, { 5.0f, 6.0f });
         s.loadFromPropertySet (set, "r");

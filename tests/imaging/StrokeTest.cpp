@@ -1,4 +1,5 @@
 #include "ImagingTestHelpers.h"
+#include "ManyKeys.h"
 #include "core/SxPropertySet.h"
 #include "imaging/SxStroke.h"
 
@@ -105,7 +106,7 @@ TEST (SxStroke, CorvellaStrokeRoundTrips)
     stroke.hueVariance = 0.125f;
     stroke.brushDiameterList = { 12.0f, 13.5f };
 
-    juce::PropertySet parent;
+    SxPropertyValues parent;
     stroke.save (parent, "stroke0");
     EXPECT_TRUE (parent.getValue ("stroke0").startsWith ("<?xml"));
     EXPECT_FALSE (parent.getValue ("stroke0").containsChar ('\n'));
@@ -129,7 +130,7 @@ TEST (SxStroke, DefaultsMissingKeysAndRangeOfStoredValues)
     setIntProperty (record, "strokeStyle", 0);
     SxPointList points = listOf ({ { 1, 1 }, { 2, 2 }, { 3, 3 } });
     points.save (record, "mLine");
-    juce::PropertySet parent;
+    SxPropertyValues parent;
     setChildSetProperty (parent, "s", record);
 
     SxCorvellaStroke stroke;
@@ -198,4 +199,26 @@ TEST (SxStroke, MoveConstructorShuffleAndColourFromImage)
     shuffleStrokes (b, 9);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (a[i].mDiameter, b[i].mDiameter);
+}
+
+// The older point list form names every coordinate ("Item=<i>ValueX"): 20,000
+// points read in time proportional to the points, each coordinate found by name.
+TEST (SxPointList, AnOlderListOfManyPointsReadsInLinearTime)
+{
+    constexpr int count = 20000;
+    SxPropertySet old;
+    setIntProperty (old, "Count", count);
+    for (int i = 0; i < count; ++i)
+    {
+        setIntProperty (old, "Item=" + juce::String (i) + "ValueX", i);
+        setIntProperty (old, "Item=" + juce::String (i) + "ValueY", count - i);
+    }
+    const auto text = old.createXml()->toString();
+
+    SxPointList list;
+    const auto seconds = testsupport::processSecondsFor ([&] { list.fromText (text); });
+    EXPECT_LT (seconds, testsupport::manyKeysSecondsAllowed);
+    ASSERT_EQ (list.points.size(), count);
+    EXPECT_EQ (list.points.getFirst(), (juce::Point<float> (0.0f, (float) count)));
+    EXPECT_EQ (list.points.getLast(), (juce::Point<float> ((float) count - 1, 1.0f)));
 }

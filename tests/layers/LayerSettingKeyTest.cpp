@@ -33,7 +33,7 @@ constexpr LayerSettingKey<Sample> sampleKeys[] = {
     textSetting ("name", &Sample::name, "fallback"),
 };
 
-juce::StringArray keysOf (juce::PropertySet& set) { return set.getAllProperties().getAllKeys(); }
+juce::StringArray keysOf (SxPropertyValues& set) { return set.getAllProperties().getAllKeys(); }
 } // namespace
 
 TEST (LayerSettingKey, SavesEveryKeyInTheTablesOrderWithTheStoredTexts)
@@ -43,7 +43,7 @@ TEST (LayerSettingKey, SavesEveryKeyInTheTablesOrderWithTheStoredTexts)
     sample.colour = makeSxColour (255, 128, 0, 0);
     sample.shown = true;
 
-    juce::PropertySet set;
+    SxPropertyValues set;
     saveSettings (sampleKeys, sample, set);
 
     EXPECT_EQ (keysOf (set), juce::StringArray ({ "kept", "finite", "clamped", "style", "index", "colour.red", "colour.alpha",
@@ -59,7 +59,7 @@ TEST (LayerSettingKey, SavesEveryKeyInTheTablesOrderWithTheStoredTexts)
 
 TEST (LayerSettingKey, AKeyAlreadyInTheSetKeepsItsPlace)
 {
-    juce::PropertySet set;
+    SxPropertyValues set;
     set.setValue ("a", "first");
     set.setValue ("style", "old");
     saveSettings (sampleKeys, Sample(), set);
@@ -73,7 +73,7 @@ TEST (LayerSettingKey, AKeyAlreadyInTheSetKeepsItsPlace)
 TEST (LayerSettingKey, MissingKeysReadTheirMissingValuesNotTheInitialOnes)
 {
     Sample sample;
-    loadSettings (sampleKeys, sample, juce::PropertySet());
+    loadSettings (sampleKeys, sample, SxPropertyValues());
 
     Sample expected;
     expected.kept = 0.25f;
@@ -110,7 +110,7 @@ TEST (LayerSettingKey, EachRuleReadsOutOfRangeAndDamagedValuesAsItSays)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.key) + " = " + c.stored);
-        juce::PropertySet set;
+        SxPropertyValues set;
         set.setValue (c.key, c.stored);
         Sample sample;
         loadSettings (sampleKeys, sample, set);
@@ -128,7 +128,7 @@ TEST (LayerSettingKey, AColourByteIsCutToAByteAndADamagedOneReadsItsMissingValue
 
     for (const auto& [stored, expected] : cases)
     {
-        juce::PropertySet set;
+        SxPropertyValues set;
         set.setValue ("colour.red", stored);
         set.setValue ("colour.alpha", "99");
         Sample sample;
@@ -151,7 +151,7 @@ TEST (LayerSettingKey, ASaveLoadsBackIntoTheSameValues)
     saved.shown = true;
     saved.name = "grunge-05";
 
-    juce::PropertySet set;
+    SxPropertyValues set;
     saveSettings (sampleKeys, saved, set);
 
     Sample loaded;

@@ -68,7 +68,7 @@ inline SxPropertySet setOf (std::initializer_list<std::pair<const char*, const c
 }
 
 /** The set's keys in order. */
-inline juce::StringArray keysOf (juce::PropertySet& set) { return set.getAllProperties().getAllKeys(); }
+inline juce::StringArray keysOf (SxPropertyValues& set) { return set.getAllProperties().getAllKeys(); }
 
 /** The whole stream form of the set: keys, values and order. */
 inline juce::MemoryBlock bytesOf (const SxPropertySet& set) { return set.writeToMemory(); }

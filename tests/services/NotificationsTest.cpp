@@ -1,3 +1,4 @@
+#include "core/SxPropertyValues.h"
 #include "RecordingKitShell.h"
 #include "ServiceTestHelpers.h"
 #include "app/services/OnlineServices.h"
@@ -55,7 +56,7 @@ struct Fixture
     }
     void markSeen (const juce::String& id)
     {
-        juce::PropertySet set;
+        SxPropertyValues set;
         set.setValue (id, true);
         ASSERT_TRUE (servicefiles::writePropertySetFile (folder.path().getChildFile ("Notifications/notification.plist"), set)
                          .wasOk());

@@ -3,6 +3,7 @@
 #include "LoopbackServer.h"
 #include "SyntheticMouse.h"
 #include "TestSupport.h"
+#include "core/SxPropertyValues.h"
 #include "core/imageformats/PngImageFormat.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,7 +28,7 @@ inline std::string pngBytes (int width, int height, juce::Colour colour = juce::
 /** A property set's XML text, as a server or a stored file carries it. */
 inline std::string propertyXml (const std::map<juce::String, juce::var>& values)
 {
-    juce::PropertySet set;
+    SxPropertyValues set;
     for (const auto& [key, value] : values)
         set.setValue (key, value);
     return set.createXml ("PROPERTIES")->toString().toStdString();

@@ -38,10 +38,10 @@ protected:
     ColorHistoryAddon history;
     RecordingCallback callback;
 
-    juce::StringPairArray fileValues() const
+    SxPropertyValues fileValues() const
     {
         auto xml = parseXmlFile (ColorHistoryAddon::getHistoryFile());
-        return xml != nullptr ? readPropertiesXml (*xml) : juce::StringPairArray();
+        return xml != nullptr ? readPropertiesXml (*xml) : SxPropertyValues();
     }
 };
 } // namespace

@@ -156,12 +156,12 @@ TEST_F (PaletteFiles, WriteFuzzSeeds)
     // The project form and the history file hold the list as written by the history itself.
     SxPropertySet project;
     writeColourList (project, palette (40));
-    juce::PropertySet history;
+    SxPropertyValues history;
     writeColourList (history, palette (27));
 
     seed ("palette.cvz", 0, pf::paletteText (palette (27)));
     seed ("project.xml", 1, project.createXml()->toString());
-    seed ("history.plist", 2, writePropertiesXml (history.getAllProperties()));
+    seed ("history.plist", 2, writePropertiesXml (history));
 
     // fuzz/PaletteRoundTripFuzz reads the same three forms with the same selector.
     for (const auto& name : { "palette.cvz", "project.xml", "history.plist" })

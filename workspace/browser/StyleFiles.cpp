@@ -30,7 +30,7 @@ ReadResult readBinaryBody (juce::InputStream& in, StyleKind kind)
     result.kind = kind;
     if (! result.set.readFromStream (in))
         return failure (kind, "The style file is cut short or damaged.");
-    if (result.set.getAllProperties().size() == 0)
+    if (result.set.size() == 0)
         return failure (kind, "The style file holds no settings.");
     result.ok = true;
     return result;
@@ -80,7 +80,7 @@ ReadResult readStyleFile (const juce::File& file)
     ReadResult result;
     result.kind = kind;
     result.set.restoreFromXml (*xml);
-    if (result.set.getAllProperties().size() == 0)
+    if (result.set.size() == 0)
         return failure (kind, "The style file holds no settings.");
     result.ok = true;
     return result;

@@ -13,7 +13,7 @@ namespace
 // The history file holds four short entries per colour; anything far larger is not ours.
 constexpr juce::int64 maximumHistoryFileBytes = 1 << 20;
 
-juce::uint32 readColour (const juce::PropertySet& set, int index, int missing)
+juce::uint32 readColour (const SxPropertyValues& set, int index, int missing)
 {
     const auto n = juce::String (index);
     const auto channel = [&] (const char* key) { return (juce::uint8) set.getIntValue (key + n, missing); };
@@ -85,12 +85,12 @@ void ColorHistoryAddon::setColours (std::vector<juce::uint32> newColours)
     save();
 }
 
-void ColorHistoryAddon::writeToPropertySet (juce::PropertySet& set) const
+void ColorHistoryAddon::writeToPropertySet (SxPropertyValues& set) const
 {
     writeColourList (set, colours);
 }
 
-bool ColorHistoryAddon::readFromPropertySet (const juce::PropertySet& set)
+bool ColorHistoryAddon::readFromPropertySet (const SxPropertyValues& set)
 {
     const int count = set.getIntValue ("totalColors", capacity);
 
@@ -115,7 +115,7 @@ juce::File ColorHistoryAddon::getHistoryFile()
 
 void ColorHistoryAddon::load()
 {
-    juce::StringPairArray values;
+    SxPropertyValues values;
     const auto file = getHistoryFile();
 
     if (file.existsAsFile() && file.getSize() <= maximumHistoryFileBytes)
@@ -133,7 +133,7 @@ void ColorHistoryAddon::load()
 bool ColorHistoryAddon::save()
 {
     const auto file = getHistoryFile();
-    juce::StringPairArray values;
+    SxPropertyValues values;
 
     // Keys of indices beyond the list stay as the file has them.
     if (file.existsAsFile() && file.getSize() <= maximumHistoryFileBytes)
@@ -144,10 +144,10 @@ bool ColorHistoryAddon::save()
     {
         const auto n = juce::String ((int) i);
         const auto c = colours[i];
-        values.set ("red" + n, juce::String ((int) sxRed (c)));
-        values.set ("green" + n, juce::String ((int) sxGreen (c)));
-        values.set ("blue" + n, juce::String ((int) sxBlue (c)));
-        values.set ("alpha" + n, juce::String ((int) sxAlpha (c)));
+        values.setValue ("red" + n, juce::String ((int) sxRed (c)));
+        values.setValue ("green" + n, juce::String ((int) sxGreen (c)));
+        values.setValue ("blue" + n, juce::String ((int) sxBlue (c)));
+        values.setValue ("alpha" + n, juce::String ((int) sxAlpha (c)));
     }
 
     return writeTextReplacing (file, writePropertiesXml (values));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SxPropertyValues.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -48,11 +50,11 @@ public:
     void setColours (std::vector<juce::uint32> newColours);
 
     /** The project form: "totalColors", then "ColorRed0", "ColorGreen0", … */
-    void writeToPropertySet (juce::PropertySet& set) const;
+    void writeToPropertySet (SxPropertyValues& set) const;
     /** Reads the project form (missing count 27, missing components 0), notifies
         with edited false and saves. A count beyond maximumStoredColours (or
         negative) is refused and the history stays as it was; false then. */
-    bool readFromPropertySet (const juce::PropertySet& set);
+    bool readFromPropertySet (const SxPropertyValues& set);
 
     /** Appends capacity entries from the history file; a missing or unreadable
         file reads as zero entries. Neither saves nor notifies. */

@@ -12,7 +12,7 @@
 #include "platform/FolderListing.h"
 #include "platform/StrictUtf8.h"
 
-void writeColourList (juce::PropertySet& set, const std::vector<juce::uint32>& colours)
+void writeColourList (SxPropertyValues& set, const std::vector<juce::uint32>& colours)
 {
     setIntProperty (set, "totalColors", (int) colours.size());
 
@@ -27,9 +27,9 @@ void writeColourList (juce::PropertySet& set, const std::vector<juce::uint32>& c
     }
 }
 
-juce::StringPairArray readPropertiesXml (const juce::XmlElement& root)
+SxPropertyValues readPropertiesXml (const juce::XmlElement& root)
 {
-    juce::StringPairArray values;
+    SxPropertyValues values;
 
     if (! root.hasTagName ("PROPERTIES"))
         return values;
@@ -39,21 +39,24 @@ juce::StringPairArray readPropertiesXml (const juce::XmlElement& root)
         const auto name = e->getStringAttribute ("name");
 
         if (name.isNotEmpty())
-            values.set (name, e->getStringAttribute ("val"));
+            values.setValue (name, e->getStringAttribute ("val"));
     }
 
     return values;
 }
 
-juce::String writePropertiesXml (const juce::StringPairArray& values)
+juce::String writePropertiesXml (const SxPropertyValues& values)
 {
     juce::XmlElement root ("PROPERTIES");
 
-    for (int i = 0; i < values.size(); ++i)
+    // Appending walks the list of children, so the list is built from its end.
+    const auto pairs = values.getAllProperties();
+    for (int i = pairs.size(); --i >= 0;)
     {
-        auto* e = root.createNewChildElement ("VALUE");
-        e->setAttribute ("name", values.getAllKeys()[i]);
-        e->setAttribute ("val", values.getAllValues()[i]);
+        auto* e = new juce::XmlElement ("VALUE");
+        e->setAttribute ("name", pairs.getAllKeys()[i]);
+        e->setAttribute ("val", pairs.getAllValues()[i]);
+        root.prependChildElement (e);
     }
 
     return root.toString();

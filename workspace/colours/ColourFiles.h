@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SxPropertyValues.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -11,12 +13,12 @@
 
 /** Writes "totalColors" and, per colour i, "ColorRed<i>", "ColorGreen<i>",
     "ColorBlue<i>", "ColorAlpha<i>" (0 to 255). */
-void writeColourList (juce::PropertySet& set, const std::vector<juce::uint32>& colours);
+void writeColourList (SxPropertyValues& set, const std::vector<juce::uint32>& colours);
 
 /** The values of a properties file in JUCE's XML form (root "PROPERTIES",
     one "VALUE" element per key with attributes "name" and "val"). */
-juce::StringPairArray readPropertiesXml (const juce::XmlElement& root);
-juce::String writePropertiesXml (const juce::StringPairArray& values);
+SxPropertyValues readPropertiesXml (const juce::XmlElement& root);
+juce::String writePropertiesXml (const SxPropertyValues& values);
 
 /** Writes text (UTF-8) to a temporary sibling whose name keeps neither the
     target's extension nor any other list's (platform/FileReplace), then

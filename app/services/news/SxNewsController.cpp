@@ -1,6 +1,7 @@
 #include "app/services/news/SxNewsController.h"
 
 #include "app/services/ServiceFiles.h"
+#include "core/SxPropertyValues.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ void SxNewsController::loadSavedNews()
 {
     for (const auto& file : listSavedNewsFiles())
     {
-        juce::PropertySet set;
+        SxPropertyValues set;
         if (! servicefiles::readPropertySetFile (file, set))
             continue;
         auto item = std::make_unique<SxNewsObject> (juce::String());
@@ -59,7 +60,7 @@ void SxNewsController::saveNewsObject (SxNewsObject& item)
     const auto name = item.getNewsName();
     if (! servicefiles::isSafeName (name) || newsFileExists (name))
         return;
-    juce::PropertySet set;
+    SxPropertyValues set;
     item.saveToPropertySet (set);
     servicefiles::writePropertySetFile (newsFolder.getChildFile (name + ".newsObject"), set);
 }
@@ -115,7 +116,7 @@ void SxNewsController::handleAsyncUpdate()
 
 bool SxNewsController::isNewsViewed (const SxNewsObject& item) const
 {
-    juce::PropertySet set;
+    SxPropertyValues set;
     if (! servicefiles::readPropertySetFile (getViewedFile(), set))
         return false;
     return set.getBoolValue (item.getNewsName() + "Viewed", false);
@@ -123,7 +124,7 @@ bool SxNewsController::isNewsViewed (const SxNewsObject& item) const
 
 int SxNewsController::countUnread() const
 {
-    juce::PropertySet set;
+    SxPropertyValues set;
     servicefiles::readPropertySetFile (getViewedFile(), set);
     int unread = 0;
     for (const auto& item : newsList)
@@ -134,7 +135,7 @@ int SxNewsController::countUnread() const
 
 void SxNewsController::markAllNewsViewed()
 {
-    juce::PropertySet set;
+    SxPropertyValues set;
     servicefiles::readPropertySetFile (getViewedFile(), set);
     for (const auto& item : newsList)
         set.setValue (item->getNewsName() + "Viewed", true);

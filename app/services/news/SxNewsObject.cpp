@@ -15,7 +15,7 @@ juce::String SxNewsObject::getNewsName() const
 
 bool SxNewsObject::loadFromServer (const net::HttpOptions& options)
 {
-    juce::PropertySet set;
+    SxPropertyValues set;
     if (! servicefetch::fetchPropertySet (newsURL, options, set))
         return false;
     newsID = set.getIntValue ("newsID", 0);
@@ -66,7 +66,7 @@ void SxNewsObject::prepareButton (const juce::String& productId)
     imageButton->addListener (this);
 }
 
-void SxNewsObject::loadFromPropertySet (const juce::PropertySet& set, const juce::String& productId)
+void SxNewsObject::loadFromPropertySet (const SxPropertyValues& set, const juce::String& productId)
 {
     newsID = set.getIntValue ("newsID", 0);
     blacklistString = set.getValue ("blacklistString");
@@ -78,7 +78,7 @@ void SxNewsObject::loadFromPropertySet (const juce::PropertySet& set, const juce
         image = servicefiles::decodePicture (set.getValue ("image"));
 }
 
-void SxNewsObject::saveToPropertySet (juce::PropertySet& set) const
+void SxNewsObject::saveToPropertySet (SxPropertyValues& set) const
 {
     set.setValue ("newsID", newsID);
     set.setValue ("blacklistString", blacklistString);

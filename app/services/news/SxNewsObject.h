@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SxPropertyValues.h"
 #include "core/net/HttpClient.h"
 #include "kit/buttons/SxImageComponent.h"
 
@@ -48,8 +49,8 @@ public:
     /** Makes the image button when the item is to be shown and has a picture. Message thread. */
     void prepareButton (const juce::String& productId);
 
-    void loadFromPropertySet (const juce::PropertySet& set, const juce::String& productId);
-    void saveToPropertySet (juce::PropertySet& set) const;
+    void loadFromPropertySet (const SxPropertyValues& set, const juce::String& productId);
+    void saveToPropertySet (SxPropertyValues& set) const;
 
     void buttonClicked (juce::Button* button) override;
 

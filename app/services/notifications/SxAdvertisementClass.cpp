@@ -2,6 +2,7 @@
 
 #include "app/services/ServiceFetch.h"
 #include "app/services/ServiceFiles.h"
+#include "core/SxPropertyValues.h"
 #include "core/SxRectF.h"
 #include "kit/KitShell.h"
 #include "kit/layout/SxBounds.h"
@@ -36,7 +37,7 @@ void SxAdvertisementClass::loadRemindNotifications()
     remindList.clear();
     for (const auto& file : listRemindFiles())
     {
-        juce::PropertySet set;
+        SxPropertyValues set;
         if (! servicefiles::readPropertySetFile (file, set))
             continue;
         auto n = std::make_unique<SxQeltNotification> (juce::String());
@@ -166,7 +167,7 @@ bool SxAdvertisementClass::wasNotificationSeen (const juce::String& id) const
 {
     if (! servicefiles::isSafeName (id))
         return false;
-    juce::PropertySet set;
+    SxPropertyValues set;
     if (! servicefiles::readPropertySetFile (getSeenFile(), set))
         return false;
     return set.getBoolValue (id, false);
@@ -180,7 +181,7 @@ void SxAdvertisementClass::markNotificationSeen()
     const auto remind = getRemindFolder();
     remind.getChildFile (id + ".qeltNotification").deleteFile();
     remind.getChildFile (id + ".qeltPicture").deleteFile();
-    juce::PropertySet set;
+    SxPropertyValues set;
     servicefiles::readPropertySetFile (getSeenFile(), set);
     set.setValue (id, true);
     servicefiles::writePropertySetFile (getSeenFile(), set);

@@ -15,7 +15,7 @@ bool SxQeltNotification::hasUsableId() const
 
 bool SxQeltNotification::loadFromServer (const net::HttpOptions& options)
 {
-    juce::PropertySet set;
+    SxPropertyValues set;
     if (! servicefetch::fetchPropertySet (notificationURL, options, set))
         return false;
     notificationID = set.getValue ("notificationID");
@@ -51,7 +51,7 @@ void SxQeltNotification::prepareButton (const juce::String& productId, bool seen
     imageButton->addListener (this);
 }
 
-void SxQeltNotification::loadFromPropertySet (const juce::PropertySet& set)
+void SxQeltNotification::loadFromPropertySet (const SxPropertyValues& set)
 {
     notificationID = set.getValue ("notificationID");
     if (set.containsKey ("image") && notificationID.isNotEmpty())
@@ -62,7 +62,7 @@ void SxQeltNotification::loadFromPropertySet (const juce::PropertySet& set)
     navigateToURL = set.getValue ("navigateToURL");
 }
 
-void SxQeltNotification::saveToPropertySet (juce::PropertySet& set) const
+void SxQeltNotification::saveToPropertySet (SxPropertyValues& set) const
 {
     set.setValue ("notificationID", notificationID);
     if (image.getWidth() > 0 && image.getHeight() > 0)

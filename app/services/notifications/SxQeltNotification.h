@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SxPropertyValues.h"
 #include "core/net/HttpClient.h"
 #include "kit/buttons/SxImageComponent.h"
 
@@ -40,8 +41,8 @@ public:
     /** Makes the image button unless blacklisted, seen, or without a picture. Message thread. */
     void prepareButton (const juce::String& productId, bool seen);
 
-    void loadFromPropertySet (const juce::PropertySet& set);
-    void saveToPropertySet (juce::PropertySet& set) const;
+    void loadFromPropertySet (const SxPropertyValues& set);
+    void saveToPropertySet (SxPropertyValues& set) const;
 
     /** The picture was clicked: its page opens (a web page only) and the notification is dismissed. */
     void buttonClicked (juce::Button* button) override;

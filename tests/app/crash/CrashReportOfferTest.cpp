@@ -46,9 +46,9 @@ struct CrashReportFixture : ::testing::Test
 
     juce::String recordText()
     {
-        juce::StringPairArray values;
+        SxPropertyValues values;
         EXPECT_TRUE (SettingsStore::readFile (settings.record, values));
-        return values[CrashReportOffer::recordKey];
+        return values.getValue (CrashReportOffer::recordKey);
     }
 
     void writeRecord (const juce::String& text)

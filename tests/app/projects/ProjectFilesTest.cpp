@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ManyKeys.h"
 #include "../../layers/LayerTestSupport.h"
 #include "AppTestHelpers.h"
 #include "../savechild/KilledSave.h"
@@ -249,4 +250,49 @@ TEST_F (ProjectFilesFixture, WritesTheFuzzSeedCorpus)
     older.writeString (set.createXml()->toString());
     ASSERT_TRUE (writeImageChunk (*original, older));
     EXPECT_TRUE (seeds.getChildFile ("older.cvp").replaceWithData (older.getData(), older.getDataSize()));
+}
+
+// A project of 100,000 keys besides its own, in either form, opens (read, stack
+// restored, colours read) in time proportional to the keys.
+TEST_F (ProjectFilesFixture, AProjectOfManyKeysOpensInLinearTime)
+{
+    using namespace testsupport;
+    SxPropertySet set;
+    ASSERT_TRUE (buildProjectSet (set, manager, colours, *original, { 300.0, 150.0 }).wasOk());
+    addManyKeys (set);
+    const auto current = home.home.file ("many.cvp");
+    ASSERT_TRUE (writeProjectFile (current, set).wasOk());
+
+    SxPropertySet older;
+    ASSERT_TRUE (manager.saveDocument (older, nullptr));
+    colours.writeToPropertySet (older);
+    addManyKeys (older);
+    juce::MemoryOutputStream out;
+    out.writeInt (1);
+    out.writeString (older.createXml()->toString());
+    ASSERT_TRUE (writeImageChunk (*original, out));
+    const auto olderFile = home.home.file ("many-old.cvp");
+    ASSERT_TRUE (olderFile.replaceWithData (out.getData(), out.getDataSize()));
+
+    for (const auto& file : { current, olderFile })
+    {
+        SCOPED_TRACE (file.getFileName());
+        ProjectContents contents;
+        layertest::Stack reopenedStack;
+        ColorHistoryAddon readColours;
+        bool coloursRead = false;
+        const auto seconds = processSecondsFor ([&]
+        {
+            contents = readProjectFile (file);
+            reopenedStack.manager.restoreDocument (contents.set, nullptr, nullptr);
+            coloursRead = readColours.readFromPropertySet (contents.set);
+        });
+        ASSERT_TRUE (contents.result.wasOk()) << contents.result.getErrorMessage();
+        EXPECT_LT (seconds, manyKeysSecondsAllowed);
+        EXPECT_TRUE (samePixels (*contents.original, *original));
+        EXPECT_EQ (contents.set.getValue (manyKeysName (manyKeysCount - 1)), "v");
+        EXPECT_EQ (layertest::classNamesOf (reopenedStack.manager), layertest::classNamesOf (manager));
+        EXPECT_TRUE (coloursRead);
+        EXPECT_EQ (readColours.getColours(), colours.getColours());
+    }
 }

@@ -1,3 +1,4 @@
+#include "core/SxPropertyValues.h"
 #include "../../layers/LayerTestSupport.h"
 #include "app/undo/EffectHistory.h"
 
@@ -96,7 +97,7 @@ struct EffectHistoryFixture : ::testing::Test
     layertest::Stack stack { nullptr, &shell };
     LayerManager& manager = stack.manager;
     layertest::RecordingLayerCallback& layerCallback = stack.layerCallback;
-    juce::PropertySet settings;
+    SxPropertyValues settings;
     EffectHistory history { settings };
 };
 

@@ -113,7 +113,7 @@ TEST_F (LoaderFixture, AnEntryIsReadWithEveryKeyItsIconAndItsCachedCopy)
 
     // Missing keys read as empty; an empty black-list text gives no entries.
     SxQeltRecommendedApp bare;
-    bare.readFromPropertySet (juce::PropertySet());
+    bare.readFromPropertySet (SxPropertyValues());
     EXPECT_TRUE (bare.bundleId.isEmpty() && bare.productName.isEmpty() && bare.iconUrl.isEmpty());
     EXPECT_TRUE (bare.blacklist.isEmpty());
 }
@@ -145,7 +145,7 @@ TEST (SxQeltRecommendedApp, BlackListTable)
                            Case { "com.a.b", " com.a.b ", true }, Case { "anything", "", true },
                            Case { "", "", false }, Case { "x, ,y", "com.a.b", false } })
     {
-        juce::PropertySet set;
+        SxPropertyValues set;
         set.setValue ("blacklistString", c.blacklist);
         SxQeltRecommendedApp app;
         app.readFromPropertySet (set);

@@ -316,7 +316,7 @@ TEST_F (PresetImageListTest, FavouritesWithSeparatorsOrLeadingSpacesSurviveARest
     options.doNotSave = true;
     SettingsStore reread (shell.settings->getFile(), options);
     EXPECT_EQ (styleorder::parseFavourites (reread.getValue (PresetImageList::favouritesSetting)), expected);
-    shell.settings->getAllProperties() = reread.getAllProperties();
+    shell.settings->setAllProperties (reread.getAllProperties());
     PresetImageList again ("presetImageList", false, &services);
     EXPECT_EQ (again.getFavourites(), expected);
 }

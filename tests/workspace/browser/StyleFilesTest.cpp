@@ -1,5 +1,6 @@
 #include "HostilePng.h"
 #include "HostileXml.h"
+#include "ManyKeys.h"
 #include "MeasuredChild.h"
 #include "StyleBrowserTestSupport.h"
 #include "layers/effects/CorvellaBaseEffect.h"
@@ -367,5 +368,46 @@ TEST_F (StyleFiles, PicturesAreDecodedAtThumbnailSizeWithinTheBudget)
         // A thumbnail needs far less than a photograph: the 24 MP one decodes at an eighth.
         constexpr int64_t thumbnailPeakBytes = int64_t (64) * 1024 * 1024;
         EXPECT_LT (outcome.peakBytesAboveStart, thumbnailPeakBytes) << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
+    }
+}
+
+// A style of 100,000 keys reads in time proportional to the keys, in the binary
+// form and in the property list form, with every key found by name.
+TEST (StyleFilesManyKeys, ReadInLinearTimeInEveryForm)
+{
+    using namespace testsupport;
+    SxPropertySet set;
+    set.setValue ("layerCount", "2");
+    set.setValue ("layerType0", "Colourise");
+    addManyKeys (set);
+
+    juce::MemoryOutputStream binary;
+    binary.writeInt ((int) sf::ver2Tag);
+    ASSERT_TRUE (set.writeToStream (binary));
+    const auto plist = set.createXml()->toString();
+
+    TempFolder folder;
+    struct Case { const char* name; juce::MemoryBlock data; };
+    const Case cases[] = {
+        { "Binary.pre", binary.getMemoryBlock() },
+        { "List.pre", juce::MemoryBlock (plist.toRawUTF8(), plist.getNumBytesAsUTF8()) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.file (c.name);
+        writeFile (file, c.data);
+        sf::ReadResult result;
+        int found = 0;
+        const auto seconds = processSecondsFor ([&]
+        {
+            result = sf::readStyleFile (file);
+            for (int i = 0; i < manyKeysCount; ++i)
+                found += result.set.containsKey (manyKeysName (i)) ? 1 : 0;
+        });
+        ASSERT_TRUE (result.ok) << c.name << ": " << result.error;
+        EXPECT_LT (seconds, manyKeysSecondsAllowed) << c.name;
+        EXPECT_EQ (found, manyKeysCount) << c.name;
+        EXPECT_EQ (result.set.getValue ("layerType0"), "Colourise") << c.name;
+        EXPECT_EQ (result.set.getKey (manyKeysCount + 1), manyKeysName (manyKeysCount - 1)) << c.name;
     }
 }
