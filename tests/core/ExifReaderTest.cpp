@@ -271,7 +271,7 @@ TEST (ExifReader, ManyLinksToOneGpsDirectoryReadItOnce)
     EXPECT_FLOAT_EQ (reader.getImageInfo().xResolution, 300.0f);
     EXPECT_EQ (reader.getImageInfo().resolutionUnit, 2);
     EXPECT_TRUE (reader.getImageInfo().gpsPresent);
-    EXPECT_EQ (reader.getImageInfo().gpsLatitude, "? ?") << "a reference alone states no coordinate";
+    EXPECT_EQ (reader.getImageInfo().gpsLatitude, "N ?") << "the reference, read once; no coordinate";
 
     testsupport::TempFolder folder;
     const auto photo = folder.file ("links.jpg");

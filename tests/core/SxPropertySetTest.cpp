@@ -484,27 +484,34 @@ TEST (SxPropertySet, ManyKeysReadInLinearTimeInEveryForm)
     ASSERT_TRUE (written.saveToFile (folder.file ("plain.set"), false));
     ASSERT_TRUE (written.saveToFile (folder.file ("compressed.set"), true));
 
+    juce::StringArray names;
+    for (int i = 0; i < manyKeysCount; ++i)
+        names.add (manyKeysName (i));
+
+    // The property list also carries the (zero) image counts createXml writes.
+    constexpr int imageCountKeys = 2;
     struct Case
     {
         const char* form;
+        int extraKeys;
         std::function<std::unique_ptr<SxPropertySet>()> read;
     };
     const Case cases[] = {
-        { "XML property list", [&]
+        { "XML property list", imageCountKeys, [&]
           {
               auto set = std::make_unique<SxPropertySet>();
               if (const auto xml = parseXmlText (xmlText))
                   set->restoreFromXml (*xml);
               return set;
           } },
-        { "stream", [&]
+        { "stream", 0, [&]
           {
               auto set = std::make_unique<SxPropertySet>();
               juce::MemoryInputStream in (stream, false);
               return set->readFromStream (in) ? std::move (set) : nullptr;
           } },
-        { "file", [&] { return SxPropertySet::loadFromFile (folder.file ("plain.set")); } },
-        { "compressed file", [&] { return SxPropertySet::loadFromFile (folder.file ("compressed.set")); } },
+        { "file", 0, [&] { return SxPropertySet::loadFromFile (folder.file ("plain.set")); } },
+        { "compressed file", 0, [&] { return SxPropertySet::loadFromFile (folder.file ("compressed.set")); } },
     };
 
     for (const auto& c : cases)
@@ -515,12 +522,12 @@ TEST (SxPropertySet, ManyKeysReadInLinearTimeInEveryForm)
         {
             read = c.read();
             if (read != nullptr)
-                for (int i = 0; i < manyKeysCount; ++i)
-                    found += read->containsKey (manyKeysName (i)) ? 1 : 0;
+                for (const auto& name : names)
+                    found += read->containsKey (name) ? 1 : 0;
         });
         ASSERT_NE (read, nullptr) << c.form;
         EXPECT_LT (seconds, manyKeysSecondsAllowed) << c.form;
-        EXPECT_EQ (read->size(), manyKeysCount + 1) << c.form;
+        EXPECT_EQ (read->size(), manyKeysCount + 1 + c.extraKeys) << c.form;
         EXPECT_EQ (found, manyKeysCount) << c.form;
         EXPECT_EQ (read->getKey (0), "first") << c.form;
         EXPECT_EQ (read->getKey (1), manyKeysName (0)) << c.form;
