@@ -576,7 +576,7 @@ TEST (SxPropertySet, AnAbsurdPairCountIsRefusedUnread)
     out.writeString ("key");
     out.writeString ("value");
     SxPropertySet set;
-    juce::MemoryInputStream in (out.getMemoryBlock(), false);
+    juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
     EXPECT_FALSE (set.readFromStream (in));
     EXPECT_EQ (set.size(), 0);
 }
