@@ -113,77 +113,42 @@ void removeControlMarks (std::string& text)
     text.resize (out);
 }
 
-/** Collects what expat reports into a juce::XmlElement tree. */
-class TreeBuilder
+/** Builds the juce::XmlElement tree from the events. */
+class TreeBuilder : public SafeXmlEvents
 {
 public:
-    TreeBuilder (XML_Parser p, bool marked) : parser (p), hasControlMarks (marked) {}
+    std::unique_ptr<juce::XmlElement> takeResult() { return std::move (root); }
 
-    std::unique_ptr<juce::XmlElement> takeResult()
+    bool startElement (const char* tag, const char** attributes) override
     {
-        return finished && ! refused ? std::move (root) : nullptr;
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (tag));
+        for (auto** a = attributes; a[0] != nullptr; a += 2)
+            element->setAttribute (identifierFor (a[0]), attributeText (a[1]));
+        open.push_back ({ std::move (element), children.size() });
+        return true;
     }
 
-    static void XMLCALL onStartElement (void* data, const XML_Char* name, const XML_Char** attributes)
+    bool endElement() override
     {
-        static_cast<TreeBuilder*> (data)->startElement (name, attributes);
+        auto closed = std::move (open.back());
+        open.pop_back();
+
+        // Appending walks the child list each time; prepending from the back keeps it linear.
+        for (auto i = children.size(); i-- > closed.firstChild;)
+            closed.element->prependChildElement (children[i].release());
+        children.resize (closed.firstChild);
+
+        if (open.empty())
+            root = std::move (closed.element);
+        else
+            children.push_back (std::move (closed.element));
+        return true;
     }
 
-    static void XMLCALL onEndElement (void* data, const XML_Char*)
+    bool text (const juce::String& value) override
     {
-        static_cast<TreeBuilder*> (data)->endElement();
-    }
-
-    static void XMLCALL onCharacters (void* data, const XML_Char* text, int length)
-    {
-        auto& self = *static_cast<TreeBuilder*> (data);
-        if (self.active() && ! self.open.empty())
-            self.text.append (text, (size_t) length);
-    }
-
-    static void XMLCALL onStartCdata (void* data)
-    {
-        auto& self = *static_cast<TreeBuilder*> (data);
-        if (self.active())
-            self.flushText();
-    }
-
-    static void XMLCALL onEndCdata (void* data)
-    {
-        // JUCE's parser makes each CDATA section a text element of its own, kept even when blank.
-        auto& self = *static_cast<TreeBuilder*> (data);
-        if (self.active())
-            self.addText (true);
-    }
-
-    static void XMLCALL onProcessingInstruction (void* data, const XML_Char*, const XML_Char*)
-    {
-        static_cast<TreeBuilder*> (data)->refuse();
-    }
-
-    static void XMLCALL onStartDoctype (void* data, const XML_Char* name, const XML_Char* systemId,
-                                        const XML_Char* publicId, int hasInternalSubset)
-    {
-        const auto same = [] (const XML_Char* a, const char* b) { return a != nullptr && std::strcmp (a, b) == 0; };
-        if (hasInternalSubset != 0 || ! same (name, plistDoctypeName) || ! same (publicId, plistPublicId)
-            || ! same (systemId, plistSystemId))
-            static_cast<TreeBuilder*> (data)->refuse();
-    }
-
-    static void XMLCALL onEntityDeclaration (void* data, const XML_Char*, int, const XML_Char*, int,
-                                             const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
-    {
-        static_cast<TreeBuilder*> (data)->refuse();
-    }
-
-    static void XMLCALL onSkippedEntity (void* data, const XML_Char*, int)
-    {
-        static_cast<TreeBuilder*> (data)->refuse();
-    }
-
-    static int XMLCALL onExternalEntity (XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
-    {
-        return XML_STATUS_ERROR;
+        children.push_back (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (value)));
+        return true;
     }
 
 private:
@@ -194,124 +159,24 @@ private:
         size_t firstChild;
     };
 
-    // Expat may still report an event or two after it was told to stop.
-    bool active() const noexcept { return ! refused && ! finished; }
-
-    void refuse()
+    /** Identifiers live in the framework's global pool (a lock and a search
+        each); a document repeats a few names many times. */
+    juce::Identifier identifierFor (const char* name)
     {
-        if (! refused)
-        {
-            refused = true;
-            XML_StopParser (parser, XML_FALSE);
-        }
+        for (auto& known : identifiers)
+            if (std::strcmp (known.first.c_str(), name) == 0)
+                return known.second;
+        juce::Identifier id (juce::String::fromUTF8 (name));
+        if (identifiers.size() < safexml::mostAttributes)
+            identifiers.emplace_back (name, id);
+        return id;
     }
 
-    bool count (size_t nodes)
-    {
-        nodeCount += nodes;
-        if (nodeCount > safexml::mostNodes)
-            refuse();
-        return ! refused;
-    }
-
-    /** Expat hands over only well-formed UTF-8, but JUCE's decoder must never
-        see anything else, so it is checked again at the door. */
-    bool toText (const char* data, size_t size, juce::String& result)
-    {
-        if (size > (size_t) std::numeric_limits<int>::max() || ! isStrictUtf8 (data, size))
-        {
-            refuse();
-            return false;
-        }
-        if (hasControlMarks && std::memchr (data, (char) controlMarkLead[0], size) != nullptr)
-        {
-            std::string unmarked (data, size);
-            removeControlMarks (unmarked);
-            result = juce::String::fromUTF8 (unmarked.data(), (int) unmarked.size());
-        }
-        else
-            result = juce::String::fromUTF8 (data, (int) size);
-        return true;
-    }
-
-    void startElement (const XML_Char* name, const XML_Char** attributes)
-    {
-        if (! active())
-            return;
-        flushText();
-        if ((int) open.size() >= safexml::deepestNesting || ! count (1))
-            return refuse();
-
-        juce::String tag;
-        if (! toText (name, std::strlen (name), tag))
-            return;
-        auto element = std::make_unique<juce::XmlElement> (tag);
-
-        int attributeCount = 0;
-        for (auto** a = attributes; a[0] != nullptr; a += 2)
-        {
-            if (++attributeCount > safexml::mostAttributes || ! count (1))
-                return refuse();
-            juce::String attributeName, value;
-            if (! toText (a[0], std::strlen (a[0]), attributeName) || ! toText (a[1], std::strlen (a[1]), value))
-                return;
-            element->setAttribute (juce::Identifier (attributeName), value);
-        }
-        open.push_back ({ std::move (element), children.size() });
-    }
-
-    void endElement()
-    {
-        if (! active() || open.empty())
-            return;
-        flushText();
-        auto closed = std::move (open.back());
-        open.pop_back();
-
-        // Appending walks the child list each time; prepending from the back keeps it linear.
-        for (auto i = children.size(); i-- > closed.firstChild;)
-            closed.element->prependChildElement (children[i].release());
-        children.resize (closed.firstChild);
-
-        if (open.empty())
-        {
-            root = std::move (closed.element);
-            finished = true;
-            // JUCE's parser ignores whatever follows the root element.
-            XML_StopParser (parser, XML_FALSE);
-        }
-        else
-            children.push_back (std::move (closed.element));
-    }
-
-    /** Character data between tags (comments leave it in one piece) becomes
-        one text element, unless it is only whitespace. */
-    void flushText() { addText (false); }
-
-    void addText (bool evenIfBlank)
-    {
-        if (open.empty() || (text.empty() && ! evenIfBlank))
-        {
-            text.clear();
-            return;
-        }
-        juce::String value;
-        if (! toText (text.data(), text.size(), value))
-            return;
-        text.clear();
-        if ((evenIfBlank || value.containsNonWhitespaceChars()) && count (1))
-            children.push_back (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (value)));
-    }
-
-    XML_Parser parser;
     std::vector<OpenElement> open;
     // The finished children of every open element, the innermost one's last.
     std::vector<std::unique_ptr<juce::XmlElement>> children;
     std::unique_ptr<juce::XmlElement> root;
-    std::string text;
-    size_t nodeCount = 0;
-    const bool hasControlMarks;
-    bool refused = false, finished = false;
+    std::vector<std::pair<std::string, juce::Identifier>> identifiers;
 };
 
 struct ParserDeleter
@@ -348,6 +213,195 @@ juce::String decodeTextFile (const juce::MemoryBlock& block)
 }
 } // namespace
 
+/** Checks what expat reports and hands it on as events. */
+class SafeXmlEventSource
+{
+public:
+    SafeXmlEventSource (XML_Parser p, bool marked, SafeXmlEvents& e) : parser (p), events (e)
+    {
+        events.controlMarks = marked;
+    }
+
+    bool succeeded() const noexcept { return finished && ! refused; }
+
+    static void XMLCALL onStartElement (void* data, const XML_Char* name, const XML_Char** attributes)
+    {
+        static_cast<SafeXmlEventSource*> (data)->startElement (name, attributes);
+    }
+
+    static void XMLCALL onEndElement (void* data, const XML_Char*)
+    {
+        static_cast<SafeXmlEventSource*> (data)->endElement();
+    }
+
+    static void XMLCALL onCharacters (void* data, const XML_Char* text, int length)
+    {
+        auto& self = *static_cast<SafeXmlEventSource*> (data);
+        if (self.active() && self.depth > 0)
+            self.text.append (text, (size_t) length);
+    }
+
+    static void XMLCALL onStartCdata (void* data)
+    {
+        auto& self = *static_cast<SafeXmlEventSource*> (data);
+        if (self.active())
+            self.flushText();
+    }
+
+    static void XMLCALL onEndCdata (void* data)
+    {
+        // JUCE's parser makes each CDATA section a text element of its own, kept even when blank.
+        auto& self = *static_cast<SafeXmlEventSource*> (data);
+        if (self.active())
+            self.addText (true);
+    }
+
+    static void XMLCALL onProcessingInstruction (void* data, const XML_Char*, const XML_Char*)
+    {
+        static_cast<SafeXmlEventSource*> (data)->refuse();
+    }
+
+    static void XMLCALL onStartDoctype (void* data, const XML_Char* name, const XML_Char* systemId,
+                                        const XML_Char* publicId, int hasInternalSubset)
+    {
+        const auto same = [] (const XML_Char* a, const char* b) { return a != nullptr && std::strcmp (a, b) == 0; };
+        if (hasInternalSubset != 0 || ! same (name, plistDoctypeName) || ! same (publicId, plistPublicId)
+            || ! same (systemId, plistSystemId))
+            static_cast<SafeXmlEventSource*> (data)->refuse();
+    }
+
+    static void XMLCALL onEntityDeclaration (void* data, const XML_Char*, int, const XML_Char*, int,
+                                             const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        static_cast<SafeXmlEventSource*> (data)->refuse();
+    }
+
+    static void XMLCALL onSkippedEntity (void* data, const XML_Char*, int)
+    {
+        static_cast<SafeXmlEventSource*> (data)->refuse();
+    }
+
+    static int XMLCALL onExternalEntity (XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        return XML_STATUS_ERROR;
+    }
+
+private:
+    // Expat may still report an event or two after it was told to stop.
+    bool active() const noexcept { return ! refused && ! finished; }
+
+    void refuse()
+    {
+        if (! refused)
+        {
+            refused = true;
+            XML_StopParser (parser, XML_FALSE);
+        }
+    }
+
+    bool count (size_t nodes)
+    {
+        nodeCount += nodes;
+        if (nodeCount > safexml::mostNodes)
+            refuse();
+        return ! refused;
+    }
+
+    /** Expat hands over only well-formed UTF-8, but JUCE's decoder must never
+        see anything else, so it is checked again at the door. */
+    bool checked (const char* data, size_t size)
+    {
+        if (size > (size_t) std::numeric_limits<int>::max() || ! isStrictUtf8 (data, size))
+        {
+            refuse();
+            return false;
+        }
+        return true;
+    }
+
+    void startElement (const XML_Char* name, const XML_Char** attributes)
+    {
+        if (! active())
+            return;
+        flushText();
+        if (refused || depth >= safexml::deepestNesting || ! count (1))
+            return refuse();
+        if (! checked (name, std::strlen (name)))
+            return;
+
+        int attributeCount = 0;
+        for (auto** a = attributes; a[0] != nullptr; a += 2)
+        {
+            if (++attributeCount > safexml::mostAttributes || ! count (1))
+                return refuse();
+            if (! checked (a[0], std::strlen (a[0])) || ! checked (a[1], std::strlen (a[1])))
+                return;
+        }
+        if (! events.startElement (name, attributes))
+            return refuse();
+        ++depth;
+    }
+
+    void endElement()
+    {
+        if (! active() || depth == 0)
+            return;
+        flushText();
+        if (refused)
+            return;
+        if (! events.endElement())
+            return refuse();
+        if (--depth == 0)
+        {
+            finished = true;
+            // JUCE's parser ignores whatever follows the root element.
+            XML_StopParser (parser, XML_FALSE);
+        }
+    }
+
+    /** Character data between tags (comments leave it in one piece) becomes
+        one text piece, unless it is only whitespace. */
+    void flushText() { addText (false); }
+
+    void addText (bool evenIfBlank)
+    {
+        if (depth == 0 || (text.empty() && ! evenIfBlank))
+        {
+            text.clear();
+            return;
+        }
+        if (! checked (text.data(), text.size()))
+            return;
+        const auto value = events.decoded (text.data(), text.size());
+        text.clear();
+        if ((evenIfBlank || value.containsNonWhitespaceChars()) && count (1) && ! events.text (value))
+            refuse();
+    }
+
+    XML_Parser parser;
+    SafeXmlEvents& events;
+    int depth = 0;
+    std::string text;
+    size_t nodeCount = 0;
+    bool refused = false, finished = false;
+};
+
+juce::String SafeXmlEvents::decoded (const char* data, size_t size) const
+{
+    if (controlMarks && std::memchr (data, (char) controlMarkLead[0], size) != nullptr)
+    {
+        std::string unmarked (data, size);
+        removeControlMarks (unmarked);
+        return juce::String::fromUTF8 (unmarked.data(), (int) unmarked.size());
+    }
+    return juce::String::fromUTF8 (data, (int) size);
+}
+
+juce::String SafeXmlEvents::attributeText (const char* value) const
+{
+    return decoded (value, std::strlen (value));
+}
+
 /** Whether the text has more element starts ('<' not followed by '/') than the
     node budget allows: such a text is refused in one quick pass rather than
     after millions of elements were built and freed again. */
@@ -367,10 +421,10 @@ bool hasTooManyElementStarts (const char* data, size_t size) noexcept
     return false;
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlUtf8 (const char* data, size_t size)
+bool readXmlEvents (const char* data, size_t size, SafeXmlEvents& events)
 {
     if (data == nullptr || size > safexml::largestText || hasTooManyElementStarts (data, size))
-        return nullptr;
+        return false;
 
     // JUCE's parser allows blank space before the declaration; expat does not.
     while (size > 0 && (*data == ' ' || *data == '\t' || *data == '\r' || *data == '\n'))
@@ -379,7 +433,7 @@ std::unique_ptr<juce::XmlElement> parseXmlUtf8 (const char* data, size_t size)
         --size;
     }
     if (size == 0)
-        return nullptr;
+        return false;
 
     const auto marked = withControlMarks (data, size);
     if (! marked.empty())
@@ -391,19 +445,19 @@ std::unique_ptr<juce::XmlElement> parseXmlUtf8 (const char* data, size_t size)
     // The bytes are UTF-8 whatever the text says: files in other encodings were decoded already.
     const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
     if (parser == nullptr)
-        return nullptr;
+        return false;
     auto* p = parser.get();
 
-    TreeBuilder builder (p, ! marked.empty());
-    XML_SetUserData (p, &builder);
-    XML_SetElementHandler (p, TreeBuilder::onStartElement, TreeBuilder::onEndElement);
-    XML_SetCharacterDataHandler (p, TreeBuilder::onCharacters);
-    XML_SetCdataSectionHandler (p, TreeBuilder::onStartCdata, TreeBuilder::onEndCdata);
-    XML_SetProcessingInstructionHandler (p, TreeBuilder::onProcessingInstruction);
-    XML_SetStartDoctypeDeclHandler (p, TreeBuilder::onStartDoctype);
-    XML_SetEntityDeclHandler (p, TreeBuilder::onEntityDeclaration);
-    XML_SetSkippedEntityHandler (p, TreeBuilder::onSkippedEntity);
-    XML_SetExternalEntityRefHandler (p, TreeBuilder::onExternalEntity);
+    SafeXmlEventSource source (p, ! marked.empty(), events);
+    XML_SetUserData (p, &source);
+    XML_SetElementHandler (p, SafeXmlEventSource::onStartElement, SafeXmlEventSource::onEndElement);
+    XML_SetCharacterDataHandler (p, SafeXmlEventSource::onCharacters);
+    XML_SetCdataSectionHandler (p, SafeXmlEventSource::onStartCdata, SafeXmlEventSource::onEndCdata);
+    XML_SetProcessingInstructionHandler (p, SafeXmlEventSource::onProcessingInstruction);
+    XML_SetStartDoctypeDeclHandler (p, SafeXmlEventSource::onStartDoctype);
+    XML_SetEntityDeclHandler (p, SafeXmlEventSource::onEntityDeclaration);
+    XML_SetSkippedEntityHandler (p, SafeXmlEventSource::onSkippedEntity);
+    XML_SetExternalEntityRefHandler (p, SafeXmlEventSource::onExternalEntity);
     XML_SetParamEntityParsing (p, XML_PARAM_ENTITY_PARSING_NEVER);
 #ifdef XML_DTD
     // Entity declarations are refused before use; this stays as a second wall.
@@ -412,6 +466,21 @@ std::unique_ptr<juce::XmlElement> parseXmlUtf8 (const char* data, size_t size)
 #endif
 
     XML_Parse (p, data, (int) size, XML_TRUE);
+    return source.succeeded();
+}
+
+bool readXmlEvents (const juce::String& text, SafeXmlEvents& events)
+{
+    // A juce::String holds no zero byte; strlen is much faster than counting its characters.
+    const auto* bytes = text.toRawUTF8();
+    return readXmlEvents (bytes, std::strlen (bytes), events);
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlUtf8 (const char* data, size_t size)
+{
+    TreeBuilder builder;
+    if (! readXmlEvents (data, size, builder))
+        return nullptr;
     return builder.takeResult();
 }
 
@@ -435,13 +504,13 @@ bool hasUnsafeProcessingInstruction (const juce::String& text)
     return body.contains ("<?");
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
+bool readXmlFileEvents (const juce::File& file, SafeXmlEvents& events)
 {
     if (! file.existsAsFile() || file.getSize() > (juce::int64) safexml::largestFile)
-        return nullptr;
+        return false;
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
-        return nullptr;
+        return false;
 
     // Strict UTF-8, the common case, goes to the parser without a copy.
     const auto* data = static_cast<const char*> (bytes.getData());
@@ -455,6 +524,14 @@ std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
         size -= utf8MarkSize;
     }
     if (! utf16 && isStrictUtf8 (data, size) && std::memchr (data, 0, size) == nullptr)
-        return parseXmlUtf8 (data, size);
-    return parseXmlText (decodeTextFile (bytes));
+        return readXmlEvents (data, size, events);
+    return readXmlEvents (decodeTextFile (bytes), events);
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
+{
+    TreeBuilder builder;
+    if (! readXmlFileEvents (file, builder))
+        return nullptr;
+    return builder.takeResult();
 }

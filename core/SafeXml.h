@@ -43,6 +43,38 @@ constexpr int mostAttributes = 64;
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
 
+/** A reader of XML that needs no element tree: it is told, in document order,
+    what parseXmlUtf8 would build, after the same checks and under the same limits. */
+class SafeXmlEvents
+{
+public:
+    virtual ~SafeXmlEvents() = default;
+
+    /** An element opens. The tag and the attributes (name, value, ..., null) are
+        checked UTF-8; a value is turned into text with attributeText. Returning
+        false stops the reading, which then fails. */
+    virtual bool startElement (const char* tag, const char** attributes) = 0;
+    /** The innermost open element closes. */
+    virtual bool endElement() = 0;
+    /** A piece of text inside an element: exactly the text elements the tree holds. */
+    virtual bool text (const juce::String& text) = 0;
+
+    /** An attribute value as the tree would hold it. */
+    juce::String attributeText (const char* value) const;
+    /** Checked UTF-8 as the tree would hold it. */
+    juce::String decoded (const char* data, size_t size) const;
+
+private:
+    friend class SafeXmlEventSource;
+    bool controlMarks = false;
+};
+
+/** Reads the UTF-8 bytes as parseXmlUtf8 does, telling the events; true when
+    parseXmlUtf8 would have returned a tree and no event stopped the reading. */
+bool readXmlEvents (const char* data, size_t size, SafeXmlEvents& events);
+/** The same for text. */
+bool readXmlEvents (const juce::String& text, SafeXmlEvents& events);
+
 /** The same for UTF-8 bytes (an encoding the text declares is not used). */
 std::unique_ptr<juce::XmlElement> parseXmlUtf8 (const char* data, size_t size);
 
@@ -53,3 +85,6 @@ bool hasUnsafeProcessingInstruction (const juce::String& text);
 /** Reads a file as text (UTF-8, UTF-16 with a byte-order mark, else Windows-1252)
     and parses it as parseXmlText does. */
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
+
+/** Reads a file as parseXmlFile does, telling the events. */
+bool readXmlFileEvents (const juce::File& file, SafeXmlEvents& events);

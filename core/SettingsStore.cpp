@@ -4,6 +4,7 @@
 #include "core/StrictUtf8.h"
 #include "platform/FileReplace.h"
 
+#include <cstring>
 #include <iostream>
 
 namespace
@@ -15,6 +16,73 @@ constexpr const char* nameAttribute = "name";
 constexpr const char* valueAttribute = "val";
 
 juce::String quoted (const juce::File& f) { return "\"" + f.getFullPathName() + "\""; }
+
+/** The values of a settings file read without building its element tree. A
+    file the tree reads differently (tags in other cases, a value held as a
+    child element, as older builds stored it) is left to the tree. */
+class ValuesReader : public SafeXmlEvents
+{
+public:
+    juce::StringArray names, texts;
+    bool needsTree = false;
+
+    bool startElement (const char* tag, const char** attributes) override
+    {
+        ++depth;
+        if (depth == 1 && std::strcmp (tag, fileTag) != 0)
+            return leaveToTree();
+        if (depth == 2)
+        {
+            inValue = std::strcmp (tag, valueTag) == 0;
+            if (! inValue && juce::String (tag).equalsIgnoreCase (valueTag))
+                return leaveToTree();
+            if (inValue)
+            {
+                name = {};
+                valueText = {};
+                for (auto** a = attributes; a[0] != nullptr; a += 2)
+                {
+                    if (std::strcmp (a[0], nameAttribute) == 0)
+                        name = attributeText (a[1]);
+                    else if (std::strcmp (a[0], valueAttribute) == 0)
+                        valueText = attributeText (a[1]);
+                }
+            }
+        }
+        else if (depth == 3 && inValue)
+            return leaveToTree();
+        return true;
+    }
+
+    bool endElement() override
+    {
+        if (depth == 2 && inValue && name.isNotEmpty())
+        {
+            names.add (name);
+            texts.add (valueText);
+        }
+        if (depth == 2)
+            inValue = false;
+        --depth;
+        return true;
+    }
+
+    bool text (const juce::String&) override
+    {
+        return depth == 2 && inValue ? leaveToTree() : true;
+    }
+
+private:
+    bool leaveToTree()
+    {
+        needsTree = true;
+        return false;
+    }
+
+    int depth = 0;
+    bool inValue = false;
+    juce::String name, valueText;
+};
 } // namespace
 
 SettingsStore::SettingsStore (const juce::File& fileToUse, const Options& o)
@@ -81,6 +149,15 @@ bool SettingsStore::readFile (const juce::File& source, SxPropertyValues& values
         size -= utf8MarkSize;
     }
     if (! isStrictUtf8 (data, size))
+        return false;
+
+    ValuesReader reader;
+    if (readXmlEvents (data, size, reader))
+    {
+        values.setPairs (reader.names, reader.texts);
+        return true;
+    }
+    if (! reader.needsTree)
         return false;
 
     const auto xml = parseXmlUtf8 (data, size);

@@ -161,32 +161,135 @@ std::unique_ptr<juce::XmlElement> SxPropertySet::createXml (const juce::String&)
     return root;
 }
 
+namespace
+{
+/** The texts of a property list's entries as restoreFromXml takes them from the
+    tree (the children of the root's first child, each as all the text it holds),
+    read without building the tree. An entry holding elements is left to the tree. */
+class ListReader : public SafeXmlEvents
+{
+public:
+    juce::StringArray texts;
+    bool needsTree = false;
+
+    bool startElement (const char*, const char**) override
+    {
+        ++depth;
+        if (depth == 2 && ! rootChildSeen)
+        {
+            rootChildSeen = true;
+            inList = true;
+        }
+        else if (inList && depth == 3)
+            entry = {};
+        else if (inList && depth > 3)
+        {
+            needsTree = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool endElement() override
+    {
+        if (inList && depth == 3)
+            texts.add (entry);
+        else if (depth == 2)
+            inList = false;
+        --depth;
+        return true;
+    }
+
+    bool text (const juce::String& piece) override
+    {
+        if (depth == 1)
+            rootChildSeen = true; // a text first: the list is that text, which holds no entries
+        else if (inList && depth == 2)
+            texts.add (piece);
+        else if (inList && depth == 3)
+            entry += piece;
+        return true;
+    }
+
+private:
+    int depth = 0;
+    bool rootChildSeen = false, inList = false;
+    juce::String entry;
+};
+} // namespace
+
 void SxPropertySet::restoreFromXml (const juce::XmlElement& root)
 {
-    const juce::ScopedLock lock (getLock());
-    clear();
-
+    juce::StringArray texts;
     if (auto* list = root.getFirstChildElement())
     {
-        juce::Array<const juce::XmlElement*> children;
-        for (auto* child : list->getChildIterator())
-            children.add (child);
-
         // An element holding one piece of text (every key and value a set writes) shares that
         // text; anything else is gathered as before.
-        const auto textOf = [] (const juce::XmlElement* e)
+        for (auto* child : list->getChildIterator())
         {
-            const auto* only = e->getFirstChildElement();
+            const auto* only = child->getFirstChildElement();
             if (only != nullptr && only->isTextElement() && only->getNextElement() == nullptr)
-                return only->getText();
-            return e->getAllSubText();
-        };
-
-        // Tags are not examined: children pair up in order, a last odd one gets an empty value.
-        // A pair without a name is dropped, as setValue drops it and the stream form cannot carry it.
-        for (int i = 0; i < children.size(); i += 2)
-            setPairLocked (textOf (children[i]), i + 1 < children.size() ? textOf (children[i + 1]) : juce::String());
+                texts.add (only->getText());
+            else
+                texts.add (child->getAllSubText());
+        }
     }
+    restoreFromTexts (texts);
+}
+
+bool SxPropertySet::restoreFromXmlText (const juce::String& text)
+{
+    ListReader reader;
+    if (readXmlEvents (text, reader))
+    {
+        restoreFromTexts (reader.texts);
+        return true;
+    }
+    if (! reader.needsTree)
+        return false;
+    const auto xml = parseXmlText (text);
+    if (xml == nullptr)
+        return false;
+    restoreFromXml (*xml);
+    return true;
+}
+
+bool SxPropertySet::restoreFromXmlFile (const juce::File& file)
+{
+    ListReader reader;
+    if (readXmlFileEvents (file, reader))
+    {
+        restoreFromTexts (reader.texts);
+        return true;
+    }
+    if (! reader.needsTree)
+        return false;
+    const auto xml = parseXmlFile (file);
+    if (xml == nullptr)
+        return false;
+    restoreFromXml (*xml);
+    return true;
+}
+
+void SxPropertySet::restoreFromTexts (const juce::StringArray& texts)
+{
+    // Entries pair up in order (tags are not examined), a last odd one gets an empty value.
+    // A pair without a name is dropped, as setValue drops it and the stream form cannot carry it.
+    juce::StringArray keys, values;
+    keys.ensureStorageAllocated ((texts.size() + 1) / 2);
+    values.ensureStorageAllocated ((texts.size() + 1) / 2);
+    for (int i = 0; i < texts.size(); i += 2)
+    {
+        keys.add (texts[i]);
+        values.add (i + 1 < texts.size() ? texts[i + 1] : juce::String());
+    }
+    // Filled apart (its index sized once for all the pairs), then taken over whole.
+    SxPropertyValues read;
+    read.setPairs (keys, values);
+
+    const juce::ScopedLock lock (getLock());
+    clear();
+    swapPairsWith (read);
 
     restoreImages();
 
@@ -243,7 +346,6 @@ bool setChildSetProperty (SxPropertyValues& set, const juce::String& key, const 
 SxPropertySet getChildSetProperty (const SxPropertyValues& set, const juce::String& key)
 {
     SxPropertySet child;
-    if (const auto xml = parseXmlText (set.getValue (key)))
-        child.restoreFromXml (*xml);
+    child.restoreFromXmlText (set.getValue (key));
     return child;
 }

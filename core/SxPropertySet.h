@@ -69,6 +69,13 @@ public:
         Image counts are bounded by the entries present. */
     void restoreFromXml (const juce::XmlElement& root);
 
+    /** Reads the XML text (as parseXmlText does) and restores from it as
+        restoreFromXml would, without building the element tree. False, with
+        the set untouched, when the text is not XML. */
+    bool restoreFromXmlText (const juce::String& text);
+    /** The same for a file, read as parseXmlFile reads it. */
+    bool restoreFromXmlFile (const juce::File& file);
+
     /** Writes the stream form; false when a write failed. */
     bool writeToStream (juce::OutputStream& out) const;
 
@@ -96,6 +103,8 @@ public:
 private:
     void copyContentsFrom (const SxPropertySet& other);
     void restoreImages();
+    /** Replaces the pairs with the entries' texts taken two by two. */
+    void restoreFromTexts (const juce::StringArray& texts);
 
     std::vector<SxRef<SxImageRgbaBytes>> images;
     juce::StringArray imagePaths;

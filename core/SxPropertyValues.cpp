@@ -81,7 +81,9 @@ size_t sipHash13 (const char* data, size_t length) noexcept
 
 std::string_view viewOf (const juce::String& s) noexcept
 {
-    return { s.toRawUTF8(), s.getNumBytesAsUTF8() };
+    // A juce::String holds no zero byte: strlen finds its length far sooner than decoding it.
+    const auto* text = s.toRawUTF8();
+    return { text, std::strlen (text) };
 }
 
 std::string_view viewOf (juce::StringRef s) noexcept
@@ -109,7 +111,7 @@ bool SxPropertyValues::KeyEqual::operator() (const juce::String& a, std::string_
 
 bool SxPropertyValues::KeyEqual::operator() (const juce::String& a, const juce::String& b) const noexcept
 {
-    return a == b;
+    return viewOf (a) == viewOf (b);
 }
 
 SxPropertyValues::SxPropertyValues() = default;
@@ -282,6 +284,22 @@ void SxPropertyValues::clear()
         index.clear();
     }
     propertyChanged();
+}
+
+void SxPropertyValues::setPairs (const juce::StringArray& newKeys, const juce::StringArray& newValues)
+{
+    jassert (newKeys.size() == newValues.size());
+    bool changed = false;
+    {
+        const juce::ScopedLock sl (lock);
+        index.reserve (index.size() + (size_t) newKeys.size());
+        keys.ensureStorageAllocated (keys.size() + newKeys.size());
+        values.ensureStorageAllocated (values.size() + newKeys.size());
+        for (int i = 0; i < newKeys.size() && i < newValues.size(); ++i)
+            changed = setPairLocked (newKeys[i], newValues[i]) || changed;
+    }
+    if (changed)
+        propertyChanged();
 }
 
 void SxPropertyValues::addAllPropertiesFrom (const SxPropertyValues& source)

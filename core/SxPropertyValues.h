@@ -43,6 +43,10 @@ public:
     void removeValues (const juce::StringArray& keys);
     void clear();
 
+    /** Sets keys[i] to values[i] for each i in order, under one hold of the lock;
+        empty keys are ignored. Tells propertyChanged once when anything changed. */
+    void setPairs (const juce::StringArray& keys, const juce::StringArray& values);
+
     /** Copies every pair of the source into this set, one set per pair. */
     void addAllPropertiesFrom (const SxPropertyValues& source);
 

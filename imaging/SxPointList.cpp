@@ -219,11 +219,9 @@ void SxPointList::fromText (const juce::String& text)
     if (text.isEmpty())
         return;
 
-    if (auto xml = parseXmlText (text))
+    // The older form: an XML property list of "Count" and "Item=<i>ValueX/Y".
+    if (SxPropertySet set; set.restoreFromXmlText (text))
     {
-        // The older form: an XML property list of "Count" and "Item=<i>ValueX/Y".
-        SxPropertySet set;
-        set.restoreFromXml (*xml);
         const int count = juce::jlimit (0, set.size(), set.getIntValue ("Count", 0));
         for (int i = 0; i < count; ++i)
         {

@@ -79,11 +79,9 @@ juce::Result readOlderForm (juce::InputStream& in, const juce::File& file, Proje
     if (! readZeroTerminatedText (in, text))
         return damaged (file);
 
-    const auto xml = parseXmlText (text);
-    if (xml == nullptr)
+    if (! contents.set.restoreFromXmlText (text))
         return juce::Result::fail (quoted (file) + " is not a project file.");
 
-    contents.set.restoreFromXml (*xml);
     contents.original = readImageChunk (in);
     return contents.original != nullptr ? juce::Result::ok() : damaged (file);
 }

@@ -467,6 +467,37 @@ TEST (SxPropertySet, XmlWrittenBackReadsToTheSameSetWhenCountsRunPastTheImages)
     EXPECT_EQ (fromAgain.getNumImages(), 1);
 }
 
+// Reading a property list's text straight from the parser gives the pairs the
+// element tree gives, whatever shape the list has; text that is not XML leaves
+// the set as it was.
+TEST (SxPropertySet, XmlTextReadsAsItsTreeReads)
+{
+    const char* texts[] = {
+        "<plist><dict><key>a</key><string>1</string><key>b</key><string>2</string></dict></plist>",
+        "<plist>lead<dict><key>a</key><string>1</string></dict></plist>",
+        "<plist><dict>loose<key>a</key><string>x<![CDATA[ y ]]>z</string></dict><dict><key>c</key><string>3</string></dict></plist>",
+        "<plist><dict><key>a</key><string><b>bold</b> tail</string><key>odd</key></dict></plist>",
+        "<plist><dict><key></key><string>dropped</string><key>&#27;esc</key><string>&amp;&lt; </string><key>a</key></dict></plist>",
+        "<plist><dict>\n  <key>a</key>\n  <string/>\n</dict>\n</plist>",
+        "<plist/>",
+        "<plist><dict><key>a</key><string>1</string></dict></plist><after>",
+        "<plist><dict><key>a</key><string>1</string></dict>",
+        "<plist><dict><key>a</key><string>1</string></dict></plist",
+    };
+    for (const char* text : texts)
+    {
+        SxPropertySet fromTree, fromText;
+        fromTree.setValue ("before", "x");
+        fromText.setValue ("before", "x");
+        const auto xml = parseXmlText (text);
+        if (xml != nullptr)
+            fromTree.restoreFromXml (*xml);
+        EXPECT_EQ (fromText.restoreFromXmlText (text), xml != nullptr) << text;
+        EXPECT_EQ (keysOf (fromText), keysOf (fromTree)) << text;
+        EXPECT_EQ (fromText.getAllProperties().getAllValues(), fromTree.getAllProperties().getAllValues()) << text;
+    }
+}
+
 // A set of 100,000 keys, as a hostile project, style or settings file carries:
 // every form reads back in time proportional to the keys, in their order, and
 // each key is then found by name at once.
@@ -500,9 +531,7 @@ TEST (SxPropertySet, ManyKeysReadInLinearTimeInEveryForm)
         { "XML property list", imageCountKeys, [&]
           {
               auto set = std::make_unique<SxPropertySet>();
-              if (const auto xml = parseXmlText (xmlText))
-                  set->restoreFromXml (*xml);
-              return set;
+              return set->restoreFromXmlText (xmlText) ? std::move (set) : nullptr;
           } },
         { "stream", 0, [&]
           {

@@ -73,13 +73,10 @@ ReadResult readStyleFile (const juce::File& file)
     if (kind == StyleKind::layer)
         return failure (kind, "The layer style is not in a form this program reads.");
 
-    auto xml = parseXmlFile (file);
-    if (xml == nullptr)
-        return failure (kind, "The style file is not a style.");
-
     ReadResult result;
     result.kind = kind;
-    result.set.restoreFromXml (*xml);
+    if (! result.set.restoreFromXmlFile (file))
+        return failure (kind, "The style file is not a style.");
     if (result.set.size() == 0)
         return failure (kind, "The style file holds no settings.");
     result.ok = true;
