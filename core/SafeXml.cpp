@@ -370,6 +370,13 @@ private:
             text.clear();
             return;
         }
+        // The blank space that lays out a file's elements is dropped without being decoded.
+        if (! evenIfBlank && std::all_of (text.begin(), text.end(), [] (char c)
+                                          { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }))
+        {
+            text.clear();
+            return;
+        }
         if (! checked (text.data(), text.size()))
             return;
         const auto value = events.decoded (text.data(), text.size());
