@@ -1,20 +1,65 @@
 #!/usr/bin/env bash
-# Runs one GUI test binary on a virtual X display with a window manager, so
-# windows get the decorations and focus handling of a real desktop.
+# Runs one GUI test binary on a virtual X display of its own with a window
+# manager, so windows get the decorations and focus handling of a real desktop.
+# Several suites run side by side, each with its own display.
 set -u
-if [ "${CORVELLA_INSIDE_XVFB:-}" != 1 ]; then
-    # xvfb-run -a picks the first free display from its start number without a
-    # lock, so runs started together can share one server and lose it when the
-    # other finishes; a start number from our pid keeps parallel runs apart.
-    start=$(( 100 + ($$ * 7) % 20000 ))
-    CORVELLA_INSIDE_XVFB=1 exec xvfb-run -a -n "$start" -s "-screen 0 1600x1200x24 -nolisten tcp" "$0" "$@"
-fi
+
+# Generous: a machine busy with builds and other suites can take long to start
+# a server or a window manager, and a test must not start before either is up.
+readonly startDeadlineSeconds=60
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/corvella-gui-test.XXXXXX") || exit 1
+xvfb_pid=
 wm_pid=
+cleanUp()
+{
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanUp EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+fail()
+{
+    echo "run-gui-test.sh: $*" >&2
+    exit 1
+}
+
+# The server picks a free display number itself: it claims /tmp/.X<n>-lock
+# atomically and writes the number it got once it accepts connections, so two
+# suites started together can neither share a display nor connect too early.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=
+for _ in $(seq $((startDeadlineSeconds * 10))); do
+    read -r display <"$work/display" 2>/dev/null
+    [ -n "$display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb ended before it offered a display"; }
+    sleep 0.1
+done
+[ -n "$display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb offered no display within ${startDeadlineSeconds} s"; }
+export DISPLAY=":$display"
+unset XAUTHORITY
+
+# The window manager announces itself on the root window once it manages the
+# display; windows mapped before that are placed and sized by nobody.
+wmRunning()
+{
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #'
+}
 if command -v openbox >/dev/null 2>&1; then
-    openbox --sm-disable >/dev/null 2>&1 &
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm_pid=$!
-    sleep 0.3
+    for _ in $(seq $((startDeadlineSeconds * 10))); do
+        wmRunning && break
+        kill -0 "$wm_pid" 2>/dev/null || { cat "$work/openbox.log" >&2; fail "openbox ended before it managed $DISPLAY"; }
+        sleep 0.1
+    done
+    wmRunning || { cat "$work/openbox.log" >&2; fail "openbox did not manage $DISPLAY within ${startDeadlineSeconds} s"; }
 fi
+
 # Debug builds of the framework print a line each time a relative-bounds term
 # names "parent" or a sibling that is not there yet, while it registers the
 # term's dependencies; the bounds still resolve (the tests check them).
@@ -24,5 +69,4 @@ exec 3>&1
 "$@" 2>&1 1>&3 3>&- | grep --line-buffered -v -E -x 'Expression::EvaluationError: Unknown symbol: [A-Za-z_][A-Za-z0-9_.]*' >&2 3>&-
 status=${PIPESTATUS[0]}
 exec 3>&-
-[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-exit $status
+exit "$status"
