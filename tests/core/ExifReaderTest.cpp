@@ -4,6 +4,7 @@
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/PngImageFormat.h"
+#include "../support/HostileXml.h"
 #include "../support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -214,7 +215,7 @@ TEST (ExifReader, DirectoriesLinkingToThemselvesAreParsedOnce)
     d.insert (d.end(), { 8, 0, 0, 0 });
 
     ExifReader reader;
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const testsupport::ThreadProcessorClock processorTime;
     EXPECT_EQ (readOrientation (reader, jpegWithExif (d)), 6);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+    EXPECT_LT (processorTime.seconds(), 5.0);
 }
