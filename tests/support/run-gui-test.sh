@@ -30,11 +30,12 @@ fail()
 # The server picks a free display number itself: it claims /tmp/.X<n>-lock
 # atomically and writes the number it got once it accepts connections, so two
 # suites started together can neither share a display nor connect too early.
+: >"$work/display"
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=
 for _ in $(seq $((startDeadlineSeconds * 10))); do
-    read -r display <"$work/display" 2>/dev/null
+    read -r display <"$work/display"
     [ -n "$display" ] && break
     kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb ended before it offered a display"; }
     sleep 0.1
