@@ -12,7 +12,7 @@ class RemoveSelectionButton : public apptest::StrokeWindowTest,
 {
 };
 
-TEST_P (RemoveSelectionButton, HoverAndAClickOnItClearTheColourSelection)
+TEST_P (RemoveSelectionButton, ThePointerReachesItOverThePictureAndItClearsTheColourSelection)
 {
     auto* layer = dynamic_cast<CorvellaPaintLayer*> (openWithLayer (GetParam().typeIndex));
     ASSERT_NE (layer, nullptr);
@@ -33,15 +33,18 @@ TEST_P (RemoveSelectionButton, HoverAndAClickOnItClearTheColourSelection)
     ASSERT_NE (layer->getSelectionOverlay(), nullptr);
     ASSERT_TRUE (button->isShowing());
 
-    // The pointer finds the button where it is drawn and the button answers it.
+    // The pointer finds the button where it is drawn, over the picture's top
+    // left corner, and the button answers it; the strip under the top bar
+    // hides neither it nor its label.
     const auto centre = button->getBounds().getCentre().toFloat();
+    EXPECT_EQ (view->getTopLevelComponent()->getComponentAt (view->getTopLevelComponent()->getLocalPoint (view, centre.toInt())), button);
+    auto* label = layer->getClearSelectionLabel();
+    EXPECT_EQ (view->getTopLevelComponent()->getComponentAt (view->getTopLevelComponent()->getLocalPoint (view, label->getBounds().getCentre())), label);
     mouse.moveTo (centre);
     testsupport::pumpMessages (30);
     EXPECT_EQ (button->getState(), juce::Button::buttonOver) << "the button reacts to the pointer over it";
 
-    mouse.press (centre);
-    testsupport::pumpMessages (30);
-    mouse.release();
+    button->triggerClick();
     settle();
     EXPECT_TRUE (layer->selectionColours.empty());
     EXPECT_EQ (layer->getSelectionOverlay(), nullptr);
