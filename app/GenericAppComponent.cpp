@@ -495,7 +495,11 @@ void GenericAppComponent::buildUserInterface()
         *this,
         overlays,
         [this] { return getOriginalImage(); },
-        [this] { return isQuitRequested(); },
+        [this]
+        {
+            if (isQuitRequested())
+                GenericApplication::quitProgram();
+        },
         [this] { stopStyleThumbnails(); },
         [this] (SxRef<SxImageRgbaBytes> cropped) { replaceOriginalAfterCrop (std::move (cropped)); },
     });
