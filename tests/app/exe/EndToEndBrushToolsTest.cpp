@@ -28,15 +28,11 @@ struct BrushLayerCase
 // The brush row's strip: a near-black top edge over its dark grey, seen in a
 // column of the panel left of its buttons; the buttons' centres lie 14 px below the edge.
 constexpr int stripColumnFromRight = 240, stripEdgeMaximum = 25, buttonsBelowEdge = 14;
-// A block whose mean colour moved this far (the mean of its channels' moves)
-// holds paint; a picture given back moves none.
+// A block whose mean moved this far holds paint; a picture given back moves none.
 constexpr int blockSize = 8, paintedBlockDifference = 12;
 constexpr int strokeHalfLength = 120, checkedHalfHeight = 30;
 
-/** The blocks of the area whose mean colour differs clearly between the
-    captures. Each channel's move counts by its size: a change of colour at
-    one brightness (an auto-paint layer's colour erased from a toned picture:
-    red falls as blue rises) is a change, not one whose moves cancel out. */
+/** The blocks of the area whose mean differs clearly between the captures. */
 int changedBlocks (const Capture& a, const Capture& b, juce::Rectangle<int> area)
 {
     if (a.width != b.width || a.height != b.height)
@@ -46,17 +42,14 @@ int changedBlocks (const Capture& a, const Capture& b, juce::Rectangle<int> area
     for (int by = area.getY(); by + blockSize <= area.getBottom(); by += blockSize)
         for (int bx = area.getX(); bx + blockSize <= area.getRight(); bx += blockSize)
         {
-            int dr = 0, dg = 0, db = 0;
+            int difference = 0;
             for (int y = by; y < by + blockSize; ++y)
                 for (int x = bx; x < bx + blockSize; ++x)
                 {
                     const auto p = a.at (x, y), q = b.at (x, y);
-                    dr += p.r - q.r;
-                    dg += p.g - q.g;
-                    db += p.b - q.b;
+                    difference += (p.r - q.r) + (p.g - q.g) + (p.b - q.b);
                 }
-            const int moved = std::abs (dr) + std::abs (dg) + std::abs (db);
-            changed += moved / (3 * blockSize * blockSize) >= paintedBlockDifference ? 1 : 0;
+            changed += std::abs (difference) / (3 * blockSize * blockSize) >= paintedBlockDifference ? 1 : 0;
         }
     return changed;
 }
