@@ -40,11 +40,17 @@ TEST_P (RemoveSelectionButton, ThePointerReachesItOverThePictureAndItClearsTheCo
     EXPECT_EQ (view->getTopLevelComponent()->getComponentAt (view->getTopLevelComponent()->getLocalPoint (view, centre.toInt())), button);
     auto* label = layer->getClearSelectionLabel();
     EXPECT_EQ (view->getTopLevelComponent()->getComponentAt (view->getTopLevelComponent()->getLocalPoint (view, label->getBounds().getCentre())), label);
+    // The display's own pointer goes there too: the window system reports
+    // where its pointer is (entering, leaving, windows placed under it), and a
+    // report from elsewhere would take the hover away again.
+    juce::Desktop::setMousePosition (view->localPointToGlobal (centre).roundToInt());
     mouse.moveTo (centre);
-    testsupport::pumpMessages (30);
-    EXPECT_EQ (button->getState(), juce::Button::buttonOver) << "the button reacts to the pointer over it";
+    EXPECT_TRUE (apptest::pumpUntil ([&] { return button->getState() == juce::Button::buttonOver; }))
+        << "the button reacts to the pointer over it";
 
-    button->triggerClick();
+    mouse.press (centre);
+    mouse.release();
+    EXPECT_TRUE (apptest::pumpUntil ([&] { return layer->selectionColours.empty(); })) << "a click on the button clears the selection";
     settle();
     EXPECT_TRUE (layer->selectionColours.empty());
     EXPECT_EQ (layer->getSelectionOverlay(), nullptr);
