@@ -27,20 +27,32 @@ fail()
     exit 1
 }
 
-# The server picks a free display number itself: it claims /tmp/.X<n>-lock
-# atomically and writes the number it got once it accepts connections, so two
-# suites started together can neither share a display nor connect too early.
-: >"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
+# Each suite's server claims a display number from 100 up: Xvfb takes
+# /tmp/.X<n>-lock atomically and ends at once when another holds it, and then
+# the next number is tried, so two suites started together never share one; it
+# writes the number once it accepts connections, so no test connects too early.
+# The low numbers stay free: the framework opens ":0" when DISPLAY is unset, and
+# a suite's server there would be taken by the tests and programs that run
+# without a display (and would end under them).
+readonly firstDisplay=100 displaysTried=400
 display=
-for _ in $(seq $((startDeadlineSeconds * 10))); do
-    read -r display <"$work/display"
-    [ -n "$display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb ended before it offered a display"; }
-    sleep 0.1
+started=$(date +%s)
+for number in $(seq "$firstDisplay" $((firstDisplay + displaysTried - 1))); do
+    : >"$work/display"
+    Xvfb ":$number" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    while :; do
+        read -r display <"$work/display"
+        [ -n "$display" ] && break 2
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        [ $(( $(date +%s) - started )) -lt "$startDeadlineSeconds" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb offered no display within ${startDeadlineSeconds} s"; }
+        sleep 0.1
+    done
+    # That number was taken (or the server could not start on it): the next one.
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
 done
-[ -n "$display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb offered no display within ${startDeadlineSeconds} s"; }
+[ -n "$display" ] || { cat "$work/xvfb.log" >&2; fail "no free display between :$firstDisplay and :$((firstDisplay + displaysTried - 1))"; }
 export DISPLAY=":$display"
 unset XAUTHORITY
 
