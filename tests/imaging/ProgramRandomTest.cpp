@@ -41,12 +41,18 @@ std::vector<juce::uint8> renderedGrain()
 /** Runs check in a child process with the program's random sources fixed to seed. */
 void expectInChild (int seed, bool (*check)())
 {
+    // A child started afresh: one forked from this process would inherit the
+    // workers' pool of an earlier test without its threads, and a render in it
+    // would wait for them for ever.
+    const auto style = GTEST_FLAG_GET (death_test_style);
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
     EXPECT_EXIT (
         {
             fixProgramRandom (seed);
             std::_Exit (check() ? 0 : 1);
         },
         ::testing::ExitedWithCode (0), "");
+    GTEST_FLAG_SET (death_test_style, style);
 }
 } // namespace
 
