@@ -124,11 +124,31 @@ Bytes jpegClaimingAndCut (Bytes jpeg, uint16_t width, uint16_t height, size_t sc
 }
 
 //==============================================================================
+/** One entry of a TIFF directory, its value in place (or the offset of its values). */
+struct TiffEntry { uint16_t tag, type; uint32_t count, value; };
+
+/** A little-endian TIFF header and its one directory, which starts at byte 8. */
+Bytes tiffHeaderAndDirectory (const std::vector<TiffEntry>& table)
+{
+    Bytes out { 'I', 'I', 42, 0 };
+    putLittleEndian (out, 8, 4);
+    putLittleEndian (out, (uint32_t) table.size(), 2);
+    for (const auto& e : table)
+    {
+        putLittleEndian (out, e.tag, 2);
+        putLittleEndian (out, e.type, 2);
+        putLittleEndian (out, e.count, 4);
+        putLittleEndian (out, e.value, 4);
+    }
+    putLittleEndian (out, 0, 4);
+    return out;
+}
+
+//==============================================================================
 /** A little-endian strip TIFF of 8-bit RGB that declares width x height in
     `strips` strips, every strip pointing at the same `stripData`. */
 Bytes tiffWithSharedStrips (uint32_t width, uint32_t height, uint32_t strips, int compression, const Bytes& stripData)
 {
-    struct Entry { uint16_t tag, type; uint32_t count, value; };
     constexpr uint16_t shortType = 3, longType = 4;
     constexpr int entries = 10;
     constexpr uint32_t ifdOffset = 8, ifdBytes = 2 + entries * 12 + 4;
@@ -137,7 +157,7 @@ Bytes tiffWithSharedStrips (uint32_t width, uint32_t height, uint32_t strips, in
     const uint32_t countsOffset = offsetsOffset + 4 * strips;
     const uint32_t dataOffset = countsOffset + 4 * strips;
     const auto dataBytes = (uint32_t) stripData.size();
-    const Entry table[entries] = {
+    const std::vector<TiffEntry> table = {
         { 256, longType, 1, width },
         { 257, longType, 1, height },
         { 258, shortType, 3, bitsOffset },
@@ -149,17 +169,7 @@ Bytes tiffWithSharedStrips (uint32_t width, uint32_t height, uint32_t strips, in
         { 279, longType, strips, strips == 1 ? dataBytes : countsOffset },
         { 284, shortType, 1, 1 },
     };
-    Bytes out { 'I', 'I', 42, 0 };
-    putLittleEndian (out, ifdOffset, 4);
-    putLittleEndian (out, entries, 2);
-    for (const auto& e : table)
-    {
-        putLittleEndian (out, e.tag, 2);
-        putLittleEndian (out, e.type, 2);
-        putLittleEndian (out, e.count, 4);
-        putLittleEndian (out, e.value, 4);
-    }
-    putLittleEndian (out, 0, 4);
+    auto out = tiffHeaderAndDirectory (table);
     for (int i = 0; i < 3; ++i)
         putLittleEndian (out, 8, 2);
     if (strips > 1)
@@ -640,14 +650,13 @@ Bytes jpegWithSegments (Bytes jpeg, uint8_t marker, int count, size_t dataBytes 
 /** A little-endian TIFF of one strip: RGB or RGBA (straight alpha) at 8 or 16 bits. */
 Bytes tiffOneStrip (uint32_t width, uint32_t height, int bits, int samples, int compression, const Bytes& stripData)
 {
-    struct Entry { uint16_t tag, type; uint32_t count, value; };
     constexpr uint16_t shortType = 3, longType = 4;
     const int entries = samples == 4 ? 11 : 10;
     constexpr uint32_t ifdOffset = 8;
     const uint32_t ifdBytes = 2 + (uint32_t) entries * 12 + 4;
     const uint32_t bitsOffset = ifdOffset + ifdBytes;
     const uint32_t dataOffset = bitsOffset + 8;
-    std::vector<Entry> table = {
+    std::vector<TiffEntry> table = {
         { 256, longType, 1, width },
         { 257, longType, 1, height },
         { 258, shortType, (uint32_t) samples, bitsOffset },
@@ -661,17 +670,7 @@ Bytes tiffOneStrip (uint32_t width, uint32_t height, int bits, int samples, int 
     };
     if (samples == 4)
         table.push_back ({ 338, shortType, 1, 2 });
-    Bytes out { 'I', 'I', 42, 0 };
-    putLittleEndian (out, ifdOffset, 4);
-    putLittleEndian (out, (uint32_t) entries, 2);
-    for (const auto& e : table)
-    {
-        putLittleEndian (out, e.tag, 2);
-        putLittleEndian (out, e.type, 2);
-        putLittleEndian (out, e.count, 4);
-        putLittleEndian (out, e.value, 4);
-    }
-    putLittleEndian (out, 0, 4);
+    auto out = tiffHeaderAndDirectory (table);
     for (int i = 0; i < 4; ++i)
         putLittleEndian (out, (uint32_t) bits, 2);
     out.insert (out.end(), stripData.begin(), stripData.end());
