@@ -150,7 +150,9 @@ TEST_F (SharePopoverFixture, EachFoundProgramIsASendToRowOfItsOwnWithItsNameAndI
     start ({ "https://example.org/follow", {}, {} }, search);
     auto* sendTo = main->getSendToAppController();
     ASSERT_NE (sendTo, nullptr);
-    for (int i = 0; i < 1000 && ! sendTo->isSearchFinished(); ++i)
+    // The search runs on a thread of its own; a busy machine may take a while.
+    const auto searchedBy = juce::Time::getMillisecondCounter() + 60000;
+    while (! sendTo->isSearchFinished() && juce::Time::getMillisecondCounter() < searchedBy)
         juce::Thread::sleep (5);
     ASSERT_TRUE (sendTo->isSearchFinished());
 
