@@ -20,14 +20,14 @@ step() {
     shift
     started=$(date +%s)
     "$@" || status=$?
-    steps+=("$(printf '%-34s %5d s' "$name" $(( $(date +%s) - started )))")
+    steps+=("$(printf '%-40s %5d s' "$name" $(( $(date +%s) - started )))")
     return "$status"
 }
 print_steps() {
     echo
     echo "Step times:"
     printf '  %s\n' "${steps[@]}"
-    printf '  %-34s %5d s\n' "whole run" $(( $(date +%s) - run_started ))
+    printf '  %-40s %5d s\n' "whole run" $(( $(date +%s) - run_started ))
 }
 trap print_steps EXIT
 
