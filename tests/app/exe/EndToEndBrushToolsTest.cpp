@@ -107,7 +107,7 @@ public:
     {
         if (shownActive (fromRight))
             return true;
-        return click (session.mainWindow, inRow (fromRight)) && (juce::Thread::sleep (500), shownActive (fromRight));
+        return click (session.mainWindow, inRow (fromRight)) && waitUntil ([&] { return shownActive (fromRight); }, clickTimeoutMs);
     }
 
     /** A level stroke across the picture's middle, offsetY below its centre;
