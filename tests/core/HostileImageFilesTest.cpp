@@ -341,6 +341,21 @@ TEST (HostileImageFiles, GifAndJraClaimsBeyondTheirDataAreRefused)
 
 namespace
 {
+/** Deflates input into `into` through z, ending with the given flush. */
+void deflateInto (z_stream& z, const Bytes& input, int flush, Bytes& into)
+{
+    Bytes out (1 << 20);
+    z.next_in = const_cast<Bytef*> (input.data());
+    z.avail_in = (uInt) input.size();
+    do
+    {
+        z.next_out = out.data();
+        z.avail_out = (uInt) out.size();
+        deflate (&z, flush);
+        into.insert (into.end(), out.data(), out.data() + (out.size() - z.avail_out));
+    } while (z.avail_out == 0);
+}
+
 /** A zlib stream of the record header for width x height RGBA followed by
     `megabytes` of zero pixels, made in moments: one fully flushed megabyte of
     zeros compresses the same each time, so its bytes are repeated. */
@@ -348,25 +363,13 @@ Bytes zeroRecordStream (int width, int height, int megabytes)
 {
     z_stream z {};
     deflateInit (&z, Z_BEST_COMPRESSION);
-    Bytes out (1 << 20), head, zeros (1 << 20, 0);
-    auto flush = [&] (Bytes input, Bytes& into)
-    {
-        z.next_in = input.data();
-        z.avail_in = (uInt) input.size();
-        do
-        {
-            z.next_out = out.data();
-            z.avail_out = (uInt) out.size();
-            deflate (&z, Z_FULL_FLUSH);
-            into.insert (into.end(), out.data(), out.data() + (out.size() - z.avail_out));
-        } while (z.avail_out == 0);
-    };
+    Bytes head, zeros (1 << 20, 0);
     Bytes record { 0 };
     putLittleEndian (record, (uint32_t) width, 2);
     putLittleEndian (record, (uint32_t) height, 2);
-    flush (record, head);
+    deflateInto (z, record, Z_FULL_FLUSH, head);
     Bytes block;
-    flush (zeros, block);
+    deflateInto (z, zeros, Z_FULL_FLUSH, block);
     deflateEnd (&z);
     for (int i = 0; i < megabytes; ++i)
         head.insert (head.end(), block.begin(), block.end());
@@ -463,29 +466,17 @@ Bytes deflatedZeros (const Bytes& head, uint64_t zeroBytes)
 {
     z_stream z {};
     deflateInit (&z, Z_BEST_COMPRESSION);
-    Bytes out (1 << 20), result;
-    auto feed = [&] (const Bytes& input, int flush, Bytes& into)
-    {
-        z.next_in = const_cast<Bytef*> (input.data());
-        z.avail_in = (uInt) input.size();
-        do
-        {
-            z.next_out = out.data();
-            z.avail_out = (uInt) out.size();
-            deflate (&z, flush);
-            into.insert (into.end(), out.data(), out.data() + (out.size() - z.avail_out));
-        } while (z.avail_out == 0);
-    };
-    feed (head, Z_FULL_FLUSH, result);
+    Bytes result;
+    deflateInto (z, head, Z_FULL_FLUSH, result);
     constexpr uint64_t mebibyte = 1 << 20;
     if (zeroBytes >= mebibyte)
     {
         Bytes block;
-        feed (Bytes (mebibyte, 0), Z_FULL_FLUSH, block);
+        deflateInto (z, Bytes (mebibyte, 0), Z_FULL_FLUSH, block);
         for (uint64_t i = 0; i < zeroBytes / mebibyte; ++i)
             result.insert (result.end(), block.begin(), block.end());
     }
-    feed (Bytes ((size_t) (zeroBytes % mebibyte), 0), Z_FINISH, result);
+    deflateInto (z, Bytes ((size_t) (zeroBytes % mebibyte), 0), Z_FINISH, result);
     deflateEnd (&z);
     // The stream's closing checksum counted each repeated mebibyte once: put the
     // checksum of everything it stands for in its place.
