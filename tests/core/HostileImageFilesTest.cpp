@@ -68,8 +68,16 @@ Bytes realPng (int width, int height, int bitDepth, bool interlaced)
 }
 
 //==============================================================================
-/** A real JPEG written by libjpeg: RGB or CMYK, baseline or progressive. */
-Bytes realJpeg (int width, int height, bool cmyk, bool progressive)
+/** A JPEG written by libjpeg to a recipe. */
+struct JpegRecipe
+{
+    int width = 16, height = 16;
+    bool progressive = false, arithmetic = false, fullChroma = false;
+    bool flat = false;   // one grey: every AC coefficient zero, so scans are runs of empty blocks
+    bool cmyk = false;
+};
+
+Bytes makeJpeg (const JpegRecipe& r)
 {
     jpeg_compress_struct c {};
     jpeg_error_mgr err {};
@@ -78,19 +86,22 @@ Bytes realJpeg (int width, int height, bool cmyk, bool progressive)
     unsigned char* data = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest (&c, &data, &size);
-    c.image_width = (JDIMENSION) width;
-    c.image_height = (JDIMENSION) height;
-    c.input_components = cmyk ? 4 : 3;
-    c.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    c.image_width = (JDIMENSION) r.width;
+    c.image_height = (JDIMENSION) r.height;
+    c.input_components = r.cmyk ? 4 : 3;
+    c.in_color_space = r.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults (&c);
-    if (progressive)
+    if (r.fullChroma)
+        c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+    c.arith_code = r.arithmetic ? TRUE : FALSE;
+    if (r.progressive)
         jpeg_simple_progression (&c);
     jpeg_start_compress (&c, TRUE);
-    Bytes row ((size_t) width * (size_t) c.input_components);
+    Bytes row ((size_t) r.width * (size_t) c.input_components);
     while (c.next_scanline < c.image_height)
     {
         for (size_t i = 0; i < row.size(); ++i)
-            row[i] = (uint8_t) (i * 5 + c.next_scanline * 3);
+            row[i] = r.flat ? 128 : (uint8_t) (i * 5 + c.next_scanline * 3);
         JSAMPROW rows[] = { row.data() };
         jpeg_write_scanlines (&c, rows, 1);
     }
@@ -99,6 +110,17 @@ Bytes realJpeg (int width, int height, bool cmyk, bool progressive)
     Bytes out (data, data + size);
     std::free (data);
     return out;
+}
+
+/** A real JPEG written by libjpeg: RGB or CMYK, baseline or progressive. */
+Bytes realJpeg (int width, int height, bool cmyk, bool progressive)
+{
+    JpegRecipe r;
+    r.width = width;
+    r.height = height;
+    r.cmyk = cmyk;
+    r.progressive = progressive;
+    return makeJpeg (r);
 }
 
 /** The JPEG with its frame header claiming width x height, cut a few bytes into its first scan. */
@@ -539,47 +561,6 @@ Bytes pngOfZeros (uint32_t width, uint32_t height, bool palette, size_t paddingA
 }
 
 //==============================================================================
-struct JpegRecipe
-{
-    int width = 16, height = 16;
-    bool progressive = false, arithmetic = false, fullChroma = false;
-    bool flat = false;   // one grey: every AC coefficient zero, so scans are runs of empty blocks
-};
-
-Bytes makeJpeg (const JpegRecipe& r)
-{
-    jpeg_compress_struct c {};
-    jpeg_error_mgr err {};
-    c.err = jpeg_std_error (&err);
-    jpeg_create_compress (&c);
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest (&c, &data, &size);
-    c.image_width = (JDIMENSION) r.width;
-    c.image_height = (JDIMENSION) r.height;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults (&c);
-    if (r.fullChroma)
-        c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
-    c.arith_code = r.arithmetic ? TRUE : FALSE;
-    if (r.progressive)
-        jpeg_simple_progression (&c);
-    jpeg_start_compress (&c, TRUE);
-    Bytes row ((size_t) r.width * 3);
-    while (c.next_scanline < c.image_height)
-    {
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = r.flat ? 128 : (uint8_t) (i * 5 + c.next_scanline * 3);
-        JSAMPROW rows[] = { row.data() };
-        jpeg_write_scanlines (&c, rows, 1);
-    }
-    jpeg_finish_compress (&c);
-    jpeg_destroy_compress (&c);
-    Bytes out (data, data + size);
-    std::free (data);
-    return out;
-}
 
 /** The JPEG with its frame header claiming width x height (its data unchanged),
     and `padding` zero bytes after its end. */
