@@ -1,35 +1,95 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the sources for guarded framework calls,
 # builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer, runs
-# every test (window tests on a virtual display), runs the suites that start
-# threads again under ThreadSanitizer, then builds the fuzz targets and runs
-# each over its seeds and the kept reproducers for a few seconds.
+# every test (window tests on virtual displays of their own, side by side),
+# runs the suites that start threads again under ThreadSanitizer, then builds
+# the fuzz targets and runs each over its seeds and the kept reproducers for a
+# few seconds. The ThreadSanitizer and fuzz trees are built at the lowest
+# priority while the tests run, which leave processors idle while windows
+# settle. Each step's time is printed at the end.
 # Arguments go to ctest; with any, the ThreadSanitizer and fuzz steps are left
 # out (a partial run does not write every seed corpus).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+processors=$(nproc 2>/dev/null || echo 2)
+run_started=$(date +%s)
+steps=()
+# step <name> <command...>: runs the command and records how long it took.
+step() {
+    local name=$1 started status=0
+    shift
+    started=$(date +%s)
+    "$@" || status=$?
+    steps+=("$(printf '%-40s %5d s' "$name" $(( $(date +%s) - started )))")
+    return "$status"
+}
+print_steps() {
+    echo
+    echo "Step times:"
+    printf '  %s\n' "${steps[@]}"
+    printf '  %-40s %5d s\n' "whole run" $(( $(date +%s) - run_started ))
+}
+trap print_steps EXIT
+
 # A failed source check fails the run at the end; the tests still run, so one
 # run shows everything that is wrong.
 sources=0
-"$root/scripts/check-sources.sh" || sources=1
-"$root/scripts/setup.sh" test
-cd "$root/build/test"
-ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" "$@"
+step "source check" "$root/scripts/check-sources.sh" || sources=1
+step "packages and sanitizer build" "$root/scripts/setup.sh" test
+
 # The suites that run threads again under ThreadSanitizer (build/tsan): a data
 # race fails the run. Left out of partial runs, like the fuzz step, and on
 # machines with fewer than four processors, where its second build of the tree
 # would not fit a CI run's time limit.
-processors=$(nproc 2>/dev/null || echo 2)
-if [ $# -eq 0 ] && [ "$processors" -ge 4 ]; then
-    "$root/scripts/setup.sh" tsan
-    (cd "$root/build/tsan" && ctest --output-on-failure --parallel "$processors" -L tsan)
-elif [ $# -eq 0 ]; then
+full=0
+[ $# -eq 0 ] && full=1
+tsan=0
+if [ "$full" -eq 1 ] && [ "$processors" -ge 4 ]; then
+    tsan=1
+elif [ "$full" -eq 1 ]; then
     echo "The ThreadSanitizer step is left out on $processors processors (scripts/setup.sh tsan runs it by hand)." >&2
 fi
-if [ $# -eq 0 ]; then
-    "$root/scripts/fuzz-check.sh"
+
+# The later trees build beside the tests at the lowest priority; their output
+# goes to a log that is shown only if they fail.
+background=
+background_log="$root/build/background-builds.log"
+background_builds() {
+    local started status=0
+    started=$(date +%s)
+    if [ "$tsan" -eq 1 ]; then
+        nice -n 19 "$root/scripts/setup.sh" tsan || status=1
+    fi
+    [ "$status" -eq 0 ] && { nice -n 19 "$root/scripts/setup.sh" fuzz || status=1; }
+    echo "background builds took $(( $(date +%s) - started )) s"
+    return "$status"
+}
+if [ "$full" -eq 1 ]; then
+    background_builds >"$background_log" 2>&1 &
+    background=$!
+fi
+
+tests=0
+cd "$root/build/test"
+step "sanitizer tests (ctest)" ctest --output-on-failure --parallel "$processors" "$@" || tests=1
+
+if [ -n "$background" ]; then
+    if ! step "ThreadSanitizer and fuzz builds (rest)" wait "$background"; then
+        cat "$background_log" >&2
+        echo "A background build failed (log: $background_log)." >&2
+        exit 1
+    fi
+    tail -n 1 "$background_log"
+fi
+if [ "$tsan" -eq 1 ]; then
+    cd "$root/build/tsan"
+    step "ThreadSanitizer tests (ctest)" ctest --output-on-failure --parallel "$processors" -L tsan || tests=1
+fi
+if [ "$full" -eq 1 ]; then
+    step "fuzz targets" "$root/scripts/fuzz-check.sh" || tests=1
 fi
 if [ "$sources" -ne 0 ]; then
     echo "The source check failed (its lines are at the start of this run)." >&2
     exit 1
 fi
+exit "$tests"

@@ -1,6 +1,7 @@
 #include "app/CorvellaAppComponent.h"
 
 #include "app/ProductConfig.h"
+#include "app/styles/MainComponentStyles.h"
 #include "core/PlatformQueries.h"
 #include "layers/autopaint/CorvellaAutoLayer.h"
 #include "layers/effects/CorvellaBaseEffect.h"
@@ -73,4 +74,16 @@ void CorvellaAppComponent::startDefaultStack()
         manager->markAllNeedRender();
     syncPanelsWithStack();
     requestFullRender();
+}
+
+void CorvellaAppComponent::installEffectPresets (bool force)
+{
+    if (auto* s = getStyles())
+        s->installEffectPresets (force);
+}
+
+void CorvellaAppComponent::openTipsWizard (bool force)
+{
+    if (auto* s = getStyles())
+        s->openTips (force);
 }

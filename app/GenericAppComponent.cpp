@@ -1,4 +1,6 @@
 #include "app/GenericAppComponent.h"
+#include "imaging/ProgramRandom.h"
+#include "imaging/SxRandom.h"
 
 #include "workspace/WorkspaceLayerWidgets.h"
 
@@ -228,8 +230,13 @@ int GenericAppComponent::runBatchRender()
 int GenericAppComponent::randomStyleIndex()
 {
     const int count = getCurrentLayerPrototypes().size();
+    if (count <= 0)
+        return 0;
+    // A test run with a fixed seed repeats its styles too.
+    if (isProgramRandomFixed())
+        return juce::jmin ((int) (sharedRandomFloat() * (float) count), count - 1);
     // A clock-seeded generator, not the shared seeded one: every press and every run draws afresh.
-    return count > 0 ? juce::Random().nextInt (count) : 0;
+    return juce::Random().nextInt (count);
 }
 
 void GenericAppComponent::applyRandomStyle()
@@ -488,7 +495,11 @@ void GenericAppComponent::buildUserInterface()
         *this,
         overlays,
         [this] { return getOriginalImage(); },
-        [this] { return isQuitRequested(); },
+        [this]
+        {
+            if (isQuitRequested())
+                GenericApplication::quitProgram();
+        },
         [this] { stopStyleThumbnails(); },
         [this] (SxRef<SxImageRgbaBytes> cropped) { replaceOriginalAfterCrop (std::move (cropped)); },
     });

@@ -419,7 +419,7 @@ public:
     // LayerControllerDelegate
     /** A new randomised layer of the prototype's type, given the stack, this
         component and the working image; not yet in the stack. */
-    Layer* createLayer (Layer* prototype) override;
+    std::unique_ptr<Layer> createLayer (Layer* prototype) override;
     void layerSelected (Layer* layer) override { layersChanged (layer); }
     /** One menu item per type of the first group. */
     void fillLayerTypeMenu (SxPopoverComboBox* menu) override;

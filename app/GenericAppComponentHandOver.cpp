@@ -2,6 +2,7 @@
 // GenericAppComponent.h); the work is the hand-over session's.
 #include "app/GenericAppComponent.h"
 
+#include "app/GenericApplication.h"
 #include "app/handover/HandOverReplyWriter.h"
 #include "app/handover/HandOverSession.h"
 #include "core/SafeXml.h"
@@ -44,6 +45,15 @@ HandOverSession& GenericAppComponent::getHandOver()
                 [this] (SxImageRgbaBytes& render, std::vector<std::uint8_t>& pixels)
                 { return convertForHandOver (render, pixels); },
                 [this] (platform::HandOverReply& reply) { writeActionData (reply); },
+                [] (int status)
+                {
+                    // Without the application object (the component run alone) nothing quits.
+                    if (auto* app = GenericApplication::get())
+                    {
+                        app->setApplicationReturnValue (status);
+                        app->quitWithoutHang();
+                    }
+                },
             });
     return *handOver;
 }

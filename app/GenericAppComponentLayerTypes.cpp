@@ -44,7 +44,7 @@ juce::Array<Layer*> GenericAppComponent::getCurrentLayerPrototypes()
 }
 
 //==============================================================================
-Layer* GenericAppComponent::createLayer (Layer* prototype)
+std::unique_ptr<Layer> GenericAppComponent::createLayer (Layer* prototype)
 {
     if (prototype == nullptr)
         return nullptr;
@@ -54,7 +54,7 @@ Layer* GenericAppComponent::createLayer (Layer* prototype)
     layer->layerCallback = this;
     layer->setSourceImage (workingImage.get(), false);
     layer->markNeedsRender();
-    return layer.release();
+    return layer;
 }
 
 void GenericAppComponent::fillLayerTypeMenu (SxPopoverComboBox* menu)
@@ -70,8 +70,11 @@ void GenericAppComponent::addLayerOfType (SxPopoverComboBox*, int index)
     auto* prototype = layerGroups.getPrototypes (0)[index];
     if (prototype == nullptr || layerController == nullptr)
         return;
-    auto* layer = createLayer (prototype);
-    layerController->addLayerItem (std::unique_ptr<Layer> (layer), -1);
+    auto created = createLayer (prototype);
+    auto* layer = created.get();
+    // A list without a stack takes no layer: it is gone then.
+    if (layerController->addLayerItem (std::move (created), -1) == nullptr)
+        return;
     layer->renderAndRequest (nullptr);
     if (isShowing())
         grabKeyboardFocus();
@@ -119,8 +122,9 @@ Layer* GenericAppComponent::addLayerFromPrototype (Layer* prototype, bool invali
     Layer* layer = nullptr;
     if (usesLayerSelection())
     {
-        layer = createLayer (prototype);
-        layerManager->addLayerOnTop (std::unique_ptr<Layer> (layer));
+        auto created = createLayer (prototype);
+        layer = created.get();
+        layerManager->addLayerOnTop (std::move (created));
     }
     else
     {

@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/document/ProjectFiles.h"
+#include "app/share/SendToAppSearch.h"
 #include "app/share/SharePopover.h"
 #include "kit/share/SxProShareController.h"
 
@@ -67,6 +68,8 @@ public:
     SharePopover* getSharePopover() const noexcept { return sharePopover.get(); }
     /** The addresses behind the pop-over's "Social" rows (the product's configuration). */
     virtual SharePopover::Links shareLinks() const;
+    /** Where "Send To..." looks for programs: the product's (SendToAppSearch::standard). */
+    virtual SendToAppSearch sendToAppSearch() const;
     /** Closes the panel, then runs the chosen command (send-to rows are 100 + index). */
     void shareItemChosen (int type) override;
     /** Empties the panel and takes it off the component. */

@@ -44,7 +44,7 @@ void GenericAppComponentLayers::createSharing()
     if (! unattended && sendToApp == nullptr)
     {
         sendToOwner = std::make_unique<MainComponentSendToOwner> (*this);
-        sendToApp = std::make_unique<SxProShareSendToAppController> (sendToOwner.get());
+        sendToApp = std::make_unique<SxProShareSendToAppController> (sendToOwner.get(), sendToAppSearch());
     }
     if (sharePanel == nullptr)
     {
@@ -62,6 +62,11 @@ RecommendedAppsSettings GenericAppComponentLayers::recommendedAppsSettings() con
     settings.runningBundleId = getBundleId();
     settings.cacheFolder = RecommendedAppsSettings::defaultCacheFolder();
     return settings;
+}
+
+SendToAppSearch GenericAppComponentLayers::sendToAppSearch() const
+{
+    return SendToAppSearch::standard();
 }
 
 SharePopover::Links GenericAppComponentLayers::shareLinks() const

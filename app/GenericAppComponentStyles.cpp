@@ -1,5 +1,5 @@
 // The main component's style hooks, forwarded to its styles collaborator.
-#include "app/CorvellaAppComponent.h"
+#include "app/GenericAppComponent.h"
 #include "app/styles/MainComponentStyles.h"
 
 void GenericAppComponent::showSavePresetDialog()
@@ -17,16 +17,4 @@ void GenericAppComponent::rebuildDefaultPresets()
 {
     if (styles != nullptr)
         styles->rebuildDefaultPresets();
-}
-
-void CorvellaAppComponent::installEffectPresets (bool force)
-{
-    if (auto* s = getStyles())
-        s->installEffectPresets (force);
-}
-
-void CorvellaAppComponent::openTipsWizard (bool force)
-{
-    if (auto* s = getStyles())
-        s->openTips (force);
 }

@@ -1,6 +1,7 @@
 #include "core/ImageFileLoading.h"
 #include "core/ImageOrientation.h"
 #include "core/exif/ExifReader.h"
+#include "core/imageformats/GifImageFormat.h"
 #include "core/imageformats/ImageFormats.h"
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/JpegImageFormat.h"
@@ -9,6 +10,7 @@
 #include "core/resources/EmbeddedResources.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -40,17 +42,25 @@ bool looksLikePng (const void* bytes, size_t size)
     return size > 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G';
 }
 
-// JPEG (tried second, after PNG whose signature can't look like this) decodes
-// straight into our image; the rest goes through the framework image.
+bool looksLikeGif (const void* bytes, size_t size)
+{
+    return size > 4 && std::memcmp (bytes, "GIF", 3) == 0;
+}
+
+// JPEG and GIF (tried after PNG, whose signature looks like neither) decode
+// straight into our image, without a framework picture beside it; the rest
+// goes through the framework image.
 SxRef<SxImageRgbaBytes> decodeBytes (const void* bytes, size_t size)
 {
     if (looksLikeJpeg (bytes, size))
         return JpegImageFormat::decodeToRgbaBytes (bytes, size);
+    if (looksLikeGif (bytes, size))
+        return GifImageFormat::decodeToRgbaBytes (bytes, size);
     return fromJuceImage (imageformats::loadFrom (bytes, size));
 }
 
-/** One decode into our own image with the decoder's properties: JPEG and PNG
-    directly, the other formats through the framework image they decode to. */
+/** One decode into our own image with the decoder's properties: JPEG, PNG and
+    GIF directly, the other formats through the framework image they decode to. */
 SxRef<SxImageRgbaBytes> decodeWithProperties (const void* bytes, size_t size, juce::NamedValueSet& properties)
 {
     if (looksLikeJpeg (bytes, size))
@@ -60,6 +70,8 @@ SxRef<SxImageRgbaBytes> decodeWithProperties (const void* bytes, size_t size, ju
         juce::MemoryInputStream input (bytes, size, false);
         return PngImageFormat::decodeToRgbaBytes (input, &properties);
     }
+    if (looksLikeGif (bytes, size))
+        return GifImageFormat::decodeToRgbaBytes (bytes, size, &properties);
     auto image = imageformats::loadFrom (bytes, size);
     auto result = fromJuceImage (image);
     if (result)

@@ -1,8 +1,10 @@
+#include "imaging/ProgramRandom.h"
 #include "imaging/SxRandom.h"
 
 #include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <mutex>
 
@@ -29,10 +31,60 @@ SharedRandom& shared()
 // Mixing constants of the coordinate hash; any fixed odd offsets would do.
 constexpr juce::uint32 coordinateMixA1 = 4660, coordinateMixA2 = 18862;
 constexpr juce::uint32 coordinateMixB1 = 60138, coordinateMixB2 = 43981;
+
+// Once fixProgramRandom has run: the seed every source starts from.
+std::atomic<bool> programRandomFixed { false };
+std::atomic<int> programSeed { 0 };
+
+// The fixed sources each start from their own mix of the seed, so that no two
+// of them give the same sequence.
+enum class Stream : juce::uint64
+{
+    shared = 1,
+    system = 2,
+    thread = 3
+};
+
+juce::int64 streamSeed (Stream stream) noexcept
+{
+    // SplitMix64's finaliser over the seed and the stream's number.
+    auto z = ((juce::uint64) (juce::uint32) programSeed.load() << 8) + (juce::uint64) stream;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return (juce::int64) (z ^ (z >> 31));
+}
+
+/** A generator of the calling thread for a fixed program, started from stream's seed on first use. */
+struct ThreadStream
+{
+    juce::Random generator;
+    bool started = false;
+
+    juce::Random& get (Stream stream)
+    {
+        if (! started)
+            restart (stream);
+        return generator;
+    }
+    void restart (Stream stream)
+    {
+        generator.setSeed (streamSeed (stream));
+        started = true;
+    }
+};
+
+thread_local ThreadStream threadShared, threadSystem;
 } // namespace
 
 void seedSharedRandom (int seed)
 {
+    if (programRandomFixed.load())
+    {
+        threadShared.generator.setSeed (seed);
+        threadShared.started = true;
+        return;
+    }
+
     auto& s = shared();
     std::lock_guard<std::mutex> guard (s.lock);
     s.generator.setSeed (seed);
@@ -41,6 +93,9 @@ void seedSharedRandom (int seed)
 
 float sharedRandomFloat()
 {
+    if (programRandomFixed.load())
+        return threadShared.get (Stream::shared).nextFloat();
+
     auto& s = shared();
     std::lock_guard<std::mutex> guard (s.lock);
     if (! s.seeded)
@@ -62,6 +117,8 @@ float randomForCoordinate (juce::uint32 a, juce::uint32 b)
 
 float randomFloat()
 {
+    if (programRandomFixed.load())
+        return threadSystem.get (Stream::system).nextFloat();
     return juce::Random::getSystemRandom().nextFloat();
 }
 
@@ -72,7 +129,10 @@ juce::Random& threadGenerator()
     thread_local juce::Random generator = []
     {
         juce::Random r;
-        r.setSeedRandomly();
+        if (programRandomFixed.load())
+            r.setSeed (streamSeed (Stream::thread));
+        else
+            r.setSeedRandomly();
         return r;
     }();
     return generator;
@@ -89,6 +149,29 @@ juce::uint64 threadRandomDrawCount() noexcept
 void seedThreadRandom (int seed)
 {
     threadGenerator().setSeed (seed);
+}
+
+void fixProgramRandom (int seed)
+{
+    programSeed = seed;
+    programRandomFixed = true;
+    // The calling thread may have drawn already: it starts from the seed too.
+    threadShared.restart (Stream::shared);
+    threadSystem.restart (Stream::system);
+    threadGenerator().setSeed (streamSeed (Stream::thread));
+}
+
+bool isProgramRandomFixed() noexcept
+{
+    return programRandomFixed.load();
+}
+
+void restartRandomForRender()
+{
+    if (! programRandomFixed.load())
+        return;
+    threadGenerator().setSeed (streamSeed (Stream::thread));
+    threadSystem.restart (Stream::system);
 }
 
 float threadRandomFloat()

@@ -1,6 +1,5 @@
 #include "app/handover/HandOverSession.h"
 
-#include "app/GenericApplication.h"
 #include "app/layers/LayerGroups.h"
 #include "app/timers/DeferredWork.h"
 #include "app/handover/HandOverReplyWriter.h"
@@ -35,12 +34,8 @@ void HandOverSession::endRun (int status, const juce::String& reason)
 void HandOverSession::quitWithStatus (int status)
 {
     ++quitRequests;
-    // Without the application object (the component run alone) nothing quits.
-    if (auto* app = GenericApplication::get())
-    {
-        app->setApplicationReturnValue (status);
-        app->quitWithoutHang();
-    }
+    if (host.quitWithStatus)
+        host.quitWithStatus (status);
 }
 
 //==============================================================================

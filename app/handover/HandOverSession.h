@@ -80,6 +80,8 @@ public:
         std::function<void()> applyHandOverSettings;
         std::function<juce::Result (SxImageRgbaBytes& render, std::vector<std::uint8_t>& pixels)> convertForHandOver;
         std::function<void (platform::HandOverReply& reply)> writeActionData;
+        /** Ends the program with the status (nothing where no application runs). */
+        std::function<void (int status)> quitWithStatus;
     };
 
     HandOverSession (RunState run, Host host);

@@ -4,6 +4,7 @@
 #include "app/GenericApplication.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/HeadlessBatch.h"
+#include "imaging/ProgramRandom.h"
 #include "platform/HandOverEnd.h"
 #include "platform/SingleInstance.h"
 #include "platform/WorkingFolder.h"
@@ -11,8 +12,10 @@
 
 #include <X11/Xlib.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 
 namespace
 {
@@ -26,6 +29,25 @@ int testMilliseconds (const char* variable)
 {
     const char* value = std::getenv (variable);
     return value != nullptr ? juce::jlimit (0, 60000, std::atoi (value)) : 0;
+}
+
+/** A test run's seed: with CORVELLA_TEST_SEED set to a whole number, every
+    random source of the program follows from it, so two runs given the same
+    seed show the same pixels. Anything else leaves the sources clock-seeded. */
+void fixRandomForTests()
+{
+    const char* value = std::getenv ("CORVELLA_TEST_SEED");
+    if (value == nullptr || *value == 0)
+        return;
+    char* end = nullptr;
+    errno = 0;
+    const long seed = std::strtol (value, &end, 10);
+    if (errno != 0 || *end != 0 || seed < std::numeric_limits<int>::min() || seed > std::numeric_limits<int>::max())
+    {
+        std::cerr << "Corvella Pro: CORVELLA_TEST_SEED is not a whole number; the run is not repeatable." << std::endl;
+        return;
+    }
+    fixProgramRandom ((int) seed);
 }
 } // namespace
 
@@ -54,6 +76,8 @@ int runCorvellaPro (int argc, const char* argv[])
 {
     // Before the framework can ask for the working folder by its name.
     platform::settleWorkingFolder();
+    // Before anything draws: the default stack's settings are drawn as it is made.
+    fixRandomForTests();
 
     LaunchOptions options;
     options.commandLine = CommandLine::fromArguments (argc, argv);

@@ -1,6 +1,5 @@
 #include "app/ui/CropFlow.h"
 
-#include "app/GenericApplication.h"
 #include "app/ui/OverlayHost.h"
 #include "app/ui/MainLayout.h"
 #include "imaging/SxImageGeometry.h"
@@ -91,8 +90,8 @@ void CropFlow::start()
     if (mainAlive == nullptr)
         return;
     // A quit asked for while the panel was up acts now that its loop is over.
-    if (host.isQuitRequested())
-        GenericApplication::quitProgram();
+    if (host.quitIfRequested)
+        host.quitIfRequested();
 #endif
 }
 

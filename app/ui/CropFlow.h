@@ -32,7 +32,8 @@ public:
         OverlayHost& overlays;
         /** The in-memory original (null when none is open). */
         std::function<SxImageRgbaBytes*()> getOriginalImage;
-        std::function<bool()> isQuitRequested;
+        /** Quits the program when a quit was asked for meanwhile. */
+        std::function<void()> quitIfRequested;
         std::function<void()> stopStyleThumbnails;
         /** Makes the cropped picture the new original and working image. */
         std::function<void (SxRef<SxImageRgbaBytes>)> replaceOriginal;

@@ -196,6 +196,8 @@ void MainLayout::buildTopBar()
     place (owner, *shadow, "0, " + juce::String (bar->getHeight()) + ", topBar.width, top+8");
     shadow->toBehind (bar);
     shadow->setEnabled (false);
+    // Drawn over the top edge of the document view: it takes no pointer from it.
+    shadow->setInterceptsMouseClicks (false, false);
 }
 
 void MainLayout::buildTopBarButtons()
@@ -412,6 +414,10 @@ void MainLayout::buildSubToolBar()
     holder->setComponentID ("subToolInsideControlComponent");
     place (owner, *holder, "0, 1+" + juce::String (topBarHeight) + ", left + effectControlComponent.left - left, top+29");
     holder->toBehind (topBar);
+    // The holder lies over the top strip of the document view, in front of it:
+    // only the widgets put into it take the pointer, the view's own children
+    // under it (the colour selection's "Remove Selection" button) get the rest.
+    holder->setInterceptsMouseClicks (false, true);
 }
 
 void MainLayout::buildPanTool()

@@ -119,18 +119,31 @@ bool findFirstPicture (const uint8_t* data, size_t size, Picture& picture)
     return false;
 }
 
-/** Decodes the LZW stream into one colour index per pixel, in stream order.
-    False when the stream is malformed or ends before every pixel is known. */
-bool decodeIndices (const Picture& picture, std::vector<uint8_t>& indices)
+/** Whether the picture's codes could describe every pixel, checked before the
+    picture is allocated. A code of at least 3 bits stands for at most maxCodes
+    indices, a bound that a flat picture alone meets; past 16 megapixels a
+    picture must carry at least a byte of codes for every 1024 pixels, which no
+    photograph comes near, so a few kilobytes can't buy the work of the largest. */
+bool dataCanHoldPicture (const Picture& picture) noexcept
 {
     const size_t pixelCount = (size_t) picture.width * (size_t) picture.height;
-    // A code of at least 3 bits stands for at most maxCodes indices: data too short
-    // for the picture it claims is refused before room for that picture is taken.
     constexpr size_t minCodeBits = 3;
     if (pixelCount / maxCodes > picture.lzwData.size() * 8 / minCodeBits)
         return false;
-    indices.clear();
-    indices.reserve (pixelCount);
+    constexpr size_t freePixels = size_t (1) << 24, pixelsPerByte = 1024;
+    return pixelCount <= freePixels || pixelCount / pixelsPerByte <= picture.lzwData.size();
+}
+
+/** Decodes the LZW stream a stored row at a time: `takeRow (n, indices)` gets
+    each row's colour indices as soon as the row is complete, so nothing of the
+    picture's size is held beside the picture. False when the stream is
+    malformed or ends before every pixel is known. */
+template <typename TakeRow>
+bool decodeRows (const Picture& picture, TakeRow&& takeRow)
+{
+    std::vector<uint8_t> row ((size_t) picture.width);
+    size_t inRow = 0;
+    int rowsDone = 0;
 
     const int clearCode = 1 << picture.lzwCodeSize, endCode = clearCode + 1;
     std::array<uint16_t, maxCodes> prefix {};
@@ -145,7 +158,7 @@ bool decodeIndices (const Picture& picture, std::vector<uint8_t>& indices)
     size_t pos = 0;
     const auto& in = picture.lzwData;
 
-    while (indices.size() < pixelCount)
+    while (rowsDone < picture.height)
     {
         while (bitCount < codeSize)
         {
@@ -199,8 +212,15 @@ bool decodeIndices (const Picture& picture, std::vector<uint8_t>& indices)
                 break;
         }
         const auto firstIndex = stack[depth - 1];
-        while (depth > 0 && indices.size() < pixelCount)
-            indices.push_back (stack[--depth]);
+        while (depth > 0 && rowsDone < picture.height)
+        {
+            row[inRow++] = stack[--depth];
+            if (inRow == row.size())
+            {
+                takeRow (rowsDone++, row.data());
+                inRow = 0;
+            }
+        }
 
         if (previous >= 0 && nextCode < maxCodes)
         {
@@ -247,9 +267,8 @@ juce::Image GifImageFormat::decodeImage (juce::InputStream& input)
     input.readIntoMemoryBlock (block);
 
     Picture picture;
-    std::vector<uint8_t> indices;
     if (! findFirstPicture (static_cast<const uint8_t*> (block.getData()), block.getSize(), picture)
-        || ! decodeIndices (picture, indices))
+        || ! dataCanHoldPicture (picture))
         return {};
 
     const bool withAlpha = picture.transparentIndex >= 0;
@@ -257,12 +276,12 @@ juce::Image GifImageFormat::decodeImage (juce::InputStream& input)
     if (! image.isValid())
         return {};
 
+    bool ok = false;
     {
         juce::Image::BitmapData bits (image, juce::Image::BitmapData::writeOnly);
-        for (int n = 0; n < picture.height; ++n)
+        ok = decodeRows (picture, [&] (int n, const uint8_t* source)
         {
             auto* row = bits.getLinePointer (rowForStoredRow (n, picture.height, picture.interlaced));
-            const auto* source = indices.data() + (size_t) n * (size_t) picture.width;
             for (int x = 0; x < picture.width; ++x, row += bits.pixelStride)
             {
                 const int index = source[x];
@@ -276,8 +295,48 @@ juce::Image GifImageFormat::decodeImage (juce::InputStream& input)
                 if (withAlpha)
                     row[3] = 255;
             }
-        }
+        });
     }
+    if (! ok)
+        return {};
     image.getProperties()->set (imagemetadata::originalImageHadAlpha, withAlpha);
+    return image;
+}
+
+SxRef<SxImageRgbaBytes> GifImageFormat::decodeToRgbaBytes (const void* data, size_t size, juce::NamedValueSet* properties)
+{
+    Picture picture;
+    if (data == nullptr || ! findFirstPicture (static_cast<const uint8_t*> (data), size, picture)
+        || ! dataCanHoldPicture (picture))
+        return {};
+    auto image = makeSxRef<SxImageRgbaBytes> (picture.width, picture.height);
+    if (! image->hasPixels())
+        return {};
+
+    // Our pixels are a, r, g, b in memory; a transparent pixel is all zero.
+    std::array<juce::uint32, 256> colours {};
+    for (int i = 0; i < 256; ++i)
+    {
+        const auto* rgb = i < picture.paletteEntries ? picture.palette + i * 3 : nullptr;
+        const uint8_t bytes[4] = { 255, rgb != nullptr ? rgb[0] : uint8_t (0), rgb != nullptr ? rgb[1] : uint8_t (0),
+                                   rgb != nullptr ? rgb[2] : uint8_t (0) };
+        std::memcpy (&colours[(size_t) i], bytes, 4);
+    }
+    if (picture.transparentIndex >= 0)
+        colours[(size_t) picture.transparentIndex] = 0;
+
+    const bool ok = decodeRows (picture, [&] (int n, const uint8_t* source)
+    {
+        auto* row = image->getLineWords (rowForStoredRow (n, picture.height, picture.interlaced));
+        for (int x = 0; x < picture.width; ++x)
+            row[x] = colours[source[x]];
+    });
+    if (! ok)
+        return {};
+    if (properties != nullptr)
+    {
+        properties->clear();
+        properties->set (imagemetadata::originalImageHadAlpha, picture.transparentIndex >= 0);
+    }
     return image;
 }

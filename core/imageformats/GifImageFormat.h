@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SxImageRgbaBytes.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** GIF, first picture only: RGB, or ARGB with "originalImageHadAlpha" when a
@@ -18,6 +20,11 @@ public:
     bool canUnderstand (juce::InputStream& input) override;
     juce::Image decodeImage (juce::InputStream& input) override;
     bool writeImageToStream (const juce::Image&, juce::OutputStream&) override { return false; }
+
+    /** Decodes a GIF held in memory straight into our own image (straight alpha,
+        a transparent pixel all zero), without the framework image. When asked,
+        the properties decodeImage would attach replace `properties`. */
+    static SxRef<SxImageRgbaBytes> decodeToRgbaBytes (const void* data, size_t size, juce::NamedValueSet* properties = nullptr);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GifImageFormat)

@@ -11,8 +11,11 @@ namespace
 std::atomic<int64_t> maxPixelsOverride { 0 };
 thread_local int64_t threadPixelLimit = 0; // 0: none on this thread
 
-// JUCE keeps sizes and line strides in int; 4 bytes a pixel must fit a row.
-constexpr int64_t maxSide = (int64_t (1) << 29) - 1;
+// No photograph is longer on a side than a JPEG frame may be (16 bits). Far
+// inside what JUCE's int sizes and strides hold, and it keeps the rows that
+// decoder libraries size from a width (libpng expands a 1-bit row to 8 bytes a
+// pixel, twice over) to a few hundred kilobytes whatever a header claims.
+constexpr int64_t maxSide = 65535;
 
 double readDpi (const juce::Image& image, const juce::Identifier& key)
 {
@@ -69,6 +72,13 @@ int64_t getMaxPixels() noexcept
     const auto value = maxPixelsOverride.load();
     const auto shared = value > 0 ? value : defaultMaxPixels;
     return threadPixelLimit > 0 ? std::min (shared, threadPixelLimit) : shared;
+}
+
+int64_t getDecodeBudgetBytes() noexcept
+{
+    const auto value = maxPixelsOverride.load();
+    constexpr int64_t bytesPerPixel = 4;
+    return (value > 0 ? value : defaultMaxPixels) * bytesPerPixel;
 }
 
 ScopedThreadPixelLimit::ScopedThreadPixelLimit (int64_t maxPixels) noexcept : previous (threadPixelLimit)

@@ -61,13 +61,20 @@ double getResolutionY (const juce::Image& image);
     Checked in 64 bits before anything is allocated. */
 constexpr int64_t defaultMaxPixels = int64_t (1) << 28;
 
-/** True when width and height are positive and their product is within the limit
-    (and each fits a juce::Image dimension). */
+/** True when width and height are positive, neither longer than 65535 (the
+    longest side a JPEG holds; no photograph is longer) and their product is
+    within the limit. */
 bool isAcceptableSize (int64_t width, int64_t height) noexcept;
 
-/** The longest side any decoder accepts: the pixel limit or what a juce::Image row
-    can hold, whichever is smaller (what libraries' own side limits are set to). */
+/** The longest side any decoder accepts: the pixel limit or 65535, whichever is
+    smaller (what libraries' own side limits are set to). */
 int64_t getMaxSide() noexcept;
+
+/** What one decode may hold at once, the picture and the decoder's working
+    buffers (a progressive JPEG's coefficients, a TIFF strip) together: the bytes
+    of an RGBA picture at the shared pixel cap (1 GiB), whatever a thread's own
+    limit. A file whose decode would need more is refused before the work. */
+int64_t getDecodeBudgetBytes() noexcept;
 
 /** While one lives, decoders on its thread accept at most maxPixels (never more
     than the shared limit): what a thumbnail may decode to. Nest freely. */

@@ -24,8 +24,22 @@ namespace
 {
 constexpr size_t minimumJpegBytes = 16;         // fewer bytes can't hold a JPEG worth decoding
 constexpr unsigned maxMarkerDataBytes = 65533;  // a segment's length field (16 bits) counts itself
-constexpr int markerKeepLimit = 0xffff;
 constexpr size_t outputBufferBytes = 65536;
+
+// A real photograph carries a handful of APPn and COM segments (JFIF, EXIF, XMP,
+// an ICC profile in pieces, a maker's notes), a few hundred kilobytes, rarely a
+// megabyte or two; these limits are beyond that and keep what a file can make us
+// hold (and write again into every copy) small. Once a segment doesn't fit, no
+// later one is kept, so what is kept is always the file's first segments.
+constexpr size_t maxKeptSegments = 256;
+constexpr size_t maxKeptSegmentBytes = 4 * 1024 * 1024;
+
+// Real progressive files have about ten scans (a few dozen at the most), each a
+// pass over the blocks of one or more components; a file can hold thousands of
+// scans of a few bytes each. The work is bounded both in scans and in passes
+// over the picture's blocks.
+constexpr int maxScans = 500;
+constexpr uint64_t maxPassesOverEveryBlock = 32;
 
 struct ErrorManager
 {
@@ -62,35 +76,169 @@ void installErrorManager (ErrorManager& err)
     err.pub.output_message = silent;
 }
 
+/** The APPn and COM segments a decode keeps, in file order, pointing into the
+    decoder's input (which is all in memory and outlives the list). */
+struct KeptSegments
+{
+    struct Segment
+    {
+        int code;
+        const uint8_t* data;
+        unsigned size;
+    };
+    std::vector<Segment> list;
+    size_t bytes = 0;
+    bool full = false;
+};
+
+/** Reads n bytes at the source's position, which must all be there: a file cut
+    inside a segment asks the source for more, whose end-of-data warning stops the decode. */
+const uint8_t* takeBytes (j_decompress_ptr cinfo, size_t n)
+{
+    auto* src = cinfo->src;
+    if (src->bytes_in_buffer < n)
+    {
+        (*src->fill_input_buffer) (cinfo); // the memory source warns, and the warning jumps out
+        exitOnError ((j_common_ptr) cinfo);
+    }
+    const auto* at = src->next_input_byte;
+    src->next_input_byte += n;
+    src->bytes_in_buffer -= n;
+    return at;
+}
+
+bool startsWith (const uint8_t* data, unsigned size, const char* text, unsigned n) noexcept
+{
+    return size >= n && std::memcmp (data, text, n) == 0;
+}
+
+/** libjpeg's reader for every APPn and COM segment, in place of its own: the
+    JFIF density (APP0) and the Adobe transform (APP14) are taken as libjpeg
+    takes them, and a segment with data is kept while the limits allow (libjpeg's
+    own saving walks its whole list for each new segment and copies every one).
+    Empty segments carry nothing and are passed over. */
+boolean readSegment (j_decompress_ptr cinfo)
+{
+    const auto* lengthBytes = takeBytes (cinfo, 2);
+    const unsigned length = (unsigned) (lengthBytes[0] << 8 | lengthBytes[1]);
+    if (length < 2)
+        exitOnError ((j_common_ptr) cinfo);
+    const unsigned size = length - 2;
+    const auto* data = takeBytes (cinfo, size);
+    const int code = cinfo->unread_marker;
+
+    constexpr unsigned jfifBytes = 14, adobeBytes = 12;
+    if (code == JPEG_APP0 && size >= jfifBytes && startsWith (data, size, "JFIF", 5))
+    {
+        cinfo->saw_JFIF_marker = TRUE;
+        cinfo->JFIF_major_version = data[5];
+        cinfo->JFIF_minor_version = data[6];
+        cinfo->density_unit = data[7];
+        cinfo->X_density = (UINT16) (data[8] << 8 | data[9]);
+        cinfo->Y_density = (UINT16) (data[10] << 8 | data[11]);
+    }
+    else if (code == JPEG_APP0 + 14 && size >= adobeBytes && startsWith (data, size, "Adobe", 5))
+    {
+        cinfo->saw_Adobe_marker = TRUE;
+        cinfo->Adobe_transform = data[11];
+    }
+
+    auto& kept = *static_cast<KeptSegments*> (cinfo->client_data);
+    if (size == 0 || kept.full)
+        return TRUE;
+    if (kept.list.size() < maxKeptSegments && size <= maxKeptSegmentBytes - kept.bytes)
+    {
+        kept.list.push_back ({ code, data, size });
+        kept.bytes += size;
+    }
+    else
+    {
+        kept.full = true;
+    }
+    return TRUE;
+}
+
+/** libjpeg's progress monitor, counting the scans it reads and the blocks they cover. */
+struct ScanBudget
+{
+    jpeg_progress_mgr pub;   // first, so libjpeg's pointer is ours
+    int lastScan = 0;
+    uint64_t blocksVisited = 0;
+    uint64_t maxBlocksVisited = 0;
+};
+
+/** Called by libjpeg before each step of reading a multi-scan file's input (a
+    scan's header, a row of its blocks): stops at the scan limit, or once the
+    scans so far cover more blocks than the limit of passes over the picture. */
+void stopAtScanLimit (j_common_ptr common)
+{
+    if (! common->is_decompressor)
+        return;
+    auto* cinfo = reinterpret_cast<j_decompress_ptr> (common);
+    auto* budget = reinterpret_cast<ScanBudget*> (cinfo->progress);
+    if (cinfo->input_scan_number == budget->lastScan)
+        return;
+    budget->lastScan = cinfo->input_scan_number;
+    if (budget->lastScan > maxScans)
+        exitOnError (common);
+    for (int i = 0; i < cinfo->comps_in_scan; ++i)
+        budget->blocksVisited += (uint64_t) cinfo->cur_comp_info[i]->width_in_blocks
+                                 * (uint64_t) cinfo->cur_comp_info[i]->height_in_blocks;
+    if (budget->blocksVisited > budget->maxBlocksVisited)
+        exitOnError (common);
+}
+
 bool isCmyk (J_COLOR_SPACE space) noexcept { return space == JCS_CMYK || space == JCS_YCCK; }
+
+uint64_t countBlocks (const jpeg_decompress_struct& cinfo) noexcept
+{
+    uint64_t blocks = 0;
+    for (int ci = 0; ci < cinfo.num_components; ++ci)
+        blocks += (uint64_t) cinfo.comp_info[ci].width_in_blocks * (uint64_t) cinfo.comp_info[ci].height_in_blocks;
+    return blocks;
+}
 
 /** Huffman coding gives every 8 x 8 block at least a one-bit code in its first
     scan, so a file shorter than one bit a block can't hold the picture its frame
     header declares: refused before the picture is allocated (a 600-byte file
     declaring 16384 x 16384 would otherwise cost a gigabyte of address space).
-    Arithmetic coding has no such floor. Needs the header read up to the first scan. */
+    Arithmetic coding's adaptive probabilities code an empty block in a small
+    fraction of a bit (a flat 16384 x 16384 picture in a few hundred bytes); no
+    photograph comes near that, so such a file must still hold a byte for every
+    512 blocks. Needs the header read up to the first scan. */
 bool dataCanHoldEveryBlock (const jpeg_decompress_struct& cinfo, size_t size) noexcept
 {
-    if (cinfo.arith_code)
-        return true;
-    uint64_t blocks = 0;
+    constexpr uint64_t blocksPerByteHuffman = 8, blocksPerByteArithmetic = 512;
+    return countBlocks (cinfo) / (cinfo.arith_code ? blocksPerByteArithmetic : blocksPerByteHuffman) <= (uint64_t) size;
+}
+
+/** The bytes libjpeg holds for a multi-scan (progressive, or one scan per
+    component) file: every block's coefficients, padded to whole MCUs as it
+    sizes them, whatever the output scale; 0 for a single-scan file, whose
+    blocks are decoded a row at a time. */
+int64_t coefficientBytes (jpeg_decompress_struct& cinfo) noexcept
+{
+    if (! jpeg_has_multiple_scans (&cinfo))
+        return 0;
+    int64_t bytes = 0;
     for (int ci = 0; ci < cinfo.num_components; ++ci)
-        blocks += (uint64_t) cinfo.comp_info[ci].width_in_blocks * (uint64_t) cinfo.comp_info[ci].height_in_blocks;
-    constexpr uint64_t bitsPerByte = 8;
-    return blocks / bitsPerByte <= (uint64_t) size;
+    {
+        const auto& comp = cinfo.comp_info[ci];
+        const auto wide = ((int64_t) comp.width_in_blocks + comp.h_samp_factor - 1) / comp.h_samp_factor * comp.h_samp_factor;
+        const auto high = ((int64_t) comp.height_in_blocks + comp.v_samp_factor - 1) / comp.v_samp_factor * comp.v_samp_factor;
+        bytes += wide * high * (int64_t) sizeof (JBLOCK);
+    }
+    return bytes;
 }
 
 /** Where decoded rows go: JUCE's RGB (b, g, r) or our own a, r, g, b words. */
 enum class RowLayout { bgr, xrgb };
 
-// libjpeg's own working memory (a progressive file's coefficients, some 6 bytes a
-// pixel) within what a picture at the pixel cap needs, so a header can't make it
-// take more; beyond this its memory manager refuses rather than allocates.
-int64_t libraryMemoryBudget() noexcept
-{
-    constexpr int64_t bytesPerPixel = 8;
-    return imagemetadata::getMaxPixels() * bytesPerPixel;
-}
+// libjpeg's own working memory beside the picture: a single-scan file needs a
+// few rows of blocks, a multi-scan file the coefficients of every block (some 3
+// to 6 bytes a pixel), checked against the budget before the picture is made;
+// beyond this its memory manager refuses rather than allocates.
+constexpr int64_t libraryWorkingBytes = 64 * 1024 * 1024;
 
 /** The largest of libjpeg's DCT scalings (1/8, 1/4, 1/2) that still leaves the
     longer side at least `wantedSide` pixels; 1 (full size) when wantedSide is 0. */
@@ -112,11 +260,11 @@ bool readHeader (jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t
     if (setjmp (err.jump))
         return false;
 
-    cinfo.mem->max_memory_to_use = (long) libraryMemoryBudget();
+    cinfo.mem->max_memory_to_use = (long) libraryWorkingBytes;
     jpeg_mem_src (&cinfo, data, (unsigned long) size);
-    jpeg_save_markers (&cinfo, JPEG_COM, markerKeepLimit);
+    jpeg_set_marker_processor (&cinfo, JPEG_COM, readSegment);
     for (int n = 0; n < 16; ++n)
-        jpeg_save_markers (&cinfo, JPEG_APP0 + n, markerKeepLimit);
+        jpeg_set_marker_processor (&cinfo, JPEG_APP0 + n, readSegment);
 
     jpeg_read_header (&cinfo, TRUE);
     // libjpeg-turbo fills the X byte of XRGB with 0xff: an opaque alpha for free.
@@ -147,13 +295,23 @@ inline void cmykRowToRgb (const uint8_t* cmyk, uint8_t* out, int width, bool inv
     }
 }
 
+/** Starts decompressing. A multi-scan file's scans are all read here, into
+    libjpeg's coefficients, so a file whose scans stop short is refused before
+    the picture is made beside them. */
+bool startDecompress (jpeg_decompress_struct& cinfo, ErrorManager& err)
+{
+    if (setjmp (err.jump))
+        return false;
+    jpeg_start_decompress (&cinfo);
+    return ! err.dataEndedEarly;
+}
+
 bool decompressRows (jpeg_decompress_struct& cinfo, ErrorManager& err,
                      uint8_t* pixels, size_t lineStride, uint8_t* cmykRow, RowLayout layout)
 {
     if (setjmp (err.jump))
         return false;
 
-    jpeg_start_decompress (&cinfo);
     const bool cmyk = cinfo.out_color_space == JCS_CMYK;
     const int width = (int) cinfo.output_width;
 
@@ -192,11 +350,12 @@ bool finishDecompress (jpeg_decompress_struct& cinfo, ErrorManager& err)
 
 void storeMarkers (const jpeg_decompress_struct& cinfo, juce::NamedValueSet& props)
 {
+    const auto& kept = *static_cast<const KeptSegments*> (cinfo.client_data);
     int count = 0;
-    for (auto* m = cinfo.marker_list; m != nullptr; m = m->next)
+    for (const auto& segment : kept.list)
     {
-        props.set (imagemetadata::markerKey (count), (int) m->marker);
-        juce::MemoryBlock block (m->data, m->data_length);
+        props.set (imagemetadata::markerKey (count), segment.code);
+        juce::MemoryBlock block (segment.data, segment.size);
         props.set (imagemetadata::markerDataKey (count), block.toBase64Encoding());
         ++count;
     }
@@ -378,6 +537,11 @@ bool decodeJpeg (const void* data, size_t size, RowLayout layout, Allocate&& all
     installErrorManager (err);
     cinfo.err = &err.pub;
     jpeg_create_decompress (&cinfo);
+    KeptSegments kept;
+    cinfo.client_data = &kept;
+    ScanBudget scans;
+    scans.pub.progress_monitor = stopAtScanLimit;
+    cinfo.progress = &scans.pub;
 
     bool ok = readHeader (cinfo, err, static_cast<const uint8_t*> (data), size, layout, wantedSide);
     std::vector<uint8_t> cmykRow;
@@ -385,10 +549,25 @@ bool decodeJpeg (const void* data, size_t size, RowLayout layout, Allocate&& all
     uint8_t* pixels = nullptr;
     if (ok)
     {
-        if (! imagemetadata::isAcceptableSize (cinfo.output_width, cinfo.output_height) || ! dataCanHoldEveryBlock (cinfo, size))
+        // The picture and libjpeg's coefficients come out of one budget, decided here.
+        constexpr int64_t bytesPerPixel = 4;
+        const auto pictureBytes = (int64_t) cinfo.output_width * (int64_t) cinfo.output_height * bytesPerPixel;
+        const auto workingBytes = coefficientBytes (cinfo) + libraryWorkingBytes;
+        // A decode under a smaller pixel limit (a thumbnail) gets a budget in
+        // proportion: four times the bytes of its largest picture.
+        constexpr int64_t budgetsPerLimit = 4;
+        const auto budget = std::min (imagemetadata::getDecodeBudgetBytes(),
+                                      imagemetadata::getMaxPixels() * bytesPerPixel * budgetsPerLimit);
+        if (! imagemetadata::isAcceptableSize (cinfo.output_width, cinfo.output_height) || ! dataCanHoldEveryBlock (cinfo, size)
+            || pictureBytes + workingBytes > budget + libraryWorkingBytes)
             ok = false;
         else
-            pixels = allocate ((int) cinfo.output_width, (int) cinfo.output_height, lineStride);
+        {
+            scans.maxBlocksVisited = countBlocks (cinfo) * maxPassesOverEveryBlock;
+            cinfo.mem->max_memory_to_use = (long) workingBytes;
+            if (startDecompress (cinfo, err))
+                pixels = allocate ((int) cinfo.output_width, (int) cinfo.output_height, lineStride);
+        }
         ok = pixels != nullptr;
     }
     if (ok && cinfo.out_color_space == JCS_CMYK)

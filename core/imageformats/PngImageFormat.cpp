@@ -144,18 +144,25 @@ void storeProperties (const Header& h, juce::NamedValueSet& props)
     props.set (imagemetadata::originalImageHadAlpha, h.hasAlpha);
 }
 
-// Ancillary chunks libpng keeps in memory: far more than any real file carries.
+// What libpng may hold of a chunk: with every chunk we don't read skipped
+// unread (below), only the palette and transparency are left, a few hundred bytes.
 constexpr png_uint_32 maxCachedChunks = 1000;
-constexpr png_alloc_size_t maxChunkBytes = 16 * 1024 * 1024;
+constexpr png_alloc_size_t maxChunkBytes = 1024 * 1024;
 
 /** libpng's own limits at ours, so that its checks in png_read_info refuse a
-    side no image of ours may have before anything is sized from it. */
+    side no image of ours may have before anything is sized from it; and every
+    ancillary chunk but pHYs (the one we read) passed over without being kept or
+    inflated: a file of a few megabytes can carry hundreds of compressed text
+    chunks that inflate to megabytes each, or an ICC profile we don't use. */
 void limitToBudget (png_structp png)
 {
     const auto side = (png_uint_32) imagemetadata::getMaxSide();
     png_set_user_limits (png, side, side);
     png_set_chunk_cache_max (png, maxCachedChunks);
     png_set_chunk_malloc_max (png, maxChunkBytes);
+    png_set_keep_unknown_chunks (png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    static const png_byte read[] = { 'p', 'H', 'Y', 's', '\0' };
+    png_set_keep_unknown_chunks (png, PNG_HANDLE_CHUNK_AS_DEFAULT, read, 1);
 }
 
 /** Reads the header, lets `allocate (header)` say where the rows go (a null base

@@ -119,6 +119,18 @@ bool stripsCanHoldPicture (TIFF* tiff, uint32_t height, int64_t fileBytes)
     return expansion == 0 || pictureBytes <= stored * expansion;
 }
 
+/** Whether the buffer libtiff's readers take for one strip or tile (for every
+    plane of a separated picture) stays within its allocation limit. */
+bool stripFitsBudget (TIFF* tiff)
+{
+    uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const int64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    const auto one = (int64_t) (TIFFIsTiled (tiff) ? TIFFTileSize64 (tiff) : TIFFStripSize64 (tiff));
+    return one > 0 && one <= (int64_t) tiffsupport::maxReadAllocationBytes / planes;
+}
+
 double axisDpi (TIFF* tiff, uint32_t tag, imagemetadata::DensityUnit unit)
 {
     float value = 0.0f;
@@ -137,7 +149,8 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* re
     uint32_t width = 0, height = 0;
     TIFFGetField (tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField (tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    if (! imagemetadata::isAcceptableSize (width, height) || ! stripsCanHoldPicture (tiff.get(), height, file.getSize()))
+    if (! imagemetadata::isAcceptableSize (width, height) || ! stripsCanHoldPicture (tiff.get(), height, file.getSize())
+        || ! stripFitsBudget (tiff.get()))
         return {};
 
     auto image = makeSxRef<SxImageRgbaBytes> ((int) width, (int) height);

@@ -14,6 +14,8 @@ Handle open (const juce::File& file, const char* mode)
         return {};
     TIFFOpenOptionsSetErrorHandlerExtR (options, ignoreMessage, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR (options, ignoreMessage, nullptr);
+    if (mode[0] == 'r')
+        TIFFOpenOptionsSetMaxSingleMemAlloc (options, maxReadAllocationBytes);
     Handle tiff (TIFFOpenExt (file.getFullPathName().toRawUTF8(), mode, options));
     TIFFOpenOptionsFree (options);
     return tiff;

@@ -299,8 +299,10 @@ void castHeightShadows (const SxShading& shading, SxImageRgbaBytes& image, const
         return;
     const float s = scaleOf (image.width, image.height), g = scaleOf (heightMap.width, heightMap.height);
     // The map's own least and greatest heights. A scan that starts from +-16384
-    // instead would give a flat relief lying wholly above 16384 (or below
-    // -16384) a made-up height range, and its rays would shadow every pixel.
+    // instead would stretch the range of a relief lying wholly above 16384 (or
+    // below -16384) down (or up) to that bound: the rays would climb in steps
+    // and march distances made for the stretched range, so the same hills
+    // would shade differently once raised or lowered that far.
     const auto [lo, hi] = heightMap.getHeightRange();
     const float r = std::abs (hi - lo);
     // A flat relief has no higher ground to cast a shadow (a ray that never rises

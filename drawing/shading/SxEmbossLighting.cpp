@@ -147,9 +147,11 @@ void embossWithSunAngle (SxImageRgbaBytes& image, const SxImageAlphaByte& textur
     const double az = (double) azimuth * toRadians;
     // Every pixel is divided by the flat shade sin (el) x 255: at an elevation of
     // 0 or below that divides by zero or turns the picture negative, so the sun
-    // stays at least a degree above the horizon. Past 90 degrees it would only be
-    // the same sun seen from the opposite azimuth, which the azimuth states.
-    const double el = (double) std::clamp (std::isfinite (elevation) ? elevation : highestSunElevation,
+    // stays at least a degree above the horizon (an infinitely low one too).
+    // Past 90 degrees it would only be the same sun seen from the opposite
+    // azimuth, which the azimuth states; a NaN elevation names no angle and
+    // counts as the zenith.
+    const double el = (double) std::clamp (std::isnan (elevation) ? highestSunElevation : elevation,
                                            lowestSunElevation, highestSunElevation) * toRadians;
     const std::int64_t lx = (std::int64_t) (std::cos (az) * std::cos (el) * sunScale);
     const std::int64_t ly = (std::int64_t) (std::sin (az) * std::cos (el) * sunScale);

@@ -36,8 +36,10 @@ void embossPixel (juce::uint8* pixel, const float* normal, float coverage, const
 
 /** An emboss in integer arithmetic by sun angle: each pixel scaled by its
     shade over a flat surface's. The first row, the last two rows and the last
-    two columns are left. An elevation below 1 degree counts as 1 degree (at 0
-    every pixel would divide by zero). */
+    two columns are left. The elevation is held to 1..90 degrees: below 1 it
+    counts as 1 (at 0 every pixel would divide by zero), above 90 as 90 (past
+    the zenith is the opposite azimuth's sun, which the azimuth states), and a
+    NaN as 90. */
 void embossWithSunAngle (SxImageRgbaBytes& image, const SxImageAlphaByte& texture, float textureScale, float azimuth,
                          float elevation, float depth, float darkLevel);
 

@@ -165,7 +165,9 @@ bool SxComboBoxPopup::keyPressed (const juce::KeyPress& key)
     const int step = key == juce::KeyPress::downKey ? 1 : key == juce::KeyPress::upKey ? -1 : 0;
     if (step == 0 || getItemCount() == 0)
         return false;
-    int next = highlighted;
+    // With nothing highlighted (none selected, or the pointer has left the
+    // list) Down starts from the first item and Up from the last.
+    int next = juce::isPositiveAndBelow (highlighted, getItemCount()) ? highlighted : (step > 0 ? -1 : getItemCount());
     for (int tries = 0; tries < getItemCount(); ++tries)
     {
         next = (next + step + getItemCount()) % getItemCount();

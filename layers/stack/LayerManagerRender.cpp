@@ -1,5 +1,6 @@
 #include "layers/stack/LayerManager.h"
 
+#include "imaging/ProgramRandom.h"
 #include "layers/stack/Layer.h"
 
 #include <utility>
@@ -37,6 +38,10 @@ SxRef<SxImageRgbaBytes> LayerManager::render (const SxRectF* box, bool flag, boo
 {
     if (layers.empty())
         return {};
+
+    // A test run with a fixed seed: every render draws its grain and dithers
+    // from the seed, however many renders ran before and on whichever thread.
+    restartRandomForRender();
 
     // Without a requester's copy this render runs on the thread that owns the
     // settings: it copies them now and hands back what it resolved at the end.

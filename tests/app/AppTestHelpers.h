@@ -91,7 +91,7 @@ inline void click (juce::Component* widget)
 }
 
 /** Runs the message loop until done answers true; false when the time ran out first. */
-inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
+inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 60000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! done())

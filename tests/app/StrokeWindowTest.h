@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppTestHelpers.h"
+#include "SettledWindow.h"
 #include "SyntheticMouse.h"
 #include "app/render/RenderThread.h"
 #include "layers/stack/Layer.h"
@@ -17,6 +18,8 @@ struct StrokeWindowTest : PhotoWindowTest<CorvellaAppComponent>
     {
         ASSERT_NO_FATAL_FAILURE (PhotoWindowTest::SetUp());
         window->setSize (1280, 860);
+        // The strokes are synthetic mouse events, which miss a window the window manager has not yet placed.
+        ASSERT_TRUE (testsupport::waitUntilSettled (*window)) << "the main window never settled on the display";
         juce::Image picture (juce::Image::RGB, 160, 120, false);
         for (int y = 0; y < picture.getHeight(); ++y)
             for (int x = 0; x < picture.getWidth(); ++x)

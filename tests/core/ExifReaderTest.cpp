@@ -6,6 +6,7 @@
 #include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/PngImageFormat.h"
 #include "../support/CpuTime.h"
+#include "../support/HostileXml.h"
 #include "../support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -247,9 +248,9 @@ TEST (ExifReader, DirectoriesLinkingToThemselvesAreParsedOnce)
     d.insert (d.end(), { 8, 0, 0, 0 });
 
     ExifReader reader;
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const testsupport::ThreadProcessorClock processorTime;
     EXPECT_EQ (readOrientation (reader, jpegWithExif (d)), 6);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+    EXPECT_LT (processorTime.seconds(), 5.0);
 }
 
 // 2,700 GPS links to one 2,700-entry GPS directory fill one JPEG segment: each

@@ -159,11 +159,11 @@ TEST (SxPlistDocument, HostileXmlIsRefusedQuickly)
 {
     for (const auto& input : testsupport::hostileXmlInputs())
     {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const testsupport::ThreadProcessorClock processorTime;
         SxPlistDocument fromText, fromFile;
         const bool textLoaded = fromText.loadFromText (input.text);
         const bool fileLoaded = fromFile.loadFromFile (testsupport::fuzzRegressionFolder().getChildFile (input.fileName).getFullPathName());
-        EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, testsupport::hostileXmlSecondsAllowed) << input.fileName;
+        EXPECT_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed) << input.fileName;
         // None of them is a property list.
         EXPECT_FALSE (textLoaded) << input.fileName;
         EXPECT_FALSE (fileLoaded) << input.fileName;

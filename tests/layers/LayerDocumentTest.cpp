@@ -336,9 +336,9 @@ TEST_F (DocumentTest, HostileXmlInALayerRecordGivesDefaultsQuickly)
         setStringProperty (set, "SubLayerEffectDictionary1Sub0", input.text);
 
         Stack restored;
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const testsupport::ThreadProcessorClock processorTime;
         restored.manager.restoreDocument (set, nullptr, nullptr);
-        EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, testsupport::hostileXmlSecondsAllowed) << input.fileName;
+        EXPECT_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed) << input.fileName;
         ASSERT_EQ (classNamesOf (restored.manager), (juce::StringArray { "StaticImageLayer", "CorvellaAutoLayer" })) << input.fileName;
         EXPECT_FLOAT_EQ (dynamic_cast<StandInLayer*> (restored.manager.getLayer (1))->amount, 0.5f) << input.fileName;
         // One input is well-formed XML (only its value is hostile): its sub-layer loads, with defaults.

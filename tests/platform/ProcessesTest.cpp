@@ -15,6 +15,16 @@ namespace
 {
 const juce::File shell ("/bin/sh");
 const juce::File sleeper ("/bin/sleep");
+
+/** True once the process ignores SIGTERM, as its status in /proc shows. */
+bool ignoresTerm (pid_t pid)
+{
+    const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
+    for (const auto& line : juce::StringArray::fromLines (status))
+        if (line.startsWith ("SigIgn:"))
+            return (line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64() & (1ull << (SIGTERM - 1))) != 0;
+    return false;
+}
 } // namespace
 
 TEST (Processes, CurrentProcessFactsComeFromProc)
@@ -87,7 +97,12 @@ TEST (Processes, TerminateKillsAChildThatIgnoresTheRequest)
 {
     StartedProcess stubborn;
     ASSERT_TRUE (stubborn.start (shell, { "-c", "trap '' TERM; echo ready; while :; do sleep 0.05; done" }));
-    juce::Thread::sleep (200); // let the shell install its trap
+    // The shell installs its trap after it has started; a request sent before
+    // that would end it at once and prove nothing.
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (! ignoresTerm (stubborn.pid()) && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+    ASSERT_TRUE (ignoresTerm (stubborn.pid())) << "the shell never installed its trap";
     stubborn.terminate (300);
     EXPECT_FALSE (stubborn.isRunning());
     EXPECT_EQ (stubborn.terminatingSignal(), SIGKILL);

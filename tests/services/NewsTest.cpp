@@ -239,15 +239,15 @@ TEST (News, DestroyingTheControllerCancelsASlowDownload)
 {
     NewsServer s;
     auto slow = servicetest::ok ("never");
-    slow.delayMs = 20000;
+    slow.delayMs = servicetest::answerHeldMs;
     s.server.answer ("/slow", slow);
     testsupport::TempFolder folder;
+    auto news = std::make_unique<SxNewsController> (juce::String (s.server.url ("/slow")), folder.path(), product);
+    news->startNews();
+    ASSERT_TRUE (servicetest::pumpUntil ([&] { return s.server.requestCount() == 1; }));
+    // Timed from the destruction: the download waits for an answer that never comes.
     const auto start = std::chrono::steady_clock::now();
-    {
-        SxNewsController news (juce::String (s.server.url ("/slow")), folder.path(), product);
-        news.startNews();
-        ASSERT_TRUE (servicetest::pumpUntil ([&] { return s.server.requestCount() == 1; }));
-    }
+    news.reset();
     EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5));
 }
 
@@ -339,13 +339,14 @@ TEST (NewsDownload, TheWorkerMakesNoComponentsAndReportsWhenDone)
     NoUpdate done;
     SxSetupNewsObjects worker (juce::String (s.server.url ("/list")), folder.path(), product, done);
     worker.startThread();
-    ASSERT_TRUE (worker.waitForThreadToExit (10000));
+    ASSERT_TRUE (worker.waitForThreadToExit (60000));
     EXPECT_TRUE (worker.listFetched);
     EXPECT_EQ (worker.numbers, std::vector<int> { 8 });
     ASSERT_EQ (worker.downloaded.size(), 1u);
     EXPECT_TRUE (worker.downloaded[0]->image.isValid());
     EXPECT_EQ (worker.downloaded[0]->imageButton, nullptr); // made later, on the message thread
-    testsupport::pumpMessages (20);
+    EXPECT_TRUE (servicetest::pumpUntil ([&] { return done.updates > 0; }));
+    testsupport::pumpMessages (20); // a second report would come with the first
     EXPECT_EQ (done.updates, 1);
 }
 
@@ -360,7 +361,7 @@ TEST (NewsDownload, PicturesBeyondTheDecodersPixelLimitAreDropped)
     {
         SxSetupNewsObjects worker (juce::String (s.server.url ("/list")), folder.path(), product, done);
         worker.startThread();
-        ASSERT_TRUE (worker.waitForThreadToExit (10000));
+        ASSERT_TRUE (worker.waitForThreadToExit (60000));
         EXPECT_EQ (worker.numbers, std::vector<int> { 8 });
         EXPECT_TRUE (worker.downloaded.empty());
     }

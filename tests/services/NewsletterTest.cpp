@@ -109,18 +109,19 @@ TEST (Newsletter, TheRequestRunsOffTheMessageThread)
 {
     Sender s;
     auto slow = servicetest::ok ("ok");
-    // Far longer than the call may take even on a loaded machine.
-    slow.delayMs = 3000;
+    // Held until the test lets it go: a call that waited for it would not come back.
+    slow.delayMs = servicetest::answerHeldMs;
     s.server.answer (signupPath, slow);
     bool doneOnMessageThread = false, done = false;
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE (s.services->submitNewsletterEmail ("anna@example.com", "Corvella Pro", [&] (const auto&) {
         done = true;
         doneOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
     }));
     // The call came back before the server answered.
-    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (2000));
+    EXPECT_FALSE (done);
     EXPECT_EQ (s.services->getNumPendingSignups(), 1u);
+    ASSERT_TRUE (servicetest::pumpUntil ([&] { return s.server.requestCount() == 1; }));
+    s.server.releaseHeldAnswers();
     ASSERT_TRUE (servicetest::pumpUntil ([&] { return done; }));
     EXPECT_TRUE (doneOnMessageThread);
     EXPECT_EQ (s.services->getNumPendingSignups(), 0u);
@@ -141,7 +142,7 @@ TEST (Newsletter, QuittingDuringARequestCancelsIt)
 {
     Sender s;
     auto slow = servicetest::ok ("ok");
-    slow.delayMs = 20000;
+    slow.delayMs = servicetest::answerHeldMs;
     s.server.answer (signupPath, slow);
     bool called = false;
     s.services->submitNewsletterEmail ("anna@example.com", "x", [&] (const auto&) { called = true; });

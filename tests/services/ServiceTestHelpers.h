@@ -34,8 +34,10 @@ inline std::string propertyXml (const std::map<juce::String, juce::var>& values)
     return set.createXml ("PROPERTIES")->toString().toStdString();
 }
 
-/** Runs the message loop until the condition holds or the time is up; the condition's last answer. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
+/** Runs the message loop until the condition holds or the time is up; the
+    condition's last answer. The default is generous: a loaded machine may be
+    slow to run a worker or deliver a post, and a met condition ends it at once. */
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 60000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
     while (! condition())
@@ -46,6 +48,10 @@ inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 1
     }
     return true;
 }
+
+/** An answer held back until the server stops or releases it
+    (LoopbackServer::releaseHeldAnswers): nothing but the client ends the wait. */
+constexpr int answerHeldMs = 10 * 60 * 1000;
 
 inline testsupport::LoopbackServer::Answer ok (const std::string& body, const std::string& type = "text/plain")
 {

@@ -41,4 +41,21 @@ inline double threadSecondsFor (const std::function<void()>& work)
     work();
     return now() - start;
 }
+/** The processor time the calling thread has spent since the clock was made:
+    threadSecondsFor for work whose results the test keeps in its own scope. */
+class ThreadProcessorClock
+{
+public:
+    ThreadProcessorClock() : started (now()) {}
+    double seconds() const { return now() - started; }
+
+private:
+    static double now()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec / 1e9;
+    }
+    double started;
+};
 } // namespace testsupport

@@ -65,7 +65,8 @@ public:
         std::string contentType = "text/plain";
         /** When set, a Location header (give a 3xx status with it). */
         std::string location;
-        /** Held back this long before answering (ended early when the server stops). */
+        /** Held back this long before answering (ended early when the server
+            stops or releaseHeldAnswers is called). */
         int delayMs = 0;
         /** Sent in chunks of unknown total length, so no Content-Length warns the client. */
         bool chunked = false;
@@ -116,6 +117,16 @@ public:
     {
         std::lock_guard<std::mutex> lock (mutex);
         answers[path] = std::move (a);
+    }
+
+    /** Ends the hold of every held answer, now and from now on. */
+    void releaseHeldAnswers()
+    {
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            released = true;
+        }
+        wake.notify_all();
     }
 
     std::vector<Request> requests() const
@@ -218,7 +229,7 @@ private:
         if (a.delayMs > 0)
         {
             std::unique_lock<std::mutex> lock (mutex);
-            wake.wait_for (lock, std::chrono::milliseconds (a.delayMs), [this] { return stopping; });
+            wake.wait_for (lock, std::chrono::milliseconds (a.delayMs), [this] { return stopping || released; });
         }
         r.status = a.status;
         if (! a.location.empty())
@@ -246,7 +257,7 @@ private:
     int boundPort = -1;
     mutable std::mutex mutex;
     std::condition_variable wake;
-    bool stopping = false;
+    bool stopping = false, released = false;
     std::map<std::string, Answer> answers;
     std::vector<Request> recorded;
 };

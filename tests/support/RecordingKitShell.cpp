@@ -1,4 +1,7 @@
 #include "RecordingKitShell.h"
+#include "SettledWindow.h"
+
+#include <gtest/gtest.h>
 
 namespace testsupport
 {
@@ -81,26 +84,9 @@ void RecordingKitShell::showOnDesktop()
         window->setContentNonOwned (&mainComponent, true);
     }
 
-    window->setVisible (true);
-    window->toFront (false);
-
-    // Let the window reach the display and settle: the window manager places and
-    // sizes it asynchronously, and mouse events sent earlier can miss their target.
-    constexpr int settleChecks = 5, pollMs = 20, maxPolls = 150;
-    juce::Rectangle<int> last;
-    int stable = 0;
-
-    for (int i = 0; i < maxPolls && stable < settleChecks; ++i)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (pollMs);
-        // The window manager sometimes answers the first mapping with a default size.
-        if (window->getPeer() != nullptr && mainComponent.getLocalBounds() != juce::Rectangle<int> (mainWidth, mainHeight))
-            window->setContentComponentSize (mainWidth, mainHeight);
-
-        const auto now = window->getPeer() != nullptr ? mainComponent.getScreenBounds() : juce::Rectangle<int>();
-        stable = (now.getWidth() == mainWidth && now.getHeight() == mainHeight && now == last && window->isShowing())
-                     ? stable + 1 : 0;
-        last = now;
-    }
+    // Mouse events sent before the window manager has placed and sized the
+    // window can miss their target.
+    if (! showSettled (*window, mainComponent, mainWidth, mainHeight))
+        ADD_FAILURE() << "the test window never settled on the display";
 }
 } // namespace testsupport

@@ -1,20 +1,78 @@
 #!/usr/bin/env bash
-# Runs one GUI test binary on a virtual X display with a window manager, so
-# windows get the decorations and focus handling of a real desktop.
+# Runs one GUI test binary on a virtual X display of its own with a window
+# manager, so windows get the decorations and focus handling of a real desktop.
+# Several suites run side by side, each with its own display.
 set -u
-if [ "${CORVELLA_INSIDE_XVFB:-}" != 1 ]; then
-    # xvfb-run -a picks the first free display from its start number without a
-    # lock, so runs started together can share one server and lose it when the
-    # other finishes; a start number from our pid keeps parallel runs apart.
-    start=$(( 100 + ($$ * 7) % 20000 ))
-    CORVELLA_INSIDE_XVFB=1 exec xvfb-run -a -n "$start" -s "-screen 0 1600x1200x24 -nolisten tcp" "$0" "$@"
-fi
+
+# Generous: a machine busy with builds and other suites can take long to start
+# a server or a window manager, and a test must not start before either is up.
+readonly startDeadlineSeconds=60
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/corvella-gui-test.XXXXXX") || exit 1
+xvfb_pid=
 wm_pid=
+cleanUp()
+{
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanUp EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+fail()
+{
+    echo "run-gui-test.sh: $*" >&2
+    exit 1
+}
+
+# Each suite's server claims a display number from 100 up: Xvfb takes
+# /tmp/.X<n>-lock atomically and ends at once when another holds it, and then
+# the next number is tried, so two suites started together never share one; it
+# writes the number once it accepts connections, so no test connects too early.
+# The low numbers stay free: the framework opens ":0" when DISPLAY is unset, and
+# a suite's server there would be taken by the tests and programs that run
+# without a display (and would end under them).
+readonly firstDisplay=100 displaysTried=400
+display=
+started=$(date +%s)
+for number in $(seq "$firstDisplay" $((firstDisplay + displaysTried - 1))); do
+    : >"$work/display"
+    Xvfb ":$number" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    while :; do
+        read -r display <"$work/display"
+        [ -n "$display" ] && break 2
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        [ $(( $(date +%s) - started )) -lt "$startDeadlineSeconds" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb offered no display within ${startDeadlineSeconds} s"; }
+        sleep 0.1
+    done
+    # That number was taken (or the server could not start on it): the next one.
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+done
+[ -n "$display" ] || { cat "$work/xvfb.log" >&2; fail "no free display between :$firstDisplay and :$((firstDisplay + displaysTried - 1))"; }
+export DISPLAY=":$display"
+unset XAUTHORITY
+
+# The window manager announces itself on the root window once it manages the
+# display; windows mapped before that are placed and sized by nobody.
+wmRunning()
+{
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #'
+}
 if command -v openbox >/dev/null 2>&1; then
-    openbox --sm-disable >/dev/null 2>&1 &
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm_pid=$!
-    sleep 0.3
+    for _ in $(seq $((startDeadlineSeconds * 10))); do
+        wmRunning && break
+        kill -0 "$wm_pid" 2>/dev/null || { cat "$work/openbox.log" >&2; fail "openbox ended before it managed $DISPLAY"; }
+        sleep 0.1
+    done
+    wmRunning || { cat "$work/openbox.log" >&2; fail "openbox did not manage $DISPLAY within ${startDeadlineSeconds} s"; }
 fi
+
 # Debug builds of the framework print a line each time a relative-bounds term
 # names "parent" or a sibling that is not there yet, while it registers the
 # term's dependencies; the bounds still resolve (the tests check them).
@@ -24,5 +82,4 @@ exec 3>&1
 "$@" 2>&1 1>&3 3>&- | grep --line-buffered -v -E -x 'Expression::EvaluationError: Unknown symbol: [A-Za-z_][A-Za-z0-9_.]*' >&2 3>&-
 status=${PIPESTATUS[0]}
 exec 3>&-
-[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-exit $status
+exit "$status"

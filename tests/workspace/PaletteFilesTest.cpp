@@ -176,11 +176,11 @@ TEST_F (PaletteFiles, HostileXmlIsRefusedQuickly)
 {
     for (const auto& input : testsupport::hostileXmlInputs())
     {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const testsupport::ThreadProcessorClock processorTime;
         // The one well-formed input (only a value in it is hostile) reads as the default palette of 27.
         const size_t expected = parseXmlText (input.text) != nullptr ? 27 : 0;
         EXPECT_EQ (pf::parsePaletteText (input.text).size(), expected) << input.fileName;
         EXPECT_EQ (pf::readPalette (testsupport::fuzzRegressionFolder().getChildFile (input.fileName)).size(), expected) << input.fileName;
-        EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, testsupport::hostileXmlSecondsAllowed) << input.fileName;
+        EXPECT_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed) << input.fileName;
     }
 }

@@ -65,6 +65,11 @@ std::vector<Layer*>& LayerController::subLayerEffectRegistry()
     return registry;
 }
 
+std::unique_ptr<Layer> LayerControllerDelegate::createLayer (Layer*)
+{
+    return nullptr;
+}
+
 LayerController::LayerController (LayerManager* managerToUse)
     : maxLayerCount (managerToUse != nullptr && managerToUse->getShell() != nullptr
                          ? managerToUse->getShell()->getMaxLayerCount() : -1),

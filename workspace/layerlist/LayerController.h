@@ -6,6 +6,7 @@
 #include "kit/looks/SxColorComponent.h"
 #include "kit/selectors/SxPopoverComboBox.h"
 
+#include <memory>
 #include <vector>
 
 class Layer;
@@ -23,7 +24,7 @@ public:
     virtual ~LayerControllerDelegate() = default;
     virtual int reservedQuery() { return 0; }
     /** A new layer of the prototype's class, ready for the stack; null when none is made. */
-    virtual Layer* createLayer (Layer*) { return nullptr; }
+    virtual std::unique_ptr<Layer> createLayer (Layer* prototype);
     /** The chosen layer changed; null: none, or several. */
     virtual void layerSelected (Layer*) {}
     virtual void fillLayerTypeMenu (SxPopoverComboBox*) {}

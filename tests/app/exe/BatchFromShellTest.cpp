@@ -3,6 +3,7 @@
 
 #include "ImageFormatTestSupport.h"
 #include "ProgramEnvironment.h"
+#include "ProgramRun.h"
 #include "TestSupport.h"
 #include "platform/Processes.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -438,4 +440,60 @@ TEST (BatchFromShell, AKilledSavesLeftoverGoesAtTheNextSaveAndFailuresNameTheUse
     EXPECT_TRUE (lines[0].contains (caller.file ("gone/out.png").getFullPathName())) << lines[0];
     EXPECT_FALSE (lines[0].contains ("/.out.png")) << lines[0];
     EXPECT_FALSE (lines[0].contains ("partial")) << lines[0];
+}
+
+namespace
+{
+/** How many pixels of two pictures differ in any channel; every pixel when
+    their sizes differ or either is missing. */
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return std::numeric_limits<int>::max();
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+    {
+        const auto* p = da.getLinePointer (y);
+        const auto* q = db.getLinePointer (y);
+        for (int x = 0; x < a.getWidth(); ++x, p += da.pixelStride, q += db.pixelStride)
+            differing += std::memcmp (p, q, (size_t) juce::jmin (da.pixelStride, 3)) != 0 ? 1 : 0;
+    }
+    return differing;
+}
+} // namespace
+
+// A test run's seed (CORVELLA_TEST_SEED) fixes every random source the render
+// draws from (the default style's background effect, its grain, the dithers):
+// two runs given one seed write the same pixels, whether the run renders
+// without a display or in the program's window, and another seed other pixels.
+TEST (BatchFromShell, RunsGivenOneSeedWriteTheSamePixelsAndAnotherSeedOthers)
+{
+    ProgramEnvironment environment;
+    TempFolder caller;
+    writeInputJpeg (caller.file ("in.jpg"));
+
+    struct Case { const char* name; bool display; };
+    for (const Case c : { Case { "without a display", false }, Case { "on the display", true } })
+    {
+        SCOPED_TRACE (c.name);
+        int runs = 0;
+        const auto render = [&] (int seed)
+        {
+            ScopedEnvironment fixed ("CORVELLA_TEST_SEED", juce::String (seed));
+            const auto output = caller.file ("out-" + juce::String (++runs) + (c.display ? "-shown" : "") + ".png");
+            const juce::StringArray command { "/bin/sh", "-c",
+                                              juce::String (c.display ? "" : "unset DISPLAY; ") + "cd \"$1\" && exec \"$2\" \"$3\" -r \"$4\"",
+                                              "sh", caller.path().getFullPathName(), launchScript.getFullPathName(),
+                                              program.getFullPathName(), "in.jpg," + output.getFileName() };
+            const auto run = testsupport::runProgram (command, runTimeoutMs, testsupport::Streams::outputAndErrors);
+            EXPECT_TRUE (run.succeeded()) << run.text();
+            return juce::ImageFileFormat::loadFrom (output);
+        };
+        const auto first = render (programTestSeed()), again = render (programTestSeed()), other = render (programTestSeed() + 1);
+        ASSERT_TRUE (first.isValid() && again.isValid() && other.isValid());
+        EXPECT_EQ (differingPixels (first, again), 0);
+        // The background effect drawn anew: a tone, a texture and a grain of its own over most of the picture.
+        EXPECT_GT (differingPixels (first, other), first.getWidth() * first.getHeight() / 2);
+    }
 }

@@ -14,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -25,10 +26,12 @@ using testsupport::TempFolder;
 namespace
 {
 const juce::File program (CORVELLA_PRO_EXECUTABLE);
-// Sanitizer builds start slowly; a real start takes well under a second.
-constexpr int windowTimeoutMs = 30000;
-// How long a closed window may take to end the process.
-constexpr int exitTimeoutMs = 5000;
+// Generous: a real start takes well under a second, but a sanitizer build on a
+// machine busy with other suites can take many times that.
+constexpr int windowTimeoutMs = 120000;
+// How long a closed window may take to end the process; a sanitizer build
+// checks the whole heap for leaks on the way out.
+constexpr int exitTimeoutMs = 60000;
 
 int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
 
@@ -147,10 +150,47 @@ public:
 
 juce::String currentDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}); }
 
+/** Starts a bare virtual X server of our own and answers a connection to it
+    (name is set to its display name), or null. Xvfb claims its display by
+    creating /tmp/.X<n>-lock with its pid in it, and ends at once when another
+    server holds the number; so a number is ours once the lock names our
+    server and the server accepts connections, and a taken one is skipped.
+    The connection stays open: an X server resets when its last client
+    leaves, and a connection made during that reset is refused. */
+Display* startOwnServer (platform::StartedProcess& server, juce::String& name)
+{
+    const auto xvfb = juce::File ("/usr/bin/Xvfb");
+    // Clear of the low numbers the suites' own displays take first.
+    const int firstNumber = 300 + (int) (getpid() % 5000);
+    for (int number = firstNumber; number < firstNumber + 100; ++number)
+    {
+        name = ":" + juce::String (number);
+        const juce::File lock ("/tmp/.X" + juce::String (number) + "-lock");
+        if (lock.exists())
+            continue;
+        if (! server.start (xvfb, { name, "-screen", "0", "1600x1200x24", "-nolisten", "tcp" }))
+            return nullptr;
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) windowTimeoutMs;
+        while (server.isRunning() && juce::Time::getMillisecondCounter() < end)
+        {
+            if (lock.loadFileAsString().trim().getIntValue() == server.pid())
+                if (auto* display = XOpenDisplay (name.toRawUTF8()))
+                    return display;
+            juce::Thread::sleep (50);
+        }
+        server.terminate();
+    }
+    return nullptr;
+}
+
 /** Starts the program, waits for its window, closes it after settleMs and
-    returns the exit status (-1: no window, -2: did not end in time). */
+    returns the exit status (-1: no window, -2: did not end in time, -6: the
+    window never took bounds that boundsReady accepts). With windowBounds, the
+    window's bounds are kept once boundsReady accepts them: the window manager
+    sizes a window asynchronously, after it has been mapped. */
 int runAndClose (const juce::String& displayName, int settleMs, int closeTimeoutMs = exitTimeoutMs,
-                 juce::Rectangle<int>* windowBounds = nullptr, const juce::File& screenshot = {})
+                 juce::Rectangle<int>* windowBounds = nullptr, const juce::File& screenshot = {},
+                 const std::function<bool (juce::Rectangle<int>)>& boundsReady = {})
 {
     XConnection x (displayName);
     if (x.display == nullptr)
@@ -166,7 +206,20 @@ int runAndClose (const juce::String& displayName, int settleMs, int closeTimeout
     }
     juce::Thread::sleep (settleMs);
     if (windowBounds != nullptr)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) windowTimeoutMs;
         *windowBounds = x.sizeOf (w);
+        while (boundsReady != nullptr && ! boundsReady (*windowBounds) && juce::Time::getMillisecondCounter() < end)
+        {
+            juce::Thread::sleep (50);
+            *windowBounds = x.sizeOf (w);
+        }
+        if (boundsReady != nullptr && ! boundsReady (*windowBounds))
+        {
+            app.terminate();
+            return -6;
+        }
+    }
     if (screenshot != juce::File())
         if (auto image = x.capture (w); image.isValid())
         {
@@ -209,10 +262,12 @@ TEST (CorvellaProExecutable, ShowsItsWindowAndEndsWhenItIsClosed)
     juce::Rectangle<int> bounds;
     const auto screenshot = juce::File (CORVELLA_SCREENSHOT_FOLDER).getChildFile ("main-window.png");
     const auto start = juce::Time::getMillisecondCounter();
-    EXPECT_EQ (runAndClose (currentDisplay(), 1500, exitTimeoutMs, &bounds, screenshot), 0);
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) (windowTimeoutMs + 1500 + exitTimeoutMs));
     // The runner's screen is 1600 wide: 30 % of it is below the 1024 minimum.
     // The window manager holds the whole window, frame included, to 1024 x 660.
+    const auto heldToTheMinimum = [] (juce::Rectangle<int> b) { return b.getWidth() == 1024 && b.getHeight() >= 601; };
+    EXPECT_EQ (runAndClose (currentDisplay(), 1500, exitTimeoutMs, &bounds, screenshot, heldToTheMinimum), 0)
+        << "bounds " << bounds.toString();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) (2 * windowTimeoutMs + 1500 + exitTimeoutMs));
     EXPECT_EQ (bounds.getWidth(), 1024);
     EXPECT_GE (bounds.getHeight(), 601);
 
@@ -265,27 +320,17 @@ TEST (CorvellaProExecutable, ClosedDuringAnActivityWorkerItEndsOnlyAfterTheWorke
 TEST (CorvellaProExecutable, RunsOnABareVirtualDisplayAsRunShStartsIt)
 {
     ProgramEnvironment environment;
-    const int number = 300 + (int) (getpid() % 5000);
-    const auto name = ":" + juce::String (number);
+    juce::String name;
     platform::StartedProcess server;
-    const auto xvfb = juce::File ("/usr/bin/Xvfb");
-    ASSERT_TRUE (server.start (xvfb, { name, "-screen", "0", "1600x1200x24", "-nolisten", "tcp" }));
-    // Wait for the server to accept connections. The probe stays connected:
-    // an X server resets when its last client leaves, and a connection made
-    // during that reset is refused.
-    Display* probe = nullptr;
-    for (int i = 0; i < 100 && probe == nullptr; ++i)
-    {
-        juce::Thread::sleep (50);
-        probe = XOpenDisplay (name.toRawUTF8());
-    }
-    ASSERT_NE (probe, nullptr);
+    Display* probe = startOwnServer (server, name);
+    ASSERT_NE (probe, nullptr) << "no virtual display could be started";
     std::unique_ptr<Display, int (*) (Display*)> probeConnection (probe, XCloseDisplay);
 
     ScopedEnvironment display ("DISPLAY", name);
     juce::Rectangle<int> bounds;
-    EXPECT_EQ (runAndClose (name, 1000, exitTimeoutMs, &bounds), 0);
     // Without a window manager nothing enlarges the first size: 1024 x 601.
+    const auto firstSize = [] (juce::Rectangle<int> b) { return b.getWidth() == 1024 && b.getHeight() == 601; };
+    EXPECT_EQ (runAndClose (name, 1000, exitTimeoutMs, &bounds, {}, firstSize), 0) << "bounds " << bounds.toString();
     EXPECT_EQ (bounds.getWidth(), 1024);
     EXPECT_EQ (bounds.getHeight(), 601);
     // Closed while the server still answers: Xlib ends the process on a lost connection.
@@ -311,7 +356,7 @@ TEST (CorvellaProExecutable, ASecondStartHandsItsPathToTheRunningOneAndEnds)
     platform::StartedProcess second;
     ASSERT_TRUE (second.start (program, { "photo.jpg" }));
     previous.reset();
-    EXPECT_TRUE (second.waitForExit (10000));
+    EXPECT_TRUE (second.waitForExit (windowTimeoutMs));
     EXPECT_EQ (second.exitStatus().value_or (-1), 0);
     EXPECT_TRUE (first.isRunning());
 

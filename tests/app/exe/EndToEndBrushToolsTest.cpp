@@ -107,7 +107,7 @@ public:
     {
         if (shownActive (fromRight))
             return true;
-        return click (session.mainWindow, inRow (fromRight)) && (juce::Thread::sleep (500), shownActive (fromRight));
+        return click (session.mainWindow, inRow (fromRight)) && waitUntil ([&] { return shownActive (fromRight); }, clickTimeoutMs);
     }
 
     /** A level stroke across the picture's middle, offsetY below its centre;
@@ -287,6 +287,18 @@ TEST_P (BrushLayerTools, TheEraserGivesThePictureBackAndUndoAndRedoPastEitherEnd
         << paintedPixels (beforePick, picture) << " red pixels before the pick, " << paintedPixels (session.last, picture) << " after; "
         << session.failedAt (juce::String (layer.name) + "-no-colour-selection");
     tools.keep (layer.name, "10-colour-selection");
+
+    // The "x - Remove Selection" button in the picture's top left corner takes
+    // the selection away: the picture is as it was before the pick, no red left.
+    // (The view starts 30 px below the main component's top; the button's
+    // centre lies 21 px into the view each way.)
+    constexpr int viewTopInMain = 30, removeSelectionCentre = 21;
+    ASSERT_TRUE (click (session.mainWindow, { removeSelectionCentre, tools.top + viewTopInMain + removeSelectionCentre }));
+    tools.restPointer();
+    EXPECT_TRUE (waitUntil ([&] { return changedBlocks (beforePick, session.capture(), picture) == 0; }, clickTimeoutMs))
+        << paintedPixels (beforePick, picture) << " red pixels before the pick, " << paintedPixels (session.last, picture)
+        << " after the remove button; " << session.failedAt (juce::String (layer.name) + "-selection-not-removed");
+    tools.keep (layer.name, "11-selection-removed");
 }
 
 // The brush rows: the paint and colourise strips hold brush, eraser, colour

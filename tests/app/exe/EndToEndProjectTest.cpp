@@ -25,6 +25,8 @@ void keep (Session& session, const juce::String& step)
 // Places in the main component, from the layout: the crop button in the
 // centre row; in the crop call-out under it the "Square" button and Apply.
 constexpr int cropButtonY = 16;
+// Every pixel of a capture.
+const juce::Rectangle<int> wholeWindow { 0, 0, 4000, 4000 };
 const juce::Point<int> squareFromCrop { 51, 395 }, applyFromCrop { 0, 434 };
 // The File menu: its title in the menu bar, and its items in the window's coordinates.
 const juce::Point<int> fileMenu { 23, 8 };
@@ -111,12 +113,20 @@ TEST (EndToEnd, LayersPaintACropAndAProjectComeBackThroughFileOpenProjectAndQuit
     // Crop to a square: the document starts afresh on the cut picture, and the
     // list shows the new document's one layer, selected.
     const juce::Point<int> crop (cropButtonX (session.last), top + cropButtonY);
+    const auto beforeCrop = session.capture();
     ASSERT_TRUE (click (window, crop));
-    juce::Thread::sleep (2000);
-    ASSERT_TRUE (session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs)) << session.failedAt ("crop-panel-never-settled");
+    ASSERT_TRUE (waitUntil ([&] { return session.capture().isValid() && ! session.last.sameAs (beforeCrop, wholeWindow); }, stepTimeoutMs))
+        << session.failedAt ("no-crop-panel");
+    ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs) && session.waitUntilStill (wholeWindow, stepTimeoutMs))
+        << session.failedAt ("crop-panel-never-settled");
     keep (session, "05-crop-panel");
+    const auto beforeSquare = session.last;
     ASSERT_TRUE (click (window, crop + squareFromCrop));
-    juce::Thread::sleep (1000);
+    // The square frame is drawn before Apply is pressed.
+    ASSERT_TRUE (waitUntil ([&] { return session.capture().isValid() && ! session.last.sameAs (beforeSquare, wholeWindow); }, stepTimeoutMs))
+        << session.failedAt ("square-not-chosen");
+    ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs) && session.waitUntilStill (wholeWindow, stepTimeoutMs))
+        << session.failedAt ("square-never-settled");
     ASSERT_TRUE (click (window, crop + applyFromCrop));
     const auto confirm = Xdotool::windowsNamed ("^Crop Image\\?$", stepTimeoutMs);
     ASSERT_EQ (confirm.size(), 1) << session.failedAt ("no-crop-question");
@@ -173,7 +183,9 @@ TEST (EndToEnd, LayersPaintACropAndAProjectComeBackThroughFileOpenProjectAndQuit
     session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs, quitQuestion[0]);
     testsupport::saveScreenshot (toImage (session.last), "end-to-end-project-11-quit-question");
     ASSERT_TRUE (Xdotool::keys ({ "Escape" }));
-    juce::Thread::sleep (3000);
+    // The question goes; a program that quit on Cancel would be ending by the time it has gone and settled.
+    EXPECT_TRUE (waitUntil ([&] { return session.screen.sizeOf (quitQuestion[0]).isEmpty(); }, stepTimeoutMs)) << "the question stayed";
+    EXPECT_TRUE (session.waitUntilIdle (stepTimeoutMs)) << "Cancel quit the program";
     EXPECT_TRUE (session.app.isRunning()) << "Cancel quit the program";
     EXPECT_FALSE (session.screen.sizeOf (window).isEmpty()) << "the window went";
     keep (session, "12-still-open-after-cancel");

@@ -531,6 +531,26 @@ inline juce::String describeRows (const Capture& c)
     return juce::String (listed.rows) + " rows, " + juce::String (listed.selected) + " selected";
 }
 
+/** Where the "+" button's pop-up shows its items, under the button. */
+inline juce::Rectangle<int> addMenuArea (int width, int mainTop)
+{
+    constexpr int halfWidth = 20, margin = 12;
+    return { width - addButtonFromRight - halfWidth, mainTop + paintItemY - margin,
+             2 * halfWidth, autoPaintItemY - paintItemY + 2 * margin };
+}
+
+/** Clicks the layer list's "+" and waits until its pop-up has appeared over the
+    list and holds still, so a click on an item finds it; false when no pop-up
+    showed. */
+inline bool openAddMenu (Session& session, int mainTop)
+{
+    const auto before = session.capture();
+    const auto area = addMenuArea (before.width, mainTop);
+    return click (session.mainWindow, { before.width - addButtonFromRight, mainTop + addButtonY })
+           && waitUntil ([&] { return session.capture().isValid() && ! session.last.sameAs (before, area); }, clickTimeoutMs)
+           && session.waitUntilStill (area, stepTimeoutMs);
+}
+
 /** Adds a layer through the list's "+" button and its pop-up. */
 inline bool addLayer (Session& session, int itemY, int rowsAfter)
 {
@@ -538,8 +558,8 @@ inline bool addLayer (Session& session, int itemY, int rowsAfter)
     const int width = session.last.width;
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        click (session.mainWindow, { width - addButtonFromRight, top + addButtonY });
-        juce::Thread::sleep (1500);
+        if (! openAddMenu (session, top))
+            continue;
         click (session.mainWindow, { width - addButtonFromRight, top + itemY });
         if (waitUntil ([&] { return listedRows (session.capture(), top + splitBarDraggedY).rows == rowsAfter; }, clickTimeoutMs))
             return waitForRows (session, rowsAfter);

@@ -253,3 +253,53 @@ TEST (EndToEnd, ASidewaysCameraJpegSavedInTheFirstBlackAndWhiteStyleIsUprightGre
     if (::testing::Test::HasFailure())
         output.copyFileTo (screenshotFolder.getChildFile ("end-to-end-saved.jpg"));
 }
+
+namespace
+{
+/** The picture area of a session started on picture with the program's test
+    seed set to seed: the tips closed, an Auto Paint layer added through the
+    layer list's pop-up, and the window settled. Empty when a step failed. */
+Capture pictureWithAutoPaint (const juce::File& picture, int seed, juce::Rectangle<int>& area)
+{
+    ProgramEnvironment environment;
+    testsupport::ScopedEnvironment fixed ("CORVELLA_TEST_SEED", juce::String (seed));
+    Session session;
+    const auto settle = [&] { return session.waitUntilIdle (stepTimeoutMs) && session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs); };
+    int top = -1;
+    const bool shown = session.start (picture) && session.findMainWindow()
+                       && waitUntil ([&] { return showsTips (session.capture()); }, stepTimeoutMs)
+                       && Xdotool::focus (session.mainWindow) && Xdotool::keys ({ "Escape" })
+                       && waitUntil ([&] { return ! showsTips (session.capture()); }, clickTimeoutMs) && settle()
+                       && (top = mainTopOf (session.last)) >= 0
+                       && drag (session.mainWindow, { session.last.width - splitBarFromRight, top + splitBarY },
+                                { session.last.width - splitBarFromRight, top + splitBarDraggedY }, 6)
+                       && waitForRows (session, 1) && addLayer (session, autoPaintItemY, 2) && settle();
+    if (! shown)
+    {
+        ADD_FAILURE() << session.failedAt ("seeded-auto-paint-" + juce::String (seed));
+        return {};
+    }
+    area = pictureArea (session.last, top);
+    testsupport::saveScreenshot (toImage (session.last), "end-to-end-seeded-auto-paint-" + juce::String (seed));
+    return session.last;
+}
+} // namespace
+
+// Two sessions given one test seed show the same pixels: the default style's
+// background effect, the Auto Paint layer's softness and saturation and every
+// render's grain follow from the seed. Another seed shows another picture.
+TEST (EndToEnd, TwoSessionsGivenOneSeedShowTheSamePictureAfterAnAutoPaintLayerIsAdded)
+{
+    TempFolder photos;
+    const auto input = photos.file ("portrait.png");
+    ASSERT_TRUE (testsupport::writePng (makePhotograph(), input));
+
+    juce::Rectangle<int> area, againArea, otherArea;
+    const auto first = pictureWithAutoPaint (input, programTestSeed(), area);
+    const auto again = pictureWithAutoPaint (input, programTestSeed(), againArea);
+    const auto other = pictureWithAutoPaint (input, programTestSeed() + 1, otherArea);
+    ASSERT_TRUE (first.isValid() && again.isValid() && other.isValid());
+    ASSERT_EQ (area, againArea);
+    EXPECT_TRUE (first.sameAs (again, area));
+    EXPECT_FALSE (first.sameAs (other, area));
+}

@@ -41,6 +41,8 @@ juce::Point<int> promptButton (const Capture& c, int mainTop, int fromPromptLeft
 {
     return { c.width / 2 - 300 + fromPromptLeft, mainTop - 25 + 135 + 15 };
 }
+// The strip at the window's top where the prompt slides in.
+const juce::Rectangle<int> promptStrip { 0, 0, 4000, 200 };
 constexpr int applyFromPromptLeft = 473 + 48, quitFromPromptLeft = 366 + 48, cancelFromPromptLeft = 194 + 48;
 
 /** Ctrl+Q, then waits for the prompt to slide in and settle. */
@@ -50,8 +52,8 @@ bool askToQuit (Session& session)
     Xdotool::focus (session.mainWindow);
     if (! Xdotool::keys ({ "ctrl+q" }))
         return false;
-    juce::Thread::sleep (1500);
-    return session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs) && ! session.last.sameAs (before, { 0, 0, 4000, 200 });
+    return waitUntil ([&] { return session.capture().isValid() && ! session.last.sameAs (before, promptStrip); }, stepTimeoutMs)
+           && session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs) && ! session.last.sameAs (before, promptStrip);
 }
 } // namespace
 
@@ -112,10 +114,13 @@ TEST (HandOverRun, AnInteractiveEditPaintsAppliesQuitsAndCancelsAsTheUserChooses
 
         // A paint layer and a stroke across the middle of the picture.
         const int width = session.last.width;
-        click (session.mainWindow, { width - addButtonFromRight, top + addButtonY });
-        juce::Thread::sleep (1500);
+        ASSERT_TRUE (openAddMenu (session, top)) << session.failedAt ("handover-no-add-menu");
+        const auto withMenu = session.last;
         click (session.mainWindow, { width - addButtonFromRight, top + paintItemY });
-        juce::Thread::sleep (2000);
+        // The pop-up closes and the new layer is made and selected before the stroke.
+        ASSERT_TRUE (waitUntil ([&] { return session.capture().isValid() && ! session.last.sameAs (withMenu, addMenuArea (width, top)); },
+                                clickTimeoutMs)) << session.failedAt ("handover-add-menu-stayed");
+        ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs) && session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs));
         const int redBefore = paintedPixels (session.capture(), area);
         const juce::Point<int> from (area.getX() + area.getWidth() / 3, area.getY() + area.getHeight() / 2);
         ASSERT_TRUE (drag (session.mainWindow, from, from + juce::Point<int> (area.getWidth() / 6, area.getHeight() / 8), strokeSteps));
@@ -164,10 +169,10 @@ TEST (HandOverRun, AnInteractiveEditPaintsAppliesQuitsAndCancelsAsTheUserChooses
     ASSERT_TRUE (askToQuit (session)) << session.failedAt ("handover-no-second-prompt");
     const auto withPrompt = session.last;
     ASSERT_TRUE (click (session.mainWindow, promptButton (session.last, top, cancelFromPromptLeft)));
-    juce::Thread::sleep (2000);
+    waitUntil ([&] { return session.capture().isValid() && ! session.last.sameAs (withPrompt, promptStrip); }, stepTimeoutMs);
     ASSERT_TRUE (session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs));
     EXPECT_TRUE (session.app.isRunning()) << "Cancel ended the program";
-    EXPECT_FALSE (session.last.sameAs (withPrompt, { 0, 0, 4000, 200 })) << session.failedAt ("handover-prompt-stayed");
+    EXPECT_FALSE (session.last.sameAs (withPrompt, promptStrip)) << session.failedAt ("handover-prompt-stayed");
     keep (session, "04-after-cancel");
 
     ASSERT_TRUE (askToQuit (session)) << session.failedAt ("handover-no-third-prompt");
@@ -206,8 +211,10 @@ TEST (HandOverRun, AnEditStillOpenWhenThePlugInEndsItExitsWithTheEndedStatusLeav
     juce::MemoryBlock before;
     files.image.loadFileAsData (before);
 
-    // As the plug-in's finish ends an application still running.
-    session.app.terminate (5000);
+    // As the plug-in's finish ends an application still running. The grace is
+    // the test's, not the plug-in's: a sanitizer build takes long to write its
+    // reply-less exit, and a kill before it would prove nothing.
+    session.app.terminate (stepTimeoutMs);
     EXPECT_EQ (session.app.exitStatus(), std::optional<int> (platform::HandOverEnd::endedStatus));
     EXPECT_FALSE (session.app.terminatingSignal().has_value()) << "it ended itself, before the kill";
     EXPECT_FALSE (files.data.exists()) << "no data file: nothing was applied";

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -165,7 +166,8 @@ TEST_F (PluginEndToEnd, CancelInTheWaitWindowEndsOnlyTheStartedApplicationAndThe
         std::thread user ([&] {
             // The wait window and the application it started, then Cancel.
             juce::String dialog;
-            for (int i = 0; i < 400 && (dialog.isEmpty() || started.empty()); ++i)
+            const auto shownBy = juce::Time::getMillisecondCounter() + (juce::uint32) runTimeoutMs;
+            while ((dialog.isEmpty() || started.empty()) && juce::Time::getMillisecondCounter() < shownBy)
             {
                 dialog = xdotool ({ "search", "--onlyvisible", "--name", "^Corvella 2 Plugin$" }).upToFirstOccurrenceOf ("\n", false, false);
                 started = processesOf (layout.application());
@@ -205,7 +207,13 @@ TEST_F (PluginEndToEnd, CancelInTheWaitWindowEndsOnlyTheStartedApplicationAndThe
         EXPECT_EQ (result, hostapi::userCancelled);
         EXPECT_EQ (host.image.samples, request.pixels) << "a cancelled run leaves the host's picture";
         ASSERT_FALSE (started.empty()) << "the application was never seen running";
-        juce::Thread::sleep (500);
+        // Cancel ends the application it started; a sanitizer build takes a while to go.
+        const auto endedBy = juce::Time::getMillisecondCounter() + (juce::uint32) runTimeoutMs;
+        const auto anyRunning = [&] {
+            return std::any_of (started.begin(), started.end(), [] (pid_t pid) { return platform::Processes::isRunning (pid); });
+        };
+        while (anyRunning() && juce::Time::getMillisecondCounter() < endedBy)
+            juce::Thread::sleep (50);
         for (const auto pid : started)
             EXPECT_FALSE (platform::Processes::isRunning (pid)) << "the started application still runs";
         EXPECT_TRUE (unrelated.isRunning()) << "Cancel ended a process it did not start";

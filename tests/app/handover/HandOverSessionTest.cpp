@@ -385,11 +385,15 @@ TEST_F (QuitPromptPlaces, ThePromptsButtonsSitWhereTheWindowSessionPressesThem)
     auto* prompt = main->getQuitPrompt();
     ASSERT_NE (prompt, nullptr);
     ASSERT_TRUE (apptest::pumpUntil ([&] { return ! prompt->animator.isAnimating (prompt); }));
-    apptest::pumpUntil ([] { return false; }, 600); // pinned by its timer after the slide
     const auto centreOf = [&] (juce::Component* button) {
         return main->getLocalPoint (button, button->getLocalBounds().getCentre());
     };
     const int middle = main->getWidth() / 2;
+    // Pinned by its timer after the slide: waits for the row to reach its place.
+    apptest::pumpUntil ([&] {
+        return std::abs (centreOf (prompt->applyButton.get()).x - (middle - 300 + 473 + 48)) <= 2
+               && std::abs (centreOf (prompt->applyButton.get()).y - (-25 + 135 + 15)) <= 2;
+    });
     EXPECT_NEAR (centreOf (prompt->applyButton.get()).x, middle - 300 + 473 + 48, 2);
     EXPECT_NEAR (centreOf (prompt->quitButton.get()).x, middle - 300 + 366 + 48, 2);
     EXPECT_NEAR (centreOf (prompt->cancelButton.get()).x, middle - 300 + 194 + 48, 2);

@@ -100,7 +100,7 @@ TEST_F (Scheduler, RegionsAskedForWithinOneFrameRenderOnceAsTheirUnionOnTheNextF
     ASSERT_NE (controller().getPendingRegion(), nullptr);
     EXPECT_EQ (*controller().getPendingRegion(), SxRectF (5, 10, 50, 60));
 
-    ASSERT_TRUE (pumpUntil ([this] { return ! controller().hasPendingRegion(); }, 1000));
+    ASSERT_TRUE (pumpUntil ([this] { return ! controller().hasPendingRegion(); }));
     EXPECT_EQ (layer->renders.load(), before + 1);
     EXPECT_EQ (controller().getRegionRenderCount(), regionRendersBefore + 1);
     EXPECT_EQ (layer->renderedBoxes().back(), SxRectF (5, 10, 50, 60));

@@ -166,7 +166,7 @@ TEST_F (RenderSettingsCopy, AWidgetMovedDuringAThreadedRenderLeavesItsPictureAnd
         main->getLayerManager()->invalidateFrom (layer, false);
         main->requestRender (true, nullptr);
         ASSERT_NE (RenderThread::getCurrent(), nullptr) << c.what;
-        ASSERT_TRUE (pumpUntil ([this] { return gate->reached.load(); }, 5000)) << c.what;
+        ASSERT_TRUE (pumpUntil ([this] { return gate->reached.load(); })) << c.what;
 
         // The widget moves meanwhile and asks for a render, as its slider would.
         const int probeRendersBefore = probe->renders;

@@ -87,9 +87,9 @@ TEST (AppSettings, ValuesThatOnceHungTheSaveAreKeptAsText)
         user.setValue ("ImagePath", path);
         user.setValue ("presetFavString", entityLoop.text);
         EXPECT_TRUE (user.containsKey ("ImagePath"));
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const testsupport::ThreadProcessorClock processorTime;
         EXPECT_TRUE (user.saveIfNeeded());
-        EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, testsupport::hostileXmlSecondsAllowed);
+        EXPECT_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed);
     }
     AppSettings reread (home.settingsFile());
     EXPECT_EQ (reread.getUserSettings().getValue ("ImagePath"), path);
@@ -108,7 +108,7 @@ TEST (AppSettings, AHostileSettingsFileIsSetAsideAndTheProgramStartsWithDefaults
         ASSERT_TRUE (file.getParentDirectory().createDirectory());
         ASSERT_TRUE (testsupport::fuzzRegressionFolder().getChildFile (input.fileName).copyFileTo (file));
         const bool onlyTheValueIsHostile = juce::String (input.fileName) == "settings-value-entity-loop.xml";
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const testsupport::ThreadProcessorClock processorTime;
         {
             auto c = startedComponent();
             EXPECT_TRUE (c->useImageLocation) << input.fileName;
@@ -120,7 +120,7 @@ TEST (AppSettings, AHostileSettingsFileIsSetAsideAndTheProgramStartsWithDefaults
                 EXPECT_EQ (aside.loadFileAsString(), juce::String (input.text)) << input.fileName;
             }
         }
-        EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, 20.0) << input.fileName;
+        EXPECT_LT (processorTime.seconds(), 20.0) << input.fileName;
         // The next start reads the file this run saved.
         AppSettings reread (file);
         EXPECT_FALSE (reread.getSetAsideFile().exists()) << input.fileName;

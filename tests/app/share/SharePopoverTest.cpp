@@ -2,8 +2,12 @@
 #include "AppTestHelpers.h"
 #include "SyntheticMouse.h"
 #include "app/share/SharePopover.h"
+#include "app/share/SxProShareSendToAppController.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -14,8 +18,10 @@ struct SharingComponent final : CorvellaAppComponent
     SharePopover::Links shareLinks() const override { return links; }
     void openAdvertisementLink (const juce::String& url) override { opened.add (url); }
     void saveImage() override { ++saves; }
+    SendToAppSearch sendToAppSearch() const override { return search; }
 
     SharePopover::Links links;
+    SendToAppSearch search; // finds nothing unless a test gives it a folder
     juce::StringArray opened;
     int saves = 0;
 };
@@ -30,12 +36,13 @@ std::vector<int> rowsOf (const SxProShareController& panel)
 
 struct SharePopoverFixture : ::testing::Test
 {
-    void start (SharePopover::Links links)
+    void start (SharePopover::Links links, SendToAppSearch search = {})
     {
         window.reset();
         auto c = std::make_unique<SharingComponent>();
         c->parentLookup = [] { return juce::String ("/usr/bin/bash"); };
         c->links = std::move (links);
+        c->search = std::move (search);
         c->initialise();
         main = c.get();
         window = std::make_unique<QeltMainWindow> (std::move (c));
@@ -118,6 +125,54 @@ TEST_F (SharePopoverFixture, RowsWhoseAddressesShipEmptyAreNotOfferedAndEscapeCl
     for (int row : { 8, 9, 10 })
         main->shareItemChosen (row);
     EXPECT_TRUE (main->opened.isEmpty());
+}
+
+TEST_F (SharePopoverFixture, EachFoundProgramIsASendToRowOfItsOwnWithItsNameAndIcon)
+{
+    // Two of the maker's programs beside this one, the first with an icon.
+    testsupport::TempFolder root;
+    const auto programs = root.file ("Vantoro Software");
+    ASSERT_TRUE (programs.createDirectory());
+    ASSERT_EQ (::chmod (programs.getFullPathName().toRawUTF8(), 0755), 0);
+    for (const char* name : { "darkroom", "retouch" })
+    {
+        const auto program = programs.getChildFile (name);
+        ASSERT_TRUE (program.replaceWithText ("#!/bin/sh\n", false, false, "\n"));
+        ASSERT_EQ (::chmod (program.getFullPathName().toRawUTF8(), 0755), 0);
+    }
+    juce::Image icon (juce::Image::ARGB, 16, 16, true);
+    icon.clear (icon.getBounds(), juce::Colours::orange);
+    ASSERT_TRUE (testsupport::writePng (icon, programs.getChildFile ("darkroom.png")));
+
+    SendToAppSearch search;
+    search.folder = programs;
+    search.allowedNames = { "darkroom", "retouch" };
+    start ({ "https://example.org/follow", {}, {} }, search);
+    auto* sendTo = main->getSendToAppController();
+    ASSERT_NE (sendTo, nullptr);
+    // The search runs on a thread of its own; a busy machine may take a while.
+    const auto searchedBy = juce::Time::getMillisecondCounter() + 60000;
+    while (! sendTo->isSearchFinished() && juce::Time::getMillisecondCounter() < searchedBy)
+        juce::Thread::sleep (5);
+    ASSERT_TRUE (sendTo->isSearchFinished());
+
+    apptest::click (saveButton());
+    ASSERT_NE (main->getSharePopover()->getCallOut(), nullptr);
+    const auto& rows = main->getSharePanel()->getRows();
+    EXPECT_EQ (rowsOf (*main->getSharePanel()), (std::vector<int> { 0, 1, 2, 8, 100, 101 }));
+    ASSERT_EQ (rows.size(), 6u);
+    EXPECT_EQ (rows[4].name, "darkroom");
+    EXPECT_EQ (rows[5].name, "retouch");
+    ASSERT_TRUE (rows[4].icon.isValid()) << "the icon kept beside the program";
+    EXPECT_EQ (rows[4].icon.getWidth(), 16);
+    EXPECT_EQ (rows[4].icon.getPixelAt (8, 8).getARGB(), juce::Colours::orange.getARGB());
+    EXPECT_FALSE (rows[5].icon.isValid()) << "no icon beside it, none made up";
+
+    // A Send To row closes the pop-over as every row does; with no photograph open nothing is sent.
+    main->shareItemChosen (101);
+    EXPECT_EQ (main->getSharePopover()->getCallOut(), nullptr);
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+    EXPECT_EQ (sendTo->getLastPicture(), juce::File());
 }
 
 TEST (SharePopover, TheProductKeepsItsShareSwitchOffAndOffersTheSaveMenu)

@@ -11,13 +11,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
-// Far longer than a case takes when the loop ends.
-constexpr int hangLimitMs = 2500;
+// Only a backstop against a hang of some other kind: a case's verdict comes from
+// the loop's state, and a loaded machine may be slow to reach it.
+constexpr int backstopMs = 120000;
 constexpr int endedStatus = 0, hungStatus = 3;
 constexpr int workerMs = 100;
 // A nested wait with nothing to handle: its last look finds nothing, the state
@@ -46,14 +52,42 @@ struct SleepingJob final : ThreadedActivityWindow
     bool quitInside;
 };
 
+/** True while the thread is asleep in poll() (or ppoll()), as /proc shows it. */
+bool sleepsInPoll (pid_t thread)
+{
+    const auto task = "/proc/self/task/" + std::to_string (thread);
+    std::ifstream statFile (task + "/stat");
+    const std::string stat ((std::istreambuf_iterator<char> (statFile)), std::istreambuf_iterator<char>());
+    const auto nameEnd = stat.rfind (')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= stat.size() || stat[nameEnd + 2] != 'S')
+        return false;
+    std::ifstream syscallFile (task + "/syscall");
+    long number = -1;
+    if (! (syscallFile >> number))
+        return false; // "running"
+    return number == SYS_poll || number == SYS_ppoll;
+}
+
 /** Runs in the child: the outer loop handles one message whose handler runs
     our nested loop and then a short idle one, and a quit comes at the case's
     time. Never returns. */
 [[noreturn]] void runOuterLoop (QuitAt when, bool guarded)
 {
-    std::thread ([]
+    // The loop is hung when, after the quit, the message thread sleeps in poll():
+    // with the quit posted, only a readable descriptor could wake it, and the
+    // framework refuses every later message. (Armed, the wake keeps its
+    // descriptor readable, so from then on poll() returns at once.)
+    const auto loopThread = gettid();
+    std::thread ([loopThread]
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (hangLimitMs));
+        constexpr int pollMs = 20, sleepingChecksNeeded = 10;
+        int sleeping = 0;
+        for (int waited = 0; waited < backstopMs && sleeping < sleepingChecksNeeded; waited += pollMs)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (pollMs));
+            const bool quitPosted = juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+            sleeping = quitPosted && sleepsInPoll (loopThread) ? sleeping + 1 : 0;
+        }
         std::_Exit (hungStatus);
     }).detach();
 

@@ -80,11 +80,11 @@ TEST (MainComponentStyles, SavingAStyleWhileAThreadedRenderRunsLetsItFinishBefor
     main->getLayerManager()->invalidateFrom (probe, false);
     main->requestRender (true, nullptr);
     ASSERT_NE (RenderThread::getCurrent(), nullptr);
-    ASSERT_TRUE (pumpUntil ([probe] { return probe->reached.load(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([probe] { return probe->reached.load(); }));
 
     main->getStyles()->getSaver().nameEntered ("While Rendering", stylefiles::StyleKind::effect);
     const auto saved = builtincontent::getEffectPresetFolder().getChildFile ("While Rendering.pre");
-    ASSERT_TRUE (pumpUntil ([&] { return saved.existsAsFile() && settled(); }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return saved.existsAsFile() && settled(); }));
     EXPECT_FALSE (probe->overlapped.load()) << "the save rendered the stack beside the render thread";
     EXPECT_TRUE (box.shown.empty());
 }

@@ -77,6 +77,8 @@ TEST (TopBar, TheOriginalButtonShowsThePhotographOnlyWhileItIsHeld)
     main.renderAll();
     auto* button = w.widget ("originalButton");
     ASSERT_TRUE (button->isEnabled());
+    // Synthetic mouse events miss a window the window manager has not yet placed.
+    ASSERT_TRUE (testsupport::waitUntilSettled (*w.window));
 
     testsupport::SyntheticMouse mouse (*button);
     mouse.press ({ 10.0f, 10.0f });

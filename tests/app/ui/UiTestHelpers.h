@@ -2,6 +2,7 @@
 
 #include "../AppTestHelpers.h"
 #include "SteppedKitClock.h"
+#include "SettledWindow.h"
 #include "SyntheticMouse.h"
 #include "app/commands/MainCommands.h"
 #include "app/ui/MainLayout.h"

@@ -69,7 +69,8 @@ TEST (MainWindow, EmptyThenWithAPhotographThenPaintedByMouse)
     QeltMainWindow window (apptest::startedComponent());
     auto& main = *window.getMainComponent();
     window.setSize (1280, 860);
-    testsupport::pumpMessages (200);
+    // Placed and sized by the window manager before the pictures and the mouse strokes.
+    ASSERT_TRUE (testsupport::waitUntilSettled (window));
 
     // Empty: the controls are off, the panels closed.
     const auto empty = snapshot (window, "01-empty-window");

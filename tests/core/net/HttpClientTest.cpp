@@ -4,13 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using testsupport::LoopbackServer;
 
 namespace
 {
+// A slow answer is held back until the server stops (at the end of the test),
+// so only the client's own time-out or cancel can end the request.
+constexpr int answerHeldMs = 10 * 60 * 1000;
+
 struct AddressCase
 {
     const char* url;
@@ -132,7 +140,7 @@ TEST_F (HttpClientTest, RefusedAddressIsNeverContacted)
 TEST_F (HttpClientTest, SlowAnswerTimesOut)
 {
     LoopbackServer::Answer slow { 200, "late" };
-    slow.delayMs = 5000;
+    slow.delayMs = answerHeldMs;
     server.answer ("/slow", slow);
     net::HttpOptions options;
     options.totalTimeoutMs = 300;
@@ -147,12 +155,21 @@ TEST_F (HttpClientTest, SlowAnswerTimesOut)
 
 TEST_F (HttpClientTest, ClosedPortFailsWithAClearError)
 {
-    int closedPort = 0;
-    {
-        LoopbackServer other;
-        closedPort = other.port();
-    }
+    // A port bound but never listened on refuses every connection, and while
+    // the socket stays open nothing else can take the port (a port that was
+    // merely closed could be handed to another program's server meanwhile).
+    const int bound = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE (bound, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    address.sin_port = 0; // the system picks a free one
+    socklen_t length = sizeof (address);
+    ASSERT_EQ (::bind (bound, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    ASSERT_EQ (::getsockname (bound, reinterpret_cast<sockaddr*> (&address), &length), 0);
+    const int closedPort = ntohs (address.sin_port);
     auto r = net::httpGet ("http://127.0.0.1:" + std::to_string (closedPort) + "/", {});
+    ::close (bound);
     EXPECT_FALSE (r.succeeded());
     EXPECT_EQ (r.status, 0);
     EXPECT_FALSE (r.error.empty());
@@ -186,23 +203,29 @@ INSTANTIATE_TEST_SUITE_P (WithAndWithoutLength, HttpClientSizeCap, ::testing::Bo
 TEST_F (HttpClientTest, CancelStopsAWaitingRequestPromptly)
 {
     LoopbackServer::Answer slow { 200, "late" };
-    slow.delayMs = 10000;
+    slow.delayMs = answerHeldMs;
     server.answer ("/slow", slow);
     std::atomic<bool> cancel { false };
     net::HttpOptions options;
-    options.totalTimeoutMs = 20000;
+    options.totalTimeoutMs = 120000; // longer than the wait for the request below
     options.cancel = &cancel;
 
     net::HttpResponse r;
     std::chrono::steady_clock::duration took {};
+    std::chrono::steady_clock::time_point cancelled, ended;
     std::thread worker ([&] {
-        const auto start = std::chrono::steady_clock::now();
         r = net::httpGet (server.url ("/slow"), options);
-        took = std::chrono::steady_clock::now() - start;
+        ended = std::chrono::steady_clock::now();
     });
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    // Cancelled once the request waits for its answer, as the test means.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (server.requestCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    EXPECT_EQ (server.requestCount(), 1u) << "the request never reached the server";
+    cancelled = std::chrono::steady_clock::now();
     cancel = true;
     worker.join();
+    took = ended - cancelled;
     EXPECT_TRUE (r.cancelled) << r.error;
     EXPECT_FALSE (r.succeeded());
     EXPECT_LT (took, std::chrono::seconds (3));

@@ -132,7 +132,8 @@ TEST (SelfShadows, FlatMapsAndZeroShadowStrengthLeaveTheImage)
     fillHills (hills);
     SxShading shading;
 
-    // However high or low the flat ground lies, beyond +-16384 included.
+    // However high or low the flat ground lies: it has no higher ground to
+    // cast a shadow.
     SxImageRgbaBytes image (picture);
     for (const float height : { 0.7f, 20000.0f, -30000.0f })
     {
@@ -224,4 +225,36 @@ TEST (SelfShadows, AMapOfAnotherSizeIsResampledToTheImage)
     castHeightShadows (shading, image, nullptr, map, 1.0f);
     EXPECT_GT (darknessIn (image, 46, 1, 58, 6), 50.0);
     EXPECT_EQ (darknessIn (image, 80, 1, 300, 6), 0.0);
+}
+
+TEST (SelfShadows, RaisedOrLoweredHillsShadeAsTheHillsAtZero)
+{
+    // Hills in steps of 1/64 with a range of 50/64: every height, each step up
+    // of a ray (a fiftieth of the range) and every sum of them is exact in a
+    // float at 0 and at +-30000 alike, so the same relief must cast the very
+    // same shadows wherever it lies, beyond +-16384 included.
+    const int w = 1024, h = 8;
+    constexpr float step = 1.0f / 64.0f;
+    const auto fillSteppedHills = [&] (SxHeightMap& map, float base)
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                map.getLine (y)[x] = base + step * std::round (25.0f + 25.0f * std::sin ((float) (x + 7 * y) * 0.25f));
+        map.getLine (0)[0] = base;
+        map.getLine (0)[1] = base + 50.0f * step;
+    };
+    const auto shading = lowLightFromTheRight();
+    const auto shaded = [&] (float base)
+    {
+        SxHeightMap map (w, h);
+        fillSteppedHills (map, base);
+        auto image = makeGround (w, h);
+        castHeightShadows (shading, image, nullptr, map, 1.0f);
+        return image;
+    };
+
+    const auto atZero = shaded (0.0f);
+    ASSERT_GT (darknessIn (atZero, 0, 0, w - 1, h - 1), 1.0) << "the hills at 0 cast shadows";
+    for (const float base : { 30000.0f, -30000.0f })
+        EXPECT_TRUE (samePixels (shaded (base), atZero)) << base;
 }

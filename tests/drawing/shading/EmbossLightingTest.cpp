@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace relieftest;
 
 namespace
@@ -164,4 +166,34 @@ TEST (SoftShadows, ShadowThroughAPointPlacesTheMask)
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
             EXPECT_EQ (sxRed (image.getPixel (x, y)), x == 11 && y == 10 ? 0 : 200);
+}
+
+TEST (EmbossLighting, SunAngleHoldsItsElevationBetweenOneAndNinetyDegrees)
+{
+    const auto picture = makePicture (16, 12);
+    SxImageAlphaByte texture (16, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x)
+            texture.getLine (y)[x] = (juce::uint8) ((x * 40 + y * 25) & 255);
+    const auto embossed = [&] (float elevation)
+    {
+        SxImageRgbaBytes image (picture);
+        embossWithSunAngle (image, texture, 1.0f, 30.0f, elevation, 1.0f, 60.0f);
+        return image;
+    };
+    const auto atOne = embossed (1.0f), atNinety = embossed (90.0f);
+    ASSERT_FALSE (samePixels (atOne, atNinety)) << "the two ends shade differently";
+
+    struct Case { float elevation; const SxImageRgbaBytes& sameAs; };
+    const Case cases[] = {
+        { 0.0f, atOne },
+        { -10.0f, atOne },
+        { -std::numeric_limits<float>::infinity(), atOne },
+        { 90.5f, atNinety },
+        { 135.0f, atNinety },
+        { std::numeric_limits<float>::infinity(), atNinety },
+        { std::numeric_limits<float>::quiet_NaN(), atNinety },
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE (samePixels (embossed (c.elevation), c.sameAs)) << c.elevation;
 }

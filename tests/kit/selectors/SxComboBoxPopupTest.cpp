@@ -107,3 +107,39 @@ TEST (SxComboBoxPopup, ABoxNearTheBottomOpensItsListAbove)
     kittest::pumpMessages (50);
     EXPECT_EQ (b.box.getPopupList(), nullptr);
 }
+
+TEST (SxComboBoxPopup, WithNothingHighlightedDownStartsAtTheFirstItemAndUpAtTheLast)
+{
+    // Nothing is highlighted when no item is selected, and again once the
+    // pointer has left the list after highlighting a row.
+    enum class Start { nothingSelected, pointerLeft };
+    struct Case { Start start; int key; int chosen; };
+    const Case cases[] = {
+        { Start::nothingSelected, juce::KeyPress::downKey, 1 },
+        { Start::nothingSelected, juce::KeyPress::upKey, 16 },
+        { Start::pointerLeft, juce::KeyPress::downKey, 1 },
+        { Start::pointerLeft, juce::KeyPress::upKey, 16 },
+    };
+    for (const auto& c : cases)
+    {
+        BlendBox b (120);
+        if (c.start == Start::pointerLeft)
+            b.box.setSelectedId (12, juce::dontSendNotification);
+        b.box.showPopup();
+        auto* list = b.box.getPopupList();
+        ASSERT_NE (list, nullptr);
+        if (c.start == Start::pointerLeft)
+        {
+            auto* rows = list->getViewport().getViewedComponent();
+            ASSERT_NE (rows, nullptr);
+            rows->mouseMove (kittest::mouseEventOn (*rows, list->getItemBounds (4).getCentre().toFloat()));
+            rows->mouseExit (kittest::mouseEventOn (*rows, { -5.0f, -5.0f }));
+        }
+        list->keyPressed (juce::KeyPress (c.key));
+        list->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        kittest::pumpMessages (50);
+        ASSERT_EQ (b.owner.chosen.size(), 1);
+        EXPECT_EQ (b.owner.chosen[0], c.chosen) << (c.start == Start::pointerLeft ? "after the pointer left" : "with none selected")
+                                                << (c.key == juce::KeyPress::upKey ? ", Up" : ", Down");
+    }
+}

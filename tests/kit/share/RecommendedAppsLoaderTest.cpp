@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 namespace
 {
@@ -247,16 +248,19 @@ TEST_F (LoaderFixture, TheSharePanelRunsTheLoaderOnItsOwnWorkerAndShowsTheResult
 TEST_F (LoaderFixture, DestroyingThePanelCancelsAndJoinsASlowLoad)
 {
     testsupport::LoopbackServer::Answer slow = xmlAnswer (propertyList ({ { "amountOfRecommendedApps", "1" } }));
-    slow.delayMs = 20000;
+    // Held until the server stops: only the cancel can end the load.
+    slow.delayMs = 10 * 60 * 1000;
     server.answer ("/apps/index.xml", slow);
     NoOwner owner;
+    auto panel = std::make_unique<SxProShareController> (&owner);
+    panel->startRecommendedAppsLoader (settings);
+    // Generous: a loaded machine may be slow to start the load; it is timed from the destruction.
+    const auto askedBy = juce::Time::getMillisecondCounter() + 60000;
+    while (server.requestCount() == 0 && juce::Time::getMillisecondCounter() < askedBy)
+        juce::Thread::sleep (5);
+    ASSERT_EQ (server.requestCount(), 1u) << "the load never asked the server";
     const auto started = juce::Time::getMillisecondCounter();
-    {
-        SxProShareController panel (&owner);
-        panel.startRecommendedAppsLoader (settings);
-        while (server.requestCount() == 0 && juce::Time::getMillisecondCounter() - started < 5000)
-            juce::Thread::sleep (5);
-    }
+    panel.reset();
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "../LayerTestSupport.h"
+#include "SettledWindow.h"
 #include "SyntheticMouse.h"
 #include "TestSupport.h"
 
@@ -109,6 +110,20 @@ struct Fixture
     CorvellaBaseEffect effect;
 };
 
+/** Runs the message loop until done answers true; false when the generous
+    deadline ran out first (a loaded machine may take long to deliver a post). */
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 30000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        testsupport::pumpMessages (5);
+    }
+    return true;
+}
+
 const juce::StringArray ownRows { "grainStrengthSlider", "textureStrengthSliderImageList", "textureFadeSlider",
                                   "canvasStyleSegment", "paperStrengthSlider" };
 } // namespace
@@ -151,11 +166,8 @@ TEST (BackgroundEffectPanel, ClickingLuminescentSwitchesAfterThePostedMessage)
     juce::DocumentWindow window ("Background effect", juce::Colour (0xff303030), 0);
     window.setUsingNativeTitleBar (true);
     window.setContentNonOwned (&f.shell.container, true);
-    window.setVisible (true);
-    for (int i = 0; i < 20 && ! window.isOnDesktop(); ++i)
-        testsupport::pumpMessages (20);
-    testsupport::pumpMessages (100);
-    ASSERT_TRUE (window.isOnDesktop());
+    ASSERT_TRUE (testsupport::showSettled (window, f.shell.container, f.shell.container.getWidth(),
+                                           f.shell.container.getHeight()));
 
     juce::Array<juce::Component::SafePointer<juce::Component>> oldRows;
     for (auto* row : f.effect.getTabs()[0]->getController()->getRows())
@@ -164,17 +176,19 @@ TEST (BackgroundEffectPanel, ClickingLuminescentSwitchesAfterThePostedMessage)
     auto* button = f.effect.lumButton;
     ASSERT_NE (button, nullptr);
     ASSERT_TRUE (button->isShowing());
+    testsupport::MouseArrivals lumArrivals (*button);
     testsupport::SyntheticMouse mouse (*button);
     mouse.press (button->getLocalBounds().getCentre().toFloat());
     mouse.release();
+    ASSERT_EQ (lumArrivals.presses(), 1) << "the press missed the button";
+    ASSERT_EQ (lumArrivals.releases(), 1) << "the release missed the button";
 
     // The switch is posted: the click itself leaves the panel alone.
     EXPECT_EQ (f.effect.settings.currentEffectIndex, 0);
     EXPECT_EQ (f.shell.title, "ADJUST : Black & White");
 
     // A busy machine may take a while to deliver the posted switch.
-    for (int i = 0; i < 100 && f.effect.settings.currentEffectIndex != 1; ++i)
-        testsupport::pumpMessages (50);
+    ASSERT_TRUE (pumpUntil ([&] { return f.effect.settings.currentEffectIndex == 1; }));
     testsupport::pumpMessages (50);
     EXPECT_EQ (f.effect.settings.currentEffectIndex, 1);
     EXPECT_EQ (f.shell.title, "ADJUST : Luminescent");
@@ -196,11 +210,13 @@ TEST (BackgroundEffectPanel, ClickingLuminescentSwitchesAfterThePostedMessage)
     // Far enough from the first click that the two do not make a double click.
     testsupport::pumpMessages (400);
     ASSERT_TRUE (f.effect.vintageButton->isShowing());
+    testsupport::MouseArrivals vintageArrivals (*f.effect.vintageButton);
     testsupport::SyntheticMouse vintageMouse (*f.effect.vintageButton);
     vintageMouse.press (f.effect.vintageButton->getLocalBounds().getCentre().toFloat());
     vintageMouse.release();
-    for (int i = 0; i < 100 && f.effect.settings.currentEffectIndex != 2; ++i)
-        testsupport::pumpMessages (50);
+    ASSERT_EQ (vintageArrivals.presses(), 1) << "the press missed the button";
+    ASSERT_EQ (vintageArrivals.releases(), 1) << "the release missed the button";
+    ASSERT_TRUE (pumpUntil ([&] { return f.effect.settings.currentEffectIndex == 2; }));
     testsupport::pumpMessages (50);
     EXPECT_EQ (f.shell.title, "ADJUST : Vintage");
     juce::StringArray vintageRows { "effectsLabel", "effectDivider", "imageAgeSlider", "fadeOutSlider",
@@ -256,8 +272,7 @@ TEST (BackgroundEffectPanel, ClickOfAnEffectButtonReachesTheLayer)
 
     // A click delivered as the button delivers it, through its listeners.
     f.effect.vintageButton->triggerClick();
-    for (int i = 0; i < 100 && f.effect.settings.currentEffectIndex != 2; ++i)
-        testsupport::pumpMessages (20);
+    ASSERT_TRUE (pumpUntil ([&] { return f.effect.settings.currentEffectIndex == 2; }));
 
     EXPECT_EQ (f.effect.settings.currentEffectIndex, 2);
     EXPECT_EQ (f.shell.title, "ADJUST : Vintage");

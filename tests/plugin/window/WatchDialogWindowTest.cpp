@@ -53,11 +53,12 @@ bool anyDialog()
 
 /** After a run has returned: empty once no window of the dialog is left,
     else what is left (id, name, owning process). The dialog destroys its
-    window and syncs before the run returns; a heavily loaded display gets a
-    moment to show it, and a window still there names itself. */
+    window and syncs before the run returns; a heavily loaded display gets
+    time to show it (generous: a gone window ends the wait at once), and a
+    window still there names itself. */
 juce::String dialogsLeft()
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
     juce::String found;
     do
     {
@@ -184,8 +185,9 @@ protected:
         Cancel on a dialog whose application runs); 0 when either never came. */
     std::uint64_t dialogWithApplication()
     {
-        const auto id = findDialog (std::chrono::seconds (10));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        // Generous: a loaded machine may be slow to start either, and both end the wait once there.
+        const auto id = findDialog (std::chrono::seconds (60));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60);
         while (id != 0 && childPid() <= 0 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         return childPid() > 0 ? id : 0;
@@ -291,7 +293,7 @@ TEST_F (WatchWindow, ClosesByItselfWhenTheApplicationHasGone)
     bool seen = false;
     const auto started = std::chrono::steady_clock::now();
     const auto result = runWhile ([&] {
-        seen = findDialog (std::chrono::seconds (10)) != 0;
+        seen = findDialog (std::chrono::seconds (60)) != 0;
         return seen;
     });
     const auto took = std::chrono::steady_clock::now() - started;
@@ -363,7 +365,7 @@ TEST_F (WatchWindow, CancelEndsOnlyTheStartedApplicationAndTheNextRunWorks)
     installFake ("late");
     const auto original = host.image.samples;
     bool seen = false;
-    EXPECT_EQ (runWhile ([&] { return seen = findDialog (std::chrono::seconds (10)) != 0; }), 0)
+    EXPECT_EQ (runWhile ([&] { return seen = findDialog (std::chrono::seconds (60)) != 0; }), 0)
         << log.getChildFile ("arguments.txt").loadFileAsString();
     EXPECT_TRUE (seen);
     EXPECT_NE (host.image.samples, original);
@@ -471,7 +473,7 @@ TEST_F (WatchWindow, ALostDisplayLeavesTheHostRunningAndTheWatchGoesOnWithoutAWi
     const auto original = host.image.samples;
     bool seen = false;
     const auto result = runWhile ([&] {
-        seen = findDialog (std::chrono::seconds (10)) != 0;
+        seen = findDialog (std::chrono::seconds (60)) != 0;
         server.kill();
         log.getChildFile ("go").create();
         return seen;

@@ -210,9 +210,9 @@ TEST_F (StyleFiles, HostileXmlStylesAreRefusedQuickly)
     {
         const auto file = folder.file (juce::String (input.fileName).upToLastOccurrenceOf (".", false, false) + ".pre");
         ASSERT_TRUE (testsupport::fuzzRegressionFolder().getChildFile (input.fileName).copyFileTo (file));
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const testsupport::ThreadProcessorClock processorTime;
         const auto result = sf::readStyleFile (file);
-        EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, testsupport::hostileXmlSecondsAllowed) << input.fileName;
+        EXPECT_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed) << input.fileName;
         EXPECT_FALSE (result.ok) << input.fileName;
         EXPECT_FALSE (result.error.isEmpty()) << input.fileName;
     }
