@@ -64,9 +64,7 @@ long numericReference (const char* text, size_t available, size_t& length) noexc
     empty when there is none to replace (or marks are already present). */
 std::string withControlMarks (const char* data, size_t size)
 {
-    const auto* end = data + size;
-    if (std::search (data, end, std::begin (controlMarkLead), std::end (controlMarkLead),
-                     [] (char a, unsigned char b) { return (unsigned char) a == b; }) != end)
+    if (memmem (data, size, controlMarkLead, sizeof (controlMarkLead)) != nullptr)
         return {};
 
     std::string marked;
@@ -370,18 +368,28 @@ private:
             text.clear();
             return;
         }
-        // The blank space that lays out a file's elements is dropped without being decoded.
-        if (! evenIfBlank && std::all_of (text.begin(), text.end(), [] (char c)
-                                          { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }))
+        // The blank space that lays out a file's elements is dropped without being decoded;
+        // a text holding a visible ASCII character is not blank, so the decoded text need
+        // not be searched again.
+        const auto* bytes = text.data();
+        const auto size = text.size();
+        bool layoutOnly = true, visible = false;
+        for (size_t i = 0; i < size && ! visible; ++i)
+        {
+            const auto c = (unsigned char) bytes[i];
+            visible = c > ' ' && c < 0x7f;
+            layoutOnly = layoutOnly && (c == ' ' || c == '\n' || c == '\t' || c == '\r');
+        }
+        if (! evenIfBlank && layoutOnly)
         {
             text.clear();
             return;
         }
-        if (! checked (text.data(), text.size()))
+        if (! checked (bytes, size))
             return;
-        const auto value = events.decoded (text.data(), text.size());
+        const auto value = events.decoded (bytes, size);
         text.clear();
-        if ((evenIfBlank || value.containsNonWhitespaceChars()) && count (1) && ! events.text (value))
+        if ((evenIfBlank || visible || value.containsNonWhitespaceChars()) && count (1) && ! events.text (value))
             refuse();
     }
 
@@ -401,7 +409,8 @@ juce::String SafeXmlEvents::decoded (const char* data, size_t size) const
         removeControlMarks (unmarked);
         return juce::String::fromUTF8 (unmarked.data(), (int) unmarked.size());
     }
-    return juce::String::fromUTF8 (data, (int) size);
+    // Checked already (every text and attribute is, at the door): no second validity scan.
+    return juce::String (juce::CharPointer_UTF8 (data), juce::CharPointer_UTF8 (data + size));
 }
 
 juce::String SafeXmlEvents::attributeText (const char* value) const
@@ -409,10 +418,10 @@ juce::String SafeXmlEvents::attributeText (const char* value) const
     return decoded (value, std::strlen (value));
 }
 
-/** Whether the text has more element starts ('<' not followed by '/') than the
-    node budget allows: such a text is refused in one quick pass rather than
-    after millions of elements were built and freed again. */
-bool hasTooManyElementStarts (const char* data, size_t size) noexcept
+/** The element starts ('<' not followed by '/') in the text, counted up to one
+    beyond the node budget: a text with more is refused in one quick pass rather
+    than after millions of elements were built and freed again. */
+size_t countElementStarts (const char* data, size_t size) noexcept
 {
     size_t starts = 0;
     for (const char* p = data; p != nullptr;)
@@ -423,15 +432,19 @@ bool hasTooManyElementStarts (const char* data, size_t size) noexcept
             break;
         ++p;
         if ((size_t) (p - data) < size && *p != '/' && ++starts > safexml::mostNodes)
-            return true;
+            break;
     }
-    return false;
+    return starts;
 }
 
 bool readXmlEvents (const char* data, size_t size, SafeXmlEvents& events)
 {
-    if (data == nullptr || size > safexml::largestText || hasTooManyElementStarts (data, size))
+    if (data == nullptr || size > safexml::largestText)
         return false;
+    const auto elementStarts = countElementStarts (data, size);
+    if (elementStarts > safexml::mostNodes)
+        return false;
+    events.elementsAtMost (elementStarts);
 
     // JUCE's parser allows blank space before the declaration; expat does not.
     while (size > 0 && (*data == ' ' || *data == '\t' || *data == '\r' || *data == '\n'))

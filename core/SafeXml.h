@@ -58,6 +58,9 @@ public:
     virtual bool endElement() = 0;
     /** A piece of text inside an element: exactly the text elements the tree holds. */
     virtual bool text (const juce::String& text) = 0;
+    /** Told once before any element: the text holds at most this many elements
+        (within the node budget), so a reader can make room for what it keeps at once. */
+    virtual void elementsAtMost (size_t) {}
 
     /** An attribute value as the tree would hold it. */
     juce::String attributeText (const char* value) const;

@@ -72,6 +72,12 @@ public:
         return depth == 2 && inValue ? leaveToTree() : true;
     }
 
+    void elementsAtMost (size_t elements) override
+    {
+        names.ensureStorageAllocated ((int) elements);
+        texts.ensureStorageAllocated ((int) elements);
+    }
+
 private:
     bool leaveToTree()
     {

@@ -3,6 +3,8 @@
 #include "core/SafeXml.h"
 #include "core/StrictUtf8.h"
 
+#include <cstring>
+
 namespace
 {
 const juce::String imageCountKey ("propertyImageCount");
@@ -165,11 +167,12 @@ namespace
 {
 /** The texts of a property list's entries as restoreFromXml takes them from the
     tree (the children of the root's first child, each as all the text it holds),
-    read without building the tree. An entry holding elements is left to the tree. */
+    read without building the tree, and paired up on the way: keys[i] and
+    values[i] are entries 2i and 2i + 1. An entry holding elements is left to the tree. */
 class ListReader : public SafeXmlEvents
 {
 public:
-    juce::StringArray texts;
+    juce::StringArray keys, values;
     bool needsTree = false;
 
     bool startElement (const char*, const char**) override
@@ -193,7 +196,7 @@ public:
     bool endElement() override
     {
         if (inList && depth == 3)
-            texts.add (entry);
+            addEntry (entry);
         else if (depth == 2)
             inList = false;
         --depth;
@@ -205,10 +208,34 @@ public:
         if (depth == 1)
             rootChildSeen = true; // a text first: the list is that text, which holds no entries
         else if (inList && depth == 2)
-            texts.add (piece);
+            addEntry (piece);
         else if (inList && depth == 3)
             entry += piece;
         return true;
+    }
+
+    void elementsAtMost (size_t elements) override
+    {
+        // Each entry is an element (or a text, which sits between elements).
+        const auto pairs = (int) (elements / 2 + 1);
+        keys.ensureStorageAllocated (pairs);
+        values.ensureStorageAllocated (pairs);
+    }
+
+    /** A last entry without its partner is a key with an empty value. */
+    void finish()
+    {
+        if (keys.size() > values.size())
+            values.add ({});
+    }
+
+private:
+    void addEntry (const juce::String& text)
+    {
+        if (keys.size() == values.size())
+            keys.add (text);
+        else
+            values.add (text);
     }
 
 private:
@@ -239,10 +266,14 @@ void SxPropertySet::restoreFromXml (const juce::XmlElement& root)
 
 bool SxPropertySet::restoreFromXmlText (const juce::String& text)
 {
+    // A juce::String holds no zero byte; strlen is much faster than counting its characters.
+    const auto* bytes = text.toRawUTF8();
+    const auto size = std::strlen (bytes);
     ListReader reader;
-    if (readXmlEvents (text, reader))
+    if (readXmlEvents (bytes, size, reader))
     {
-        restoreFromTexts (reader.texts);
+        reader.finish();
+        restoreFromPairs (reader.keys, reader.values);
         return true;
     }
     if (! reader.needsTree)
@@ -259,7 +290,8 @@ bool SxPropertySet::restoreFromXmlFile (const juce::File& file)
     ListReader reader;
     if (readXmlFileEvents (file, reader))
     {
-        restoreFromTexts (reader.texts);
+        reader.finish();
+        restoreFromPairs (reader.keys, reader.values);
         return true;
     }
     if (! reader.needsTree)
@@ -283,6 +315,11 @@ void SxPropertySet::restoreFromTexts (const juce::StringArray& texts)
         keys.add (texts[i]);
         values.add (i + 1 < texts.size() ? texts[i + 1] : juce::String());
     }
+    restoreFromPairs (keys, values);
+}
+
+void SxPropertySet::restoreFromPairs (const juce::StringArray& keys, const juce::StringArray& values)
+{
     // Filled apart (its index sized once for all the pairs), then taken over whole.
     SxPropertyValues read;
     read.setPairs (keys, values);

@@ -105,6 +105,9 @@ private:
     void restoreImages();
     /** Replaces the pairs with the entries' texts taken two by two. */
     void restoreFromTexts (const juce::StringArray& texts);
+    /** Replaces the pairs with keys[i] = values[i] (a later repeat of a key sets it
+        in place, a pair without a name is dropped) and takes the images out of them. */
+    void restoreFromPairs (const juce::StringArray& keys, const juce::StringArray& values);
 
     std::vector<SxRef<SxImageRgbaBytes>> images;
     juce::StringArray imagePaths;

@@ -68,6 +68,9 @@ public:
 
     bool exhausted() { return ! ensureData(); }
 
+    /** Bytes read from the source ahead and not used yet. */
+    juce::int64 bufferedBytes() const noexcept { return filled - position; }
+
     /** Puts the source right after the bytes used. */
     void rewindUnused() { in.setPosition (start + used); }
 
@@ -120,6 +123,17 @@ bool SxPropertySet::readFromStream (juce::InputStream& in)
     juce::int32 count = 0;
     // A count beyond any real set is refused before anything is read.
     bool complete = reader.readInt (count) && count >= 0 && count <= maxStoredPairs;
+
+    if (complete && count > 0)
+    {
+        // Room for the pairs the source can hold (each takes at least a key byte and two
+        // terminators), never simply for what the count claims.
+        constexpr juce::int64 smallestPairBytes = 3;
+        constexpr juce::int64 unknownLengthPairs = 65536;
+        const auto total = in.getTotalLength();
+        const auto fitting = total >= 0 ? (total - in.getPosition() + reader.bufferedBytes()) / smallestPairBytes : unknownLengthPairs;
+        reservePairs (size() + (int) juce::jmin<juce::int64> (count, fitting));
+    }
 
     std::string key, value;
     for (juce::int32 i = 0; complete && i < count; ++i)

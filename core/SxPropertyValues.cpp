@@ -94,24 +94,98 @@ std::string_view viewOf (juce::StringRef s) noexcept
 } // namespace
 
 //==============================================================================
-size_t SxPropertyValues::KeyHash::operator() (std::string_view key) const noexcept
+juce::uint64 SxPropertyValues::KeyIndex::hashOf (std::string_view key) noexcept
 {
     return sipHash13 (key.data(), key.size());
 }
 
-size_t SxPropertyValues::KeyHash::operator() (const juce::String& key) const noexcept
+namespace
 {
-    return operator() (viewOf (key));
+constexpr juce::uint64 lowHalf = 0xffffffffull;
+constexpr size_t smallestTable = 16;
+
+/** A table of at least twice as many slots as pairs: probes stay short. */
+size_t slotsFor (size_t pairs) noexcept
+{
+    size_t count = smallestTable;
+    while (count < pairs * 2)
+        count *= 2;
+    return count;
+}
+} // namespace
+
+int SxPropertyValues::KeyIndex::find (std::string_view key, juce::uint64 hash, const juce::StringArray& pairKeys) const noexcept
+{
+    if (slots.empty())
+        return -1;
+    const auto mask = slots.size() - 1;
+    const auto tag = hash & ~lowHalf;
+    for (auto at = (size_t) hash & mask;; at = (at + 1) & mask)
+    {
+        const auto slot = slots[at];
+        if (slot == 0)
+            return -1;
+        if ((slot & ~lowHalf) == tag)
+        {
+            const auto i = (int) (slot & lowHalf) - 1;
+            if (viewOf (pairKeys.getReference (i)) == key)
+                return i;
+        }
+    }
 }
 
-bool SxPropertyValues::KeyEqual::operator() (const juce::String& a, std::string_view b) const noexcept
+void SxPropertyValues::KeyIndex::place (juce::uint64 hash, size_t pairIndex) noexcept
 {
-    return viewOf (a) == b;
+    const auto mask = slots.size() - 1;
+    auto at = (size_t) hash & mask;
+    while (slots[at] != 0)
+        at = (at + 1) & mask;
+    slots[at] = (hash & ~lowHalf) | (juce::uint64) (pairIndex + 1);
 }
 
-bool SxPropertyValues::KeyEqual::operator() (const juce::String& a, const juce::String& b) const noexcept
+void SxPropertyValues::KeyIndex::rebuild (size_t slotCount)
 {
-    return viewOf (a) == viewOf (b);
+    slots.assign (slotCount, 0);
+    for (size_t i = 0; i < hashes.size(); ++i)
+        place (hashes[i], i);
+}
+
+void SxPropertyValues::KeyIndex::add (juce::uint64 hash)
+{
+    hashes.push_back (hash);
+    if (hashes.size() * 2 > slots.size())
+        rebuild (slotsFor (hashes.size()));
+    else
+        place (hash, hashes.size() - 1);
+}
+
+void SxPropertyValues::KeyIndex::reserve (size_t pairs)
+{
+    hashes.reserve (pairs);
+    if (slotsFor (pairs) > slots.size())
+        rebuild (slotsFor (pairs));
+}
+
+void SxPropertyValues::KeyIndex::removeFlagged (const std::vector<bool>& removed)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < hashes.size(); ++i)
+        if (! removed[i])
+            hashes[kept++] = hashes[i];
+    hashes.resize (kept);
+    rebuild (slotsFor (kept));
+}
+
+void SxPropertyValues::KeyIndex::clear() noexcept
+{
+    hashes.clear();
+    slots.clear();
+}
+
+void SxPropertyValues::KeyIndex::swap (KeyIndex& other) noexcept
+{
+    hashes.swap (other.hashes);
+    slots.swap (other.slots);
 }
 
 SxPropertyValues::SxPropertyValues() = default;
@@ -129,7 +203,7 @@ SxPropertyValues& SxPropertyValues::operator= (const SxPropertyValues& other)
     if (&other != this)
     {
         juce::StringArray newKeys, newValues;
-        decltype (index) newIndex;
+        KeyIndex newIndex;
         {
             const juce::ScopedLock sourceLock (other.lock);
             newKeys = other.keys;
@@ -149,16 +223,8 @@ SxPropertyValues::~SxPropertyValues() = default;
 
 int SxPropertyValues::indexOfLocked (juce::StringRef key) const noexcept
 {
-    const auto found = index.find (viewOf (key));
-    return found != index.end() ? found->second : -1;
-}
-
-void SxPropertyValues::rebuildIndexLocked()
-{
-    index.clear();
-    index.reserve ((size_t) keys.size());
-    for (int i = 0; i < keys.size(); ++i)
-        index.emplace (keys[i], i);
+    const auto view = viewOf (key);
+    return index.find (view, KeyIndex::hashOf (view), keys);
 }
 
 juce::String SxPropertyValues::getValue (juce::StringRef key, const juce::String& defaultValue) const noexcept
@@ -200,15 +266,16 @@ bool SxPropertyValues::setPairLocked (const juce::String& key, const juce::Strin
     if (key.isEmpty())
         return false;
     // One hash per pair: the key goes in unless it is there already.
-    const auto [entry, added] = index.try_emplace (key, keys.size());
-    if (! added)
+    const auto view = viewOf (key);
+    const auto hash = KeyIndex::hashOf (view);
+    if (const auto i = index.find (view, hash, keys); i >= 0)
     {
-        const auto i = entry->second;
-        if (values[i] == value)
+        if (values.getReference (i) == value)
             return false;
         values.set (i, value);
         return true;
     }
+    index.add (hash);
     keys.add (key);
     values.add (value);
     return true;
@@ -237,12 +304,11 @@ void SxPropertyValues::removeValue (juce::StringRef key)
         const auto i = indexOfLocked (key);
         if (i < 0)
             return;
-        index.erase (index.find (viewOf (key)));
+        std::vector<bool> removed ((size_t) keys.size(), false);
+        removed[(size_t) i] = true;
+        index.removeFlagged (removed);
         keys.remove (i);
         values.remove (i);
-        for (auto& entry : index)
-            if (entry.second > i)
-                --entry.second;
     }
     propertyChanged();
 }
@@ -268,7 +334,7 @@ void SxPropertyValues::removeValues (const juce::StringArray& keysToRemove)
             }
         keys.swapWith (keptKeys);
         values.swapWith (keptValues);
-        rebuildIndexLocked();
+        index.removeFlagged (removed);
     }
     propertyChanged();
 }
@@ -292,7 +358,7 @@ void SxPropertyValues::setPairs (const juce::StringArray& newKeys, const juce::S
     bool changed = false;
     {
         const juce::ScopedLock sl (lock);
-        index.reserve (index.size() + (size_t) newKeys.size());
+        index.reserve ((size_t) keys.size() + (size_t) newKeys.size());
         keys.ensureStorageAllocated (keys.size() + newKeys.size());
         values.ensureStorageAllocated (values.size() + newKeys.size());
         for (int i = 0; i < newKeys.size() && i < newValues.size(); ++i)
@@ -349,6 +415,14 @@ void SxPropertyValues::setAllProperties (const Pairs& pairs)
     propertyChanged();
 }
 
+void SxPropertyValues::reservePairs (int count)
+{
+    const juce::ScopedLock sl (lock);
+    keys.ensureStorageAllocated (count);
+    values.ensureStorageAllocated (count);
+    index.reserve ((size_t) juce::jmax (0, count));
+}
+
 void SxPropertyValues::swapPairsWith (SxPropertyValues& other)
 {
     if (&other == this)
@@ -364,14 +438,15 @@ bool SxPropertyValues::Pairs::operator== (const Pairs& other) const
 {
     if (keys.size() != other.keys.size())
         return false;
-    std::unordered_map<juce::String, int, KeyHash, KeyEqual> otherIndex;
+    KeyIndex otherIndex;
     otherIndex.reserve ((size_t) other.keys.size());
-    for (int i = 0; i < other.keys.size(); ++i)
-        otherIndex.emplace (other.keys[i], i);
+    for (const auto& key : other.keys)
+        otherIndex.add (KeyIndex::hashOf (viewOf (key)));
     for (int i = 0; i < keys.size(); ++i)
     {
-        const auto found = otherIndex.find (keys[i]);
-        if (found == otherIndex.end() || other.values[found->second] != values[i])
+        const auto view = viewOf (keys.getReference (i));
+        const auto found = otherIndex.find (view, KeyIndex::hashOf (view), other.keys);
+        if (found < 0 || other.values.getReference (found) != values.getReference (i))
             return false;
     }
     return true;

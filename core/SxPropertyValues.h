@@ -3,7 +3,6 @@
 #include <juce_core/juce_core.h>
 
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 /** Text values under text keys, in the order the keys were first set, keys
@@ -101,31 +100,45 @@ protected:
         Returns true when the text changed. */
     bool setPairLocked (const juce::String& key, const juce::String& value);
 
+    /** Makes room for this many pairs in all, so that filling grows nothing. */
+    void reservePairs (int count);
+
     /** Exchanges the pairs with another set's, telling neither. */
     void swapPairsWith (SxPropertyValues& other);
 
 private:
-    struct KeyHash
+    /** The hash index of the keys: each pair's hash (in pair order) and an open
+        table of slots, each holding the pair's index beside the high half of its
+        hash, so a probe compares key bytes only when the hashes agree, and growing
+        the table, copying it or taking a pair out never hashes a key again. */
+    class KeyIndex
     {
-        using is_transparent = void;
-        size_t operator() (std::string_view key) const noexcept;
-        size_t operator() (const juce::String& key) const noexcept;
-    };
-    struct KeyEqual
-    {
-        using is_transparent = void;
-        bool operator() (std::string_view a, std::string_view b) const noexcept { return a == b; }
-        bool operator() (const juce::String& a, std::string_view b) const noexcept;
-        bool operator() (std::string_view a, const juce::String& b) const noexcept { return operator() (b, a); }
-        bool operator() (const juce::String& a, const juce::String& b) const noexcept;
+    public:
+        static juce::uint64 hashOf (std::string_view key) noexcept;
+        /** The index of the pair whose key (in keys) is the one given, or -1. */
+        int find (std::string_view key, juce::uint64 hash, const juce::StringArray& keys) const noexcept;
+        /** Indexes the next pair, whose key is not indexed yet. */
+        void add (juce::uint64 hash);
+        /** Makes room for this many pairs in all, so filling grows nothing. */
+        void reserve (size_t pairs);
+        /** Forgets the pairs whose flag is set; the others keep their order. */
+        void removeFlagged (const std::vector<bool>& removed);
+        void clear() noexcept;
+        void swap (KeyIndex& other) noexcept;
+
+    private:
+        void rebuild (size_t slotCount);
+        void place (juce::uint64 hash, size_t pairIndex) noexcept;
+
+        std::vector<juce::uint64> hashes;
+        std::vector<juce::uint64> slots; // 0 when free, else the hash's high half | (pair index + 1)
     };
 
     int indexOfLocked (juce::StringRef key) const noexcept;
-    void rebuildIndexLocked();
 
     juce::CriticalSection lock;
     juce::StringArray keys, values;
-    std::unordered_map<juce::String, int, KeyHash, KeyEqual> index;
+    KeyIndex index;
 
     JUCE_LEAK_DETECTOR (SxPropertyValues)
 };
