@@ -216,6 +216,18 @@ protected:
 };
 } // namespace
 
+/** The marquee block's pixels across the middle of the bar in a picture of the dialog. */
+int marqueePixelsOf (const juce::Image& image)
+{
+    const int barX = unitsX (11), barY = unitsY (6), barW = unitsX (162), barH = unitsY (14);
+    if (! image.isValid() || image.getWidth() < barX + barW || image.getHeight() < barY + barH)
+        return 0;
+    int coloured = 0;
+    for (int x = barX + 2; x < barX + barW - 2; ++x)
+        coloured += image.getPixelAt (x, barY + barH / 2).getSaturation() > 0.5f ? 1 : 0;
+    return coloured;
+}
+
 TEST_F (WatchWindow, IsTitledLaidOutInDialogUnitsAndCentredOverTheHostWindow)
 {
     installFake ("slow");
@@ -237,8 +249,15 @@ TEST_F (WatchWindow, IsTitledLaidOutInDialogUnitsAndCentredOverTheHostWindow)
             return false;
         dialog = geometryOf (id), parent = geometryOf (hostWindow.id());
         owner = transientFor (id);
-        std::this_thread::sleep_for (std::chrono::milliseconds (300)); // a few marquee steps
-        run ({ "import", "-window", juce::String (id), shot.getFullPathName() });
+        // The block sweeps in from the left edge and out at the right: the picture
+        // is taken again until it is in view (on a quiet machine the first one).
+        for (int attempt = 0; attempt < 40; ++attempt)
+        {
+            run ({ "import", "-window", juce::String (id), shot.getFullPathName() });
+            if (marqueePixelsOf (juce::ImageFileFormat::loadFrom (shot)) > 10)
+                break;
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
         run ({ "import", "-frame", "-window", juce::String (id), framed.getFullPathName() });
         // Cancel pressed with the mouse at the middle of the button.
         run ({ "xdotool", "mousemove", "--sync", "--window", juce::String (id), juce::String (unitsX (177) + unitsX (34) / 2),
@@ -268,13 +287,10 @@ TEST_F (WatchWindow, IsTitledLaidOutInDialogUnitsAndCentredOverTheHostWindow)
     EXPECT_GT (brightness (barX + barW - 1, barY + barH - 1), 0.95f) << "and light below";
     EXPECT_GT (brightness (buttonX, buttonY), 0.95f) << "the button's raised edge is light above";
     EXPECT_LT (brightness (buttonX + buttonW - 1, buttonY + buttonH - 1), 0.3f) << "and dark below";
-    int whiteInBar = 0, colouredInBar = 0, darkInLabel = 0;
+    int whiteInBar = 0, darkInLabel = 0;
     for (int x = barX + 2; x < barX + barW - 2; ++x)
-    {
-        const auto c = image.getPixelAt (x, barY + barH / 2);
-        whiteInBar += c.getBrightness() > 0.95f ? 1 : 0;
-        colouredInBar += c.getSaturation() > 0.5f ? 1 : 0;
-    }
+        whiteInBar += image.getPixelAt (x, barY + barH / 2).getBrightness() > 0.95f ? 1 : 0;
+    const int colouredInBar = marqueePixelsOf (image);
     for (int y = buttonY + 3; y < buttonY + buttonH - 3; ++y)
         for (int x = buttonX + 3; x < buttonX + buttonW - 3; ++x)
             darkInLabel += brightness (x, y) < 0.2f ? 1 : 0;
