@@ -470,17 +470,26 @@ TEST_F (WatchWindow, AMissingHostWindowIsNoFaultAndTheHostsErrorHandlersComeBack
 
 TEST_F (WatchWindow, ALostDisplayLeavesTheHostRunningAndTheWatchGoesOnWithoutAWindow)
 {
-    // A display of this test's own, on a number its server picks free, ended
-    // while the dialog shows on it.
+    // A display of this test's own, ended while the dialog shows on it. Its
+    // number is claimed from 200 up (a server ends at once on a number that is
+    // held), never :0, which the framework opens in any process started
+    // without a display.
     juce::ChildProcess server;
-    ASSERT_TRUE (server.start ({ "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24" },
-                               juce::ChildProcess::wantStdOut));
     juce::String number;
-    char c = 0;
-    while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
-        number += juce::String::charToString ((juce::juce_wchar) (unsigned char) c);
-    ASSERT_TRUE (number.trim().containsOnly ("0123456789") && number.trim().isNotEmpty()) << number;
-    testsupport::ScopedEnvironment display ("DISPLAY", ":" + number.trim());
+    for (int candidate = 200; candidate < 300 && number.isEmpty(); ++candidate)
+    {
+        ASSERT_TRUE (server.start ({ "Xvfb", ":" + juce::String (candidate), "-displayfd", "1", "-nolisten", "tcp",
+                                     "-screen", "0", "640x480x24" },
+                                   juce::ChildProcess::wantStdOut));
+        char c = 0;
+        while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
+            number += juce::String::charToString ((juce::juce_wchar) (unsigned char) c);
+        number = number.trim();
+        if (number.isEmpty())
+            server.waitForProcessToFinish (10000);
+    }
+    ASSERT_TRUE (number.containsOnly ("0123456789") && number.isNotEmpty()) << number;
+    testsupport::ScopedEnvironment display ("DISPLAY", ":" + number);
 
     // The application replies only once the display has gone, however long a
     // loaded machine takes to find the dialog.
