@@ -250,14 +250,12 @@ TEST_F (WatchWindow, IsTitledLaidOutInDialogUnitsAndCentredOverTheHostWindow)
         dialog = geometryOf (id), parent = geometryOf (hostWindow.id());
         owner = transientFor (id);
         // The block sweeps in from the left edge and out at the right: the picture
-        // is taken again until it is in view (on a quiet machine the first one).
-        for (int attempt = 0; attempt < 40; ++attempt)
-        {
+        // is taken again until it is in view (on a quiet machine the first one),
+        // for at most ten seconds; a picture without the block then fails below.
+        const auto inView = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        do
             run ({ "import", "-window", juce::String (id), shot.getFullPathName() });
-            if (marqueePixelsOf (juce::ImageFileFormat::loadFrom (shot)) > 10)
-                break;
-            std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        }
+        while (marqueePixelsOf (juce::ImageFileFormat::loadFrom (shot)) <= 10 && std::chrono::steady_clock::now() < inView);
         run ({ "import", "-frame", "-window", juce::String (id), framed.getFullPathName() });
         // Cancel pressed with the mouse at the middle of the button.
         run ({ "xdotool", "mousemove", "--sync", "--window", juce::String (id), juce::String (unitsX (177) + unitsX (34) / 2),
