@@ -5,8 +5,8 @@
 # runs the suites that start threads again under ThreadSanitizer, then builds
 # the fuzz targets and runs each over its seeds and the kept reproducers for a
 # few seconds. The ThreadSanitizer and fuzz trees are built at the lowest
-# priority while the tests run, which leave processors idle while windows
-# settle. Each step's time is printed at the end.
+# priority from the start, in what the first build's last links and the tests
+# (which wait on windows) leave idle. Each step's time is printed at the end.
 # Arguments go to ctest; with any, the ThreadSanitizer and fuzz steps are left
 # out (a partial run does not write every seed corpus).
 set -euo pipefail
@@ -35,7 +35,7 @@ trap print_steps EXIT
 # run shows everything that is wrong.
 sources=0
 step "source check" "$root/scripts/check-sources.sh" || sources=1
-step "packages and sanitizer build" "$root/scripts/setup.sh" test
+step "packages" "$root/scripts/setup.sh" packages
 
 # The suites that run threads again under ThreadSanitizer (build/tsan): a data
 # race fails the run. Left out of partial runs, like the fuzz step, and on
@@ -50,8 +50,8 @@ elif [ "$full" -eq 1 ]; then
     echo "The ThreadSanitizer step is left out on $processors processors (scripts/setup.sh tsan runs it by hand)." >&2
 fi
 
-# The later trees build beside the tests at the lowest priority; their output
-# goes to a log that is shown only if they fail.
+# The later trees build beside the first tree and the tests at the lowest
+# priority; their output goes to a log that is shown only if they fail.
 background=
 background_log="$root/build/background-builds.log"
 background_builds() {
@@ -64,9 +64,23 @@ background_builds() {
     echo "background builds took $(( $(date +%s) - started )) s"
     return "$status"
 }
+# stop_tree <pid>: ends a process and everything it started.
+stop_tree() {
+    local child
+    for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+        stop_tree "$child"
+    done
+    kill "$1" 2>/dev/null || true
+}
 if [ "$full" -eq 1 ]; then
+    mkdir -p "$root/build"
     background_builds >"$background_log" 2>&1 &
     background=$!
+fi
+
+if ! step "sanitizer build" "$root/scripts/setup.sh" test; then
+    [ -n "$background" ] && stop_tree "$background"
+    exit 1
 fi
 
 tests=0

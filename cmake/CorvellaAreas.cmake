@@ -1,6 +1,15 @@
 # Compiler settings shared by every area, and the helper that declares one.
 set(CORVELLA_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
+# LLVM's linker where it is installed: the test programs, which link the whole
+# framework with the sanitizers' runtime, link several times faster than with
+# the default linker, and their links are most of a build's last minutes.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld CORVELLA_LINKER_LLD)
+if(CORVELLA_LINKER_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 if(CORVELLA_SANITIZE)
     set(CORVELLA_SANITIZER_FLAGS -fsanitize=address,undefined,float-cast-overflow
         -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)

@@ -5,12 +5,13 @@
 #   scripts/setup.sh test      -> build/test (tests, with ASan and UBSan)
 #   scripts/setup.sh tsan      -> build/tsan (tests, with ThreadSanitizer)
 #   scripts/setup.sh fuzz      -> build/fuzz (the fuzz targets only, clang and libFuzzer)
+#   scripts/setup.sh packages  -> installs what every tree of the test run needs, builds nothing
 set -euo pipefail
 kind=${1:-release}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(
-    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev lld
     juce-modules-source
     libjpeg-dev libturbojpeg0-dev libpng-dev zlib1g-dev libtiff-dev libcurl4-gnutls-dev libexpat1-dev
     libfreetype-dev libfontconfig1-dev
@@ -22,7 +23,7 @@ packages=(
 )
 
 # What the tests need beyond the program; the ThreadSanitizer build compiles the same tests.
-if [ "$kind" = test ] || [ "$kind" = tsan ]; then
+if [ "$kind" = test ] || [ "$kind" = tsan ] || [ "$kind" = packages ]; then
     # The drawing tests measure against glm's matrices and Clipper's polygon intersection.
     packages+=(libglm-dev libpolyclipping-dev)
     # Some filters are checked against OpenCV's.
@@ -91,6 +92,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "${apt_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+[ "$kind" = packages ] && exit 0
+
 jobs=$(nproc 2>/dev/null || echo 2)
 build_targets=()
 case "$kind" in
@@ -99,7 +102,10 @@ case "$kind" in
         flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLA_TESTS=OFF) ;;
     test)
         dir="$root/build/test"
-        flags=(-DCMAKE_BUILD_TYPE=Debug -DCORVELLA_SANITIZE=ON -DCORVELLA_TESTS=ON) ;;
+        # Line tables only: the sanitizers' reports keep their files and lines, and
+        # compiling and linking cost about a third less than with full debug information.
+        flags=(-DCMAKE_BUILD_TYPE=Debug -DCORVELLA_SANITIZE=ON -DCORVELLA_TESTS=ON
+               -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1) ;;
     tsan)
         dir="$root/build/tsan"
         # -O1 with line tables only: the reports keep their file and line, and the
@@ -114,9 +120,10 @@ case "$kind" in
     fuzz)
         dir="$root/build/fuzz"
         flags=(-DCMAKE_BUILD_TYPE=Debug -DCORVELLA_TESTS=OFF -DCORVELLA_FUZZ=ON
+               -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
                -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
         build_targets=(corvella_fuzz_targets) ;;
-    *) echo "usage: $0 release|test|tsan|bench|fuzz" >&2; exit 2 ;;
+    *) echo "usage: $0 release|test|tsan|bench|fuzz|packages" >&2; exit 2 ;;
 esac
 
 if [ ! -f "$dir/build.ninja" ]; then

@@ -23,7 +23,34 @@ struct BrushLayerCase
     int menuItemY;
     int paintsFromRight, restoresFromRight;
     int dropperFromRight; // 0: the layer has no colour selection
+    juce::Image (*photograph)();
 };
+
+/** The photograph an auto-paint layer is tried on. The layer lays a blurred
+    copy of the photograph over the picture with the Tint blend (soft light),
+    which moves a tone the more the farther the photograph there lies from
+    mid-grey and leaves mid-grey as it is. On the usual photograph the first
+    stroke's row runs from grey 163 down to 129, where the layer moves the
+    picture by 12 levels at most: whether ten blocks reached
+    paintedBlockDifference turned on the background effect's slight shift of
+    the tones. Here every part lies well clear of mid-grey (light above the
+    diagonal where the usual photograph passes it, dark below, with the same
+    fine texture), where the layer moves the picture by about 18 levels. */
+juce::Image makeTwoTonePhotograph()
+{
+    constexpr int light = 195, dark = 60;
+    juce::Image picture (juce::Image::RGB, photoWidth, photoHeight, false);
+    juce::Random random (45);
+    for (int y = 0; y < photoHeight; ++y)
+        for (int x = 0; x < photoWidth; ++x)
+        {
+            const float softLight = 200.0f - 0.15f * (float) x - 0.1f * (float) y;
+            const int v = (softLight >= 128.0f ? light : dark) + random.nextInt (17) - 8;
+            const auto grey = (juce::uint8) juce::jlimit (0, 255, v);
+            picture.setPixelAt (x, y, juce::Colour (grey, grey, grey));
+        }
+    return picture;
+}
 
 // The brush row's strip: a near-black top edge over its dark grey, seen in a
 // column of the panel left of its buttons; the buttons' centres lie 14 px below the edge.
@@ -184,7 +211,7 @@ TEST_P (BrushLayerTools, TheEraserGivesThePictureBackAndUndoAndRedoPastEitherEnd
     ProgramEnvironment environment;
     TempFolder photos;
     const auto input = photos.file ("portrait.png");
-    ASSERT_TRUE (testsupport::writePng (makePhotograph(), input));
+    ASSERT_TRUE (testsupport::writePng (layer.photograph(), input));
 
     Session session;
     BrushToolsSession tools (session);
@@ -304,8 +331,8 @@ TEST_P (BrushLayerTools, TheEraserGivesThePictureBackAndUndoAndRedoPastEitherEnd
 // The brush rows: the paint and colourise strips hold brush, eraser, colour
 // selection and reset; the auto-paint strip brush, eraser and reset.
 INSTANTIATE_TEST_SUITE_P (EndToEnd, BrushLayerTools,
-                          ::testing::Values (BrushLayerCase { "Paint", paintItemY, 208, 155, 101 },
-                                            BrushLayerCase { "Colorize", colorizeItemY, 208, 155, 101 },
-                                            BrushLayerCase { "AutoPaint", autoPaintItemY, 129, 182, 0 }),
+                          ::testing::Values (BrushLayerCase { "Paint", paintItemY, 208, 155, 101, makePhotograph },
+                                            BrushLayerCase { "Colorize", colorizeItemY, 208, 155, 101, makePhotograph },
+                                            BrushLayerCase { "AutoPaint", autoPaintItemY, 129, 182, 0, makeTwoTonePhotograph }),
                           [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

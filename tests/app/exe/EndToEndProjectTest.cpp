@@ -42,8 +42,13 @@ bool chooseFromFileMenu (Session& session, int itemY)
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         click (session.mainWindow, fileMenu);
-        if (Xdotool::windowsNamed ("^menu$", 5000).isEmpty())
+        // A loaded machine may take long to show the menu: clicking "File"
+        // again then would close it. The item is clicked once the menu is drawn.
+        const auto menus = Xdotool::windowsNamed ("^menu$", clickTimeoutMs);
+        if (menus.isEmpty())
             continue;
+        if (! session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs, menus[0]))
+            return false;
         return click (session.mainWindow, { menuItemX, itemY });
     }
     return false;

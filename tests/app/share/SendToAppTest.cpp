@@ -72,12 +72,14 @@ struct SendToFixture : ::testing::Test
         owner.photograph = root.file ("in/photo.jpg");
     }
 
-    /** A program that writes its argument count and arguments, one a line, to its record. */
+    /** A program that writes its argument count and arguments, one a line, to its
+        record, and first its process id to the list of started programs. */
     juce::File writeApp (const juce::String& name, mode_t mode = 0755)
     {
         const auto app = programs.getChildFile (name);
         const auto record = recordOf (name).getFullPathName();
         app.replaceWithText ("#!/bin/sh\n"
+                             "printf '%s\\n' \"$$\" >> '" + startedList().getFullPathName() + "'\n"
                              "printf '%s\\n' \"$#\" > '" + record + ".part'\n"
                              "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record + ".part'; done\n"
                              "mv '" + record + ".part' '" + record + "'\n",
@@ -87,6 +89,7 @@ struct SendToFixture : ::testing::Test
         return app;
     }
     juce::File recordOf (const juce::String& name) const { return root.file ("argv-" + name + ".txt"); }
+    juce::File startedList() const { return root.file ("started-programs.txt"); }
 
     /** Waits for the program's record, then its lines. */
     juce::StringArray recordedArguments (const juce::String& name)
@@ -110,13 +113,28 @@ struct SendToFixture : ::testing::Test
         return controller;
     }
 
-    /** Collects the started programs; true once none is left, and no child of ours is left unreaped. */
-    bool allReaped (SxProShareSendToAppController& controller)
+    /** Collects the started programs; true once none is left and each program
+        that ran (by the process id it wrote down) has been reaped. Only those are
+        asked after: the framework runs helper programs of its own in this process
+        (a desktop-settings query at start), whose ending is not ours to collect. */
+    bool allReaped (SxProShareSendToAppController& controller, int programsStarted)
     {
         for (int i = 0; i < 1000 && controller.reapFinishedChildren() > 0; ++i)
             juce::Thread::sleep (10);
-        int status = 0;
-        return controller.reapFinishedChildren() == 0 && ::waitpid (-1, &status, WNOHANG) == -1 && errno == ECHILD;
+        if (controller.reapFinishedChildren() != 0)
+            return false;
+        juce::StringArray ids;
+        ids.addLines (startedList().loadFileAsString());
+        ids.removeEmptyStrings();
+        if (ids.size() != programsStarted)
+            return false;
+        for (const auto& id : ids)
+        {
+            int status = 0;
+            if (::waitpid ((pid_t) id.getIntValue(), &status, WNOHANG) != -1 || errno != ECHILD)
+                return false;
+        }
+        return true;
     }
 
     juce::File pictureFolder() const { return pictures.getChildFile ("Vantoro"); }
@@ -210,7 +228,7 @@ TEST_F (SendToFixture, PicturesAreNumberedInPicturesVantoroAndHandedToTheProgram
                                                   "busy Saving...", "overlay sound", "idle", "overlay off",
                                                   "busy Saving...", "overlay sound", "idle", "overlay off" }));
     EXPECT_TRUE (owner.hiddenOnMessageThread);
-    EXPECT_TRUE (allReaped (*controller));
+    EXPECT_TRUE (allReaped (*controller, 3));
 }
 
 TEST_F (SendToFixture, APathWithBlanksAndQuotesArrivesIntact)
@@ -226,7 +244,7 @@ TEST_F (SendToFixture, APathWithBlanksAndQuotesArrivesIntact)
     EXPECT_EQ (controller->getLastPicture(), expected);
     EXPECT_TRUE (expected.existsAsFile());
     EXPECT_EQ (recordedArguments ("darkroom"), argumentsOf (expected));
-    EXPECT_TRUE (allReaped (*controller));
+    EXPECT_TRUE (allReaped (*controller, 1));
 }
 
 TEST_F (SendToFixture, RowsOutsideTheFoundProgramsAndAMissingPhotographDoNothing)

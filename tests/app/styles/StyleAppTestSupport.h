@@ -14,10 +14,12 @@
 
 namespace styletest
 {
-/** Numbered timers that only record what was started; nothing fires by itself. */
+/** Numbered timers that only record: a started timer keeps its interval until
+    the code under test stops it, however long a test pumps the message loop
+    (a loaded machine may let one fire before the test reads it). */
 struct RecordingTimers final : KitMultiTimer
 {
-    void timerCallback (int id) override { stopTimer (id); fired.add (id); }
+    void timerCallback (int id) override { fired.add (id); }
     juce::Array<int> fired;
 };
 

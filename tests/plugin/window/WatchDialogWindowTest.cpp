@@ -216,6 +216,18 @@ protected:
 };
 } // namespace
 
+/** The marquee block's pixels across the middle of the bar in a picture of the dialog. */
+int marqueePixelsOf (const juce::Image& image)
+{
+    const int barX = unitsX (11), barY = unitsY (6), barW = unitsX (162), barH = unitsY (14);
+    if (! image.isValid() || image.getWidth() < barX + barW || image.getHeight() < barY + barH)
+        return 0;
+    int coloured = 0;
+    for (int x = barX + 2; x < barX + barW - 2; ++x)
+        coloured += image.getPixelAt (x, barY + barH / 2).getSaturation() > 0.5f ? 1 : 0;
+    return coloured;
+}
+
 TEST_F (WatchWindow, IsTitledLaidOutInDialogUnitsAndCentredOverTheHostWindow)
 {
     installFake ("slow");
@@ -237,8 +249,13 @@ TEST_F (WatchWindow, IsTitledLaidOutInDialogUnitsAndCentredOverTheHostWindow)
             return false;
         dialog = geometryOf (id), parent = geometryOf (hostWindow.id());
         owner = transientFor (id);
-        std::this_thread::sleep_for (std::chrono::milliseconds (300)); // a few marquee steps
-        run ({ "import", "-window", juce::String (id), shot.getFullPathName() });
+        // The block sweeps in from the left edge and out at the right: the picture
+        // is taken again until it is in view (on a quiet machine the first one),
+        // for at most ten seconds; a picture without the block then fails below.
+        const auto inView = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        do
+            run ({ "import", "-window", juce::String (id), shot.getFullPathName() });
+        while (marqueePixelsOf (juce::ImageFileFormat::loadFrom (shot)) <= 10 && std::chrono::steady_clock::now() < inView);
         run ({ "import", "-frame", "-window", juce::String (id), framed.getFullPathName() });
         // Cancel pressed with the mouse at the middle of the button.
         run ({ "xdotool", "mousemove", "--sync", "--window", juce::String (id), juce::String (unitsX (177) + unitsX (34) / 2),
@@ -268,13 +285,10 @@ TEST_F (WatchWindow, IsTitledLaidOutInDialogUnitsAndCentredOverTheHostWindow)
     EXPECT_GT (brightness (barX + barW - 1, barY + barH - 1), 0.95f) << "and light below";
     EXPECT_GT (brightness (buttonX, buttonY), 0.95f) << "the button's raised edge is light above";
     EXPECT_LT (brightness (buttonX + buttonW - 1, buttonY + buttonH - 1), 0.3f) << "and dark below";
-    int whiteInBar = 0, colouredInBar = 0, darkInLabel = 0;
+    int whiteInBar = 0, darkInLabel = 0;
     for (int x = barX + 2; x < barX + barW - 2; ++x)
-    {
-        const auto c = image.getPixelAt (x, barY + barH / 2);
-        whiteInBar += c.getBrightness() > 0.95f ? 1 : 0;
-        colouredInBar += c.getSaturation() > 0.5f ? 1 : 0;
-    }
+        whiteInBar += image.getPixelAt (x, barY + barH / 2).getBrightness() > 0.95f ? 1 : 0;
+    const int colouredInBar = marqueePixelsOf (image);
     for (int y = buttonY + 3; y < buttonY + buttonH - 3; ++y)
         for (int x = buttonX + 3; x < buttonX + buttonW - 3; ++x)
             darkInLabel += brightness (x, y) < 0.2f ? 1 : 0;
@@ -454,17 +468,26 @@ TEST_F (WatchWindow, AMissingHostWindowIsNoFaultAndTheHostsErrorHandlersComeBack
 
 TEST_F (WatchWindow, ALostDisplayLeavesTheHostRunningAndTheWatchGoesOnWithoutAWindow)
 {
-    // A display of this test's own, on a number its server picks free, ended
-    // while the dialog shows on it.
+    // A display of this test's own, ended while the dialog shows on it. Its
+    // number is claimed from 200 up (a server ends at once on a number that is
+    // held), never :0, which the framework opens in any process started
+    // without a display.
     juce::ChildProcess server;
-    ASSERT_TRUE (server.start ({ "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24" },
-                               juce::ChildProcess::wantStdOut));
     juce::String number;
-    char c = 0;
-    while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
-        number += juce::String::charToString ((juce::juce_wchar) (unsigned char) c);
-    ASSERT_TRUE (number.trim().containsOnly ("0123456789") && number.trim().isNotEmpty()) << number;
-    testsupport::ScopedEnvironment display ("DISPLAY", ":" + number.trim());
+    for (int candidate = 200; candidate < 300 && number.isEmpty(); ++candidate)
+    {
+        ASSERT_TRUE (server.start ({ "Xvfb", ":" + juce::String (candidate), "-displayfd", "1", "-nolisten", "tcp",
+                                     "-screen", "0", "640x480x24" },
+                                   juce::ChildProcess::wantStdOut));
+        char c = 0;
+        while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
+            number += juce::String::charToString ((juce::juce_wchar) (unsigned char) c);
+        number = number.trim();
+        if (number.isEmpty())
+            server.waitForProcessToFinish (10000);
+    }
+    ASSERT_TRUE (number.containsOnly ("0123456789") && number.isNotEmpty()) << number;
+    testsupport::ScopedEnvironment display ("DISPLAY", ":" + number);
 
     // The application replies only once the display has gone, however long a
     // loaded machine takes to find the dialog.
