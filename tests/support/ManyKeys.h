@@ -21,7 +21,8 @@ inline void addManyKeys (SxPropertyValues& set, int count = manyKeysCount)
         set.setValue (manyKeysName (i), "v");
 }
 
-/** Generous for linear work on 100,000 keys under the sanitizers; the n² reads
-    took tens of seconds at a quarter of that. */
-constexpr double manyKeysSecondsAllowed = 1.0;
+/** The program opens a file of 100,000 keys in under a second (bench/ManyKeysBench
+    measures it); the sanitizer build gets its usual slowdown on top. The n² reads
+    took tens of seconds at a quarter of that many keys. */
+constexpr double manyKeysSecondsAllowed = 1.0 * sanitizerSlowdown;
 } // namespace testsupport
