@@ -36,7 +36,13 @@ constexpr int chooserFileBoxFromBottom = 63;
 
 int cropButtonX (const Capture& c) { return (c.width - 386) / 2 + 2; }
 
-/** Opens the File menu and clicks the item; true once the menu was seen. */
+/** True once no menu window is shown any more, or false after timeoutMs. */
+bool waitUntilMenusClosed (int timeoutMs)
+{
+    return waitUntil ([] { return Xdotool::windowsNamed ("^menu$", 1000).isEmpty(); }, timeoutMs);
+}
+
+/** Opens the File menu and clicks the item; true once the menu has taken the click. */
 bool chooseFromFileMenu (Session& session, int itemY)
 {
     for (int attempt = 0; attempt < 3; ++attempt)
@@ -49,7 +55,19 @@ bool chooseFromFileMenu (Session& session, int itemY)
             continue;
         if (! session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs, menus[0]))
             return false;
-        return click (session.mainWindow, { menuItemX, itemY });
+        // A menu that took the click closes. One still open long after the
+        // click did not see it (a loaded machine has been seen to lose one), and
+        // the item is clicked again, as a hand would; the menu is on top, so
+        // the click cannot reach the window under it.
+        for (int press = 0; press < 3; ++press)
+        {
+            if (! click (session.mainWindow, { menuItemX, itemY }))
+                return false;
+            if (waitUntilMenusClosed (clickTimeoutMs))
+                return true;
+            session.progress ("the File menu is still open after its item was clicked; clicking the item again");
+        }
+        return false;
     }
     return false;
 }
