@@ -101,7 +101,9 @@ TEST (Newsletter, OnlyA2xxAnswerIsASuccessAndTheServersWordIsShown)
         ASSERT_EQ (s.shown.size(), 1);
         EXPECT_NE (s.shown[0], "Registered");
         if (code != 302)
+        {
             EXPECT_TRUE (s.shown[0].contains ("already registered")) << s.shown[0];
+        }
     }
 }
 

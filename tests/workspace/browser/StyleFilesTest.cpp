@@ -252,8 +252,12 @@ TEST (StyleOrder, EveryNameAStyleMayCarrySurvivesTheFavouritesList)
 {
     const juce::StringArray names { " Warm", "Blue;Green", ";", "  two lead", "tail ", "a;;b", "Warm", "back\\slash" };
     for (const auto& name : names)
+    {
         if (! name.contains ("\\"))
+        {
             EXPECT_TRUE (stylefiles::isAcceptableStyleName (name)) << name;
+        }
+    }
     const auto text = styleorder::formatFavourites (names);
     EXPECT_EQ (styleorder::parseFavourites (text), names) << text;
     EXPECT_EQ (styleorder::formatFavourites ({ " Warm", "Blue;Green" }), "\\ Warm;Blue\\;Green;");
