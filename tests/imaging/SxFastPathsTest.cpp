@@ -833,13 +833,17 @@ TEST (SxFastPaths, WideLabCurvesGiveThePowerCallsFloatsWhereTheyAreSure)
     check (std::bit_cast<juce::uint32> (1.001f), std::bit_cast<juce::uint32> (2.0f), 1001u);
     EXPECT_LT ((double) unsureCount / (double) count, 0.02);
     if (wide)
+    {
         EXPECT_LT ((double) unsureWideCount / (double) count, 0.01);
+    }
 
     const float odd[8] { -1.0f, -0.0f, 1.5f, 100.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.0f };
     float f[8];
     EXPECT_EQ (exactOfEight (odd, f) & 0x3c, 0x3c); // beyond the table and NaN go to the power call
     if (wide)
+    {
         EXPECT_EQ (exactOfEightWide (odd, f) & 0x3c, 0x3c);
+    }
 }
 #endif
 

@@ -64,7 +64,9 @@ TEST (ShadowPaper, SameBytesOnOneTwoAndFourProcessors)
                     EXPECT_EQ (result, first) << h << " rows, factor " << factor << ", " << cpus << " processors";
             }
             if (h == 100)
+            {
                 EXPECT_NE (first, wordsOf (*imagingtest::noiseImage (40 * factor, h * factor))) << "no shadow drawn";
+            }
         }
 }
 

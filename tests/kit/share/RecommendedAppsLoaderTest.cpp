@@ -188,7 +188,9 @@ TEST_F (LoaderFixture, TheCountAndEveryAnswerAreCapped)
     for (const auto& app : apps)
     {
         if (app->bundleId == "app4")
+        {
             EXPECT_FALSE (app->icon.isValid());
+        }
     }
     EXPECT_TRUE (server.requestsFor ("/apps/app" + std::to_string (RecommendedAppsLoader::maxEntries) + ".xml").empty());
 }
