@@ -27,9 +27,8 @@ fail()
     exit 1
 }
 
-# Each suite's server claims a display number from 100 up: Xvfb takes
-# /tmp/.X<n>-lock atomically and ends at once when another holds it, and then
-# the next number is tried, so two suites started together never share one; it
+# Each suite's server claims a display number from 100 up: Xvfb ends at once
+# when another server listens on it, and then the next number is tried; it
 # writes the number once it accepts connections, so no test connects too early.
 # The low numbers stay free: the framework opens ":0" when DISPLAY is unset, and
 # a suite's server there would be taken by the tests and programs that run
@@ -37,9 +36,16 @@ fail()
 readonly firstDisplay=100 displaysTried=400
 display=
 started=$(date +%s)
+# This Xvfb takes no lock file, and two servers started on one number at the
+# same moment can both come up (one of them then vanishes under its clients).
+# One suite at a time claims a number, until its server accepts connections:
+# a later server on that number then finds it taken and ends at once. The
+# server does not inherit the lock, which would hold it for the server's life.
+exec 9>/tmp/.corvella-gui-displays.lock
+flock 9
 for number in $(seq "$firstDisplay" $((firstDisplay + displaysTried - 1))); do
     : >"$work/display"
-    Xvfb ":$number" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    Xvfb ":$number" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 9>&- >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     while :; do
         read -r display <"$work/display"
@@ -52,6 +58,7 @@ for number in $(seq "$firstDisplay" $((firstDisplay + displaysTried - 1))); do
     wait "$xvfb_pid" 2>/dev/null
     xvfb_pid=
 done
+exec 9>&-
 [ -n "$display" ] || { cat "$work/xvfb.log" >&2; fail "no free display between :$firstDisplay and :$((firstDisplay + displaysTried - 1))"; }
 export DISPLAY=":$display"
 unset XAUTHORITY
@@ -62,15 +69,24 @@ wmRunning()
 {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #'
 }
+# Openbox has been seen, rarely, to fail to open a display its server had just
+# offered; it is started again then, up to three times.
 if command -v openbox >/dev/null 2>&1; then
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    for _ in $(seq $((startDeadlineSeconds * 10))); do
-        wmRunning && break
-        kill -0 "$wm_pid" 2>/dev/null || { cat "$work/openbox.log" >&2; fail "openbox ended before it managed $DISPLAY"; }
-        sleep 0.1
+    for attempt in 1 2 3; do
+        openbox --sm-disable >"$work/openbox.log" 2>&1 &
+        wm_pid=$!
+        for _ in $(seq $((startDeadlineSeconds * 10))); do
+            wmRunning && break 2
+            kill -0 "$wm_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$wm_pid" 2>/dev/null && { cat "$work/openbox.log" >&2; fail "openbox did not manage $DISPLAY within ${startDeadlineSeconds} s"; }
+        wait "$wm_pid" 2>/dev/null
+        wm_pid=
+        echo "run-gui-test.sh: openbox ended before it managed $DISPLAY (attempt $attempt):" >&2
+        cat "$work/openbox.log" >&2
     done
-    wmRunning || { cat "$work/openbox.log" >&2; fail "openbox did not manage $DISPLAY within ${startDeadlineSeconds} s"; }
+    wmRunning || fail "openbox did not manage $DISPLAY in three starts"
 fi
 
 # Debug builds of the framework print a line each time a relative-bounds term
