@@ -40,60 +40,6 @@ if(CORVELLA_FUZZ)
     add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 endif()
 
-# The framework's headers are most of what one of our files costs to compile
-# (about eight of every ten seconds in the sanitizer tree). With GCC each tree
-# compiles them once into a precompiled header, which every area and test
-# program then reads instead: one for library code (-fPIC), one for programs
-# (-fPIE; GCC refuses a header built with the other setting), and one for the
-# test programs that adds GoogleTest. Clang (the fuzz tree) compiles them per
-# file as before: its precompiled headers refuse any macro defined differently
-# from when they were built, and the fuzz targets' definitions differ.
-option(CORVELLA_PCH "Precompile the framework's headers (GCC only)" ON)
-set(CORVELLA_PCH_ACTIVE OFF)
-if(CORVELLA_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    set(CORVELLA_PCH_ACTIVE ON)
-    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/framework-headers/FrameworkHeaders.cpp
-         CONTENT "// The source of the targets that hold the precompiled framework headers.\n")
-    function(corvella_framework_header_holder name pic)
-        add_library(${name} OBJECT ${CMAKE_BINARY_DIR}/framework-headers/FrameworkHeaders.cpp)
-        target_link_libraries(${name} PRIVATE corvella_juce ${ARGN})
-        set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ${pic})
-        if(NOT pic)
-            target_compile_options(${name} PRIVATE -fPIE)
-        endif()
-    endfunction()
-    corvella_framework_header_holder(corvella_framework_headers_library ON)
-    corvella_framework_header_holder(corvella_framework_headers_program OFF)
-    target_precompile_headers(corvella_framework_headers_library PRIVATE <juce_gui_extra/juce_gui_extra.h>)
-    target_precompile_headers(corvella_framework_headers_program PRIVATE <juce_gui_extra/juce_gui_extra.h>)
-    if(CORVELLA_TESTS)
-        find_package(GTest REQUIRED)
-        corvella_framework_header_holder(corvella_framework_headers_tests OFF GTest::gtest GTest::gmock)
-        target_precompile_headers(corvella_framework_headers_tests PRIVATE
-            <juce_gui_extra/juce_gui_extra.h> <gtest/gtest.h> <gmock/gmock.h>)
-    endif()
-endif()
-
-# corvella_use_framework_headers(<target> [TESTS]): the target's C++ files start
-# from the precompiled framework headers (with GoogleTest's for TESTS). A file
-# that must define a framework switch before the framework's headers opts out
-# with the source property SKIP_PRECOMPILE_HEADERS.
-function(corvella_use_framework_headers target)
-    if(NOT CORVELLA_PCH_ACTIVE)
-        return()
-    endif()
-    cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
-    get_target_property(type ${target} TYPE)
-    if(ARG_TESTS)
-        set(holder corvella_framework_headers_tests)
-    elseif(type STREQUAL "EXECUTABLE")
-        set(holder corvella_framework_headers_program)
-    else()
-        set(holder corvella_framework_headers_library)
-    endif()
-    target_precompile_headers(${target} REUSE_FROM ${holder})
-endfunction()
-
 # corvella_add_area(<target> DEPS <targets...>): a static library from the
 # .cpp files of the current folder and its sub-folders. Headers are included
 # as "<folder>/<file>.h". Each area sees only its own folder and those of the
@@ -119,7 +65,6 @@ function(corvella_add_area target)
         target_include_directories(${target} PUBLIC ${root})
         target_link_libraries(${target} PUBLIC ${ARG_DEPS})
         target_compile_options(${target} PRIVATE ${CORVELLA_WARNINGS})
-        corvella_use_framework_headers(${target})
     else()
         # An area whose code has not been written yet still carries its links.
         add_library(${target} INTERFACE)
