@@ -20,18 +20,24 @@ constexpr double sanitizerSlowdown = 1.0;
 constexpr double sanitizerSlowdown = 1.0;
 #endif
 
-/** The processor time the whole process spends on the work, helper threads
-    included: a machine busy with other work does not make linear work look
-    like a runaway one, and work handed to other threads is still counted. */
-inline double processSecondsFor (const std::function<void()>& work)
+/** The time the clock (a processor-time clock) advances while the work runs. */
+inline double clockSecondsFor (clockid_t clock, const std::function<void()>& work)
 {
-    const auto now = [] {
+    const auto now = [clock] {
         timespec t {};
-        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+        clock_gettime (clock, &t);
         return (double) t.tv_sec + (double) t.tv_nsec / 1e9;
     };
     const auto start = now();
     work();
     return now() - start;
+}
+
+/** The processor time the whole process spends on the work, helper threads
+    included: a machine busy with other work does not make linear work look
+    like a runaway one, and work handed to other threads is still counted. */
+inline double processSecondsFor (const std::function<void()>& work)
+{
+    return clockSecondsFor (CLOCK_PROCESS_CPUTIME_ID, work);
 }
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CpuTime.h"
+
 #include <juce_core/juce_core.h>
 
 #include <ctime>
@@ -32,14 +34,7 @@ constexpr double hostileXmlSecondsAllowed = 1.0;
     work must not make a linear parse look like a runaway one. */
 inline double threadSecondsFor (const std::function<void()>& work)
 {
-    const auto now = [] {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec / 1e9;
-    };
-    const auto start = now();
-    work();
-    return now() - start;
+    return clockSecondsFor (CLOCK_THREAD_CPUTIME_ID, work);
 }
 /** The processor time the calling thread has spent since the clock was made:
     threadSecondsFor for work whose results the test keeps in its own scope. */
