@@ -269,26 +269,21 @@ bool SxPropertySet::restoreFromXmlText (const juce::String& text)
     // A juce::String holds no zero byte; strlen is much faster than counting its characters.
     const auto* bytes = text.toRawUTF8();
     const auto size = std::strlen (bytes);
-    ListReader reader;
-    if (readXmlEvents (bytes, size, reader))
-    {
-        reader.finish();
-        restoreFromPairs (reader.keys, reader.values);
-        return true;
-    }
-    if (! reader.needsTree)
-        return false;
-    const auto xml = parseXmlText (text);
-    if (xml == nullptr)
-        return false;
-    restoreFromXml (*xml);
-    return true;
+    return restoreFromListOrTree ([&] (SafeXmlEvents& events) { return readXmlEvents (bytes, size, events); },
+                                  [&] { return parseXmlText (text); });
 }
 
 bool SxPropertySet::restoreFromXmlFile (const juce::File& file)
 {
+    return restoreFromListOrTree ([&] (SafeXmlEvents& events) { return readXmlFileEvents (file, events); },
+                                  [&] { return parseXmlFile (file); });
+}
+
+bool SxPropertySet::restoreFromListOrTree (const std::function<bool (SafeXmlEvents&)>& readEvents,
+                                           const std::function<std::unique_ptr<juce::XmlElement>()>& parseTree)
+{
     ListReader reader;
-    if (readXmlFileEvents (file, reader))
+    if (readEvents (reader))
     {
         reader.finish();
         restoreFromPairs (reader.keys, reader.values);
@@ -296,7 +291,7 @@ bool SxPropertySet::restoreFromXmlFile (const juce::File& file)
     }
     if (! reader.needsTree)
         return false;
-    const auto xml = parseXmlFile (file);
+    const auto xml = parseTree();
     if (xml == nullptr)
         return false;
     restoreFromXml (*xml);

@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@
     any form costs time in proportion to the pairs read. Image arrays, child sets, copying and the
     stream forms take no lock: keep such use on one thread.
 */
+class SafeXmlEvents;
+
 class SxPropertySet : public SxPropertyValues
 {
 public:
@@ -108,6 +111,10 @@ private:
     /** Replaces the pairs with keys[i] = values[i] (a later repeat of a key sets it
         in place, a pair without a name is dropped) and takes the images out of them. */
     void restoreFromPairs (const juce::StringArray& keys, const juce::StringArray& values);
+    /** Restores from a list read as events by readEvents, or, when an entry holds
+        elements, from the tree parseTree builds. False when neither reads. */
+    bool restoreFromListOrTree (const std::function<bool (SafeXmlEvents&)>& readEvents,
+                                const std::function<std::unique_ptr<juce::XmlElement>()>& parseTree);
 
     std::vector<SxRef<SxImageRgbaBytes>> images;
     juce::StringArray imagePaths;
