@@ -23,7 +23,24 @@ step() {
     steps+=("$(printf '%-40s %5d s' "$name" $(( $(date +%s) - started )))")
     return "$status"
 }
+# The trees whose ctest failed. ctest prints a failing suite's whole output; the
+# failed cases, their assertions and any sanitizer report are repeated at the
+# end, where a run's last lines show them.
+failed_trees=()
+summarise_failures() {
+    local log="$1/Testing/Temporary/LastTest.log"
+    [ -f "$log" ] || return 0
+    echo
+    echo "Failures in $1 (whole output: $log):"
+    grep -E '^\[  FAILED  \] [^ ]+\.[^ ]+ \([0-9]+ ms\)' "$log" | head -n 40 || true
+    grep -A 8 -E ': Failure$' "$log" | head -n 160 || true
+    grep -E 'ERROR: [A-Za-z]+Sanitizer|runtime error:|WARNING: ThreadSanitizer' "$log" | head -n 20 || true
+}
 print_steps() {
+    local tree
+    for tree in "${failed_trees[@]}"; do
+        summarise_failures "$tree"
+    done
     echo
     echo "Step times:"
     printf '  %s\n' "${steps[@]}"
@@ -85,7 +102,7 @@ fi
 
 tests=0
 cd "$root/build/test"
-step "sanitizer tests (ctest)" ctest --output-on-failure --parallel "$processors" "$@" || tests=1
+step "sanitizer tests (ctest)" ctest --output-on-failure --parallel "$processors" "$@" || { tests=1; failed_trees+=("$root/build/test"); }
 
 if [ -n "$background" ]; then
     if ! step "ThreadSanitizer and fuzz builds (rest)" wait "$background"; then
@@ -97,7 +114,7 @@ if [ -n "$background" ]; then
 fi
 if [ "$tsan" -eq 1 ]; then
     cd "$root/build/tsan"
-    step "ThreadSanitizer tests (ctest)" ctest --output-on-failure --parallel "$processors" -L tsan || tests=1
+    step "ThreadSanitizer tests (ctest)" ctest --output-on-failure --parallel "$processors" -L tsan || { tests=1; failed_trees+=("$root/build/tsan"); }
 fi
 if [ "$full" -eq 1 ]; then
     step "fuzz targets" "$root/scripts/fuzz-check.sh" || tests=1

@@ -9,6 +9,7 @@
 #include "core/imageformats/TiffFileReader.h"
 #include "core/resources/EmbeddedResources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -36,6 +37,11 @@ bool looksLikeJpeg (const void* bytes, size_t size)
     return size > 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff;
 }
 
+// What is read of a file before choosing how to decode it: more than the 8
+// bytes of a PNG's signature.
+constexpr size_t sniffedBytes = 16;
+constexpr int fileBufferBytes = 8192;
+
 bool looksLikePng (const void* bytes, size_t size)
 {
     const auto* b = static_cast<const uint8_t*> (bytes);
@@ -59,17 +65,13 @@ SxRef<SxImageRgbaBytes> decodeBytes (const void* bytes, size_t size)
     return fromJuceImage (imageformats::loadFrom (bytes, size));
 }
 
-/** One decode into our own image with the decoder's properties: JPEG, PNG and
-    GIF directly, the other formats through the framework image they decode to. */
+/** One decode into our own image with the decoder's properties: JPEG and GIF
+    directly, the other formats through the framework image they decode to
+    (a PNG is read from its file, before this). */
 SxRef<SxImageRgbaBytes> decodeWithProperties (const void* bytes, size_t size, juce::NamedValueSet& properties)
 {
     if (looksLikeJpeg (bytes, size))
         return JpegImageFormat::decodeToRgbaBytes (bytes, size, &properties);
-    if (looksLikePng (bytes, size))
-    {
-        juce::MemoryInputStream input (bytes, size, false);
-        return PngImageFormat::decodeToRgbaBytes (input, &properties);
-    }
     if (looksLikeGif (bytes, size))
         return GifImageFormat::decodeToRgbaBytes (bytes, size, &properties);
     auto image = imageformats::loadFrom (bytes, size);
@@ -135,11 +137,30 @@ juce::Result loadImageFileWithMetadata (const juce::String& path, LoadedImageFil
         return juce::Result::ok();
     }
 
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return unreadable;
     auto& metadata = loaded.metadata;
-    loaded.image = decodeWithProperties (bytes.getData(), bytes.getSize(), metadata.properties);
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return unreadable;
+    uint8_t signature[sniffedBytes] {};
+    const auto signatureBytes = (size_t) std::max (0, stream.read (signature, (int) sizeof (signature)));
+
+    // A PNG is read from the file as libpng asks for it: the chunks it passes over
+    // (a file may hold megabytes of them) are never held in memory at once. The
+    // other formats are decoded from the whole file.
+    juce::MemoryBlock bytes;
+    if (looksLikePng (signature, signatureBytes))
+    {
+        if (! stream.setPosition (0))
+            return unreadable;
+        juce::BufferedInputStream buffered (stream, fileBufferBytes);
+        loaded.image = PngImageFormat::decodeToRgbaBytes (buffered, &metadata.properties);
+    }
+    else
+    {
+        if (! file.loadFileAsData (bytes))
+            return unreadable;
+        loaded.image = decodeWithProperties (bytes.getData(), bytes.getSize(), metadata.properties);
+    }
     if (! loaded.image)
         return unreadable;
     metadata.resolutionX = resolutionFrom (metadata.properties, imagemetadata::resX);
