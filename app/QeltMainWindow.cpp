@@ -15,8 +15,10 @@ const juce::String maximisedPrefix = "fs ";
 // The window manager has mapped and placed the new window before it is asked
 // to maximise it, and has had as long again before its size is checked.
 constexpr int maximiseDelayMs = 300, maximisedCheckMs = 300;
-// How many checks after the start's maximise look at the window's size.
+// How many checks after a maximise look at the window's size.
 constexpr int maximiseChecks = 10;
+// A change of state this soon after the window manager was asked again is its answer.
+constexpr juce::uint32 askedAgainSettleMs = 2000;
 } // namespace
 
 juce::Point<int> QeltMainWindow::initialContentSize (int totalWidth)
@@ -117,11 +119,13 @@ void QeltMainWindow::storeWindowState()
     {
         // While maximised the framework reports the maximised bounds as the
         // window's own: the size from before is kept, marked maximised. A
-        // maximise asked for at start counts until the window manager has done it.
+        // maximise asked for at start counts until the window manager has done
+        // it, and so does one asked again (the window manager restores and
+        // maximises the window, and the bounds between are neither size).
         const bool nowMaximised = windowmaximise::isMaximised (*this);
         if (nowMaximised)
             restoreMaximised = false;
-        const bool maximised = nowMaximised || restoreMaximised;
+        const bool maximised = nowMaximised || restoreMaximised || askedAgainLately (juce::Time::getMillisecondCounter());
         const auto current = getWindowStateAsString();
         if (! maximised && current != normalState)
         {
@@ -141,16 +145,32 @@ void QeltMainWindow::storeWindowState()
     }
 }
 
+bool QeltMainWindow::askedAgainLately (juce::uint32 now) const
+{
+    return askedAgainAtMs != 0 && now - askedAgainAtMs <= askedAgainSettleMs;
+}
+
 void QeltMainWindow::timerCallback()
 {
     const bool maximised = windowmaximise::isMaximised (*this);
-    // A placement of the framework's that came after the start's maximise can
-    // leave the window marked maximised at its old size: asked again, a few times.
+    const auto now = juce::Time::getMillisecondCounter();
+    // A placement of the framework's that crosses the window manager's answer
+    // leaves the window marked maximised at its old size: the framework sends the
+    // window's bounds again at its first paint, and at the first paint after a few
+    // idle seconds. Whoever maximised it (the start, or the user at the title
+    // bar), the size is checked a few times and the window manager asked again.
+    const bool becameMaximised = maximised && ! maximisedAtLastCheck;
+    maximisedAtLastCheck = maximised;
+    if (becameMaximised && maximiseChecksLeft == 0 && ! askedAgainLately (now))
+        maximiseChecksLeft = maximiseChecks;
     if (maximised && maximiseChecksLeft > 0)
     {
         --maximiseChecksLeft;
         if (! windowmaximise::fillsDisplay (*this))
+        {
             windowmaximise::maximise (*this, true);
+            askedAgainAtMs = now;
+        }
     }
     if (maximised != storedMaximised && ! restoreMaximised)
         storeWindowState();

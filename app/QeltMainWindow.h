@@ -35,6 +35,8 @@ public:
 
 private:
     void storeWindowState();
+    /** The window manager was asked to maximise the window again a moment ago. */
+    bool askedAgainLately (juce::uint32 now) const;
     /** The window manager can maximise or restore without a resize reaching
         the window first: its state is looked at now and then as well. */
     void timerCallback() override;
@@ -49,6 +51,9 @@ private:
     juce::String normalState, olderNormalState;
     bool storedMaximised = false;
     int maximiseChecksLeft = 0;
+    /** What the last check saw, and when the window manager was last asked again. */
+    bool maximisedAtLastCheck = false;
+    juce::uint32 askedAgainAtMs = 0;
     /** The stored state was maximised; cleared once the window manager has maximised it. */
     bool restoreMaximised = false;
 

@@ -54,3 +54,32 @@ TEST (QeltMainWindow, AMaximisedWindowComesBackMaximisedAndKeepsItsSizeFromBefor
         EXPECT_EQ (storedState (again), "fs " + normal);
     }
 }
+
+
+// The framework sends a window's bounds again at its first paint after a few
+// idle seconds. Such a paint that comes after the user's maximise and before the
+// window manager's answer leaves the window marked maximised at its old size
+// until the window manager is asked again.
+TEST (QeltMainWindow, AMaximiseCrossedByTheFrameworksOwnPlacementStillFillsTheDisplay)
+{
+    FreshHome home;
+    QeltMainWindow window (startedComponent());
+    ASSERT_TRUE (pumpUntil ([&] { return window.getPeer() != nullptr && window.isShowing(); }));
+    window.setSize (1100, 700);
+    // The framework lets its paint image go after three idle seconds.
+    pumpUntil ([] { return false; }, 4000);
+    ASSERT_FALSE (windowmaximise::fillsDisplay (window)) << window.getBounds().toString();
+    const auto normal = storedState (window);
+    ASSERT_TRUE (normal.contains ("1100 ")) << normal;
+
+    windowmaximise::maximise (window);
+    window.repaint();
+    window.getPeer()->performAnyPendingRepaintsNow();
+    ASSERT_TRUE (pumpUntil ([&] { return windowmaximise::isMaximised (window); })) << "the window manager did not maximise";
+    pumpUntil ([&] { return windowmaximise::fillsDisplay (window); }, 20000);
+    EXPECT_TRUE (windowmaximise::fillsDisplay (window)) << window.getBounds().toString();
+    EXPECT_TRUE (windowmaximise::isMaximised (window));
+    // Asking again keeps the size from before for when the window is restored.
+    pumpUntil ([&] { return storedState (window) == "fs " + normal; }, 20000);
+    EXPECT_EQ (storedState (window), "fs " + normal);
+}
