@@ -35,15 +35,21 @@ fail()
 # without a display (and would end under them).
 readonly firstDisplay=100 displaysTried=400
 display=
-started=$(date +%s)
 # This Xvfb takes no lock file, and two servers started on one number at the
 # same moment can both come up (one of them then vanishes under its clients).
 # One suite at a time claims a number, until its server accepts connections:
 # a later server on that number then finds it taken and ends at once. The
 # server does not inherit the lock, which would hold it for the server's life.
+# The deadline counts from the lock: suites that start together wait their turn
+# (each claim has a deadline of its own), and a number whose socket is there is
+# skipped, since every server that came up under the lock made its socket
+# before it offered the number: trying each taken number would cost the last of
+# twenty suites started together twenty server starts.
 exec 9>/tmp/.corvella-gui-displays.lock
 flock 9
+started=$(date +%s)
 for number in $(seq "$firstDisplay" $((firstDisplay + displaysTried - 1))); do
+    [ -e "/tmp/.X11-unix/X$number" ] && continue
     : >"$work/display"
     Xvfb ":$number" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 9>&- >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
