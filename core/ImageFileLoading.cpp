@@ -40,7 +40,6 @@ bool looksLikeJpeg (const void* bytes, size_t size)
 // What is read of a file before choosing how to decode it: more than the 8
 // bytes of a PNG's signature.
 constexpr size_t sniffedBytes = 16;
-constexpr int fileBufferBytes = 8192;
 
 bool looksLikePng (const void* bytes, size_t size)
 {
@@ -144,20 +143,21 @@ juce::Result loadImageFileWithMetadata (const juce::String& path, LoadedImageFil
     uint8_t signature[sniffedBytes] {};
     const auto signatureBytes = (size_t) std::max (0, stream.read (signature, (int) sizeof (signature)));
 
+    if (! stream.setPosition (0))
+        return unreadable;
+
     // A PNG is read from the file as libpng asks for it: the chunks it passes over
     // (a file may hold megabytes of them) are never held in memory at once. The
-    // other formats are decoded from the whole file.
+    // other formats are decoded from the whole file, read through the same stream.
     juce::MemoryBlock bytes;
     if (looksLikePng (signature, signatureBytes))
     {
-        if (! stream.setPosition (0))
-            return unreadable;
-        juce::BufferedInputStream buffered (stream, fileBufferBytes);
+        juce::BufferedInputStream buffered (stream, imageformats::fileBufferBytes);
         loaded.image = PngImageFormat::decodeToRgbaBytes (buffered, &metadata.properties);
     }
     else
     {
-        if (! file.loadFileAsData (bytes))
+        if (stream.readIntoMemoryBlock (bytes) != (size_t) stream.getTotalLength())
             return unreadable;
         loaded.image = decodeWithProperties (bytes.getData(), bytes.getSize(), metadata.properties);
     }

@@ -25,8 +25,6 @@ DefaultFormats& defaultFormats()
     static DefaultFormats formats;
     return formats;
 }
-
-constexpr int fileBufferBytes = 8192;
 } // namespace
 
 juce::ImageFileFormat* findFormatForStream (juce::InputStream& input)

@@ -12,6 +12,9 @@ namespace imageformats
 juce::ImageFileFormat* findFormatForStream (juce::InputStream& input);
 juce::ImageFileFormat* findFormatForFileExtension (const juce::File& file);
 
+/** The buffer a file is read through when it is decoded as a stream. */
+constexpr int fileBufferBytes = 8192;
+
 /** Decodes with the first format that recognises the data; the null image when none does. */
 juce::Image loadFrom (juce::InputStream& input);
 juce::Image loadFrom (const juce::File& file);

@@ -55,7 +55,6 @@ TEST (QeltMainWindow, AMaximisedWindowComesBackMaximisedAndKeepsItsSizeFromBefor
     }
 }
 
-
 // The framework sends a window's bounds again at its first paint after a few
 // idle seconds. Such a paint that comes after the user's maximise and before the
 // window manager's answer leaves the window marked maximised at its old size
