@@ -1,5 +1,6 @@
 #include "core/ImageFileLoading.h"
 #include "core/ImageOrientation.h"
+#include "core/exif/ExifOrientation.h"
 #include "core/exif/ExifReader.h"
 #include "core/imageformats/GifImageFormat.h"
 #include "core/imageformats/ImageFormats.h"
@@ -177,8 +178,10 @@ juce::Result loadImageFileWithMetadata (const juce::String& path, LoadedImageFil
         loaded.image = turnUpright (std::move (loaded.image), loaded.exifOrientation);
         if (! loaded.image || ! loaded.image->hasPixels())
             return unreadable;
-        // Through the read above, so the EXIF segment is parsed once per open.
+        // Through the read above, so the EXIF segment is parsed once per open; saving
+        // finds the resolution it states where this parse found it.
         resetExifOrientationInMarkers (metadata.properties, exif);
+        metadata.exifResolution = findExifResolutionFields (metadata.properties, exif);
 
         // A reader that found no EXIF resolution leaves the decoder's density standing.
         // EXIF counts in inches unless its ResolutionUnit says centimetres (3) or no unit (1).

@@ -48,7 +48,7 @@ juce::Result writeImageThrough (const juce::File& target, const SxImageRgbaBytes
             // The kept Exif segment states the resolution too, and readers that prefer
             // it would see the source's (in its unit) rather than what the file holds.
             auto properties = metadata.properties;
-            setExifResolutionInMarkers (properties, imagemetadata::wholeDpi (metadata.resolutionX),
+            setExifResolutionInMarkers (properties, metadata.exifResolution, imagemetadata::wholeDpi (metadata.resolutionX),
                                         imagemetadata::wholeDpi (metadata.resolutionY));
             return withWriter ([&] (juce::OutputStream& out)
             {

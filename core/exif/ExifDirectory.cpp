@@ -27,9 +27,21 @@ int32_t ExifReader::readExifInt32 (const uint8_t* p) const noexcept
 
 void ExifReader::reportExifError (const char* format, int a, int b)
 {
+    // Every bad entry of a hostile section reports; only the first few are written out.
+    if (messageCount >= maxFormattedMessages)
+    {
+        ++messageCount;
+        return;
+    }
     char text[256];
     std::snprintf (text, sizeof (text), format, a, b);
-    messages.add ("Nonfatal Error : " + juce::String (text));
+    addMessage ("Nonfatal Error : " + juce::String (text));
+}
+
+void ExifReader::addMessage (const juce::String& text)
+{
+    if (messageCount++ < maxFormattedMessages)
+        messages.add (text);
 }
 
 double ExifReader::exifValueToDouble (const uint8_t* p, int format)
@@ -67,7 +79,7 @@ void ExifReader::parseExifSection (const uint8_t* data, size_t length)
     largestExifImageWidth = 0;
     orientationValues.clear();
     resolutionValues = {};
-    parsedDirectories.clear();
+    directoryRanges.clear();
     directoryLimitReported = false;
     heldExifParsed = false;
     exifHeaderValid = false;
@@ -125,8 +137,6 @@ void ExifReader::parseExifDirectory (const ExifView& exif, size_t dirOffset, int
         reportExifError ("Maximum Exif directory nesting exceeded (corrupt Exif header)");
         return;
     }
-    if (! enterDirectory (dirOffset))
-        return;
     if (! exif.has (dirOffset, 2))
     {
         reportExifError ("Illegally sized Exif subdirectory (%d entries)", 0);
@@ -149,6 +159,8 @@ void ExifReader::parseExifDirectory (const ExifView& exif, size_t dirOffset, int
             return;
         }
     }
+    if (! enterDirectory (dirOffset, juce::jmin (entriesEnd + 4, exif.length)))
+        return;
 
     int thumbnailOffset = 0, thumbnailSize = 0;
 
@@ -414,28 +426,33 @@ void ExifReader::handleTag (const ExifView& exif, int tag, int format, size_t va
     }
 }
 
-bool ExifReader::enterDirectory (size_t dirOffset)
+bool ExifReader::enterDirectory (size_t start, size_t end)
 {
-    // Directories that link to themselves or to each other, or many links to one
-    // directory, would be parsed again for every link: the work would grow as the
-    // entry count times the link count. Each directory is read once per section,
-    // and no more of them than any real file holds.
-    if (parsedDirectories.count (dirOffset) != 0)
-        return false;
-    if (parsedDirectories.size() >= maxDirectoriesPerSection)
+    // Directories that link to themselves or to each other, many links to one
+    // directory, or directories whose counts are read from inside one another would
+    // read the same entries again for every link: the work would grow as the entry
+    // count times the link count. Each byte range is read once per section, and no
+    // more directories than any real file holds.
+    switch (enterDirectoryRange (directoryRanges, start, end))
     {
-        if (! directoryLimitReported)
-            reportExifError ("More than %d Exif directories; the rest are skipped", (int) maxDirectoriesPerSection);
-        directoryLimitReported = true;
-        return false;
+        case DirectoryEntry::entered:
+            return true;
+        case DirectoryEntry::overlaps:
+            reportExifError ("Exif directory at %d overlaps one read before; skipped", (int) start);
+            return false;
+        case DirectoryEntry::beyondLimit:
+            if (! directoryLimitReported)
+                reportExifError ("More than %d Exif directories; the rest are skipped", (int) maxDirectoriesPerSection);
+            directoryLimitReported = true;
+            return false;
     }
-    parsedDirectories.insert (dirOffset);
-    return true;
+    return false;
 }
 
 void ExifReader::parseGpsDirectory (const ExifView& exif, size_t dirOffset)
 {
-    if (! enterDirectory (dirOffset))
+    const int numEntries = exif.has (dirOffset, 2) ? readExifUint16 (exif.base + dirOffset) : 0;
+    if (! enterDirectory (dirOffset, juce::jmin (dirOffset + 2 + entryBytes * (size_t) numEntries, exif.length)))
         return;
     info.gpsPresent = true;
     info.gpsLatitude = info.gpsLongitude = "? ?";
@@ -443,7 +460,6 @@ void ExifReader::parseGpsDirectory (const ExifView& exif, size_t dirOffset)
 
     if (! exif.has (dirOffset, 2))
         return;
-    const int numEntries = readExifUint16 (exif.base + dirOffset);
 
     for (int i = 0; i < numEntries; ++i)
     {
@@ -531,6 +547,12 @@ void ExifReader::parseMakerNote (const ExifView& exif, size_t valueOffset, size_
     if (! exif.has (valueOffset, 2 + entryBytes * (size_t) numEntries))
     {
         reportExifError ("Illegally sized Exif makernote subdir (%d entries)", numEntries);
+        motorolaOrder = savedOrder;
+        return;
+    }
+    // Many MakerNote tags may point at one maker note: it is read once, like a directory.
+    if (! enterDirectory (valueOffset, valueOffset + 2 + entryBytes * (size_t) numEntries))
+    {
         motorolaOrder = savedOrder;
         return;
     }

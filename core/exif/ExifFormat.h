@@ -5,8 +5,11 @@
 
 #include "core/exif/ExifReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <map>
 
 namespace exifformat
 {
@@ -20,6 +23,13 @@ constexpr int maxDirectoryLevel = 4;
 // IFD0, IFD1, Exif, interoperability, GPS and a few maker-note or spare ones.
 constexpr size_t maxDirectoriesPerSection = 32;
 constexpr uint32_t maxComponents = 65536;
+// A file's sections before its image: real ones hold a few dozen (an ICC profile
+// split into 255 pieces is the most seen); each held one costs its bytes and a record.
+constexpr size_t maxHeldSections = 4096;
+constexpr size_t maxHeldSectionBytes = size_t (32) << 20;
+// Problems past these are counted, not formatted: a hostile section can hold
+// thousands, and no reader of the list needs more than the first.
+constexpr int maxFormattedMessages = 20;
 constexpr size_t maxCommentBytes = 2000;
 constexpr int linkSlackBytes = 20;          // links just past the end are common and harmless
 constexpr int numFormats = 12;
@@ -66,6 +76,30 @@ inline juce::String textOf (const uint8_t* p, size_t maxBytes)
     return latin1Text (p, n);
 }
 
+} // namespace exifformat
+
+namespace exifformat
+{
+enum class DirectoryEntry { entered, overlaps, beyondLimit };
+
+/** Records [start, end) (a directory's count, entries and link; a maker note's or
+    the GPS directory's count and entries) among the ranges read from one EXIF block.
+    One that overlaps a range read already, or comes after the limit, is refused, so
+    each byte of the block is read as an entry at most once: a block of n bytes costs
+    at most n / 12 entries however its links are laid out. */
+inline DirectoryEntry enterDirectoryRange (std::map<size_t, size_t>& ranges, size_t start, size_t end)
+{
+    if (ranges.size() >= maxDirectoriesPerSection)
+        return DirectoryEntry::beyondLimit;
+    end = std::max (end, start + 1);
+    const auto next = ranges.lower_bound (start);
+    if (next != ranges.end() && next->first < end)
+        return DirectoryEntry::overlaps;
+    if (next != ranges.begin() && std::prev (next)->second > start)
+        return DirectoryEntry::overlaps;
+    ranges.emplace_hint (next, start, end);
+    return DirectoryEntry::entered;
+}
 } // namespace exifformat
 
 struct ExifReader::ExifView

@@ -4,6 +4,7 @@
 #include "core/exif/ExifOrientation.h"
 
 #include "core/exif/ExifFormat.h"
+#include "core/imageformats/ImageMetadata.h"
 
 #include <cstring>
 #include <functional>
@@ -194,4 +195,78 @@ bool setExifResolutionInSegment (juce::MemoryBlock& app1Data, int dpiX, int dpiY
 bool setExifResolutionInMarkers (juce::NamedValueSet& props, int dpiX, int dpiY)
 {
     return editExifMarkers (props, [dpiX, dpiY] (juce::MemoryBlock& data) { return setExifResolutionInSegment (data, dpiX, dpiY); });
+}
+
+ExifResolutionFields findExifResolutionFields (const juce::NamedValueSet& props, const ExifReader& read)
+{
+    ExifResolutionFields fields;
+    fields.known = true;
+    const auto* held = read.getSectionOfType (markerApp1);
+    if (held == nullptr || held->data.size() < exifHeaderBytes)
+        return fields;
+
+    constexpr size_t lengthBytes = 2;
+    const int count = props.getWithDefault (imagemetadata::markerCount, 0);
+    for (int n = 0; n < count; ++n)
+    {
+        if ((int) props.getWithDefault (imagemetadata::markerKey (n), 0) != markerApp1)
+            continue;
+        juce::MemoryBlock data;
+        if (! data.fromBase64Encoding (props.getWithDefault (imagemetadata::markerDataKey (n), {}).toString()))
+            continue;
+        if (data.getSize() + lengthBytes != held->data.size()
+            || std::memcmp (data.getData(), held->data.data() + lengthBytes, data.getSize()) != 0)
+            continue;
+
+        const auto& values = read.getResolutionValues();
+        auto field = [] (const ExifReader::OrientationValue& v)
+        {
+            return v.format == 0 || v.offset < lengthBytes ? ExifResolutionFields::Field {}
+                                                           : ExifResolutionFields::Field { v.offset - lengthBytes, v.format };
+        };
+        fields.marker = n;
+        fields.bigEndian = read.isBigEndian();
+        fields.x = field (values.x);
+        fields.y = field (values.y);
+        fields.unit = field (values.unit);
+        break;
+    }
+    return fields;
+}
+
+bool setExifResolutionInMarkers (juce::NamedValueSet& props, const ExifResolutionFields& fields, int dpiX, int dpiY)
+{
+    if (! fields.known)
+        return setExifResolutionInMarkers (props, dpiX, dpiY);
+    if (fields.marker < 0 || (int) props.getWithDefault (imagemetadata::markerKey (fields.marker), 0) != markerApp1)
+        return false;
+    const auto dataKey = imagemetadata::markerDataKey (fields.marker);
+    juce::MemoryBlock data;
+    if (! data.fromBase64Encoding (props.getWithDefault (dataKey, {}).toString())
+        || data.getSize() < exifHeaderBytes || std::memcmp (data.getData(), "Exif\0\0", 6) != 0)
+        return false;
+
+    auto* d = static_cast<uint8_t*> (data.getData());
+    const auto fits = [&data] (const ExifResolutionFields::Field& f, size_t bytes) { return f.offset <= data.getSize() && bytes <= data.getSize() - f.offset; };
+    auto put = [&fields] (uint8_t* p, uint32_t value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            p[fields.bigEndian ? bytes - 1 - i : i] = (uint8_t) (value >> (8 * i));
+    };
+    const juce::MemoryBlock before (data);
+    constexpr size_t rationalBytes = 8, shortBytes = 2;
+    for (const auto& [f, dpi] : { std::pair { fields.x, dpiX }, std::pair { fields.y, dpiY } })
+    {
+        if (f.format != fmtURational || ! fits (f, rationalBytes))
+            continue;
+        put (d + f.offset, (uint32_t) juce::jmax (0, dpi), 4);
+        put (d + f.offset + 4, 1, 4);
+    }
+    constexpr uint32_t inches = 2;
+    if (fields.unit.format == fmtUShort && fits (fields.unit, shortBytes))
+        put (d + fields.unit.offset, inches, 2);
+    if (data == before)
+        return false;
+    props.set (dataKey, data.toBase64Encoding());
+    return true;
 }

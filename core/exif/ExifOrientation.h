@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ImageFileMetadata.h"
+
 #include <juce_core/juce_core.h>
 
 /** Sets every Orientation value inside an Exif APP1 segment's data (the bytes after
@@ -26,3 +28,13 @@ bool setExifResolutionInSegment (juce::MemoryBlock& app1Data, int dpiX, int dpiY
 
 /** The same for the saved JPEG segments an image carries in its properties. */
 bool setExifResolutionInMarkers (juce::NamedValueSet& imageProperties, int dpiX, int dpiY);
+
+/** Where the saved segment that `read` parsed (its first Exif segment) states the
+    resolution, for setExifResolutionInMarkers below. Call it after the orientation
+    reset above, on the same properties. */
+ExifResolutionFields findExifResolutionFields (const juce::NamedValueSet& imageProperties, const ExifReader& read);
+
+/** The same as setExifResolutionInMarkers, through the fields the open found: no
+    segment is parsed again. Fields not known (metadata made elsewhere) fall back to
+    parsing the segments. */
+bool setExifResolutionInMarkers (juce::NamedValueSet& imageProperties, const ExifResolutionFields& fields, int dpiX, int dpiY);

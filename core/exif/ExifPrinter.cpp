@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <set>
+#include <map>
 #include <string>
 
 using namespace exifformat;
@@ -213,7 +213,7 @@ struct EntryVisit
 
 // Walks the directories of an EXIF section with the reader's rules: a directory must
 // fit, a value must lie inside the data, nesting stops at the reader's limit, and each
-// directory is visited once however many links lead to it.
+// directory is visited once however many links lead to it, and none that overlaps another.
 static void walkExifDirectories (const uint8_t* base, size_t length, bool bigEndian,
                                  const std::function<void (const EntryVisit&)>& visit)
 {
@@ -225,13 +225,16 @@ static void walkExifDirectories (const uint8_t* base, size_t length, bool bigEnd
     };
     auto has = [length] (size_t offset, size_t count) { return offset <= length && count <= length - offset; };
 
-    std::set<size_t> visited;
+    std::map<size_t, size_t> visited;
     std::function<void (size_t, int)> walk = [&] (size_t dir, int level)
     {
-        if (level > maxDirectoryLevel || ! has (dir, 2) || ! visited.insert (dir).second)
+        if (level > maxDirectoryLevel || ! has (dir, 2))
             return;
         const int n = u16 (base + dir);
         if (! has (dir + 2, entryBytes * (size_t) n))
+            return;
+        const size_t end = dir + 2 + entryBytes * (size_t) n;
+        if (enterDirectoryRange (visited, dir, std::min (end + 4, length)) != DirectoryEntry::entered)
             return;
         for (int k = 0; k < n; ++k)
         {

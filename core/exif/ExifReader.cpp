@@ -36,6 +36,7 @@ void ExifReader::releaseJpegData()
     haveAll = false;
     info = {};
     messages.clear();
+    messageCount = 0;
     orientationValues.clear();
     resolutionValues = {};
     comCommentTaken = false;
@@ -47,7 +48,7 @@ int ExifReader::readJpegFile (const juce::File& file, int mode)
     juce::FileInputStream stream (file);
     if (! stream.openedOk())
     {
-        messages.add ("can't open '" + file.getFullPathName() + "'");
+        addMessage ("can't open '" + file.getFullPathName() + "'");
         return 0;
     }
     juce::BufferedInputStream buffered (stream, 65536);
@@ -60,7 +61,7 @@ int ExifReader::readJpegFile (const juce::File& file, int mode)
         if (mode == readAnyFile)
             result = 1;
         else
-            messages.add ("Not JPEG: " + file.getFullPathName());
+            addMessage ("Not JPEG: " + file.getFullPathName());
     }
     if (result == 0)
         releaseJpegData();
@@ -88,6 +89,9 @@ int ExifReader::scanJpegSections (juce::InputStream& input, int mode)
     info.jfifResolutionUnits = 1;
     info.orientation = 0;
     const bool metadata = (mode & readMetadata) != 0;
+    size_t heldBytes = 0;
+    for (const auto& s : sections)
+        heldBytes += s.data.size();
 
     for (;;)
     {
@@ -114,6 +118,13 @@ int ExifReader::scanJpegSections (juce::InputStream& input, int mode)
         const int length = lengthBytes[0] << 8 | lengthBytes[1];
         if (length < 2)
             return 0;
+
+        // Past what any real file holds the scan ends, as at a cut: what was read stands.
+        if (sections.size() >= maxHeldSections || (size_t) length > maxHeldSectionBytes - heldBytes)
+        {
+            addMessage ("Too many sections before the image; the rest are not read");
+            return 0;
+        }
 
         Section section;
         section.type = marker;
@@ -148,7 +159,7 @@ int ExifReader::scanJpegSections (juce::InputStream& input, int mode)
         }
         else if (marker == markerEoi)
         {
-            messages.add ("No image in jpeg!");
+            addMessage ("No image in jpeg!");
             return 0;
         }
         else if (marker == markerSos)
@@ -171,7 +182,7 @@ int ExifReader::scanJpegSections (juce::InputStream& input, int mode)
         else if (marker == markerApp0)
         {
             if (n < 7 || std::memcmp (d + 2, "JFIF\0", 5) != 0)
-                messages.add ("Header missing JFIF marker");
+                addMessage ("Header missing JFIF marker");
             if (length >= 16)
             {
                 info.jfifPresent = true;
@@ -181,7 +192,7 @@ int ExifReader::scanJpegSections (juce::InputStream& input, int mode)
             }
             else
             {
-                messages.add ("Jfif header too short");
+                addMessage ("Jfif header too short");
             }
             keep = false;
         }
@@ -190,11 +201,15 @@ int ExifReader::scanJpegSections (juce::InputStream& input, int mode)
             keep = false;
             if (metadata && n >= 6 && std::memcmp (d + 2, "Exif", 4) == 0)
             {
-                const bool firstHeld = firstExifSection() == nullptr;
-                parseExifSection (d, n);
-                // The held section's edits may use this parse while no later section replaces it.
-                heldExifParsed = firstHeld;
-                keep = true;
+                // The first Exif section is the one readers take, the one edited and
+                // saved; a file may repeat the section to make its parse expensive, so
+                // later ones are neither parsed nor kept.
+                if (firstExifSection() == nullptr)
+                {
+                    parseExifSection (d, n);
+                    heldExifParsed = true;
+                    keep = true;
+                }
             }
             else if (metadata && n >= 7 && std::memcmp (d + 2, "http", 4) == 0 && d[6] == ':')
             {
@@ -217,7 +232,10 @@ int ExifReader::scanJpegSections (juce::InputStream& input, int mode)
         }
 
         if (keep)
+        {
+            heldBytes += section.data.size();
             sections.push_back (std::move (section));
+        }
     }
 }
 

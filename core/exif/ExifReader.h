@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
-#include <set>
+#include <map>
 #include <iostream>
 #include <vector>
 
@@ -95,7 +95,10 @@ public:
     const ExifImageInfo& getImageInfo() const noexcept { return info; }
     const std::vector<Section>& getSections() const noexcept { return sections; }
     bool hasWholeFile() const noexcept { return haveAll; }
+    /** The first problems the read met (at most a few dozen are written out)... */
     const juce::StringArray& getMessages() const noexcept { return messages; }
+    /** ...and how many there were. */
+    int getMessageCount() const noexcept { return messageCount; }
 
     /** The first section of a type, or null. */
     const Section* getSectionOfType (int type) const;
@@ -121,6 +124,9 @@ public:
         by the last EXIF parse, as positions like the orientation's (format 0: not met). */
     struct ResolutionValues { OrientationValue x { 0, 0 }, y { 0, 0 }, unit { 0, 0 }; };
     const ResolutionValues& getResolutionValues() const noexcept { return resolutionValues; }
+
+    /** The byte order of the EXIF data last parsed. */
+    bool isBigEndian() const noexcept { return motorolaOrder; }
 
     /** Sets the resolution the held EXIF section states to whole dots per inch:
         XResolution and YResolution become dpiX/1 and dpiY/1 where they are
@@ -199,8 +205,10 @@ private:
     void parseExifDirectory (const ExifView& exif, size_t dirOffset, int level);
     void handleTag (const ExifView& exif, int tag, int format, size_t valueOffset, size_t byteCount, size_t entryOffset, int level);
     void parseGpsDirectory (const ExifView& exif, size_t dirOffset);
-    /** True the first time a directory offset is met in the section, within the directory limit. */
-    bool enterDirectory (size_t dirOffset);
+    /** True when [start, end) is the first directory read there, overlapping none read
+        before in the section, and within the directory limit. */
+    bool enterDirectory (size_t start, size_t end);
+    void addMessage (const juce::String& text);
     void parseMakerNote (const ExifView& exif, size_t valueOffset, size_t byteCount);
     void takeComComment (const uint8_t* data, size_t length);
     void estimateJpegQuality (const uint8_t* data, size_t length);
@@ -223,8 +231,9 @@ private:
     double focalPlaneXResolution = 0, focalPlaneUnits = 0;
     uint32_t largestExifImageWidth = 0;
     bool comCommentTaken = false;
-    std::set<size_t> parsedDirectories;     // of the EXIF section being parsed, GPS included
+    std::map<size_t, size_t> directoryRanges;   // read from the EXIF section being parsed: start -> end
     bool directoryLimitReported = false;
+    int messageCount = 0;
     bool heldExifParsed = false;       // the parse state above is that of the first held APP1 section
     bool exifHeaderValid = false;      // the last EXIF section parsed had a valid header
     int thumbnailSizeFormat = 0;       // format of the ThumbnailLength value

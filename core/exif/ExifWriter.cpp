@@ -193,17 +193,14 @@ int ExifReader::deleteUnknownSections()
             || (t >= 0xd8 && t <= 0xdb) || t == 0xdd || t == markerApp0Type || t == markerApp1
             || t == markerApp13 || t == markerCom || t == sectionXmp;
     };
-    int removed = 0;
-    for (size_t i = 0; i + 1 < sections.size();)
-    {
-        if (known (sections[i].type))
-            ++i;
-        else
-        {
-            sections.erase (sections.begin() + (std::ptrdiff_t) i);
-            ++removed;
-        }
-    }
+    if (sections.empty())
+        return 0;
+    // One pass that moves each kept section once: erasing them one by one moved
+    // every later section for each removal.
+    const auto last = sections.end() - 1;
+    const auto kept = std::stable_partition (sections.begin(), last, [&known] (const Section& s) { return known (s.type); });
+    const auto removed = (int) (last - kept);
+    sections.erase (kept, last);
     return removed;
 }
 

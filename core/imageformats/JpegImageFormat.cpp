@@ -89,6 +89,7 @@ struct KeptSegments
     std::vector<Segment> list;
     size_t bytes = 0;
     bool full = false;
+    bool haveExif = false;
 };
 
 /** Reads n bytes at the source's position, which must all be there: a file cut
@@ -146,6 +147,14 @@ boolean readSegment (j_decompress_ptr cinfo)
     auto& kept = *static_cast<KeptSegments*> (cinfo->client_data);
     if (size == 0 || kept.full)
         return TRUE;
+    // Only the first Exif segment is read, edited and saved (see ExifReader);
+    // repeats are passed over like empty ones.
+    if (code == JPEG_APP0 + 1 && startsWith (data, size, "Exif", 4))
+    {
+        if (kept.haveExif)
+            return TRUE;
+        kept.haveExif = true;
+    }
     if (kept.list.size() < maxKeptSegments && size <= maxKeptSegmentBytes - kept.bytes)
     {
         kept.list.push_back ({ code, data, size });

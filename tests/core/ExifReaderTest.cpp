@@ -6,10 +6,13 @@
 #include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/PngImageFormat.h"
 #include "../support/CpuTime.h"
+#include "../support/MeasuredChild.h"
 #include "../support/HostileXml.h"
 #include "../support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 using namespace formattest;
 
@@ -317,4 +320,140 @@ TEST (ExifReader, DirectoriesBeyondTheLimitAreSkipped)
     EXPECT_EQ (readOrientation (reader, jpegWithExif (d)), 3);
     EXPECT_TRUE (reader.getImageInfo().gpsPresent);
     EXPECT_TRUE (reader.getMessages().joinIntoString ("\n").contains ("the rest are skipped"));
+}
+
+namespace
+{
+/** Little-endian EXIF data: the first directory holds `before` entries (12 bytes
+    each, already in file order), a run of `after` bytes follows the directory. */
+std::vector<uint8_t> exifWithFirstDirectory (const std::vector<std::array<uint32_t, 4>>& entries, const std::vector<uint8_t>& after)
+{
+    std::vector<uint8_t> d { 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2a, 0, 8, 0, 0, 0 };
+    auto put = [&d] (uint32_t v, int bytes) { for (int i = 0; i < bytes; ++i) d.push_back ((uint8_t) (v >> (8 * i))); };
+    put ((uint32_t) entries.size(), 2);
+    for (const auto& e : entries)
+    {
+        put (e[0], 2);
+        put (e[1], 2);
+        put (e[2], 4);
+        put (e[3], 4);
+    }
+    put (0, 4);
+    d.insert (d.end(), after.begin(), after.end());
+    return d;
+}
+
+constexpr uint32_t afterDirectory (size_t entries) { return 8 + 2 + 12 * (uint32_t) entries + 4; }
+} // namespace
+
+// A file may repeat its Exif segment: the first is the one a viewer reads and the one
+// the program edits and saves, so it alone is parsed and kept, by the reader and by
+// the photograph's decoder alike.
+TEST (ExifReader, OnlyTheFirstExifSegmentIsParsedAndKept)
+{
+    const auto file = withSegmentsAfterSoi (plainJpeg(), { { 0xe1, makeExifPayload (false, 6, 300, 1, 2) },
+                                                           { 0xe1, makeExifPayload (true, 3, 72, 1, 2) } });
+    ExifReader reader;
+    EXPECT_EQ (readOrientation (reader, file), 6);
+    EXPECT_FLOAT_EQ (reader.getImageInfo().xResolution, 300.0f);
+    int held = 0;
+    for (const auto& s : reader.getSections())
+        held += s.type == 0xe1 ? 1 : 0;
+    EXPECT_EQ (held, 1);
+
+    testsupport::TempFolder folder;
+    const auto photo = folder.file ("twice.jpg");
+    ASSERT_TRUE (photo.replaceWithData (file.getData(), file.getSize()));
+    LoadedImageFile loaded;
+    ASSERT_TRUE (loadImageFileWithMetadata (photo.getFullPathName(), loaded).wasOk());
+    EXPECT_EQ (loaded.exifOrientation, 6);
+    const auto& props = loaded.metadata.properties;
+    int kept = 0;
+    for (int n = 0; n < (int) props.getWithDefault ("markerCount", 0); ++n)
+        kept += (int) props.getWithDefault ("Marker" + juce::String (n), 0) == 0xe1 ? 1 : 0;
+    EXPECT_EQ (kept, 1);
+}
+
+// Many MakerNote tags pointing at one maker note, and directories whose counts are read
+// from inside one another, read each byte range once: the rest are refused with a message.
+TEST (ExifReader, DirectoriesAndMakerNotesAreReadOncePerByteRange)
+{
+    constexpr uint32_t tags = 50, badEntries = 30;
+    {
+        const uint32_t make = afterDirectory (1 + tags), note = make + 6;
+        std::vector<std::array<uint32_t, 4>> entries { { 0x010f, 2, 6, make } };
+        for (uint32_t i = 0; i < tags; ++i)
+            entries.push_back ({ 0x927c, 7, 2 + 12 * badEntries, note });
+        std::vector<uint8_t> after { 'C', 'a', 'n', 'o', 'n', 0, (uint8_t) badEntries, 0 };
+        after.resize (after.size() + 12 * badEntries, 0);   // entries of format 0: each one message
+
+        ExifReader reader;
+        readOrientation (reader, jpegWithExif (exifWithFirstDirectory (entries, after)));
+        EXPECT_EQ (reader.getImageInfo().cameraMake, "Canon");
+        EXPECT_TRUE (reader.getMessages().joinIntoString ("\n").contains ("Illegal Exif number format 0 for maker tag"));
+        // One message per bad entry, read once, and one per tag refused after the first.
+        EXPECT_EQ (reader.getMessageCount(), (int) (badEntries + tags - 1));
+        EXPECT_LE (reader.getMessages().size(), 20) << "only the first are written out";
+    }
+    {
+        // A directory with Flash 1, and a second link that starts inside it.
+        const uint32_t sub = afterDirectory (3);
+        std::vector<std::array<uint32_t, 4>> entries { { 0x0112, 3, 1, 6 }, { 0x8769, 4, 1, sub }, { 0xa005, 4, 1, sub + 12 } };
+        std::vector<uint8_t> after { 1, 0, 0x09, 0x92, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0 };
+        ExifReader reader;
+        EXPECT_EQ (readOrientation (reader, jpegWithExif (exifWithFirstDirectory (entries, after))), 6);
+        EXPECT_EQ (reader.getImageInfo().flash, 1);
+        EXPECT_TRUE (reader.getMessages().joinIntoString ("\n").contains ("overlaps one read before"));
+    }
+}
+
+// The open finds where the kept Exif segment states its resolution; saving rewrites
+// those bytes (in the segment's own byte order) without reading the segment again.
+TEST (ExifReader, SavingRewritesTheResolutionWhereTheOpenFoundIt)
+{
+    for (const bool bigEndian : { false, true })
+    {
+        const auto file = withSegmentsAfterSoi (plainJpeg(), { { 0xe1, makeExifPayload (bigEndian, 1, 300, 1, 3) } });
+        testsupport::TempFolder folder;
+        const auto photo = folder.file ("res.jpg");
+        ASSERT_TRUE (photo.replaceWithData (file.getData(), file.getSize()));
+        LoadedImageFile loaded;
+        ASSERT_TRUE (loadImageFileWithMetadata (photo.getFullPathName(), loaded).wasOk());
+        const auto& fields = loaded.metadata.exifResolution;
+        ASSERT_TRUE (fields.known);
+        ASSERT_EQ (fields.marker, 0);
+        EXPECT_EQ (fields.bigEndian, bigEndian);
+
+        auto props = loaded.metadata.properties;
+        ASSERT_TRUE (setExifResolutionInMarkers (props, fields, 240, 180));
+        auto parsedAgain = loaded.metadata.properties;
+        ASSERT_TRUE (setExifResolutionInMarkers (parsedAgain, 240, 180));
+        EXPECT_EQ (props.getWithDefault ("MarkerData0", {}).toString(), parsedAgain.getWithDefault ("MarkerData0", {}).toString());
+    }
+}
+
+// Removing the sections a file doesn't need is one pass, however many the read held.
+TEST (ExifReader, DeletingUnknownSectionsTakesOnePass)
+{
+    std::vector<uint8_t> file { 0xff, 0xd8 };
+    for (int i = 0; i < 4000; ++i)
+        file.insert (file.end(), { 0xff, 0xe2, 0x00, 0x02, 0xff, 0xfe, 0x00, 0x02 });
+    file.insert (file.end(), { 0xff, 0xda, 0x00, 0x02, 0x00, 0xff, 0xd9 });
+    const auto outcome = measuredchild::run ([&file]
+    {
+        ExifReader reader;
+        reader.readJpegData (file.data(), file.size(), ExifReader::readAnyFile | ExifReader::readImage);
+        const auto before = reader.getSections().size();
+        double seconds = 0;
+        int removed = 0;
+        for (int round = 0; round < 20; ++round)
+        {
+            ExifReader again;
+            again.readJpegData (file.data(), file.size(), ExifReader::readAnyFile | ExifReader::readImage);
+            seconds += testsupport::processSecondsFor ([&] { removed = again.deleteUnknownSections(); });
+        }
+        return removed == (int) before - 3 && seconds < 0.05 * testsupport::sanitizerSlowdown ? 1 : 0;
+    });
+    ASSERT_TRUE (outcome.finished);
+    EXPECT_EQ (outcome.result, 1);
 }

@@ -313,6 +313,11 @@ TEST (ExifWriter, SectionEditsInOrder)
         // A list without a start of scan is a file cut short: only the any-file mode keeps its sections.
         const bool whole = std::find (c.in.begin(), c.in.end(), sos) != c.in.end();
         ASSERT_EQ (reader.readJpegData (file.getData(), file.getSize(), whole ? readWhole : ExifReader::readAnyFile), 1);
+        // A read keeps only a file's first Exif section; further ones come in by insertion
+        // (an APP1 always goes first), so the list is the one the case names.
+        const auto app1s = std::count (c.in.begin(), c.in.end(), app1);
+        for (std::ptrdiff_t i = 1; i < app1s; ++i)
+            ASSERT_TRUE (reader.insertSection (app1, withLength (makeExifPayload (false, 3))));
         const auto before = reader.getSections();
         switch (c.edit)
         {

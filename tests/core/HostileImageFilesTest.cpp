@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -243,7 +244,7 @@ Bytes jraClaiming (int32_t width, int32_t height)
 }
 
 //==============================================================================
-enum class Door { openPhoto, imageFormats, thumbnail };
+enum class Door { openPhoto, imageFormats, thumbnail, openAndSave };
 
 const char* doorName (Door door)
 {
@@ -252,6 +253,7 @@ const char* doorName (Door door)
         case Door::openPhoto:    return "opened as a photograph";
         case Door::imageFormats: return "decoded by the image formats";
         case Door::thumbnail:    return "decoded as a thumbnail";
+        case Door::openAndSave:  return "opened and saved as JPEG";
     }
     return "";
 }
@@ -270,6 +272,17 @@ int openThrough (Door door, const juce::File& file, const Bytes& bytes)
             return imageformats::loadFrom (file).isValid() ? 1 : 0;
         case Door::thumbnail:
             return decodeThumbnailData (bytes.data(), bytes.size(), 128) != nullptr ? 1 : 0;
+        case Door::openAndSave:
+        {
+            // Saving carries the kept segments back out, Exif with its resolution rewritten.
+            LoadedImageFile loaded;
+            if (loadImageFileWithMetadata (file.getFullPathName(), loaded).failed() || ! loaded.image->hasPixels())
+                return 0;
+            const auto saved = file.getSiblingFile (file.getFileNameWithoutExtension() + "-saved.jpg");
+            const bool written = writeImageFile (saved, *loaded.image, loaded.metadata).wasOk();
+            saved.deleteFile();
+            return written ? 1 : 0;
+        }
     }
     return -1;
 }
@@ -727,7 +740,8 @@ struct CostlyShape
 
 constexpr int64_t rgbaBytes (int64_t width, int64_t height) { return width * height * 4; }
 
-void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShape>& shapes)
+void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShape>& shapes,
+                                                    std::initializer_list<Door> doors = { Door::openPhoto, Door::imageFormats, Door::thumbnail })
 {
     testsupport::TempFolder folder;
     for (const auto& shape : shapes)
@@ -736,7 +750,7 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
         ASSERT_FALSE (bytes.empty()) << shape.name;
         const auto file = folder.file (shape.fileName);
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size())) << shape.name;
-        for (auto door : { Door::openPhoto, Door::imageFormats, Door::thumbnail })
+        for (auto door : doors)
         {
             if (shape.onlyAsPhoto && door != Door::openPhoto)
                 continue;
@@ -955,4 +969,212 @@ TEST (HostileImageFiles, APngsResolutionIsReadPastHundredsOfTextChunks)
     ASSERT_TRUE (loadImageFileWithMetadata (path.getFullPathName(), loaded).wasOk());
     EXPECT_FLOAT_EQ (loaded.metadata.resolutionX, 96.0f);
     EXPECT_FLOAT_EQ (loaded.metadata.resolutionY, 96.0f);
+}
+
+//==============================================================================
+namespace
+{
+/** Little-endian EXIF data as an APP1 segment holds it: "Exif\0\0", then the TIFF
+    header and what follows it. Offsets count from the TIFF header, as in a file. */
+struct ExifData
+{
+    Bytes d { 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2a, 0, 8, 0, 0, 0 };
+    static constexpr size_t tiffStart = 6;
+    static constexpr uint32_t firstDirectory = 8;
+
+    void u16 (uint32_t v) { putLittleEndian (d, v, 2); }
+    void u32 (uint32_t v) { putLittleEndian (d, v, 4); }
+    void entry (uint32_t tag, uint32_t format, uint32_t count, uint32_t value) { u16 (tag); u16 (format); u32 (count); u32 (value); }
+    void fill (size_t n, uint8_t v) { d.insert (d.end(), n, v); }
+    void text (const char* t) { d.insert (d.end(), t, t + std::strlen (t) + 1); }
+};
+
+constexpr uint16_t fmtAscii = 2, fmtShort = 3, fmtLong = 4, fmtRational = 5, fmtUndefined = 7;
+constexpr uint32_t directoryBytes (uint32_t entries) { return 2 + 12 * entries + 4; }
+constexpr size_t largestSegmentData = 65533;
+
+/** The picture with `count` copies of the APP1 segment holding `exif` after its start. */
+Bytes jpegWithExif (const Bytes& exif, int count, const Bytes& picture = makeJpeg ({ 64, 48 }))
+{
+    if (exif.size() > largestSegmentData)
+        return {};
+    const auto segment = segmentBytes (0xe1, exif);
+    Bytes out (picture.begin(), picture.begin() + 2);
+    for (int i = 0; i < count; ++i)
+        out.insert (out.end(), segment.begin(), segment.end());
+    out.insert (out.end(), picture.begin() + 2, picture.end());
+    return out;
+}
+
+/** A Canon first directory with `tags` MakerNote tags, all pointing at one maker note
+    of `entries` entries of no known format. */
+Bytes makerNotesAtOneNote (uint32_t tags, uint32_t entries)
+{
+    ExifData x;
+    const uint32_t make = ExifData::firstDirectory + directoryBytes (1 + tags);
+    const uint32_t note = make + 6;
+    x.u16 (1 + tags);
+    x.entry (0x010f, fmtAscii, 6, make);
+    for (uint32_t i = 0; i < tags; ++i)
+        x.entry (0x927c, fmtUndefined, 2 + 12 * entries, note);
+    x.u32 (0);
+    x.text ("Canon");
+    x.u16 (entries);
+    for (uint32_t i = 0; i < entries; ++i)
+        x.entry (i, 0, 0, 0);
+    return x.d;
+}
+
+/** A first directory of `directories` links (by `tag`) into one run of entries, each
+    link 12 bytes after the one before: every entry's tag reads as a count of
+    `entries`, so each linked directory runs over nearly the same entries (seen
+    shifted by two bytes, each of no known format). */
+Bytes overlappingDirectories (uint32_t directories, uint32_t entries, uint32_t tag)
+{
+    ExifData x;
+    const uint32_t run = ExifData::firstDirectory + directoryBytes (directories);
+    x.u16 (directories);
+    for (uint32_t k = 0; k < directories; ++k)
+        x.entry (tag, fmtLong, 1, run + 12 * k);
+    x.u32 (0);
+    for (uint32_t i = 0; i < entries + directories; ++i)
+        x.entry (entries, 0xffff, 0xffff, 0);
+    return x.d;
+}
+
+/** One GPS directory of `entries` latitudes (three rationals each, formatted as text). */
+Bytes gpsCoordinates (uint32_t entries)
+{
+    ExifData x;
+    const uint32_t rationals = ExifData::firstDirectory + directoryBytes (1);
+    const uint32_t gps = rationals + 24;
+    x.u16 (1);
+    x.entry (0x8825, fmtLong, 1, gps);
+    x.u32 (0);
+    for (uint32_t v : { 12u, 1u, 34u, 100u, 56789u, 1000u })
+        x.u32 (v);
+    x.u16 (entries);
+    for (uint32_t i = 0; i < entries; ++i)
+        x.entry (i % 2 == 0 ? 2 : 4, fmtRational, 3, rationals);
+    return x.d;
+}
+
+/** `levels` directories, each linked from the one before through its next-directory
+    link, each of `entries` entries of no known format: one more than the nesting limit. */
+Bytes nestedDirectories (uint32_t levels, uint32_t entries)
+{
+    ExifData x;
+    for (uint32_t level = 0; level < levels; ++level)
+    {
+        const uint32_t next = ExifData::firstDirectory + (level + 1) * directoryBytes (entries);
+        x.u16 (entries);
+        for (uint32_t i = 0; i < entries; ++i)
+            x.entry (0x1234, 0xffff, 0, 0);
+        x.u32 (level + 1 < levels ? next : 0);
+    }
+    return x.d;
+}
+
+/** A first directory of `entries` copies of one tag whose value (`valueBytes` of
+    `valueByte`, or a text) lies once after the directory. */
+Bytes repeatedValue (uint32_t entries, uint32_t tag, uint16_t format, uint32_t valueBytes, uint8_t valueByte)
+{
+    ExifData x;
+    const uint32_t value = ExifData::firstDirectory + directoryBytes (entries);
+    x.u16 (entries);
+    for (uint32_t i = 0; i < entries; ++i)
+        x.entry (tag, format, valueBytes, value);
+    x.u32 (0);
+    x.fill (valueBytes, valueByte);
+    return x.d;
+}
+
+/** Orientation, DateTime, ThumbnailOffset and ThumbnailLength, round and round. */
+Bytes repeatedSingleValues (uint32_t entries)
+{
+    ExifData x;
+    const uint32_t date = ExifData::firstDirectory + directoryBytes (entries);
+    x.u16 (entries);
+    for (uint32_t i = 0; i < entries; ++i)
+    {
+        switch (i % 4)
+        {
+            case 0: x.entry (0x0112, fmtShort, 1, 6); break;
+            case 1: x.entry (0x0132, fmtAscii, 20, date); break;
+            case 2: x.entry (0x0201, fmtLong, 1, date); break;
+            default: x.entry (0x0202, fmtLong, 1, 20); break;
+        }
+    }
+    x.u32 (0);
+    x.text ("2024:01:02 03:04:05");
+    return x.d;
+}
+
+/** A Canon maker note of `entries` readable entries (light source and distance). */
+Bytes readableMakerNote (uint32_t entries)
+{
+    ExifData x;
+    const uint32_t make = ExifData::firstDirectory + directoryBytes (2);
+    const uint32_t shorts = make + 6;
+    const uint32_t note = shorts + 40;
+    x.u16 (2);
+    x.entry (0x010f, fmtAscii, 6, make);
+    x.entry (0x927c, fmtUndefined, 2 + 12 * entries, note);
+    x.u32 (0);
+    x.text ("Canon");
+    x.fill (40, 3);
+    x.u16 (entries);
+    for (uint32_t i = 0; i < entries; ++i)
+        x.entry (4, fmtShort, 20, shorts);
+    return x.d;
+}
+
+/** The picture with `count` segments of `marker`, each of `dataBytes` bytes, after its start. */
+Bytes jpegWithPlainSegments (int marker, int count, size_t dataBytes)
+{
+    const auto picture = makeJpeg ({ 64, 48 });
+    const auto segment = segmentBytes (marker, Bytes (dataBytes, 'a'));
+    Bytes out (picture.begin(), picture.begin() + 2);
+    out.reserve (picture.size() + segment.size() * (size_t) count);
+    for (int i = 0; i < count; ++i)
+        out.insert (out.end(), segment.begin(), segment.end());
+    out.insert (out.end(), picture.begin() + 2, picture.end());
+    return out;
+}
+} // namespace
+
+// Each unit the Exif reader counts (sections, directories, maker notes, entries,
+// values, messages) made as expensive as its count allows, and its neighbours:
+// repeated, overlapping, nested, at the limit. A photograph carrying any of them
+// opens, makes its thumbnail and is saved again within the budget.
+TEST (HostileImageFiles, ExifSegmentsCostNoMoreThanTheirBytes)
+{
+    const std::initializer_list<Door> exifDoors { Door::openPhoto, Door::thumbnail, Door::openAndSave };
+    expectEveryDoorKeepsTheBudgetBesideThePicture ({
+        { "2700 MakerNote tags at one maker note of 2700 bad entries", "makernotes.jpg",
+          [] { return jpegWithExif (makerNotesAtOneNote (2700, 2700), 1); }, true, false, 0 },
+        { "the same segment 4 times", "makernotes4.jpg",
+          [] { return jpegWithExif (makerNotesAtOneNote (2700, 2700), 4); }, true, false, 0 },
+        { "a maker note of 5400 readable entries", "makernote.jpg",
+          [] { return jpegWithExif (readableMakerNote (5400), 1); }, true, false, 0 },
+        { "8 segments of 32 Exif directories over one run of 5350 entries", "overlap.jpg",
+          [] { return jpegWithExif (overlappingDirectories (32, 5350, 0x8769), 8); }, true, false, 0 },
+        { "8 segments of 32 GPS directories over one run of 5350 entries", "overlapgps.jpg",
+          [] { return jpegWithExif (overlappingDirectories (32, 5350, 0x8825), 8); }, true, false, 0 },
+        { "200 segments of one GPS directory of 5400 coordinates", "gps.jpg",
+          [] { return jpegWithExif (gpsCoordinates (5400), 200); }, true, false, 0 },
+        { "6 nested directories of 900 bad entries", "nested.jpg",
+          [] { return jpegWithExif (nestedDirectories (6, 900), 1); }, true, false, 0 },
+        { "5200 UserComments at one run of 2000 blanks", "comments.jpg",
+          [] { return jpegWithExif (repeatedValue (5200, 0x9286, fmtUndefined, 2000, ' '), 1); }, true, false, 0 },
+        { "5300 Make tags at one text of 64 letters", "make.jpg",
+          [] { return jpegWithExif (repeatedValue (5300, 0x010f, fmtAscii, 64, 'C'), 1); }, true, false, 0 },
+        { "5200 Windows comments at one run of 2000 bytes", "xpcomment.jpg",
+          [] { return jpegWithExif (repeatedValue (5200, 0x9c9c, 1, 2000, 'a'), 1); }, true, false, 0 },
+        { "5400 orientation, date and thumbnail tags", "singles.jpg",
+          [] { return jpegWithExif (repeatedSingleValues (5400), 1); }, true, false, 0 },
+        { "10000 empty APP2 segments", "empty.jpg", [] { return jpegWithPlainSegments (0xe2, 10000, 0); }, true, false, 0 },
+        { "200000 APP2 segments of one byte", "tiny.jpg", [] { return jpegWithPlainSegments (0xe2, 200000, 1); }, true, false, 0 },
+        { "500 APP2 segments of 64 KB", "big.jpg", [] { return jpegWithPlainSegments (0xe2, 500, largestSegmentData); }, true, false, 0 },
+    }, exifDoors);
 }
