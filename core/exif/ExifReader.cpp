@@ -119,13 +119,6 @@ int ExifReader::scanJpegSections (juce::InputStream& input, int mode)
         if (length < 2)
             return 0;
 
-        // Past what any real file holds the scan ends, as at a cut: what was read stands.
-        if (sections.size() >= maxHeldSections || (size_t) length > maxHeldSectionBytes - heldBytes)
-        {
-            addMessage ("Too many sections before the image; the rest are not read");
-            return 0;
-        }
-
         Section section;
         section.type = marker;
         section.size = length;
@@ -233,6 +226,12 @@ int ExifReader::scanJpegSections (juce::InputStream& input, int mode)
 
         if (keep)
         {
+            // Past what any real file holds the scan ends, as at a cut: what was read stands.
+            if (sections.size() >= maxHeldSections || heldBytes + section.data.size() > maxHeldSectionBytes)
+            {
+                addMessage ("Too many sections before the image; the rest are not read");
+                return 0;
+            }
             heldBytes += section.data.size();
             sections.push_back (std::move (section));
         }

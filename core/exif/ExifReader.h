@@ -52,8 +52,11 @@ struct ExifImageInfo
 /** Reads the marker sections of a JPEG file and the EXIF data inside them.
     Each reader keeps its own sections and record, so readers on different
     threads don't meet; one reader serves one thread at a time. Every read of
-    the data is checked against the section it lies in. Problems that don't
-    stop the read are collected as messages (getMessages) instead of printed.
+    the data is checked against the section it lies in, and the work is bounded
+    by it: only a file's first Exif section is parsed (and kept), and each byte
+    range of it is read as a directory at most once. Problems that don't stop the
+    read are counted, and the first few collected as messages (getMessages)
+    instead of printed.
 */
 class ExifReader
 {
@@ -95,7 +98,7 @@ public:
     const ExifImageInfo& getImageInfo() const noexcept { return info; }
     const std::vector<Section>& getSections() const noexcept { return sections; }
     bool hasWholeFile() const noexcept { return haveAll; }
-    /** The first problems the read met (at most a few dozen are written out)... */
+    /** The first problems the read met (only the first twenty are written out)... */
     const juce::StringArray& getMessages() const noexcept { return messages; }
     /** ...and how many there were. */
     int getMessageCount() const noexcept { return messageCount; }

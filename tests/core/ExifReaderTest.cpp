@@ -457,3 +457,23 @@ TEST (ExifReader, DeletingUnknownSectionsTakesOnePass)
     ASSERT_TRUE (outcome.finished);
     EXPECT_EQ (outcome.result, 1);
 }
+
+// More sections before the image than any real file holds end the scan as a cut file
+// does: the Exif section read before them stands, and no image is there to write back.
+TEST (ExifReader, SectionsPastTheLimitEndTheScanAndKeepWhatWasRead)
+{
+    const auto payload = makeExifPayload (false, 6);
+    std::vector<uint8_t> file { 0xff, 0xd8, 0xff, 0xe1, (uint8_t) ((payload.size() + 2) >> 8), (uint8_t) (payload.size() + 2) };
+    file.insert (file.end(), payload.begin(), payload.end());
+    for (int i = 0; i < 5000; ++i)
+        file.insert (file.end(), { 0xff, 0xe2, 0x00, 0x03, 'a' });
+    file.insert (file.end(), { 0xff, 0xda, 0x00, 0x02, 0x00, 0xff, 0xd9 });
+
+    ExifReader reader;
+    EXPECT_EQ (reader.readJpegData (file.data(), file.size(), ExifReader::readAnyFile), 1);
+    EXPECT_EQ (reader.getImageInfo().orientation, 6);
+    EXPECT_TRUE (reader.getMessages().joinIntoString ("\n").contains ("Too many sections"));
+    reader.resetJpegSections();
+    EXPECT_EQ (reader.readJpegData (file.data(), file.size(), ExifReader::readMetadata | ExifReader::readImage), 0);
+    EXPECT_FALSE (reader.hasWholeFile());
+}
