@@ -38,6 +38,16 @@ TEST (FuzzSeeds, WriteCorpora)
     writeSeed ("ExifReaderFuzz", "exif-motorola.jpg", withExif);
     writeSeed ("ExifReaderFuzz", "exif-intel.jpg", withSegmentsAfterSoi (plain, { { 0xe1, makeExifPayload (false, 3, 72, 1) } }));
     writeSeed ("ExifReaderFuzz", "plain.jpg", plain);
+    // Thousands of sections to remove, and a maker note many tags point at.
+    std::vector<formattest::Segment> empties (10000, { 0xe3, {} });
+    writeSeed ("ExifReaderFuzz", "empty-sections.jpg", withSegmentsAfterSoi (plain, empties));
+    std::vector<uint8_t> makerNote { 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2a, 0, 8, 0, 0, 0, 4, 0,
+                                     0x0f, 0x01, 2, 0, 6, 0, 0, 0, 62, 0, 0, 0 };
+    for (int i = 0; i < 3; ++i)
+        makerNote.insert (makerNote.end(), { 0x7c, 0x92, 7, 0, 26, 0, 0, 0, 68, 0, 0, 0 });
+    makerNote.insert (makerNote.end(), { 0, 0, 0, 0, 'C', 'a', 'n', 'o', 'n', 0, 2, 0 });
+    makerNote.insert (makerNote.end(), 24, 0);
+    writeSeed ("ExifReaderFuzz", "maker-note.jpg", withSegmentsAfterSoi (plain, { { 0xe1, makerNote } }));
 
     writeSeed ("ImageLoadersFuzz", "exif.jpg", withExif, 0);
     // Through the photograph loader under a ".jpg" name: decode, EXIF, turning upright.
