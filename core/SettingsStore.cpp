@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -18,8 +20,9 @@ constexpr const char* valueAttribute = "val";
 juce::String quoted (const juce::File& f) { return "\"" + f.getFullPathName() + "\""; }
 
 /** The values of a settings file read without building its element tree. A
-    file the tree reads differently (tags in other cases, a value held as a
-    child element, as older builds stored it) is left to the tree. */
+    value held as a child element, as older builds stored it, is built alone
+    (its first child, as the tree would hold it) and written back as text; a
+    file the tree reads differently (tags in other cases) is left to the tree. */
 class ValuesReader : public SafeXmlEvents
 {
 public:
@@ -40,6 +43,7 @@ public:
             {
                 name = {};
                 valueText = {};
+                firstChild.reset();
                 for (auto** a = attributes; a[0] != nullptr; a += 2)
                 {
                     if (std::strcmp (a[0], nameAttribute) == 0)
@@ -49,17 +53,25 @@ public:
                 }
             }
         }
-        else if (depth == 3 && inValue)
-            return leaveToTree();
+        else if (depth >= 3 && inValue && (! open.empty() || (depth == 3 && firstChild == nullptr)))
+        {
+            auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (tag));
+            for (auto** a = attributes; a[0] != nullptr; a += 2)
+                element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), attributeText (a[1]));
+            open.push_back ({ std::move (element), children.size() });
+        }
         return true;
     }
 
     bool endElement() override
     {
+        if (depth >= 3 && ! open.empty())
+            closeElement();
         if (depth == 2 && inValue && name.isNotEmpty())
         {
             names.add (name);
-            texts.add (valueText);
+            texts.add (firstChild != nullptr ? firstChild->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                             : valueText);
         }
         if (depth == 2)
             inValue = false;
@@ -67,9 +79,13 @@ public:
         return true;
     }
 
-    bool text (const juce::String&) override
+    bool text (const juce::String& piece) override
     {
-        return depth == 2 && inValue ? leaveToTree() : true;
+        if (! open.empty())
+            children.push_back (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (piece)));
+        else if (depth == 2 && inValue && firstChild == nullptr)
+            firstChild.reset (juce::XmlElement::createTextElement (piece));
+        return true;
     }
 
     void elementsAtMost (size_t elements) override
@@ -85,9 +101,33 @@ private:
         return false;
     }
 
+    void closeElement()
+    {
+        auto closed = std::move (open.back());
+        open.pop_back();
+        // Appending walks the child list each time; prepending from the back keeps it linear.
+        for (auto i = children.size(); i-- > closed.firstChild;)
+            closed.element->prependChildElement (children[i].release());
+        children.resize (closed.firstChild);
+        if (open.empty())
+            firstChild = std::move (closed.element);
+        else
+            children.push_back (std::move (closed.element));
+    }
+
+    /** An element of a value's first child being built; its children so far are children[firstChild...]. */
+    struct OpenElement
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        size_t firstChild;
+    };
+
     int depth = 0;
     bool inValue = false;
     juce::String name, valueText;
+    std::unique_ptr<juce::XmlElement> firstChild;
+    std::vector<OpenElement> open;
+    std::vector<std::unique_ptr<juce::XmlElement>> children;
 };
 } // namespace
 

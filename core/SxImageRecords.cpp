@@ -69,6 +69,8 @@ bool plausibleFromCompressed (juce::int64 pixelBytes, juce::int64 compressedByte
     return compressedBytes < 0 || pixelBytes <= compressedBytes * maxInflationRatio + inflationSlack;
 }
 
+thread_local ScopedStoredImageBudget* currentStoredImageBudget = nullptr;
+
 template <class ImageType>
 constexpr int bytesPerPixelOf = std::is_same_v<ImageType, SxImageRgbaBytes> ? 4 : 1;
 
@@ -80,7 +82,8 @@ SxRef<ImageType> readRecordPixels (juce::InputStream& in, const RecordHeader& he
     // here too: a 16-bit header may claim 32767 x 32767, four times more (4 GB).
     const auto bytes = sximage::checkedByteCount (header.width, header.height, bytesPerPixelOf<ImageType>);
     if (bytes <= 0 || ! imagemetadata::isAcceptableSize (header.width, header.height)
-        || ! plausibleFromCompressed (bytes, compressedBytes))
+        || ! plausibleFromCompressed (bytes, compressedBytes)
+        || ! ScopedStoredImageBudget::takeInflatedBytes (bytes))
         return {};
 
     auto image = makeSxRef<ImageType> (header.width, header.height);
@@ -175,6 +178,45 @@ int base64Value (juce::juce_wchar c)
 } // namespace
 
 //==============================================================================
+ScopedStoredImageBudget::ScopedStoredImageBudget (int setImages, juce::int64 inflatedBytes) noexcept
+    : outer (currentStoredImageBudget), setImagesLeft (juce::jmax (0, setImages)), bytesLeft (juce::jmax<juce::int64> (0, inflatedBytes))
+{
+    currentStoredImageBudget = this;
+}
+
+ScopedStoredImageBudget::~ScopedStoredImageBudget()
+{
+    currentStoredImageBudget = outer;
+}
+
+bool ScopedStoredImageBudget::takeSetImage() noexcept
+{
+    for (auto* scope = currentStoredImageBudget; scope != nullptr; scope = scope->outer)
+        if (scope->setImagesLeft <= 0)
+            return false;
+    for (auto* scope = currentStoredImageBudget; scope != nullptr; scope = scope->outer)
+        --scope->setImagesLeft;
+    return true;
+}
+
+bool ScopedStoredImageBudget::takeInflatedBytes (juce::int64 bytes) noexcept
+{
+    if (bytes < 0)
+        return false;
+    for (auto* scope = currentStoredImageBudget; scope != nullptr; scope = scope->outer)
+        if (scope->bytesLeft < bytes)
+            return false;
+    for (auto* scope = currentStoredImageBudget; scope != nullptr; scope = scope->outer)
+        scope->bytesLeft -= bytes;
+    return true;
+}
+
+ScopedStoredImageBudget storedimagebudget::projectFile() noexcept
+{
+    return { 0, imagemetadata::getDecodeBudgetBytes() };
+}
+
+//==============================================================================
 namespace sxrecords
 {
 juce::String encodeMemoryBlockText (const void* data, size_t numBytes)
@@ -223,6 +265,9 @@ SxRef<ImageType> loadImageFromSet (const SxPropertyValues& set, const juce::Stri
     if (raw)
     {
         const auto form = readRawForm (set, prefix);
+        if (const auto bytes = sximage::checkedByteCount (form.width, form.height, bytesPerPixel);
+            bytes > 0 && ! ScopedStoredImageBudget::takeInflatedBytes (bytes))
+            return {};
         auto image = makeSxRef<ImageType> (form.width, form.height);
         copyRawBytes (image->pixels, sximage::checkedByteCount (image->width, image->height, bytesPerPixel), form.data);
         return image;

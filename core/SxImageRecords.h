@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ImageFileLoading.h"
 #include "core/SxImageMemory.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertyValues.h"
@@ -19,6 +20,50 @@
 
    Temporary image files (<app folder>/<name>): int16 LE width, int16 LE
    height, then the RGBA pixels as in memory. */
+
+/** While one lives, the stored images read on its thread (images a property
+    list carries, records under a key, "IMAG" chunks) share it: a file's images
+    together inflate to at most its bytes, and property lists restored meanwhile
+    (nested ones too) take at most its number of images between them. Scopes
+    nest; an image must fit every scope it is read under. Without one, each
+    record keeps only the image cap. */
+class ScopedStoredImageBudget
+{
+public:
+    ScopedStoredImageBudget (int setImages, juce::int64 inflatedBytes) noexcept;
+    ~ScopedStoredImageBudget();
+
+    ScopedStoredImageBudget (const ScopedStoredImageBudget&) = delete;
+    ScopedStoredImageBudget& operator= (const ScopedStoredImageBudget&) = delete;
+
+    /** Counts one image a property list is about to restore; false, counting
+        nothing, when a scope has no image left. */
+    static bool takeSetImage() noexcept;
+    /** Counts the bytes a record is about to inflate to; false, counting
+        nothing, when they would run past a scope's bytes. */
+    static bool takeInflatedBytes (juce::int64 bytes) noexcept;
+
+    static constexpr int anyNumberOfImages = 0x7fffffff;
+
+private:
+    ScopedStoredImageBudget* const outer;
+    int setImagesLeft;
+    juce::int64 bytesLeft;
+};
+
+/** The budgets of the files whose stored images are read. Styles, palettes and
+    stroke point lists are read for their settings and show a thumbnail at most;
+    a project holds one photograph. None of them uses an image a property list
+    carries, so those are left unread. */
+namespace storedimagebudget
+{
+/** The thumbnail budget (thumbnailPixelBudget as RGBA): styles, palettes, point lists. */
+constexpr juce::int64 thumbnailBytes = thumbnailPixelBudget * 4;
+/** A style, palette or stroke point list being read or applied. */
+inline ScopedStoredImageBudget thumbnailFile() noexcept { return { 0, thumbnailBytes }; }
+/** A project being read or installed: its photograph and nothing beside it. */
+ScopedStoredImageBudget projectFile() noexcept;
+} // namespace storedimagebudget
 
 /** SxImageRgbaBytes::saveToPropertySet's compressed form at a zlib level of 1
     (fast) to 9 (small, what saveToPropertySet uses); every level reads back

@@ -2,6 +2,8 @@
 
 #include "core/SafeXml.h"
 #include "core/StrictUtf8.h"
+#include "core/SxImageRecords.h"
+#include "core/imageformats/ImageMetadata.h"
 
 #include <cstring>
 
@@ -24,6 +26,36 @@ int indexOfPointer (const std::vector<SxRef<ImageType>>& list, const ImageType* 
 }
 } // namespace
 
+bool SxPropertySet::NameList::add (const juce::String& name)
+{
+    if (! indexes.try_emplace (name, names.size()).second)
+        return false;
+    names.add (name);
+    return true;
+}
+
+int SxPropertySet::NameList::indexOf (const juce::String& name) const
+{
+    const auto found = indexes.find (name);
+    return found != indexes.end() ? found->second : -1;
+}
+
+void SxPropertySet::NameList::remove (int index)
+{
+    // The names after it move up one place (as the arrays beside them do).
+    indexes.erase (names[index]);
+    names.remove (index);
+    for (int i = index; i < names.size(); ++i)
+        indexes[names.getReference (i)] = i;
+}
+
+void SxPropertySet::NameList::clear()
+{
+    names.clear();
+    indexes.clear();
+}
+
+//==============================================================================
 SxPropertySet::SxPropertySet() = default;
 
 SxPropertySet::SxPropertySet (const SxPropertySet& other) : SxPropertyValues (other)
@@ -63,10 +95,8 @@ void SxPropertySet::copyContentsFrom (const SxPropertySet& other)
 //==============================================================================
 void SxPropertySet::addImage (SxImageRgbaBytes* image, const juce::String& path)
 {
-    if (image == nullptr || imagePaths.contains (path))
-        return;
-    images.push_back (SxRef<SxImageRgbaBytes>::share (image));
-    imagePaths.add (path);
+    if (image != nullptr && imagePaths.add (path))
+        images.push_back (SxRef<SxImageRgbaBytes>::share (image));
 }
 
 SxImageRgbaBytes* SxPropertySet::getImage (const juce::String& path) const
@@ -86,10 +116,8 @@ void SxPropertySet::removeImage (SxImageRgbaBytes* image)
 
 void SxPropertySet::addAlphaImage (SxImageAlphaByte* image, const juce::String& path)
 {
-    if (image == nullptr || alphaImagePaths.contains (path))
-        return;
-    alphaImages.push_back (SxRef<SxImageAlphaByte>::share (image));
-    alphaImagePaths.add (path);
+    if (image != nullptr && alphaImagePaths.add (path))
+        alphaImages.push_back (SxRef<SxImageAlphaByte>::share (image));
 }
 
 SxImageAlphaByte* SxPropertySet::getAlphaImage (const juce::String& path) const
@@ -109,10 +137,8 @@ void SxPropertySet::removeAlphaImage (SxImageAlphaByte* image)
 
 void SxPropertySet::addChildSet (const SxPropertySet& set, const juce::String& name)
 {
-    if (childSetNames.contains (name))
-        return;
-    childSets.push_back (set);
-    childSetNames.add (name);
+    if (childSetNames.add (name))
+        childSets.push_back (set);
 }
 
 SxPropertySet SxPropertySet::getChildSet (const juce::String& name) const
@@ -166,14 +192,13 @@ std::unique_ptr<juce::XmlElement> SxPropertySet::createXml (const juce::String&)
 namespace
 {
 /** The texts of a property list's entries as restoreFromXml takes them from the
-    tree (the children of the root's first child, each as all the text it holds),
-    read without building the tree, and paired up on the way: keys[i] and
-    values[i] are entries 2i and 2i + 1. An entry holding elements is left to the tree. */
+    tree (the children of the root's first child, each as all the text it holds,
+    elements inside it too), read without building the tree, and paired up on the
+    way: keys[i] and values[i] are entries 2i and 2i + 1. */
 class ListReader : public SafeXmlEvents
 {
 public:
     juce::StringArray keys, values;
-    bool needsTree = false;
 
     bool startElement (const char*, const char**) override
     {
@@ -185,11 +210,6 @@ public:
         }
         else if (inList && depth == 3)
             entry = {};
-        else if (inList && depth > 3)
-        {
-            needsTree = true;
-            return false;
-        }
         return true;
     }
 
@@ -209,8 +229,8 @@ public:
             rootChildSeen = true; // a text first: the list is that text, which holds no entries
         else if (inList && depth == 2)
             addEntry (piece);
-        else if (inList && depth == 3)
-            entry += piece;
+        else if (inList && depth >= 3)
+            entry += piece; // an entry's text is all the text inside it, however deep
         return true;
     }
 
@@ -269,32 +289,21 @@ bool SxPropertySet::restoreFromXmlText (const juce::String& text)
     // A juce::String holds no zero byte; strlen is much faster than counting its characters.
     const auto* bytes = text.toRawUTF8();
     const auto size = std::strlen (bytes);
-    return restoreFromListOrTree ([&] (SafeXmlEvents& events) { return readXmlEvents (bytes, size, events); },
-                                  [&] { return parseXmlText (text); });
+    return restoreFromList ([&] (SafeXmlEvents& events) { return readXmlEvents (bytes, size, events); });
 }
 
 bool SxPropertySet::restoreFromXmlFile (const juce::File& file)
 {
-    return restoreFromListOrTree ([&] (SafeXmlEvents& events) { return readXmlFileEvents (file, events); },
-                                  [&] { return parseXmlFile (file); });
+    return restoreFromList ([&] (SafeXmlEvents& events) { return readXmlFileEvents (file, events); });
 }
 
-bool SxPropertySet::restoreFromListOrTree (const std::function<bool (SafeXmlEvents&)>& readEvents,
-                                           const std::function<std::unique_ptr<juce::XmlElement>()>& parseTree)
+bool SxPropertySet::restoreFromList (const std::function<bool (SafeXmlEvents&)>& readEvents)
 {
     ListReader reader;
-    if (readEvents (reader))
-    {
-        reader.finish();
-        restoreFromPairs (reader.keys, reader.values);
-        return true;
-    }
-    if (! reader.needsTree)
+    if (! readEvents (reader))
         return false;
-    const auto xml = parseTree();
-    if (xml == nullptr)
-        return false;
-    restoreFromXml (*xml);
+    reader.finish();
+    restoreFromPairs (reader.keys, reader.values);
     return true;
 }
 
@@ -335,9 +344,13 @@ void SxPropertySet::restoreImages()
     const int pairCount = size();
     // The path entries go in one pass: removing them one by one costs the pairs after each.
     juce::StringArray pathKeys;
+    // A few records can each claim a picture at the cap: together they keep to one
+    // picture, or to the tighter budget of the file being read.
+    const ScopedStoredImageBudget ownBudget (ScopedStoredImageBudget::anyNumberOfImages,
+                                             imagemetadata::getDecodeBudgetBytes());
 
     const int imageCount = juce::jlimit (0, pairCount, getIntValue (imageCountKey));
-    for (int i = 0; i < imageCount; ++i)
+    for (int i = 0; i < imageCount && ScopedStoredImageBudget::takeSetImage(); ++i)
     {
         const auto index = juce::String (i);
         auto image = SxImageRgbaBytes::loadFromPropertySet (*this, imagePrefix + index, false);
@@ -348,7 +361,7 @@ void SxPropertySet::restoreImages()
     }
 
     const int alphaCount = juce::jlimit (0, pairCount, getIntValue (alphaCountKey));
-    for (int i = 0; i < alphaCount; ++i)
+    for (int i = 0; i < alphaCount && ScopedStoredImageBudget::takeSetImage(); ++i)
     {
         const auto index = juce::String (i);
         auto image = SxImageAlphaByte::loadFromPropertySet (*this, alphaPrefix + index, false);

@@ -6,8 +6,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include "core/SxKeyHash.h"
+
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 /** The container through which everything is saved: ordered text key/value
@@ -69,7 +72,9 @@ public:
     std::unique_ptr<juce::XmlElement> createXml (const juce::String& ignoredRootName = {}) const;
 
     /** Replaces the pairs with those of the list and adds the images it carries.
-        Image counts are bounded by the entries present. */
+        Image counts are bounded by the entries present, and by the stored-image
+        budget of the file being read (ScopedStoredImageBudget): the images of one
+        list inflate to one picture's bytes at most. */
     void restoreFromXml (const juce::XmlElement& root);
 
     /** Reads the XML text (as parseXmlText does) and restores from it as
@@ -99,8 +104,13 @@ public:
         replaces the target only when everything was written. */
     bool saveToFile (const juce::File& file, bool compressed) const;
 
+    /** The most a compressed file form may inflate to: far more than any set of
+        settings, and a set that carries a photograph is never stored this way. */
+    static constexpr juce::int64 maxInflatedFileBytes = 16 * 1024 * 1024;
+
     /** Reads the file form; null when the file cannot be opened, has another tag,
-        or does not hold a complete set. */
+        or does not hold a complete set (a compressed one inflating past
+        maxInflatedFileBytes does not). */
     static std::unique_ptr<SxPropertySet> loadFromFile (const juce::File& file);
 
 private:
@@ -111,17 +121,35 @@ private:
     /** Replaces the pairs with keys[i] = values[i] (a later repeat of a key sets it
         in place, a pair without a name is dropped) and takes the images out of them. */
     void restoreFromPairs (const juce::StringArray& keys, const juce::StringArray& values);
-    /** Restores from a list read as events by readEvents, or, when an entry holds
-        elements, from the tree parseTree builds. False when neither reads. */
-    bool restoreFromListOrTree (const std::function<bool (SafeXmlEvents&)>& readEvents,
-                                const std::function<std::unique_ptr<juce::XmlElement>()>& parseTree);
+    /** Restores from a list read as events by readEvents, as restoreFromXml would
+        from its tree (which is never built); false when the text is not XML. */
+    bool restoreFromList (const std::function<bool (SafeXmlEvents&)>& readEvents);
+
+    /** Unique names in order, each found at once: a file can hold thousands of
+        images, and a search among the paths before each would cost their square. */
+    class NameList
+    {
+    public:
+        /** Appends the name unless it is present; false when it was. */
+        bool add (const juce::String& name);
+        int indexOf (const juce::String& name) const;
+        void remove (int index);
+        void clear();
+        int size() const noexcept { return names.size(); }
+        /** Empty out of range. */
+        juce::String operator[] (int index) const { return names[index]; }
+
+    private:
+        juce::StringArray names;
+        std::unordered_map<juce::String, int, SxStringHash> indexes;
+    };
 
     std::vector<SxRef<SxImageRgbaBytes>> images;
-    juce::StringArray imagePaths;
+    NameList imagePaths;
     std::vector<SxRef<SxImageAlphaByte>> alphaImages;
-    juce::StringArray alphaImagePaths;
+    NameList alphaImagePaths;
     std::vector<SxPropertySet> childSets;
-    juce::StringArray childSetNames;
+    NameList childSetNames;
 
     JUCE_LEAK_DETECTOR (SxPropertySet)
 };

@@ -204,8 +204,10 @@ std::unique_ptr<SxPropertySet> SxPropertySet::loadFromFile (const juce::File& fi
     bool ok = false;
     if (tag == compressedTag)
     {
+        // zlib inflates a thousandfold: a small file must not become a set of gigabytes.
         juce::GZIPDecompressorInputStream unzipper (in);
-        ok = set->readFromStream (unzipper);
+        juce::SubregionStream inflated (&unzipper, 0, maxInflatedFileBytes, false);
+        ok = set->readFromStream (inflated);
     }
     else if (tag == plainTag)
     {

@@ -1,5 +1,7 @@
 #include "core/SxPropertyValues.h"
 
+#include "core/SxKeyHash.h"
+
 #include "core/SxPixelHelpers.h"
 
 #include <charconv>
@@ -92,6 +94,11 @@ std::string_view viewOf (juce::StringRef s) noexcept
     return { text, std::strlen (text) };
 }
 } // namespace
+
+size_t sxKeyHash (std::string_view bytes) noexcept
+{
+    return sipHash13 (bytes.data(), bytes.size());
+}
 
 //==============================================================================
 juce::uint64 SxPropertyValues::KeyIndex::hashOf (std::string_view key) noexcept

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     juce::StringArray names;
     std::size_t start = 0;
-    for (std::size_t i = 0; i <= size && names.size() < 16; ++i)
+    constexpr int mostNames = 16;
+    for (std::size_t i = 0; i <= size && names.size() < mostNames; ++i)
         if (i == size || data[i] == 0)
         {
             juce::MemoryInputStream part (data + start, i - start, false);
@@ -30,19 +31,26 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             start = i + 1;
         }
 
-    // A true order: reflexive, antisymmetric and transitive.
-    for (const auto& a : names)
+    // A true order: reflexive, antisymmetric and transitive. Each pair is compared
+    // once and the triples checked from the table: a comparison costs the names'
+    // length, which the input chooses.
+    const int n = names.size();
+    int order[mostNames][mostNames];
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            order[i][j] = sign (styleorder::compareNames (names[i], names[j]));
+    for (int a = 0; a < n; ++a)
     {
-        if (styleorder::compareNames (a, a) != 0)
+        if (order[a][a] != 0)
             __builtin_trap();
-        for (const auto& b : names)
+        for (int b = 0; b < n; ++b)
         {
-            const int ab = sign (styleorder::compareNames (a, b));
-            if (ab != -sign (styleorder::compareNames (b, a)))
+            const int ab = order[a][b];
+            if (ab != -order[b][a])
                 __builtin_trap();
-            for (const auto& c : names)
+            for (int c = 0; c < n; ++c)
             {
-                const int bc = sign (styleorder::compareNames (b, c)), ac = sign (styleorder::compareNames (a, c));
+                const int bc = order[b][c], ac = order[a][c];
                 if (ab <= 0 && bc <= 0 && ac > 0)
                     __builtin_trap();
                 if (ab == 0 && bc == 0 && ac != 0)

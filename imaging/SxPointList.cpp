@@ -2,6 +2,7 @@
 
 #include "core/SxNumeric.h"
 #include "core/SafeXml.h"
+#include "core/SxImageRecords.h"
 #include "core/SxPropertySet.h"
 #include "imaging/SxBlockText.h"
 #include "imaging/SxCompositing.h"
@@ -220,6 +221,7 @@ void SxPointList::fromText (const juce::String& text)
         return;
 
     // The older form: an XML property list of "Count" and "Item=<i>ValueX/Y".
+    const auto imageBudget = storedimagebudget::thumbnailFile();
     if (SxPropertySet set; set.restoreFromXmlText (text))
     {
         const int count = juce::jlimit (0, set.size(), set.getIntValue ("Count", 0));

@@ -28,11 +28,20 @@ logs="$root/build/fuzz/logs"
 rm -rf "$logs" "$root/build/fuzz/runs"
 mkdir -p "$logs" "$root/build/fuzz/runs" "$root/build/fuzz/artifacts"
 
+# Every reader keeps to a second of processor time and 300 MB beside the
+# picture in the shipped program. The sanitizer build runs about three times
+# slower and a loaded 2-core machine halves that again, so a valid input still
+# finishes within the per-input limit while a unit whose cost runs away (time
+# squared, an inflation bomb) is reported as a finding; the memory limit is one
+# picture at the cap (1 GiB) with room for the sanitizer's own.
+per_input_seconds=10
+rss_limit_mb=2048
+
 # One target: a fresh output corpus first (new inputs go there, not into the
 # seeds), then the seeds and the reproducers. -timeout bounds one input;
 # -max_total_time the fuzzing; the outer timeout a start that never gets going.
 run_target() {
-    local name=$1 root=$2 seconds=$3 seeds=$4 regressions=$5
+    local name=$1 root=$2 seconds=$3 seeds=$4 regressions=$5 per_input_seconds=$6 rss_limit_mb=$7
     local log="$root/build/fuzz/logs/$name.log" work="$root/build/fuzz/runs/$name"
     if [ ! -d "$seeds/$name" ] || [ -z "$(ls -A "$seeds/$name")" ]; then
         echo "fuzz: $name has no seed corpus in $seeds/$name (the tests write it)" >"$log"
@@ -43,7 +52,7 @@ run_target() {
     local corpora=("$work" "$seeds/$name")
     [ -d "$regressions" ] && corpora+=("$regressions")
     if timeout --kill-after=10 $((seconds * 3 + 300)) "$root/build/fuzz/fuzz/$name" \
-        -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 -print_final_stats=1 \
+        -max_total_time="$seconds" -timeout="$per_input_seconds" -rss_limit_mb="$rss_limit_mb" -print_final_stats=1 \
         -artifact_prefix="$root/build/fuzz/artifacts/$name-" "${corpora[@]}" >"$log" 2>&1; then
         local runs rate
         runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
@@ -57,12 +66,12 @@ run_target() {
 export -f run_target
 
 status=0
-printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_target "$@"' _ {} "$root" "$seconds" "$seeds" "$regressions" || status=1
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_target "$@"' _ {} "$root" "$seconds" "$seeds" "$regressions" "$per_input_seconds" "$rss_limit_mb" || status=1
 if [ "$status" -ne 0 ]; then
     for f in "$logs"/*.log; do
-        if grep -qE '^(==[0-9]+==ERROR|SUMMARY|.*deadly signal|.*timeout after|fuzz: )' "$f"; then
+        if grep -qE '^(==[0-9]+== ?ERROR|SUMMARY|.*deadly signal|.*timeout after|fuzz: )' "$f"; then
             echo "--- $(basename "$f" .log):" >&2
-            grep -E -A12 '^(==[0-9]+==ERROR|.*deadly signal|.*timeout after|fuzz: )' "$f" | head -40 >&2
+            grep -E -A12 '^(==[0-9]+== ?ERROR|.*deadly signal|.*timeout after|fuzz: )' "$f" | head -40 >&2
         fi
     done
     echo "fuzz: a target failed; reproducers are in build/fuzz/artifacts/" >&2

@@ -161,6 +161,7 @@ juce::Result saveProject (const juce::File& file, LayerManager& manager, const C
 ProjectContents readProjectFile (const juce::File& file)
 {
     ProjectContents contents;
+    const auto imageBudget = storedimagebudget::projectFile();
     juce::FileInputStream in (file);
 
     if (in.failedToOpen())

@@ -84,6 +84,31 @@ TEST (SettingsStore, AFileWrittenByTheFrameworkLoadsWithEveryValue)
     EXPECT_EQ (store.getAllProperties().size(), 18);
 }
 
+// Values older builds held as child elements read as the framework's reader
+// gives them, whatever else the value holds beside its first child.
+TEST (SettingsStore, ValuesHeldAsElementsReadAsTheFrameworkReadsThem)
+{
+    const char* values[] = {
+        "<VALUE name=\"a\"><x k=\"1 &amp; 2\" j='&lt;'><y>t<z/>u</y></x></VALUE>",
+        "<VALUE name=\"b\" val=\"ignored\"><x/><second>s</second></VALUE>",
+        "<VALUE name=\"c\">lead<x/>tail</VALUE>",
+        "<VALUE name=\"d\"><x>one</x>between<x>two</x></VALUE>",
+        "<VALUE name=\"e\"><![CDATA[<not an element>]]></VALUE>",
+        "<VALUE name=\"\"><x/></VALUE>",
+        "<VALUE name=\"a\" val=\"again\"/>",
+    };
+    testsupport::TempFolder folder;
+    for (const char* value : values)
+    {
+        const auto file = folder.file ("Corvella Pro.plist");
+        ASSERT_TRUE (file.replaceWithText (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>")
+                                           + value + "<VALUE name=\"after\" val=\"1\"/></PROPERTIES>"));
+        SettingsStore store (file, explicitSaves());
+        EXPECT_TRUE (store.loadedOk()) << value;
+        EXPECT_EQ (store.getAllProperties(), pairsOf (frameworkSettings (file)->getAllProperties())) << value;
+    }
+}
+
 // Values are written as the framework wrote them (a value that looked like XML
 // is now kept as text), so older builds read the file unchanged.
 TEST (SettingsStore, TheFileIsWrittenAsTheFrameworkWroteIt)

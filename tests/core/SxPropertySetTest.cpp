@@ -6,6 +6,9 @@
 #include "core/SafeXml.h"
 #include "core/StrictUtf8.h"
 #include "core/SxPropertySet.h"
+#include "core/imageformats/ImageMetadata.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -335,6 +338,95 @@ TEST (SxPropertySet, AbsurdImageCountsAreBoundedByTheEntries)
     EXPECT_EQ (set.getNumAlphaImages(), 0);
 }
 
+namespace
+{
+/** A list of count images, each a copy of the image's stored text, image i
+    under the path path(i). */
+juce::String listOfImages (const SxImageRgbaBytes& image, int count, const std::function<juce::String (int)>& path)
+{
+    SxPropertyValues stored;
+    EXPECT_TRUE (image.saveToPropertySet (stored, "x", false));
+    const auto data = stored.getValue ("x_data");
+    juce::MemoryOutputStream out;
+    out << "<plist><dict><key>propertyImageCount</key><string>" << count << "</string>";
+    for (int i = 0; i < count; ++i)
+        out << "<key>propertyImage" << i << "_data</key><string>" << data << "</string>"
+            << "<key>propertyPath" << i << "</key><string>" << path (i) << "</string>";
+    out << "</dict></plist>";
+    return out.toString();
+}
+} // namespace
+
+// The images of a list, and of every list read while a file's budget lives,
+// inflate to that budget at most and number no more than it allows; a list
+// read under no budget of a file still keeps its images to one picture's bytes.
+TEST (SxPropertySet, StoredImagesShareTheBudgetOfTheFileBeingRead)
+{
+    constexpr int side = 128;
+    constexpr juce::int64 imageBytes = side * side * 4;
+    const auto text = listOfImages (*makeSxRef<SxImageRgbaBytes> (side, side), 3, [] (int i) { return "p" + juce::String (i); });
+
+    struct Case { const char* what; int images; juce::int64 bytes; int read; };
+    const Case cases[] = {
+        { "room for all three", ScopedStoredImageBudget::anyNumberOfImages, 3 * imageBytes, 3 },
+        { "bytes for two and a half", ScopedStoredImageBudget::anyNumberOfImages, 5 * imageBytes / 2, 2 },
+        { "two images allowed", 2, 3 * imageBytes, 2 },
+        { "a file that uses no image", 0, 3 * imageBytes, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        const ScopedStoredImageBudget budget (c.images, c.bytes);
+        SxPropertySet set;
+        ASSERT_TRUE (set.restoreFromXmlText (text)) << c.what;
+        EXPECT_EQ (set.getNumImages(), c.read) << c.what;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (set.getImage ("p" + juce::String (i)) != nullptr, i < c.read) << c.what << ", image " << i;
+
+        // A list nested in a value, read while the file's budget lives, shares what is left.
+        SxPropertySet outer;
+        outer.setValue ("child", text);
+        EXPECT_EQ (getChildSetProperty (outer, "child").getNumImages(), 0) << c.what;
+    }
+
+    SxPropertySet unbudgeted;
+    ASSERT_TRUE (unbudgeted.restoreFromXmlText (text));
+    EXPECT_EQ (unbudgeted.getNumImages(), 3);
+
+    // With the picture cap lowered to one of these images, the list's images
+    // together keep to it: records each within the cap no longer add up.
+    imagemetadata::setMaxPixelsForTesting (side * side);
+    SxPropertySet capped;
+    const bool cappedRead = capped.restoreFromXmlText (text);
+    imagemetadata::setMaxPixelsForTesting (0);
+    ASSERT_TRUE (cappedRead);
+    EXPECT_EQ (capped.getNumImages(), 1);
+}
+
+// Paths are found at once: a list of 20,000 small images, each under its own
+// path or all under one, reads in time proportional to its images (a search
+// among the paths before each took over a minute for half as many).
+TEST (SxPropertySet, ThousandsOfImagesRestoreInLinearTime)
+{
+    using namespace testsupport;
+    constexpr int count = 20000;
+    const auto image = makeSxRef<SxImageRgbaBytes> (1, 1);
+    struct Case { const char* what; juce::String text; int images; };
+    const Case cases[] = {
+        { "each path its own", listOfImages (*image, count, [] (int i) { return "path/" + juce::String (i); }), count },
+        { "every path the same", listOfImages (*image, count, [] (int) { return juce::String ("path"); }), 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SxPropertySet set;
+        bool read = false;
+        const auto seconds = processSecondsFor ([&] { read = set.restoreFromXmlText (c.text); });
+        ASSERT_TRUE (read) << c.what;
+        EXPECT_LT (seconds, manyKeysSecondsAllowed) << c.what;
+        EXPECT_EQ (set.getNumImages(), c.images) << c.what;
+        EXPECT_NE (set.getImage (set.getImagePath (c.images - 1)), nullptr) << c.what;
+    }
+}
+
 TEST (SxPropertySet, AnImageTooLargeForTheRecordGivesNoXml)
 {
     auto wide = makeSxRef<SxImageRgbaBytes> (32768, 1);
@@ -477,6 +569,7 @@ TEST (SxPropertySet, XmlTextReadsAsItsTreeReads)
         "<plist>lead<dict><key>a</key><string>1</string></dict></plist>",
         "<plist><dict>loose<key>a</key><string>x<![CDATA[ y ]]>z</string></dict><dict><key>c</key><string>3</string></dict></plist>",
         "<plist><dict><key>a</key><string><b>bold</b> tail</string><key>odd</key></dict></plist>",
+        "<plist><dict><key><a>x<b><c>y</c></b>z</a></key><string><e/>v<![CDATA[w]]></string><key>k</key><string>1</string></dict></plist>",
         "<plist><dict><key></key><string>dropped</string><key>&#27;esc</key><string>&amp;&lt; </string><key>a</key></dict></plist>",
         "<plist><dict>\n  <key>a</key>\n  <string/>\n</dict>\n</plist>",
         "<plist/>",

@@ -1,6 +1,7 @@
 #include "workspace/browser/StyleFiles.h"
 
 #include "core/SafeXml.h"
+#include "core/SxImageRecords.h"
 
 namespace stylefiles
 {
@@ -46,6 +47,7 @@ bool isLayerStyleFile (const juce::File& file)
 ReadResult readStyleFile (const juce::File& file)
 {
     const auto kind = isLayerStyleFile (file) ? StyleKind::layer : StyleKind::effect;
+    const auto imageBudget = storedimagebudget::thumbnailFile();
 
     juce::FileInputStream in (file);
     if (! in.openedOk())

@@ -1,5 +1,7 @@
 #include "workspace/browser/StyleOrder.h"
 
+#include <string>
+
 namespace styleorder
 {
 namespace
@@ -33,10 +35,21 @@ int compareDigitRuns (juce::String::CharPointerType& a, juce::String::CharPointe
     return firstDifference < 0 ? -1 : (firstDifference > 0 ? 1 : 0);
 }
 
-// Both names already in lower case.
-int compareLowered (const juce::String& lowerA, const juce::String& lowerB)
+juce::juce_wchar lowered (juce::juce_wchar c) noexcept
 {
-    auto a = lowerA.getCharPointer(), b = lowerB.getCharPointer();
+    return juce::CharacterFunctions::toLowerCase (c);
+}
+
+juce::juce_wchar asItStands (juce::juce_wchar c) noexcept
+{
+    return c;
+}
+
+// Digits have no case, so the digit runs compare as they stand.
+template <juce::juce_wchar (*caseOf) (juce::juce_wchar) noexcept>
+int compareIn (const juce::String& first, const juce::String& second)
+{
+    auto a = first.getCharPointer(), b = second.getCharPointer();
 
     for (;;)
     {
@@ -52,17 +65,27 @@ int compareLowered (const juce::String& lowerA, const juce::String& lowerB)
         }
         if (digitA != digitB)
             return digitA ? -1 : 1;
-        if (*a != *b)
-            return *a < *b ? -1 : 1;
+        const auto ca = caseOf (*a), cb = caseOf (*b);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
         ++a;
         ++b;
     }
+}
+
+/** Text gathered as bytes becomes a string once, when whole: a juce::String
+    grown a character at a time finds its end and is copied again at each step,
+    which costs the square of its length. */
+juce::String fromBytes (const std::string& bytes)
+{
+    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
 }
 } // namespace
 
 int compareNames (const juce::String& a, const juce::String& b)
 {
-    return compareLowered (a.toLowerCase(), b.toLowerCase());
+    // Lowered as they are compared: no copies, and the first difference ends it.
+    return compareIn<lowered> (a, b);
 }
 
 void sortFiles (juce::Array<juce::File>& files)
@@ -73,7 +96,7 @@ void sortFiles (juce::Array<juce::File>& files)
     for (const auto& file : files)
         keyed.emplace_back (file.getFileName().toLowerCase(), file);
     std::stable_sort (keyed.begin(), keyed.end(), [] (const auto& x, const auto& y)
-                      { return compareLowered (x.first, y.first) < 0; });
+                      { return compareIn<asItStands> (x.first, y.first) < 0; });
     files.clearQuick();
     for (const auto& entry : keyed)
         files.add (entry.second);
@@ -83,41 +106,43 @@ juce::StringArray parseFavourites (const juce::String& text)
 {
     juce::StringArray names;
     // Split, not cut out by search: a favourite whose name contains an earlier
-    // one must come back whole.
-    juce::String name;
+    // one must come back whole. The marks are ASCII, which no byte of a longer
+    // UTF-8 character is, so the bytes are split as they stand.
+    std::string name;
     const auto trimmed = text.trim();
-    for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
+    const auto* bytes = trimmed.toRawUTF8();
+    for (size_t i = 0, size = trimmed.getNumBytesAsUTF8(); i < size; ++i)
     {
-        auto c = p.getAndAdvance();
-        if (c == '\\' && ! p.isEmpty())
-            name << p.getAndAdvance();
+        const char c = bytes[i];
+        if (c == '\\' && i + 1 < size)
+            name += bytes[++i];
         else if (c == ';')
         {
-            if (name.isNotEmpty())
-                names.add (name);
+            if (! name.empty())
+                names.add (fromBytes (name));
             name.clear();
         }
         else
-            name << c;
+            name += c;
     }
     return names;
 }
 
 juce::String formatFavourites (const juce::StringArray& names)
 {
-    juce::String text;
+    std::string text;
     for (const auto& name : names)
     {
-        bool first = true;
-        for (auto p = name.getCharPointer(); ! p.isEmpty(); first = false)
+        if (juce::CharacterFunctions::isWhitespace (name[0]))
+            text += '\\';
+        for (const char* p = name.toRawUTF8(); *p != 0; ++p)
         {
-            const auto c = p.getAndAdvance();
-            if (c == ';' || c == '\\' || (first && juce::CharacterFunctions::isWhitespace (c)))
-                text << '\\';
-            text << c;
+            if (*p == ';' || *p == '\\')
+                text += '\\';
+            text += *p;
         }
-        text << ";";
+        text += ';';
     }
-    return text;
+    return fromBytes (text);
 }
 } // namespace styleorder

@@ -1,7 +1,7 @@
 #include "workspace/colours/ColourFiles.h"
 
 #include "core/AppServices.h"
-#include "core/SafeXml.h"
+#include "core/SxImageRecords.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelHelpers.h"
 #include "core/SxPropertySet.h"
@@ -128,13 +128,11 @@ juce::String paletteText (const std::vector<juce::uint32>& colours)
 
 std::vector<juce::uint32> parsePaletteText (const juce::String& text)
 {
-    const auto xml = parseXmlText (text);
-
-    if (xml == nullptr)
-        return {};
-
     SxPropertySet set;
-    set.restoreFromXml (*xml);
+    const auto imageBudget = storedimagebudget::thumbnailFile();
+
+    if (! set.restoreFromXmlText (text))
+        return {};
 
     const int count = set.getIntValue ("totalColors", 27);
 

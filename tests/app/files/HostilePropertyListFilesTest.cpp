@@ -1,0 +1,396 @@
+#include "CpuTime.h"
+#include "MeasuredChild.h"
+#include "TestSupport.h"
+#include "app/document/ProjectFiles.h"
+#include "core/SettingsStore.h"
+#include "core/SxImageRecords.h"
+#include "core/SxPropertySet.h"
+#include "imaging/SxPointList.h"
+#include "workspace/browser/StyleFiles.h"
+#include "workspace/browser/StyleOrder.h"
+#include "workspace/colours/ColourFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Every reader of a property list, fed the costliest unit its counts allow and
+// that unit's neighbours (overlap, repetition, nesting, the unit at its limit),
+// in a child whose processor time and memory are measured: each file opens or
+// is refused in well under a second, beside nothing more than its own picture.
+namespace
+{
+using Bytes = std::string;
+
+void appendEscaped (Bytes& out, const Bytes& text)
+{
+    for (char c : text)
+        if (c == '<') out += "&lt;";
+        else if (c == '&') out += "&amp;";
+        else out += c;
+}
+
+/** A property list of the given entries, in the form createXml writes. */
+struct ListText
+{
+    Bytes text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist><dict>";
+    void pair (const Bytes& key, const Bytes& value)
+    {
+        text += "<key>";
+        appendEscaped (text, key);
+        text += "</key><string>";
+        appendEscaped (text, value);
+        text += "</string>";
+    }
+    void raw (const Bytes& entries) { text += entries; }
+    Bytes done() const { return text + "</dict></plist>"; }
+};
+
+void deflateInto (z_stream& z, const Bytes& input, int flush, Bytes& into)
+{
+    z.next_in = (Bytef*) input.data();
+    z.avail_in = (uInt) input.size();
+    char buffer[1 << 16];
+    do
+    {
+        z.next_out = (Bytef*) buffer;
+        z.avail_out = sizeof (buffer);
+        deflate (&z, flush);
+        into.append (buffer, sizeof (buffer) - z.avail_out);
+    } while (z.avail_out == 0 || z.avail_in > 0);
+}
+
+/** One zlib stream of head, fillBytes copies of fill, then tail, made in moments
+    however large: one fully flushed megabyte compresses the same each time, so
+    its bytes are repeated. */
+Bytes repeatedZlib (const Bytes& head, char fill, int64_t fillBytes, const Bytes& tail)
+{
+    z_stream z {};
+    deflateInit (&z, Z_BEST_COMPRESSION);
+    Bytes out, block;
+    deflateInto (z, head, Z_FULL_FLUSH, out);
+    constexpr int64_t mebibyte = 1 << 20;
+    if (fillBytes >= mebibyte)
+        deflateInto (z, Bytes ((size_t) mebibyte, fill), Z_FULL_FLUSH, block);
+    for (int64_t done = 0; done + mebibyte <= fillBytes; done += mebibyte)
+        out += block;
+    const auto last = Bytes ((size_t) (fillBytes % mebibyte), fill) + tail;
+    deflateInto (z, last, Z_FINISH, out);
+    deflateEnd (&z);
+
+    // The stream ends with the check of what it inflates to, which the compressor
+    // only saw one megabyte of.
+    const auto adlerOf = [] (const Bytes& bytes) { return adler32 (adler32 (0, nullptr, 0), (const Bytef*) bytes.data(), (uInt) bytes.size()); };
+    auto check = adlerOf (head);
+    const auto blockCheck = adlerOf (Bytes ((size_t) mebibyte, fill));
+    for (int64_t done = 0; done + mebibyte <= fillBytes; done += mebibyte)
+        check = adler32_combine (check, blockCheck, mebibyte);
+    check = adler32_combine (check, adlerOf (last), (z_off_t) last.size());
+    for (int i = 0; i < 4; ++i)
+        out[out.size() - 4 + (size_t) i] = (char) (check >> (24 - 8 * i));
+    return out;
+}
+
+/** An image record (flag, 16-bit sizes, RGBA) of zero pixels as one zlib stream. */
+Bytes zeroRecord (int width, int height)
+{
+    const Bytes header { '\0', (char) (width & 0xff), (char) (width >> 8), (char) (height & 0xff), (char) (height >> 8) };
+    return repeatedZlib (header, '\0', (int64_t) width * height * 4, {});
+}
+
+Bytes int32Bytes (juce::uint32 value)
+{
+    Bytes bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes += (char) (value >> (8 * i));
+    return bytes;
+}
+
+/** The stream form of the pairs. */
+Bytes streamForm (const std::vector<std::pair<Bytes, Bytes>>& pairs)
+{
+    Bytes out = int32Bytes ((juce::uint32) pairs.size());
+    for (const auto& [key, value] : pairs)
+        out += key + '\0' + value + '\0';
+    return out;
+}
+
+Bytes recordText (const Bytes& record)
+{
+    return sxrecords::encodeMemoryBlockText (record.data(), record.size()).toStdString();
+}
+
+/** Count images, each the record given, stored under the paths path(i); the
+    list's image count says announced (count when negative). */
+Bytes imagesList (int count, const Bytes& record, const std::function<Bytes (int)>& path, long long announced = -1)
+{
+    ListText list;
+    list.pair ("propertyImageCount", std::to_string (announced < 0 ? count : announced));
+    const auto data = recordText (record);
+    for (int i = 0; i < count; ++i)
+    {
+        list.pair ("propertyImage" + std::to_string (i) + "_data", data);
+        list.pair ("propertyPath" + std::to_string (i), path (i));
+    }
+    return list.done();
+}
+
+Bytes manyPairs (int count, const std::function<Bytes (int)>& entries)
+{
+    ListText list;
+    Bytes body;
+    for (int i = 0; i < count; ++i)
+        body += entries (i);
+    list.raw (body);
+    return list.done();
+}
+
+Bytes keyName (int i) { return "k" + std::to_string (i); }
+
+//==============================================================================
+/** The files a reader reads: a property list becomes the reader's own file. */
+enum class Reader { set, style, palette, project, pointList, settings, styleOrder, setFile, projectStream, styleStream };
+
+const char* readerName (Reader reader)
+{
+    switch (reader)
+    {
+        case Reader::set:        return "property set (XML file)";
+        case Reader::style:      return "style (XML form)";
+        case Reader::palette:    return "palette";
+        case Reader::project:    return "project (older form)";
+        case Reader::pointList:  return "stroke point list (older form)";
+        case Reader::settings:   return "settings file";
+        case Reader::styleOrder: return "style order and favourites";
+        case Reader::setFile:    return "property set (file form)";
+        case Reader::projectStream: return "project (current form)";
+        case Reader::styleStream: return "style (binary form)";
+    }
+    return "";
+}
+
+Bytes fileFor (Reader reader, const Bytes& content)
+{
+    // The stream forms: the pairs after each file's own tag (a set's compressed file comes whole).
+    if (reader == Reader::setFile)
+        return content.compare (0, 4, "CPRP") == 0 ? content : "PROP" + content;
+    if (reader == Reader::projectStream)
+        return "VER2" + content;
+    if (reader == Reader::styleStream)
+        return "VER3" + int32Bytes (0) + int32Bytes (0) + content;
+    if (reader != Reader::project)
+        return content;
+    // The older project: an unused word, the list up to a zero byte, then a 2 x 2 photograph.
+    Bytes file (4, '\0');
+    file += content;
+    file += '\0';
+    const auto photo = zeroRecord (2, 2);
+    return file + "IMAG" + int32Bytes ((juce::uint32) photo.size()) + photo;
+}
+
+int openWith (Reader reader, const juce::File& file)
+{
+    switch (reader)
+    {
+        case Reader::set:
+        {
+            SxPropertySet set;
+            return set.restoreFromXmlFile (file) ? 1 : 0;
+        }
+        case Reader::style:     return stylefiles::readStyleFile (file).ok ? 1 : 0;
+        case Reader::palette:   return palettefiles::readPalette (file).empty() ? 0 : 1;
+        case Reader::project:
+        case Reader::projectStream:
+            return projectfiles::readProjectFile (file).result.wasOk() ? 1 : 0;
+        case Reader::setFile:   return SxPropertySet::loadFromFile (file) != nullptr ? 1 : 0;
+        case Reader::styleStream: return stylefiles::readStyleFile (file).ok ? 1 : 0;
+        case Reader::pointList:
+        {
+            SxPointList points;
+            points.fromText (file.loadFileAsString());
+            return 1;
+        }
+        case Reader::settings:
+        {
+            SettingsStore::Options options;
+            options.millisecondsBeforeSaving = -1;
+            options.doNotSave = true;
+            SettingsStore store (file, options);
+            return store.loadedOk() ? 1 : 0;
+        }
+        case Reader::styleOrder:
+        {
+            // Names from a folder listing are sorted; the favourites come from the settings.
+            const auto text = file.loadFileAsString();
+            juce::Array<juce::File> files;
+            for (const auto& name : juce::StringArray::fromLines (text))
+                if (name.isNotEmpty() && ! name.containsChar ('/'))
+                    files.add (juce::File ("/styles").getChildFile (name));
+            styleorder::sortFiles (files);
+            const auto favourites = styleorder::parseFavourites (text);
+            return styleorder::parseFavourites (styleorder::formatFavourites (favourites)) == favourites ? 1 : 0;
+        }
+    }
+    return 0;
+}
+
+const char* fileNameFor (Reader reader)
+{
+    switch (reader)
+    {
+        case Reader::style:
+        case Reader::styleStream: return "hostile.pre";
+        case Reader::palette: return "hostile.cvz";
+        case Reader::project:
+        case Reader::projectStream: return "hostile.cvp";
+        default:              return "hostile.xml";
+    }
+}
+
+struct Shape
+{
+    const char* name;
+    std::vector<Reader> readers;
+    std::function<Bytes()> make;
+    bool opens = true;
+    int64_t pictureBytes = 0; // the photograph a project opens with
+};
+
+/** The current project form's pairs: a 2 x 2 photograph (or the record given) and more. */
+Bytes projectPairs (std::vector<std::pair<Bytes, Bytes>> pairs, const Bytes& photo = zeroRecord (2, 2))
+{
+    pairs.emplace_back ("ORIG_IMAGE_data", recordText (photo));
+    return streamForm (pairs);
+}
+
+constexpr int gibibyteSide = 16384; // 16384 x 16384 RGBA: one picture at the cap
+
+const std::vector<Shape>& shapes()
+{
+    using R = Reader;
+    static const std::vector<Shape> list = {
+        { "20,000 small images, each path its own", { R::set, R::style, R::project, R::pointList },
+          [] { return imagesList (20000, zeroRecord (1, 1), [] (int i) { return "p" + std::to_string (i); }); } },
+        { "20,000 small images, every path the same (overlap)", { R::set, R::style, R::project, R::pointList },
+          [] { return imagesList (20000, zeroRecord (1, 1), [] (int) { return Bytes ("p"); }); } },
+        { "20,000 small images, paths of 1,000 characters", { R::set, R::style, R::project },
+          [] { return imagesList (20000, zeroRecord (1, 1), [] (int i) { return std::to_string (i) + Bytes (1000, 'p'); }); } },
+        { "7,000 small images in a palette under 1 MB", { R::palette },
+          [] { return imagesList (7000, zeroRecord (1, 1), [] (int i) { return "p" + std::to_string (i); }); } },
+        { "4 images, each 1 MB of zlib inflating to 1 GiB", { R::style, R::project, R::pointList },
+          [] { return imagesList (4, zeroRecord (gibibyteSide, gibibyteSide), [] (int i) { return "p" + std::to_string (i); }); } },
+        { "one image inflating to 1 GiB, its count claiming two billion", { R::style, R::project, R::pointList },
+          [] { return imagesList (1, zeroRecord (gibibyteSide, gibibyteSide), [] (int) { return Bytes ("p"); }, 2147483647); } },
+        { "100,000 pairs, every key holding an element", { R::set, R::style, R::project, R::pointList },
+          [] { return manyPairs (100000, [] (int i) { return "<key><b>" + keyName (i) + "</b></key><string>v</string>"; }); } },
+        { "100,000 pairs, every value holding text around an element", { R::set, R::style, R::project },
+          [] { return manyPairs (100000, [] (int i) { return "<key>" + keyName (i) + "</key><string>a<i>b</i>c</string>"; }); } },
+        { "3,000 entries, each nested 250 elements deep", { R::set, R::style, R::project, R::pointList },
+          [] { return manyPairs (3000, [] (int i) {
+                   Bytes open, close;
+                   for (int d = 0; d < 250; ++d) { open += "<e>"; close += "</e>"; }
+                   return "<key>" + open + keyName (i) + close + "</key><string>v</string>"; }); } },
+        { "100,000 repeats of one key (repetition)", { R::set, R::style, R::project, R::pointList },
+          [] { return manyPairs (100000, [] (int i) { return "<key>k</key><string>" + std::to_string (i) + "</string>"; }); } },
+        { "100,000 pairs, the image counts at their limit with no images", { R::set, R::style, R::project, R::pointList },
+          [] { return manyPairs (100000, [] (int i) {
+                   return i == 0 ? Bytes ("<key>propertyImageCount</key><string>2147483647</string>"
+                                          "<key>propertyAlphaImageCount</key><string>2147483647</string>")
+                                 : "<key>" + keyName (i) + "</key><string>v</string>"; }); } },
+        { "a point list counting 100,000 points it holds", { R::pointList },
+          [] { return manyPairs (100000, [] (int i) {
+                   return i == 0 ? Bytes ("<key>Count</key><string>100000</string>")
+                                 : "<key>Item=" + std::to_string (i) + "ValueX</key><string>1.5</string>"; }); } },
+        { "a compressed set file inflating to one value of 1 GiB", { R::setFile },
+          [] { return "CPRP" + repeatedZlib (int32Bytes (1) + "k" + Bytes (1, '\0'), 'v', int64_t (1) << 30, Bytes (1, '\0')); },
+          false },
+        { "a stream form claiming 4,194,304 pairs, holding one", { R::setFile, R::projectStream, R::styleStream },
+          [] { auto form = projectPairs ({}); form.replace (0, 4, int32Bytes (4 * 1024 * 1024)); return form; }, false },
+        { "400,000 pairs in the stream form", { R::setFile, R::projectStream, R::styleStream },
+          [] {
+              std::vector<std::pair<Bytes, Bytes>> pairs;
+              for (int i = 0; i < 400000; ++i)
+                  pairs.emplace_back (keyName (i), "v");
+              return projectPairs (pairs);
+          } },
+        { "400,000 repeats of one key in the stream form", { R::setFile, R::projectStream, R::styleStream },
+          [] { return projectPairs (std::vector<std::pair<Bytes, Bytes>> (400000, { "k", "v" })); } },
+        { "a photograph of 8192 x 8192 from 256 KB of zlib", { R::projectStream },
+          [] { return projectPairs ({}, zeroRecord (8192, 8192)); }, true, int64_t (8192) * 8192 * 4 },
+        { "a photograph claiming 32767 x 32767 from 4 MB of zlib", { R::projectStream },
+          [] { return projectPairs ({}, repeatedZlib ({ '\0', (char) 0xff, 0x7f, (char) 0xff, 0x7f }, '\0', int64_t (4300) << 20, {})); },
+          false },
+        { "100,000 settings, every value held as an element", { R::settings },
+          [] {
+              Bytes text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>";
+              for (int i = 0; i < 100000; ++i)
+                  text += "<VALUE name=\"" + keyName (i) + "\"><x a=\"1\"><y/></x></VALUE>";
+              return text + "</PROPERTIES>";
+          } },
+        { "100,000 repeats of one setting", { R::settings },
+          [] {
+              Bytes text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>";
+              for (int i = 0; i < 100000; ++i)
+                  text += "<VALUE name=\"k\" val=\"" + std::to_string (i) + "\"/>";
+              return text + "</PROPERTIES>";
+          } },
+        { "16 style names of 16,506 digits and letters", { R::styleOrder },
+          [] {
+              Bytes text;
+              for (int i = 0; i < 16; ++i)
+                  text += Bytes (16500, i % 2 == 0 ? '0' : '9') + "ab" + std::to_string (1000 + i) + "\n";
+              return text;
+          } },
+        { "10,000 style names, 100 characters each", { R::styleOrder },
+          [] {
+              Bytes text;
+              for (int i = 0; i < 10000; ++i)
+                  text += std::to_string (i * 7919 % 10007) + Bytes (96, 'x') + "\n";
+              return text;
+          } },
+        { "1 MB of favourites, every character escaped", { R::styleOrder },
+          [] {
+              Bytes text;
+              while (text.size() < (1 << 20))
+                  text += "\\;\\\\";
+              return text;
+          } },
+    };
+    return list;
+}
+} // namespace
+
+TEST (HostilePropertyListFiles, EveryReaderOpensOrRefusesEachCostlyUnitWithinItsBudget)
+{
+    testsupport::TempFolder folder;
+    // Processor time of the program; the sanitizer build gets its usual slowdown on top.
+    const double secondsAllowed = measuredchild::maxSeconds * testsupport::sanitizerSlowdown;
+    for (const auto& shape : shapes())
+    {
+        const auto content = shape.make();
+        for (auto reader : shape.readers)
+        {
+            const auto bytes = fileFor (reader, content);
+            const auto file = folder.file (fileNameFor (reader));
+            ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+            SCOPED_TRACE (std::string (shape.name) + ", " + readerName (reader) + ", " + std::to_string (bytes.size()) + " bytes");
+            const auto outcome = measuredchild::run ([&] { return openWith (reader, file); });
+            std::printf ("  %-62s %-32s %8.2f MB %s %6.3f s %6lld MB\n", shape.name, readerName (reader),
+                         (double) bytes.size() / (1 << 20), outcome.finished ? "" : "(did not finish)",
+                         outcome.seconds, (long long) (outcome.peakBytesAboveStart >> 20));
+            EXPECT_TRUE (outcome.finished) << "the child did not finish (killed, or out of memory)";
+            if (! outcome.finished)
+                continue;
+            EXPECT_EQ (outcome.result, shape.opens ? 1 : 0);
+            EXPECT_LT (outcome.seconds, secondsAllowed);
+            EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes + shape.pictureBytes)
+                << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
+        }
+    }
+}
+
