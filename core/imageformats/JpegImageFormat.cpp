@@ -1,4 +1,5 @@
 #include "core/imageformats/JpegImageFormat.h"
+#include "core/imageformats/IccProfile.h"
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/ImageRows.h"
 
@@ -679,6 +680,21 @@ struct MarkersToWrite
             data.push_back (std::move (block));
             list.push_back ({ code, static_cast<const uint8_t*> (data.back().getData()), (unsigned) data.back().getSize() });
         }
+        dropProfileUnlessRgb();
+    }
+
+    /** We write RGB pixels whatever the source held: a CMYK or grey profile, or
+        one that can't be read whole, would have readers convert colours wrongly. */
+    void dropProfileUnlessRgb()
+    {
+        auto isProfileChunk = [] (const MarkerToWrite& m) { return iccprofile::isJpegChunk (m.code, { m.data, m.size }); };
+        std::vector<iccprofile::Bytes> chunks;
+        for (auto& m : list)
+            if (isProfileChunk (m))
+                chunks.push_back ({ m.data, m.size });
+        if (chunks.empty() || iccprofile::describesRgbPixels (iccprofile::joinJpegChunks (chunks)))
+            return;
+        list.erase (std::remove_if (list.begin(), list.end(), isProfileChunk), list.end());
     }
 };
 

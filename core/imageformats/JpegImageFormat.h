@@ -7,7 +7,8 @@
 /** JPEG on the system's libjpeg. Decoding keeps every APPn and COM segment and
     the JFIF density in the image's properties (see ImageMetadata.h); encoding
     writes the density and copies the kept segments back after its own JFIF
-    header. CMYK and YCCK files are converted to RGB. Errors of libjpeg and of
+    header (a colour profile only when it describes RGB, the pixels it writes).
+    CMYK and YCCK files are converted to RGB. Errors of libjpeg and of
     the stream are reported, never mistaken for success. */
 class JpegImageFormat final : public juce::ImageFileFormat
 {

@@ -362,7 +362,7 @@ TEST (ImageFileLoadingWithMetadata, JpegOrientationSixTurnsAndTheSavedCopySaysOn
 {
     testsupport::TempFolder folder;
     const std::vector<uint8_t> comment { 'k', 'e', 'p', 't', ' ', 'a', 's', ' ', 'i', 's' };
-    const std::vector<uint8_t> iccLike { 'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1, 7, 7 };
+    const auto iccLike = iccSegments (makeIccProfile ("RGB ")).front().data;
     const auto exif = makeExifPayload (true, 6, 300, 1);
     auto source = folder.file ("turned.JPEG");
     write (source, withSegmentsAfterSoi (makeJpeg (12, 8, 72), { { 0xe1, exif }, { 0xe2, iccLike }, { 0xfe, comment } }));

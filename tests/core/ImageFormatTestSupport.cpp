@@ -3,7 +3,12 @@
 
 #include <tiffio.h>
 
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace formattest
@@ -175,6 +180,88 @@ juce::MemoryBlock makeTurnedJpeg (int width, int height, int jfifUnit, int densi
     b[15] = b[17] = (uint8_t) density;
     constexpr int turnedQuarterClockwise = 6;
     return withSegmentsAfterSoi (jpeg, { { 0xe1, makeExifPayload (true, turnedQuarterClockwise, density, 1, exifUnit) } });
+}
+
+std::vector<uint8_t> makeIccProfile (const char* colourSpace, const char* deviceClass, size_t size)
+{
+    // One tag, the description (a version 2 textDescriptionType), as readers
+    // such as exiftool refuse a profile whose tag table is empty.
+    const auto name = "Test " + juce::String (colourSpace).trim() + " " + deviceClass;
+    constexpr size_t headerBytes = 128, tableBytes = 4 + 12, descFixedBytes = 12 + 4 + 4 + 2 + 1 + 67;
+    const size_t descBytes = descFixedBytes + (size_t) name.length() + 1;
+    const size_t descOffset = headerBytes + tableBytes;
+    size = std::max (size, descOffset + descBytes);
+
+    std::vector<uint8_t> p (size, 0);
+    auto put32 = [&p] (size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) p[at + (size_t) i] = (uint8_t) (v >> (24 - 8 * i)); };
+    auto put4cc = [&p] (size_t at, const char* text) { std::memcpy (p.data() + at, text, 4); };
+    put32 (0, (uint32_t) size);
+    put32 (8, 0x02100000);              // version 2.1
+    put4cc (12, deviceClass);
+    put4cc (16, colourSpace);
+    put4cc (20, "XYZ ");
+    put4cc (36, "acsp");
+    put32 (68, 0x0000f6d6);             // D50 illuminant, s15.16
+    put32 (72, 0x00010000);
+    put32 (76, 0x0000d32d);
+    put32 (128, 1);
+    put4cc (132, "desc");
+    put32 (136, (uint32_t) descOffset);
+    put32 (140, (uint32_t) descBytes);
+    put4cc (descOffset, "desc");
+    put32 (descOffset + 8, (uint32_t) name.length() + 1);
+    std::memcpy (p.data() + descOffset + 12, name.toRawUTF8(), (size_t) name.length());
+    // Then padding that differs byte by byte, so a copy that loses or moves one shows.
+    for (size_t i = descOffset + descBytes; i < size; ++i)
+        p[i] = (uint8_t) (i * 7 + 3);
+    return p;
+}
+
+std::vector<Segment> iccSegments (const std::vector<uint8_t>& profile, int chunks)
+{
+    std::vector<Segment> result;
+    const size_t part = (profile.size() + (size_t) chunks - 1) / (size_t) chunks;
+    for (int n = 0; n < chunks; ++n)
+    {
+        Segment s { 0xe2, { 'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, (uint8_t) (n + 1), (uint8_t) chunks } };
+        const size_t from = std::min (profile.size(), (size_t) n * part), to = std::min (profile.size(), from + part);
+        s.data.insert (s.data.end(), profile.begin() + (std::ptrdiff_t) from, profile.begin() + (std::ptrdiff_t) to);
+        result.push_back (std::move (s));
+    }
+    return result;
+}
+
+juce::MemoryBlock makeJpegWithComponents (int width, int height, int components, const std::vector<Segment>& segments)
+{
+    jpeg_compress_struct cinfo {};
+    jpeg_error_mgr err {};
+    cinfo.err = jpeg_std_error (&err);
+    jpeg_create_compress (&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest (&cinfo, &buffer, &size);
+    cinfo.image_width = (JDIMENSION) width;
+    cinfo.image_height = (JDIMENSION) height;
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults (&cinfo);
+    jpeg_set_quality (&cinfo, 95, TRUE);
+    jpeg_start_compress (&cinfo, TRUE);
+    for (auto& s : segments)
+        jpeg_write_marker (&cinfo, s.marker, s.data.data(), (unsigned) s.data.size());
+    std::vector<uint8_t> row ((size_t) (width * components));
+    while (cinfo.next_scanline < cinfo.image_height)
+    {
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = (uint8_t) (i * 11 + cinfo.next_scanline * 17);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines (&cinfo, &r, 1);
+    }
+    jpeg_finish_compress (&cinfo);
+    juce::MemoryBlock block (buffer, size);
+    jpeg_destroy_compress (&cinfo);
+    free (buffer);
+    return block;
 }
 
 juce::String identify (const juce::File& file, const char* format)

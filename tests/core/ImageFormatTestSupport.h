@@ -29,6 +29,19 @@ juce::MemoryBlock withSegmentsAfterSoi (const juce::MemoryBlock& jpeg, const std
 /** Removes every segment with this marker (before SOS). */
 juce::MemoryBlock withoutSegments (const juce::MemoryBlock& jpeg, int marker);
 
+/** A small well-formed ICC profile: the header for `colourSpace` ("RGB ", "GRAY",
+    "CMYK") and `deviceClass` ("mntr", "prtr", "link", ...), one tag, the
+    description "Test <space> <class>", then bytes that all differ up to `size`
+    (or a little over 200 bytes when that is smaller). */
+std::vector<uint8_t> makeIccProfile (const char* colourSpace, const char* deviceClass = "mntr", size_t size = 132);
+
+/** The profile as JPEG APP2 "ICC_PROFILE" segments of `chunks` parts, numbered from 1. */
+std::vector<Segment> iccSegments (const std::vector<uint8_t>& profile, int chunks = 1);
+
+/** A JPEG written by libjpeg straight from samples of `components` (1 grey, 3 RGB,
+    4 CMYK), a gradient, with the segments right after its own header. */
+juce::MemoryBlock makeJpegWithComponents (int width, int height, int components, const std::vector<Segment>& segments);
+
 /** An Exif APP1 payload ("Exif\0\0" + TIFF data) holding one IFD with Orientation
     as an unsigned short, in the given byte order, plus optional XResolution and
     ResolutionUnit (0: no such tag; with one, YResolution repeats XResolution). */

@@ -322,7 +322,7 @@ TEST (JpegFormat, SegmentsAreKeptAndWrittenBackInOrderAfterOurJfif)
     std::vector<Segment> source {
         { 0xe0, { 'J', 'F', 'I', 'F', 0, 1, 1, 1, 0, 96, 0, 96, 0, 0 } },
         { 0xe1, makeExifPayload (true, 6) },
-        { 0xe2, { 'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1, 9, 8, 7 } },
+        iccSegments (makeIccProfile ("RGB ")).front(),
         { 0xfe, { 'h', 'e', 'l', 'l', 'o' } },
     };
     auto decoded = decode (jpeg, withSegmentsAfterSoi (base, source));
