@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -786,14 +787,15 @@ TEST (HostileImageFiles, PngSidesNoPhotographHasAreRefusedBeforeLibpngSizesARow)
 TEST (HostileImageFiles, JpegScansAndSegmentsAreBoundedByThePicture)
 {
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
+        // A repeated scan ends the decode: the picture is what the scans before it sent.
         { "progressive 16 x 16, 5000 more scans", "scans.jpg",
-          [] { return jpegWithLastScanRepeated (makeJpeg ({ 16, 16, true }), 5000); }, false, false, 0 },
+          [] { return jpegWithLastScanRepeated (makeJpeg ({ 16, 16, true }), 5000); }, true, false, 0 },
         { "progressive flat 2048 x 2048, 3000 more scans of empty blocks", "eobruns.jpg",
-          [] { return jpegWithLastScanRepeated (makeJpeg ({ 2048, 2048, true, false, false, true }), 3000); }, false, false, rgbaBytes (2048, 2048) },
+          [] { return jpegWithLastScanRepeated (makeJpeg ({ 2048, 2048, true, false, false, true }), 3000); }, true, false, rgbaBytes (2048, 2048) },
         { "arithmetic progressive 16 x 16, 5000 more scans", "arithscans.jpg",
-          [] { return jpegWithLastScanRepeated (makeJpeg ({ 16, 16, true, true }), 5000); }, false, false, 0 },
+          [] { return jpegWithLastScanRepeated (makeJpeg ({ 16, 16, true, true }), 5000); }, true, false, 0 },
         { "arithmetic progressive flat 2048 x 2048, 3000 more scans", "aritheob.jpg",
-          [] { return jpegWithLastScanRepeated (makeJpeg ({ 2048, 2048, true, true, false, true }), 3000); }, false, false, rgbaBytes (2048, 2048) },
+          [] { return jpegWithLastScanRepeated (makeJpeg ({ 2048, 2048, true, true, false, true }), 3000); }, true, false, rgbaBytes (2048, 2048) },
         { "real progressive 512 x 512", "prog.jpg", [] { return makeJpeg ({ 512, 512, true }); }, true, false, rgbaBytes (512, 512) },
         { "real arithmetic progressive 512 x 512", "arithprog.jpg", [] { return makeJpeg ({ 512, 512, true, true }); }, true, false, rgbaBytes (512, 512) },
         { "64 x 48, 40000 empty APP1 segments", "app1.jpg", [] { return jpegWithSegments (makeJpeg ({ 64, 48 }), 0xe1, 40000); }, true, false, 0 },
@@ -955,4 +957,195 @@ TEST (HostileImageFiles, APngsResolutionIsReadPastHundredsOfTextChunks)
     ASSERT_TRUE (loadImageFileWithMetadata (path.getFullPathName(), loaded).wasOk());
     EXPECT_FLOAT_EQ (loaded.metadata.resolutionX, 96.0f);
     EXPECT_FLOAT_EQ (loaded.metadata.resolutionY, 96.0f);
+}
+
+//==============================================================================
+// A JPEG scan costs the decoder a step for every coefficient position of its band
+// in every block, whatever its bytes: arithmetic coding makes a decision it can
+// predict nearly free, so a grey picture whose every coefficient is the same
+// number is a few kilobytes however many scans refine it. Each shape here is such
+// a picture with a scan script of its own.
+namespace
+{
+using Script = std::vector<jpeg_scan_info>;
+
+jpeg_scan_info scanOf (int first, int last, int fromBit, int toBit)
+{
+    jpeg_scan_info scan {};
+    scan.comps_in_scan = 1;
+    scan.component_index[0] = 0;
+    scan.Ss = first;
+    scan.Se = last;
+    scan.Ah = fromBit;
+    scan.Al = toBit;
+    return scan;
+}
+
+/** A grey, arithmetic-coded JPEG of width x height whose every AC coefficient is
+    `value` (DC 0), written by libjpeg with the scan script. With `lastOnly` only
+    each block's last coefficient is: a refinement still decides every position
+    before it, and the file costs a bit a block (its sign) instead of 63. */
+Bytes uniformCoefficientJpeg (int width, int height, const Script& script, int value = 2, int restartInterval = 0,
+                              bool lastOnly = false)
+{
+    jpeg_compress_struct c {};
+    jpeg_error_mgr err {};
+    c.err = jpeg_std_error (&err);
+    jpeg_create_compress (&c);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest (&c, &data, &size);
+    c.image_width = (JDIMENSION) width;
+    c.image_height = (JDIMENSION) height;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults (&c);
+    c.arith_code = TRUE;
+    c.restart_interval = (unsigned) restartInterval;
+    c.scan_info = script.data();
+    c.num_scans = (int) script.size();
+
+    const auto wide = (JDIMENSION) ((width + 7) / 8), high = (JDIMENSION) ((height + 7) / 8);
+    jvirt_barray_ptr arrays[1] = { c.mem->request_virt_barray ((j_common_ptr) &c, JPOOL_IMAGE, TRUE, wide, high, high) };
+    c.mem->realize_virt_arrays ((j_common_ptr) &c);
+    auto rows = c.mem->access_virt_barray ((j_common_ptr) &c, arrays[0], 0, high, TRUE);
+    for (JDIMENSION y = 0; y < high; ++y)
+        for (JDIMENSION x = 0; x < wide; ++x)
+            for (int k = lastOnly ? DCTSIZE2 - 1 : 1; k < DCTSIZE2; ++k)
+                rows[y][x][k] = (JCOEF) value;
+    jpeg_write_coefficients (&c, arrays);
+    jpeg_finish_compress (&c);
+    jpeg_destroy_compress (&c);
+    Bytes out (data, data + size);
+    std::free (data);
+    return out;
+}
+
+/** DC, then every AC position at bit 1, then their refinement to bit 0. */
+Script oneRefinement()
+{
+    return { scanOf (0, 0, 0, 0), scanOf (1, 63, 0, 1), scanOf (1, 63, 1, 0) };
+}
+
+/** Every position sent from bit `top` and refined one bit at a time: top + 1 passes over every coefficient. */
+Script refinedFromBit (int top)
+{
+    Script script { scanOf (0, 0, 0, top), scanOf (1, 63, 0, top) };
+    for (int bit = top; bit > 0; --bit)
+    {
+        script.push_back (scanOf (0, 0, bit, bit - 1));
+        script.push_back (scanOf (1, 63, bit, bit - 1));
+    }
+    return script;
+}
+
+/** One position a scan, each sent from bit `top` and refined to bit 0: 64 * (top + 1) scans. */
+Script onePositionAScan (int top)
+{
+    Script script;
+    for (int k = 0; k < DCTSIZE2; ++k)
+        script.push_back (scanOf (k, k, 0, top));
+    for (int bit = top; bit > 0; --bit)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            script.push_back (scanOf (k, k, bit, bit - 1));
+    return script;
+}
+
+/** The JPEG's SOS headers from the n-th on, each given the band [first, last] of `band (i)`. */
+Bytes withScanBands (Bytes jpeg, int fromScan, const std::function<std::pair<int, int> (int)>& band)
+{
+    int scan = 0;
+    for (size_t i = 2; i + 4 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xff && jpeg[i + 1] == 0xda)
+        {
+            const size_t components = jpeg[i + 4];
+            const size_t ss = i + 5 + 2 * components;
+            if (scan >= fromScan)
+            {
+                const auto [first, last] = band (scan - fromScan);
+                jpeg[ss] = (uint8_t) first;
+                jpeg[ss + 1] = (uint8_t) last;
+            }
+            ++scan;
+        }
+    return jpeg;
+}
+
+constexpr int scanSide = 2048;
+} // namespace
+
+TEST (HostileImageFiles, JpegScansArePricedByTheirCoefficientPositionsAndARepeatEndsTheDecode)
+{
+    const auto picture = rgbaBytes (scanSide, scanSide);
+    const auto uniform = [] (const Script& script) { return uniformCoefficientJpeg (scanSide, scanSide, script); };
+    expectEveryDoorKeepsTheBudgetBesideThePicture ({
+        { "arithmetic grey 2048 x 2048, one refinement", "one.jpg", [&] { return uniform (oneRefinement()); }, true, false, picture },
+        { "the same, its refinement repeated 29 times", "thirty.jpg",
+          [&] { return jpegWithLastScanRepeated (uniform (oneRefinement()), 29); }, true, false, picture },
+        { "the same, its refinement repeated 499 times", "five-hundred.jpg",
+          [&] { return jpegWithLastScanRepeated (uniform (oneRefinement()), 499); }, true, false, picture },
+        { "first AC scan at bit 0 repeated 29 times", "firsts.jpg",
+          [&] { return jpegWithLastScanRepeated (uniform ({ scanOf (0, 0, 0, 0), scanOf (1, 63, 0, 0) }), 29); }, true, false, picture },
+        { "refinement followed by 29 overlapping bands", "overlap.jpg",
+          [&] { return withScanBands (jpegWithLastScanRepeated (uniform (oneRefinement()), 29), 3,
+                                      [] (int i) { return std::pair { 2 + i, 63 }; }); }, true, false, picture },
+        { "refinement followed by 29 bands reaching past it", "widened.jpg",
+          [&] { return withScanBands (jpegWithLastScanRepeated (uniform (oneRefinement()), 29), 2,
+                                      [] (int i) { return std::pair { 1, i == 0 ? 32 : 63 }; }); }, true, false, picture },
+        { "one coefficient a block, refinement repeated 29 times", "small.jpg",
+          [&] { return jpegWithLastScanRepeated (uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 0, true), 29); }, true, false, picture },
+        // Coefficients of 255 have a bit at every level: each refinement decides every position.
+        { "every coefficient sent in 8 passes, the budget", "eight.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (7), 255); }, true, false, picture },
+        { "every coefficient sent in 9 passes, past it", "nine.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (8), 511); }, false, false, picture },
+        { "one position a scan in 7 passes: 448 scans", "448.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, onePositionAScan (6), 127); }, true, false, picture },
+        { "one position a scan in 8 passes: 512 scans", "512.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, onePositionAScan (7), 255); }, false, false, picture },
+        { "restart interval of one block", "restart.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 1); }, true, false, picture },
+    });
+}
+
+// Thirty refinement scans where one is sent cost what one does, through the
+// photograph door and the thumbnail door (which decodes at an eighth), and give
+// the picture that one does: a repeat ends the decode.
+TEST (HostileImageFiles, ThirtyRepeatedRefinementScansCostWhatOneDoes)
+{
+    const auto one = uniformCoefficientJpeg (scanSide, scanSide, oneRefinement());
+    const auto thirty = jpegWithLastScanRepeated (one, 29);
+    testsupport::TempFolder folder;
+    const auto oneFile = folder.file ("one.jpg"), thirtyFile = folder.file ("thirty.jpg");
+    ASSERT_TRUE (oneFile.replaceWithData (one.data(), one.size()));
+    ASSERT_TRUE (thirtyFile.replaceWithData (thirty.data(), thirty.size()));
+
+    for (auto door : { Door::openPhoto, Door::thumbnail })
+    {
+        SCOPED_TRACE (doorName (door));
+        const auto cost = [&] (const juce::File& file, const Bytes& bytes)
+        {
+            const auto outcome = measuredchild::run ([&] { return openThrough (door, file, bytes); });
+            EXPECT_TRUE (outcome.finished);
+            EXPECT_EQ (outcome.result, 1);
+            return outcome.seconds;
+        };
+        // The cheaper of three runs each, so one slow run on a busy machine decides nothing.
+        double oneSeconds = 1e9, thirtySeconds = 1e9;
+        for (int run = 0; run < 3; ++run)
+        {
+            oneSeconds = std::min (oneSeconds, cost (oneFile, one));
+            thirtySeconds = std::min (thirtySeconds, cost (thirtyFile, thirty));
+        }
+        std::printf ("  %-24s one refinement %6.3f s, thirty %6.3f s\n", doorName (door), oneSeconds, thirtySeconds);
+        EXPECT_LE (thirtySeconds, 1.5 * oneSeconds);
+    }
+
+    LoadedImageFile a, b;
+    ASSERT_TRUE (loadImageFileWithMetadata (oneFile.getFullPathName(), a).wasOk());
+    ASSERT_TRUE (loadImageFileWithMetadata (thirtyFile.getFullPathName(), b).wasOk());
+    ASSERT_EQ (a.image->width, b.image->width);
+    ASSERT_EQ (a.image->height, b.image->height);
+    for (int y = 0; y < a.image->height; ++y)
+        ASSERT_EQ (std::memcmp (a.image->getLine (y), b.image->getLine (y), (size_t) a.image->width * 4), 0) << "row " << y;
 }
