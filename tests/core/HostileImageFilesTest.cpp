@@ -20,6 +20,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <tiffio.h>
 
 // Every reader meets files whose headers declare far more than they hold. Each
 // shape is made here, small, and opened in a child process through each door a
@@ -486,10 +487,10 @@ namespace
 {
 /** A zlib stream of `head` followed by `zeroBytes` zeros, made in moments: one
     fully flushed mebibyte of zeros compresses the same each time, so it is repeated. */
-Bytes deflatedZeros (const Bytes& head, uint64_t zeroBytes)
+Bytes deflatedZeros (const Bytes& head, uint64_t zeroBytes, int level = Z_BEST_COMPRESSION)
 {
     z_stream z {};
-    deflateInit (&z, Z_BEST_COMPRESSION);
+    deflateInit (&z, level);
     Bytes result;
     deflateInto (z, head, Z_FULL_FLUSH, result);
     constexpr uint64_t mebibyte = 1 << 20;
@@ -621,11 +622,13 @@ Bytes jpegWithSegments (Bytes jpeg, uint8_t marker, int count, size_t dataBytes 
 }
 
 //==============================================================================
-/** A little-endian TIFF of one strip: RGB or RGBA (straight alpha) at 8 or 16 bits. */
-Bytes tiffOneStrip (uint32_t width, uint32_t height, int bits, int samples, int compression, const Bytes& stripData)
+/** A little-endian TIFF of one strip (or one tile as large as the picture): RGB
+    or RGBA (straight alpha) at 8 or 16 bits. */
+Bytes tiffOneStrip (uint32_t width, uint32_t height, int bits, int samples, int compression, const Bytes& stripData,
+                    bool tile = false)
 {
     constexpr uint16_t shortType = 3, longType = 4;
-    const int entries = samples == 4 ? 11 : 10;
+    const int entries = (samples == 4 ? 11 : 10) + (tile ? 1 : 0);
     constexpr uint32_t ifdOffset = 8;
     const uint32_t ifdBytes = 2 + (uint32_t) entries * 12 + 4;
     const uint32_t bitsOffset = ifdOffset + ifdBytes;
@@ -642,6 +645,15 @@ Bytes tiffOneStrip (uint32_t width, uint32_t height, int bits, int samples, int 
         { 279, longType, 1, (uint32_t) stripData.size() },
         { 284, shortType, 1, 1 },
     };
+    if (tile)
+    {
+        // Tile sides are multiples of 16.
+        const auto tileOf = [] (uint32_t side) { return (side + 15) / 16 * 16; };
+        table.erase (table.begin() + 5);       // no strip offsets,
+        table.erase (table.begin() + 6, table.begin() + 8);  // rows per strip or strip sizes
+        table.insert (table.end(), { { 322, longType, 1, tileOf (width) }, { 323, longType, 1, tileOf (height) },
+                                     { 324, longType, 1, dataOffset }, { 325, longType, 1, (uint32_t) stripData.size() } });
+    }
     if (samples == 4)
         table.push_back ({ 338, shortType, 1, 2 });
     auto out = tiffHeaderAndDirectory (table);
@@ -824,17 +836,32 @@ TEST (HostileImageFiles, JpegWorkingBuffersComeOutOfThePicturesBudget)
     });
 }
 
-TEST (HostileImageFiles, TiffStripsBeyondTheirBudgetAreRefused)
+// A strip is read a band of rows at a time, so a picture stored as one strip
+// opens whatever its size within the pixel limit; a tile (or a strip of libtiff's
+// own reader) is held whole beside the picture, within the one budget.
+TEST (HostileImageFiles, TiffStripsAreReadInBandsAndTilesComeOutOfThePicturesBudget)
 {
+    const auto zeros = [] (uint32_t width, uint32_t height, int bytesPerPixel)
+    { return deflatedZeros ({}, (uint64_t) width * height * (uint64_t) bytesPerPixel); };
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
-        { "16384 x 16384 16-bit RGBA in one deflated strip", "strip16.tif",
-          [] { return tiffOneStrip (capSide, capSide, 16, 4, 8, deflatedZeros ({}, (uint64_t) capSide * capSide * 8)); }, false, true, 0 },
-        { "8192 x 8192 16-bit RGBA in one deflated strip", "strip16-8k.tif",
-          [] { return tiffOneStrip (8192, 8192, 16, 4, 8, deflatedZeros ({}, (uint64_t) 8192 * 8192 * 8)); }, false, true, 0 },
+        { "16384 x 16384 16-bit RGBA in one deflated tile", "tile16.tif",
+          [&] { return tiffOneStrip (capSide, capSide, 16, 4, 8, zeros (capSide, capSide, 8), true); }, false, true, 0 },
+        { "16384 x 8192 16-bit RGBA in one deflated tile", "tile16-half.tif",
+          [&] { return tiffOneStrip (capSide, 8192, 16, 4, 8, zeros (capSide, 8192, 8), true); }, false, true, 0 },
+        { "4096 x 4096 16-bit RGBA in one deflated strip", "strip16-4k.tif",
+          [&] { return tiffOneStrip (4096, 4096, 16, 4, 8, zeros (4096, 4096, 8)); }, true, true, rgbaBytes (4096, 4096) },
+        // libtiff itself refuses a tile deflated past 1000:1.
+        { "4096 x 4096 16-bit RGBA in one deflated tile", "tile16-4k.tif",
+          [&] { return tiffOneStrip (4096, 4096, 16, 4, 8, deflatedZeros ({}, (uint64_t) 4096 * 4096 * 8, Z_BEST_SPEED), true); },
+          true, true, rgbaBytes (4096, 4096) },
+        { "4096 x 4096 8-bit RGB in one deflated strip", "strip8-4k.tif",
+          [&] { return tiffOneStrip (4096, 4096, 8, 3, 8, zeros (4096, 4096, 3)); }, true, true, rgbaBytes (4096, 4096) },
+        { "4096 x 4096 8-bit RGBA in one deflated strip", "strip8a-4k.tif",
+          [&] { return tiffOneStrip (4096, 4096, 8, 4, 8, zeros (4096, 4096, 4)); }, true, true, rgbaBytes (4096, 4096) },
         { "real 1024 x 1024 16-bit RGBA in one deflated strip", "strip16-1k.tif",
-          [] { return tiffOneStrip (1024, 1024, 16, 4, 8, deflatedZeros ({}, (uint64_t) 1024 * 1024 * 8)); }, true, true, rgbaBytes (1024, 1024) },
+          [&] { return tiffOneStrip (1024, 1024, 16, 4, 8, zeros (1024, 1024, 8)); }, true, true, rgbaBytes (1024, 1024) },
         { "real 1024 x 1024 8-bit RGB in one deflated strip", "strip8-1k.tif",
-          [] { return tiffOneStrip (1024, 1024, 8, 3, 8, deflatedZeros ({}, (uint64_t) 1024 * 1024 * 3)); }, true, true, rgbaBytes (1024, 1024) },
+          [&] { return tiffOneStrip (1024, 1024, 8, 3, 8, zeros (1024, 1024, 3)); }, true, true, rgbaBytes (1024, 1024) },
     });
 }
 
@@ -1148,4 +1175,63 @@ TEST (HostileImageFiles, ThirtyRepeatedRefinementScansCostWhatOneDoes)
     ASSERT_EQ (a.image->height, b.image->height);
     for (int y = 0; y < a.image->height; ++y)
         ASSERT_EQ (std::memcmp (a.image->getLine (y), b.image->getLine (y), (size_t) a.image->width * 4), 0) << "row " << y;
+}
+
+namespace
+{
+/** A 16-bit RGB TIFF, deflated, of a smooth picture in strips of `rowsPerStrip` rows. */
+bool writeSixteenBitTiff (const juce::File& file, uint32_t width, uint32_t height, uint32_t rowsPerStrip)
+{
+    auto* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
+    if (tiff == nullptr)
+        return false;
+    TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField (tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField (tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField (tiff, TIFFTAG_ZIPQUALITY, 1);
+    TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    std::vector<uint16_t> row ((size_t) width * 3);
+    bool ok = true;
+    for (uint32_t y = 0; ok && y < height; ++y)
+    {
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            // Even steps every 16 pixels: a smooth picture deflates to a tenth.
+            row[x * 3] = (uint16_t) ((x >> 4) * 131);
+            row[x * 3 + 1] = (uint16_t) ((y >> 4) * 173);
+            row[x * 3 + 2] = (uint16_t) (((x + y) >> 4) * 59);
+        }
+        ok = TIFFWriteScanline (tiff, row.data(), y, 0) == 1;
+    }
+    TIFFClose (tiff);
+    return ok;
+}
+} // namespace
+
+// Some writers store a whole photograph as one strip: an 8000 x 6000 16-bit one
+// (288 MB of rows in a few hundred kilobytes) opens with the pixels it has in strips.
+TEST (HostileImageFiles, AOneStripSixteenBitPhotographOpensWithThePixelsItHasInStrips)
+{
+    constexpr uint32_t width = 8000, height = 6000;
+    testsupport::TempFolder folder;
+    const auto oneStrip = folder.file ("one-strip.tif"), strips = folder.file ("strips.tif");
+    ASSERT_TRUE (writeSixteenBitTiff (oneStrip, width, height, height));
+    ASSERT_TRUE (writeSixteenBitTiff (strips, width, height, 16));
+    std::printf ("one strip %lld bytes, in strips %lld bytes\n", (long long) oneStrip.getSize(), (long long) strips.getSize());
+
+    LoadedImageFile a, b;
+    const auto opened = loadImageFileWithMetadata (oneStrip.getFullPathName(), a);
+    ASSERT_TRUE (opened.wasOk()) << opened.getErrorMessage();
+    ASSERT_TRUE (loadImageFileWithMetadata (strips.getFullPathName(), b).wasOk());
+    ASSERT_EQ (a.image->width, (int) width);
+    ASSERT_EQ (a.image->height, (int) height);
+    ASSERT_EQ (b.image->width, (int) width);
+    ASSERT_EQ (b.image->height, (int) height);
+    for (int y = 0; y < (int) height; ++y)
+        ASSERT_EQ (std::memcmp (a.image->getLine (y), b.image->getLine (y), (size_t) width * 4), 0) << "row " << y;
 }
