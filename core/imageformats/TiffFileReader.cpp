@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -239,12 +241,80 @@ double axisDpi (TIFF* tiff, uint32_t tag, imagemetadata::DensityUnit unit)
         return 0.0;
     return imagemetadata::dpiFromDensity (value, unit);
 }
+/** libtiff reads the values of every entry of the first directory as it opens
+    the file, unknown tags included, each into memory of its own: entries that
+    all point at the same megabyte make a file of one megabyte cost gigabytes
+    before a pixel is read. A directory's values are parts of the file, so
+    together they can't be larger than it; a directory whose entries claim more,
+    or that has more entries than any photograph's, is refused before libtiff
+    reads it. A file whose directory can't be walked is left to libtiff, which
+    refuses it. */
+bool directoryValuesFitFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    uint8_t header[16] {};
+    if (! in.openedOk() || in.read (header, (int) sizeof (header)) < 8)
+        return true;
+    const bool little = header[0] == 'I';
+    const auto number = [little] (const uint8_t* p, int bytes)
+    {
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= (uint64_t) p[little ? i : bytes - 1 - i] << (8 * i);
+        return v;
+    };
+    const auto version = number (header + 2, 2);
+    const bool big = version == 43;
+    if ((header[0] != 'I' && header[0] != 'M') || header[1] != header[0] || (version != 42 && ! big))
+        return true;
+    const int offsetBytes = big ? 8 : 4, countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12;
+    const auto directory = number (header + (big ? 8 : 4), offsetBytes);
+
+    // A photograph's first directory has a few dozen entries, a raw camera file's
+    // a hundred or two. libtiff makes each tag it doesn't know a field of its
+    // own, at a cost that grows with the fields before it (4000 of them cost a
+    // second and 400 MB): no more entries than this are handed to it.
+    constexpr uint64_t maxEntries = 1000;
+    uint8_t countField[8] {};
+    if (! in.setPosition ((juce::int64) directory) || in.read (countField, countBytes) != countBytes)
+        return true;
+    const auto entries = number (countField, countBytes);
+    if (entries > maxEntries)
+        return false;
+    std::vector<uint8_t> table ((size_t) entries * (size_t) entryBytes);
+    if (in.read (table.data(), (int) table.size()) != (int) table.size())
+        return true;
+
+    const auto fileBytes = (uint64_t) file.getSize();
+    uint64_t valueBytes = 0;
+    for (size_t i = 0; i < table.size(); i += (size_t) entryBytes)
+    {
+        // Bytes of one value of each TIFF field type (1 BYTE ... 18 IFD8); 0 for types libtiff passes over.
+        static constexpr uint8_t typeBytes[] = { 0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8 };
+        const auto type = number (&table[i + 2], 2);
+        const auto count = number (&table[i + 4], offsetBytes);
+        const uint64_t size = type < std::size (typeBytes) ? typeBytes[type] : 0;
+        // Values that fit in the entry are read from it, and values not in the file
+        // aren't read at all (libtiff passes over such an entry).
+        if (size == 0 || count <= (uint64_t) offsetBytes / size || count > fileBytes / size)
+            continue;
+        const auto offset = number (&table[i + 4 + (size_t) offsetBytes], offsetBytes);
+        if (offset > fileBytes || count * size > fileBytes - offset)
+            continue;
+        valueBytes += count * size;
+        if (valueBytes > fileBytes)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* resolution)
 {
     // The picture and what libtiff holds beside it come out of one budget.
     const auto budget = imagemetadata::getDecodeBudgetBytes() + libraryWorkingBytes;
+    if (! directoryValuesFitFile (file))
+        return {};
     auto tiff = tiffsupport::open (file, "r", budget);
     if (tiff == nullptr)
         return {};

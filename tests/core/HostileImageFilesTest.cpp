@@ -1235,3 +1235,53 @@ TEST (HostileImageFiles, AOneStripSixteenBitPhotographOpensWithThePixelsItHasInS
     for (int y = 0; y < (int) height; ++y)
         ASSERT_EQ (std::memcmp (a.image->getLine (y), b.image->getLine (y), (size_t) width * 4), 0) << "row " << y;
 }
+
+namespace
+{
+/** A 16 x 16 grey TIFF whose directory also holds `tags` private entries of
+    `bytesEach` bytes: all pointing at one block of the file, or each at its own. */
+Bytes tiffWithPrivateTags (uint32_t tags, uint32_t bytesEach, bool shared)
+{
+    constexpr uint16_t byteType = 1, shortType = 3, longType = 4;
+    constexpr uint32_t side = 16, pixels = side * side;
+    std::vector<TiffEntry> table = {
+        { 256, longType, 1, side }, { 257, longType, 1, side }, { 258, shortType, 1, 8 }, { 259, shortType, 1, 1 },
+        { 262, shortType, 1, 1 }, { 273, longType, 1, 0 }, { 277, shortType, 1, 1 }, { 278, longType, 1, side },
+        { 279, longType, 1, pixels },
+    };
+    const auto ifdBytes = 2 + (uint32_t) (table.size() + tags) * 12 + 4;
+    const uint32_t pixelsOffset = 8 + ifdBytes, valuesOffset = pixelsOffset + pixels;
+    table[5].value = pixelsOffset;
+    for (uint32_t i = 0; i < tags; ++i)
+        table.push_back ({ (uint16_t) (40000 + i), byteType, bytesEach, valuesOffset + (shared ? 0 : i * bytesEach) });
+    auto out = tiffHeaderAndDirectory (table);
+    for (uint32_t i = 0; i < pixels; ++i)
+        out.push_back ((uint8_t) i);
+    out.resize (out.size() + (size_t) bytesEach * (shared ? 1 : tags), 0x5a);
+    return out;
+}
+} // namespace
+
+// libtiff reads every entry's values into memory of its own as it opens a file:
+// a directory's values together are no larger than the file that holds them, and
+// its entries no more than a photograph's (the 16 x 16 picture's own are 9).
+TEST (HostileImageFiles, TiffDirectoryEntriesAreCountedAndMayNotShareTheirValues)
+{
+    constexpr uint32_t megabyte = 1 << 20;
+    expectEveryDoorKeepsTheBudgetBesideThePicture ({
+        { "16 x 16, 1000 private entries sharing one megabyte", "shared-tags.tif",
+          [] { return tiffWithPrivateTags (1000, megabyte, true); }, false, true, 0 },
+        { "16 x 16, 2 private entries sharing one megabyte", "two-tags.tif",
+          [] { return tiffWithPrivateTags (2, megabyte, true); }, false, true, 0 },
+        { "16 x 16, 1000 private entries of 256 bytes each", "many-tags.tif",
+          [] { return tiffWithPrivateTags (1000 - 9, 256, false); }, true, true, 0 },
+        { "16 x 16, 1001 private entries of 256 bytes each", "more-tags.tif",
+          [] { return tiffWithPrivateTags (1001 - 9, 256, false); }, false, true, 0 },
+        { "16 x 16, 4000 private entries of 256 bytes each", "4000-tags.tif",
+          [] { return tiffWithPrivateTags (4000, 256, false); }, false, true, 0 },
+        { "16 x 16, 2 private entries sharing 16 bytes", "two-small-tags.tif",
+          [] { return tiffWithPrivateTags (2, 16, true); }, true, true, 0 },
+        { "16 x 16, one private entry of a megabyte", "one-tag.tif",
+          [] { return tiffWithPrivateTags (1, megabyte, true); }, true, true, 0 },
+    });
+}
