@@ -621,6 +621,22 @@ Bytes jpegWithSegments (Bytes jpeg, uint8_t marker, int count, size_t dataBytes 
     return jpeg;
 }
 
+/** The JPEG with its first Huffman table segment sent `times` more times before it. */
+Bytes jpegWithTablesRepeated (Bytes jpeg, int times)
+{
+    for (size_t i = 2; i + 4 < jpeg.size(); i += 2 + (size_t) (jpeg[i + 2] << 8 | jpeg[i + 3]))
+        if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc4)
+        {
+            const Bytes segment (jpeg.begin() + (std::ptrdiff_t) i, jpeg.begin() + (std::ptrdiff_t) (i + 2 + (size_t) (jpeg[i + 2] << 8 | jpeg[i + 3])));
+            Bytes extra;
+            for (int n = 0; n < times; ++n)
+                extra.insert (extra.end(), segment.begin(), segment.end());
+            jpeg.insert (jpeg.begin() + (std::ptrdiff_t) i, extra.begin(), extra.end());
+            return jpeg;
+        }
+    return {};
+}
+
 //==============================================================================
 /** A little-endian TIFF of one strip (or one tile as large as the picture): RGB
     or RGBA (straight alpha) at 8 or 16 bits. */
@@ -814,6 +830,7 @@ TEST (HostileImageFiles, JpegScansAndSegmentsAreBoundedByThePicture)
         { "64 x 48, 40000 empty COM segments", "com.jpg", [] { return jpegWithSegments (makeJpeg ({ 64, 48 }), 0xfe, 40000); }, true, false, 0 },
         { "64 x 48, 20000 APP2 segments of 16 bytes", "app2.jpg", [] { return jpegWithSegments (makeJpeg ({ 64, 48 }), 0xe2, 20000, 16); }, true, false, 0 },
         { "64 x 48, 100 APP13 segments of 64 KB", "app13.jpg", [] { return jpegWithSegments (makeJpeg ({ 64, 48 }), 0xed, 100, 65533); }, true, false, 0 },
+        { "64 x 48, its Huffman tables sent 20000 times", "dht.jpg", [] { return jpegWithTablesRepeated (makeJpeg ({ 64, 48 }), 20000); }, true, false, 0 },
     });
 }
 
