@@ -35,12 +35,16 @@ constexpr size_t outputBufferBytes = 65536;
 constexpr size_t maxKeptSegments = 256;
 constexpr size_t maxKeptSegmentBytes = 4 * 1024 * 1024;
 
-// Real progressive files have about ten scans (a few dozen at the most), each a
-// pass over the blocks of one or more components; a file can hold thousands of
-// scans of a few bytes each. The work is bounded both in scans and in passes
-// over the picture's blocks.
+// Real progressive files have about ten scans (a few dozen at the most), and send
+// each coefficient a few times: libjpeg's own script twice or three times, the
+// most refined encoders four times (a first scan at bit 3, then three
+// refinements). A scan costs the decoder up to one step for every coefficient
+// position of its band in every block it covers, whatever its bytes (arithmetic
+// coding makes a certain decision nearly free), so the scans are priced by those
+// positions, and together may not cost more than this many passes over every
+// coefficient of the picture.
 constexpr int maxScans = 500;
-constexpr uint64_t maxPassesOverEveryBlock = 32;
+constexpr uint64_t maxPassesOverEveryCoefficient = 8;
 
 struct ErrorManager
 {
@@ -168,34 +172,55 @@ boolean readSegment (j_decompress_ptr cinfo)
     return TRUE;
 }
 
-/** libjpeg's progress monitor, counting the scans it reads and the blocks they cover. */
-struct ScanBudget
+/** The scans of a multi-scan file read so far: their count, the coefficient
+    positions they cost, and for each component and position the bit its last
+    scan left (-1 before its first). */
+struct ScanLedger
 {
-    jpeg_progress_mgr pub;   // first, so libjpeg's pointer is ours
-    int lastScan = 0;
-    uint64_t blocksVisited = 0;
-    uint64_t maxBlocksVisited = 0;
+    int scans = 0;
+    uint64_t positionsRead = 0;
+    uint64_t maxPositions = 0;
+    int8_t lastBit[MAX_COMPONENTS][DCTSIZE2];
+
+    ScanLedger() { std::memset (lastBit, -1, sizeof (lastBit)); }
 };
 
-/** Called by libjpeg before each step of reading a multi-scan file's input (a
-    scan's header, a row of its blocks): stops at the scan limit, or once the
-    scans so far cover more blocks than the limit of passes over the picture. */
-void stopAtScanLimit (j_common_ptr common)
+enum class ScanVerdict { decode, outOfOrder, overBudget };
+
+/** Judges the scan whose header libjpeg has just read, before any of its data
+    is decoded. A valid file sends each coefficient once at its first bit and
+    then refines it one bit at a time, so a scan that sends a coefficient again
+    from the start, or refines one that isn't at the bit the scan starts from,
+    has left the progression: a repeat of an earlier scan, or an overlap of one.
+    A scan in order is priced by its coefficient positions in every block it
+    covers (an interleaved scan's blocks padded to whole MCUs). */
+ScanVerdict admitScan (const jpeg_decompress_struct& cinfo, ScanLedger& ledger) noexcept
 {
-    if (! common->is_decompressor)
-        return;
-    auto* cinfo = reinterpret_cast<j_decompress_ptr> (common);
-    auto* budget = reinterpret_cast<ScanBudget*> (cinfo->progress);
-    if (cinfo->input_scan_number == budget->lastScan)
-        return;
-    budget->lastScan = cinfo->input_scan_number;
-    if (budget->lastScan > maxScans)
-        exitOnError (common);
-    for (int i = 0; i < cinfo->comps_in_scan; ++i)
-        budget->blocksVisited += (uint64_t) cinfo->cur_comp_info[i]->width_in_blocks
-                                 * (uint64_t) cinfo->cur_comp_info[i]->height_in_blocks;
-    if (budget->blocksVisited > budget->maxBlocksVisited)
-        exitOnError (common);
+    if (++ledger.scans > maxScans)
+        return ScanVerdict::overBudget;
+    // A sequential scan decodes every position of its blocks, whatever its header says.
+    const bool progressive = cinfo.progressive_mode != FALSE;
+    const int first = progressive ? cinfo.Ss : 0, last = progressive ? cinfo.Se : DCTSIZE2 - 1;
+    const int fromBit = progressive ? cinfo.Ah : 0, toBit = progressive ? cinfo.Al : 0;
+    for (int i = 0; i < cinfo.comps_in_scan; ++i)
+    {
+        const auto* bits = ledger.lastBit[cinfo.cur_comp_info[i]->component_index];
+        for (int k = first; k <= last; ++k)
+            if (fromBit == 0 ? bits[k] >= 0 : bits[k] != fromBit)
+                return ScanVerdict::outOfOrder;
+    }
+
+    const auto blocks = cinfo.comps_in_scan == 1
+                          ? (uint64_t) cinfo.cur_comp_info[0]->width_in_blocks * cinfo.cur_comp_info[0]->height_in_blocks
+                          : (uint64_t) cinfo.MCUs_per_row * cinfo.MCU_rows_in_scan * (uint64_t) cinfo.blocks_in_MCU;
+    const auto positions = blocks * (uint64_t) (last - first + 1);
+    if (positions > ledger.maxPositions - ledger.positionsRead)
+        return ScanVerdict::overBudget;
+    ledger.positionsRead += positions;
+    for (int i = 0; i < cinfo.comps_in_scan; ++i)
+        for (int k = first; k <= last; ++k)
+            ledger.lastBit[cinfo.cur_comp_info[i]->component_index][k] = (int8_t) toBit;
+    return ScanVerdict::decode;
 }
 
 bool isCmyk (J_COLOR_SPACE space) noexcept { return space == JCS_CMYK || space == JCS_YCCK; }
@@ -277,6 +302,8 @@ bool readHeader (jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t
         jpeg_set_marker_processor (&cinfo, JPEG_APP0 + n, readSegment);
 
     jpeg_read_header (&cinfo, TRUE);
+    // A multi-scan file is read scan by scan, so each scan is judged before its data is decoded.
+    cinfo.buffered_image = jpeg_has_multiple_scans (&cinfo);
     // libjpeg-turbo fills the X byte of XRGB with 0xff: an opaque alpha for free.
     cinfo.out_color_space = isCmyk (cinfo.jpeg_color_space) ? JCS_CMYK : layout == RowLayout::bgr ? JCS_EXT_BGR : JCS_EXT_XRGB;
     cinfo.scale_num = 1;
@@ -306,14 +333,51 @@ inline void cmykRowToRgb (const uint8_t* cmyk, uint8_t* out, int width, bool inv
 }
 
 /** Starts decompressing. A multi-scan file's scans are all read here, into
-    libjpeg's coefficients, so a file whose scans stop short is refused before
-    the picture is made beside them. */
-bool startDecompress (jpeg_decompress_struct& cinfo, ErrorManager& err)
+    libjpeg's coefficients, each judged before its data is decoded, so a file
+    whose scans stop short or cost too much is refused before the picture is
+    made beside them. A scan out of order ends the reading and the picture is
+    made from the scans before it: they hold everything a valid file sends (no
+    valid file repeats a scan), and what follows could only send it again, at
+    the price of a whole pass, or spoil it (a refinement applied twice).
+    `endedEarly` tells that the rest of the data was left unread. */
+bool startDecompress (jpeg_decompress_struct& cinfo, ErrorManager& err, ScanLedger& ledger, bool& endedEarly)
 {
     if (setjmp (err.jump))
         return false;
     jpeg_start_decompress (&cinfo);
-    return ! err.dataEndedEarly;
+    if (! cinfo.buffered_image)
+        return ! err.dataEndedEarly;
+
+    // libjpeg has read the first scan's header; each later one is judged as its header arrives.
+    if (admitScan (cinfo, ledger) != ScanVerdict::decode)
+        return false;
+    int lastScan = 0;
+    for (;;)
+    {
+        const int step = jpeg_consume_input (&cinfo);
+        if (step == JPEG_SUSPENDED)
+            return false;
+        if (step == JPEG_REACHED_EOI)
+        {
+            lastScan = cinfo.input_scan_number;
+            break;
+        }
+        if (step != JPEG_REACHED_SOS)
+            continue;
+        const auto verdict = admitScan (cinfo, ledger);
+        if (verdict == ScanVerdict::overBudget)
+            return false;
+        if (verdict == ScanVerdict::outOfOrder)
+        {
+            endedEarly = true;
+            lastScan = cinfo.input_scan_number - 1;
+            break;
+        }
+    }
+    if (err.dataEndedEarly)
+        return false;
+    jpeg_start_output (&cinfo, lastScan);
+    return true;
 }
 
 bool decompressRows (jpeg_decompress_struct& cinfo, ErrorManager& err,
@@ -350,11 +414,15 @@ bool decompressRows (jpeg_decompress_struct& cinfo, ErrorManager& err,
 }
 
 // Finishing releases the saved markers, so they are copied out before this.
-bool finishDecompress (jpeg_decompress_struct& cinfo, ErrorManager& err)
+bool finishDecompress (jpeg_decompress_struct& cinfo, ErrorManager& err, bool endedEarly)
 {
     if (setjmp (err.jump))
         return false;
-    jpeg_finish_decompress (&cinfo);
+    if (cinfo.buffered_image)
+        jpeg_finish_output (&cinfo);
+    // libjpeg would read what follows a scan out of order to the end of the data.
+    if (! endedEarly)
+        jpeg_finish_decompress (&cinfo);
     return ! err.dataEndedEarly;
 }
 
@@ -549,9 +617,8 @@ bool decodeJpeg (const void* data, size_t size, RowLayout layout, Allocate&& all
     jpeg_create_decompress (&cinfo);
     KeptSegments kept;
     cinfo.client_data = &kept;
-    ScanBudget scans;
-    scans.pub.progress_monitor = stopAtScanLimit;
-    cinfo.progress = &scans.pub;
+    ScanLedger scans;
+    bool endedEarly = false;
 
     bool ok = readHeader (cinfo, err, static_cast<const uint8_t*> (data), size, layout, wantedSide);
     std::vector<uint8_t> cmykRow;
@@ -573,9 +640,9 @@ bool decodeJpeg (const void* data, size_t size, RowLayout layout, Allocate&& all
             ok = false;
         else
         {
-            scans.maxBlocksVisited = countBlocks (cinfo) * maxPassesOverEveryBlock;
+            scans.maxPositions = (uint64_t) coefficientBytes (cinfo) / sizeof (JBLOCK) * DCTSIZE2 * maxPassesOverEveryCoefficient;
             cinfo.mem->max_memory_to_use = (long) workingBytes;
-            if (startDecompress (cinfo, err))
+            if (startDecompress (cinfo, err, scans, endedEarly))
                 pixels = allocate ((int) cinfo.output_width, (int) cinfo.output_height, lineStride);
         }
         ok = pixels != nullptr;
@@ -587,10 +654,10 @@ bool decodeJpeg (const void* data, size_t size, RowLayout layout, Allocate&& all
     if (ok)
     {
         beforeFinish (cinfo);
-        ok = finishDecompress (cinfo, err);
+        ok = finishDecompress (cinfo, err, endedEarly);
     }
     if (ok && bytesConsumed != nullptr)
-        *bytesConsumed = size - cinfo.src->bytes_in_buffer;
+        *bytesConsumed = endedEarly ? size : size - cinfo.src->bytes_in_buffer;
 
     jpeg_destroy_decompress (&cinfo);
     return ok;

@@ -2,6 +2,12 @@
 #include "core/imageformats/TiffSupport.h"
 #include "core/imageformats/ImageMetadata.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <vector>
+
 namespace
 {
 // libtiff's RGBA words are r, g, b, a in memory; ours are a, r, g, b. Colours
@@ -119,16 +125,113 @@ bool stripsCanHoldPicture (TIFF* tiff, uint32_t height, int64_t fileBytes)
     return expansion == 0 || pictureBytes <= stored * expansion;
 }
 
-/** Whether the buffer libtiff's readers take for one strip or tile (for every
-    plane of a separated picture) stays within its allocation limit. */
-bool stripFitsBudget (TIFF* tiff)
+// Beside the picture, what libtiff itself may hold at once (its codec's state, a
+// strip's raw bytes when the file isn't mapped), as a JPEG decode's library is allowed.
+constexpr int64_t libraryWorkingBytes = 64 * 1024 * 1024;
+
+// A band of rows read at once when a strip is too large to hold whole.
+constexpr int64_t bandBytes = 4 * 1024 * 1024;
+
+/** How a picture's rows are read, and so what is held beside the picture. */
+enum class Reading
+{
+    straightRows,   // our own straight RGBA, row by row
+    rowBands,       // contiguous strips through the codec's row decoder, a band at a time
+    wholeStrips     // libtiff's RGBA reader: one strip or tile (every plane of it) at a time
+};
+
+bool isStripped (TIFF* tiff)
+{
+    uint16_t planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT, photometric = 0, compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted (tiff, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted (tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField (tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    // YCbCr rows come in subsampled blocks and JPEG strips in the codec's own
+    // colours: those go through libtiff's reader as it is.
+    return ! TIFFIsTiled (tiff) && planar == PLANARCONFIG_CONTIG && orientation == ORIENTATION_TOPLEFT
+        && photometric != PHOTOMETRIC_YCBCR && compression != COMPRESSION_JPEG && compression != COMPRESSION_OJPEG;
+}
+
+int64_t oneStripOrTileBytes (TIFF* tiff)
 {
     uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
     TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     const int64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
     const auto one = (int64_t) (TIFFIsTiled (tiff) ? TIFFTileSize64 (tiff) : TIFFStripSize64 (tiff));
-    return one > 0 && one <= (int64_t) tiffsupport::maxReadAllocationBytes / planes;
+    return one * planes;
+}
+
+/** A strip a photograph's writer made one (some store the whole picture so) is
+    read in bands rather than refused or held whole beside the picture. */
+Reading readingFor (TIFF* tiff)
+{
+    if (holdsStraightRgbaRows (tiff))
+        return Reading::straightRows;
+    return isStripped (tiff) && oneStripOrTileBytes (tiff) > bandBytes ? Reading::rowBands : Reading::wholeStrips;
+}
+
+/** What the reading holds beside the picture, 0 when it can't be told. */
+int64_t workingBytes (TIFF* tiff, Reading reading)
+{
+    const auto scanline = (int64_t) TIFFScanlineSize64 (tiff);
+    switch (reading)
+    {
+        case Reading::straightRows: return scanline;
+        case Reading::rowBands:     return scanline > 0 ? std::max (scanline, bandBytes) : 0;
+        case Reading::wholeStrips:  return std::max<int64_t> (0, oneStripOrTileBytes (tiff));
+    }
+    return 0;
+}
+
+/** libtiff's RGBA reader takes a whole strip at a time; this `get` routine in its
+    place reads a band of rows at a time through the codec's row decoder and
+    hands each band to the reader's own conversion, as libtiff's does a strip. */
+int getRowsInBands (TIFFRGBAImage* img, uint32_t* raster, uint32_t width, uint32_t height)
+{
+    auto* tiff = img->tif;
+    const auto scanline = (int64_t) TIFFScanlineSize64 (tiff);
+    if (scanline <= 0 || width != img->width)
+        return 0;
+    const auto rowsPerBand = (uint32_t) std::max<int64_t> (1, bandBytes / scanline);
+    // A failed allocation refuses the picture (a vector would throw).
+    const std::unique_ptr<unsigned char, decltype (&std::free)> band (
+        static_cast<unsigned char*> (std::malloc ((size_t) (scanline * std::min<int64_t> (rowsPerBand, height)))), &std::free);
+    if (band == nullptr)
+        return 0;
+    for (uint32_t row = 0; row < height; row += rowsPerBand)
+    {
+        const auto rows = std::min (rowsPerBand, height - row);
+        for (uint32_t i = 0; i < rows; ++i)
+            if (TIFFReadScanline (tiff, band.get() + (size_t) i * (size_t) scanline, row + i, 0) < 0)
+                return 0;
+        constexpr int32_t noSkew = 0;
+        img->put.contig (img, raster + (size_t) row * width, 0, row, width, rows, noSkew, noSkew, band.get());
+    }
+    return 1;
+}
+
+bool readThroughRgbaReader (TIFF* tiff, SxImageRgbaBytes& image, Reading reading)
+{
+    const auto width = (uint32_t) image.width, height = (uint32_t) image.height;
+    constexpr int stopOnError = 1;
+    if (reading == Reading::wholeStrips)
+        return TIFFReadRGBAImageOriented (tiff, width, height, image.pixels, ORIENTATION_TOPLEFT, stopOnError) != 0;
+
+    TIFFRGBAImage img {};
+    char message[1024] {};
+    if (! TIFFRGBAImageOK (tiff, message) || ! TIFFRGBAImageBegin (&img, tiff, stopOnError, message))
+        return false;
+    bool ok = false;
+    if (img.isContig && img.put.contig != nullptr)
+    {
+        img.req_orientation = ORIENTATION_TOPLEFT;
+        img.get = getRowsInBands;
+        ok = TIFFRGBAImageGet (&img, image.pixels, width, height) != 0;
+    }
+    TIFFRGBAImageEnd (&img);
+    return ok;
 }
 
 double axisDpi (TIFF* tiff, uint32_t tag, imagemetadata::DensityUnit unit)
@@ -138,26 +241,106 @@ double axisDpi (TIFF* tiff, uint32_t tag, imagemetadata::DensityUnit unit)
         return 0.0;
     return imagemetadata::dpiFromDensity (value, unit);
 }
+/** libtiff reads the values of every entry of the first directory as it opens
+    the file, unknown tags included, each into memory of its own: entries that
+    all point at the same megabyte make a file of one megabyte cost gigabytes
+    before a pixel is read. A directory's values are parts of the file, so
+    together they can't be larger than it; a directory whose entries claim more,
+    or that has more entries than any photograph's, is refused before libtiff
+    reads it. A file whose directory can't be walked is left to libtiff, which
+    refuses it. */
+bool directoryValuesFitFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    uint8_t header[16] {};
+    if (! in.openedOk() || in.read (header, (int) sizeof (header)) < 8)
+        return true;
+    const bool little = header[0] == 'I';
+    const auto number = [little] (const uint8_t* p, int bytes)
+    {
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= (uint64_t) p[little ? i : bytes - 1 - i] << (8 * i);
+        return v;
+    };
+    const auto version = number (header + 2, 2);
+    const bool big = version == 43;
+    if ((header[0] != 'I' && header[0] != 'M') || header[1] != header[0] || (version != 42 && ! big))
+        return true;
+    const int offsetBytes = big ? 8 : 4, countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12;
+    const auto directory = number (header + (big ? 8 : 4), offsetBytes);
+
+    // A photograph's first directory has a few dozen entries, a raw camera file's
+    // a hundred or two. libtiff makes each tag it doesn't know a field of its
+    // own, at a cost that grows with the fields before it (4000 of them cost a
+    // second and 400 MB): no more entries than this are handed to it.
+    constexpr uint64_t maxEntries = 1000;
+    uint8_t countField[8] {};
+    if (! in.setPosition ((juce::int64) directory) || in.read (countField, countBytes) != countBytes)
+        return true;
+    const auto entries = number (countField, countBytes);
+    if (entries > maxEntries)
+        return false;
+    std::vector<uint8_t> table ((size_t) entries * (size_t) entryBytes);
+    if (in.read (table.data(), (int) table.size()) != (int) table.size())
+        return true;
+
+    const auto fileBytes = (uint64_t) file.getSize();
+    uint64_t valueBytes = 0;
+    for (size_t i = 0; i < table.size(); i += (size_t) entryBytes)
+    {
+        // Bytes of one value of each TIFF field type (1 BYTE ... 18 IFD8); 0 for types libtiff passes over.
+        static constexpr uint8_t typeBytes[] = { 0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8 };
+        const auto type = number (&table[i + 2], 2);
+        const auto count = number (&table[i + 4], offsetBytes);
+        const uint64_t size = type < std::size (typeBytes) ? typeBytes[type] : 0;
+        // Values that fit in the entry are read from it, and values not in the file
+        // aren't read at all (libtiff passes over such an entry).
+        if (size == 0 || count <= (uint64_t) offsetBytes / size || count > fileBytes / size)
+            continue;
+        const auto offset = number (&table[i + 4 + (size_t) offsetBytes], offsetBytes);
+        if (offset > fileBytes || count * size > fileBytes - offset)
+            continue;
+        valueBytes += count * size;
+        if (valueBytes > fileBytes)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* resolution)
 {
-    auto tiff = tiffsupport::open (file, "r");
+    // The picture and what libtiff holds beside it come out of one budget.
+    const auto budget = imagemetadata::getDecodeBudgetBytes() + libraryWorkingBytes;
+    if (! directoryValuesFitFile (file))
+        return {};
+    auto tiff = tiffsupport::open (file, "r", budget);
     if (tiff == nullptr)
         return {};
 
     uint32_t width = 0, height = 0;
     TIFFGetField (tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField (tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    if (! imagemetadata::isAcceptableSize (width, height) || ! stripsCanHoldPicture (tiff.get(), height, file.getSize())
-        || ! stripFitsBudget (tiff.get()))
+    if (! imagemetadata::isAcceptableSize (width, height) || ! stripsCanHoldPicture (tiff.get(), height, file.getSize()))
+        return {};
+
+    constexpr int64_t bytesPerPixel = 4;
+    const auto pictureBytes = (int64_t) width * (int64_t) height * bytesPerPixel;
+    const auto reading = readingFor (tiff.get());
+    const auto working = workingBytes (tiff.get(), reading);
+    if (working <= 0 || pictureBytes + working > budget)
+        return {};
+    // Opened again so that nothing libtiff allocates at once exceeds what the picture leaves.
+    tiff = tiffsupport::open (file, "r", budget - pictureBytes);
+    if (tiff == nullptr)
         return {};
 
     auto image = makeSxRef<SxImageRgbaBytes> ((int) width, (int) height);
     if (! image->hasPixels())
         return {};
 
-    if (holdsStraightRgbaRows (tiff.get()))
+    if (reading == Reading::straightRows)
     {
         if (! readStraightRgbaRows (tiff.get(), *image))
             return {};
@@ -166,8 +349,7 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* re
     {
         // The reader fills the image's own memory, top row first, and each word is
         // then rearranged in place: no second raster of the picture's size.
-        constexpr int stopOnError = 1;
-        if (TIFFReadRGBAImageOriented (tiff.get(), width, height, image->pixels, ORIENTATION_TOPLEFT, stopOnError) == 0)
+        if (! readThroughRgbaReader (tiff.get(), *image, reading))
             return {};
         for (uint32_t y = 0; y < height; ++y)
         {

@@ -15,7 +15,10 @@ struct TiffResolution
 /** Reads a TIFF file's first picture through libtiff's RGBA reader, top row
     first, with straight (not premultiplied) alpha. libtiff stops at the first
     error, so a damaged file gives null rather than a half-filled image; a size
-    beyond the shared pixel limit is refused before anything is allocated.
+    beyond the shared pixel limit, or a directory or strips that claim more than
+    the file holds, is refused before anything is allocated. Large strips are read
+    a band of rows at a time; a tile (or a strip libtiff must hold whole) comes
+    out of the picture's decode budget.
     Errors go nowhere (libtiff's default handler would print them).
 
     A four-sample RGB file whose alpha is straight (ExtraSamples "unassociated",

@@ -20,6 +20,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <tiffio.h>
 
 // Every reader meets files whose headers declare far more than they hold. Each
 // shape is made here, small, and opened in a child process through each door a
@@ -498,10 +499,10 @@ namespace
 {
 /** A zlib stream of `head` followed by `zeroBytes` zeros, made in moments: one
     fully flushed mebibyte of zeros compresses the same each time, so it is repeated. */
-Bytes deflatedZeros (const Bytes& head, uint64_t zeroBytes)
+Bytes deflatedZeros (const Bytes& head, uint64_t zeroBytes, int level = Z_BEST_COMPRESSION)
 {
     z_stream z {};
-    deflateInit (&z, Z_BEST_COMPRESSION);
+    deflateInit (&z, level);
     Bytes result;
     deflateInto (z, head, Z_FULL_FLUSH, result);
     constexpr uint64_t mebibyte = 1 << 20;
@@ -632,12 +633,30 @@ Bytes jpegWithSegments (Bytes jpeg, uint8_t marker, int count, size_t dataBytes 
     return jpeg;
 }
 
+/** The JPEG with its first Huffman table segment sent `times` more times before it. */
+Bytes jpegWithTablesRepeated (Bytes jpeg, int times)
+{
+    for (size_t i = 2; i + 4 < jpeg.size(); i += 2 + (size_t) (jpeg[i + 2] << 8 | jpeg[i + 3]))
+        if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc4)
+        {
+            const Bytes segment (jpeg.begin() + (std::ptrdiff_t) i, jpeg.begin() + (std::ptrdiff_t) (i + 2 + (size_t) (jpeg[i + 2] << 8 | jpeg[i + 3])));
+            Bytes extra;
+            for (int n = 0; n < times; ++n)
+                extra.insert (extra.end(), segment.begin(), segment.end());
+            jpeg.insert (jpeg.begin() + (std::ptrdiff_t) i, extra.begin(), extra.end());
+            return jpeg;
+        }
+    return {};
+}
+
 //==============================================================================
-/** A little-endian TIFF of one strip: RGB or RGBA (straight alpha) at 8 or 16 bits. */
-Bytes tiffOneStrip (uint32_t width, uint32_t height, int bits, int samples, int compression, const Bytes& stripData)
+/** A little-endian TIFF of one strip (or one tile as large as the picture): RGB
+    or RGBA (straight alpha) at 8 or 16 bits. */
+Bytes tiffOneStrip (uint32_t width, uint32_t height, int bits, int samples, int compression, const Bytes& stripData,
+                    bool tile = false)
 {
     constexpr uint16_t shortType = 3, longType = 4;
-    const int entries = samples == 4 ? 11 : 10;
+    const int entries = (samples == 4 ? 11 : 10) + (tile ? 1 : 0);
     constexpr uint32_t ifdOffset = 8;
     const uint32_t ifdBytes = 2 + (uint32_t) entries * 12 + 4;
     const uint32_t bitsOffset = ifdOffset + ifdBytes;
@@ -654,6 +673,15 @@ Bytes tiffOneStrip (uint32_t width, uint32_t height, int bits, int samples, int 
         { 279, longType, 1, (uint32_t) stripData.size() },
         { 284, shortType, 1, 1 },
     };
+    if (tile)
+    {
+        // Tile sides are multiples of 16.
+        const auto tileOf = [] (uint32_t side) { return (side + 15) / 16 * 16; };
+        table.erase (table.begin() + 5);       // no strip offsets,
+        table.erase (table.begin() + 6, table.begin() + 8);  // rows per strip or strip sizes
+        table.insert (table.end(), { { 322, longType, 1, tileOf (width) }, { 323, longType, 1, tileOf (height) },
+                                     { 324, longType, 1, dataOffset }, { 325, longType, 1, (uint32_t) stripData.size() } });
+    }
     if (samples == 4)
         table.push_back ({ 338, shortType, 1, 2 });
     auto out = tiffHeaderAndDirectory (table);
@@ -800,20 +828,22 @@ TEST (HostileImageFiles, PngSidesNoPhotographHasAreRefusedBeforeLibpngSizesARow)
 TEST (HostileImageFiles, JpegScansAndSegmentsAreBoundedByThePicture)
 {
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
+        // A repeated scan ends the decode: the picture is what the scans before it sent.
         { "progressive 16 x 16, 5000 more scans", "scans.jpg",
-          [] { return jpegWithLastScanRepeated (makeJpeg ({ 16, 16, true }), 5000); }, false, false, 0 },
+          [] { return jpegWithLastScanRepeated (makeJpeg ({ 16, 16, true }), 5000); }, true, false, 0 },
         { "progressive flat 2048 x 2048, 3000 more scans of empty blocks", "eobruns.jpg",
-          [] { return jpegWithLastScanRepeated (makeJpeg ({ 2048, 2048, true, false, false, true }), 3000); }, false, false, rgbaBytes (2048, 2048) },
+          [] { return jpegWithLastScanRepeated (makeJpeg ({ 2048, 2048, true, false, false, true }), 3000); }, true, false, rgbaBytes (2048, 2048) },
         { "arithmetic progressive 16 x 16, 5000 more scans", "arithscans.jpg",
-          [] { return jpegWithLastScanRepeated (makeJpeg ({ 16, 16, true, true }), 5000); }, false, false, 0 },
+          [] { return jpegWithLastScanRepeated (makeJpeg ({ 16, 16, true, true }), 5000); }, true, false, 0 },
         { "arithmetic progressive flat 2048 x 2048, 3000 more scans", "aritheob.jpg",
-          [] { return jpegWithLastScanRepeated (makeJpeg ({ 2048, 2048, true, true, false, true }), 3000); }, false, false, rgbaBytes (2048, 2048) },
+          [] { return jpegWithLastScanRepeated (makeJpeg ({ 2048, 2048, true, true, false, true }), 3000); }, true, false, rgbaBytes (2048, 2048) },
         { "real progressive 512 x 512", "prog.jpg", [] { return makeJpeg ({ 512, 512, true }); }, true, false, rgbaBytes (512, 512) },
         { "real arithmetic progressive 512 x 512", "arithprog.jpg", [] { return makeJpeg ({ 512, 512, true, true }); }, true, false, rgbaBytes (512, 512) },
         { "64 x 48, 40000 empty APP1 segments", "app1.jpg", [] { return jpegWithSegments (makeJpeg ({ 64, 48 }), 0xe1, 40000); }, true, false, 0 },
         { "64 x 48, 40000 empty COM segments", "com.jpg", [] { return jpegWithSegments (makeJpeg ({ 64, 48 }), 0xfe, 40000); }, true, false, 0 },
         { "64 x 48, 20000 APP2 segments of 16 bytes", "app2.jpg", [] { return jpegWithSegments (makeJpeg ({ 64, 48 }), 0xe2, 20000, 16); }, true, false, 0 },
         { "64 x 48, 100 APP13 segments of 64 KB", "app13.jpg", [] { return jpegWithSegments (makeJpeg ({ 64, 48 }), 0xed, 100, 65533); }, true, false, 0 },
+        { "64 x 48, its Huffman tables sent 20000 times", "dht.jpg", [] { return jpegWithTablesRepeated (makeJpeg ({ 64, 48 }), 20000); }, true, false, 0 },
     });
 }
 
@@ -836,17 +866,32 @@ TEST (HostileImageFiles, JpegWorkingBuffersComeOutOfThePicturesBudget)
     });
 }
 
-TEST (HostileImageFiles, TiffStripsBeyondTheirBudgetAreRefused)
+// A strip is read a band of rows at a time, so a picture stored as one strip
+// opens whatever its size within the pixel limit; a tile (or a strip of libtiff's
+// own reader) is held whole beside the picture, within the one budget.
+TEST (HostileImageFiles, TiffStripsAreReadInBandsAndTilesComeOutOfThePicturesBudget)
 {
+    const auto zeros = [] (uint32_t width, uint32_t height, int bytesPerPixel)
+    { return deflatedZeros ({}, (uint64_t) width * height * (uint64_t) bytesPerPixel); };
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
-        { "16384 x 16384 16-bit RGBA in one deflated strip", "strip16.tif",
-          [] { return tiffOneStrip (capSide, capSide, 16, 4, 8, deflatedZeros ({}, (uint64_t) capSide * capSide * 8)); }, false, true, 0 },
-        { "8192 x 8192 16-bit RGBA in one deflated strip", "strip16-8k.tif",
-          [] { return tiffOneStrip (8192, 8192, 16, 4, 8, deflatedZeros ({}, (uint64_t) 8192 * 8192 * 8)); }, false, true, 0 },
+        { "16384 x 16384 16-bit RGBA in one deflated tile", "tile16.tif",
+          [&] { return tiffOneStrip (capSide, capSide, 16, 4, 8, zeros (capSide, capSide, 8), true); }, false, true, 0 },
+        { "16384 x 8192 16-bit RGBA in one deflated tile", "tile16-half.tif",
+          [&] { return tiffOneStrip (capSide, 8192, 16, 4, 8, zeros (capSide, 8192, 8), true); }, false, true, 0 },
+        { "4096 x 4096 16-bit RGBA in one deflated strip", "strip16-4k.tif",
+          [&] { return tiffOneStrip (4096, 4096, 16, 4, 8, zeros (4096, 4096, 8)); }, true, true, rgbaBytes (4096, 4096) },
+        // libtiff itself refuses a tile deflated past 1000:1.
+        { "4096 x 4096 16-bit RGBA in one deflated tile", "tile16-4k.tif",
+          [&] { return tiffOneStrip (4096, 4096, 16, 4, 8, deflatedZeros ({}, (uint64_t) 4096 * 4096 * 8, Z_BEST_SPEED), true); },
+          true, true, rgbaBytes (4096, 4096) },
+        { "4096 x 4096 8-bit RGB in one deflated strip", "strip8-4k.tif",
+          [&] { return tiffOneStrip (4096, 4096, 8, 3, 8, zeros (4096, 4096, 3)); }, true, true, rgbaBytes (4096, 4096) },
+        { "4096 x 4096 8-bit RGBA in one deflated strip", "strip8a-4k.tif",
+          [&] { return tiffOneStrip (4096, 4096, 8, 4, 8, zeros (4096, 4096, 4)); }, true, true, rgbaBytes (4096, 4096) },
         { "real 1024 x 1024 16-bit RGBA in one deflated strip", "strip16-1k.tif",
-          [] { return tiffOneStrip (1024, 1024, 16, 4, 8, deflatedZeros ({}, (uint64_t) 1024 * 1024 * 8)); }, true, true, rgbaBytes (1024, 1024) },
+          [&] { return tiffOneStrip (1024, 1024, 16, 4, 8, zeros (1024, 1024, 8)); }, true, true, rgbaBytes (1024, 1024) },
         { "real 1024 x 1024 8-bit RGB in one deflated strip", "strip8-1k.tif",
-          [] { return tiffOneStrip (1024, 1024, 8, 3, 8, deflatedZeros ({}, (uint64_t) 1024 * 1024 * 3)); }, true, true, rgbaBytes (1024, 1024) },
+          [&] { return tiffOneStrip (1024, 1024, 8, 3, 8, zeros (1024, 1024, 3)); }, true, true, rgbaBytes (1024, 1024) },
     });
 }
 
@@ -1143,6 +1188,281 @@ Bytes jpegWithPlainSegments (int marker, int count, size_t dataBytes)
 }
 } // namespace
 
+// A JPEG scan costs the decoder a step for every coefficient position of its band
+// in every block, whatever its bytes: arithmetic coding makes a decision it can
+// predict nearly free, so a grey picture whose every coefficient is the same
+// number is a few kilobytes however many scans refine it. Each shape here is such
+// a picture with a scan script of its own.
+namespace
+{
+using Script = std::vector<jpeg_scan_info>;
+
+jpeg_scan_info scanOf (int first, int last, int fromBit, int toBit)
+{
+    jpeg_scan_info scan {};
+    scan.comps_in_scan = 1;
+    scan.component_index[0] = 0;
+    scan.Ss = first;
+    scan.Se = last;
+    scan.Ah = fromBit;
+    scan.Al = toBit;
+    return scan;
+}
+
+/** A grey, arithmetic-coded JPEG of width x height whose every AC coefficient is
+    `value` (DC 0), written by libjpeg with the scan script. With `lastOnly` only
+    each block's last coefficient is: a refinement still decides every position
+    before it, and the file costs a bit a block (its sign) instead of 63. */
+Bytes uniformCoefficientJpeg (int width, int height, const Script& script, int value = 2, int restartInterval = 0,
+                              bool lastOnly = false)
+{
+    jpeg_compress_struct c {};
+    jpeg_error_mgr err {};
+    c.err = jpeg_std_error (&err);
+    jpeg_create_compress (&c);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest (&c, &data, &size);
+    c.image_width = (JDIMENSION) width;
+    c.image_height = (JDIMENSION) height;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults (&c);
+    c.arith_code = TRUE;
+    c.restart_interval = (unsigned) restartInterval;
+    c.scan_info = script.data();
+    c.num_scans = (int) script.size();
+
+    const auto wide = (JDIMENSION) ((width + 7) / 8), high = (JDIMENSION) ((height + 7) / 8);
+    jvirt_barray_ptr arrays[1] = { c.mem->request_virt_barray ((j_common_ptr) &c, JPOOL_IMAGE, TRUE, wide, high, high) };
+    c.mem->realize_virt_arrays ((j_common_ptr) &c);
+    auto rows = c.mem->access_virt_barray ((j_common_ptr) &c, arrays[0], 0, high, TRUE);
+    for (JDIMENSION y = 0; y < high; ++y)
+        for (JDIMENSION x = 0; x < wide; ++x)
+            for (int k = lastOnly ? DCTSIZE2 - 1 : 1; k < DCTSIZE2; ++k)
+                rows[y][x][k] = (JCOEF) value;
+    jpeg_write_coefficients (&c, arrays);
+    jpeg_finish_compress (&c);
+    jpeg_destroy_compress (&c);
+    Bytes out (data, data + size);
+    std::free (data);
+    return out;
+}
+
+/** DC, then every AC position at bit 1, then their refinement to bit 0. */
+Script oneRefinement()
+{
+    return { scanOf (0, 0, 0, 0), scanOf (1, 63, 0, 1), scanOf (1, 63, 1, 0) };
+}
+
+/** Every position sent from bit `top` and refined one bit at a time: top + 1 passes over every coefficient. */
+Script refinedFromBit (int top)
+{
+    Script script { scanOf (0, 0, 0, top), scanOf (1, 63, 0, top) };
+    for (int bit = top; bit > 0; --bit)
+    {
+        script.push_back (scanOf (0, 0, bit, bit - 1));
+        script.push_back (scanOf (1, 63, bit, bit - 1));
+    }
+    return script;
+}
+
+/** One position a scan, each sent from bit `top` and refined to bit 0: 64 * (top + 1) scans. */
+Script onePositionAScan (int top)
+{
+    Script script;
+    for (int k = 0; k < DCTSIZE2; ++k)
+        script.push_back (scanOf (k, k, 0, top));
+    for (int bit = top; bit > 0; --bit)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            script.push_back (scanOf (k, k, bit, bit - 1));
+    return script;
+}
+
+/** The JPEG's SOS headers from the n-th on, each given the band [first, last] of `band (i)`. */
+Bytes withScanBands (Bytes jpeg, int fromScan, const std::function<std::pair<int, int> (int)>& band)
+{
+    int scan = 0;
+    for (size_t i = 2; i + 4 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xff && jpeg[i + 1] == 0xda)
+        {
+            const size_t components = jpeg[i + 4];
+            const size_t ss = i + 5 + 2 * components;
+            if (scan >= fromScan)
+            {
+                const auto [first, last] = band (scan - fromScan);
+                jpeg[ss] = (uint8_t) first;
+                jpeg[ss + 1] = (uint8_t) last;
+            }
+            ++scan;
+        }
+    return jpeg;
+}
+
+constexpr int scanSide = 2048;
+} // namespace
+
+TEST (HostileImageFiles, JpegScansArePricedByTheirCoefficientPositionsAndARepeatEndsTheDecode)
+{
+    const auto picture = rgbaBytes (scanSide, scanSide);
+    const auto uniform = [] (const Script& script) { return uniformCoefficientJpeg (scanSide, scanSide, script); };
+    expectEveryDoorKeepsTheBudgetBesideThePicture ({
+        { "arithmetic grey 2048 x 2048, one refinement", "one.jpg", [&] { return uniform (oneRefinement()); }, true, false, picture },
+        { "the same, its refinement repeated 29 times", "thirty.jpg",
+          [&] { return jpegWithLastScanRepeated (uniform (oneRefinement()), 29); }, true, false, picture },
+        { "the same, its refinement repeated 499 times", "five-hundred.jpg",
+          [&] { return jpegWithLastScanRepeated (uniform (oneRefinement()), 499); }, true, false, picture },
+        { "first AC scan at bit 0 repeated 29 times", "firsts.jpg",
+          [&] { return jpegWithLastScanRepeated (uniform ({ scanOf (0, 0, 0, 0), scanOf (1, 63, 0, 0) }), 29); }, true, false, picture },
+        { "refinement followed by 29 overlapping bands", "overlap.jpg",
+          [&] { return withScanBands (jpegWithLastScanRepeated (uniform (oneRefinement()), 29), 3,
+                                      [] (int i) { return std::pair { 2 + i, 63 }; }); }, true, false, picture },
+        { "refinement followed by 29 bands reaching past it", "widened.jpg",
+          [&] { return withScanBands (jpegWithLastScanRepeated (uniform (oneRefinement()), 29), 2,
+                                      [] (int i) { return std::pair { 1, i == 0 ? 32 : 63 }; }); }, true, false, picture },
+        { "one coefficient a block, refinement repeated 29 times", "small.jpg",
+          [&] { return jpegWithLastScanRepeated (uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 0, true), 29); }, true, false, picture },
+        // Coefficients of 255 have a bit at every level: each refinement decides every position.
+        { "every coefficient sent in 8 passes, the budget", "eight.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (7), 255); }, true, false, picture },
+        { "every coefficient sent in 9 passes, past it", "nine.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (8), 511); }, false, false, picture },
+        { "one position a scan in 7 passes: 448 scans", "448.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, onePositionAScan (6), 127); }, true, false, picture },
+        { "one position a scan in 8 passes: 512 scans", "512.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, onePositionAScan (7), 255); }, false, false, picture },
+        { "restart interval of one block", "restart.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 1); }, true, false, picture },
+    });
+}
+
+// Thirty refinement scans where one is sent cost what one does, through the
+// photograph door and the thumbnail door (which decodes at an eighth), and give
+// the picture that one does: a repeat ends the decode.
+TEST (HostileImageFiles, ThirtyRepeatedRefinementScansCostWhatOneDoes)
+{
+    const auto one = uniformCoefficientJpeg (scanSide, scanSide, oneRefinement());
+    const auto thirty = jpegWithLastScanRepeated (one, 29);
+    testsupport::TempFolder folder;
+    const auto oneFile = folder.file ("one.jpg"), thirtyFile = folder.file ("thirty.jpg");
+    ASSERT_TRUE (oneFile.replaceWithData (one.data(), one.size()));
+    ASSERT_TRUE (thirtyFile.replaceWithData (thirty.data(), thirty.size()));
+
+    for (auto door : { Door::openPhoto, Door::thumbnail })
+    {
+        SCOPED_TRACE (doorName (door));
+        const auto cost = [&] (const juce::File& file, const Bytes& bytes)
+        {
+            const auto outcome = measuredchild::run ([&] { return openThrough (door, file, bytes); });
+            EXPECT_TRUE (outcome.finished);
+            EXPECT_EQ (outcome.result, 1);
+            return outcome.seconds;
+        };
+        // The cheaper of three runs each, so one slow run on a busy machine decides nothing.
+        double oneSeconds = 1e9, thirtySeconds = 1e9;
+        for (int run = 0; run < 3; ++run)
+        {
+            oneSeconds = std::min (oneSeconds, cost (oneFile, one));
+            thirtySeconds = std::min (thirtySeconds, cost (thirtyFile, thirty));
+        }
+        std::printf ("  %-24s one refinement %6.3f s, thirty %6.3f s\n", doorName (door), oneSeconds, thirtySeconds);
+        EXPECT_LE (thirtySeconds, 1.5 * oneSeconds);
+    }
+
+    LoadedImageFile a, b;
+    ASSERT_TRUE (loadImageFileWithMetadata (oneFile.getFullPathName(), a).wasOk());
+    ASSERT_TRUE (loadImageFileWithMetadata (thirtyFile.getFullPathName(), b).wasOk());
+    ASSERT_EQ (a.image->width, b.image->width);
+    ASSERT_EQ (a.image->height, b.image->height);
+    for (int y = 0; y < a.image->height; ++y)
+        ASSERT_EQ (std::memcmp (a.image->getLine (y), b.image->getLine (y), (size_t) a.image->width * 4), 0) << "row " << y;
+}
+
+namespace
+{
+/** A 16-bit RGB TIFF, deflated, of a smooth picture in strips of `rowsPerStrip` rows. */
+bool writeSixteenBitTiff (const juce::File& file, uint32_t width, uint32_t height, uint32_t rowsPerStrip)
+{
+    auto* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
+    if (tiff == nullptr)
+        return false;
+    TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField (tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField (tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField (tiff, TIFFTAG_ZIPQUALITY, 1);
+    TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    std::vector<uint16_t> row ((size_t) width * 3);
+    bool ok = true;
+    for (uint32_t y = 0; ok && y < height; ++y)
+    {
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            // Even steps every 16 pixels: a smooth picture deflates to a tenth.
+            row[x * 3] = (uint16_t) ((x >> 4) * 131);
+            row[x * 3 + 1] = (uint16_t) ((y >> 4) * 173);
+            row[x * 3 + 2] = (uint16_t) (((x + y) >> 4) * 59);
+        }
+        ok = TIFFWriteScanline (tiff, row.data(), y, 0) == 1;
+    }
+    TIFFClose (tiff);
+    return ok;
+}
+} // namespace
+
+// Some writers store a whole photograph as one strip: an 8000 x 6000 16-bit one
+// (288 MB of rows in a few hundred kilobytes) opens with the pixels it has in strips.
+TEST (HostileImageFiles, AOneStripSixteenBitPhotographOpensWithThePixelsItHasInStrips)
+{
+    constexpr uint32_t width = 8000, height = 6000;
+    testsupport::TempFolder folder;
+    const auto oneStrip = folder.file ("one-strip.tif"), strips = folder.file ("strips.tif");
+    ASSERT_TRUE (writeSixteenBitTiff (oneStrip, width, height, height));
+    ASSERT_TRUE (writeSixteenBitTiff (strips, width, height, 16));
+    std::printf ("one strip %lld bytes, in strips %lld bytes\n", (long long) oneStrip.getSize(), (long long) strips.getSize());
+
+    LoadedImageFile a, b;
+    const auto opened = loadImageFileWithMetadata (oneStrip.getFullPathName(), a);
+    ASSERT_TRUE (opened.wasOk()) << opened.getErrorMessage();
+    ASSERT_TRUE (loadImageFileWithMetadata (strips.getFullPathName(), b).wasOk());
+    ASSERT_EQ (a.image->width, (int) width);
+    ASSERT_EQ (a.image->height, (int) height);
+    ASSERT_EQ (b.image->width, (int) width);
+    ASSERT_EQ (b.image->height, (int) height);
+    for (int y = 0; y < (int) height; ++y)
+        ASSERT_EQ (std::memcmp (a.image->getLine (y), b.image->getLine (y), (size_t) width * 4), 0) << "row " << y;
+}
+
+namespace
+{
+/** A 16 x 16 grey TIFF whose directory also holds `tags` private entries of
+    `bytesEach` bytes: all pointing at one block of the file, or each at its own. */
+Bytes tiffWithPrivateTags (uint32_t tags, uint32_t bytesEach, bool shared)
+{
+    constexpr uint16_t byteType = 1, shortType = 3, longType = 4;
+    constexpr uint32_t side = 16, pixels = side * side;
+    std::vector<TiffEntry> table = {
+        { 256, longType, 1, side }, { 257, longType, 1, side }, { 258, shortType, 1, 8 }, { 259, shortType, 1, 1 },
+        { 262, shortType, 1, 1 }, { 273, longType, 1, 0 }, { 277, shortType, 1, 1 }, { 278, longType, 1, side },
+        { 279, longType, 1, pixels },
+    };
+    const auto ifdBytes = 2 + (uint32_t) (table.size() + tags) * 12 + 4;
+    const uint32_t pixelsOffset = 8 + ifdBytes, valuesOffset = pixelsOffset + pixels;
+    table[5].value = pixelsOffset;
+    for (uint32_t i = 0; i < tags; ++i)
+        table.push_back ({ (uint16_t) (40000 + i), byteType, bytesEach, valuesOffset + (shared ? 0 : i * bytesEach) });
+    auto out = tiffHeaderAndDirectory (table);
+    for (uint32_t i = 0; i < pixels; ++i)
+        out.push_back ((uint8_t) i);
+    out.resize (out.size() + (size_t) bytesEach * (shared ? 1 : tags), 0x5a);
+    return out;
+}
+} // namespace
+
 // Each unit the Exif reader counts (sections, directories, maker notes, entries,
 // values, messages) made as expensive as its count allows, and its neighbours:
 // repeated, overlapping, nested, at the limit. A photograph carrying any of them
@@ -1177,4 +1497,28 @@ TEST (HostileImageFiles, ExifSegmentsCostNoMoreThanTheirBytes)
         { "200000 APP2 segments of one byte", "tiny.jpg", [] { return jpegWithPlainSegments (0xe2, 200000, 1); }, true, false, 0 },
         { "500 APP2 segments of 64 KB", "big.jpg", [] { return jpegWithPlainSegments (0xe2, 500, largestSegmentData); }, true, false, 0 },
     }, exifDoors);
+}
+
+// libtiff reads every entry's values into memory of its own as it opens a file:
+// a directory's values together are no larger than the file that holds them, and
+// its entries no more than a photograph's (the 16 x 16 picture's own are 9).
+TEST (HostileImageFiles, TiffDirectoryEntriesAreCountedAndMayNotShareTheirValues)
+{
+    constexpr uint32_t megabyte = 1 << 20;
+    expectEveryDoorKeepsTheBudgetBesideThePicture ({
+        { "16 x 16, 1000 private entries sharing one megabyte", "shared-tags.tif",
+          [] { return tiffWithPrivateTags (1000, megabyte, true); }, false, true, 0 },
+        { "16 x 16, 2 private entries sharing one megabyte", "two-tags.tif",
+          [] { return tiffWithPrivateTags (2, megabyte, true); }, false, true, 0 },
+        { "16 x 16, 1000 private entries of 256 bytes each", "many-tags.tif",
+          [] { return tiffWithPrivateTags (1000 - 9, 256, false); }, true, true, 0 },
+        { "16 x 16, 1001 private entries of 256 bytes each", "more-tags.tif",
+          [] { return tiffWithPrivateTags (1001 - 9, 256, false); }, false, true, 0 },
+        { "16 x 16, 4000 private entries of 256 bytes each", "4000-tags.tif",
+          [] { return tiffWithPrivateTags (4000, 256, false); }, false, true, 0 },
+        { "16 x 16, 2 private entries sharing 16 bytes", "two-small-tags.tif",
+          [] { return tiffWithPrivateTags (2, 16, true); }, true, true, 0 },
+        { "16 x 16, one private entry of a megabyte", "one-tag.tif",
+          [] { return tiffWithPrivateTags (1, megabyte, true); }, true, true, 0 },
+    });
 }
