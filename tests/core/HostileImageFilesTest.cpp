@@ -759,10 +759,13 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
 TEST (HostileImageFiles, PngChunksWeDoNotReadCostNothing)
 {
     const auto picture = [] { return realPng (16, 16, 8, false); };
+    // Inflating only the first megabyte of each (libpng's limit for one chunk)
+    // would cost about ten times the budget; passing them over costs their bytes.
+    constexpr int textChunks = 3000;
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
-        { "16 x 16, 300 zTXt chunks of 8 MB each", "ztxt.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("zTXt"), 300); }, true, false, 0 },
-        { "16 x 16, 300 iTXt chunks of 8 MB each", "itxt.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("iTXt"), 300); }, true, false, 0 },
-        { "16 x 16, 300 zTXt chunks after the rows", "ztxt-end.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("zTXt"), 300, true); }, true, false, 0 },
+        { "16 x 16, 3000 zTXt chunks of 8 MB each", "ztxt.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("zTXt"), textChunks); }, true, false, 0 },
+        { "16 x 16, 3000 iTXt chunks of 8 MB each", "itxt.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("iTXt"), textChunks); }, true, false, 0 },
+        { "16 x 16, 3000 zTXt chunks after the rows", "ztxt-end.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("zTXt"), textChunks, true); }, true, false, 0 },
         { "16 x 16, an ICC profile of 8 MB", "iccp.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("iCCP"), 1); }, true, false, 0 },
         { "16 x 16, 20000 private chunks of 1 KB", "private.png", [&] { return pngWithChunks (picture(), pngChunk ("prVt", Bytes (1024, 7)), 20000); }, true, false, 0 },
         { "16 x 16, 100000 tEXt chunks", "text.png", [&] { return pngWithChunks (picture(), pngChunk ("tEXt", { 'a', 0, 'b' }), 100000); }, true, false, 0 },
