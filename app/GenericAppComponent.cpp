@@ -539,6 +539,10 @@ void GenericAppComponent::buildUserInterface()
         [this] { revealPresetFolder(); },
         [this] { return hasInfoLink(); },
         [this] { return hasProductsPage(); },
+        [] {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        },
     });
     setButtonActions();
     layout->build (describeLayerGroups());

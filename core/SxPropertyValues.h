@@ -12,7 +12,8 @@
     set, so filling it from a file of n keys costs n² comparisons; here the
     pairs are kept in order beside a hash index of the keys (seeded per process,
     so no file can choose keys that share one hash), and a get or set costs the
-    length of its key. Removing a pair costs the pairs after it.
+    length of its key. Removing pairs, one or a list in one pass, rebuilds the
+    index and so costs every pair.
 
     The lock guards each get and set; several pairs changed together (filling
     from a file) are changed under one hold of it. */

@@ -255,11 +255,7 @@ bool MainCommands::perform (const InvocationInfo& info)
         case Id::productTips: host.productTips(); break;
         case Id::products: host.products(); break;
         case Id::revealPresetFolder: host.revealPresetFolder(); break;
-        case juce::StandardApplicationCommandIDs::quit:
-            // The same way out as the window's close button, with its question.
-            if (auto* app = juce::JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
-            break;
+        case juce::StandardApplicationCommandIDs::quit: host.quit(); break;
         case Id::newProject:
         case Id::cut:
         case Id::copy:

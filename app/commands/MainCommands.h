@@ -47,7 +47,7 @@ public:
 
     /** What the commands need of the main component: the answers that decide
         the menus' items, names and enabled states, and what each command runs
-        (the zoom commands work on the view, quitting asks the application). */
+        (the zoom commands work on the view). */
     struct Host
     {
         std::function<bool()> supportsProjects, usesLayerSelection, hasStartupTips, areControlsEnabled;
@@ -60,6 +60,9 @@ public:
         /** Whether the product has the pages "Vantoro Info" and "Vantoro Products"
             open; a command that would open nothing is drawn disabled (null: it has). */
         std::function<bool()> hasInfoLink, hasProductsPage;
+        /** Asks the application to quit, the same way out as the window's close
+            button, with its question. */
+        std::function<void()> quit;
     };
 
     explicit MainCommands (Host host);

@@ -15,7 +15,10 @@
 */
 struct SxBounds
 {
-    /** Stores the text on the component, then applies it as a juce::RelativeRectangle. */
+    /** Stores the text on the component and places it by the text as a
+        juce::RelativeRectangle, following the components the text reads. A
+        component not yet in its parent, or whose named neighbour is not yet
+        there, keeps its bounds until they are: then it is placed. */
     static void set (juce::Component& component, const juce::String& expression);
 
     /** The text last given to set(); empty when the component was never placed by one. */

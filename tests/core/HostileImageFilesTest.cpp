@@ -764,6 +764,7 @@ struct CostlyShape
     bool opens;
     bool onlyAsPhoto;
     int64_t pictureBytes;   // what the picture itself may take (its pixels, 4 bytes each)
+    double maxSeconds = measuredchild::maxSeconds;
 };
 
 constexpr int64_t rgbaBytes (int64_t width, int64_t height) { return width * height * 4; }
@@ -788,7 +789,7 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
             const auto outcome = measuredchild::run ([&] { return openThrough (door, file, bytes); });
             ASSERT_TRUE (outcome.finished) << "the child did not finish (killed, or out of memory)";
             EXPECT_EQ (outcome.result, opens ? 1 : 0);
-            EXPECT_LT (outcome.seconds, measuredchild::maxSeconds);
+            EXPECT_LT (outcome.seconds, shape.maxSeconds);
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes + shape.pictureBytes)
                 << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
             std::printf ("  %-60s %-30s %6.3f s %6lld MB\n", shape.name, doorName (door), outcome.seconds,
@@ -801,10 +802,15 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
 TEST (HostileImageFiles, PngChunksWeDoNotReadCostNothing)
 {
     const auto picture = [] { return realPng (16, 16, 8, false); };
+    // Inflated, each would cost its first megabyte (libpng's limit for one chunk)
+    // and the first thousand (its cache's) about 2.7 s; passed over, the lot costs
+    // about 30 ms. The bound sits ten times below the one and far above the other.
+    constexpr int textChunks = 3000;
+    constexpr double passOverSeconds = 0.25;
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
-        { "16 x 16, 300 zTXt chunks of 8 MB each", "ztxt.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("zTXt"), 300); }, true, false, 0 },
-        { "16 x 16, 300 iTXt chunks of 8 MB each", "itxt.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("iTXt"), 300); }, true, false, 0 },
-        { "16 x 16, 300 zTXt chunks after the rows", "ztxt-end.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("zTXt"), 300, true); }, true, false, 0 },
+        { "16 x 16, 3000 zTXt chunks of 8 MB each", "ztxt.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("zTXt"), textChunks); }, true, false, 0, passOverSeconds },
+        { "16 x 16, 3000 iTXt chunks of 8 MB each", "itxt.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("iTXt"), textChunks); }, true, false, 0, passOverSeconds },
+        { "16 x 16, 3000 zTXt chunks after the rows", "ztxt-end.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("zTXt"), textChunks, true); }, true, false, 0, passOverSeconds },
         { "16 x 16, an ICC profile of 8 MB", "iccp.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("iCCP"), 1); }, true, false, 0 },
         { "16 x 16, 20000 private chunks of 1 KB", "private.png", [&] { return pngWithChunks (picture(), pngChunk ("prVt", Bytes (1024, 7)), 20000); }, true, false, 0 },
         { "16 x 16, 100000 tEXt chunks", "text.png", [&] { return pngWithChunks (picture(), pngChunk ("tEXt", { 'a', 0, 'b' }), 100000); }, true, false, 0 },

@@ -320,17 +320,17 @@ TEST_F (PluginRun, FailuresCancelAndLeaveTheHostImageUnchanged)
         host.options = {};
         if (c.setUp)
             c.setUp (host.options);
+        // The headless wait asks the host whether to cancel once a period.
+        bool waited = false;
+        if (c.behaviour == nullptr)
+            host.options.abortRequested = [&waited] { return waited = true, false; };
         host.image = makeImage (3, 3, 6, 5, false);
         const auto original = host.image.samples;
-        const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ (host.runFilter(), c.expected);
         EXPECT_EQ (host.image.samples, original);
         EXPECT_FALSE (files.image.exists());
         EXPECT_FALSE (files.flag.exists());
-        if (c.behaviour == nullptr)
-        {
-            EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (1)) << "a missing application answers at once";
-        }
+        EXPECT_FALSE (waited) << "a missing application answers at once, without a wait for it";
     }
 }
 
@@ -401,9 +401,11 @@ TEST_F (PluginRun, ASecondRunIsRefusedWhileOneHoldsTheFlagFile)
     ASSERT_GE (fd, 0);
     ASSERT_EQ (flock (fd, LOCK_EX | LOCK_NB), 0);
     host.image = makeImage (3, 3, 6, 5, false);
-    const auto started = std::chrono::steady_clock::now();
+    // The headless wait asks the host whether to cancel once a period.
+    bool waited = false;
+    host.options.abortRequested = [&waited] { return waited = true, false; };
     EXPECT_EQ (host.runFilter(), hostapi::userCancelled);
-    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (1));
+    EXPECT_FALSE (waited) << "refused at once, without a wait";
     EXPECT_FALSE (log.getChildFile ("pid.txt").exists()) << "no application was started";
     EXPECT_TRUE (files.flag.exists()) << "the other run's files are left alone";
     ::close (fd);

@@ -95,13 +95,5 @@ if command -v openbox >/dev/null 2>&1; then
     wmRunning || fail "openbox did not manage $DISPLAY in three starts"
 fi
 
-# Debug builds of the framework print a line each time a relative-bounds term
-# names "parent" or a sibling that is not there yet, while it registers the
-# term's dependencies; the bounds still resolve (the tests check them).
-# Thousands of these lines would push a crash's stack trace out of the
-# shortened log a CI run keeps, so only they are dropped from the error output.
-exec 3>&1
-"$@" 2>&1 1>&3 3>&- | grep --line-buffered -v -E -x 'Expression::EvaluationError: Unknown symbol: [A-Za-z_][A-Za-z0-9_.]*' >&2 3>&-
-status=${PIPESTATUS[0]}
-exec 3>&-
-exit "$status"
+"$@"
+exit $?

@@ -64,12 +64,12 @@ Launched launch (const juce::File& folder, const juce::StringArray& arguments, c
 }
 
 /** Our own lines on standard error; debug builds of the framework add a version
-    banner and report layout expressions that name a parent not yet there. */
+    banner. */
 juce::StringArray ownLines (const juce::String& err)
 {
     juce::StringArray lines;
     for (const auto& line : juce::StringArray::fromLines (err.trimEnd()))
-        if (! line.startsWith ("JUCE v") && ! line.startsWith ("Expression::EvaluationError") && line.isNotEmpty())
+        if (! line.startsWith ("JUCE v") && line.isNotEmpty())
             lines.add (line);
     return lines;
 }

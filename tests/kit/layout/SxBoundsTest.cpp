@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace
 {
 struct Parent
@@ -10,6 +13,51 @@ struct Parent
     Parent() { parent.setSize (300, 200); }
     juce::Component& add (juce::Component& c) { parent.addAndMakeVisible (c); return c; }
     juce::Component parent;
+};
+
+/** Collects what is written to standard error while it lives: a debug build of
+    the framework reports each expression it cannot evaluate there. */
+class StderrCapture
+{
+public:
+    StderrCapture() : file (std::tmpfile())
+    {
+        std::fflush (stderr);
+        saved = ::dup (STDERR_FILENO);
+        if (file != nullptr)
+            ::dup2 (::fileno (file), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+
+    juce::String finish()
+    {
+        restore();
+        juce::MemoryBlock read;
+        if (file != nullptr)
+        {
+            std::rewind (file);
+            char buffer[256];
+            for (size_t n; (n = std::fread (buffer, 1, sizeof (buffer), file)) > 0;)
+                read.append (buffer, n);
+            std::fclose (file);
+            file = nullptr;
+        }
+        return read.toString();
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush (stderr);
+        ::dup2 (saved, STDERR_FILENO);
+        ::close (saved);
+        saved = -1;
+    }
+
+    std::FILE* file;
+    int saved = -1;
 };
 } // namespace
 
@@ -134,4 +182,54 @@ TEST (SxBounds, ReplaceTermAppliesAndStoresTheRebuiltText)
     unplaced.setBounds (1, 2, 3, 4);
     EXPECT_FALSE (SxBounds::replaceTerm (unplaced, 1, "68"));
     EXPECT_EQ (unplaced.getBounds(), juce::Rectangle<int> (1, 2, 3, 4));
+}
+
+// Widgets are often given their bounds as they are made, before their parent
+// or the neighbour their text names is there: they are placed when it arrives,
+// keep their bounds while it is missing, and no run reports an expression it
+// could not evaluate.
+TEST (SxBounds, ATextWaitsForItsParentAndNeighbourAndRaisesNoEvaluationError)
+{
+    StderrCapture captured;
+    {
+        auto p = std::make_unique<Parent>();
+        SxComponent filler, label, neighbour, mover;
+
+        filler.setBounds ("0, 0, left + parent.width, top + parent.height");
+        label.setBounds ("namedNeighbour.left - 15, 5, left + 20, top + 23");
+        EXPECT_EQ (filler.getBounds(), juce::Rectangle<int>()) << "not placed before it has a parent";
+
+        p->add (filler);
+        EXPECT_EQ (filler.getBounds(), juce::Rectangle<int> (0, 0, 300, 200));
+        p->parent.setSize (240, 100);
+        EXPECT_EQ (filler.getBounds(), juce::Rectangle<int> (0, 0, 240, 100));
+
+        p->add (label);
+        EXPECT_EQ (label.getBounds(), juce::Rectangle<int>()) << "its neighbour is not there yet";
+        neighbour.setComponentID ("namedNeighbour");
+        neighbour.setBounds (100, 0, 50, 50);
+        p->add (neighbour);
+        EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (85, 5, 20, 23));
+        neighbour.setTopLeftPosition (60, 0);
+        EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (45, 5, 20, 23));
+
+        // The neighbour goes: the label stays where it was, and follows it again on its return.
+        p->parent.removeChildComponent (&neighbour);
+        p->parent.setSize (200, 100);
+        EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (45, 5, 20, 23));
+        neighbour.setTopLeftPosition (30, 0);
+        p->add (neighbour);
+        EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (15, 5, 20, 23));
+
+        // Taken out of its parent, and the parent deleted with children in it.
+        p->parent.removeChildComponent (&filler);
+        EXPECT_EQ (filler.getBounds(), juce::Rectangle<int> (0, 0, 200, 100));
+        mover.setBounds ("parent.width - 30, 0, left + 30, top + 30");
+        p->add (mover);
+        EXPECT_EQ (mover.getBounds(), juce::Rectangle<int> (170, 0, 30, 30));
+        p.reset();
+        EXPECT_EQ (mover.getBounds(), juce::Rectangle<int> (170, 0, 30, 30));
+    }
+    const auto err = captured.finish();
+    EXPECT_FALSE (err.contains ("EvaluationError")) << err;
 }
