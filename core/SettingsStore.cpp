@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -19,10 +20,52 @@ constexpr const char* valueAttribute = "val";
 
 juce::String quoted (const juce::File& f) { return "\"" + f.getFullPathName() + "\""; }
 
+/** Whether the framework writes a character of element text as it stands. */
+bool writtenAsItStands (uint32_t c)
+{
+    const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    return alphanumeric || (c != 0 && c < 128 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr);
+}
+
+/** Appends text escaped as the framework's XML writer escapes it. */
+void appendEscaped (std::string& out, const juce::String& text, bool changeNewLines)
+{
+    for (auto t = text.getCharPointer();;)
+    {
+        const auto c = (uint32_t) t.getAndAdvance();
+        if (c == 0)
+            return;
+        if (writtenAsItStands (c))
+        {
+            out += (char) c;
+            continue;
+        }
+        switch (c)
+        {
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            case '>': out += "&gt;"; break;
+            case '<': out += "&lt;"; break;
+            case '\n':
+            case '\r':
+                if (! changeNewLines)
+                {
+                    out += (char) c;
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                out += "&#" + std::to_string (c) + ";";
+                break;
+        }
+    }
+}
+
 /** The values of a settings file read without building its element tree. A
-    value held as a child element, as older builds stored it, is built alone
-    (its first child, as the tree would hold it) and written back as text; a
-    file the tree reads differently (tags in other cases) is left to the tree. */
+    value held as a child element, as older builds stored it, keeps its first
+    child written as the framework's single-line XML text, straight from the
+    reader's events; a file the tree reads differently (tags in other cases) is
+    left to the tree. */
 class ValuesReader : public SafeXmlEvents
 {
 public:
@@ -43,7 +86,9 @@ public:
             {
                 name = {};
                 valueText = {};
-                firstChild.reset();
+                child = FirstChild::none;
+                written.clear();
+                open.clear();
                 for (auto** a = attributes; a[0] != nullptr; a += 2)
                 {
                     if (std::strcmp (a[0], nameAttribute) == 0)
@@ -53,12 +98,18 @@ public:
                 }
             }
         }
-        else if (depth >= 3 && inValue && (! open.empty() || (depth == 3 && firstChild == nullptr)))
+        else if (depth >= 3 && inValue)
         {
-            auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (tag));
-            for (auto** a = attributes; a[0] != nullptr; a += 2)
-                element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), attributeText (a[1]));
-            open.push_back ({ std::move (element), children.size() });
+            if (! open.empty())
+            {
+                startContent();
+                openElement (tag, attributes);
+            }
+            else if (depth == 3 && child == FirstChild::none)
+            {
+                child = FirstChild::element;
+                openElement (tag, attributes);
+            }
         }
         return true;
     }
@@ -66,12 +117,17 @@ public:
     bool endElement() override
     {
         if (depth >= 3 && ! open.empty())
-            closeElement();
+        {
+            if (open.back().hasContent)
+                written.append ("</").append (open.back().tag).append (">");
+            else
+                written += "/>";
+            open.pop_back();
+        }
         if (depth == 2 && inValue && name.isNotEmpty())
         {
             names.add (name);
-            texts.add (firstChild != nullptr ? firstChild->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                             : valueText);
+            texts.add (child != FirstChild::none ? juce::String::fromUTF8 (written.data(), (int) written.size()) : valueText);
         }
         if (depth == 2)
             inValue = false;
@@ -82,9 +138,15 @@ public:
     bool text (const juce::String& piece) override
     {
         if (! open.empty())
-            children.push_back (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (piece)));
-        else if (depth == 2 && inValue && firstChild == nullptr)
-            firstChild.reset (juce::XmlElement::createTextElement (piece));
+        {
+            startContent();
+            appendEscaped (written, piece, false);
+        }
+        else if (depth == 2 && inValue && child == FirstChild::none)
+        {
+            child = FirstChild::text;
+            appendEscaped (written, piece, false);
+        }
         return true;
     }
 
@@ -101,33 +163,43 @@ private:
         return false;
     }
 
-    void closeElement()
+    void openElement (const char* tag, const char** attributes)
     {
-        auto closed = std::move (open.back());
-        open.pop_back();
-        // Appending walks the child list each time; prepending from the back keeps it linear.
-        for (auto i = children.size(); i-- > closed.firstChild;)
-            closed.element->prependChildElement (children[i].release());
-        children.resize (closed.firstChild);
-        if (open.empty())
-            firstChild = std::move (closed.element);
-        else
-            children.push_back (std::move (closed.element));
+        written.append ("<").append (tag);
+        for (auto** a = attributes; a[0] != nullptr; a += 2)
+        {
+            written.append (" ").append (a[0]).append ("=\"");
+            appendEscaped (written, attributeText (a[1]), true);
+            written += '"';
+        }
+        open.push_back ({ tag, false });
     }
 
-    /** An element of a value's first child being built; its children so far are children[firstChild...]. */
+    /** The innermost open element gets content: its start tag is closed. */
+    void startContent()
+    {
+        if (! open.back().hasContent)
+        {
+            written += '>';
+            open.back().hasContent = true;
+        }
+    }
+
+    enum class FirstChild { none, text, element };
+
+    /** An element of a value's first child whose end has not come yet. */
     struct OpenElement
     {
-        std::unique_ptr<juce::XmlElement> element;
-        size_t firstChild;
+        std::string tag;
+        bool hasContent;
     };
 
     int depth = 0;
     bool inValue = false;
     juce::String name, valueText;
-    std::unique_ptr<juce::XmlElement> firstChild;
+    FirstChild child = FirstChild::none;
+    std::string written;
     std::vector<OpenElement> open;
-    std::vector<std::unique_ptr<juce::XmlElement>> children;
 };
 } // namespace
 

@@ -38,6 +38,10 @@ SxGenericSlideLayoutComponent::SxGenericSlideLayoutComponent (const juce::String
 
 SxGenericSlideLayoutComponent::~SxGenericSlideLayoutComponent()
 {
+    // The closed button is deleted with the children after this object has gone; a
+    // button that holds the keyboard focus then reports its state to its listeners.
+    if (closedButton != nullptr)
+        closedButton->removeListener (this);
     panelControl.stop();
 
     if (auto* shell = KitShell::get(); shell != nullptr && panel != nullptr && panel->isCurrentlyModal (false))
