@@ -77,8 +77,6 @@ void StyleApplication::applyPendingStyle()
                                   host.getAlertCallback());
         }
     }
-
-    host.updateAddLayerButton();
 }
 
 void StyleApplication::applyToFirstUserLayer (SxPropertySet& set)
