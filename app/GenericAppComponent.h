@@ -608,8 +608,6 @@ private:
     bool isRenderBusy();
     /** The stack changed: the list and the adjust panel follow it. */
     void stackChanged();
-    /** The layer list's add button follows the layer count. */
-    void updateAddLayerButton();
     juce::Component* findNamed (const juce::String& name) const;
     void buildOnlineServices();
     /** Gives the layout what each of the window's buttons does. */
@@ -687,7 +685,6 @@ private:
         void addUndoPoint() override;
         void requestFullRender() override;
         void removeBusyIndicator() override;
-        void updateAddLayerButton() override;
         SxControlChangedCallback* getAlertCallback() override;
         bool usesLayerSelection() const override;
 

@@ -48,7 +48,6 @@ void GenericAppComponent::StyleSide::stackChanged() { component.stackChanged(); 
 void GenericAppComponent::StyleSide::addUndoPoint() { component.addUndoPoint (0, 0); }
 void GenericAppComponent::StyleSide::requestFullRender() { component.requestFullRender(); }
 void GenericAppComponent::StyleSide::removeBusyIndicator() { component.hideActivityIndicator(); }
-void GenericAppComponent::StyleSide::updateAddLayerButton() { component.updateAddLayerButton(); }
 SxControlChangedCallback* GenericAppComponent::StyleSide::getAlertCallback() { return &component; }
 bool GenericAppComponent::StyleSide::usesLayerSelection() const { return component.usesLayerSelection(); }
 
@@ -84,10 +83,4 @@ void GenericAppComponent::syncPanelsWithStack()
             caption->setText ("ADJUST", juce::dontSendNotification);
     if (selected != nullptr && presetManager != nullptr && ! usesLayerSelection())
         presetManager->selectLayerTypeByName (selected->getTypeName());
-}
-
-void GenericAppComponent::updateAddLayerButton()
-{
-    if (layerController != nullptr)
-        layerController->updateAddButton();
 }

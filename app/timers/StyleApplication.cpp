@@ -80,8 +80,6 @@ void StyleApplication::applyPendingStyle()
                                   host.getAlertCallback());
         }
     }
-
-    host.updateAddLayerButton();
 }
 
 void StyleApplication::applyToFirstUserLayer (SxPropertySet& set)

@@ -15,14 +15,13 @@ public:
     virtual bool isRenderBusy() = 0;
     /** No canvas tool stays active across an effect style. */
     virtual void dropActiveTool() = 0;
-    /** The stack changed: the layer list updates itself, and a selected layer
-        other than the photograph gets its adjust panel. */
+    /** The stack changed: the layer list rebuilds its rows (its add button follows
+        the layer count there), and a selected layer other than the photograph gets
+        its adjust panel. */
     virtual void stackChanged() = 0;
     virtual void addUndoPoint() = 0;
     virtual void requestFullRender() = 0;
     virtual void removeBusyIndicator() = 0;
-    /** The layer list's add button follows the layer count. */
-    virtual void updateAddLayerButton() = 0;
     /** Told when the "Too Many Layers" alert is answered. */
     virtual SxControlChangedCallback* getAlertCallback() = 0;
     /** The product works on the layers selected in the list. */

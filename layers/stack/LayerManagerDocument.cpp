@@ -46,9 +46,45 @@ SxPropertySet readDocumentSettings (const SxPropertySet& set, const juce::String
     return settings;
 }
 
+constexpr const char* activeUndoLayerKey = "ActiveUndoLayer";
+
 juce::String subKey (const char* prefix, const juce::String& index, int sub)
 {
     return prefix + index + "Sub" + juce::String (sub);
+}
+
+/** True when every layer of the stack but active saves what the snapshot holds
+    for it, sub-layers included (the recorded layer's too: its reload leaves them). */
+bool othersMatchStored (LayerManager& manager, const SxPropertySet& set, int active, const LayerSaveOptions* options)
+{
+    SxPropertySet current;
+    manager.saveDocument (current, options);
+
+    // The stack keys, the class names and every layer's sub-layers (stored as text).
+    if (set.containsKey (activeUndoLayerKey))
+        setIntProperty (current, activeUndoLayerKey, active);
+
+    if (! current.hasSamePairs (set))
+        return false;
+
+    for (int i = 1; i < manager.getNumLayers(); ++i)
+    {
+        if (i == active)
+            continue;
+
+        const auto key = "EffectDictionary" + juce::String (i);
+        const auto stored = set.getChildSet (key), now = current.getChildSet (key);
+
+        // Settings are plain pairs; anything else in a set is not compared, so it counts as a difference.
+        for (const auto* s : { &stored, &now })
+            if (s->getNumImages() + s->getNumAlphaImages() + s->getNumChildSets() != 0)
+                return false;
+
+        if (! now.hasSamePairs (stored))
+            return false;
+    }
+
+    return true;
 }
 } // namespace
 
@@ -155,7 +191,7 @@ bool LayerManager::saveDocument (SxPropertySet& set, const LayerSaveOptions* opt
 
 bool LayerManager::reloadInPlace (const SxPropertySet& set, int count, const LayerSaveOptions* options)
 {
-    const int active = set.getIntValue ("ActiveUndoLayer", -1);
+    const int active = set.getIntValue (activeUndoLayerKey, -1);
 
     if (active < 0 || active >= getNumLayers())
         return false;
@@ -163,6 +199,12 @@ bool LayerManager::reloadInPlace (const SxPropertySet& set, int count, const Lay
     for (int i = 1; i <= count; ++i)
         if (set.getValue ("ClassName" + juce::String (i)) != layers[(size_t) i]->getClassName())
             return false;
+
+    // Only the recorded layer is reloaded, so every other layer must already hold
+    // what the snapshot names: two styles of the same layer types differ in layers
+    // other than the selected one, and those would keep the newer style's settings.
+    if (! othersMatchStored (*this, set, active, options))
+        return false;
 
     auto settings = readDocumentSettings (set, "EffectDictionary" + juce::String (active), options);
     layers[(size_t) active]->loadFromPropertySet (settings, options);

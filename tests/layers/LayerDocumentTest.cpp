@@ -137,16 +137,37 @@ TEST_F (DocumentTest, UndoSnapshotReloadsOnlyTheRecordedLayerOfAnUnchangedStack)
     EXPECT_EQ (snapshot.getNumChildSets(), 2);
 
     colorize->amount = 0.1f;
-    paint->amount = 0.9f;
     shell.indicator = true;
     stack.manager.restoreDocument (snapshot, nullptr, &undo);
 
     EXPECT_EQ (stack.manager.getLayer (1), paint);
     EXPECT_EQ (stack.manager.getLayer (2), colorize);
     EXPECT_FLOAT_EQ (colorize->amount, 0.75f);
-    EXPECT_FLOAT_EQ (paint->amount, 0.9f);
+    EXPECT_FLOAT_EQ (paint->amount, 0.25f);
     ASSERT_EQ (stack.callback.requests.size(), 1u);
     EXPECT_TRUE (stack.callback.requests[0].indicator);
+
+    // Another layer changed as well (a style of the same layer types applied since):
+    // every layer gets the snapshot's settings back, not only the recorded one.
+    for (const bool hidden : { false, true })
+    {
+        colorize->amount = 0.1f;
+        paint->amount = hidden ? 0.25f : 0.9f;
+        paint->visible = ! hidden;
+        stack.manager.restoreDocument (snapshot, nullptr, &undo);
+        ASSERT_EQ (classNames(), juce::StringArray ({ "StaticImageLayer", "CorvellaPaintLayer", "CorvellaColorizeLayer" })) << hidden;
+        auto* paintNow = dynamic_cast<StandInLayer*> (stack.manager.getLayer (1));
+        auto* colorizeNow = dynamic_cast<StandInLayer*> (stack.manager.getLayer (2));
+        ASSERT_NE (paintNow, nullptr);
+        ASSERT_NE (colorizeNow, nullptr);
+        EXPECT_FLOAT_EQ (paintNow->amount, 0.25f) << hidden;
+        EXPECT_TRUE (paintNow->isVisible()) << hidden;
+        EXPECT_EQ (paintNow->name, "Skin") << hidden;
+        EXPECT_FLOAT_EQ (colorizeNow->amount, 0.75f) << hidden;
+        EXPECT_TRUE (colorizeNow->isSelected()) << hidden;
+        paint = paintNow;
+        colorize = colorizeNow;
+    }
 
     // After a layer was added the same snapshot rebuilds the stack.
     juce::WeakReference<Layer> oldPaint (paint), added (stack.add ("CorvellaAutoLayer"));

@@ -179,18 +179,22 @@ TEST_F (PanelFixture, ChoosingALowRowScrollsItIntoView)
     EXPECT_EQ (list.scroller->getViewPosition(), kept);
 }
 
+// Rows rebuilt from a stack changed behind the list (a new photo, a style, undo)
+// bring the add button with them, without a further call.
 TEST_F (PanelFixture, TheAddButtonFollowsTheLimitWhenTheStackChangesBehindTheList)
 {
     for (int i = 0; i < 10; ++i)
         stack.add ("CorvellaPaintLayer");
     list.update();
-    list.updateAddButton();
     EXPECT_FALSE (list.addLayerButton->isEnabled());
 
     stack.manager.deleteLayer (stack.manager.getLayer (4));
     list.update();
-    list.updateAddButton();
     EXPECT_TRUE (list.addLayerButton->isEnabled());
+
+    stack.add ("CorvellaPaintLayer");
+    list.update();
+    EXPECT_FALSE (list.addLayerButton->isEnabled());
 }
 
 TEST_F (PanelFixture, DuplicatingGivesTheDocumentViewTheFocus)

@@ -213,6 +213,10 @@ void LayerController::rebuildItems()
     if (removeLayerButton != nullptr)
         removeLayerButton->setEnabled (! (anySelected && onlyEffectSelected));
 
+    // Every change of the stack made behind the list (a new photo, a project, a
+    // style, undo, redo, a reset) ends here, so the limit is checked here once.
+    updateAddButton();
+
     if (manager->getNumLayers() > 1)
         scrollToSelectedItem();
     else

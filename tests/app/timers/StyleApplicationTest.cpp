@@ -19,7 +19,6 @@ struct MainSide final : KitMultiTimer, StyleApplicationHost
     void addUndoPoint() override { calls.add ("undoPoint"); }
     void requestFullRender() override { calls.add ("render"); }
     void removeBusyIndicator() override { calls.add ("removeBusy"); }
-    void updateAddLayerButton() override { calls.add ("addButton"); }
     SxControlChangedCallback* getAlertCallback() override { return nullptr; }
     bool usesLayerSelection() const override { return true; }
 
@@ -116,7 +115,7 @@ TEST_F (StyleApplicationFixture, OfTwoStylesChosenWithin100MsOnlyTheSecondIsAppl
     EXPECT_EQ (layertest::classNamesOf (manager),
                juce::StringArray ({ "StaticImageLayer", "CorvellaColorizeLayer", "CorvellaAutoLayer" }));
     EXPECT_EQ (main.fired, juce::Array<int> ({ DeferredWork::applyStyle }));
-    EXPECT_EQ (main.calls, juce::StringArray ({ "dropTool", "stackChanged", "undoPoint", "render", "addButton" }));
+    EXPECT_EQ (main.calls, juce::StringArray ({ "dropTool", "stackChanged", "undoPoint", "render" }));
     EXPECT_FALSE (main.deferred.isPending (DeferredWork::applyStyle)) << "stopped before its work";
 
     clock.advance (1000);
@@ -135,7 +134,7 @@ TEST_F (StyleApplicationFixture, ALayerStylePastTheLayerLimitShowsTheAlert)
     auto* alert = dynamic_cast<SxAlertComponent*> (findNamed (StyleApplication::exceededAlertName));
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (layertest::classNamesOf (manager), before);
-    EXPECT_EQ (main.calls, juce::StringArray ({ "stackChanged", "removeBusy", "addButton" }));
+    EXPECT_EQ (main.calls, juce::StringArray ({ "stackChanged", "removeBusy" }));
 }
 
 TEST_F (StyleApplicationFixture, ALayerStyleWithinTheLimitAddsItsLayers)
@@ -146,7 +145,7 @@ TEST_F (StyleApplicationFixture, ALayerStyleWithinTheLimitAddsItsLayers)
 
     EXPECT_EQ (manager.getNumLayers(), 4);
     EXPECT_EQ (findNamed (StyleApplication::exceededAlertName), nullptr);
-    EXPECT_EQ (main.calls, juce::StringArray ({ "stackChanged", "undoPoint", "render", "addButton" }));
+    EXPECT_EQ (main.calls, juce::StringArray ({ "stackChanged", "undoPoint", "render" }));
 }
 
 TEST_F (StyleApplicationFixture, NothingHappensForAFileThatIsNoStyleOrWhileRendering)

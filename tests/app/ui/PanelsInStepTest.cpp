@@ -112,6 +112,47 @@ TEST_F (PanelsFixture, AnOpenedPhotoACropANewLayerAndUndoLeaveOneRowPerLayerAndO
     expectInStep ("undo");
 }
 
+// The list's "+" follows the number of rows however the stack changes behind the
+// list: a new photo, undo, redo and a reset all rebuild the rows.
+TEST_F (PanelsFixture, TheAddButtonFollowsTheLimitThroughANewPhotoUndoRedoAndAReset)
+{
+    main->openImage (photo, false);
+    auto* list = main->getLayerController();
+    ASSERT_NE (list, nullptr);
+    ASSERT_GT (list->maxLayerCount, 1);
+    ASSERT_NE (list->addLayerButton, nullptr);
+    const auto addEnabled = [list] { return list->addLayerButton->isEnabled(); };
+    const auto fillToTheLimit = [&]
+    {
+        for (int i = 0; i < 2 * list->maxLayerCount && panelStateOf (*main).layersAboveBase < list->maxLayerCount; ++i)
+            main->addLayerOfType (nullptr, 0);
+        ASSERT_EQ (panelStateOf (*main).layersAboveBase, list->maxLayerCount);
+        ASSERT_FALSE (addEnabled()) << "at the limit";
+    };
+
+    ASSERT_NO_FATAL_FAILURE (fillToTheLimit());
+    messages.choices.assign (4, platform::MessageBox::Answer::no);
+    main->openImage (photo, false);
+    ASSERT_LT (panelStateOf (*main).layersAboveBase, list->maxLayerCount);
+    EXPECT_TRUE (addEnabled()) << "a new photo";
+    const int fresh = panelStateOf (*main).layersAboveBase;
+    main->addLayerOfType (nullptr, 0);
+    EXPECT_EQ (panelStateOf (*main).layersAboveBase, fresh + 1);
+
+    ASSERT_NO_FATAL_FAILURE (fillToTheLimit());
+    main->undoEffect();
+    ASSERT_EQ (panelStateOf (*main).layersAboveBase, list->maxLayerCount - 1);
+    EXPECT_TRUE (addEnabled()) << "undo";
+    main->redoEffect();
+    ASSERT_EQ (panelStateOf (*main).layersAboveBase, list->maxLayerCount);
+    EXPECT_FALSE (addEnabled()) << "redo";
+
+    main->resetProjectForNewImage (true);
+    ASSERT_LT (panelStateOf (*main).layersAboveBase, list->maxLayerCount);
+    EXPECT_TRUE (addEnabled()) << "a reset";
+    expectInStep ("the reset");
+}
+
 TEST_F (PanelsFixture, AProjectOpenedOverAnotherDocumentListsItsOwnLayers)
 {
     main->openImage (photo, false);
