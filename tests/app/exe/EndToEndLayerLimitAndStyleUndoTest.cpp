@@ -17,7 +17,7 @@ const juce::Rectangle<int> wholeWindow { 0, 0, 4000, 4000 };
 constexpr int noButtonFromBottom = 38;
 // The style browser's thumbnails: 76 px squares 5 px apart, the first centred 43 px
 // from the left and 64 px above the window's bottom; its "show" arrow at the bottom left.
-constexpr int firstThumbnailX = 43, thumbnailStep = 81, firstThumbnailFromBottom = 64;
+constexpr int thumbnailStep = 81;
 constexpr int upArrowX = 20, upArrowFromBottom = 18;
 // Pixels of the picture an undo may show otherwise than the state it returns to:
 // a region render's grain falls a little differently from a whole render's. An
@@ -25,21 +25,6 @@ constexpr int upArrowX = 20, upArrowFromBottom = 18;
 constexpr double allowedDifferingShare = 0.01;
 
 int thumbnailX (int index) { return firstThumbnailX + index * thumbnailStep; }
-
-/** The strip of style thumbnails is shown: the first thumbnail holds a picture. */
-bool showsStyleStrip (const Capture& c)
-{
-    if (! c.isValid())
-        return false;
-    int darkest = 255, lightest = 0;
-    for (int y = c.height - firstThumbnailFromBottom - 30; y < c.height - firstThumbnailFromBottom + 20; ++y)
-        for (int x = firstThumbnailX + 2; x < firstThumbnailX + 36; ++x)
-        {
-            darkest = juce::jmin (darkest, c.at (x, y).g);
-            lightest = juce::jmax (lightest, c.at (x, y).g);
-        }
-    return lightest - darkest > 40;
-}
 
 /** Pixels of the area that differ by more than a JPEG-free rounding step. */
 int differingPixels (const Capture& a, const Capture& b, juce::Rectangle<int> area)
@@ -116,22 +101,6 @@ bool addLayerPastTheVisibleRows (Session& session, int top)
     }
     return false;
 }
-
-/** Types a full path into the framework's file dialog named title and confirms it. */
-bool typeIntoChooser (Session& session, const juce::String& title, const juce::File& file)
-{
-    constexpr int chooserFileBoxFromBottom = 63;
-    const auto dialogs = Xdotool::windowsNamed ("^" + title + "$", stepTimeoutMs);
-    if (dialogs.size() != 1)
-        return false;
-    const auto dialog = dialogs[0];
-    if (! session.waitUntilStill (wholeWindow, stepTimeoutMs, dialog))
-        return false;
-    const auto size = session.last;
-    return Xdotool::clickAt (dialog, size.width / 2, size.height - chooserFileBoxFromBottom)
-           && Xdotool::keys ({ "ctrl+a" }) && Xdotool::type (file.getFullPathName())
-           && Xdotool::keys ({ "Return", "Return" });
-}
 } // namespace
 
 // The limit reached on one photo, another photo opened (No to saving): its
@@ -205,12 +174,12 @@ TEST (EndToEnd, EachUndoOfThreeStylesShowsThePictureTheStyleBeforeLeft)
     ASSERT_GE (top, 0) << session.failedAt ("styles-start");
 
     // The browser's "show" arrow at the bottom left opens it.
-    for (int clicks = 0; ! showsStyleStrip (session.last) && clicks < 3; ++clicks)
+    for (int clicks = 0; ! showsThumbnailStrip (session.last) && clicks < 3; ++clicks)
     {
         ASSERT_TRUE (Xdotool::clickAt (session.mainWindow, upArrowX, session.last.height - upArrowFromBottom));
-        waitUntil ([&] { return showsStyleStrip (session.capture()); }, clickTimeoutMs);
+        waitUntil ([&] { return showsThumbnailStrip (session.capture()); }, clickTimeoutMs);
     }
-    ASSERT_TRUE (showsStyleStrip (session.last)) << session.failedAt ("styles-browser-never-opened");
+    ASSERT_TRUE (showsThumbnailStrip (session.last)) << session.failedAt ("styles-browser-never-opened");
     ASSERT_TRUE (restPointer (session) && settle (session));
     const auto area = pictureArea (session.last, top);
     std::vector<Capture> states { session.last };

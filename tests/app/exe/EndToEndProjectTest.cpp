@@ -31,8 +31,6 @@ const juce::Point<int> squareFromCrop { 51, 395 }, applyFromCrop { 0, 434 };
 // The File menu: its title in the menu bar, and its items in the window's coordinates.
 const juce::Point<int> fileMenu { 23, 8 };
 constexpr int openProjectItemY = 86, saveProjectItemY = 108, menuItemX = 70;
-// The framework's file dialog: its file box is 63 px above the bottom edge.
-constexpr int chooserFileBoxFromBottom = 63;
 
 int cropButtonX (const Capture& c) { return (c.width - 386) / 2 + 2; }
 
@@ -70,22 +68,6 @@ bool chooseFromFileMenu (Session& session, int itemY)
         return false;
     }
     return false;
-}
-
-/** Types a full path into the framework's file dialog named title and confirms it. */
-bool typeIntoChooser (Session& session, const juce::String& title, const juce::File& file)
-{
-    const auto dialogs = Xdotool::windowsNamed ("^" + title + "$", stepTimeoutMs);
-    if (dialogs.size() != 1)
-        return false;
-    const auto dialog = dialogs[0];
-    if (! session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs, dialog))
-        return false;
-    const auto size = session.last;
-    // The first Return takes the dialog to the typed folder and keeps the name; the second confirms.
-    return Xdotool::clickAt (dialog, size.width / 2, size.height - chooserFileBoxFromBottom)
-           && Xdotool::keys ({ "ctrl+a" }) && Xdotool::type (file.getFullPathName())
-           && Xdotool::keys ({ "Return", "Return" });
 }
 } // namespace
 

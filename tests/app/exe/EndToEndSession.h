@@ -578,4 +578,46 @@ inline bool paintStroke (Session& session, int offsetY)
     const int paintedBefore = paintedPixels (before, area);
     return waitUntil ([&] { return paintedPixels (session.capture(), area) > paintedBefore + 200; }, stepTimeoutMs);
 }
+// The main component fills the window below the menu bar, and the style
+// browser (140 px high, 170 px with a category row) sits at its bottom. The
+// thumbnail strip is 113 px high and starts 28 px below the browser's top (30 px
+// further down with the category row, so it ends at the same place). A
+// thumbnail is as high as the strip less 13 px of gaps and a 24 px caption, 76 px
+// square, the first 5 px in from the strip's corner: its centre is 43 px from
+// the left and 64 px above the window's bottom edge.
+constexpr int firstThumbnailX = 43, firstThumbnailFromBottom = 64;
+
+/** The first thumbnail's right half (clear of the browser's "show" arrow) holds
+    a picture; with the browser closed the view's plain background is there. */
+inline bool showsThumbnailStrip (const Capture& c)
+{
+    if (! c.isValid())
+        return false;
+    int darkest = 255, lightest = 0;
+    for (int y = c.height - firstThumbnailFromBottom - 30; y < c.height - firstThumbnailFromBottom + 20; ++y)
+        for (int x = firstThumbnailX + 2; x < firstThumbnailX + 36; ++x)
+        {
+            darkest = juce::jmin (darkest, c.at (x, y).g);
+            lightest = juce::jmax (lightest, c.at (x, y).g);
+        }
+    return lightest - darkest > 40;
+}
+
+/** Types a full path into the framework's file dialog named title and confirms it. */
+inline bool typeIntoChooser (Session& session, const juce::String& title, const juce::File& file)
+{
+    constexpr int chooserFileBoxFromBottom = 63; // the dialog's file box, above its bottom edge
+    const auto dialogs = Xdotool::windowsNamed ("^" + title + "$", stepTimeoutMs);
+    if (dialogs.size() != 1)
+        return false;
+    const auto dialog = dialogs[0];
+    if (! session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs, dialog))
+        return false;
+    const auto size = session.last;
+    // The first Return takes the dialog to the typed folder and keeps the name; the second confirms.
+    return Xdotool::clickAt (dialog, size.width / 2, size.height - chooserFileBoxFromBottom)
+           && Xdotool::keys ({ "ctrl+a" }) && Xdotool::type (file.getFullPathName())
+           && Xdotool::keys ({ "Return", "Return" });
+}
+
 } // namespace endtoend

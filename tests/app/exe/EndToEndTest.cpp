@@ -31,34 +31,10 @@ namespace
 // above, dark blue below, so upright it is bright on the right.
 constexpr int storedWidth = 120, storedHeight = 80, inputDpi = 300;
 
-// The main component fills the window below the menu bar, and the style
-// browser (140 px high, 170 px with a category row) sits at its bottom. The
-// thumbnail strip is 113 px high and starts 28 px below the browser's top (30 px
-// further down with the category row, so it ends at the same place). A
-// thumbnail is as high as the strip less 13 px of gaps and a 24 px caption, 76 px
-// square, the first 5 px in from the strip's corner: its centre is 43 px from
-// the left and 64 px above the window's bottom edge.
-constexpr int firstThumbnailX = 43, firstThumbnailFromBottom = 64;
 // The browser's "show" arrow: 41 x 30 at the main component's bottom left, 3 px up.
 constexpr int upArrowX = 20, upArrowFromBottom = 18;
 // The browser is at most this high: the picture is above it.
 constexpr int largestBrowserHeight = 170;
-
-/** The first thumbnail's right half (clear of the browser's "show" arrow) holds
-    a picture; with the browser closed the view's plain background is there. */
-bool showsThumbnailStrip (const Capture& c)
-{
-    if (! c.isValid())
-        return false;
-    int darkest = 255, lightest = 0;
-    for (int y = c.height - firstThumbnailFromBottom - 30; y < c.height - firstThumbnailFromBottom + 20; ++y)
-        for (int x = firstThumbnailX + 2; x < firstThumbnailX + 36; ++x)
-        {
-            darkest = juce::jmin (darkest, c.at (x, y).g);
-            lightest = juce::jmax (lightest, c.at (x, y).g);
-        }
-    return lightest - darkest > 40;
-}
 
 /** The thumbnail selection frame (white, then turquoise inside) at the first
     thumbnail's left edge, x = 5. */
