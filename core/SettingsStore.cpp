@@ -127,7 +127,7 @@ public:
         if (depth == 2 && inValue && name.isNotEmpty())
         {
             names.add (name);
-            texts.add (child != FirstChild::none ? juce::String::fromUTF8 (written.data(), (int) written.size()) : valueText);
+            texts.add (child != FirstChild::none ? stringFromUtf8OrLatin1 (written.data(), written.size()) : valueText);
         }
         if (depth == 2)
             inValue = false;

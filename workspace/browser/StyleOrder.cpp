@@ -1,5 +1,7 @@
 #include "workspace/browser/StyleOrder.h"
 
+#include "core/StrictUtf8.h"
+
 #include <string>
 
 namespace styleorder
@@ -78,7 +80,7 @@ int compareIn (const juce::String& first, const juce::String& second)
     which costs the square of its length. */
 juce::String fromBytes (const std::string& bytes)
 {
-    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    return stringFromUtf8OrLatin1 (bytes.data(), bytes.size());
 }
 } // namespace
 
