@@ -133,7 +133,8 @@ TEST (EndToEnd, AfterTheLayerLimitOnOnePhotoTheNextPhotoTakesNewLayersThroughPlu
     {
         const auto before = session.capture();
         ASSERT_TRUE (click (session.mainWindow, { before.width - addButtonFromRight, top + addButtonY }));
-        juce::Thread::sleep (1500);
+        // Settling waits for two quiet seconds of the program's processor time, so a
+        // menu the click opened is on screen before the picture is compared.
         EXPECT_TRUE (restPointer (session) && settle (session));
         EXPECT_TRUE (session.last.sameAs (before, addMenuArea (before.width, top))) << session.failedAt ("limit-menu-opened");
     }
