@@ -34,8 +34,11 @@ inline double clockSecondsFor (clockid_t clock, const std::function<void()>& wor
 }
 
 /** The processor time the whole process spends on the work, helper threads
-    included: a machine busy with other work does not make linear work look
-    like a runaway one, and work handed to other threads is still counted. */
+    included, so work handed to other threads is still counted. It is not the
+    same on a busy machine: work running beside it (shared caches, sibling
+    hardware threads) makes the same work cost 30-130 % more processor time
+    here. A bound on it keeps 5x margin above the busiest measure and 5x below
+    the cost it guards against; where those are closer, count the work. */
 inline double processSecondsFor (const std::function<void()>& work)
 {
     return clockSecondsFor (CLOCK_PROCESS_CPUTIME_ID, work);

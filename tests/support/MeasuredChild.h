@@ -11,19 +11,32 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-/** Runs work in a forked child and reports what it cost there: processor time
-    (a machine busy with other work doesn't make a quick refusal look slow) and
-    the peak resident memory above the child's own start. A reader that allocates
+/** Runs work in a forked child and reports what it cost there: processor time,
+    the peak resident memory above the child's own start, and any units of work
+    the work counted itself (entries visited, bytes inflated, positions decoded).
+    Processor time is not steady on a shared machine: other work beside the
+    child (shared caches, sibling hardware threads) makes the same work cost
+    30-130 % more of it, so a bound on seconds needs 5x margin above the busiest
+    measure and 5x below the unguarded cost; where those are closer, assert on
+    the counted units against the input's size instead. A reader that allocates
     what a hostile header declares shows it here without taking the test process
     (or the machine) with it, and a child the kernel kills is reported as such. */
 namespace measuredchild
 {
+/** Units of work the child counted, in whatever units the test names. */
+struct Counts
+{
+    static constexpr int size = 4;
+    int64_t units[size] {};
+};
+
 struct Outcome
 {
     bool finished = false;       // the child ran work to its end and reported
     int result = -1;             // what work returned
     double seconds = 0.0;        // processor time, every thread of the child
     int64_t peakBytesAboveStart = 0;
+    Counts counts;               // what work counted, when it was given them
 };
 
 namespace detail
@@ -52,10 +65,12 @@ struct Report
     int result;
     double seconds;
     int64_t peak;
+    Counts counts;
 };
 } // namespace detail
 
-inline Outcome run (const std::function<int()>& work)
+/** As run() below, with work filling in the units it counted. */
+inline Outcome runCounting (const std::function<int (Counts&)>& work)
 {
     int fds[2];
     if (pipe (fds) != 0)
@@ -76,7 +91,7 @@ inline Outcome run (const std::function<int()>& work)
         const auto startRss = detail::statusBytes ("VmRSS");
         const auto started = detail::processSeconds();
         detail::Report report {};
-        report.result = work();
+        report.result = work (report.counts);
         report.seconds = detail::processSeconds() - started;
         report.peak = detail::statusBytes ("VmHWM") - startRss;
         const bool written = write (fds[1], &report, sizeof (report)) == (ssize_t) sizeof (report);
@@ -92,6 +107,7 @@ inline Outcome run (const std::function<int()>& work)
         outcome.result = report.result;
         outcome.seconds = report.seconds;
         outcome.peakBytesAboveStart = report.peak;
+        outcome.counts = report.counts;
     }
     close (fds[0]);
     if (pid > 0)
@@ -101,6 +117,11 @@ inline Outcome run (const std::function<int()>& work)
         outcome.finished = outcome.finished && WIFEXITED (status) && WEXITSTATUS (status) == 0;
     }
     return outcome;
+}
+
+inline Outcome run (const std::function<int()>& work)
+{
+    return runCounting ([&work] (Counts&) { return work(); });
 }
 
 /** The budget every hostile input must keep: refused (or opened) in under a
