@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -50,16 +52,17 @@ bool holdsStraightRgbaRows (TIFF* tiff)
     return extraCount == 1 && extraTypes != nullptr && extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
 }
 
-bool readStraightRgbaRows (TIFF* tiff, SxImageRgbaBytes& image)
+bool readStraightRgbaRows (TIFF* tiff, SxImageRgbaBytes& image, TiffReadCost& cost)
 {
     const auto scanlineBytes = TIFFScanlineSize64 (tiff);
-    if (scanlineBytes != (tmsize_t) image.width * 4)
+    if (scanlineBytes != (uint64_t) image.width * 4)
         return false;
     for (int y = 0; y < image.height; ++y)
     {
         auto* row = image.getLine (y);
         if (TIFFReadScanline (tiff, row, (uint32_t) y, 0) < 0)
             return false;
+        cost.bytesDecoded += (int64_t) scanlineBytes;
         // The file's r, g, b, a become our a, r, g, b, in place.
         for (int x = 0; x < image.width; ++x, row += 4)
         {
@@ -185,41 +188,73 @@ int64_t workingBytes (TIFF* tiff, Reading reading)
     return 0;
 }
 
+/** libtiff's RGBA reader state, and where the banded `get` routine below counts
+    what it holds and decodes: the reader hands that routine its own state only. */
+struct BandedRgbaImage
+{
+    TIFFRGBAImage img {};
+    TiffReadCost* cost = nullptr;
+};
+static_assert (std::is_standard_layout_v<BandedRgbaImage>);
+
 /** libtiff's RGBA reader takes a whole strip at a time; this `get` routine in its
     place reads a band of rows at a time through the codec's row decoder and
     hands each band to the reader's own conversion, as libtiff's does a strip. */
 int getRowsInBands (TIFFRGBAImage* img, uint32_t* raster, uint32_t width, uint32_t height)
 {
+    auto& cost = *reinterpret_cast<BandedRgbaImage*> (img)->cost;
     auto* tiff = img->tif;
     const auto scanline = (int64_t) TIFFScanlineSize64 (tiff);
     if (scanline <= 0 || width != img->width)
         return 0;
     const auto rowsPerBand = (uint32_t) std::max<int64_t> (1, bandBytes / scanline);
+    const auto heldBytes = scanline * std::min<int64_t> (rowsPerBand, height);
     // A failed allocation refuses the picture (a vector would throw).
     const std::unique_ptr<unsigned char, decltype (&std::free)> band (
-        static_cast<unsigned char*> (std::malloc ((size_t) (scanline * std::min<int64_t> (rowsPerBand, height)))), &std::free);
+        static_cast<unsigned char*> (std::malloc ((size_t) heldBytes)), &std::free);
     if (band == nullptr)
         return 0;
+    cost.bytesHeldAtOnce = std::max (cost.bytesHeldAtOnce, heldBytes);
     for (uint32_t row = 0; row < height; row += rowsPerBand)
     {
         const auto rows = std::min (rowsPerBand, height - row);
         for (uint32_t i = 0; i < rows; ++i)
             if (TIFFReadScanline (tiff, band.get() + (size_t) i * (size_t) scanline, row + i, 0) < 0)
                 return 0;
+        cost.bytesDecoded += scanline * rows;
         constexpr int32_t noSkew = 0;
         img->put.contig (img, raster + (size_t) row * width, 0, row, width, rows, noSkew, noSkew, band.get());
     }
     return 1;
 }
 
-bool readThroughRgbaReader (TIFF* tiff, SxImageRgbaBytes& image, Reading reading)
+/** What libtiff's RGBA reader decodes of a picture: every strip, or every tile
+    of the padded grid, of each plane it reads. */
+int64_t wholeStripsDecodedBytes (TIFF* tiff, uint32_t height)
+{
+    uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const int64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    if (TIFFIsTiled (tiff))
+        return (int64_t) TIFFNumberOfTiles (tiff) * (int64_t) TIFFTileSize64 (tiff);
+    return (int64_t) TIFFScanlineSize64 (tiff) * (int64_t) height * planes;
+}
+
+bool readThroughRgbaReader (TIFF* tiff, SxImageRgbaBytes& image, Reading reading, TiffReadCost& cost)
 {
     const auto width = (uint32_t) image.width, height = (uint32_t) image.height;
     constexpr int stopOnError = 1;
     if (reading == Reading::wholeStrips)
+    {
+        cost.bytesHeldAtOnce = oneStripOrTileBytes (tiff);
+        cost.bytesDecoded = wholeStripsDecodedBytes (tiff, height);
         return TIFFReadRGBAImageOriented (tiff, width, height, image.pixels, ORIENTATION_TOPLEFT, stopOnError) != 0;
+    }
 
-    TIFFRGBAImage img {};
+    BandedRgbaImage banded;
+    banded.cost = &cost;
+    auto& img = banded.img;
     char message[1024] {};
     if (! TIFFRGBAImageOK (tiff, message) || ! TIFFRGBAImageBegin (&img, tiff, stopOnError, message))
         return false;
@@ -232,6 +267,148 @@ bool readThroughRgbaReader (TIFF* tiff, SxImageRgbaBytes& image, Reading reading
     }
     TIFFRGBAImageEnd (&img);
     return ok;
+}
+
+/** A tiled picture is decoded a whole tile at a time, so its padded grid is what
+    the codec works through. Edge tiles pad a picture by less than a tile on each
+    side: at most four times its pixels when the tiles are as large as the
+    picture. A tile far larger than its picture (a 16384-pixel tile for a 16 x 16
+    one) would make a small file cost a full-size decode, and is refused; a small
+    picture may still come in a writer's usual tile size. */
+bool tilesFitPicture (TIFF* tiff, uint32_t width, uint32_t height)
+{
+    if (! TIFFIsTiled (tiff))
+        return true;
+    uint32_t tileWidth = 0, tileLength = 0;
+    TIFFGetField (tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField (tiff, TIFFTAG_TILELENGTH, &tileLength);
+    // No picture side exceeds 65535, so no larger tile passes the test below.
+    constexpr uint32_t largestTileSide = 65536;
+    if (tileWidth == 0 || tileLength == 0 || tileWidth > largestTileSide || tileLength > largestTileSide)
+        return false;
+    const auto padded = [] (uint64_t side, uint64_t tile) { return (side + tile - 1) / tile * tile; };
+    constexpr uint64_t edgePadding = 4, smallPictureTilePixels = 512 * 512;
+    return padded (width, tileWidth) * padded (height, tileLength)
+        <= edgePadding * (uint64_t) width * (uint64_t) height + smallPictureTilePixels;
+}
+
+bool isStartOfFrame (uint8_t marker)
+{
+    // 0xc4, 0xc8 and 0xcc in that range are tables and a reserved code, not frames.
+    return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+}
+
+/** Whether one JPEG stream (a strip's or a tile's, or the shared tables when
+    `tablesOnly`) holds only what TIFF's JPEG scheme does: a baseline frame
+    (Huffman-coded, sequential) and scans that take each of its components
+    once. libtiff's codec would decode a progressive or arithmetic-coded stream
+    too, each of its up to a hundred scans over every coefficient of the strip,
+    and a sequential stream's scans repeat as freely; a frame scanned a
+    component at a time holds every coefficient of the strip at once, so it may
+    be no larger than what the library is allowed beside the picture. Only the
+    markers are read; a stream that libjpeg would refuse at its start is left to
+    it. */
+bool holdsOnlyBaselineJpeg (const uint8_t* data, size_t size, bool tablesOnly)
+{
+    if (size < 2 || data[0] != 0xff || data[1] != 0xd8)
+        return true;
+    uint32_t frameComponents = 0, scannedComponents = 0;
+    int64_t coefficientBytes = 0;
+    size_t i = 2;
+    while (i + 1 < size)
+    {
+        // Bytes between segments, and the fill before a marker, are passed over as libjpeg does.
+        if (data[i] != 0xff || data[i + 1] == 0xff)
+        {
+            ++i;
+            continue;
+        }
+        const auto marker = data[i + 1];
+        i += 2;
+        constexpr uint8_t endOfImage = 0xd9, startOfScan = 0xda, baseline = 0xc0, extendedSequential = 0xc1;
+        if (marker == endOfImage)
+            break;
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))
+            continue;   // markers without a length
+        if (i + 2 > size)
+            break;
+        const size_t length = (size_t) data[i] << 8 | data[i + 1];
+        if (length < 2)
+            return true;   // libjpeg refuses it
+        const auto* segment = data + i + 2;
+        const auto segmentBytes = std::min (length - 2, size - (i + 2));
+        if (isStartOfFrame (marker))
+        {
+            if (marker != baseline && marker != extendedSequential)
+                return false;
+            if (segmentBytes >= 6)
+            {
+                // Each component's coefficients, 2 bytes a sample at most (none subsampled).
+                const int64_t height = segment[1] << 8 | segment[2], width = segment[3] << 8 | segment[4];
+                frameComponents = segment[5];
+                coefficientBytes = ((width + 15) / 8 * 8) * ((height + 15) / 8 * 8) * 2 * frameComponents;
+            }
+        }
+        else if (marker == startOfScan)
+        {
+            if (tablesOnly || segmentBytes < 1)
+                return false;
+            const uint32_t components = segment[0];
+            scannedComponents += components;
+            if (scannedComponents > frameComponents
+                || (components < frameComponents && coefficientBytes > libraryWorkingBytes))
+                return false;
+            // The scan's coded data runs to the next marker: a 0xff that is
+            // neither a stuffed zero byte nor a restart.
+            i += length;
+            while (i < size)
+            {
+                const auto* next = static_cast<const uint8_t*> (std::memchr (data + i, 0xff, size - i));
+                if (next == nullptr || next + 1 >= data + size)
+                    return true;
+                i = (size_t) (next - data);
+                if (next[1] != 0 && (next[1] < 0xd0 || next[1] > 0xd7))
+                    break;
+                i += 2;
+            }
+            continue;
+        }
+        i += length;
+    }
+    return true;
+}
+
+/** Every JPEG strip or tile, and the tables they share, read for their markers
+    before libtiff's codec is handed any of them. */
+bool jpegStripsAreBaseline (TIFF* tiff, const juce::File& file)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted (tiff, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_JPEG)
+        return true;
+    uint32_t tablesBytes = 0;
+    void* tables = nullptr;
+    if (TIFFGetField (tiff, TIFFTAG_JPEGTABLES, &tablesBytes, &tables) != 0 && tables != nullptr
+        && ! holdsOnlyBaselineJpeg (static_cast<const uint8_t*> (tables), tablesBytes, true))
+        return false;
+
+    juce::MemoryMappedFile mapped (file, juce::MemoryMappedFile::readOnly);
+    const auto* bytes = static_cast<const uint8_t*> (mapped.getData());
+    const auto fileBytes = (uint64_t) mapped.getSize();
+    if (bytes == nullptr)
+        return false;
+    const uint32_t count = TIFFIsTiled (tiff) ? TIFFNumberOfTiles (tiff) : TIFFNumberOfStrips (tiff);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        int error = 0;
+        const auto offset = TIFFGetStrileOffsetWithErr (tiff, i, &error);
+        const auto length = TIFFGetStrileByteCountWithErr (tiff, i, &error);
+        if (error != 0 || offset > fileBytes || length > fileBytes - offset)
+            return false;
+        if (! holdsOnlyBaselineJpeg (bytes + offset, (size_t) length, false))
+            return false;
+    }
+    return true;
 }
 
 double axisDpi (TIFF* tiff, uint32_t tag, imagemetadata::DensityUnit unit)
@@ -309,8 +486,11 @@ bool directoryValuesFitFile (const juce::File& file)
 }
 } // namespace
 
-SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* resolution)
+SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* resolution, TiffReadCost* costOut)
 {
+    TiffReadCost unwatched;
+    auto& cost = costOut != nullptr ? *costOut : unwatched;
+    cost = {};
     // The picture and what libtiff holds beside it come out of one budget.
     const auto budget = imagemetadata::getDecodeBudgetBytes() + libraryWorkingBytes;
     if (! directoryValuesFitFile (file))
@@ -322,7 +502,15 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* re
     uint32_t width = 0, height = 0;
     TIFFGetField (tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField (tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    if (! imagemetadata::isAcceptableSize (width, height) || ! stripsCanHoldPicture (tiff.get(), height, file.getSize()))
+    if (! imagemetadata::isAcceptableSize (width, height) || ! stripsCanHoldPicture (tiff.get(), height, file.getSize())
+        || ! tilesFitPicture (tiff.get(), width, height))
+        return {};
+    // The old-style JPEG scheme, withdrawn in 1995 for the one above, keeps its
+    // stream's parts in tags that libtiff pieces together by guesswork about
+    // writers long gone; what that decode costs can't be told from the file.
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted (tiff.get(), TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_OJPEG || ! jpegStripsAreBaseline (tiff.get(), file))
         return {};
 
     constexpr int64_t bytesPerPixel = 4;
@@ -331,8 +519,11 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* re
     const auto working = workingBytes (tiff.get(), reading);
     if (working <= 0 || pictureBytes + working > budget)
         return {};
-    // Opened again so that nothing libtiff allocates at once exceeds what the picture leaves.
-    tiff = tiffsupport::open (file, "r", budget - pictureBytes);
+    // Opened again so that nothing libtiff allocates at once exceeds what this
+    // picture's reading needs (a strip, tile or band; the file's own bytes, a
+    // tag's values being among them), nor what the picture leaves of the budget.
+    const auto heldAtOnce = std::max<int64_t> (working, file.getSize()) + libraryWorkingBytes;
+    tiff = tiffsupport::open (file, "r", std::min (heldAtOnce, budget - pictureBytes));
     if (tiff == nullptr)
         return {};
 
@@ -342,14 +533,15 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* re
 
     if (reading == Reading::straightRows)
     {
-        if (! readStraightRgbaRows (tiff.get(), *image))
+        cost.bytesHeldAtOnce = working;
+        if (! readStraightRgbaRows (tiff.get(), *image, cost))
             return {};
     }
     else
     {
         // The reader fills the image's own memory, top row first, and each word is
         // then rearranged in place: no second raster of the picture's size.
-        if (! readThroughRgbaReader (tiff.get(), *image, reading))
+        if (! readThroughRgbaReader (tiff.get(), *image, reading, cost))
             return {};
         for (uint32_t y = 0; y < height; ++y)
         {

@@ -12,6 +12,14 @@ struct TiffResolution
     float x = 0.0f, y = 0.0f;
 };
 
+/** What a read of a TIFF file cost in the units its guards price, so that a
+    test can hold a reading to its picture rather than to a machine's speed. */
+struct TiffReadCost
+{
+    int64_t bytesHeldAtOnce = 0;   // the largest strip, tile or band held beside the picture
+    int64_t bytesDecoded = 0;      // what the codecs were asked to decode, all strips or tiles together
+};
+
 /** Reads a TIFF file's first picture through libtiff's RGBA reader, top row
     first, with straight (not premultiplied) alpha. libtiff stops at the first
     error, so a damaged file gives null rather than a half-filled image; a size
@@ -21,8 +29,17 @@ struct TiffResolution
     out of the picture's decode budget.
     Errors go nowhere (libtiff's default handler would print them).
 
+    Every strip or tile is tied to its picture: together they decode to no more
+    than a few times the picture's own pixels (tiles pad its edges), however
+    large a tile the file declares. A JPEG strip or tile is decoded by libtiff's
+    own codec, beside the program's priced JPEG reader, so only what TIFF's JPEG
+    scheme holds is handed to it: baseline streams, each component scanned once.
+    Progressive, arithmetic-coded, lossless and hierarchical streams, and the
+    old-style JPEG scheme that the current one replaced, are refused unread.
+
     A four-sample RGB file whose alpha is straight (ExtraSamples "unassociated",
     what writeTiffFile writes, or no ExtraSamples tag, what it wrote before) is
     read row by row as stored, so straight alpha comes back byte for byte;
     libtiff's RGBA reader would premultiply it. */
-SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* resolution = nullptr);
+SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* resolution = nullptr,
+                                      TiffReadCost* cost = nullptr);

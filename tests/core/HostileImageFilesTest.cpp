@@ -3,6 +3,7 @@
 #include "HostilePng.h"
 #include "MeasuredChild.h"
 #include "TestSupport.h"
+#include "TiffTestFiles.h"
 
 #include "core/ImageFileLoading.h"
 #include "core/ImageFileWriting.h"
@@ -879,25 +880,34 @@ TEST (HostileImageFiles, TiffStripsAreReadInBandsAndTilesComeOutOfThePicturesBud
 {
     const auto zeros = [] (uint32_t width, uint32_t height, int bytesPerPixel)
     { return deflatedZeros ({}, (uint64_t) width * height * (uint64_t) bytesPerPixel); };
-    expectEveryDoorKeepsTheBudgetBesideThePicture ({
-        { "16384 x 16384 16-bit RGBA in one deflated tile", "tile16.tif",
-          [&] { return tiffOneStrip (capSide, capSide, 16, 4, 8, zeros (capSide, capSide, 8), true); }, false, true, 0 },
-        { "16384 x 8192 16-bit RGBA in one deflated tile", "tile16-half.tif",
-          [&] { return tiffOneStrip (capSide, 8192, 16, 4, 8, zeros (capSide, 8192, 8), true); }, false, true, 0 },
-        { "4096 x 4096 16-bit RGBA in one deflated strip", "strip16-4k.tif",
-          [&] { return tiffOneStrip (4096, 4096, 16, 4, 8, zeros (4096, 4096, 8)); }, true, true, rgbaBytes (4096, 4096) },
+    // A large picture's own decode is bounded by the work the reader counts, each
+    // strip or tile decoded once, not by a hostile unit's second: held whole, the
+    // one strip below would be 128 MB beside the picture; read in bands, a band.
+    constexpr int64_t aBand = 4 << 20, pixels4k = 4096 * 4096, pixels1k = 1024 * 1024;
+    constexpr bool countedNotTimed = false;
+    tifftest::expectEachReadKeepsItsPicturesPrice ({
+        { "16384 x 16384 16-bit RGBA in one deflated tile",
+          [&] { return tiffOneStrip (capSide, capSide, 16, 4, 8, zeros (capSide, capSide, 8), true); }, false, 0, 0, 0 },
+        { "16384 x 8192 16-bit RGBA in one deflated tile",
+          [&] { return tiffOneStrip (capSide, 8192, 16, 4, 8, zeros (capSide, 8192, 8), true); }, false, 0, 0, 0 },
+        { "4096 x 4096 16-bit RGBA in one deflated strip",
+          [&] { return tiffOneStrip (4096, 4096, 16, 4, 8, zeros (4096, 4096, 8)); },
+          true, rgbaBytes (4096, 4096), aBand, pixels4k * 8, countedNotTimed },
         // libtiff itself refuses a tile deflated past 1000:1.
-        { "4096 x 4096 16-bit RGBA in one deflated tile", "tile16-4k.tif",
+        { "4096 x 4096 16-bit RGBA in one deflated tile",
           [&] { return tiffOneStrip (4096, 4096, 16, 4, 8, deflatedZeros ({}, (uint64_t) 4096 * 4096 * 8, Z_BEST_SPEED), true); },
-          true, true, rgbaBytes (4096, 4096) },
-        { "4096 x 4096 8-bit RGB in one deflated strip", "strip8-4k.tif",
-          [&] { return tiffOneStrip (4096, 4096, 8, 3, 8, zeros (4096, 4096, 3)); }, true, true, rgbaBytes (4096, 4096) },
-        { "4096 x 4096 8-bit RGBA in one deflated strip", "strip8a-4k.tif",
-          [&] { return tiffOneStrip (4096, 4096, 8, 4, 8, zeros (4096, 4096, 4)); }, true, true, rgbaBytes (4096, 4096) },
-        { "real 1024 x 1024 16-bit RGBA in one deflated strip", "strip16-1k.tif",
-          [&] { return tiffOneStrip (1024, 1024, 16, 4, 8, zeros (1024, 1024, 8)); }, true, true, rgbaBytes (1024, 1024) },
-        { "real 1024 x 1024 8-bit RGB in one deflated strip", "strip8-1k.tif",
-          [&] { return tiffOneStrip (1024, 1024, 8, 3, 8, zeros (1024, 1024, 3)); }, true, true, rgbaBytes (1024, 1024) },
+          true, rgbaBytes (4096, 4096), pixels4k * 8, pixels4k * 8, countedNotTimed },
+        { "4096 x 4096 8-bit RGB in one deflated strip",
+          [&] { return tiffOneStrip (4096, 4096, 8, 3, 8, zeros (4096, 4096, 3)); },
+          true, rgbaBytes (4096, 4096), aBand, pixels4k * 3, countedNotTimed },
+        // Straight alpha is read a row at a time into the picture itself.
+        { "4096 x 4096 8-bit RGBA in one deflated strip",
+          [&] { return tiffOneStrip (4096, 4096, 8, 4, 8, zeros (4096, 4096, 4)); },
+          true, rgbaBytes (4096, 4096), 4096 * 4, pixels4k * 4, countedNotTimed },
+        { "real 1024 x 1024 16-bit RGBA in one deflated strip",
+          [&] { return tiffOneStrip (1024, 1024, 16, 4, 8, zeros (1024, 1024, 8)); }, true, rgbaBytes (1024, 1024), aBand, pixels1k * 8 },
+        { "real 1024 x 1024 8-bit RGB in one deflated strip",
+          [&] { return tiffOneStrip (1024, 1024, 8, 3, 8, zeros (1024, 1024, 3)); }, true, rgbaBytes (1024, 1024), aBand, pixels1k * 3 },
     });
 }
 
@@ -1431,16 +1441,22 @@ TEST (HostileImageFiles, AOneStripSixteenBitPhotographOpensWithThePixelsItHasInS
     ASSERT_TRUE (writeSixteenBitTiff (strips, width, height, 16));
     std::printf ("one strip %lld bytes, in strips %lld bytes\n", (long long) oneStrip.getSize(), (long long) strips.getSize());
 
-    LoadedImageFile a, b;
-    const auto opened = loadImageFileWithMetadata (oneStrip.getFullPathName(), a);
-    ASSERT_TRUE (opened.wasOk()) << opened.getErrorMessage();
+    // The one strip is read a band of a few megabytes at a time, never held whole
+    // (288 MB beside the picture's 192 MB), and decoded once.
+    constexpr int64_t aBand = 4 << 20;
+    TiffReadCost cost;
+    const auto a = readTiffFile (oneStrip, nullptr, &cost);
+    ASSERT_NE (a, nullptr);
+    EXPECT_LE (cost.bytesHeldAtOnce, aBand);
+    EXPECT_EQ (cost.bytesDecoded, (int64_t) width * height * 6);
+    LoadedImageFile b;
     ASSERT_TRUE (loadImageFileWithMetadata (strips.getFullPathName(), b).wasOk());
-    ASSERT_EQ (a.image->width, (int) width);
-    ASSERT_EQ (a.image->height, (int) height);
+    ASSERT_EQ (a->width, (int) width);
+    ASSERT_EQ (a->height, (int) height);
     ASSERT_EQ (b.image->width, (int) width);
     ASSERT_EQ (b.image->height, (int) height);
     for (int y = 0; y < (int) height; ++y)
-        ASSERT_EQ (std::memcmp (a.image->getLine (y), b.image->getLine (y), (size_t) width * 4), 0) << "row " << y;
+        ASSERT_EQ (std::memcmp (a->getLine (y), b.image->getLine (y), (size_t) width * 4), 0) << "row " << y;
 }
 
 namespace

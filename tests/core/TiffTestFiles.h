@@ -1,0 +1,450 @@
+#pragma once
+
+#include "MeasuredChild.h"
+#include "TestSupport.h"
+
+#include "core/ImageFileLoading.h"
+#include "core/imageformats/TiffFileReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <zlib.h>
+
+/** TIFF files made for the reader's tests: laid out by hand where a hostile
+    sender would lay them out, and the JPEG streams and compressed strips that go
+    inside them. */
+namespace tifftest
+{
+using Bytes = std::vector<uint8_t>;
+
+/** A TIFF's first picture as a hostile sender may lay it out: strips or tiles
+    (of every plane, planes one after the other) pointing at `striles` in turn,
+    the last repeated when the picture has more strips or tiles than given. */
+struct TiffLayout
+{
+    uint32_t width = 16, height = 16;
+    uint16_t bits = 8, samples = 1, compression = 1, photometric = 1, planar = 1;
+    uint32_t tileWidth = 0, tileLength = 0;   // 0: strips
+    uint32_t rowsPerStrip = 0;                // 0: the whole picture in one strip
+    std::vector<Bytes> striles;
+    Bytes jpegTables;                         // none when empty
+};
+
+inline uint32_t strileCount (const TiffLayout& t)
+{
+    const uint32_t planes = t.planar == 2 ? t.samples : 1;
+    if (t.tileWidth > 0)
+        return (t.width + t.tileWidth - 1) / t.tileWidth * ((t.height + t.tileLength - 1) / t.tileLength) * planes;
+    const auto rows = t.rowsPerStrip > 0 ? t.rowsPerStrip : t.height;
+    return (t.height + rows - 1) / rows * planes;
+}
+
+/** The layout as a little-endian file: header, directory, its values, then the
+    strips or tiles. */
+inline Bytes buildTiff (const TiffLayout& t)
+{
+    constexpr uint16_t shortType = 3, longType = 4, undefinedType = 7;
+    struct Entry
+    {
+        uint16_t tag, type;
+        std::vector<uint32_t> values;   // shorts or longs; undefined bytes come from `bytes`
+        Bytes bytes;
+    };
+    const auto count = strileCount (t);
+    const bool tiled = t.tileWidth > 0;
+    std::vector<Entry> entries = {
+        { 256, longType, { t.width }, {} },
+        { 257, longType, { t.height }, {} },
+        { 258, shortType, std::vector<uint32_t> (t.samples, t.bits), {} },
+        { 259, shortType, { t.compression }, {} },
+        { 262, shortType, { t.photometric }, {} },
+    };
+    if (! tiled)
+        entries.push_back ({ 273, longType, std::vector<uint32_t> (count, 0), {} });
+    entries.push_back ({ 277, shortType, { t.samples }, {} });
+    if (! tiled)
+    {
+        entries.push_back ({ 278, longType, { t.rowsPerStrip > 0 ? t.rowsPerStrip : t.height }, {} });
+        entries.push_back ({ 279, longType, std::vector<uint32_t> (count, 0), {} });
+    }
+    entries.push_back ({ 284, shortType, { t.planar }, {} });
+    if (tiled)
+    {
+        entries.push_back ({ 322, longType, { t.tileWidth }, {} });
+        entries.push_back ({ 323, longType, { t.tileLength }, {} });
+        entries.push_back ({ 324, longType, std::vector<uint32_t> (count, 0), {} });
+        entries.push_back ({ 325, longType, std::vector<uint32_t> (count, 0), {} });
+    }
+    if (t.photometric == 2 && t.samples == 4)
+        entries.push_back ({ 338, shortType, { 2 }, {} });
+    if (! t.jpegTables.empty())
+        entries.push_back ({ 347, undefinedType, {}, t.jpegTables });
+
+    // Strips or tiles go after the directory and its values, in the order given.
+    const auto sizeOf = [] (const Entry& e) { return e.type == undefinedType ? e.bytes.size() : e.values.size() * (e.type == shortType ? 2 : 4); };
+    uint32_t valuesEnd = 8 + 2 + (uint32_t) entries.size() * 12 + 4;
+    for (const auto& e : entries)
+        if (sizeOf (e) > 4)
+            valuesEnd += (uint32_t) (sizeOf (e) + 1) / 2 * 2;
+    std::vector<uint32_t> strileOffsets;
+    auto at = valuesEnd;
+    for (const auto& s : t.striles)
+    {
+        strileOffsets.push_back (at);
+        at += (uint32_t) s.size();
+    }
+    for (auto& e : entries)
+        if (e.tag == 273 || e.tag == 324 || e.tag == 279 || e.tag == 325)
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                const auto which = std::min<size_t> (i, t.striles.size() - 1);
+                e.values[i] = (e.tag == 273 || e.tag == 324) ? strileOffsets[which] : (uint32_t) t.striles[which].size();
+            }
+
+    Bytes out { 'I', 'I', 42, 0, 8, 0, 0, 0 };
+    Bytes values;
+    const auto put = [] (Bytes& into, uint32_t value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            into.push_back ((uint8_t) (value >> (8 * i)));
+    };
+    put (out, (uint32_t) entries.size(), 2);
+    const auto directoryEnd = 8 + 2 + (uint32_t) entries.size() * 12 + 4;
+    for (const auto& e : entries)
+    {
+        const auto bytes = sizeOf (e);
+        put (out, e.tag, 2);
+        put (out, e.type, 2);
+        put (out, (uint32_t) (e.type == undefinedType ? e.bytes.size() : e.values.size()), 4);
+        Bytes value;
+        if (e.type == undefinedType)
+            value = e.bytes;
+        for (auto v : e.values)
+            put (value, v, e.type == shortType ? 2 : 4);
+        if (bytes <= 4)
+        {
+            value.resize (4, 0);
+            out.insert (out.end(), value.begin(), value.end());
+        }
+        else
+        {
+            put (out, directoryEnd + (uint32_t) values.size(), 4);
+            values.insert (values.end(), value.begin(), value.end());
+            values.resize ((values.size() + 1) / 2 * 2, 0);
+        }
+    }
+    put (out, 0, 4);
+    out.insert (out.end(), values.begin(), values.end());
+    for (const auto& s : t.striles)
+        out.insert (out.end(), s.begin(), s.end());
+    return out;
+}
+
+//==============================================================================
+/** A JPEG stream of one flat grey (every AC coefficient zero, the fewest bytes),
+    as a TIFF strip or tile holds it: grey, or RGB with no colour transform and
+    no subsampling (what libtiff's codec expects of a file that isn't YCbCr). */
+struct JpegStream
+{
+    int width = 16, height = 16, components = 1;
+    bool progressive = false, arithmetic = false;
+    bool scanPerComponent = false;   // sequential, one scan for each component
+};
+
+inline Bytes makeJpegStream (const JpegStream& r)
+{
+    jpeg_compress_struct c {};
+    jpeg_error_mgr err {};
+    c.err = jpeg_std_error (&err);
+    jpeg_create_compress (&c);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest (&c, &data, &size);
+    c.image_width = (JDIMENSION) r.width;
+    c.image_height = (JDIMENSION) r.height;
+    c.input_components = r.components;
+    c.in_color_space = r.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults (&c);
+    jpeg_set_colorspace (&c, r.components == 1 ? JCS_GRAYSCALE : JCS_RGB);
+    c.write_JFIF_header = FALSE;
+    c.arith_code = r.arithmetic ? TRUE : FALSE;
+    std::vector<jpeg_scan_info> scans;
+    if (r.progressive)
+        jpeg_simple_progression (&c);
+    else if (r.scanPerComponent)
+    {
+        for (int i = 0; i < r.components; ++i)
+            scans.push_back ({ 1, { i, 0, 0, 0 }, 0, 63, 0, 0 });
+        c.scan_info = scans.data();
+        c.num_scans = (int) scans.size();
+    }
+    jpeg_start_compress (&c, TRUE);
+    Bytes row ((size_t) r.width * (size_t) r.components, 128);
+    while (c.next_scanline < c.image_height)
+    {
+        JSAMPROW rows[] = { row.data() };
+        jpeg_write_scanlines (&c, rows, 1);
+    }
+    jpeg_finish_compress (&c);
+    jpeg_destroy_compress (&c);
+    Bytes out (data, data + size);
+    std::free (data);
+    return out;
+}
+
+/** The stream with its frame claiming width x height: each scan then runs out
+    of data early and is decoded over the claimed size as empty blocks. */
+inline Bytes withFrameClaiming (Bytes jpeg, uint16_t width, uint16_t height)
+{
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xff && jpeg[i + 1] >= 0xc0 && jpeg[i + 1] <= 0xcf && jpeg[i + 1] != 0xc4 && jpeg[i + 1] != 0xcc)
+        {
+            jpeg[i + 5] = (uint8_t) (height >> 8);
+            jpeg[i + 6] = (uint8_t) height;
+            jpeg[i + 7] = (uint8_t) (width >> 8);
+            jpeg[i + 8] = (uint8_t) width;
+            break;
+        }
+    return jpeg;
+}
+
+/** The stream with its last scan (a refinement scan when progressive) sent `times` more times. */
+inline Bytes withLastScanRepeated (Bytes jpeg, int times)
+{
+    size_t lastScan = 0;
+    for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xff && jpeg[i + 1] == 0xda)
+            lastScan = i;
+    if (lastScan == 0 || jpeg.size() < 2)
+        return jpeg;
+    const Bytes scan (jpeg.begin() + (std::ptrdiff_t) lastScan, jpeg.end() - 2);   // up to the end-of-image marker
+    for (int i = 0; i < times; ++i)
+        jpeg.insert (jpeg.end() - 2, scan.begin(), scan.end());
+    return jpeg;
+}
+
+/** What libtiff writes as a JPEG TIFF's shared tables, for a file that keeps
+    them in the JPEGTables field: the stream's segments before its frame. */
+inline Bytes tablesOf (const Bytes& jpeg)
+{
+    for (size_t i = 2; i + 3 < jpeg.size();)
+    {
+        if (jpeg[i] != 0xff)
+            break;
+        const auto marker = jpeg[i + 1];
+        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xcc)
+        {
+            Bytes tables (jpeg.begin(), jpeg.begin() + (std::ptrdiff_t) i);
+            tables.insert (tables.end(), { 0xff, 0xd9 });
+            return tables;
+        }
+        i += 2 + (size_t) (jpeg[i + 2] << 8 | jpeg[i + 3]);
+    }
+    return {};
+}
+
+//==============================================================================
+/** A zlib stream of `bytes` zeros, compressed at `level`: as tightly as deflate
+    allows by default. */
+inline Bytes deflatedZeroStrile (uint64_t bytes, int level = Z_BEST_COMPRESSION)
+{
+    z_stream z {};
+    deflateInit (&z, level);
+    const Bytes zeros (1 << 20, 0);
+    Bytes out, chunk (1 << 16);
+    uint64_t left = bytes;
+    int flush = Z_NO_FLUSH;
+    do
+    {
+        const auto now = (uInt) std::min<uint64_t> (left, zeros.size());
+        left -= now;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = const_cast<Bytef*> (zeros.data());
+        z.avail_in = now;
+        do
+        {
+            z.next_out = chunk.data();
+            z.avail_out = (uInt) chunk.size();
+            deflate (&z, flush);
+            out.insert (out.end(), chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd (&z);
+    return out;
+}
+
+/** PackBits runs of zeros: two bytes stand for 128, the most the scheme allows. */
+inline Bytes packBitsZeroStrile (uint64_t bytes)
+{
+    Bytes out;
+    for (uint64_t left = bytes; left > 0;)
+    {
+        const auto run = std::min<uint64_t> (left, 128);
+        out.push_back ((uint8_t) (257 - run));
+        out.push_back (0);
+        left -= run;
+    }
+    return out;
+}
+
+/** LZW codes (TIFF's, most significant bit first) of `bytes` zeros: each code
+    the longest string the table holds so far, a clear code when it is full. */
+inline Bytes lzwZeroStrile (uint64_t bytes)
+{
+    constexpr int clearCode = 256, endCode = 257, firstFree = 258, lastCode = 4093;
+    Bytes out;
+    uint32_t bitBuffer = 0;
+    int bitCount = 0, codeBits = 9, nextCode = firstFree;
+    bool afterClear = true;
+    const auto put = [&] (int code)
+    {
+        bitBuffer = (bitBuffer << codeBits) | (uint32_t) code;
+        bitCount += codeBits;
+        while (bitCount >= 8)
+        {
+            out.push_back ((uint8_t) (bitBuffer >> (bitCount - 8)));
+            bitCount -= 8;
+        }
+        bitBuffer &= (1u << bitCount) - 1;
+    };
+    // The decoder adds a string after each code but the first after a clear, and
+    // widens its codes one entry early; a full table is cleared.
+    const auto sent = [&]
+    {
+        if (afterClear)
+            afterClear = false;
+        else if (++nextCode + 1 >= (1 << codeBits) && codeBits < 12)
+            ++codeBits;
+        if (nextCode >= lastCode)
+        {
+            put (clearCode);
+            codeBits = 9;
+            nextCode = firstFree;
+            afterClear = true;
+        }
+    };
+    put (clearCode);
+    uint64_t left = bytes, length = 0;
+    while (left > 0)
+    {
+        // After a clear, zero itself; then the string the decoder is about to add
+        // (the last one and one more zero), sent before it has it.
+        const uint64_t run = afterClear ? 1 : length + 1;
+        if (run > left)
+        {
+            put (0);
+            left -= 1;
+            length = 1;
+        }
+        else
+        {
+            put (afterClear ? 0 : nextCode);
+            left -= run;
+            length = run;
+        }
+        sent();
+    }
+    put (endCode);
+    if (bitCount > 0)
+        out.push_back ((uint8_t) (bitBuffer << (8 - bitCount)));
+    return out;
+}
+
+/** Group 4 fax rows of one white run each: with a white row above, one bit (a
+    vertical code of distance 0) makes each row, the fewest a scheme allows. */
+inline Bytes group4WhiteStrile (uint32_t rows)
+{
+    Bytes out ((rows + 7) / 8, 0xff);
+    if (rows % 8 != 0)
+        out.back() = (uint8_t) (0xff << (8 - rows % 8));
+    return out;
+}
+//==============================================================================
+/** One file the TIFF reader must open or refuse at the price of its picture. */
+struct PricedRead
+{
+    const char* name;
+    std::function<Bytes()> make;
+    bool opens;
+    int64_t pictureBytes;      // the opened picture's own pixels, 4 bytes each, allowed beside the memory budget
+    int64_t maxHeldBytes;      // what may be held beside the picture at once
+    int64_t maxDecodedBytes;   // what the codecs may be asked to decode, all strips or tiles together
+    // A hostile unit's second applies: the file is refused, or its picture is
+    // small. A large picture's own decode is bounded by its counted work instead.
+    bool timed = true;
+};
+
+/** What a read in a child cost: the counts the reader kept, and its time and memory. */
+struct ReadOutcome
+{
+    measuredchild::Outcome child;
+    int64_t heldBytes() const { return child.counts.units[0]; }
+    int64_t decodedBytes() const { return child.counts.units[1]; }
+};
+
+inline ReadOutcome readInChild (const juce::File& file)
+{
+    return { measuredchild::runCounting ([&] (measuredchild::Counts& counts)
+    {
+        TiffReadCost cost;
+        const auto image = readTiffFile (file, nullptr, &cost);
+        counts.units[0] = cost.bytesHeldAtOnce;
+        counts.units[1] = cost.bytesDecoded;
+        return image != nullptr && image->hasPixels() ? 1 : 0;
+    }) };
+}
+
+/** Each file read in a child: opened or refused as expected, within what its
+    picture justifies held and decoded, and within the memory budget; a refused
+    one gives the user one line through the door a photograph comes in by. */
+inline void expectEachReadKeepsItsPicturesPrice (const std::vector<PricedRead>& reads)
+{
+    testsupport::TempFolder folder;
+    for (const auto& read : reads)
+    {
+        const auto bytes = read.make();
+        ASSERT_FALSE (bytes.empty()) << read.name;
+        const auto file = folder.file ("picture.tif");
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size())) << read.name;
+        SCOPED_TRACE (std::string (read.name) + ", " + std::to_string (bytes.size()) + " bytes");
+
+        const auto outcome = readInChild (file);
+        ASSERT_TRUE (outcome.child.finished) << "the child did not finish (killed, or out of memory)";
+        EXPECT_EQ (outcome.child.result, read.opens ? 1 : 0);
+        EXPECT_LE (outcome.heldBytes(), read.maxHeldBytes);
+        EXPECT_LE (outcome.decodedBytes(), read.maxDecodedBytes);
+        if (read.timed)
+        {
+            EXPECT_LT (outcome.child.seconds, measuredchild::maxSeconds);
+        }
+        EXPECT_LT (outcome.child.peakBytesAboveStart, measuredchild::maxPeakBytes + read.pictureBytes)
+            << outcome.child.peakBytesAboveStart / (1024 * 1024) << " MB";
+        std::printf ("  %-78s %s %6.3f s %5lld MB, held %lld, decoded %lld\n", read.name, read.opens ? "opens  " : "refused",
+                     outcome.child.seconds, (long long) (outcome.child.peakBytesAboveStart >> 20),
+                     (long long) outcome.heldBytes(), (long long) outcome.decodedBytes());
+
+        if (! read.opens)
+        {
+            const auto door = measuredchild::run ([&]
+            {
+                LoadedImageFile loaded;
+                const auto result = loadImageFileWithMetadata (file.getFullPathName(), loaded);
+                const auto message = result.getErrorMessage();
+                return result.failed() && message.contains ("could not be read as a picture")
+                    && ! message.containsAnyOf ("\r\n") ? 1 : 0;
+            });
+            ASSERT_TRUE (door.finished);
+            EXPECT_EQ (door.result, 1) << "a refusal is one clear line";
+        }
+    }
+}
+} // namespace tifftest
