@@ -1399,17 +1399,9 @@ namespace
 /** A 16-bit RGB TIFF, deflated, of a smooth picture in strips of `rowsPerStrip` rows. */
 bool writeSixteenBitTiff (const juce::File& file, uint32_t width, uint32_t height, uint32_t rowsPerStrip)
 {
-    auto* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
+    auto* tiff = tifftest::startWritingTiff (file, width, height, 3, 16, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE);
     if (tiff == nullptr)
         return false;
-    TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 16);
-    TIFFSetField (tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField (tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
     TIFFSetField (tiff, TIFFTAG_ZIPQUALITY, 1);
     TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     std::vector<uint16_t> row ((size_t) width * 3);

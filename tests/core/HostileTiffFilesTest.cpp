@@ -138,16 +138,9 @@ namespace
     (libtiff converting from RGB), in strips or tiles. */
 bool writeJpegTiff (const juce::File& file, uint32_t width, uint32_t height, uint32_t tileSide)
 {
-    auto* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
+    auto* tiff = tifftest::startWritingTiff (file, width, height, 3, 8, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG);
     if (tiff == nullptr)
         return false;
-    TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField (tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-    TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
     TIFFSetField (tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     TIFFSetField (tiff, TIFFTAG_JPEGQUALITY, 90);
     const auto pixel = [] (uint32_t x, uint32_t y, int c)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <tiffio.h>
 #include <zlib.h>
 
 /** TIFF files made for the reader's tests: laid out by hand where a hostile
@@ -147,6 +148,25 @@ inline Bytes buildTiff (const TiffLayout& t)
     for (const auto& s : t.striles)
         out.insert (out.end(), s.begin(), s.end());
     return out;
+}
+
+/** libtiff opened to write a picture of width x height, top row first, its
+    samples side by side; null when the file can't be made. The caller closes it. */
+inline TIFF* startWritingTiff (const juce::File& file, uint32_t width, uint32_t height, int samples, int bits,
+                               int photometric, int compression)
+{
+    auto* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
+    if (tiff == nullptr)
+        return nullptr;
+    TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField (tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField (tiff, TIFFTAG_COMPRESSION, compression);
+    return tiff;
 }
 
 //==============================================================================
