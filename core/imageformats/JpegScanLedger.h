@@ -13,16 +13,17 @@
     nearly free), so each scan is priced by those positions before its data is
     decoded, and the scans together get a budget of positions.
 
-    The budget is what the same picture stored sequentially costs, and about as
-    much again as the picture the decode makes: one pass over every coefficient
-    always (a sequential file's own work), and beyond it up to
-    `positionsPerOutputPixel` a pixel of the output, at most `maxPasses` passes.
-    A full-size grey or 4:2:0 picture so gets eight passes, a CMYK one four; a
-    thumbnail, whose scaled output is a sixty-fourth of the picture, one. Real
-    progressive files send each coefficient two to four times, so a photograph
-    keeps all of its scans; a thumbnail of a large one is made from its first
-    pass (every coefficient but its last bits), which at an eighth of the size
-    looks the same.
+    The budget keeps a progressive decode within about twice what the same
+    picture stored sequentially costs: one pass over every coefficient always
+    (a sequential file's own work), and beyond it up to `positionsPerOutputPixel`
+    for each pixel the decode makes, at most `maxPasses` passes. A full-size
+    picture so gets four passes; a thumbnail, whose scaled output is a
+    sixty-fourth of the picture, one. Real progressive files send each
+    coefficient two to four times (libjpeg's own script three, the most refined
+    encoders a first scan at bit 3 and three refinements), so a photograph keeps
+    all of its scans; a thumbnail of a large one is made from its first pass
+    (every coefficient but its last bits), which at an eighth of the size looks
+    the same.
 
     A valid file sends each coefficient once at its first bit and then refines
     it one bit at a time. A scan that leaves that order (a repeat, an overlap),
@@ -58,7 +59,7 @@ public:
 
     // Real progressive files have about ten scans, a few dozen at the most.
     static constexpr int maxScans = 500;
-    static constexpr uint64_t maxPasses = 8;
+    static constexpr uint64_t maxPasses = 4;
     static constexpr uint64_t positionsPerOutputPixel = 16;
 
 private:

@@ -72,6 +72,28 @@ Bytes realPng (int width, int height, int bitDepth, bool interlaced)
     return out;
 }
 
+/** An RGBA PNG of zeros written by libpng with every row Paeth-filtered, the
+    filter that costs the reader most for each byte (or, plain, unfiltered RGB). */
+Bytes pngOfFilteredZeros (int width, int height, int bitDepth, bool interlaced, bool plain = false)
+{
+    Bytes out;
+    auto* png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    auto* info = png_create_info_struct (png);
+    png_set_write_fn (png, &out, appendToBytes, nullptr);
+    png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, bitDepth, plain ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_filter (png, PNG_FILTER_TYPE_BASE, plain ? PNG_FILTER_NONE : PNG_FILTER_PAETH);
+    png_set_compression_level (png, Z_BEST_COMPRESSION);
+    png_write_info (png, info);
+    const Bytes row ((size_t) width * (plain ? 3 : 4) * (size_t) (bitDepth / 8), 0);
+    for (int pass = 0; pass < png_set_interlace_handling (png); ++pass)
+        for (int y = 0; y < height; ++y)
+            png_write_row (png, row.data());
+    png_write_end (png, info);
+    png_destroy_write_struct (&png, &info);
+    return out;
+}
+
 //==============================================================================
 /** A JPEG written by libjpeg to a recipe. */
 struct JpegRecipe
@@ -862,6 +884,21 @@ TEST (HostileImageFiles, PngChunksWeDoNotReadCostNothing)
     });
 }
 
+// The rows that cost libpng and zlib most for each byte: zeros deflated as far
+// as zlib goes (about 1000:1), 16 bits a sample, every row Paeth-filtered, and
+// interlaced, beside a plain file of the same pixels. Each is a real picture
+// whose cost is its pixels, held beside it, not timed.
+TEST (HostileImageFiles, PngRowsCostWhatTheirPixelsDo)
+{
+    constexpr int side = 2048;
+    const auto picture = rgbaBytes (side, side);
+    expectEveryDoorKeepsTheBudgetBesideThePicture ({
+        { "plain: RGB 2048 x 2048, unfiltered", "plain.png", [] { return pngOfFilteredZeros (side, side, 8, false, true); }, true, false, picture, untimed },
+        { "RGBA 2048 x 2048 16-bit, Paeth", "paeth16.png", [] { return pngOfFilteredZeros (side, side, 16, false); }, true, false, picture, untimed },
+        { "RGBA 2048 x 2048 16-bit, Paeth, interlaced", "paeth16i.png", [] { return pngOfFilteredZeros (side, side, 16, true); }, true, false, picture, untimed },
+    });
+}
+
 TEST (HostileImageFiles, PngSidesNoPhotographHasAreRefusedBeforeLibpngSizesARow)
 {
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
@@ -1439,13 +1476,30 @@ Bytes withScanBands (Bytes jpeg, int fromScan, const std::function<std::pair<int
     return jpeg;
 }
 
+/** The JPEG with every restart marker (0xff 0xd0 to 0xd7) taken out of its scans. */
+Bytes withoutRestartMarkers (const Bytes& jpeg)
+{
+    Bytes out;
+    out.reserve (jpeg.size());
+    for (size_t i = 0; i < jpeg.size(); ++i)
+    {
+        if (jpeg[i] == 0xff && i + 1 < jpeg.size() && jpeg[i + 1] >= 0xd0 && jpeg[i + 1] <= 0xd7)
+        {
+            ++i;
+            continue;
+        }
+        out.push_back (jpeg[i]);
+    }
+    return out;
+}
+
 constexpr int scanSide = 2048;
 } // namespace
 
-// Each row decodes a real 2048 x 2048 picture, whose own pixels cost 0.3-0.6 s
+// Each row decodes a real 2048 x 2048 picture, whose own pixels cost 0.1-0.6 s
 // (more on a busy machine), while a hostile script the ledger did not stop would
-// cost its eight passes, a few times that: too close for a time bound, so the
-// rows count the coefficient positions decoded, in passes over the picture.
+// cost its budget of passes, a few times that: too close for a time bound, so
+// the rows count the coefficient positions decoded, in passes over the picture.
 TEST (HostileImageFiles, JpegScansArePricedByTheirCoefficientPositionsAndARepeatEndsTheDecode)
 {
     const auto picture = rgbaBytes (scanSide, scanSide);
@@ -1468,19 +1522,23 @@ TEST (HostileImageFiles, JpegScansArePricedByTheirCoefficientPositionsAndARepeat
         { "one coefficient a block, refinement repeated 29 times", "small.jpg",
           [&] { return jpegWithLastScanRepeated (uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 0, true), 29); },
           true, false, picture, untimed, 2 * pass },
-        // Coefficients of 255 have a bit at every level: each refinement decides every position.
-        { "every coefficient sent in 8 passes, the budget", "eight.jpg",
-          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (7), 255); }, true, false, picture, untimed, 8 * pass },
+        // Coefficients of 2^n - 1 have a bit at every level: each refinement decides every position.
+        { "every coefficient sent in 4 passes, the budget", "four.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (3), 15); }, true, false, picture, untimed, 4 * pass },
         // Past the budget the picture is what the scans within it sent.
-        { "every coefficient sent in 9 passes, past it", "nine.jpg",
-          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (8), 511); }, true, false, picture, untimed, 8 * pass },
-        { "one position a scan in 7 passes: 448 scans", "448.jpg",
-          [&] { return uniformCoefficientJpeg (scanSide, scanSide, onePositionAScan (6), 127); }, true, false, picture, untimed, 7 * pass },
+        { "every coefficient sent in 5 passes, past it", "five.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (4), 31); }, true, false, picture, untimed, 4 * pass },
+        { "every coefficient sent in 9 passes", "nine.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (8), 511); }, true, false, picture, untimed, 4 * pass },
+        { "one position a scan in 4 passes: 256 scans", "256.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, onePositionAScan (3), 15); }, true, false, picture, untimed, 4 * pass },
         { "one position a scan in 8 passes: 512 scans, past the scan limit", "512.jpg",
-          [&] { return uniformCoefficientJpeg (scanSide, scanSide, onePositionAScan (7), 255); }, true, false, picture, untimed,
-          JpegScanLedger::maxScans * pass / DCTSIZE2 },
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, onePositionAScan (7), 255); }, true, false, picture, untimed, 4 * pass },
         { "restart interval of one block", "restart.jpg",
           [&] { return uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 1); }, true, false, picture, untimed, 2 * pass },
+        // Each block then looks for its marker and decodes from no data.
+        { "restart interval of one block, every restart marker taken out", "norestarts.jpg",
+          [&] { return withoutRestartMarkers (uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 1)); }, true, false, picture, untimed, 2 * pass },
     });
 }
 
@@ -1526,8 +1584,7 @@ TEST (HostileImageFiles, ThirtyRepeatedRefinementScansCostWhatOneDoes)
 // A progressive file's scans are priced against what its sequential twin (the
 // same coefficients in one scan) decodes, one pass over every coefficient: a
 // thumbnail, made at an eighth, decodes no more positions than the twin, a
-// photograph no more than 16 for each pixel it makes (eight passes over a grey
-// picture, four over a CMYK one), however many passes the file sends. Each pair
+// photograph no more than four passes, however many the file sends. Each pair
 // is measured through the same door in the same run, by the positions decoded.
 TEST (HostileImageFiles, ProgressiveFilesCostAboutWhatTheirSequentialTwinsDo)
 {
@@ -1535,10 +1592,9 @@ TEST (HostileImageFiles, ProgressiveFilesCostAboutWhatTheirSequentialTwinsDo)
     {
         const char* name;
         int side, components;
-        int64_t passesAsPhoto;
     };
     testsupport::TempFolder folder;
-    for (const auto& t : { Twins { "grey", scanSide, 1, 8 }, Twins { "CMYK", scanSide / 2, 4, 4 } })
+    for (const auto& t : { Twins { "grey", scanSide, 1 }, Twins { "CMYK", scanSide / 2, 4 } })
     {
         // Coefficients of 255 sent from bit 7: eight passes, each deciding every position.
         const auto progressive = uniformCoefficientJpeg (t.side, t.side, forEachComponent (refinedFromBit (7), t.components),
@@ -1562,7 +1618,7 @@ TEST (HostileImageFiles, ProgressiveFilesCostAboutWhatTheirSequentialTwinsDo)
                          t.name, t.side, t.side, doorName (door), twin.seconds, (long long) twinPositions, eight.seconds,
                          (long long) positions);
             EXPECT_EQ (twinPositions, int64_t (t.side) * t.side * t.components) << "one pass";
-            EXPECT_LE (positions, (door == Door::thumbnail ? 1 : t.passesAsPhoto) * twinPositions);
+            EXPECT_LE (positions, (door == Door::thumbnail ? 1 : (int64_t) JpegScanLedger::maxPasses) * twinPositions);
         }
     }
 }
