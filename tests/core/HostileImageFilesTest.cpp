@@ -718,6 +718,21 @@ Bytes tiffOneStrip (uint32_t width, uint32_t height, int bits, int samples, int 
 }
 
 //==============================================================================
+/** A GIF's start, up to its image descriptor, followed by the picture's code
+    size, its codes in sub-blocks of 255 bytes, and the file's end. */
+Bytes withGifCodes (Bytes out, int codeBits, const Bytes& codes)
+{
+    out.push_back ((uint8_t) codeBits);
+    for (size_t i = 0; i < codes.size(); i += 255)
+    {
+        const auto n = std::min<size_t> (255, codes.size() - i);
+        out.push_back ((uint8_t) n);
+        out.insert (out.end(), codes.begin() + (std::ptrdiff_t) i, codes.begin() + (std::ptrdiff_t) (i + n));
+    }
+    out.insert (out.end(), { 0, ';' });
+    return out;
+}
+
 /** A GIF of one colour whose codes are as few as LZW allows: strings of 1, 2, 3 ...
     indices until the table is full, then the longest string over and over. */
 Bytes flatGif (uint16_t width, uint16_t height)
@@ -770,15 +785,7 @@ Bytes flatGif (uint16_t width, uint16_t height)
     if (bitCount > 0)
         codes.push_back ((uint8_t) bits);
 
-    out.push_back (codeBits);
-    for (size_t i = 0; i < codes.size(); i += 255)
-    {
-        const auto n = std::min<size_t> (255, codes.size() - i);
-        out.push_back ((uint8_t) n);
-        out.insert (out.end(), codes.begin() + (std::ptrdiff_t) i, codes.begin() + (std::ptrdiff_t) (i + n));
-    }
-    out.insert (out.end(), { 0, ';' });
-    return out;
+    return withGifCodes (std::move (out), codeBits, codes);
 }
 
 //==============================================================================
@@ -1023,15 +1030,7 @@ Bytes gifOfClearCodes (int extensions, uint64_t clearCodes)
     if (bitCount > 0)
         codes.push_back ((uint8_t) bits);
 
-    out.push_back (codeBits);
-    for (size_t i = 0; i < codes.size(); i += 255)
-    {
-        const auto n = std::min<size_t> (255, codes.size() - i);
-        out.push_back ((uint8_t) n);
-        out.insert (out.end(), codes.begin() + (std::ptrdiff_t) i, codes.begin() + (std::ptrdiff_t) (i + n));
-    }
-    out.insert (out.end(), { 0, ';' });
-    return out;
+    return withGifCodes (std::move (out), codeBits, codes);
 }
 } // namespace
 
