@@ -9,6 +9,16 @@
 
 using namespace exifformat;
 
+namespace
+{
+thread_local int64_t entriesVisitedOnThread = 0;
+}
+
+int64_t ExifReader::entriesVisitedOnThisThread() noexcept
+{
+    return entriesVisitedOnThread;
+}
+
 uint16_t ExifReader::readExifUint16 (const uint8_t* p) const noexcept
 {
     return motorolaOrder ? (uint16_t) (p[0] << 8 | p[1]) : (uint16_t) (p[1] << 8 | p[0]);
@@ -80,6 +90,7 @@ void ExifReader::parseExifSection (const uint8_t* data, size_t length)
     orientationValues.clear();
     resolutionValues = {};
     directoryRanges.clear();
+    entriesVisited = 0;
     directoryLimitReported = false;
     heldExifParsed = false;
     exifHeaderValid = false;
@@ -159,7 +170,7 @@ void ExifReader::parseExifDirectory (const ExifView& exif, size_t dirOffset, int
             return;
         }
     }
-    if (! enterDirectory (dirOffset, juce::jmin (entriesEnd + 4, exif.length)))
+    if (! enterDirectory (dirOffset, juce::jmin (entriesEnd + 4, exif.length), numEntries))
         return;
 
     int thumbnailOffset = 0, thumbnailSize = 0;
@@ -426,7 +437,7 @@ void ExifReader::handleTag (const ExifView& exif, int tag, int format, size_t va
     }
 }
 
-bool ExifReader::enterDirectory (size_t start, size_t end)
+bool ExifReader::enterDirectory (size_t start, size_t end, int entries)
 {
     // Directories that link to themselves or to each other, many links to one
     // directory, or directories whose counts are read from inside one another would
@@ -436,6 +447,8 @@ bool ExifReader::enterDirectory (size_t start, size_t end)
     switch (enterDirectoryRange (directoryRanges, start, end))
     {
         case DirectoryEntry::entered:
+            entriesVisited += entries;
+            entriesVisitedOnThread += entries;
             return true;
         case DirectoryEntry::overlaps:
             reportExifError ("Exif directory at %d overlaps one read before; skipped", (int) start);
@@ -452,7 +465,7 @@ bool ExifReader::enterDirectory (size_t start, size_t end)
 void ExifReader::parseGpsDirectory (const ExifView& exif, size_t dirOffset)
 {
     const int numEntries = exif.has (dirOffset, 2) ? readExifUint16 (exif.base + dirOffset) : 0;
-    if (! enterDirectory (dirOffset, juce::jmin (dirOffset + 2 + entryBytes * (size_t) numEntries, exif.length)))
+    if (! enterDirectory (dirOffset, juce::jmin (dirOffset + 2 + entryBytes * (size_t) numEntries, exif.length), numEntries))
         return;
     info.gpsPresent = true;
     info.gpsLatitude = info.gpsLongitude = "? ?";
@@ -551,7 +564,7 @@ void ExifReader::parseMakerNote (const ExifView& exif, size_t valueOffset, size_
         return;
     }
     // Many MakerNote tags may point at one maker note: it is read once, like a directory.
-    if (! enterDirectory (valueOffset, valueOffset + 2 + entryBytes * (size_t) numEntries))
+    if (! enterDirectory (valueOffset, valueOffset + 2 + entryBytes * (size_t) numEntries, numEntries))
     {
         motorolaOrder = savedOrder;
         return;

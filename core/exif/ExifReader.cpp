@@ -5,6 +5,7 @@
 #include "core/exif/ExifReader.h"
 
 #include "core/exif/ExifFormat.h"
+#include "core/exif/ExifSegments.h"
 
 #include <cstring>
 
@@ -92,6 +93,7 @@ int ExifReader::scanJpegSections (juce::InputStream& input, int mode)
     size_t heldBytes = 0;
     for (const auto& s : sections)
         heldBytes += s.data.size();
+    exifsegments::FirstExifOnly firstExif (firstExifSection() != nullptr);
 
     for (;;)
     {
@@ -192,12 +194,9 @@ int ExifReader::scanJpegSections (juce::InputStream& input, int mode)
         else if (marker == markerApp1)
         {
             keep = false;
-            if (metadata && n >= 6 && std::memcmp (d + 2, "Exif", 4) == 0)
+            if (metadata && exifsegments::isExif (marker, d + 2, n - 2))
             {
-                // The first Exif section is the one readers take, the one edited and
-                // saved; a file may repeat the section to make its parse expensive, so
-                // later ones are neither parsed nor kept.
-                if (firstExifSection() == nullptr)
+                if (firstExif.takes (marker, d + 2, n - 2))
                 {
                     parseExifSection (d, n);
                     heldExifParsed = true;

@@ -102,6 +102,12 @@ public:
     const juce::StringArray& getMessages() const noexcept { return messages; }
     /** ...and how many there were. */
     int getMessageCount() const noexcept { return messageCount; }
+    /** The directory entries (of 12 bytes each) the last EXIF parse read: each
+        byte range at most once, so never more than the section's length / 12. */
+    int64_t getEntriesVisited() const noexcept { return entriesVisited; }
+    /** The entries every reader on this thread has visited, from its start: the
+        work a caller that doesn't hold the reader can count (take a difference). */
+    static int64_t entriesVisitedOnThisThread() noexcept;
 
     /** The first section of a type, or null. */
     const Section* getSectionOfType (int type) const;
@@ -209,8 +215,8 @@ private:
     void handleTag (const ExifView& exif, int tag, int format, size_t valueOffset, size_t byteCount, size_t entryOffset, int level);
     void parseGpsDirectory (const ExifView& exif, size_t dirOffset);
     /** True when [start, end) is the first directory read there, overlapping none read
-        before in the section, and within the directory limit. */
-    bool enterDirectory (size_t start, size_t end);
+        before in the section, and within the directory limit; its entries then count as visited. */
+    bool enterDirectory (size_t start, size_t end, int entries);
     void addMessage (const juce::String& text);
     void parseMakerNote (const ExifView& exif, size_t valueOffset, size_t byteCount);
     void takeComComment (const uint8_t* data, size_t length);
@@ -235,6 +241,7 @@ private:
     uint32_t largestExifImageWidth = 0;
     bool comCommentTaken = false;
     std::map<size_t, size_t> directoryRanges;   // read from the EXIF section being parsed: start -> end
+    int64_t entriesVisited = 0;
     bool directoryLimitReported = false;
     int messageCount = 0;
     bool heldExifParsed = false;       // the parse state above is that of the first held APP1 section

@@ -2,6 +2,9 @@
 #include "core/imageformats/IccProfile.h"
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/ImageRows.h"
+#include "core/imageformats/JpegScanLedger.h"
+
+#include "core/exif/ExifSegments.h"
 
 #include "core/PlatformQueries.h"
 #include "platform/CrashHandler.h"
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <csetjmp>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -34,17 +38,6 @@ constexpr size_t outputBufferBytes = 65536;
 // later one is kept, so what is kept is always the file's first segments.
 constexpr size_t maxKeptSegments = 256;
 constexpr size_t maxKeptSegmentBytes = 4 * 1024 * 1024;
-
-// Real progressive files have about ten scans (a few dozen at the most), and send
-// each coefficient a few times: libjpeg's own script twice or three times, the
-// most refined encoders four times (a first scan at bit 3, then three
-// refinements). A scan costs the decoder up to one step for every coefficient
-// position of its band in every block it covers, whatever its bytes (arithmetic
-// coding makes a certain decision nearly free), so the scans are priced by those
-// positions, and together may not cost more than this many passes over every
-// coefficient of the picture.
-constexpr int maxScans = 500;
-constexpr uint64_t maxPassesOverEveryCoefficient = 8;
 
 struct ErrorManager
 {
@@ -94,7 +87,7 @@ struct KeptSegments
     std::vector<Segment> list;
     size_t bytes = 0;
     bool full = false;
-    bool haveExif = false;
+    exifsegments::FirstExifOnly firstExif;
 };
 
 /** Reads n bytes at the source's position, which must all be there: a file cut
@@ -152,14 +145,8 @@ boolean readSegment (j_decompress_ptr cinfo)
     auto& kept = *static_cast<KeptSegments*> (cinfo->client_data);
     if (size == 0 || kept.full)
         return TRUE;
-    // Only the first Exif segment is read, edited and saved (see ExifReader);
-    // repeats are passed over like empty ones.
-    if (code == JPEG_APP0 + 1 && startsWith (data, size, "Exif", 4))
-    {
-        if (kept.haveExif)
-            return TRUE;
-        kept.haveExif = true;
-    }
+    if (! kept.firstExif.takes (code, data, size))
+        return TRUE;
     if (kept.list.size() < maxKeptSegments && size <= maxKeptSegmentBytes - kept.bytes)
     {
         kept.list.push_back ({ code, data, size });
@@ -170,57 +157,6 @@ boolean readSegment (j_decompress_ptr cinfo)
         kept.full = true;
     }
     return TRUE;
-}
-
-/** The scans of a multi-scan file read so far: their count, the coefficient
-    positions they cost, and for each component and position the bit its last
-    scan left (-1 before its first). */
-struct ScanLedger
-{
-    int scans = 0;
-    uint64_t positionsRead = 0;
-    uint64_t maxPositions = 0;
-    int8_t lastBit[MAX_COMPONENTS][DCTSIZE2];
-
-    ScanLedger() { std::memset (lastBit, -1, sizeof (lastBit)); }
-};
-
-enum class ScanVerdict { decode, outOfOrder, overBudget };
-
-/** Judges the scan whose header libjpeg has just read, before any of its data
-    is decoded. A valid file sends each coefficient once at its first bit and
-    then refines it one bit at a time, so a scan that sends a coefficient again
-    from the start, or refines one that isn't at the bit the scan starts from,
-    has left the progression: a repeat of an earlier scan, or an overlap of one.
-    A scan in order is priced by its coefficient positions in every block it
-    covers (an interleaved scan's blocks padded to whole MCUs). */
-ScanVerdict admitScan (const jpeg_decompress_struct& cinfo, ScanLedger& ledger) noexcept
-{
-    if (++ledger.scans > maxScans)
-        return ScanVerdict::overBudget;
-    // A sequential scan decodes every position of its blocks, whatever its header says.
-    const bool progressive = cinfo.progressive_mode != FALSE;
-    const int first = progressive ? cinfo.Ss : 0, last = progressive ? cinfo.Se : DCTSIZE2 - 1;
-    const int fromBit = progressive ? cinfo.Ah : 0, toBit = progressive ? cinfo.Al : 0;
-    for (int i = 0; i < cinfo.comps_in_scan; ++i)
-    {
-        const auto* bits = ledger.lastBit[cinfo.cur_comp_info[i]->component_index];
-        for (int k = first; k <= last; ++k)
-            if (fromBit == 0 ? bits[k] >= 0 : bits[k] != fromBit)
-                return ScanVerdict::outOfOrder;
-    }
-
-    const auto blocks = cinfo.comps_in_scan == 1
-                          ? (uint64_t) cinfo.cur_comp_info[0]->width_in_blocks * cinfo.cur_comp_info[0]->height_in_blocks
-                          : (uint64_t) cinfo.MCUs_per_row * cinfo.MCU_rows_in_scan * (uint64_t) cinfo.blocks_in_MCU;
-    const auto positions = blocks * (uint64_t) (last - first + 1);
-    if (positions > ledger.maxPositions - ledger.positionsRead)
-        return ScanVerdict::overBudget;
-    ledger.positionsRead += positions;
-    for (int i = 0; i < cinfo.comps_in_scan; ++i)
-        for (int k = first; k <= last; ++k)
-            ledger.lastBit[cinfo.cur_comp_info[i]->component_index][k] = (int8_t) toBit;
-    return ScanVerdict::decode;
 }
 
 bool isCmyk (J_COLOR_SPACE space) noexcept { return space == JCS_CMYK || space == JCS_YCCK; }
@@ -333,24 +269,22 @@ inline void cmykRowToRgb (const uint8_t* cmyk, uint8_t* out, int width, bool inv
 }
 
 /** Starts decompressing. A multi-scan file's scans are all read here, into
-    libjpeg's coefficients, each judged before its data is decoded, so a file
-    whose scans stop short or cost too much is refused before the picture is
-    made beside them. A scan out of order ends the reading and the picture is
-    made from the scans before it: they hold everything a valid file sends (no
-    valid file repeats a scan), and what follows could only send it again, at
-    the price of a whole pass, or spoil it (a refinement applied twice).
-    `endedEarly` tells that the rest of the data was left unread. */
-bool startDecompress (jpeg_decompress_struct& cinfo, ErrorManager& err, ScanLedger& ledger, bool& endedEarly)
+    libjpeg's coefficients, each judged by the ledger before its data is
+    decoded, so a file whose scans stop short is refused before the picture is
+    made beside them. A scan the ledger stops at ends the reading and the
+    picture is made from the scans before it. `endedEarly` tells that the rest
+    of the data was left unread. */
+bool startDecompress (jpeg_decompress_struct& cinfo, ErrorManager& err, JpegScanLedger& ledger, bool& endedEarly)
 {
     if (setjmp (err.jump))
         return false;
     jpeg_start_decompress (&cinfo);
+    // libjpeg has read the first scan's header; each later one is judged as its header arrives.
+    if (ledger.admit (cinfo) != JpegScanLedger::Verdict::decode)
+        return false;
     if (! cinfo.buffered_image)
         return ! err.dataEndedEarly;
 
-    // libjpeg has read the first scan's header; each later one is judged as its header arrives.
-    if (admitScan (cinfo, ledger) != ScanVerdict::decode)
-        return false;
     int lastScan = 0;
     for (;;)
     {
@@ -362,12 +296,7 @@ bool startDecompress (jpeg_decompress_struct& cinfo, ErrorManager& err, ScanLedg
             lastScan = cinfo.input_scan_number;
             break;
         }
-        if (step != JPEG_REACHED_SOS)
-            continue;
-        const auto verdict = admitScan (cinfo, ledger);
-        if (verdict == ScanVerdict::overBudget)
-            return false;
-        if (verdict == ScanVerdict::outOfOrder)
+        if (step == JPEG_REACHED_SOS && ledger.admit (cinfo) != JpegScanLedger::Verdict::decode)
         {
             endedEarly = true;
             lastScan = cinfo.input_scan_number - 1;
@@ -617,7 +546,7 @@ bool decodeJpeg (const void* data, size_t size, RowLayout layout, Allocate&& all
     jpeg_create_decompress (&cinfo);
     KeptSegments kept;
     cinfo.client_data = &kept;
-    ScanLedger scans;
+    std::optional<JpegScanLedger> scans;
     bool endedEarly = false;
 
     bool ok = readHeader (cinfo, err, static_cast<const uint8_t*> (data), size, layout, wantedSide);
@@ -640,9 +569,9 @@ bool decodeJpeg (const void* data, size_t size, RowLayout layout, Allocate&& all
             ok = false;
         else
         {
-            scans.maxPositions = (uint64_t) coefficientBytes (cinfo) / sizeof (JBLOCK) * DCTSIZE2 * maxPassesOverEveryCoefficient;
+            scans.emplace (cinfo);
             cinfo.mem->max_memory_to_use = (long) workingBytes;
-            if (startDecompress (cinfo, err, scans, endedEarly))
+            if (startDecompress (cinfo, err, *scans, endedEarly))
                 pixels = allocate ((int) cinfo.output_width, (int) cinfo.output_height, lineStride);
         }
         ok = pixels != nullptr;

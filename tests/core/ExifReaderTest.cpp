@@ -250,10 +250,11 @@ TEST (ExifReader, DirectoriesLinkingToThemselvesAreParsedOnce)
     }
     d.insert (d.end(), { 8, 0, 0, 0 });
 
+    // Counted, not timed: each entry is visited once, at most one for every 12 bytes.
     ExifReader reader;
-    const testsupport::ThreadProcessorClock processorTime;
     EXPECT_EQ (readOrientation (reader, jpegWithExif (d)), 6);
-    EXPECT_LT (processorTime.seconds(), 5.0);
+    EXPECT_EQ (reader.getEntriesVisited(), entries);
+    EXPECT_LE (reader.getEntriesVisited(), (int64_t) d.size() / 12);
 }
 
 // 2,700 GPS links to one 2,700-entry GPS directory fill one JPEG segment: each
@@ -264,14 +265,17 @@ TEST (ExifReader, ManyLinksToOneGpsDirectoryReadItOnce)
 {
     constexpr int links = 2700;
     JpegImageFormat jpeg;
-    const auto file = withSegmentsAfterSoi (encode (jpeg, makeGradient (16, 8)), { { 0xe1, gpsLinksPayload (links, links) } });
+    const auto payload = gpsLinksPayload (links, links);
+    const auto file = withSegmentsAfterSoi (encode (jpeg, makeGradient (16, 8)), { { 0xe1, payload } });
     ASSERT_LT (file.getSize(), 65536u + 1024u);
 
+    // Counted, not timed: read once, the segment's entries are at most one for
+    // every 12 bytes; read again for every link, they would be links times more.
+    const auto mostEntries = (int64_t) payload.size() / 12;
     ExifReader reader;
-    int orientation = 0;
-    const auto readSeconds = testsupport::processSecondsFor ([&] { orientation = readOrientation (reader, file); });
-    EXPECT_LT (readSeconds, 1.0);
-    EXPECT_EQ (orientation, 6);
+    EXPECT_EQ (readOrientation (reader, file), 6);
+    EXPECT_GE (reader.getEntriesVisited(), links) << "the GPS directory is read";
+    EXPECT_LE (reader.getEntriesVisited(), mostEntries);
     EXPECT_FLOAT_EQ (reader.getImageInfo().xResolution, 300.0f);
     EXPECT_EQ (reader.getImageInfo().resolutionUnit, 2);
     EXPECT_TRUE (reader.getImageInfo().gpsPresent);
@@ -282,9 +286,10 @@ TEST (ExifReader, ManyLinksToOneGpsDirectoryReadItOnce)
     ASSERT_TRUE (photo.replaceWithData (file.getData(), file.getSize()));
     LoadedImageFile loaded;
     juce::Result opened = juce::Result::fail ("not run");
-    const auto openSeconds = testsupport::processSecondsFor ([&] { opened = loadImageFileWithMetadata (photo.getFullPathName(), loaded); });
+    const auto entriesBefore = ExifReader::entriesVisitedOnThisThread();
+    opened = loadImageFileWithMetadata (photo.getFullPathName(), loaded);
     ASSERT_TRUE (opened.wasOk()) << opened.getErrorMessage();
-    EXPECT_LT (openSeconds, 1.0);
+    EXPECT_LE (ExifReader::entriesVisitedOnThisThread() - entriesBefore, mostEntries) << "one parse of the segment";
     EXPECT_EQ (loaded.exifOrientation, 6);
     EXPECT_EQ (loaded.image->width, 8) << "turned upright";
     EXPECT_EQ (loaded.image->height, 16);

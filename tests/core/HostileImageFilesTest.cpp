@@ -8,7 +8,9 @@
 #include "core/ImageFileLoading.h"
 #include "core/ImageFileWriting.h"
 #include "core/SxImageRecords.h"
+#include "core/exif/ExifReader.h"
 #include "core/imageformats/ImageFormats.h"
+#include "core/imageformats/JpegScanLedger.h"
 #include "core/imageformats/PngImageFormat.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +68,28 @@ Bytes realPng (int width, int height, int bitDepth, bool interlaced)
     }
     png_write_info (png, info);
     png_write_image (png, pointers.data());
+    png_write_end (png, info);
+    png_destroy_write_struct (&png, &info);
+    return out;
+}
+
+/** An RGBA PNG of zeros written by libpng with every row Paeth-filtered, the
+    filter that costs the reader most for each byte (or, plain, unfiltered RGB). */
+Bytes pngOfFilteredZeros (int width, int height, int bitDepth, bool interlaced, bool plain = false)
+{
+    Bytes out;
+    auto* png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    auto* info = png_create_info_struct (png);
+    png_set_write_fn (png, &out, appendToBytes, nullptr);
+    png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, bitDepth, plain ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_filter (png, PNG_FILTER_TYPE_BASE, plain ? PNG_FILTER_NONE : PNG_FILTER_PAETH);
+    png_set_compression_level (png, Z_BEST_COMPRESSION);
+    png_write_info (png, info);
+    const Bytes row ((size_t) width * (plain ? 3 : 4) * (size_t) (bitDepth / 8), 0);
+    for (int pass = 0; pass < png_set_interlace_handling (png); ++pass)
+        for (int y = 0; y < height; ++y)
+            png_write_row (png, row.data());
     png_write_end (png, info);
     png_destroy_write_struct (&png, &info);
     return out;
@@ -260,8 +284,8 @@ const char* doorName (Door door)
     return "";
 }
 
-/** 1 when the door gives a picture, 0 when it refuses. */
-int openThrough (Door door, const juce::File& file, const Bytes& bytes)
+/** 1 when the door gives a picture, 0 when it refuses. A save tells the bytes it wrote. */
+int openThrough (Door door, const juce::File& file, const Bytes& bytes, int64_t* savedBytes = nullptr)
 {
     switch (door)
     {
@@ -282,6 +306,8 @@ int openThrough (Door door, const juce::File& file, const Bytes& bytes)
                 return 0;
             const auto saved = file.getSiblingFile (file.getFileNameWithoutExtension() + "-saved.jpg");
             const bool written = writeImageFile (saved, *loaded.image, loaded.metadata).wasOk();
+            if (savedBytes != nullptr)
+                *savedBytes = saved.getSize();
             saved.deleteFile();
             return written ? 1 : 0;
         }
@@ -693,6 +719,21 @@ Bytes tiffOneStrip (uint32_t width, uint32_t height, int bits, int samples, int 
 }
 
 //==============================================================================
+/** A GIF's start, up to its image descriptor, followed by the picture's code
+    size, its codes in sub-blocks of 255 bytes, and the file's end. */
+Bytes withGifCodes (Bytes out, int codeBits, const Bytes& codes)
+{
+    out.push_back ((uint8_t) codeBits);
+    for (size_t i = 0; i < codes.size(); i += 255)
+    {
+        const auto n = std::min<size_t> (255, codes.size() - i);
+        out.push_back ((uint8_t) n);
+        out.insert (out.end(), codes.begin() + (std::ptrdiff_t) i, codes.begin() + (std::ptrdiff_t) (i + n));
+    }
+    out.insert (out.end(), { 0, ';' });
+    return out;
+}
+
 /** A GIF of one colour whose codes are as few as LZW allows: strings of 1, 2, 3 ...
     indices until the table is full, then the longest string over and over. */
 Bytes flatGif (uint16_t width, uint16_t height)
@@ -745,15 +786,7 @@ Bytes flatGif (uint16_t width, uint16_t height)
     if (bitCount > 0)
         codes.push_back ((uint8_t) bits);
 
-    out.push_back (codeBits);
-    for (size_t i = 0; i < codes.size(); i += 255)
-    {
-        const auto n = std::min<size_t> (255, codes.size() - i);
-        out.push_back ((uint8_t) n);
-        out.insert (out.end(), codes.begin() + (std::ptrdiff_t) i, codes.begin() + (std::ptrdiff_t) (i + n));
-    }
-    out.insert (out.end(), { 0, ';' });
-    return out;
+    return withGifCodes (std::move (out), codeBits, codes);
 }
 
 //==============================================================================
@@ -766,9 +799,33 @@ struct CostlyShape
     bool onlyAsPhoto;
     int64_t pictureBytes;   // what the picture itself may take (its pixels, 4 bytes each)
     double maxSeconds = measuredchild::maxSeconds;
+    // Where a time bound can't keep 5x margin both over the busiest measure and
+    // under the unguarded cost, the work the readers count is bounded instead
+    // (0: not counted): coefficient positions the JPEG ledger admitted, Exif
+    // directory entries visited, bytes a save wrote. Such a row says `untimed`.
+    int64_t maxPositions = 0;
+    int64_t maxEntries = 0;
+    int64_t maxSavedBytes = 0;
 };
 
+constexpr double untimed = 0.0;
 constexpr int64_t rgbaBytes (int64_t width, int64_t height) { return width * height * 4; }
+
+/** The work one door's open of a file counted, in the child that opened it. */
+enum CountedWork { positionsDecoded, entriesVisited, bytesSaved };
+
+measuredchild::Outcome openCounting (Door door, const juce::File& file, const Bytes& bytes)
+{
+    return measuredchild::runCounting ([&] (measuredchild::Counts& counts)
+    {
+        const auto positions = JpegScanLedger::positionsAdmittedOnThisThread();
+        const auto entries = ExifReader::entriesVisitedOnThisThread();
+        const int result = openThrough (door, file, bytes, &counts.units[bytesSaved]);
+        counts.units[positionsDecoded] = (int64_t) (JpegScanLedger::positionsAdmittedOnThisThread() - positions);
+        counts.units[entriesVisited] = ExifReader::entriesVisitedOnThisThread() - entries;
+        return result;
+    });
+}
 
 void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShape>& shapes,
                                                     std::initializer_list<Door> doors = { Door::openPhoto, Door::imageFormats, Door::thumbnail })
@@ -787,14 +844,31 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
             SCOPED_TRACE (std::string (shape.name) + ", " + doorName (door) + ", " + std::to_string (bytes.size()) + " bytes");
             // The thumbnail door keeps its own smaller picture limit.
             const bool opens = shape.opens && (door != Door::thumbnail || shape.pictureBytes <= rgbaBytes (1, thumbnailPixelBudget));
-            const auto outcome = measuredchild::run ([&] { return openThrough (door, file, bytes); });
+            const auto outcome = openCounting (door, file, bytes);
             ASSERT_TRUE (outcome.finished) << "the child did not finish (killed, or out of memory)";
             EXPECT_EQ (outcome.result, opens ? 1 : 0);
-            EXPECT_LT (outcome.seconds, shape.maxSeconds);
+            if (shape.maxSeconds > untimed)
+            {
+                EXPECT_LT (outcome.seconds, shape.maxSeconds);
+            }
+            const auto& units = outcome.counts.units;
+            if (shape.maxPositions > 0)
+            {
+                EXPECT_LE (units[positionsDecoded], shape.maxPositions) << "coefficient positions decoded";
+            }
+            if (shape.maxEntries > 0)
+            {
+                EXPECT_LE (units[entriesVisited], shape.maxEntries) << "Exif directory entries visited";
+            }
+            if (shape.maxSavedBytes > 0)
+            {
+                EXPECT_LE (units[bytesSaved], shape.maxSavedBytes) << "bytes saved";
+            }
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes + shape.pictureBytes)
                 << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
-            std::printf ("  %-60s %-30s %6.3f s %6lld MB\n", shape.name, doorName (door), outcome.seconds,
-                         (long long) (outcome.peakBytesAboveStart >> 20));
+            std::printf ("  %-60s %-30s %6.3f s %6lld MB %10lld positions %7lld entries %9lld saved\n", shape.name,
+                         doorName (door), outcome.seconds, (long long) (outcome.peakBytesAboveStart >> 20),
+                         (long long) units[positionsDecoded], (long long) units[entriesVisited], (long long) units[bytesSaved]);
         }
     }
 }
@@ -815,6 +889,21 @@ TEST (HostileImageFiles, PngChunksWeDoNotReadCostNothing)
         { "16 x 16, an ICC profile of 8 MB", "iccp.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("iCCP"), 1); }, true, false, 0 },
         { "16 x 16, 20000 private chunks of 1 KB", "private.png", [&] { return pngWithChunks (picture(), pngChunk ("prVt", Bytes (1024, 7)), 20000); }, true, false, 0 },
         { "16 x 16, 100000 tEXt chunks", "text.png", [&] { return pngWithChunks (picture(), pngChunk ("tEXt", { 'a', 0, 'b' }), 100000); }, true, false, 0 },
+    });
+}
+
+// The rows that cost libpng and zlib most for each byte: zeros deflated as far
+// as zlib goes (about 1000:1), 16 bits a sample, every row Paeth-filtered, and
+// interlaced, beside a plain file of the same pixels. Each is a real picture
+// whose cost is its pixels, held beside it, not timed.
+TEST (HostileImageFiles, PngRowsCostWhatTheirPixelsDo)
+{
+    constexpr int side = 2048;
+    const auto picture = rgbaBytes (side, side);
+    expectEveryDoorKeepsTheBudgetBesideThePicture ({
+        { "plain: RGB 2048 x 2048, unfiltered", "plain.png", [] { return pngOfFilteredZeros (side, side, 8, false, true); }, true, false, picture, untimed },
+        { "RGBA 2048 x 2048 16-bit, Paeth", "paeth16.png", [] { return pngOfFilteredZeros (side, side, 16, false); }, true, false, picture, untimed },
+        { "RGBA 2048 x 2048 16-bit, Paeth, interlaced", "paeth16i.png", [] { return pngOfFilteredZeros (side, side, 16, true); }, true, false, picture, untimed },
     });
 }
 
@@ -911,12 +1000,70 @@ TEST (HostileImageFiles, TiffStripsAreReadInBandsAndTilesComeOutOfThePicturesBud
     });
 }
 
+namespace
+{
+/** A 16 x 16 GIF of two colours after `extensions` comment blocks, whose codes
+    (3 bits each) begin with `clearCodes` clear codes that make no pixel; then
+    every pixel is a clear code and one literal, and the end code follows. */
+Bytes gifOfClearCodes (int extensions, uint64_t clearCodes)
+{
+    constexpr uint16_t side = 16;
+    Bytes out { 'G', 'I', 'F', '8', '9', 'a' };
+    putLittleEndian (out, side, 2);
+    putLittleEndian (out, side, 2);
+    out.insert (out.end(), { 0x81, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0, 0 });
+    for (int i = 0; i < extensions; ++i)
+        out.insert (out.end(), { '!', 0xfe, 1, 'a', 0 });
+    out.insert (out.end(), { ',', 0, 0, 0, 0 });
+    putLittleEndian (out, side, 2);
+    putLittleEndian (out, side, 2);
+    out.push_back (0);
+
+    constexpr int codeBits = 2, clearCode = 1 << codeBits, endCode = clearCode + 1, codeSize = codeBits + 1;
+    Bytes codes;
+    uint32_t bits = 0;
+    int bitCount = 0;
+    auto put = [&] (int code)
+    {
+        bits |= (uint32_t) code << bitCount;
+        for (bitCount += codeSize; bitCount >= 8; bitCount -= 8, bits >>= 8)
+            codes.push_back ((uint8_t) bits);
+    };
+    for (uint64_t i = 0; i < clearCodes; ++i)
+        put (clearCode);
+    for (int i = 0; i < side * side; ++i)
+    {
+        put (clearCode);
+        put (i % 2);
+    }
+    put (endCode);
+    if (bitCount > 0)
+        codes.push_back ((uint8_t) bits);
+
+    return withGifCodes (std::move (out), codeBits, codes);
+}
+} // namespace
+
 TEST (HostileImageFiles, FlatGifsAtThePixelCapAreRefusedAndSmallerOnesOpenWithoutACopy)
 {
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
         { "GIF flat 16384 x 16384", "flatcap.gif", [] { return flatGif (16384, 16384); }, false, false, 0 },
         { "GIF flat 65535 x 4096", "flatwide.gif", [] { return flatGif (65535, 4096); }, false, false, 0 },
-        { "GIF flat 2048 x 2048", "flat2k.gif", [] { return flatGif (2048, 2048); }, true, false, rgbaBytes (2048, 2048) },
+        // A real picture's own pixels, 0.2-0.3 s on a busy machine: held, not timed.
+        { "GIF flat 2048 x 2048", "flat2k.gif", [] { return flatGif (2048, 2048); }, true, false, rgbaBytes (2048, 2048), untimed },
+    });
+}
+
+// What costs the GIF reader most for each byte without a pixel to show: codes
+// that clear the table (three bits each) and comment blocks before the picture.
+// Both are read once, so their price is their bytes.
+TEST (HostileImageFiles, GifCodesAndBlocksWithoutPixelsCostTheirBytes)
+{
+    constexpr uint64_t clearCodesInTwoMegabytes = (uint64_t) 2 * 1024 * 1024 * 8 / 3;
+    expectEveryDoorKeepsTheBudgetBesideThePicture ({
+        { "16 x 16 after 2 MB of clear codes", "clears.gif", [] { return gifOfClearCodes (0, clearCodesInTwoMegabytes); }, true, false, 0 },
+        { "16 x 16 after 400000 comment blocks", "comments.gif", [] { return gifOfClearCodes (400000, 0); }, true, false, 0 },
+        { "16 x 16, every pixel after a clear code", "plain.gif", [] { return gifOfClearCodes (0, 0); }, true, false, 0 },
     });
 }
 
@@ -1053,6 +1200,7 @@ struct ExifData
 constexpr uint16_t fmtAscii = 2, fmtShort = 3, fmtLong = 4, fmtRational = 5, fmtUndefined = 7;
 constexpr uint32_t directoryBytes (uint32_t entries) { return 2 + 12 * entries + 4; }
 constexpr size_t largestSegmentData = 65533;
+constexpr int64_t keptSegmentBytes = 4 * 1024 * 1024;  // what a decode keeps of a file's segments
 
 /** The picture with `count` copies of the APP1 segment holding `exif` after its start. */
 Bytes jpegWithExif (const Bytes& exif, int count, const Bytes& picture = makeJpeg ({ 64, 48 }))
@@ -1225,12 +1373,13 @@ jpeg_scan_info scanOf (int first, int last, int fromBit, int toBit)
     return scan;
 }
 
-/** A grey, arithmetic-coded JPEG of width x height whose every AC coefficient is
-    `value` (DC 0), written by libjpeg with the scan script. With `lastOnly` only
-    each block's last coefficient is: a refinement still decides every position
-    before it, and the file costs a bit a block (its sign) instead of 63. */
+/** A grey (or with `components` 4, CMYK), arithmetic-coded JPEG of width x
+    height whose every AC coefficient is `value` (DC 0), written by libjpeg with
+    the scan script (an empty one: a single sequential scan). With `lastOnly`
+    only each block's last coefficient is: a refinement still decides every
+    position before it, and the file costs a bit a block (its sign) instead of 63. */
 Bytes uniformCoefficientJpeg (int width, int height, const Script& script, int value = 2, int restartInterval = 0,
-                              bool lastOnly = false)
+                              bool lastOnly = false, int components = 1)
 {
     jpeg_compress_struct c {};
     jpeg_error_mgr err {};
@@ -1241,22 +1390,30 @@ Bytes uniformCoefficientJpeg (int width, int height, const Script& script, int v
     jpeg_mem_dest (&c, &data, &size);
     c.image_width = (JDIMENSION) width;
     c.image_height = (JDIMENSION) height;
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
+    c.input_components = components;
+    c.in_color_space = components == 4 ? JCS_CMYK : JCS_GRAYSCALE;
     jpeg_set_defaults (&c);
     c.arith_code = TRUE;
     c.restart_interval = (unsigned) restartInterval;
-    c.scan_info = script.data();
-    c.num_scans = (int) script.size();
+    if (! script.empty())
+    {
+        c.scan_info = script.data();
+        c.num_scans = (int) script.size();
+    }
 
     const auto wide = (JDIMENSION) ((width + 7) / 8), high = (JDIMENSION) ((height + 7) / 8);
-    jvirt_barray_ptr arrays[1] = { c.mem->request_virt_barray ((j_common_ptr) &c, JPOOL_IMAGE, TRUE, wide, high, high) };
+    jvirt_barray_ptr arrays[MAX_COMPONENTS] {};
+    for (int ci = 0; ci < components; ++ci)
+        arrays[ci] = c.mem->request_virt_barray ((j_common_ptr) &c, JPOOL_IMAGE, TRUE, wide, high, high);
     c.mem->realize_virt_arrays ((j_common_ptr) &c);
-    auto rows = c.mem->access_virt_barray ((j_common_ptr) &c, arrays[0], 0, high, TRUE);
-    for (JDIMENSION y = 0; y < high; ++y)
-        for (JDIMENSION x = 0; x < wide; ++x)
-            for (int k = lastOnly ? DCTSIZE2 - 1 : 1; k < DCTSIZE2; ++k)
-                rows[y][x][k] = (JCOEF) value;
+    for (int ci = 0; ci < components; ++ci)
+    {
+        auto rows = c.mem->access_virt_barray ((j_common_ptr) &c, arrays[ci], 0, high, TRUE);
+        for (JDIMENSION y = 0; y < high; ++y)
+            for (JDIMENSION x = 0; x < wide; ++x)
+                for (int k = lastOnly ? DCTSIZE2 - 1 : 1; k < DCTSIZE2; ++k)
+                    rows[y][x][k] = (JCOEF) value;
+    }
     jpeg_write_coefficients (&c, arrays);
     jpeg_finish_compress (&c);
     jpeg_destroy_compress (&c);
@@ -1281,6 +1438,19 @@ Script refinedFromBit (int top)
         script.push_back (scanOf (1, 63, bit, bit - 1));
     }
     return script;
+}
+
+/** The script with each scan sent for every one of `components` components in turn. */
+Script forEachComponent (const Script& script, int components)
+{
+    Script out;
+    for (const auto& scan : script)
+        for (int ci = 0; ci < components; ++ci)
+        {
+            out.push_back (scan);
+            out.back().component_index[0] = ci;
+        }
+    return out;
 }
 
 /** One position a scan, each sent from bit `top` and refined to bit 0: 64 * (top + 1) scans. */
@@ -1315,46 +1485,76 @@ Bytes withScanBands (Bytes jpeg, int fromScan, const std::function<std::pair<int
     return jpeg;
 }
 
+/** The JPEG with every restart marker (0xff 0xd0 to 0xd7) taken out of its scans. */
+Bytes withoutRestartMarkers (const Bytes& jpeg)
+{
+    Bytes out;
+    out.reserve (jpeg.size());
+    for (size_t i = 0; i < jpeg.size(); ++i)
+    {
+        if (jpeg[i] == 0xff && i + 1 < jpeg.size() && jpeg[i + 1] >= 0xd0 && jpeg[i + 1] <= 0xd7)
+        {
+            ++i;
+            continue;
+        }
+        out.push_back (jpeg[i]);
+    }
+    return out;
+}
+
 constexpr int scanSide = 2048;
 } // namespace
 
+// Each row decodes a real 2048 x 2048 picture, whose own pixels cost 0.1-0.6 s
+// (more on a busy machine), while a hostile script the ledger did not stop would
+// cost its budget of passes, a few times that: too close for a time bound, so
+// the rows count the coefficient positions decoded, in passes over the picture.
 TEST (HostileImageFiles, JpegScansArePricedByTheirCoefficientPositionsAndARepeatEndsTheDecode)
 {
     const auto picture = rgbaBytes (scanSide, scanSide);
+    constexpr int64_t pass = int64_t (scanSide) * scanSide;  // one position for every pixel of a grey picture
     const auto uniform = [] (const Script& script) { return uniformCoefficientJpeg (scanSide, scanSide, script); };
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
-        { "arithmetic grey 2048 x 2048, one refinement", "one.jpg", [&] { return uniform (oneRefinement()); }, true, false, picture },
+        { "arithmetic grey 2048 x 2048, one refinement", "one.jpg", [&] { return uniform (oneRefinement()); }, true, false, picture, untimed, 2 * pass },
         { "the same, its refinement repeated 29 times", "thirty.jpg",
-          [&] { return jpegWithLastScanRepeated (uniform (oneRefinement()), 29); }, true, false, picture },
+          [&] { return jpegWithLastScanRepeated (uniform (oneRefinement()), 29); }, true, false, picture, untimed, 2 * pass },
         { "the same, its refinement repeated 499 times", "five-hundred.jpg",
-          [&] { return jpegWithLastScanRepeated (uniform (oneRefinement()), 499); }, true, false, picture },
+          [&] { return jpegWithLastScanRepeated (uniform (oneRefinement()), 499); }, true, false, picture, untimed, 2 * pass },
         { "first AC scan at bit 0 repeated 29 times", "firsts.jpg",
-          [&] { return jpegWithLastScanRepeated (uniform ({ scanOf (0, 0, 0, 0), scanOf (1, 63, 0, 0) }), 29); }, true, false, picture },
+          [&] { return jpegWithLastScanRepeated (uniform ({ scanOf (0, 0, 0, 0), scanOf (1, 63, 0, 0) }), 29); }, true, false, picture, untimed, pass },
         { "refinement followed by 29 overlapping bands", "overlap.jpg",
           [&] { return withScanBands (jpegWithLastScanRepeated (uniform (oneRefinement()), 29), 3,
-                                      [] (int i) { return std::pair { 2 + i, 63 }; }); }, true, false, picture },
+                                      [] (int i) { return std::pair { 2 + i, 63 }; }); }, true, false, picture, untimed, 2 * pass },
         { "refinement followed by 29 bands reaching past it", "widened.jpg",
           [&] { return withScanBands (jpegWithLastScanRepeated (uniform (oneRefinement()), 29), 2,
-                                      [] (int i) { return std::pair { 1, i == 0 ? 32 : 63 }; }); }, true, false, picture },
+                                      [] (int i) { return std::pair { 1, i == 0 ? 32 : 63 }; }); }, true, false, picture, untimed, 2 * pass },
         { "one coefficient a block, refinement repeated 29 times", "small.jpg",
-          [&] { return jpegWithLastScanRepeated (uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 0, true), 29); }, true, false, picture },
-        // Coefficients of 255 have a bit at every level: each refinement decides every position.
-        { "every coefficient sent in 8 passes, the budget", "eight.jpg",
-          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (7), 255); }, true, false, picture },
-        { "every coefficient sent in 9 passes, past it", "nine.jpg",
-          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (8), 511); }, false, false, picture },
-        { "one position a scan in 7 passes: 448 scans", "448.jpg",
-          [&] { return uniformCoefficientJpeg (scanSide, scanSide, onePositionAScan (6), 127); }, true, false, picture },
-        { "one position a scan in 8 passes: 512 scans", "512.jpg",
-          [&] { return uniformCoefficientJpeg (scanSide, scanSide, onePositionAScan (7), 255); }, false, false, picture },
+          [&] { return jpegWithLastScanRepeated (uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 0, true), 29); },
+          true, false, picture, untimed, 2 * pass },
+        // Coefficients of 2^n - 1 have a bit at every level: each refinement decides every position.
+        { "every coefficient sent in 4 passes, the budget", "four.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (3), 15); }, true, false, picture, untimed, 4 * pass },
+        // Past the budget the picture is what the scans within it sent.
+        { "every coefficient sent in 5 passes, past it", "five.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (4), 31); }, true, false, picture, untimed, 4 * pass },
+        { "every coefficient sent in 9 passes", "nine.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (8), 511); }, true, false, picture, untimed, 4 * pass },
+        { "one position a scan in 4 passes: 256 scans", "256.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, onePositionAScan (3), 15); }, true, false, picture, untimed, 4 * pass },
+        { "one position a scan in 8 passes: 512 scans, past the scan limit", "512.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, onePositionAScan (7), 255); }, true, false, picture, untimed, 4 * pass },
         { "restart interval of one block", "restart.jpg",
-          [&] { return uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 1); }, true, false, picture },
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 1); }, true, false, picture, untimed, 2 * pass },
+        // Each block then looks for its marker and decodes from no data.
+        { "restart interval of one block, every restart marker taken out", "norestarts.jpg",
+          [&] { return withoutRestartMarkers (uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 1)); }, true, false, picture, untimed, 2 * pass },
     });
 }
 
 // Thirty refinement scans where one is sent cost what one does, through the
 // photograph door and the thumbnail door (which decodes at an eighth), and give
-// the picture that one does: a repeat ends the decode.
+// the picture that one does: a repeat ends the decode. The two are compared by
+// the coefficient positions decoded, which a busy machine doesn't change.
 TEST (HostileImageFiles, ThirtyRepeatedRefinementScansCostWhatOneDoes)
 {
     const auto one = uniformCoefficientJpeg (scanSide, scanSide, oneRefinement());
@@ -1369,20 +1569,16 @@ TEST (HostileImageFiles, ThirtyRepeatedRefinementScansCostWhatOneDoes)
         SCOPED_TRACE (doorName (door));
         const auto cost = [&] (const juce::File& file, const Bytes& bytes)
         {
-            const auto outcome = measuredchild::run ([&] { return openThrough (door, file, bytes); });
+            const auto outcome = openCounting (door, file, bytes);
             EXPECT_TRUE (outcome.finished);
             EXPECT_EQ (outcome.result, 1);
-            return outcome.seconds;
+            return outcome;
         };
-        // The cheaper of three runs each, so one slow run on a busy machine decides nothing.
-        double oneSeconds = 1e9, thirtySeconds = 1e9;
-        for (int run = 0; run < 3; ++run)
-        {
-            oneSeconds = std::min (oneSeconds, cost (oneFile, one));
-            thirtySeconds = std::min (thirtySeconds, cost (thirtyFile, thirty));
-        }
-        std::printf ("  %-24s one refinement %6.3f s, thirty %6.3f s\n", doorName (door), oneSeconds, thirtySeconds);
-        EXPECT_LE (thirtySeconds, 1.5 * oneSeconds);
+        const auto a = cost (oneFile, one), b = cost (thirtyFile, thirty);
+        std::printf ("  %-24s one refinement %6.3f s %lld positions, thirty %6.3f s %lld positions\n", doorName (door),
+                     a.seconds, (long long) a.counts.units[positionsDecoded], b.seconds, (long long) b.counts.units[positionsDecoded]);
+        EXPECT_GT (a.counts.units[positionsDecoded], 0);
+        EXPECT_EQ (b.counts.units[positionsDecoded], a.counts.units[positionsDecoded]);
     }
 
     LoadedImageFile a, b;
@@ -1392,6 +1588,48 @@ TEST (HostileImageFiles, ThirtyRepeatedRefinementScansCostWhatOneDoes)
     ASSERT_EQ (a.image->height, b.image->height);
     for (int y = 0; y < a.image->height; ++y)
         ASSERT_EQ (std::memcmp (a.image->getLine (y), b.image->getLine (y), (size_t) a.image->width * 4), 0) << "row " << y;
+}
+
+// A progressive file's scans are priced against what its sequential twin (the
+// same coefficients in one scan) decodes, one pass over every coefficient: a
+// thumbnail, made at an eighth, decodes no more positions than the twin, a
+// photograph no more than four passes, however many the file sends. Each pair
+// is measured through the same door in the same run, by the positions decoded.
+TEST (HostileImageFiles, ProgressiveFilesCostAboutWhatTheirSequentialTwinsDo)
+{
+    struct Twins
+    {
+        const char* name;
+        int side, components;
+    };
+    testsupport::TempFolder folder;
+    for (const auto& t : { Twins { "grey", scanSide, 1 }, Twins { "CMYK", scanSide / 2, 4 } })
+    {
+        // Coefficients of 255 sent from bit 7: eight passes, each deciding every position.
+        const auto progressive = uniformCoefficientJpeg (t.side, t.side, forEachComponent (refinedFromBit (7), t.components),
+                                                         255, 0, false, t.components);
+        const auto sequential = uniformCoefficientJpeg (t.side, t.side, {}, 255, 0, false, t.components);
+        const auto progressiveFile = folder.file (std::string (t.name) + "-progressive.jpg");
+        const auto sequentialFile = folder.file (std::string (t.name) + "-sequential.jpg");
+        ASSERT_TRUE (progressiveFile.replaceWithData (progressive.data(), progressive.size()));
+        ASSERT_TRUE (sequentialFile.replaceWithData (sequential.data(), sequential.size()));
+        for (auto door : { Door::thumbnail, Door::openPhoto })
+        {
+            SCOPED_TRACE (std::string (t.name) + ", " + doorName (door));
+            const auto twin = openCounting (door, sequentialFile, sequential);
+            const auto eight = openCounting (door, progressiveFile, progressive);
+            ASSERT_TRUE (twin.finished && eight.finished);
+            EXPECT_EQ (twin.result, 1);
+            EXPECT_EQ (eight.result, 1);
+            const auto twinPositions = twin.counts.units[positionsDecoded];
+            const auto positions = eight.counts.units[positionsDecoded];
+            std::printf ("  %-5s %dx%d %-30s sequential %6.3f s %10lld positions, 8 passes %6.3f s %10lld positions\n",
+                         t.name, t.side, t.side, doorName (door), twin.seconds, (long long) twinPositions, eight.seconds,
+                         (long long) positions);
+            EXPECT_EQ (twinPositions, int64_t (t.side) * t.side * t.components) << "one pass";
+            EXPECT_LE (positions, (door == Door::thumbnail ? 1 : (int64_t) JpegScanLedger::maxPasses) * twinPositions);
+        }
+    }
 }
 
 namespace
@@ -1509,8 +1747,45 @@ TEST (HostileImageFiles, ExifSegmentsCostNoMoreThanTheirBytes)
           [] { return jpegWithExif (repeatedSingleValues (5400), 1); }, true, false, 0 },
         { "10000 empty APP2 segments", "empty.jpg", [] { return jpegWithPlainSegments (0xe2, 10000, 0); }, true, false, 0 },
         { "200000 APP2 segments of one byte", "tiny.jpg", [] { return jpegWithPlainSegments (0xe2, 200000, 1); }, true, false, 0 },
-        { "500 APP2 segments of 64 KB", "big.jpg", [] { return jpegWithPlainSegments (0xe2, 500, largestSegmentData); }, true, false, 0 },
+        // 32 MB of segments cost their bytes to read, some 0.2-1.3 s, too close to what
+        // keeping and saving them all would add: a save carries the first 4 MB alone.
+        { "500 APP2 segments of 64 KB", "big.jpg", [] { return jpegWithPlainSegments (0xe2, 500, largestSegmentData); },
+          true, false, 0, untimed, 0, 0, keptSegmentBytes + 2 * (int64_t) largestSegmentData },
     }, exifDoors);
+}
+
+// However a segment's directories link to each other and overlap, the Exif
+// reader reads each byte range as entries at most once: a segment of n bytes
+// costs at most n / 12 entries. Counted, not timed: the cap on formatted
+// messages alone keeps re-reading cheap enough that no time bound tells the two apart.
+TEST (HostileImageFiles, ExifEntriesAreVisitedAtMostOnceForEveryTwelveBytes)
+{
+    struct Payload
+    {
+        const char* name;
+        std::function<Bytes()> make;
+    };
+    const std::vector<Payload> payloads {
+        { "32 Exif directories over one run of 5350 entries", [] { return overlappingDirectories (32, 5350, 0x8769); } },
+        { "32 GPS directories over one run of 5350 entries", [] { return overlappingDirectories (32, 5350, 0x8825); } },
+        { "2700 MakerNote tags at one maker note of 2700 bad entries", [] { return makerNotesAtOneNote (2700, 2700); } },
+        { "6 nested directories of 900 bad entries", [] { return nestedDirectories (6, 900); } },
+        { "a maker note of 5400 readable entries", [] { return readableMakerNote (5400); } },
+        { "one GPS directory of 5400 coordinates", [] { return gpsCoordinates (5400); } },
+    };
+    for (const auto& payload : payloads)
+    {
+        SCOPED_TRACE (payload.name);
+        const auto exif = payload.make();
+        ASSERT_FALSE (exif.empty());
+        const auto jpeg = jpegWithExif (exif, 1);
+        ExifReader reader;
+        ASSERT_EQ (reader.readJpegData (jpeg.data(), jpeg.size(), ExifReader::readAnyFile), 1);
+        std::printf ("  %-60s %6lld bytes %6lld entries\n", payload.name, (long long) exif.size(),
+                     (long long) reader.getEntriesVisited());
+        EXPECT_GT (reader.getEntriesVisited(), 0);
+        EXPECT_LE (reader.getEntriesVisited(), (int64_t) exif.size() / 12);
+    }
 }
 
 // libtiff reads every entry's values into memory of its own as it opens a file:
