@@ -236,6 +236,37 @@ void compositeThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaByte
     compositeWithDoubleOver (image, source, mask, region, [] (int m, int a) { return (255 - m) * a / 255; });
 }
 
+void mixThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                            const SxRectF* region) noexcept
+{
+    if (! sameSize (source, image.width, image.height) || ! sameSize (mask, image.width, image.height))
+        return;
+
+    forEachRowBanded (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
+    {
+        const auto* s = source.getLine (y);
+        const auto* m = mask.getLine (y);
+        for (int x = x0; x <= x1; ++x)
+        {
+            const int k = 255 - m[x];
+            if (k == 0)
+                continue;
+            auto* p = d + 4 * x;
+            const auto* q = s + 4 * x;
+            if (k == 255)
+            {
+                std::memcpy (p, q, 4);
+                continue;
+            }
+            // overInDouble's steps where both pixels are opaque: its new alpha is 255 exactly.
+            const double reciprocal = 1.0 / 255.0;
+            const double behind = 255.0 - k;
+            for (int c = 0; c < 4; ++c)
+                p[c] = (juce::uint8) (int) (((double) (q[c] * k) + p[c] * behind) * reciprocal + 0.5);
+        }
+    });
+}
+
 void compositeThroughMaskWithOpacity (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
                                       float opacity, const SxRectF* region) noexcept
 {
@@ -367,6 +398,18 @@ void multiplyAlphaByImage (SxImageRgbaBytes& image, const SxImageRgbaBytes& sour
         const auto* s = source.getLine (y);
         for (int x = x0; x <= x1; ++x)
             d[4 * x] = scale[s[4 * x]][d[4 * x]];
+    });
+}
+
+void limitAlphaTo (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxRectF* region) noexcept
+{
+    if (! sameSize (source, image.width, image.height))
+        return;
+    forEachRowBanded (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
+    {
+        const auto* s = source.getLine (y);
+        for (int x = x0; x <= x1; ++x)
+            d[4 * x] = std::min (d[4 * x], s[4 * x]);
     });
 }
 
