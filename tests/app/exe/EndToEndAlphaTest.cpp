@@ -23,8 +23,6 @@ constexpr std::array<int, 6> bandAlphas { 255, 192, 128, 64, 32, 0 };
 constexpr int bandWidth = 100, pictureWidth = bandWidth * 6, pictureHeight = 300;
 // The view's checks: 8 px squares of these greys where the picture is clear.
 constexpr int checkSize = 8, lightCheck = 164, darkCheck = 123, checkTolerance = 8;
-// The browser's "show" arrow at the main component's bottom left.
-constexpr int upArrowX = 20, upArrowFromBottom = 18;
 
 juce::Image bandPicture()
 {
@@ -156,13 +154,12 @@ TEST (EndToEnd, ACutOutsSoftBandsKeepTheirAlphaOnTheChecksInTheSavedPngAndOverWh
     ASSERT_TRUE (testsupport::writePng (bandPicture(), input));
 
     Session session;
-    const auto settle = [&] { return session.waitUntilIdle (stepTimeoutMs) && session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs); };
     ASSERT_TRUE (session.start (input)) << "no X display, or the program did not start";
     ASSERT_TRUE (session.findMainWindow()) << "the program showed no window";
     ASSERT_TRUE (waitUntil ([&] { return showsTips (session.capture()); }, stepTimeoutMs)) << session.failedAt ("alpha-tips-never-shown");
     ASSERT_TRUE (Xdotool::focus (session.mainWindow) && Xdotool::keys ({ "Escape" }));
     ASSERT_TRUE (waitUntil ([&] { return ! showsTips (session.capture()); }, clickTimeoutMs)) << session.failedAt ("alpha-tips-stay");
-    ASSERT_TRUE (settle()) << session.failedAt ("alpha-never-settled");
+    ASSERT_TRUE (session.settle()) << session.failedAt ("alpha-never-settled");
     session.progress ("picture shown");
 
     // The opened picture over the view's checks, in its first (default) style,
@@ -170,9 +167,8 @@ TEST (EndToEnd, ACutOutsSoftBandsKeepTheirAlphaOnTheChecksInTheSavedPngAndOverWh
     // would open a style's preview over the picture.
     const int top = mainTopOf (session.last);
     ASSERT_GE (top, 0) << session.failedAt ("alpha-no-top-bar");
-    ASSERT_TRUE (Xdotool::run ({ "mousemove", "--window", juce::String ((juce::int64) session.mainWindow), "220",
-                                 juce::String (top + topBarHeight / 2) }, stepTimeoutMs));
-    ASSERT_TRUE (settle()) << session.failedAt ("alpha-pointer-moved-never-settled");
+    ASSERT_TRUE (restPointer (session));
+    ASSERT_TRUE (session.settle()) << session.failedAt ("alpha-pointer-moved-never-settled");
     const auto box = findPicture (session.last, pictureArea (session.last, top));
     ASSERT_TRUE (box.has_value()) << session.failedAt ("alpha-no-checks");
     const auto shown = shownAlphas (session.last, *box);
@@ -186,23 +182,18 @@ TEST (EndToEnd, ACutOutsSoftBandsKeepTheirAlphaOnTheChecksInTheSavedPngAndOverWh
         session.failedAt ("alpha-checks");
 
     // The browser's first style, then Save as PNG and as JPEG.
-    for (int clicks = 0; ! showsThumbnailStrip (session.last) && clicks < 3; ++clicks)
-    {
-        ASSERT_TRUE (Xdotool::clickAt (session.mainWindow, upArrowX, session.last.height - upArrowFromBottom));
-        waitUntil ([&] { return showsThumbnailStrip (session.capture()); }, clickTimeoutMs);
-    }
-    ASSERT_TRUE (showsThumbnailStrip (session.last)) << session.failedAt ("alpha-browser-never-opened");
-    ASSERT_TRUE (settle()) << session.failedAt ("alpha-browser-never-settled");
+    ASSERT_TRUE (openStyleBrowser (session)) << session.failedAt ("alpha-browser-never-opened");
+    ASSERT_TRUE (session.settle()) << session.failedAt ("alpha-browser-never-settled");
     const auto unstyled = session.last;
     ASSERT_TRUE (Xdotool::clickAt (session.mainWindow, firstThumbnailX, unstyled.height - firstThumbnailFromBottom));
     ASSERT_TRUE (waitUntil ([&] { return ! session.capture().sameAs (unstyled, pictureArea (unstyled, top)); }, stepTimeoutMs))
         << session.failedAt ("alpha-style-not-applied");
-    ASSERT_TRUE (settle()) << session.failedAt ("alpha-style-never-settled");
+    ASSERT_TRUE (session.settle()) << session.failedAt ("alpha-style-never-settled");
     session.progress ("style applied");
 
     const auto png = photos.file ("steps styled.png"), jpeg = photos.file ("steps styled.jpg");
     ASSERT_TRUE (saveAs (session, png)) << session.failedAt ("alpha-png-not-saved");
-    ASSERT_TRUE (settle()) << session.failedAt ("alpha-png-never-settled");
+    ASSERT_TRUE (session.settle()) << session.failedAt ("alpha-png-never-settled");
     ASSERT_TRUE (saveAs (session, jpeg)) << session.failedAt ("alpha-jpeg-not-saved");
     session.progress ("saved");
 
