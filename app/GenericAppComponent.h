@@ -554,8 +554,9 @@ protected:
     /** After every threaded and full-resolution render. */
     virtual void onRenderFinished();
     virtual bool rerendersAfterHiRes() const { return true; }
-    /** In host mode lays source over result through mask and multiplies the
-        result's alpha by the source's; outside host mode false, nothing changed. */
+    /** In host mode lays source over result through mask and keeps the result's
+        alpha within the source's (a render made from the source already carries
+        its coverage); outside host mode false, nothing changed. */
     virtual bool applyHostSelection (SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
                                      const SxImageAlphaByte* mask);
     virtual bool offersManualRedraw() const { return false; }

@@ -215,7 +215,7 @@ bool GenericAppComponent::applyHostSelection (SxImageRgbaBytes& result, const Sx
     // A missing mask means the host handed over no selection: nothing to re-apply.
     if (mask != nullptr)
         blendThroughMask (result, source, *mask);
-    multiplyAlphaByImage (result, source);
+    limitAlphaTo (result, source);
     return true;
 }
 

@@ -93,9 +93,11 @@ void forEachRowBanded (SxImageRgbaBytes& image, const SxRectF* region, Function&
     });
 }
 
-template <typename Coverage>
-void compositeWithDoubleOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
-                              const SxRectF* region, Coverage coverage)
+/** Walks the region's pixels with their source pixel and mask value, the rows
+    split over threads: f (destination pixel, source pixel, mask value). */
+template <typename PixelFunction>
+void forEachPixelThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                              const SxRectF* region, PixelFunction&& f)
 {
     if (! sameSize (source, image.width, image.height) || ! sameSize (mask, image.width, image.height))
         return;
@@ -105,21 +107,29 @@ void compositeWithDoubleOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& s
         const auto* s = source.getLine (y);
         const auto* m = mask.getLine (y);
         for (int x = x0; x <= x1; ++x)
+            f (d + 4 * x, s + 4 * x, m[x]);
+    });
+}
+
+template <typename Coverage>
+void compositeWithDoubleOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                              const SxRectF* region, Coverage coverage)
+{
+    forEachPixelThroughMask (image, source, mask, region, [&] (juce::uint8* d, const juce::uint8* s, int m)
+    {
+        const int k = coverage (m, s[0]);
+        if (k == 0)
+            return;
+        if (k == 255)
         {
-            const int k = coverage (m[x], s[4 * x]);
-            if (k == 0)
-                continue;
-            if (k == 255)
-            {
-                // A = 255 exactly and the destination's share is 0: the colours are the source's.
-                d[4 * x] = 255;
-                d[4 * x + 1] = s[4 * x + 1];
-                d[4 * x + 2] = s[4 * x + 2];
-                d[4 * x + 3] = s[4 * x + 3];
-                continue;
-            }
-            overInDouble (d + 4 * x, s + 4 * x, k);
+            // A = 255 exactly and the destination's share is 0: the colours are the source's.
+            d[0] = 255;
+            d[1] = s[1];
+            d[2] = s[2];
+            d[3] = s[3];
+            return;
         }
+        overInDouble (d, s, k);
     });
 }
 
@@ -234,6 +244,27 @@ void compositeThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaByte
                                   const SxRectF* region) noexcept
 {
     compositeWithDoubleOver (image, source, mask, region, [] (int m, int a) { return (255 - m) * a / 255; });
+}
+
+void mixThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                            const SxRectF* region) noexcept
+{
+    forEachPixelThroughMask (image, source, mask, region, [] (juce::uint8* d, const juce::uint8* s, int m)
+    {
+        const int k = 255 - m;
+        if (k == 0)
+            return;
+        if (k == 255)
+        {
+            std::memcpy (d, s, 4);
+            return;
+        }
+        // overInDouble's steps where both pixels are opaque: its new alpha is 255 exactly.
+        const double reciprocal = 1.0 / 255.0;
+        const double behind = 255.0 - k;
+        for (int c = 0; c < 4; ++c)
+            d[c] = (juce::uint8) (int) (((double) (s[c] * k) + d[c] * behind) * reciprocal + 0.5);
+    });
 }
 
 void compositeThroughMaskWithOpacity (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
@@ -367,6 +398,18 @@ void multiplyAlphaByImage (SxImageRgbaBytes& image, const SxImageRgbaBytes& sour
         const auto* s = source.getLine (y);
         for (int x = x0; x <= x1; ++x)
             d[4 * x] = scale[s[4 * x]][d[4 * x]];
+    });
+}
+
+void limitAlphaTo (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxRectF* region) noexcept
+{
+    if (! sameSize (source, image.width, image.height))
+        return;
+    forEachRowBanded (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
+    {
+        const auto* s = source.getLine (y);
+        for (int x = x0; x <= x1; ++x)
+            d[4 * x] = std::min (d[4 * x], s[4 * x]);
     });
 }
 

@@ -46,6 +46,13 @@ void blendThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, 
 void compositeThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
                                   const SxRectF* region = nullptr) noexcept;
 
+/** Every byte, alpha included, moved toward the source's by k = 255 - M: the whole part
+    of (S * k + D * (255 - k)) / 255 + 0.5 in double precision, which is the
+    double-precision over of an opaque source onto an opaque pixel. A source of the
+    pixel's own alpha gives that alpha back, where an over would raise it. */
+void mixThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                            const SxRectF* region = nullptr) noexcept;
+
 /** Coverage (int) (M * opacity * Sa / 255) in single precision, double-precision over. */
 void compositeThroughMaskWithOpacity (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
                                       float opacity, const SxRectF* region = nullptr) noexcept;
@@ -72,6 +79,10 @@ void composeOverColour (SxImageRgbaBytes& image, juce::uint32 colour) noexcept;
 void multiplyAlpha (SxImageRgbaBytes& image, const SxImageAlphaByte& mask) noexcept;
 /** Alpha = F (alpha, Sa) inside the region. */
 void multiplyAlphaByImage (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxRectF* region = nullptr) noexcept;
+/** Alpha = min (alpha, Sa) inside the region: the image covers no more than the source.
+    An image made from the source already carries the source's coverage, which a
+    multiply would take a second time; against an opaque source both leave it alone. */
+void limitAlphaTo (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxRectF* region = nullptr) noexcept;
 /** Alpha = (int) (alpha * (1 - amount)), clamped. */
 void fadeAlpha (SxImageRgbaBytes& image, float amount, const SxRectF* region = nullptr) noexcept;
 /** Alpha = (int) (alpha * (1 - amount) + amount * 255), clamped. */

@@ -7,6 +7,7 @@
 #include "imaging/SxParallel.h"
 #include "imaging/SxVectorPaths.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -106,7 +107,7 @@ __attribute__ ((target ("avx2"))) int printOverColourRowAvx2 (juce::uint8* out, 
         }
 
         const auto pictureAlpha = _mm256_and_si256 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (picture + 4 * x)), byteMask);
-        p.channel[0] = scaleByByte (p.channel[0], pictureAlpha);
+        p.channel[0] = _mm256_min_epi32 (p.channel[0], pictureAlpha);
         _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + 4 * x), p.words());
     }
     return x;
@@ -165,7 +166,8 @@ void printOverColourRow (juce::uint8* out, const juce::uint8* photo, const juce:
                 p[c] = sxTruncateToByte ((float) p[c] * keep + (float) m[c] * f);
         }
 
-        p[0] = scale[picture[4 * x]][p[0]];
+        // Within the picture's coverage, which the photograph's alpha already carries.
+        p[0] = std::min (p[0], picture[4 * x]);
     }
 }
 } // namespace

@@ -9,7 +9,7 @@
      fill (image, colour);
      merge: fadeAlpha (photo, fade), compositeOver (image, photo), multiplyBlend (image, image, photo)
      else:  compositeOver (image, photo);
-     multiplyAlphaByImage (image, picture);
+     limitAlphaTo (image, picture);
    The photograph itself is left as it was. */
 
 /** Every row of the image, in bands of rows over the processors. Does nothing unless

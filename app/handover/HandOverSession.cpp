@@ -220,13 +220,7 @@ juce::Result HandOverSession::convert (SxImageRgbaBytes& render, std::vector<std
     // The host's transparency stays: a pixel is never more opaque than the
     // host's. (Multiplying the two alphas would square the transparency of
     // every pixel the stack passed through unchanged.)
-    for (int y = 0; y < render.height; ++y)
-    {
-        auto* out = render.getLine (y);
-        const auto* in = original->getLine (y);
-        for (int x = 0; x < render.width; ++x)
-            out[4 * x] = juce::jmin (out[4 * x], in[4 * x]);
-    }
+    limitAlphaTo (render, *original);
     return HandOverReplyWriter::encode (record, render, pixels);
 }
 

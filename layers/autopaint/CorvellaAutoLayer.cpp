@@ -570,8 +570,10 @@ void CorvellaAutoLayer::render (RenderContext& context)
     mixWith (effect, *base, photographShare);
     shiftHueInto (effect, effect, renderSettings.hueShift);
     adjustHueRanges (effect, effect, renderSettings.saturation);
+    // The effect keeps to the picture below; made from the photograph, it already
+    // carries the photograph's coverage, which a multiply would take twice.
     forRowBands (SxRectF::wholeImage (effect.width, effect.height),
-                 [&] (const SxRectF& band) { multiplyAlphaByImage (effect, *previous, &band); });
+                 [&] (const SxRectF& band) { limitAlphaTo (effect, *previous, &band); });
 }
 
 SxImageRgbaBytes* CorvellaAutoLayer::getUnchangedResult (int width, int height)
@@ -620,7 +622,9 @@ SxImageRgbaBytes* CorvellaAutoLayer::renderCached (RenderContext& context)
 
         multiplyBy (*combinedMask, *effectMask, &band);
         blendStrokes (*image, *cacheImage, renderSettings.brushStyle, strength, &band);
-        compositeThroughInverseMask (*image, *previous, *combinedMask, &band);
+        // Where the masks are low the picture below comes back as it was: an over of it
+        // onto itself would raise the alpha of every pixel it does not fully cover.
+        mixThroughInverseMask (*image, *previous, *combinedMask, &band);
     });
 
     // A full-size render at another size than the working image's is followed

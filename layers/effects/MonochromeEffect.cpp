@@ -248,7 +248,8 @@ void BlackWhite::render (RenderContext& context)
     }
 
     runEffectHook();
-    multiplyAlphaByImage (*image, *previous);
+    // Made from the picture below, the image carries its coverage already.
+    limitAlphaTo (*image, *previous);
     releaseScratchAfter (context);
 }
 
@@ -310,7 +311,8 @@ void Luminescent::render (RenderContext& context)
 
     tintDuotone (*image, s.toneColour, toneShare * s.toneStrength);
     runEffectHook();
-    multiplyAlphaByImage (*image, *previous);
+    // Made from the picture below, the image carries its coverage already.
+    limitAlphaTo (*image, *previous);
     releaseScratchAfter (context);
 }
 

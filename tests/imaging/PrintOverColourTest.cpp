@@ -31,7 +31,7 @@ std::vector<juce::uint8> stepByStep (const SxImageRgbaBytes& photo, const SxImag
     {
         compositeOver (image, *cut);
     }
-    multiplyAlphaByImage (image, picture);
+    limitAlphaTo (image, picture);
     return bytesOf (image);
 }
 } // namespace

@@ -395,3 +395,59 @@ TEST (SxCompositing, FadeAlphaGivesThePlainPerPixelBytesForEveryAlpha)
             }
     }
 }
+
+TEST (SxCompositing, TheInverseMaskMixGivesTheOversBytesOnOpaquePixelsAndKeepsAnEqualAlpha)
+{
+    const auto mask = noiseMask (37, 11, 5);
+    for (int y = 0; y < 11; ++y)
+        mask->getLine (y)[y] = (juce::uint8) (y % 2 == 0 ? 0 : 255); // both short ways among the rest
+
+    // Opaque: the over's bytes, to the byte.
+    auto opaqueBase = noiseImage (37, 11, 6), opaqueSource = noiseImage (37, 11, 7);
+    for (auto* image : { opaqueBase.get(), opaqueSource.get() })
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 37; ++x)
+                image->getLine (y)[4 * x] = 255;
+    auto mixed = opaqueBase->clone(), over = opaqueBase->clone();
+    mixThroughInverseMask (*mixed, *opaqueSource, *mask);
+    compositeThroughInverseMask (*over, *opaqueSource, *mask);
+    EXPECT_EQ (bytesOf (*mixed), bytesOf (*over));
+
+    // Both pixels of one alpha: the alpha stays, where the over raised it.
+    for (const int alpha : { 1, 64, 128, 200, 254 })
+    {
+        auto base = noiseImage (37, 11, 8), source = noiseImage (37, 11, 9);
+        for (auto* image : { base.get(), source.get() })
+            for (int y = 0; y < 11; ++y)
+                for (int x = 0; x < 37; ++x)
+                    image->getLine (y)[4 * x] = (juce::uint8) alpha;
+        mixThroughInverseMask (*base, *source, *mask);
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 37; ++x)
+                ASSERT_EQ (base->getLine (y)[4 * x], alpha) << x << ", " << y;
+        // Mask 255 leaves the pixel, mask 0 gives the source's.
+        EXPECT_EQ (base->getPixel (0, 0), source->getPixel (0, 0));
+    }
+}
+
+TEST (SxCompositing, LimitingAlphaKeepsTheLowerOfTheTwoInsideTheRegion)
+{
+    const auto source = noiseImage (13, 9, 10);
+    auto image = noiseImage (13, 9, 11);
+    const auto before = image->clone();
+    const SxRectF region { 2.0f, 1.0f, 10.0f, 6.0f };
+    limitAlphaTo (*image, *source, &region);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 13; ++x)
+        {
+            const bool inside = x >= 2 && x <= 10 && y >= 1 && y <= 6;
+            const int a = before->getLine (y)[4 * x], s = source->getLine (y)[4 * x];
+            EXPECT_EQ (image->getLine (y)[4 * x], inside ? std::min (a, s) : a) << x << ", " << y;
+            for (int c = 1; c < 4; ++c)
+                EXPECT_EQ (image->getLine (y)[4 * x + c], before->getLine (y)[4 * x + c]);
+        }
+    // An opaque source leaves every alpha as it was.
+    auto again = before->clone();
+    limitAlphaTo (*again, *uniformImage (13, 9, 0x102030ffu));
+    EXPECT_EQ (bytesOf (*again), bytesOf (*before));
+}

@@ -18,7 +18,6 @@ constexpr int noButtonFromBottom = 38;
 // The style browser's thumbnails: 76 px squares 5 px apart, the first centred 43 px
 // from the left and 64 px above the window's bottom; its "show" arrow at the bottom left.
 constexpr int thumbnailStep = 81;
-constexpr int upArrowX = 20, upArrowFromBottom = 18;
 // Pixels of the picture an undo may show otherwise than the state it returns to:
 // a region render's grain falls a little differently from a whole render's. An
 // undo that keeps a layer of the newer style changes most of the picture.
@@ -46,11 +45,6 @@ void keep (Session& session, const juce::String& name)
     testsupport::saveScreenshot (toImage (session.last), "end-to-end-" + name);
 }
 
-bool settle (Session& session)
-{
-    return session.waitUntilIdle (stepTimeoutMs) && session.waitUntilStill (wholeWindow, stepTimeoutMs);
-}
-
 /** Starts the program on the picture with the tips closed (Escape) and the
     split bar dragged down; answers the main component's top, or -1. */
 int startAndCloseTips (Session& session, const juce::File& picture)
@@ -59,11 +53,11 @@ int startAndCloseTips (Session& session, const juce::File& picture)
     const bool ok = session.start (picture) && session.findMainWindow()
                     && waitUntil ([&] { return showsTips (session.capture()); }, stepTimeoutMs)
                     && Xdotool::focus (session.mainWindow) && Xdotool::keys ({ "Escape" })
-                    && waitUntil ([&] { return ! showsTips (session.capture()); }, clickTimeoutMs) && settle (session)
+                    && waitUntil ([&] { return ! showsTips (session.capture()); }, clickTimeoutMs) && session.settle()
                     && (top = mainTopOf (session.last)) >= 0
                     && drag (session.mainWindow, { session.last.width - splitBarFromRight, top + splitBarY },
                              { session.last.width - splitBarFromRight, top + splitBarDraggedY }, 6)
-                    && waitForRows (session, 1) && settle (session);
+                    && waitForRows (session, 1) && session.settle();
     return ok ? top : -1;
 }
 
@@ -71,17 +65,6 @@ int startAndCloseTips (Session& session, const juce::File& picture)
 juce::Rectangle<int> addButtonArea (int width, int top)
 {
     return { width - addButtonFromRight - 12, top + addButtonY - 12, 24, 24 };
-}
-
-/** Rests the pointer on an empty part of the top bar: over the picture a paint
-    layer's brush outline follows it, over the browser a thumbnail opens its preview. */
-bool restPointer (Session& session)
-{
-    constexpr int restX = 200, restBelowMainTop = 16;
-    const int top = mainTopOf (session.capture());
-    const juce::Point<int> p (restX, juce::jmax (0, top) + restBelowMainTop);
-    return Xdotool::run ({ "mousemove", "--window", juce::String ((juce::int64) session.mainWindow), juce::String (p.x), juce::String (p.y) },
-                        stepTimeoutMs);
 }
 
 /** A layer added through "+" and its pop-up, however many rows the list can show:
@@ -97,7 +80,7 @@ bool addLayerPastTheVisibleRows (Session& session, int top)
             continue;
         click (session.mainWindow, { before.width - addButtonFromRight, top + paintItemY });
         if (waitUntil ([&] { return session.capture().isValid() && ! session.last.sameAs (before, list); }, clickTimeoutMs))
-            return restPointer (session) && settle (session);
+            return restPointer (session) && session.settle();
     }
     return false;
 }
@@ -117,7 +100,7 @@ TEST (EndToEnd, AfterTheLayerLimitOnOnePhotoTheNextPhotoTakesNewLayersThroughPlu
     Session session;
     const int top = startAndCloseTips (session, first);
     ASSERT_GE (top, 0) << session.failedAt ("limit-start");
-    ASSERT_TRUE (restPointer (session) && settle (session));
+    ASSERT_TRUE (restPointer (session) && session.settle());
     const auto enabled = session.last;
     const auto plus = addButtonArea (enabled.width, top);
     session.progress ("first photo open");
@@ -135,7 +118,7 @@ TEST (EndToEnd, AfterTheLayerLimitOnOnePhotoTheNextPhotoTakesNewLayersThroughPlu
         ASSERT_TRUE (click (session.mainWindow, { before.width - addButtonFromRight, top + addButtonY }));
         // Settling waits for two quiet seconds of the program's processor time, so a
         // menu the click opened is on screen before the picture is compared.
-        EXPECT_TRUE (restPointer (session) && settle (session));
+        EXPECT_TRUE (restPointer (session) && session.settle());
         EXPECT_TRUE (session.last.sameAs (before, addMenuArea (before.width, top))) << session.failedAt ("limit-menu-opened");
     }
 
@@ -150,7 +133,7 @@ TEST (EndToEnd, AfterTheLayerLimitOnOnePhotoTheNextPhotoTakesNewLayersThroughPlu
     // Yes, No and Cancel side by side at the bottom: No is the middle one.
     ASSERT_TRUE (Xdotool::clickAt (questions[0], question.width / 2, question.height - noButtonFromBottom));
     ASSERT_TRUE (waitForRows (session, 1)) << describeRows (session.last) << "; " << session.failedAt ("limit-second-photo");
-    ASSERT_TRUE (restPointer (session) && settle (session));
+    ASSERT_TRUE (restPointer (session) && session.settle());
     keep (session, "limit-02-second-photo");
     session.progress ("second photo open");
     EXPECT_TRUE (session.last.sameAs (enabled, plus)) << session.failedAt ("limit-plus-still-grey");
@@ -175,13 +158,8 @@ TEST (EndToEnd, EachUndoOfThreeStylesShowsThePictureTheStyleBeforeLeft)
     ASSERT_GE (top, 0) << session.failedAt ("styles-start");
 
     // The browser's "show" arrow at the bottom left opens it.
-    for (int clicks = 0; ! showsThumbnailStrip (session.last) && clicks < 3; ++clicks)
-    {
-        ASSERT_TRUE (Xdotool::clickAt (session.mainWindow, upArrowX, session.last.height - upArrowFromBottom));
-        waitUntil ([&] { return showsThumbnailStrip (session.capture()); }, clickTimeoutMs);
-    }
-    ASSERT_TRUE (showsThumbnailStrip (session.last)) << session.failedAt ("styles-browser-never-opened");
-    ASSERT_TRUE (restPointer (session) && settle (session));
+    ASSERT_TRUE (openStyleBrowser (session)) << session.failedAt ("styles-browser-never-opened");
+    ASSERT_TRUE (restPointer (session) && session.settle());
     const auto area = pictureArea (session.last, top);
     std::vector<Capture> states { session.last };
 
@@ -194,7 +172,7 @@ TEST (EndToEnd, EachUndoOfThreeStylesShowsThePictureTheStyleBeforeLeft)
         ASSERT_TRUE (click (session.mainWindow, { thumbnailX (index), before.height - firstThumbnailFromBottom }));
         ASSERT_TRUE (waitUntil ([&] { return session.capture().isValid() && ! session.last.sameAs (before, area); }, stepTimeoutMs))
             << session.failedAt ("styles-not-applied-" + juce::String (index));
-        ASSERT_TRUE (restPointer (session) && settle (session));
+        ASSERT_TRUE (restPointer (session) && session.settle());
         states.push_back (session.last);
         keep (session, "styles-applied-" + juce::String (index));
     }
@@ -209,7 +187,7 @@ TEST (EndToEnd, EachUndoOfThreeStylesShowsThePictureTheStyleBeforeLeft)
         ASSERT_TRUE (Xdotool::keys ({ "ctrl+z" }));
         ASSERT_TRUE (waitUntil ([&] { return session.capture().isValid() && ! session.last.sameAs (before, area); }, stepTimeoutMs))
             << session.failedAt ("styles-undo-changed-nothing-" + juce::String ((int) back));
-        ASSERT_TRUE (restPointer (session) && settle (session));
+        ASSERT_TRUE (restPointer (session) && session.settle());
         keep (session, "styles-undone-to-" + juce::String ((int) back));
         const int differing = differingPixels (session.last, states[back], area);
         session.progress (("undo back to state " + juce::String ((int) back) + ": " + juce::String (differing) + " pixels differ").toRawUTF8());

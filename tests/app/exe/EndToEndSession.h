@@ -351,6 +351,9 @@ public:
         }, timeoutMs);
     }
 
+    /** Waits until the program is idle and its whole window holds still. */
+    bool settle() { return waitUntilIdle (stepTimeoutMs) && waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs); }
+
     /** Keeps the last capture beside the test binary, for the failure message. */
     juce::String failedAt (const juce::String& step) const
     {
@@ -601,6 +604,33 @@ inline bool showsThumbnailStrip (const Capture& c)
             lightest = juce::jmax (lightest, c.at (x, y).g);
         }
     return lightest - darkest > 40;
+}
+
+// The browser's "show" arrow: 41 x 30 at the main component's bottom left, 3 px up.
+constexpr int upArrowX = 20, upArrowFromBottom = 18;
+
+/** Opens the style browser through its arrow (closed on a first start) and
+    waits for the thumbnails to slide up; false when they never show. */
+inline bool openStyleBrowser (Session& session)
+{
+    for (int clicks = 0; ! showsThumbnailStrip (session.last) && clicks < 3; ++clicks)
+    {
+        if (! Xdotool::clickAt (session.mainWindow, upArrowX, session.last.height - upArrowFromBottom))
+            return false;
+        waitUntil ([&] { return showsThumbnailStrip (session.capture()); }, clickTimeoutMs);
+    }
+    return showsThumbnailStrip (session.last);
+}
+
+/** Rests the pointer on an empty part of the top bar: over the picture a paint
+    layer's brush outline follows it, over the browser a thumbnail opens its preview. */
+inline bool restPointer (Session& session)
+{
+    constexpr int restX = 200, restBelowMainTop = 16;
+    const int top = mainTopOf (session.capture());
+    const juce::Point<int> p (restX, juce::jmax (0, top) + restBelowMainTop);
+    return Xdotool::run ({ "mousemove", "--window", juce::String ((juce::int64) session.mainWindow), juce::String (p.x), juce::String (p.y) },
+                        stepTimeoutMs);
 }
 
 /** Types a full path into the framework's file dialog named title and confirms it. */

@@ -31,8 +31,6 @@ namespace
 // above, dark blue below, so upright it is bright on the right.
 constexpr int storedWidth = 120, storedHeight = 80, inputDpi = 300;
 
-// The browser's "show" arrow: 41 x 30 at the main component's bottom left, 3 px up.
-constexpr int upArrowX = 20, upArrowFromBottom = 18;
 // The browser is at most this high: the picture is above it.
 constexpr int largestBrowserHeight = 170;
 
@@ -135,12 +133,7 @@ TEST (EndToEnd, ASidewaysCameraJpegSavedInTheFirstBlackAndWhiteStyleIsUprightGre
 
     // The style browser is closed on a first start; its arrow at the bottom
     // left opens it, and the thumbnails slide up.
-    for (int clicks = 0; ! showsThumbnailStrip (session.last) && clicks < 3; ++clicks)
-    {
-        ASSERT_TRUE (Xdotool::clickAt (window, upArrowX, session.last.height - upArrowFromBottom));
-        waitUntil ([&] { return showsThumbnailStrip (session.capture()); }, clickTimeoutMs);
-    }
-    ASSERT_TRUE (showsThumbnailStrip (session.last)) << session.failedAt ("browser-never-opened");
+    ASSERT_TRUE (openStyleBrowser (session)) << session.failedAt ("browser-never-opened");
     // The picture is laid out and rendered again above the browser.
     ASSERT_TRUE (session.waitUntilStill ({ 0, 0, session.last.width, session.last.height }, stepTimeoutMs))
         << session.failedAt ("window-never-settled");
@@ -240,16 +233,15 @@ Capture pictureWithAutoPaint (const juce::File& picture, int seed, juce::Rectang
     ProgramEnvironment environment;
     testsupport::ScopedEnvironment fixed ("CORVELLA_TEST_SEED", juce::String (seed));
     Session session;
-    const auto settle = [&] { return session.waitUntilIdle (stepTimeoutMs) && session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs); };
     int top = -1;
     const bool shown = session.start (picture) && session.findMainWindow()
                        && waitUntil ([&] { return showsTips (session.capture()); }, stepTimeoutMs)
                        && Xdotool::focus (session.mainWindow) && Xdotool::keys ({ "Escape" })
-                       && waitUntil ([&] { return ! showsTips (session.capture()); }, clickTimeoutMs) && settle()
+                       && waitUntil ([&] { return ! showsTips (session.capture()); }, clickTimeoutMs) && session.settle()
                        && (top = mainTopOf (session.last)) >= 0
                        && drag (session.mainWindow, { session.last.width - splitBarFromRight, top + splitBarY },
                                 { session.last.width - splitBarFromRight, top + splitBarDraggedY }, 6)
-                       && waitForRows (session, 1) && addLayer (session, autoPaintItemY, 2) && settle();
+                       && waitForRows (session, 1) && addLayer (session, autoPaintItemY, 2) && session.settle();
     if (! shown)
     {
         ADD_FAILURE() << session.failedAt ("seeded-auto-paint-" + juce::String (seed));
