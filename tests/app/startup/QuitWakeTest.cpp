@@ -136,16 +136,32 @@ TEST (QuitWake, AQuitAroundANestedLoopEndsTheOuterLoop)
 TEST (QuitWake, UntilArmedItLeavesTheLoopAsleep)
 {
     // A wake that woke the loop before any quit would keep a core busy for as
-    // long as the program runs.
-    QuitWake wake;
-    EXPECT_FALSE (wake.isArmed());
+    // long as the program runs. The loop's processor time over the same stretch
+    // is compared with the same loop woken by an armed wake, measured in the
+    // same run: a busy machine gives the woken loop less of a core, so a fixed
+    // number of milliseconds could not tell the two apart.
     const auto cpuMs = []
     {
         timespec t {};
         clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
         return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
     };
-    const auto before = cpuMs();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    EXPECT_LT (cpuMs() - before, 60.0);
+    constexpr int loopMs = 200;
+    const auto loopCostMs = [&cpuMs]
+    {
+        const auto before = cpuMs();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (loopMs);
+        return cpuMs() - before;
+    };
+    QuitWake wake;
+    EXPECT_FALSE (wake.isArmed());
+    const auto asleepMs = loopCostMs();
+    double wokenMs = 0.0;
+    {
+        // Armed without a quit, the loop runs its whole stretch awake.
+        QuitWake armed;
+        armed.arm();
+        wokenMs = loopCostMs();
+    }
+    EXPECT_LT (asleepMs * 5.0, wokenMs) << "asleep " << asleepMs << " ms, woken " << wokenMs << " ms";
 }
