@@ -29,9 +29,8 @@ juce::StringArray typeNames (const std::vector<Layer*>& layers)
 
 void waitForRender()
 {
-    const auto end = juce::Time::getMillisecondCounter() + 20000u;
-    while (RenderThread::getCurrent() != nullptr && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    // Only a backstop: the wait ends once the render thread has gone.
+    EXPECT_TRUE (apptest::pumpUntil ([] { return RenderThread::getCurrent() == nullptr; })) << "the render never ended";
 }
 
 /** The adjust panel's caption label, wherever the layout put it. */

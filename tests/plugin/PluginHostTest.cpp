@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -370,15 +371,20 @@ TEST_F (PluginRun, CancelEndsOnlyTheStartedApplicationAndTheNextRunWorks)
     host.image = makeImage (3, 3, 6, 5, false);
     const auto original = host.image.samples;
     const auto started = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> cancelled;
     // Cancel once the application has shown itself (on a loaded machine it can take
     // longer than the half second a user would wait), at the latest after five seconds.
     host.options.abortRequested = [&]
     {
-        const auto waited = std::chrono::steady_clock::now() - started;
-        return (waited > std::chrono::milliseconds (500) && childPid() > 0) || waited > std::chrono::seconds (5);
+        const auto now = std::chrono::steady_clock::now();
+        if (! cancelled && ((now - started > std::chrono::milliseconds (500) && childPid() > 0) || now - started > std::chrono::seconds (5)))
+            cancelled = now;
+        return cancelled.has_value();
     };
     EXPECT_EQ (host.runFilter(), hostapi::userCancelled);
-    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (10));
+    // Timed from the cancel: left to itself the application would take a minute.
+    ASSERT_TRUE (cancelled.has_value());
+    EXPECT_LT (std::chrono::steady_clock::now() - *cancelled, std::chrono::seconds (10));
     EXPECT_EQ (host.image.samples, original);
     const auto child = childPid();
     ASSERT_GT (child, 0);

@@ -17,8 +17,10 @@
 #include <functional>
 #include <memory>
 
-#include <unistd.h>
+#include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 using testsupport::ScopedEnvironment;
 using testsupport::TempFolder;
@@ -183,21 +185,64 @@ Display* startOwnServer (platform::StartedProcess& server, juce::String& name)
     return nullptr;
 }
 
+/** Points this process's standard output at a file for as long as it lives, so
+    a program started meanwhile writes there; the test's own output comes back after. */
+class StandardOutputTo
+{
+public:
+    explicit StandardOutputTo (const juce::File& file)
+    {
+        if (file == juce::File())
+            return;
+        std::fflush (stdout);
+        const int target = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (target < 0)
+            return;
+        saved = ::dup (STDOUT_FILENO);
+        ::dup2 (target, STDOUT_FILENO);
+        ::close (target);
+    }
+    ~StandardOutputTo()
+    {
+        if (saved < 0)
+            return;
+        ::dup2 (saved, STDOUT_FILENO);
+        ::close (saved);
+    }
+
+private:
+    int saved = -1;
+    JUCE_DECLARE_NON_COPYABLE (StandardOutputTo)
+};
+
+/** Where a program's standard output goes, and what it held when its window was closed. */
+struct ProgramOutput
+{
+    juce::File file;
+    juce::String atClose;
+};
+
 /** Starts the program, waits for its window, closes it after settleMs and
     returns the exit status (-1: no window, -2: did not end in time, -6: the
     window never took bounds that boundsReady accepts). With windowBounds, the
     window's bounds are kept once boundsReady accepts them: the window manager
-    sizes a window asynchronously, after it has been mapped. */
+    sizes a window asynchronously, after it has been mapped. With output, the
+    program's standard output goes to its file, and what it held when the
+    window was closed is kept. */
 int runAndClose (const juce::String& displayName, int settleMs, int closeTimeoutMs = exitTimeoutMs,
                  juce::Rectangle<int>* windowBounds = nullptr, const juce::File& screenshot = {},
-                 const std::function<bool (juce::Rectangle<int>)>& boundsReady = {})
+                 const std::function<bool (juce::Rectangle<int>)>& boundsReady = {},
+                 ProgramOutput* output = nullptr)
 {
     XConnection x (displayName);
     if (x.display == nullptr)
         return -3;
     platform::StartedProcess app;
-    if (! app.start (program, {}))
-        return -4;
+    {
+        StandardOutputTo redirected (output != nullptr ? output->file : juce::File());
+        if (! app.start (program, {}))
+            return -4;
+    }
     const auto w = x.waitForWindow ("Corvella Pro", windowTimeoutMs);
     if (w == 0)
     {
@@ -227,6 +272,8 @@ int runAndClose (const juce::String& displayName, int settleMs, int closeTimeout
             juce::FileOutputStream out (screenshot);
             juce::PNGImageFormat().writeImageToStream (image, out);
         }
+    if (output != nullptr)
+        output->atClose = output->file.loadFileAsString();
     x.askToClose (w);
     if (! app.waitForExit (closeTimeoutMs))
     {
@@ -311,10 +358,15 @@ TEST (CorvellaProExecutable, ClosedDuringAnActivityWorkerItEndsOnlyAfterTheWorke
     ProgramEnvironment environment;
     constexpr int workerMs = 6000;
     ScopedEnvironment activity ("CORVELLA_TEST_ACTIVITY_MS", juce::String (workerMs));
-    const auto start = juce::Time::getMillisecondCounter();
+    TempFolder folder;
+    ProgramOutput output { folder.file ("output.txt"), {} };
     // Closed 1.5 s after the window appeared, while the worker still sleeps.
-    EXPECT_EQ (runAndClose (currentDisplay(), 1500, exitTimeoutMs + workerMs), 0);
-    EXPECT_GE (juce::Time::getMillisecondCounter() - start, (juce::uint32) workerMs);
+    EXPECT_EQ (runAndClose (currentDisplay(), 1500, exitTimeoutMs + workerMs, nullptr, {}, {}, &output), 0);
+    // The worker says so when it has slept its time; a program that ended
+    // without waiting for it took the worker with it before it could.
+    const juce::String finished ("activity worker finished");
+    EXPECT_FALSE (output.atClose.contains (finished)) << "the window was closed after the worker, not during it";
+    EXPECT_TRUE (output.file.loadFileAsString().contains (finished)) << output.file.loadFileAsString();
 }
 
 TEST (CorvellaProExecutable, RunsOnABareVirtualDisplayAsRunShStartsIt)

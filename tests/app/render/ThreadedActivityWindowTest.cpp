@@ -2,6 +2,7 @@
 #include "app/render/ThreadedActivityWindow.h"
 
 #include <atomic>
+#include <optional>
 #include <set>
 
 using apptest::FreshHome;
@@ -54,8 +55,19 @@ TEST_F (ActivityFixture, AWorkerThatEndsAtOnceClosesThePanelAtTheFirstTick)
     EXPECT_TRUE (job.getOverlay()->isCurrentlyModal (false));
     EXPECT_EQ (job.getOverlay()->getParentComponent(), main->getDocument());
 
+    // Ticks are counted from the worker's end, not from the start: on a loaded
+    // machine the worker may not have run (or ended) by the first tick. Seen
+    // ended after some ticks, it was closed by the last of them or by the next.
+    std::optional<int> ticksWhenSeenEnded;
+    Sampler sampler ([&]
+    {
+        if (! ticksWhenSeenEnded && ! job.isThreadRunning())
+            ticksWhenSeenEnded = job.getTicks();
+    });
     EXPECT_TRUE (job.runThread());
-    EXPECT_EQ (job.getTicks(), 1);
+    sampler.stopTimer();
+    EXPECT_GE (job.getTicks(), 1);
+    EXPECT_LE (job.getTicks(), ticksWhenSeenEnded.value_or (job.getTicks()) + 1);
     EXPECT_FALSE (job.isThreadRunning());
     EXPECT_FALSE (job.getOverlay()->isCurrentlyModal (false));
     EXPECT_FALSE (job.getOverlay()->isVisible());

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -136,16 +137,36 @@ TEST (QuitWake, AQuitAroundANestedLoopEndsTheOuterLoop)
 TEST (QuitWake, UntilArmedItLeavesTheLoopAsleep)
 {
     // A wake that woke the loop before any quit would keep a core busy for as
-    // long as the program runs.
+    // long as the program runs. Counted, not timed: how often the loop thread
+    // went to sleep over a stretch of the loop. An idle loop sleeps between its
+    // looks (about once a millisecond); a woken one never does. Its processor
+    // time could not tell them apart on a busy machine, which gives a spinning
+    // loop only a share of a core.
+    const auto sleeps = []
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return (long) usage.ru_nvcsw;
+    };
+    constexpr int loopMs = 200;
+    const auto sleepsDuringLoop = [&sleeps]
+    {
+        const auto before = sleeps();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (loopMs);
+        return sleeps() - before;
+    };
     QuitWake wake;
     EXPECT_FALSE (wake.isArmed());
-    const auto cpuMs = []
+    const auto asleep = sleepsDuringLoop();
+    long woken = 0;
     {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
-    };
-    const auto before = cpuMs();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    EXPECT_LT (cpuMs() - before, 60.0);
+        // Armed without a quit, the loop runs its whole stretch awake: what the
+        // test would see of a wake that woke too early.
+        QuitWake armed;
+        armed.arm();
+        woken = sleepsDuringLoop();
+    }
+    // At least once in ten milliseconds, and far more often than the woken loop.
+    EXPECT_GE (asleep, loopMs / 10) << "the idle loop slept " << asleep << " times in " << loopMs << " ms";
+    EXPECT_LT (woken * 5, asleep) << "the woken loop slept " << woken << " times, the idle one " << asleep;
 }

@@ -261,8 +261,10 @@ TEST_F (LoaderFixture, DestroyingThePanelCancelsAndJoinsASlowLoad)
     while (server.requestCount() == 0 && juce::Time::getMillisecondCounter() < askedBy)
         juce::Thread::sleep (5);
     ASSERT_EQ (server.requestCount(), 1u) << "the load never asked the server";
+    // Without the cancel the loader's own 20 s time-out would end the load; a
+    // cancelled one ends within a poll of its flag.
     const auto started = juce::Time::getMillisecondCounter();
     panel.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
 }
 } // namespace

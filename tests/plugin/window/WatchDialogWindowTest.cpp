@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <thread>
 
 // The plug-in's wait window on a real (virtual) X display: found, measured,
@@ -242,7 +243,7 @@ TEST_F (WatchWindow, IsTitledLaidOutInDialogUnitsAndCentredOverTheHostWindow)
 
     Geometry dialog, parent;
     std::uint64_t owner = 0;
-    const auto started = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point cancelled {};
     const auto result = runWhile ([&] {
         const auto id = dialogWithApplication();
         if (id == 0)
@@ -258,12 +259,14 @@ TEST_F (WatchWindow, IsTitledLaidOutInDialogUnitsAndCentredOverTheHostWindow)
         while (marqueePixelsOf (juce::ImageFileFormat::loadFrom (shot)) <= 10 && std::chrono::steady_clock::now() < inView);
         run ({ "import", "-frame", "-window", juce::String (id), framed.getFullPathName() });
         // Cancel pressed with the mouse at the middle of the button.
+        cancelled = std::chrono::steady_clock::now();
         run ({ "xdotool", "mousemove", "--sync", "--window", juce::String (id), juce::String (unitsX (177) + unitsX (34) / 2),
                juce::String (unitsY (6) + unitsY (14) / 2), "click", "1" });
         return true;
     });
     EXPECT_EQ (result, hostapi::userCancelled);
-    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (20)) << "Cancel, not the slow application, ended the run";
+    // Timed from the press: left to itself the slow application takes a minute.
+    EXPECT_LT (std::chrono::steady_clock::now() - cancelled, std::chrono::seconds (10)) << "Cancel, not the slow application, ended the run";
     EXPECT_EQ (dialog.width, unitsX (221));
     EXPECT_EQ (dialog.height, unitsY (25));
     EXPECT_EQ (owner, hostWindow.id());
@@ -305,18 +308,30 @@ TEST_F (WatchWindow, ClosesByItselfWhenTheApplicationHasGone)
     installFake ("late"); // replies after a second and a half
     const auto original = host.image.samples;
     bool seen = false;
+    std::optional<std::chrono::steady_clock::time_point> gone;
     const auto started = std::chrono::steady_clock::now();
     const auto result = runWhile ([&] {
         seen = findDialog (std::chrono::seconds (60)) != 0;
+        // Nothing but the application's end closes the dialog in this test; its
+        // end is when the closing is timed from.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        while (seen && ! gone && std::chrono::steady_clock::now() < end)
+        {
+            if (const auto child = childPid(); child > 0 && ! platform::Processes::isRunning (child))
+                gone = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
         return seen;
     });
-    const auto took = std::chrono::steady_clock::now() - started;
+    const auto ended = std::chrono::steady_clock::now();
     EXPECT_EQ (result, 0);
     EXPECT_TRUE (seen);
     EXPECT_EQ (dialogsLeft(), "");
     EXPECT_NE (host.image.samples, original) << "the application's reply reached the host";
-    EXPECT_GE (took, std::chrono::milliseconds (1500));
-    EXPECT_LT (took, std::chrono::seconds (8));
+    // The application sleeps a second and a half before it replies.
+    EXPECT_GE (ended - started, std::chrono::milliseconds (1500));
+    ASSERT_TRUE (gone.has_value()) << "the application never ended";
+    EXPECT_LT (ended - *gone, std::chrono::seconds (8));
 }
 
 TEST_F (WatchWindow, CancelEndsOnlyTheStartedApplicationAndTheNextRunWorks)
@@ -346,11 +361,12 @@ TEST_F (WatchWindow, CancelEndsOnlyTheStartedApplicationAndTheNextRunWorks)
         SCOPED_TRACE (way.name);
         installFake ("slow");
         const auto original = host.image.samples;
-        const auto started = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point cancelled {};
         const auto result = runWhile ([&] {
             const auto id = dialogWithApplication();
             if (id == 0)
                 return false;
+            cancelled = std::chrono::steady_clock::now();
             auto command = way.action;
             command.add (juce::String (id));
             if (juce::String (way.name) == "click")
@@ -364,7 +380,8 @@ TEST_F (WatchWindow, CancelEndsOnlyTheStartedApplicationAndTheNextRunWorks)
             return true;
         });
         EXPECT_EQ (result, hostapi::userCancelled);
-        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (20));
+        // Timed from the press: left to itself the slow application takes a minute.
+        EXPECT_LT (std::chrono::steady_clock::now() - cancelled, std::chrono::seconds (10));
         EXPECT_EQ (host.image.samples, original);
         const auto child = childPid();
         ASSERT_GT (child, 0);
