@@ -346,8 +346,9 @@ std::string plainText (size_t size)
 enum Unit { nodesRead };
 
 /** A costly text may cost a few times what a plain text of its size costs
-    (measured in the same run), plus what any tiny text costs. */
-constexpr double timesPlainAllowed = 8.0;
+    (measured in the same run), plus what any tiny text costs: the densest
+    costs 2.2-2.6 times, a new pooled name per element over sixty. */
+constexpr double timesPlainAllowed = 15.0;
 constexpr double tinyTextSeconds = 0.25;
 /** What a tree the text asked for holds besides: each node's element or
     attribute and its text (in the sanitizer build, with its guard bytes). */

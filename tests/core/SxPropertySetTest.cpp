@@ -427,13 +427,14 @@ TEST (SxPropertySet, StoredImagesShareTheBudgetOfTheFileBeingRead)
     EXPECT_EQ (capped.getNumImages(), 1);
 }
 
-// Paths are found at once: a list of 20,000 small images, each under its own
+// Paths are found at once: a list of 10,000 small images, each under its own
 // path or all under one, reads in time proportional to its images (a search
-// among the paths before each took over a minute for half as many).
+// among the paths before each took over a minute for as many; 20,000 took
+// 0.74 s beside sixteen busy loops, too close to the bound).
 TEST (SxPropertySet, ThousandsOfImagesRestoreInLinearTime)
 {
     using namespace testsupport;
-    constexpr int count = 20000;
+    constexpr int count = 10000;
     const auto image = makeSxRef<SxImageRgbaBytes> (1, 1);
     struct Case { const char* what; juce::String text; int images; };
     const Case cases[] = {
