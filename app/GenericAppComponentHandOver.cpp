@@ -102,9 +102,9 @@ void GenericAppComponent::writeActionData (platform::HandOverReply& reply)
 
 SxPropertySet GenericAppComponent::readPropertySetFile (const juce::File& file)
 {
+    // Read under the stored-image budget the caller keeps (none: the smallest).
     SxPropertySet set;
-    if (const auto xml = parseXmlFile (file))
-        set.restoreFromXml (*xml);
+    set.restoreFromXmlFile (file);
     return set;
 }
 

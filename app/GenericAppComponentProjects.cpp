@@ -3,7 +3,6 @@
 #include "app/document/ImageDocument.h"
 #include "app/document/ImageOpener.h"
 #include "app/document/SaveProjectActivityWindow.h"
-#include "core/SxImageRecords.h"
 #include "layers/stack/Layer.h"
 #include "platform/MessageBox.h"
 
@@ -63,8 +62,6 @@ void GenericAppComponentLayers::openProject (const juce::File& file)
         }
     }
 
-    // The photograph and whatever the layers restore keep to one budget.
-    const auto imageBudget = storedimagebudget::projectFile();
     // Everything is read and checked before the open document is touched.
     auto contents = projectfiles::readProjectFile (file);
     SxRef<SxImageRgbaBytes> working;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -111,6 +112,8 @@ void removeControlMarks (std::string& text)
     text.resize (out);
 }
 
+thread_local juce::int64 nodesReadOnThread = 0;
+
 /** Builds the juce::XmlElement tree from the events. */
 class TreeBuilder : public SafeXmlEvents
 {
@@ -121,7 +124,12 @@ public:
     {
         auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (tag));
         for (auto** a = attributes; a[0] != nullptr; a += 2)
-            element->setAttribute (identifierFor (a[0]), attributeText (a[1]));
+        {
+            const auto* id = identifierFor (a[0]);
+            if (id == nullptr)
+                return false;
+            element->setAttribute (*id, attributeText (a[1]));
+        }
         open.push_back ({ std::move (element), children.size() });
         return true;
     }
@@ -158,23 +166,22 @@ private:
     };
 
     /** Identifiers live in the framework's global pool (a lock and a search
-        each); a document repeats a few names many times. */
-    juce::Identifier identifierFor (const char* name)
+        each, and an insertion in place for a new name); a document repeats a
+        few names many times. Null once it has named too many. */
+    const juce::Identifier* identifierFor (const char* name)
     {
-        for (auto& known : identifiers)
-            if (std::strcmp (known.first.c_str(), name) == 0)
-                return known.second;
-        juce::Identifier id (juce::String::fromUTF8 (name));
-        if (identifiers.size() < safexml::mostAttributes)
-            identifiers.emplace_back (name, id);
-        return id;
+        if (const auto known = identifiers.find (name); known != identifiers.end())
+            return &known->second;
+        if (identifiers.size() >= (size_t) safexml::mostAttributeNames)
+            return nullptr;
+        return &identifiers.emplace (name, juce::Identifier (juce::String::fromUTF8 (name))).first->second;
     }
 
     std::vector<OpenElement> open;
     // The finished children of every open element, the innermost one's last.
     std::vector<std::unique_ptr<juce::XmlElement>> children;
     std::unique_ptr<juce::XmlElement> root;
-    std::vector<std::pair<std::string, juce::Identifier>> identifiers;
+    std::unordered_map<std::string, juce::Identifier> identifiers;
 };
 
 struct ParserDeleter
@@ -300,6 +307,7 @@ private:
     bool count (size_t nodes)
     {
         nodeCount += nodes;
+        nodesReadOnThread += (juce::int64) nodes;
         if (nodeCount > safexml::mostNodes)
             refuse();
         return ! refused;
@@ -400,6 +408,11 @@ private:
     size_t nodeCount = 0;
     bool refused = false, finished = false;
 };
+
+juce::int64 safexml::nodesReadOnThisThread() noexcept
+{
+    return nodesReadOnThread;
+}
 
 juce::String SafeXmlEvents::decoded (const char* data, size_t size) const
 {

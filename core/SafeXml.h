@@ -39,6 +39,15 @@ constexpr size_t mostNodes = 4 * 1000 * 1000;
 /** JUCE looks a new attribute up among the ones before it, so many
     attributes on one element would cost time squared. */
 constexpr int mostAttributes = 64;
+/** JUCE keeps attribute names in one sorted pool for the whole process and
+    inserts each new one in place, so a tree naming a million attributes would
+    cost time squared (and keep the names); our files name a handful. */
+constexpr int mostAttributeNames = 1024;
+
+/** The nodes (elements, attributes, text pieces) read on this thread since it
+    started, each counted as it is handed on: what a text cost the parser, for
+    weighing against its size. */
+juce::int64 nodesReadOnThisThread() noexcept;
 } // namespace safexml
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);

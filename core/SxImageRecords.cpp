@@ -70,6 +70,7 @@ bool plausibleFromCompressed (juce::int64 pixelBytes, juce::int64 compressedByte
 }
 
 thread_local ScopedStoredImageBudget* currentStoredImageBudget = nullptr;
+thread_local storedimagebudget::Spent spentOnThread;
 
 template <class ImageType>
 constexpr int bytesPerPixelOf = std::is_same_v<ImageType, SxImageRgbaBytes> ? 4 : 1;
@@ -87,8 +88,13 @@ SxRef<ImageType> readRecordPixels (juce::InputStream& in, const RecordHeader& he
         return {};
 
     auto image = makeSxRef<ImageType> (header.width, header.height);
-    if (! image->hasPixels() || ! sximage::readFully (in, image->pixels, bytes))
+    if (! image->hasPixels())
         return {};
+    const bool complete = sximage::readFully (in, image->pixels, bytes);
+    spentOnThread.inflatedBytes += bytes;
+    if (! complete)
+        return {};
+    ++spentOnThread.images;
 
     if constexpr (std::is_same_v<ImageType, SxImageRgbaBytes>)
         if (header.orderFlag != 0)
@@ -189,8 +195,15 @@ ScopedStoredImageBudget::~ScopedStoredImageBudget()
     currentStoredImageBudget = outer;
 }
 
+bool ScopedStoredImageBudget::isActive() noexcept
+{
+    return currentStoredImageBudget != nullptr;
+}
+
 bool ScopedStoredImageBudget::takeSetImage() noexcept
 {
+    if (currentStoredImageBudget == nullptr)
+        return false;
     for (auto* scope = currentStoredImageBudget; scope != nullptr; scope = scope->outer)
         if (scope->setImagesLeft <= 0)
             return false;
@@ -203,6 +216,9 @@ bool ScopedStoredImageBudget::takeInflatedBytes (juce::int64 bytes) noexcept
 {
     if (bytes < 0)
         return false;
+    // Outside every file's budget a record gets the smallest: a thumbnail's.
+    if (currentStoredImageBudget == nullptr)
+        return bytes <= storedimagebudget::thumbnailBytes;
     for (auto* scope = currentStoredImageBudget; scope != nullptr; scope = scope->outer)
         if (scope->bytesLeft < bytes)
             return false;
@@ -211,9 +227,25 @@ bool ScopedStoredImageBudget::takeInflatedBytes (juce::int64 bytes) noexcept
     return true;
 }
 
-ScopedStoredImageBudget storedimagebudget::projectFile() noexcept
+ScopedStoredImageBudget storedimagebudget::forFile (FileKind kind) noexcept
 {
-    return { 0, imagemetadata::getDecodeBudgetBytes() };
+    switch (kind)
+    {
+        case FileKind::project:
+            // The photograph, read and then installed with the layers: nothing beside it.
+            return { 0, imagemetadata::getDecodeBudgetBytes() };
+        case FileKind::style:
+        case FileKind::palette:
+        case FileKind::pointList:
+        case FileKind::handOverSettings:
+            break;
+    }
+    return { 0, thumbnailBytes };
+}
+
+storedimagebudget::Spent storedimagebudget::spentOnThisThread() noexcept
+{
+    return spentOnThread;
 }
 
 //==============================================================================
@@ -269,7 +301,10 @@ SxRef<ImageType> loadImageFromSet (const SxPropertyValues& set, const juce::Stri
             bytes > 0 && ! ScopedStoredImageBudget::takeInflatedBytes (bytes))
             return {};
         auto image = makeSxRef<ImageType> (form.width, form.height);
-        copyRawBytes (image->pixels, sximage::checkedByteCount (image->width, image->height, bytesPerPixel), form.data);
+        const auto held = sximage::checkedByteCount (image->width, image->height, bytesPerPixel);
+        copyRawBytes (image->pixels, held, form.data);
+        spentOnThread.inflatedBytes += juce::jmax<juce::int64> (0, held);
+        ++spentOnThread.images;
         return image;
     }
 

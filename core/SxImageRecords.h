@@ -24,10 +24,13 @@
 /** While one lives, the stored images read on its thread (images a property
     list carries, records under a key, "IMAG" chunks) share it: a file's images
     together inflate to at most its bytes, and property lists restored meanwhile
-    (nested ones too) take at most its number of images between them. Scopes
-    nest; an image must fit every scope it is read under. Without one, each
-    record keeps only the image cap. */
-class ScopedStoredImageBudget
+    (nested ones and child sets read later within it too) take at most its number
+    of images between them. Scopes nest; an image must fit every scope it is
+    read under. Without one a read gets the smallest budget: a list restores
+    none of its images and a record a thumbnail's bytes at most; a reader that
+    needs more asks for its file's budget (storedimagebudget::forFile). Keep a
+    scope to the read it budgets: a modal loop run under it would read under it. */
+class [[nodiscard]] ScopedStoredImageBudget
 {
 public:
     ScopedStoredImageBudget (int setImages, juce::int64 inflatedBytes) noexcept;
@@ -37,11 +40,14 @@ public:
     ScopedStoredImageBudget& operator= (const ScopedStoredImageBudget&) = delete;
 
     /** Counts one image a property list is about to restore; false, counting
-        nothing, when a scope has no image left. */
+        nothing, when no scope lives or a scope has no image left. */
     static bool takeSetImage() noexcept;
     /** Counts the bytes a record is about to inflate to; false, counting
-        nothing, when they would run past a scope's bytes. */
+        nothing, when they would run past a scope's bytes (or, with no scope
+        living, past a thumbnail's). */
     static bool takeInflatedBytes (juce::int64 bytes) noexcept;
+    /** Whether a scope lives on this thread. */
+    static bool isActive() noexcept;
 
     static constexpr int anyNumberOfImages = 0x7fffffff;
 
@@ -51,18 +57,31 @@ private:
     juce::int64 bytesLeft;
 };
 
-/** The budgets of the files whose stored images are read. Styles, palettes and
-    stroke point lists are read for their settings and show a thumbnail at most;
-    a project holds one photograph. None of them uses an image a property list
-    carries, so those are left unread. */
+/** The one place that decides how much a file may restore of what it stores:
+    its kind, then its budget. Styles, palettes, stroke point lists and the
+    hand-over's recorded settings are read for their settings and get the
+    smallest budget; a project holds one photograph. None of them uses an
+    image a property list carries. */
 namespace storedimagebudget
 {
-/** The thumbnail budget (thumbnailPixelBudget as RGBA): styles, palettes, point lists. */
+/** The smallest budget's bytes: a thumbnail (thumbnailPixelBudget as RGBA). */
 constexpr juce::int64 thumbnailBytes = thumbnailPixelBudget * 4;
-/** A style, palette or stroke point list being read or applied. */
-inline ScopedStoredImageBudget thumbnailFile() noexcept { return { 0, thumbnailBytes }; }
-/** A project being read or installed: its photograph and nothing beside it. */
-ScopedStoredImageBudget projectFile() noexcept;
+
+enum class FileKind { style, palette, pointList, handOverSettings, project };
+
+/** The scope a read of such a file keeps to; nested in a scope already living,
+    the smaller of the two holds. */
+[[nodiscard]] ScopedStoredImageBudget forFile (FileKind kind) noexcept;
+
+/** What the stored-image readers of this thread have restored since it
+    started: images made from records (a list's, under a key, a chunk), and
+    the bytes inflated for them (tests weigh these against the input's size). */
+struct Spent
+{
+    juce::int64 images = 0;
+    juce::int64 inflatedBytes = 0;
+};
+Spent spentOnThisThread() noexcept;
 } // namespace storedimagebudget
 
 /** SxImageRgbaBytes::saveToPropertySet's compressed form at a zlib level of 1

@@ -344,8 +344,11 @@ void SxPropertySet::restoreImages()
     const int pairCount = size();
     // The path entries go in one pass: removing them one by one costs the pairs after each.
     juce::StringArray pathKeys;
-    // A few records can each claim a picture at the cap: together they keep to one
-    // picture, or to the tighter budget of the file being read.
+    // Read under no file's budget, a list restores none of its images. Under one,
+    // a few records can each claim a picture at the cap: together they keep to
+    // one picture, or to the tighter budget of the file being read.
+    if (! ScopedStoredImageBudget::isActive())
+        return;
     const ScopedStoredImageBudget ownBudget (ScopedStoredImageBudget::anyNumberOfImages,
                                              imagemetadata::getDecodeBudgetBytes());
 

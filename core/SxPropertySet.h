@@ -74,7 +74,8 @@ public:
     /** Replaces the pairs with those of the list and adds the images it carries.
         Image counts are bounded by the entries present, and by the stored-image
         budget of the file being read (ScopedStoredImageBudget): the images of one
-        list inflate to one picture's bytes at most. */
+        list inflate to one picture's bytes at most, and a list read under no
+        file's budget (a child set read later included) restores none. */
     void restoreFromXml (const juce::XmlElement& root);
 
     /** Reads the XML text (as parseXmlText does) and restores from it as

@@ -161,7 +161,7 @@ juce::Result saveProject (const juce::File& file, LayerManager& manager, const C
 ProjectContents readProjectFile (const juce::File& file)
 {
     ProjectContents contents;
-    const auto imageBudget = storedimagebudget::projectFile();
+    const auto imageBudget = storedimagebudget::forFile (storedimagebudget::FileKind::project);
     juce::FileInputStream in (file);
 
     if (in.failedToOpen())

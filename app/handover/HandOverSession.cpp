@@ -4,6 +4,7 @@
 #include "app/timers/DeferredWork.h"
 #include "app/handover/HandOverReplyWriter.h"
 #include "app/startup/HandOverStart.h"
+#include "core/SxImageRecords.h"
 #include "imaging/SxCompositing.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/LayerManager.h"
@@ -162,9 +163,14 @@ void HandOverSession::replayLayered()
     for (const auto& group : host.layerGroups.getAll())
         for (auto* prototype : group.prototypes)
             prototype->layerCallback = &host.layerCallback;
-    const auto settings = host.readPropertySetFile (run.files->actionData);
-    host.releasePanelsFromStack();
-    manager->restoreDocument (settings, &host.layerCallback, nullptr);
+    {
+        // The recorded settings, and every set the layers read out of them, keep to
+        // the smallest budget; the scope ends before the save, which may show a message.
+        const auto imageBudget = storedimagebudget::forFile (storedimagebudget::FileKind::handOverSettings);
+        const auto settings = host.readPropertySetFile (run.files->actionData);
+        host.releasePanelsFromStack();
+        manager->restoreDocument (settings, &host.layerCallback, nullptr);
+    }
     manager->markAllNeedRender();
     host.saveImage();
 }
@@ -173,17 +179,21 @@ void HandOverSession::replayFirstLayer()
 {
     host.resetProjectForNewImage (false);
     selectGroupNamed (requestName());
-    auto settings = host.readPropertySetFile (run.files->actionData);
-    const auto effect = settings.getValue ("EffectName", {});
-    const auto prototypes = host.getCurrentLayerPrototypes();
-    int index = 0;
-    while (index < prototypes.size() && prototypes[index]->getTypeName() != effect)
-        ++index;
-    host.selectCategory (index, false);
-    if (auto* first = host.getFirstUserLayer())
     {
-        first->loadFromPropertySet (settings, nullptr);
-        first->markNeedsRender();
+        // As replayLayered: the settings and what the layer reads out of them.
+        const auto imageBudget = storedimagebudget::forFile (storedimagebudget::FileKind::handOverSettings);
+        auto settings = host.readPropertySetFile (run.files->actionData);
+        const auto effect = settings.getValue ("EffectName", {});
+        const auto prototypes = host.getCurrentLayerPrototypes();
+        int index = 0;
+        while (index < prototypes.size() && prototypes[index]->getTypeName() != effect)
+            ++index;
+        host.selectCategory (index, false);
+        if (auto* first = host.getFirstUserLayer())
+        {
+            first->loadFromPropertySet (settings, nullptr);
+            first->markNeedsRender();
+        }
     }
     host.saveImage();
 }

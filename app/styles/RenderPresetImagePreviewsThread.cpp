@@ -1,6 +1,5 @@
 #include "app/styles/RenderPresetImagePreviewsThread.h"
 
-#include "core/SxImageRecords.h"
 #include "imaging/SxImageGeometry.h"
 #include "platform/CrashHandler.h"
 #include "workspace/browser/StyleFiles.h"
@@ -93,7 +92,6 @@ void RenderPresetImagePreviewsThread::run()
         if (threadShouldExit())
             return;
 
-        const auto imageBudget = storedimagebudget::thumbnailFile();
         const auto read = stylefiles::readStyleFile (file);
         if (! read.ok || read.kind != stylefiles::StyleKind::effect)
             continue;   // unreadable styles get no preview

@@ -1,6 +1,5 @@
 #include "app/timers/StyleApplication.h"
 
-#include "core/SxImageRecords.h"
 #include "kit/alerts/SxAlertComponent.h"
 #include "layers/stack/Layer.h"
 #include "workspace/browser/StyleFiles.h"
@@ -38,8 +37,6 @@ void StyleApplication::applyPendingStyle()
     if (host.isRenderBusy())
         return; // the choice is dropped; the user chooses again
 
-    // What the layers restore from the style keeps to the style's own budget.
-    const auto imageBudget = storedimagebudget::thumbnailFile();
     // Read first: a file that is not a style leaves the tool and the panels as they are.
     auto style = stylefiles::readStyleFile (pending);
     if (! style.ok)

@@ -313,3 +313,115 @@ TEST (SafeXml, OversizedTextsAndFilesAreRefusedBeforeTheTreeIsBuilt)
     manyButFine += "</r>";
     EXPECT_NE (parseXmlUtf8 (manyButFine.data(), manyButFine.size()), nullptr);
 }
+
+namespace
+{
+std::string repeated (const std::string& head, const std::string& unit, size_t count, const std::string& tail)
+{
+    std::string text;
+    text.reserve (head.size() + unit.size() * count + tail.size());
+    text += head;
+    for (size_t i = 0; i < count; ++i)
+        text += unit;
+    return text + tail;
+}
+
+std::string elementsWithNewAttributeNames (int count)
+{
+    std::string text = "<r>";
+    for (int i = 0; i < count; ++i)
+        text += "<a n" + std::to_string (i) + "=\"\"/>";
+    return text + "</r>";
+}
+
+/** A text of ordinary elements of about the given size: what a settings or style file holds. */
+std::string plainText (size_t size)
+{
+    std::string text = "<r>";
+    for (int i = 0; text.size() < size; ++i)
+        text += "<k>k" + std::to_string (i) + "</k><v>0.5</v>";
+    return text + "</r>";
+}
+
+enum Unit { nodesRead };
+
+/** A costly text may cost a few times what a plain text of its size costs
+    (measured in the same run), plus what any tiny text costs: the densest
+    costs 2.2-2.6 times, a new pooled name per element over sixty. */
+constexpr double timesPlainAllowed = 15.0;
+constexpr double tinyTextSeconds = 0.25;
+/** What a tree the text asked for holds besides: each node's element or
+    attribute and its text (in the sanitizer build, with its guard bytes). */
+constexpr int64_t treeBytesPerNode = 256;
+
+measuredchild::Outcome measureTree (const std::string& text)
+{
+    return measuredchild::runCounting ([&] (measuredchild::Counts& counts)
+    {
+        const auto before = safexml::nodesReadOnThisThread();
+        const bool read = parseXmlUtf8 (text.data(), text.size()) != nullptr;
+        counts.units[nodesRead] = safexml::nodesReadOnThisThread() - before;
+        return read ? 1 : 0;
+    });
+}
+} // namespace
+
+// expat and the tree built on what it reports, fed the texts that cost the most
+// per byte within the parser's limits and their neighbours, each in a child:
+// the nodes made stay within the budget and in proportion to the bytes, the
+// time within a few times a plain text's of the same size, the memory bounded.
+TEST (SafeXml, TheCostliestTextsPerByteAreReadOrRefusedWithinTheirBudget)
+{
+    const size_t most = safexml::mostNodes;
+    struct Case { const char* name; std::string text; bool reads; };
+    const Case cases[] = {
+        { "empty elements up to the node budget", repeated ("<r>", "<a/>", most - 1, "</r>"), true },
+        { "empty elements, one past the node budget", repeated ("<r>", "<a/>", most, "</r>"), false },
+        { "elements each followed by a one-byte text", repeated ("<r>", "<a/>x", most / 2 - 1, "</r>"), true },
+        { "64 attributes on each element", repeated ("<r>", [] {
+              std::string e = "<a";
+              for (int i = 0; i < safexml::mostAttributes; ++i)
+                  e += " a" + std::to_string (i) + "=\"\"";
+              return e + "/>"; }(), most / (safexml::mostAttributes + 1) / 4, "</r>"), true },
+        { "every element naming an attribute of its own", elementsWithNewAttributeNames (200000), false },
+        { "the attribute names at their limit, each used 100 times",
+          [] { std::string t = "<r>";
+               for (int r = 0; r < 100; ++r)
+                   for (int i = 0; i < safexml::mostAttributeNames; ++i)
+                       t += "<a n" + std::to_string (i) + "=\"\"/>";
+               return t + "</r>"; }(), true },
+        { "nesting at its limit, 2,500 times", repeated ("<r>", repeated ("", "<a>", safexml::deepestNesting - 1, "")
+                                                                   + repeated ("", "</a>", safexml::deepestNesting - 1, ""),
+                                                         2500, "</r>"), true },
+        { "nesting one past its limit", repeated ("", "<a>", safexml::deepestNesting + 1, "")
+                                          + repeated ("", "</a>", safexml::deepestNesting + 1, ""), false },
+        { "4,000,000 character references in one text", repeated ("<r>", "&#65;", 4000000, "</r>"), true },
+        { "4,000,000 control references in one text", repeated ("<r>", "&#1;", 4000000, "</r>"), true },
+        { "1,000,000 empty CDATA sections", repeated ("<r>", "<![CDATA[]]>", 1000000, "</r>"), true },
+        { "texts split by 2,000,000 comments", repeated ("<r>", "x<!---->", 2000000, "</r>"), true },
+        { "4,000,000 predefined entities in an attribute", repeated ("<r a=\"", "&lt;", 4000000, "\"/>"), true },
+    };
+    // What a plain text costs a byte, measured in this run.
+    constexpr size_t plainSize = 4 * 1024 * 1024;
+    const auto plain = measureTree (plainText (plainSize));
+    ASSERT_TRUE (plain.finished);
+    ASSERT_EQ (plain.result, 1);
+    const double plainSecondsPerByte = plain.seconds / (double) plainSize;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto outcome = measureTree (c.text);
+        const double plainSeconds = plainSecondsPerByte * (double) c.text.size();
+        std::printf ("  %-58s %7.2f MB %6.3f s (plain %6.3f s) %5lld MB %9lld nodes\n", c.name,
+                     (double) c.text.size() / (1 << 20), outcome.seconds, plainSeconds,
+                     (long long) (outcome.peakBytesAboveStart >> 20), (long long) outcome.counts.units[nodesRead]);
+        ASSERT_TRUE (outcome.finished);
+        EXPECT_EQ (outcome.result, c.reads ? 1 : 0);
+        // The smallest node ("<a/>", or a one-byte text after one) takes two bytes or more.
+        EXPECT_LE (outcome.counts.units[nodesRead], (int64_t) safexml::mostNodes + 1);
+        EXPECT_LE (outcome.counts.units[nodesRead], (int64_t) c.text.size() / 2);
+        EXPECT_LT (outcome.seconds, timesPlainAllowed * plainSeconds + tinyTextSeconds) << "plain " << plainSeconds << " s";
+        EXPECT_LT (outcome.peakBytesAboveStart, treeBytesPerNode * outcome.counts.units[nodesRead] + measuredchild::maxPeakBytes)
+            << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
+    }
+}

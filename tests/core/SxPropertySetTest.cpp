@@ -9,6 +9,7 @@
 #include "core/imageformats/ImageMetadata.h"
 
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,16 @@ juce::StringArray keysOf (const SxPropertyValues& set)
     return const_cast<SxPropertyValues&> (set).getAllProperties().getAllKeys();
 }
 
+/** The budget of a caller that takes every image a list carries (each list still
+    keeps to one picture); without a budget a list restores none. */
+ScopedStoredImageBudget everyImageBudget()
+{
+    return { ScopedStoredImageBudget::anyNumberOfImages, std::numeric_limits<juce::int64>::max() };
+}
+
 SxPropertySet roundTripThroughText (const SxPropertySet& set)
 {
+    const auto budget = everyImageBudget();
     const auto xml = set.createXml();
     EXPECT_TRUE (xml != nullptr);
     const auto parsed = juce::parseXML (xml->toString());
@@ -359,7 +368,8 @@ juce::String listOfImages (const SxImageRgbaBytes& image, int count, const std::
 
 // The images of a list, and of every list read while a file's budget lives,
 // inflate to that budget at most and number no more than it allows; a list
-// read under no budget of a file still keeps its images to one picture's bytes.
+// read under no budget of a file restores none, and a list read under any
+// still keeps its images to one picture's bytes.
 TEST (SxPropertySet, StoredImagesShareTheBudgetOfTheFileBeingRead)
 {
     constexpr int side = 128;
@@ -388,33 +398,50 @@ TEST (SxPropertySet, StoredImagesShareTheBudgetOfTheFileBeingRead)
         EXPECT_EQ (getChildSetProperty (outer, "child").getNumImages(), 0) << c.what;
     }
 
+    // Read under no file's budget, as a child set read after its file is done:
+    // the pairs, and none of the images.
     SxPropertySet unbudgeted;
     ASSERT_TRUE (unbudgeted.restoreFromXmlText (text));
-    EXPECT_EQ (unbudgeted.getNumImages(), 3);
+    EXPECT_EQ (unbudgeted.getNumImages(), 0);
+    EXPECT_TRUE (unbudgeted.containsKey ("propertyImage2_data"));
+    for (const auto kind : { storedimagebudget::FileKind::style, storedimagebudget::FileKind::palette,
+                             storedimagebudget::FileKind::pointList, storedimagebudget::FileKind::handOverSettings })
+    {
+        const auto budget = storedimagebudget::forFile (kind);
+        SxPropertySet settingsOnly;
+        ASSERT_TRUE (settingsOnly.restoreFromXmlText (text));
+        EXPECT_EQ (settingsOnly.getNumImages(), 0);
+    }
 
     // With the picture cap lowered to one of these images, the list's images
     // together keep to it: records each within the cap no longer add up.
     imagemetadata::setMaxPixelsForTesting (side * side);
     SxPropertySet capped;
-    const bool cappedRead = capped.restoreFromXmlText (text);
+    bool cappedRead = false;
+    {
+        const auto budget = everyImageBudget();
+        cappedRead = capped.restoreFromXmlText (text);
+    }
     imagemetadata::setMaxPixelsForTesting (0);
     ASSERT_TRUE (cappedRead);
     EXPECT_EQ (capped.getNumImages(), 1);
 }
 
-// Paths are found at once: a list of 20,000 small images, each under its own
+// Paths are found at once: a list of 10,000 small images, each under its own
 // path or all under one, reads in time proportional to its images (a search
-// among the paths before each took over a minute for half as many).
+// among the paths before each took over a minute for as many; 20,000 took
+// 0.74 s beside sixteen busy loops, too close to the bound).
 TEST (SxPropertySet, ThousandsOfImagesRestoreInLinearTime)
 {
     using namespace testsupport;
-    constexpr int count = 20000;
+    constexpr int count = 10000;
     const auto image = makeSxRef<SxImageRgbaBytes> (1, 1);
     struct Case { const char* what; juce::String text; int images; };
     const Case cases[] = {
         { "each path its own", listOfImages (*image, count, [] (int i) { return "path/" + juce::String (i); }), count },
         { "every path the same", listOfImages (*image, count, [] (int) { return juce::String ("path"); }), 1 },
     };
+    const auto budget = everyImageBudget();
     for (const auto& c : cases)
     {
         SxPropertySet set;
@@ -541,6 +568,7 @@ TEST (SxPropertySet, XmlWrittenBackReadsToTheSameSetWhenCountsRunPastTheImages)
 {
     const auto xml = parseXmlFile (testsupport::fuzzRegressionFolder().getChildFile ("plist-image-count-beyond-images.xml"));
     ASSERT_TRUE (xml != nullptr);
+    const auto budget = everyImageBudget();
     SxPropertySet first;
     first.restoreFromXml (*xml);
     const auto firstXml = first.createXml();

@@ -47,7 +47,7 @@ bool isLayerStyleFile (const juce::File& file)
 ReadResult readStyleFile (const juce::File& file)
 {
     const auto kind = isLayerStyleFile (file) ? StyleKind::layer : StyleKind::effect;
-    const auto imageBudget = storedimagebudget::thumbnailFile();
+    const auto imageBudget = storedimagebudget::forFile (storedimagebudget::FileKind::style);
 
     juce::FileInputStream in (file);
     if (! in.openedOk())

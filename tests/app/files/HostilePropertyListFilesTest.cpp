@@ -1,10 +1,10 @@
-#include "CpuTime.h"
 #include "MeasuredChild.h"
 #include "TestSupport.h"
 #include "app/document/ProjectFiles.h"
 #include "core/SettingsStore.h"
 #include "core/SxImageRecords.h"
 #include "core/SxPropertySet.h"
+#include "core/imageformats/ImageMetadata.h"
 #include "imaging/SxPointList.h"
 #include "workspace/browser/StyleFiles.h"
 #include "workspace/browser/StyleOrder.h"
@@ -16,13 +16,17 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 // Every reader of a property list, fed the costliest unit its counts allow and
 // that unit's neighbours (overlap, repetition, nesting, the unit at its limit),
-// in a child whose processor time and memory are measured: each file opens or
-// is refused in well under a second, beside nothing more than its own picture.
+// in a child whose work and memory are measured: each file restores no more
+// stored images and inflates no more bytes than its reader's budget allows,
+// costs about what a plain file of its size costs that reader, and holds
+// nothing beyond its own picture.
 namespace
 {
 using Bytes = std::string;
@@ -154,7 +158,8 @@ Bytes keyName (int i) { return "k" + std::to_string (i); }
 
 //==============================================================================
 /** The files a reader reads: a property list becomes the reader's own file. */
-enum class Reader { set, style, palette, project, pointList, settings, styleOrder, setFile, projectStream, styleStream };
+enum class Reader { set, style, palette, project, pointList, settings, styleOrder, setFile, projectStream, styleStream,
+                    handOver, everyImage };
 
 const char* readerName (Reader reader)
 {
@@ -170,6 +175,8 @@ const char* readerName (Reader reader)
         case Reader::setFile:    return "property set (file form)";
         case Reader::projectStream: return "project (current form)";
         case Reader::styleStream: return "style (binary form)";
+        case Reader::handOver:   return "hand-over settings, child sets too";
+        case Reader::everyImage: return "property set, taking every image";
     }
     return "";
 }
@@ -193,14 +200,45 @@ Bytes fileFor (Reader reader, const Bytes& content)
     return file + "IMAG" + int32Bytes ((juce::uint32) photo.size()) + photo;
 }
 
+/** Reads every value that holds a property list as a child set, as the layers
+    read theirs out of a document once it is read. */
+void readChildSets (const SxPropertySet& set)
+{
+    for (int i = 0; i < set.size(); ++i)
+        if (const auto value = set.getValue (set.getKey (i)); value.startsWith ("<?xml") || value.startsWith ("<plist"))
+            getChildSetProperty (set, set.getKey (i));
+}
+
 int openWith (Reader reader, const juce::File& file)
 {
     switch (reader)
     {
         case Reader::set:
         {
+            // No file's budget: the list, and its child sets read after it.
             SxPropertySet set;
-            return set.restoreFromXmlFile (file) ? 1 : 0;
+            const bool read = set.restoreFromXmlFile (file);
+            readChildSets (set);
+            return read ? 1 : 0;
+        }
+        case Reader::handOver:
+        {
+            // As the hand-over replay reads its recorded settings and the layers read theirs.
+            const auto budget = storedimagebudget::forFile (storedimagebudget::FileKind::handOverSettings);
+            SxPropertySet set;
+            const bool read = set.restoreFromXmlFile (file);
+            readChildSets (set);
+            return read ? 1 : 0;
+        }
+        case Reader::everyImage:
+        {
+            // A caller that takes every image a list carries: each list still keeps to one picture.
+            const ScopedStoredImageBudget budget (ScopedStoredImageBudget::anyNumberOfImages,
+                                                  std::numeric_limits<juce::int64>::max());
+            SxPropertySet set;
+            const bool read = set.restoreFromXmlFile (file);
+            readChildSets (set);
+            return read ? 1 : 0;
         }
         case Reader::style:     return stylefiles::readStyleFile (file).ok ? 1 : 0;
         case Reader::palette:   return palettefiles::readPalette (file).empty() ? 0 : 1;
@@ -259,6 +297,7 @@ struct Shape
     std::function<Bytes()> make;
     bool opens = true;
     int64_t pictureBytes = 0; // the photograph a project opens with
+    int64_t pixelCap = 0;     // the decoders' pixel cap while it is read (0: the shipped one)
 };
 
 /** The current project form's pairs: a 2 x 2 photograph (or the record given) and more. */
@@ -269,6 +308,41 @@ Bytes projectPairs (std::vector<std::pair<Bytes, Bytes>> pairs, const Bytes& pho
 }
 
 constexpr int gibibyteSide = 16384; // 16384 x 16384 RGBA: one picture at the cap
+
+/** A plain file of about the given size for the reader, made of what its real
+    files hold: ordinary pairs, settings or style names. */
+Bytes plainContent (Reader reader, size_t size)
+{
+    Bytes text;
+    switch (reader)
+    {
+        case Reader::settings:
+            text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>";
+            for (int i = 0; text.size() < size; ++i)
+                text += "<VALUE name=\"" + keyName (i) + "\" val=\"0.5\"/>";
+            return text + "</PROPERTIES>";
+        case Reader::styleOrder:
+            for (int i = 0; text.size() < size; ++i)
+                text += "Style " + std::to_string (i) + "\n";
+            return text;
+        case Reader::setFile:
+        case Reader::projectStream:
+        case Reader::styleStream:
+        {
+            std::vector<std::pair<Bytes, Bytes>> pairs;
+            for (size_t made = 0; made < size; made += keyName ((int) pairs.size()).size() + 6)
+                pairs.emplace_back (keyName ((int) pairs.size()), "0.5");
+            return reader == Reader::projectStream ? projectPairs (pairs) : streamForm (pairs);
+        }
+        default:
+        {
+            ListText list;
+            for (int i = 0; list.text.size() < size; ++i)
+                list.pair (keyName (i), "0.5");
+            return list.done();
+        }
+    }
+}
 
 const std::vector<Shape>& shapes()
 {
@@ -282,10 +356,23 @@ const std::vector<Shape>& shapes()
           [] { return imagesList (20000, zeroRecord (1, 1), [] (int i) { return std::to_string (i) + Bytes (1000, 'p'); }); } },
         { "7,000 small images in a palette under 1 MB", { R::palette },
           [] { return imagesList (7000, zeroRecord (1, 1), [] (int i) { return "p" + std::to_string (i); }); } },
-        { "4 images, each 1 MB of zlib inflating to 1 GiB", { R::style, R::project, R::pointList },
+        { "4 images, each 1 MB of zlib inflating to 1 GiB", { R::set, R::handOver, R::style, R::project, R::pointList },
           [] { return imagesList (4, zeroRecord (gibibyteSide, gibibyteSide), [] (int i) { return "p" + std::to_string (i); }); } },
-        { "one image inflating to 1 GiB, its count claiming two billion", { R::style, R::project, R::pointList },
+        { "one image inflating to 1 GiB, its count claiming two billion", { R::set, R::handOver, R::style, R::project, R::pointList },
           [] { return imagesList (1, zeroRecord (gibibyteSide, gibibyteSide), [] (int) { return Bytes ("p"); }, 2147483647); } },
+        { "16 child sets, each carrying one image inflating to 1 GiB", { R::set, R::handOver },
+          [] {
+              const auto child = imagesList (1, zeroRecord (gibibyteSide, gibibyteSide), [] (int) { return Bytes ("p"); });
+              ListText list;
+              for (int i = 0; i < 16; ++i)
+                  list.pair ("EffectDictionary" + std::to_string (i), child);
+              return list.done();
+          } },
+        // With the cap at 2048 x 2048 a list may restore one 16 MB picture: the images'
+        // count lets all 64 through, only their bytes stop the second.
+        { "64 images of 2048 x 2048 (16 KB of zlib), the cap at one", { R::everyImage },
+          [] { return imagesList (64, zeroRecord (2048, 2048), [] (int i) { return "p" + std::to_string (i); }); },
+          true, int64_t (2048) * 2048 * 4, int64_t (2048) * 2048 },
         { "100,000 pairs, every key holding an element", { R::set, R::style, R::project, R::pointList },
           [] { return manyPairs (100000, [] (int i) { return "<key><b>" + keyName (i) + "</b></key><string>v</string>"; }); } },
         { "100,000 pairs, every value holding text around an element", { R::set, R::style, R::project },
@@ -363,13 +450,80 @@ const std::vector<Shape>& shapes()
     };
     return list;
 }
+
+/** What a reader may restore of what a file stores: a project its photograph
+    (a 2 x 2 one when the shape brings none), a caller taking every image one
+    picture at the cap a list, every other reader nothing. */
+struct StoredAllowance
+{
+    int64_t images;
+    int64_t bytes;
+};
+
+StoredAllowance allowanceFor (Reader reader, const Shape& shape)
+{
+    constexpr int64_t tinyPhotographBytes = 2 * 2 * 4;
+    switch (reader)
+    {
+        case Reader::project:
+        case Reader::projectStream:
+            return { 1, std::max (shape.pictureBytes, tinyPhotographBytes) };
+        case Reader::everyImage:
+            return { std::numeric_limits<int64_t>::max(), shape.pictureBytes };
+        default:
+            return { 0, 0 };
+    }
+}
+
+enum Unit { imagesRestored, bytesInflated };
+
+measuredchild::Outcome measureReading (Reader reader, const juce::File& file, int64_t pixelCap)
+{
+    return measuredchild::runCounting ([&] (measuredchild::Counts& counts)
+    {
+        if (pixelCap > 0)
+            imagemetadata::setMaxPixelsForTesting (pixelCap);
+        const auto before = storedimagebudget::spentOnThisThread();
+        const int result = openWith (reader, file);
+        const auto after = storedimagebudget::spentOnThisThread();
+        counts.units[imagesRestored] = after.images - before.images;
+        counts.units[bytesInflated] = after.inflatedBytes - before.inflatedBytes;
+        return result;
+    });
+}
+
+/** A hostile file costs its reader at most this many times what a plain file of
+    its size costs (measured in the same run), plus what any tiny file costs. The
+    units the readers price are counted and held to their budgets exactly; this
+    keeps what is not counted (parsing, keys, nesting) in proportion to the bytes:
+    the worst row costs under 3 times its plain file, busy machine or not, and
+    a search among the keys (time squared) costs over a hundred times. */
+constexpr double timesPlainAllowed = 15.0;
+constexpr double tinyFileSeconds = 0.25;
 } // namespace
 
 TEST (HostilePropertyListFiles, EveryReaderOpensOrRefusesEachCostlyUnitWithinItsBudget)
 {
     testsupport::TempFolder folder;
-    // Processor time of the program; the sanitizer build gets its usual slowdown on top.
-    const double secondsAllowed = measuredchild::maxSeconds * testsupport::sanitizerSlowdown;
+    // What a plain file costs each reader a byte, measured once in this run.
+    std::map<Reader, double> plainSecondsPerByte;
+    const auto plainSecondsFor = [&] (Reader reader, size_t size)
+    {
+        if (plainSecondsPerByte.count (reader) == 0)
+        {
+            // A palette reader takes files up to its limit; every other reader takes a few megabytes.
+            const size_t plainSize = reader == Reader::palette ? (size_t) palettefiles::maximumPaletteFileBytes / 2
+                                                               : 4 * 1024 * 1024;
+            const auto plainBytes = fileFor (reader, plainContent (reader, plainSize));
+            const auto plainFile = folder.file (juce::String ("plain-") + fileNameFor (reader));
+            EXPECT_TRUE (plainFile.replaceWithData (plainBytes.data(), plainBytes.size()));
+            const auto plain = measureReading (reader, plainFile, 0);
+            EXPECT_TRUE (plain.finished && plain.result == 1) << readerName (reader);
+            plainSecondsPerByte[reader] = plain.seconds / (double) plainBytes.size();
+        }
+        return plainSecondsPerByte[reader] * (double) size;
+    };
+
     for (const auto& shape : shapes())
     {
         const auto content = shape.make();
@@ -379,18 +533,30 @@ TEST (HostilePropertyListFiles, EveryReaderOpensOrRefusesEachCostlyUnitWithinIts
             const auto file = folder.file (fileNameFor (reader));
             ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
             SCOPED_TRACE (std::string (shape.name) + ", " + readerName (reader) + ", " + std::to_string (bytes.size()) + " bytes");
-            const auto outcome = measuredchild::run ([&] { return openWith (reader, file); });
-            std::printf ("  %-62s %-32s %8.2f MB %s %6.3f s %6lld MB\n", shape.name, readerName (reader),
-                         (double) bytes.size() / (1 << 20), outcome.finished ? "" : "(did not finish)",
-                         outcome.seconds, (long long) (outcome.peakBytesAboveStart >> 20));
+
+            const double plainSeconds = plainSecondsFor (reader, bytes.size());
+            const auto outcome = measureReading (reader, file, shape.pixelCap);
+            std::printf ("  %-62s %-34s %8.2f MB %s %6.3f s (plain %6.3f s) %6lld MB %6lld images %10lld bytes\n",
+                         shape.name, readerName (reader), (double) bytes.size() / (1 << 20),
+                         outcome.finished ? "" : "(did not finish)", outcome.seconds, plainSeconds,
+                         (long long) (outcome.peakBytesAboveStart >> 20), (long long) outcome.counts.units[imagesRestored],
+                         (long long) outcome.counts.units[bytesInflated]);
             EXPECT_TRUE (outcome.finished) << "the child did not finish (killed, or out of memory)";
             if (! outcome.finished)
                 continue;
             EXPECT_EQ (outcome.result, shape.opens ? 1 : 0);
-            EXPECT_LT (outcome.seconds, secondsAllowed);
+
+            const auto allowed = allowanceFor (reader, shape);
+            EXPECT_LE (outcome.counts.units[imagesRestored], allowed.images);
+            EXPECT_LE (outcome.counts.units[bytesInflated], allowed.bytes);
+            // A valid photograph costs its pixels, which the bytes above bound.
+            if (shape.pictureBytes == 0)
+            {
+                EXPECT_LT (outcome.seconds, timesPlainAllowed * plainSeconds + tinyFileSeconds)
+                    << "plain " << plainSeconds << " s";
+            }
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes + shape.pictureBytes)
                 << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
         }
     }
 }
-
