@@ -1,6 +1,7 @@
 #include "core/SxPropertyValues.h"
 #include "ImageFormatTestSupport.h"
 #include "HostilePng.h"
+#include "JpegTestFiles.h"
 #include "MeasuredChild.h"
 #include "TestSupport.h"
 #include "TiffTestFiles.h"
@@ -35,6 +36,8 @@ namespace
 using Bytes = std::vector<uint8_t>;
 using testsupport::pngClaiming;
 using testsupport::zlibOf;
+using jpegtest::Colours;
+using jpegtest::makeJpeg;
 
 void putLittleEndian (Bytes& out, uint32_t value, int bytes)
 {
@@ -96,59 +99,13 @@ Bytes pngOfFilteredZeros (int width, int height, int bitDepth, bool interlaced, 
 }
 
 //==============================================================================
-/** A JPEG written by libjpeg to a recipe. */
-struct JpegRecipe
-{
-    int width = 16, height = 16;
-    bool progressive = false, arithmetic = false, fullChroma = false;
-    bool flat = false;   // one grey: every AC coefficient zero, so scans are runs of empty blocks
-    bool cmyk = false;
-};
-
-Bytes makeJpeg (const JpegRecipe& r)
-{
-    jpeg_compress_struct c {};
-    jpeg_error_mgr err {};
-    c.err = jpeg_std_error (&err);
-    jpeg_create_compress (&c);
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest (&c, &data, &size);
-    c.image_width = (JDIMENSION) r.width;
-    c.image_height = (JDIMENSION) r.height;
-    c.input_components = r.cmyk ? 4 : 3;
-    c.in_color_space = r.cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults (&c);
-    if (r.fullChroma)
-        c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
-    c.arith_code = r.arithmetic ? TRUE : FALSE;
-    if (r.progressive)
-        jpeg_simple_progression (&c);
-    jpeg_start_compress (&c, TRUE);
-    Bytes row ((size_t) r.width * (size_t) c.input_components);
-    while (c.next_scanline < c.image_height)
-    {
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = r.flat ? 128 : (uint8_t) (i * 5 + c.next_scanline * 3);
-        JSAMPROW rows[] = { row.data() };
-        jpeg_write_scanlines (&c, rows, 1);
-    }
-    jpeg_finish_compress (&c);
-    jpeg_destroy_compress (&c);
-    Bytes out (data, data + size);
-    std::free (data);
-    return out;
-}
-
 /** A real JPEG written by libjpeg: RGB or CMYK, baseline or progressive. */
 Bytes realJpeg (int width, int height, bool cmyk, bool progressive)
 {
-    JpegRecipe r;
-    r.width = width;
-    r.height = height;
-    r.cmyk = cmyk;
-    r.progressive = progressive;
-    return makeJpeg (r);
+    return makeJpeg ({ .width = width,
+                       .height = height,
+                       .colours = cmyk ? Colours::cmyk : Colours::ycbcr,
+                       .progressive = progressive });
 }
 
 /** The JPEG with its frame header claiming width x height, cut a few bytes into its first scan. */
@@ -926,20 +883,20 @@ TEST (HostileImageFiles, JpegScansAndSegmentsAreBoundedByThePicture)
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
         // A repeated scan ends the decode: the picture is what the scans before it sent.
         { "progressive 16 x 16, 5000 more scans", "scans.jpg",
-          [] { return jpegWithLastScanRepeated (makeJpeg ({ 16, 16, true }), 5000); }, true, false, 0 },
+          [] { return jpegWithLastScanRepeated (makeJpeg ({ .width = 16, .height = 16, .progressive = true }), 5000); }, true, false, 0 },
         { "progressive flat 2048 x 2048, 3000 more scans of empty blocks", "eobruns.jpg",
-          [] { return jpegWithLastScanRepeated (makeJpeg ({ 2048, 2048, true, false, false, true }), 3000); }, true, false, rgbaBytes (2048, 2048) },
+          [] { return jpegWithLastScanRepeated (makeJpeg ({ .width = 2048, .height = 2048, .progressive = true, .flat = true }), 3000); }, true, false, rgbaBytes (2048, 2048) },
         { "arithmetic progressive 16 x 16, 5000 more scans", "arithscans.jpg",
-          [] { return jpegWithLastScanRepeated (makeJpeg ({ 16, 16, true, true }), 5000); }, true, false, 0 },
+          [] { return jpegWithLastScanRepeated (makeJpeg ({ .width = 16, .height = 16, .progressive = true, .arithmetic = true }), 5000); }, true, false, 0 },
         { "arithmetic progressive flat 2048 x 2048, 3000 more scans", "aritheob.jpg",
-          [] { return jpegWithLastScanRepeated (makeJpeg ({ 2048, 2048, true, true, false, true }), 3000); }, true, false, rgbaBytes (2048, 2048) },
-        { "real progressive 512 x 512", "prog.jpg", [] { return makeJpeg ({ 512, 512, true }); }, true, false, rgbaBytes (512, 512) },
-        { "real arithmetic progressive 512 x 512", "arithprog.jpg", [] { return makeJpeg ({ 512, 512, true, true }); }, true, false, rgbaBytes (512, 512) },
-        { "64 x 48, 40000 empty APP1 segments", "app1.jpg", [] { return jpegWithSegments (makeJpeg ({ 64, 48 }), 0xe1, 40000); }, true, false, 0 },
-        { "64 x 48, 40000 empty COM segments", "com.jpg", [] { return jpegWithSegments (makeJpeg ({ 64, 48 }), 0xfe, 40000); }, true, false, 0 },
-        { "64 x 48, 20000 APP2 segments of 16 bytes", "app2.jpg", [] { return jpegWithSegments (makeJpeg ({ 64, 48 }), 0xe2, 20000, 16); }, true, false, 0 },
-        { "64 x 48, 100 APP13 segments of 64 KB", "app13.jpg", [] { return jpegWithSegments (makeJpeg ({ 64, 48 }), 0xed, 100, 65533); }, true, false, 0 },
-        { "64 x 48, its Huffman tables sent 20000 times", "dht.jpg", [] { return jpegWithTablesRepeated (makeJpeg ({ 64, 48 }), 20000); }, true, false, 0 },
+          [] { return jpegWithLastScanRepeated (makeJpeg ({ .width = 2048, .height = 2048, .progressive = true, .arithmetic = true, .flat = true }), 3000); }, true, false, rgbaBytes (2048, 2048) },
+        { "real progressive 512 x 512", "prog.jpg", [] { return makeJpeg ({ .width = 512, .height = 512, .progressive = true }); }, true, false, rgbaBytes (512, 512) },
+        { "real arithmetic progressive 512 x 512", "arithprog.jpg", [] { return makeJpeg ({ .width = 512, .height = 512, .progressive = true, .arithmetic = true }); }, true, false, rgbaBytes (512, 512) },
+        { "64 x 48, 40000 empty APP1 segments", "app1.jpg", [] { return jpegWithSegments (makeJpeg ({ .width = 64, .height = 48 }), 0xe1, 40000); }, true, false, 0 },
+        { "64 x 48, 40000 empty COM segments", "com.jpg", [] { return jpegWithSegments (makeJpeg ({ .width = 64, .height = 48 }), 0xfe, 40000); }, true, false, 0 },
+        { "64 x 48, 20000 APP2 segments of 16 bytes", "app2.jpg", [] { return jpegWithSegments (makeJpeg ({ .width = 64, .height = 48 }), 0xe2, 20000, 16); }, true, false, 0 },
+        { "64 x 48, 100 APP13 segments of 64 KB", "app13.jpg", [] { return jpegWithSegments (makeJpeg ({ .width = 64, .height = 48 }), 0xed, 100, 65533); }, true, false, 0 },
+        { "64 x 48, its Huffman tables sent 20000 times", "dht.jpg", [] { return jpegWithTablesRepeated (makeJpeg ({ .width = 64, .height = 48 }), 20000); }, true, false, 0 },
     });
 }
 
@@ -947,18 +904,18 @@ TEST (HostileImageFiles, JpegWorkingBuffersComeOutOfThePicturesBudget)
 {
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
         { "progressive 4:4:4 16384 x 16384, padded", "prog444.jpg",
-          [] { return jpegClaiming (makeJpeg ({ 16, 16, true, false, true }), 16384, 16384, 1700000); }, false, false, 0 },
+          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .progressive = true, .fullChroma = true }), 16384, 16384, 1700000); }, false, false, 0 },
         { "progressive 4:2:0 16384 x 16384, padded", "prog420.jpg",
-          [] { return jpegClaiming (makeJpeg ({ 16, 16, true }), 16384, 16384, 1000000); }, false, false, 0 },
+          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .progressive = true }), 16384, 16384, 1000000); }, false, false, 0 },
         { "progressive 4:4:4 4096 x 4096, padded", "prog444-4k.jpg",
-          [] { return jpegClaiming (makeJpeg ({ 16, 16, true, false, true }), 4096, 4096, 100000); }, false, false, rgbaBytes (4096, 4096) },
+          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .progressive = true, .fullChroma = true }), 4096, 4096, 100000); }, false, false, rgbaBytes (4096, 4096) },
         { "arithmetic flat 16 x 16 claiming 16384 x 16384", "arith.jpg",
-          [] { return jpegClaiming (makeJpeg ({ 16, 16, false, true, false, true }), 16384, 16384); }, false, false, 0 },
+          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .arithmetic = true, .flat = true }), 16384, 16384); }, false, false, 0 },
         { "arithmetic 4:4:4 flat 16 x 16 claiming 16384 x 16384", "arith444.jpg",
-          [] { return jpegClaiming (makeJpeg ({ 16, 16, false, true, true, true }), 16384, 16384); }, false, false, 0 },
+          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .arithmetic = true, .fullChroma = true, .flat = true }), 16384, 16384); }, false, false, 0 },
         { "arithmetic progressive flat 16 x 16 claiming 16384 x 16384", "arithprogcap.jpg",
-          [] { return jpegClaiming (makeJpeg ({ 16, 16, true, true, false, true }), 16384, 16384); }, false, false, 0 },
-        { "real arithmetic flat 1024 x 1024", "arith1k.jpg", [] { return makeJpeg ({ 1024, 1024, false, true, false, true }); }, true, false, rgbaBytes (1024, 1024) },
+          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .progressive = true, .arithmetic = true, .flat = true }), 16384, 16384); }, false, false, 0 },
+        { "real arithmetic flat 1024 x 1024", "arith1k.jpg", [] { return makeJpeg ({ .width = 1024, .height = 1024, .arithmetic = true, .flat = true }); }, true, false, rgbaBytes (1024, 1024) },
     });
 }
 
@@ -1109,7 +1066,7 @@ TEST (HostileImageFiles, AJpegKeepsItsSegmentsWithDataUpToTheLimitAndASavedCopyC
     const Bytes comment { 'h', 'e', 'l', 'l', 'o' };
     const Bytes icc (16, 0x33);
 
-    const auto picture = makeJpeg ({ 64, 48 });
+    const auto picture = makeJpeg ({ .width = 64, .height = 48 });
     Bytes file (picture.begin(), picture.begin() + 2);
     auto add = [&file] (const Bytes& segment, int times) { for (int i = 0; i < times; ++i) file.insert (file.end(), segment.begin(), segment.end()); };
     add (segmentBytes (0xe1, exif), 1);
@@ -1203,7 +1160,7 @@ constexpr size_t largestSegmentData = 65533;
 constexpr int64_t keptSegmentBytes = 4 * 1024 * 1024;  // what a decode keeps of a file's segments
 
 /** The picture with `count` copies of the APP1 segment holding `exif` after its start. */
-Bytes jpegWithExif (const Bytes& exif, int count, const Bytes& picture = makeJpeg ({ 64, 48 }))
+Bytes jpegWithExif (const Bytes& exif, int count, const Bytes& picture = makeJpeg ({ .width = 64, .height = 48 }))
 {
     if (exif.size() > largestSegmentData)
         return {};
@@ -1341,7 +1298,7 @@ Bytes readableMakerNote (uint32_t entries)
 /** The picture with `count` segments of `marker`, each of `dataBytes` bytes, after its start. */
 Bytes jpegWithPlainSegments (int marker, int count, size_t dataBytes)
 {
-    const auto picture = makeJpeg ({ 64, 48 });
+    const auto picture = makeJpeg ({ .width = 64, .height = 48 });
     const auto segment = segmentBytes (marker, Bytes (dataBytes, 'a'));
     Bytes out (picture.begin(), picture.begin() + 2);
     out.reserve (picture.size() + segment.size() * (size_t) count);
@@ -1642,19 +1599,9 @@ bool writeSixteenBitTiff (const juce::File& file, uint32_t width, uint32_t heigh
         return false;
     TIFFSetField (tiff, TIFFTAG_ZIPQUALITY, 1);
     TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-    std::vector<uint16_t> row ((size_t) width * 3);
-    bool ok = true;
-    for (uint32_t y = 0; ok && y < height; ++y)
-    {
-        for (uint32_t x = 0; x < width; ++x)
-        {
-            // Even steps every 16 pixels: a smooth picture deflates to a tenth.
-            row[x * 3] = (uint16_t) ((x >> 4) * 131);
-            row[x * 3 + 1] = (uint16_t) ((y >> 4) * 173);
-            row[x * 3 + 2] = (uint16_t) (((x + y) >> 4) * 59);
-        }
-        ok = TIFFWriteScanline (tiff, row.data(), y, 0) == 1;
-    }
+    // Even steps every 16 pixels: a smooth picture deflates to a tenth.
+    const bool ok = tifftest::writeScanlines<uint16_t> (tiff, width, height, 3, [] (uint32_t x, uint32_t y, int c)
+                                                        { return c == 0 ? (x >> 4) * 131 : c == 1 ? (y >> 4) * 173 : ((x + y) >> 4) * 59; });
     TIFFClose (tiff);
     return ok;
 }

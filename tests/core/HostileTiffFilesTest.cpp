@@ -14,7 +14,8 @@
 namespace
 {
 using tifftest::Bytes;
-using tifftest::JpegStream;
+using jpegtest::JpegRecipe;
+using jpegtest::makeJpeg;
 using tifftest::TiffLayout;
 
 constexpr int64_t rgbaBytes (int64_t width, int64_t height) { return width * height * 4; }
@@ -60,14 +61,14 @@ Bytes deflatedRgbaTiles (uint32_t width, uint32_t height, uint32_t tileWidth, ui
     more, each scan decoded over `side` x `side` of empty blocks. */
 Bytes refinedOver (uint16_t side, int more)
 {
-    JpegStream s;
+    auto s = tifftest::stripJpeg();
     s.progressive = s.arithmetic = true;
-    return tifftest::withFrameClaiming (tifftest::withLastScanRepeated (tifftest::makeJpegStream (s), more), side, side);
+    return tifftest::withFrameClaiming (tifftest::withLastScanRepeated (makeJpeg (s), more), side, side);
 }
 
-Bytes flatJpegClaiming (uint16_t width, uint16_t height, JpegStream s = {})
+Bytes flatJpegClaiming (uint16_t width, uint16_t height, const JpegRecipe& s = tifftest::stripJpeg())
 {
-    return tifftest::withFrameClaiming (tifftest::makeJpegStream (s), width, height);
+    return tifftest::withFrameClaiming (makeJpeg (s), width, height);
 }
 } // namespace
 
@@ -79,12 +80,12 @@ TEST (HostileTiffFiles, JpegStripsAndTilesHoldOnlyBaselineStreams)
     // Measured before the streams were read for their markers: the first row
     // took 21 s, the 8 tiles 197 s, the one strip 24 s, the separate planes 16 s.
     const int64_t none0 = 0;
-    JpegStream baselineRgbScans;
-    baselineRgbScans.components = 3;
+    auto baselineRgbScans = tifftest::stripJpeg();
+    baselineRgbScans.colours = jpegtest::Colours::rgb;
     baselineRgbScans.scanPerComponent = true;
-    JpegStream progressiveHuffman;
+    auto progressiveHuffman = tifftest::stripJpeg();
     progressiveHuffman.progressive = true;
-    JpegStream arithmetic;
+    auto arithmetic = tifftest::stripJpeg();
     arithmetic.arithmetic = true;
     tifftest::expectEachReadKeepsItsPicturesPrice ({
         { "16 x 16 in one 8192^2 tile: progressive arithmetic, 97 more refinement scans",
@@ -109,26 +110,26 @@ TEST (HostileTiffFiles, JpegStripsAndTilesHoldOnlyBaselineStreams)
           [] { return pictureOf (16, 16, 512, jpeg, refinedOver (512, 97), 3, 3, separate); }, false, 0, none0, none0 },
         { "8000 x 8000 RGB in one strip: baseline, a scan a component, the last sent 97 more times",
           [&] { return pictureOf (8000, 8000, 0, jpeg, tifftest::withFrameClaiming (tifftest::withLastScanRepeated (
-                    tifftest::makeJpegStream (baselineRgbScans), 97), 8000, 8000), 1, 3); }, false, 0, none0, none0 },
+                    makeJpeg (baselineRgbScans), 97), 8000, 8000), 1, 3); }, false, 0, none0, none0 },
         // Scanned a component at a time, a strip's every coefficient is held at once (384 MB here).
         { "8000 x 8000 RGB in one strip: baseline, a scan a component",
           [&] { return pictureOf (8000, 8000, 0, jpeg, flatJpegClaiming (8000, 8000, baselineRgbScans), 1, 3); }, false, 0, none0, none0 },
         { "512 x 512 RGB in one strip: baseline, a scan a component",
           [&] { auto s = baselineRgbScans; s.width = s.height = 512;
-                return pictureOf (512, 512, 0, jpeg, tifftest::makeJpegStream (s), 1, 3); },
+                return pictureOf (512, 512, 0, jpeg, makeJpeg (s), 1, 3); },
           true, rgbaBytes (512, 512), 512 * 512 * 3, 512 * 512 * 3 },
         { "the tables field holding a progressive frame",
           [] { TiffLayout t;
                t.compression = jpeg;
-               t.striles = { tifftest::makeJpegStream ({}) };
+               t.striles = { makeJpeg (tifftest::stripJpeg()) };
                t.jpegTables = { 0xff, 0xd8, 0xff, 0xc2, 0, 11, 8, 0, 16, 0, 16, 1, 1, 0x11, 0, 0xff, 0xd9 };
                return tifftest::buildTiff (t); }, false, 0, none0, none0 },
-        { "16 x 16 in one 512^2 tile: baseline", [] { return pictureOf (16, 16, 512, jpeg, tifftest::makeJpegStream ({ 512, 512 })); },
+        { "16 x 16 in one 512^2 tile: baseline", [] { return pictureOf (16, 16, 512, jpeg, makeJpeg (tifftest::stripJpeg (512, 512))); },
           true, rgbaBytes (16, 16), 512 * 512, 512 * 512 },
         // Its own pixels, decoded once: about what a plain file of that size costs.
         { "8000 x 8000 in one strip: baseline", [] { return pictureOf (8000, 8000, 0, jpeg, flatJpegClaiming (8000, 8000)); },
           true, rgbaBytes (8000, 8000), 8000 * 8000, 8000 * 8000, false },
-        { "old-style JPEG", [] { return pictureOf (16, 16, 0, oldJpeg, tifftest::makeJpegStream ({})); }, false, 0, none0, none0 },
+        { "old-style JPEG", [] { return pictureOf (16, 16, 0, oldJpeg, makeJpeg (tifftest::stripJpeg())); }, false, 0, none0, none0 },
     });
 }
 
@@ -164,14 +165,7 @@ bool writeJpegTiff (const juce::File& file, uint32_t width, uint32_t height, uin
     else
     {
         TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, 64);
-        std::vector<uint8_t> row ((size_t) width * 3);
-        for (uint32_t y = 0; ok && y < height; ++y)
-        {
-            for (uint32_t x = 0; x < width; ++x)
-                for (int c = 0; c < 3; ++c)
-                    row[(size_t) x * 3 + (size_t) c] = pixel (x, y, c);
-            ok = TIFFWriteScanline (tiff, row.data(), y, 0) == 1;
-        }
+        ok = tifftest::writeScanlines<uint8_t> (tiff, width, height, 3, pixel);
     }
     TIFFClose (tiff);
     return ok;
@@ -273,9 +267,7 @@ TEST (HostileTiffFiles, EachCodecsDensestStripsCostWhatTheirPixelsDo)
     constexpr int64_t side = 4096, rows = 256;
     constexpr int64_t greyStrip = side * rows, bitStrip = side / 8 * rows;
     constexpr uint16_t whiteIsZero = PHOTOMETRIC_MINISWHITE;
-    JpegStream flatStrip;
-    flatStrip.width = (int) side;
-    flatStrip.height = (int) rows;
+    const auto flatStrip = tifftest::stripJpeg ((int) side, (int) rows);
     struct Codec
     {
         const char* name;
@@ -292,7 +284,7 @@ TEST (HostileTiffFiles, EachCodecsDensestStripsCostWhatTheirPixelsDo)
           [&] { return inStrips (8, none, Bytes ((size_t) greyStrip, 0)); }, greyStrip },
         { "1-bit, Group 4 fax rows of one bit", [&] { return inStrips (1, group4, tifftest::group4WhiteStrile (rows), whiteIsZero); },
           [&] { return inStrips (1, none, Bytes ((size_t) bitStrip, 0), whiteIsZero); }, bitStrip },
-        { "8-bit grey, baseline JPEG of empty blocks", [&] { return inStrips (8, jpeg, tifftest::makeJpegStream (flatStrip)); },
+        { "8-bit grey, baseline JPEG of empty blocks", [&] { return inStrips (8, jpeg, makeJpeg (flatStrip)); },
           [&] { return inStrips (8, none, Bytes ((size_t) greyStrip, 0)); }, greyStrip },
     };
     testsupport::TempFolder folder;

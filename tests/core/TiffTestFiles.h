@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JpegTestFiles.h"
 #include "MeasuredChild.h"
 #include "TestSupport.h"
 
@@ -16,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <tiffio.h>
 #include <zlib.h>
 
@@ -169,56 +169,37 @@ inline TIFF* startWritingTiff (const juce::File& file, uint32_t width, uint32_t 
     return tiff;
 }
 
+/** Writes the picture a scanline at a time, each sample `pixel (x, y, sample)`
+    as a `Sample`; false when libtiff refuses a row. */
+template <typename Sample, typename PixelOf>
+bool writeScanlines (TIFF* tiff, uint32_t width, uint32_t height, int samples, const PixelOf& pixel)
+{
+    std::vector<Sample> row ((size_t) width * (size_t) samples);
+    for (uint32_t y = 0; y < height; ++y)
+    {
+        Sample* out = row.data();
+        for (uint32_t x = 0; x < width; ++x)
+            for (int c = 0; c < samples; ++c)
+                *out++ = (Sample) pixel (x, y, c);
+        if (TIFFWriteScanline (tiff, row.data(), y, 0) != 1)
+            return false;
+    }
+    return true;
+}
+
 //==============================================================================
 /** A JPEG stream of one flat grey (every AC coefficient zero, the fewest bytes),
-    as a TIFF strip or tile holds it: grey, or RGB with no colour transform and
-    no subsampling (what libtiff's codec expects of a file that isn't YCbCr). */
-struct JpegStream
+    as a TIFF strip or tile holds it: no JFIF header; set its colours to RGB for
+    a file that isn't YCbCr (what libtiff's codec expects of one). */
+inline jpegtest::JpegRecipe stripJpeg (int width = 16, int height = 16)
 {
-    int width = 16, height = 16, components = 1;
-    bool progressive = false, arithmetic = false;
-    bool scanPerComponent = false;   // sequential, one scan for each component
-};
-
-inline Bytes makeJpegStream (const JpegStream& r)
-{
-    jpeg_compress_struct c {};
-    jpeg_error_mgr err {};
-    c.err = jpeg_std_error (&err);
-    jpeg_create_compress (&c);
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest (&c, &data, &size);
-    c.image_width = (JDIMENSION) r.width;
-    c.image_height = (JDIMENSION) r.height;
-    c.input_components = r.components;
-    c.in_color_space = r.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults (&c);
-    jpeg_set_colorspace (&c, r.components == 1 ? JCS_GRAYSCALE : JCS_RGB);
-    c.write_JFIF_header = FALSE;
-    c.arith_code = r.arithmetic ? TRUE : FALSE;
-    std::vector<jpeg_scan_info> scans;
-    if (r.progressive)
-        jpeg_simple_progression (&c);
-    else if (r.scanPerComponent)
-    {
-        for (int i = 0; i < r.components; ++i)
-            scans.push_back ({ 1, { i, 0, 0, 0 }, 0, 63, 0, 0 });
-        c.scan_info = scans.data();
-        c.num_scans = (int) scans.size();
-    }
-    jpeg_start_compress (&c, TRUE);
-    Bytes row ((size_t) r.width * (size_t) r.components, 128);
-    while (c.next_scanline < c.image_height)
-    {
-        JSAMPROW rows[] = { row.data() };
-        jpeg_write_scanlines (&c, rows, 1);
-    }
-    jpeg_finish_compress (&c);
-    jpeg_destroy_compress (&c);
-    Bytes out (data, data + size);
-    std::free (data);
-    return out;
+    jpegtest::JpegRecipe r;
+    r.width = width;
+    r.height = height;
+    r.colours = jpegtest::Colours::grey;
+    r.flat = true;
+    r.jfif = false;
+    return r;
 }
 
 /** The stream with its frame claiming width x height: each scan then runs out
