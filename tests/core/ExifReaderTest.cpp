@@ -457,7 +457,11 @@ TEST (ExifReader, DeletingUnknownSectionsTakesOnePass)
             again.readJpegData (file.data(), file.size(), ExifReader::readAnyFile | ExifReader::readImage);
             seconds += testsupport::processSecondsFor ([&] { removed = again.deleteUnknownSections(); });
         }
-        return removed == (int) before - 3 && seconds < 0.05 * testsupport::sanitizerSlowdown ? 1 : 0;
+        // Twenty passes over 4,000 sections cost 0.06 s of processor time in the
+        // sanitizer build with the machine quiet (up to 2.3 times that beside other
+        // work); erasing them one by one cost 24 s. The bound keeps 5x from both.
+        constexpr double allowedSeconds = 0.35;
+        return removed == (int) before - 3 && seconds < allowedSeconds * testsupport::sanitizerSlowdown ? 1 : 0;
     });
     ASSERT_TRUE (outcome.finished);
     EXPECT_EQ (outcome.result, 1);
