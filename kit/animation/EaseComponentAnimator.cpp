@@ -68,7 +68,16 @@ void EaseComponentAnimator::AnimationTask::ProxyComponent::paint (juce::Graphics
 //==============================================================================
 EaseComponentAnimator::AnimationTask::AnimationTask (juce::Component& c) : component (&c) {}
 
-EaseComponentAnimator::AnimationTask::~AnimationTask() = default;
+EaseComponentAnimator::AnimationTask::~AnimationTask()
+{
+    deleteProxy();
+}
+
+void EaseComponentAnimator::AnimationTask::deleteProxy()
+{
+    std::unique_ptr<juce::Component> owned (proxy.getComponent());
+    proxy = nullptr;
+}
 
 void EaseComponentAnimator::AnimationTask::restart (juce::Rectangle<int> finalBounds, float finalAlpha, int durationMs,
                                                     bool useProxy, double, double, int easingCurve)
@@ -91,12 +100,13 @@ void EaseComponentAnimator::AnimationTask::restart (juce::Rectangle<int> finalBo
     startAlpha = c->getAlpha();
     easing = easingCurve;
 
-    proxy.reset();
+    deleteProxy();
+    usingProxy = useProxy;
 
     if (useProxy)
-        proxy = std::make_unique<ProxyComponent> (*c);
+        proxy = std::make_unique<ProxyComponent> (*c).release();
 
-    c->setVisible (proxy == nullptr);
+    c->setVisible (! useProxy);
 }
 
 juce::Rectangle<int> EaseComponentAnimator::AnimationTask::easedBounds() const
@@ -111,7 +121,7 @@ juce::Rectangle<int> EaseComponentAnimator::AnimationTask::easedBounds() const
 
 bool EaseComponentAnimator::AnimationTask::advance (int elapsedMs)
 {
-    auto* target = proxy != nullptr ? proxy.get() : getComponent();
+    auto* target = usingProxy ? proxy.getComponent() : getComponent();
 
     if (target == nullptr)
     {
@@ -164,7 +174,7 @@ void EaseComponentAnimator::AnimationTask::finish()
         c->setAlpha (destinationAlpha);
         c->setBounds (destination);
 
-        if (proxy != nullptr)
+        if (usingProxy)
             c->setVisible (destinationAlpha > 0.0f);
     }
 }

@@ -104,7 +104,10 @@ protected:
     virtual juce::Rectangle<int> easedBounds() const;
 
     juce::Component::SafePointer<juce::Component> component;
-    std::unique_ptr<juce::Component> proxy;
+    // The stand-in is a child of the original's parent, and a parent that deletes
+    // all its children deletes it too; the task deletes it only while it lives.
+    juce::Component::SafePointer<juce::Component> proxy;
+    bool usingProxy = false;
     juce::Rectangle<int> destination;
     float destinationAlpha = 1.0f;
     int elapsed = 0, duration = 1;
@@ -113,6 +116,8 @@ protected:
     int easing = 0;
 
 private:
+    void deleteProxy();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnimationTask)
 };
 

@@ -157,6 +157,32 @@ TEST (EaseComponentAnimator, FadeOutHidesAtOnceAndFadesASnapshot)
     s.parent.removeFromDesktop();
 }
 
+// A parent that deletes all its children (as the kit's layouts do when they go)
+// takes a fading component's stand-in with them; the animator that goes later
+// must not delete it again.
+TEST (EaseComponentAnimator, AStandInItsParentDeletedIsNotDeletedAgain)
+{
+    testsupport::SteppedKitClock clock;
+    auto animator = std::make_unique<EaseComponentAnimator>();
+    juce::Component parent;
+    parent.setSize (400, 300);
+    auto* moving = new juce::Component();
+    parent.addAndMakeVisible (moving);
+    moving->setBounds (0, 0, 50, 20);
+    parent.addToDesktop (0);
+    parent.setVisible (true);
+
+    animator->fadeOut (moving, 200);
+    ASSERT_TRUE (animator->isAnimating (moving));
+    ASSERT_EQ (parent.getNumChildComponents(), 2) << "the stand-in is the parent's child";
+    clock.advance (50);
+
+    parent.deleteAllChildren();
+    clock.advance (50);   // the task finds its stand-in gone and ends
+    animator.reset();
+    parent.removeFromDesktop();
+}
+
 TEST (EaseComponentAnimator, FadeInRaisesAlphaUnlessAlreadyOpaque)
 {
     Stage s;
