@@ -1,3 +1,4 @@
+#include "core/StrictUtf8.h"
 #include "workspace/browser/StyleFileWriter.h"
 #include "workspace/browser/StyleOrder.h"
 
@@ -17,8 +18,14 @@ int sign (int v) noexcept { return (v > 0) - (v < 0); }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    juce::MemoryInputStream in (data, size, false);
-    const auto text = in.readEntireStreamAsString();
+    // Names and settings text reach the program through its strict text layer
+    // (the guarded folder listing, the settings reader), never as malformed
+    // UTF-8, so the bytes become text the same way here.
+    const auto asText = [] (const std::uint8_t* bytes, std::size_t count)
+    {
+        return stringFromUtf8OrLatin1 (reinterpret_cast<const char*> (bytes), count);
+    };
+    const auto text = asText (data, size);
 
     juce::StringArray names;
     std::size_t start = 0;
@@ -26,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     for (std::size_t i = 0; i <= size && names.size() < mostNames; ++i)
         if (i == size || data[i] == 0)
         {
-            juce::MemoryInputStream part (data + start, i - start, false);
-            names.add (part.readEntireStreamAsString());
+            names.add (asText (data + start, i - start));
             start = i + 1;
         }
 
