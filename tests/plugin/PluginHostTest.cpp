@@ -372,12 +372,14 @@ TEST_F (PluginRun, CancelEndsOnlyTheStartedApplicationAndTheNextRunWorks)
     const auto original = host.image.samples;
     const auto started = std::chrono::steady_clock::now();
     std::optional<std::chrono::steady_clock::time_point> cancelled;
-    // Cancel once the application has shown itself (on a loaded machine it can take
-    // longer than the half second a user would wait), at the latest after five seconds.
+    // Cancel once the application has started and the half second a user would
+    // wait has passed; on a loaded machine the start can take much longer, so the
+    // deadline only keeps a start that never comes from hanging the test.
+    const auto deadline = started + std::chrono::seconds (60);
     host.options.abortRequested = [&]
     {
         const auto now = std::chrono::steady_clock::now();
-        if (! cancelled && ((now - started > std::chrono::milliseconds (500) && childPid() > 0) || now - started > std::chrono::seconds (5)))
+        if (! cancelled && ((now - started > std::chrono::milliseconds (500) && childPid() > 0) || now > deadline))
             cancelled = now;
         return cancelled.has_value();
     };
