@@ -194,6 +194,65 @@ void maskCompositeOurs (benchmark::State& state)
 }
 BENCHMARK (maskCompositeOurs)->Unit (benchmark::kMillisecond);
 
+/** A picture with soft edges: alpha falls from 255 to 0 across it, with grain. */
+SxRef<SxImageRgbaBytes> softEdgedPicture()
+{
+    auto image = picture (photoWidth, photoHeight);
+    for (int y = 0; y < photoHeight; ++y)
+    {
+        auto* row = image->getLine (y);
+        for (int x = 0; x < photoWidth; ++x)
+            row[4 * x] = (juce::uint8) std::clamp (255 - x * 255 / photoWidth + ((x * 7 + y * 13) % 9) - 4, 0, 255);
+    }
+    return image;
+}
+
+SxImageAlphaByte diagonalMask()
+{
+    SxImageAlphaByte mask (photoWidth, photoHeight);
+    for (int y = 0; y < photoHeight; ++y)
+        for (int x = 0; x < photoWidth; ++x)
+            mask.getLine (y)[x] = (juce::uint8) ((x + y) & 0xff);
+    return mask;
+}
+
+// An effect kept within the picture's coverage: alpha = min (alpha, the picture's).
+void limitAlphaOurs (benchmark::State& state)
+{
+    useOneThread();
+    const auto below = softEdgedPicture();
+    const auto base = picture (photoWidth, photoHeight);
+    auto target = base->clone();
+    limitAlphaTo (*target, *below);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        copyFrom (*target, *base);
+        state.ResumeTiming();
+        limitAlphaTo (*target, *below);
+    }
+}
+BENCHMARK (limitAlphaOurs)->Unit (benchmark::kMillisecond);
+
+// The picture below brought back where the mask is low: every byte moved toward it by 255 - mask.
+void mixThroughInverseMaskOurs (benchmark::State& state)
+{
+    useOneThread();
+    const auto below = picture (photoWidth, photoHeight, randomColours);
+    const auto base = picture (photoWidth, photoHeight);
+    const auto mask = diagonalMask();
+    auto target = base->clone();
+    mixThroughInverseMask (*target, *below, mask);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        copyFrom (*target, *base);
+        state.ResumeTiming();
+        mixThroughInverseMask (*target, *below, mask);
+    }
+}
+BENCHMARK (mixThroughInverseMaskOurs)->Unit (benchmark::kMillisecond);
+
 #if CORVELLA_HAVE_OPENCV
 /** Our pixels' bytes as a four-channel Mat (a copy). */
 cv::Mat matOf (const SxImageRgbaBytes& image)
@@ -401,5 +460,53 @@ void maskCompositeOpenCV (benchmark::State& state)
         run();
 }
 BENCHMARK (maskCompositeOpenCV)->Unit (benchmark::kMillisecond);
+
+void limitAlphaOpenCV (benchmark::State& state)
+{
+    useOneThread();
+    // The alpha plane out of each, their minimum, and back into the target.
+    const auto below = matOf (*softEdgedPicture());
+    const auto base = pictureMat (photoWidth, photoHeight);
+    cv::Mat target = base.clone(), alpha, belowAlpha;
+    const auto run = [&]
+    {
+        cv::extractChannel (target, alpha, 0);
+        cv::extractChannel (below, belowAlpha, 0);
+        cv::min (alpha, belowAlpha, alpha);
+        cv::insertChannel (alpha, target, 0);
+    };
+    run();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        base.copyTo (target);
+        state.ResumeTiming();
+        run();
+    }
+}
+BENCHMARK (limitAlphaOpenCV)->Unit (benchmark::kMillisecond);
+
+void mixThroughInverseMaskOpenCV (benchmark::State& state)
+{
+    useOneThread();
+    // Weights (255 - mask) / 255 for the picture below as floats, then a weighted blend.
+    const auto below = pictureMat (photoWidth, photoHeight, randomColours);
+    const auto base = pictureMat (photoWidth, photoHeight);
+    cv::Mat mask (photoHeight, photoWidth, CV_8UC1);
+    for (int y = 0; y < photoHeight; ++y)
+        for (int x = 0; x < photoWidth; ++x)
+            mask.at<unsigned char> (y, x) = (unsigned char) ((x + y) & 0xff);
+    cv::Mat weights, inverse, target;
+    const auto run = [&]
+    {
+        mask.convertTo (inverse, CV_32F, 1.0 / 255.0);
+        cv::subtract (cv::Scalar (1.0), inverse, weights);
+        cv::blendLinear (below, base, weights, inverse, target);
+    };
+    run();
+    for (auto _ : state)
+        run();
+}
+BENCHMARK (mixThroughInverseMaskOpenCV)->Unit (benchmark::kMillisecond);
 #endif
 } // namespace

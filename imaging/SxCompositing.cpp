@@ -388,29 +388,32 @@ void multiplyAlpha (SxImageRgbaBytes& image, const SxImageAlphaByte& mask) noexc
     });
 }
 
-void multiplyAlphaByImage (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxRectF* region) noexcept
+namespace
+{
+/** Each alpha in the region becomes f (alpha, the source's alpha), the rows split over threads. */
+template <typename AlphaFunction>
+void combineAlphaWith (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxRectF* region, AlphaFunction f)
 {
     if (! sameSize (source, image.width, image.height))
         return;
-    const auto& scale = sxtables::premultiply(); // scaleByByte's table, looked up once
     forEachRowBanded (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
     {
         const auto* s = source.getLine (y);
         for (int x = x0; x <= x1; ++x)
-            d[4 * x] = scale[s[4 * x]][d[4 * x]];
+            d[4 * x] = f (d[4 * x], s[4 * x]);
     });
+}
+} // namespace
+
+void multiplyAlphaByImage (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxRectF* region) noexcept
+{
+    const auto& scale = sxtables::premultiply(); // scaleByByte's table, looked up once
+    combineAlphaWith (image, source, region, [&scale] (juce::uint8 a, juce::uint8 sa) { return scale[sa][a]; });
 }
 
 void limitAlphaTo (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxRectF* region) noexcept
 {
-    if (! sameSize (source, image.width, image.height))
-        return;
-    forEachRowBanded (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
-    {
-        const auto* s = source.getLine (y);
-        for (int x = x0; x <= x1; ++x)
-            d[4 * x] = std::min (d[4 * x], s[4 * x]);
-    });
+    combineAlphaWith (image, source, region, [] (juce::uint8 a, juce::uint8 sa) { return std::min (a, sa); });
 }
 
 void fadeAlpha (SxImageRgbaBytes& image, float amount, const SxRectF* region) noexcept
