@@ -1338,18 +1338,8 @@ jpeg_scan_info scanOf (int first, int last, int fromBit, int toBit)
 Bytes uniformCoefficientJpeg (int width, int height, const Script& script, int value = 2, int restartInterval = 0,
                               bool lastOnly = false, int components = 1)
 {
-    jpeg_compress_struct c {};
-    jpeg_error_mgr err {};
-    c.err = jpeg_std_error (&err);
-    jpeg_create_compress (&c);
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest (&c, &data, &size);
-    c.image_width = (JDIMENSION) width;
-    c.image_height = (JDIMENSION) height;
-    c.input_components = components;
-    c.in_color_space = components == 4 ? JCS_CMYK : JCS_GRAYSCALE;
-    jpeg_set_defaults (&c);
+    jpegtest::MemoryJpegCompressor compressor (width, height, components, components == 4 ? JCS_CMYK : JCS_GRAYSCALE);
+    auto& c = compressor.c;
     c.arith_code = TRUE;
     c.restart_interval = (unsigned) restartInterval;
     if (! script.empty())
@@ -1372,11 +1362,7 @@ Bytes uniformCoefficientJpeg (int width, int height, const Script& script, int v
                     rows[y][x][k] = (JCOEF) value;
     }
     jpeg_write_coefficients (&c, arrays);
-    jpeg_finish_compress (&c);
-    jpeg_destroy_compress (&c);
-    Bytes out (data, data + size);
-    std::free (data);
-    return out;
+    return compressor.finish();
 }
 
 /** DC, then every AC position at bit 1, then their refinement to bit 0. */

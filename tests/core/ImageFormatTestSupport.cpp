@@ -1,4 +1,5 @@
 #include "ImageFormatTestSupport.h"
+#include "JpegTestFiles.h"
 #include "ProgramRun.h"
 
 #include <tiffio.h>
@@ -233,18 +234,9 @@ std::vector<Segment> iccSegments (const std::vector<uint8_t>& profile, int chunk
 
 juce::MemoryBlock makeJpegWithComponents (int width, int height, int components, const std::vector<Segment>& segments)
 {
-    jpeg_compress_struct cinfo {};
-    jpeg_error_mgr err {};
-    cinfo.err = jpeg_std_error (&err);
-    jpeg_create_compress (&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest (&cinfo, &buffer, &size);
-    cinfo.image_width = (JDIMENSION) width;
-    cinfo.image_height = (JDIMENSION) height;
-    cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults (&cinfo);
+    jpegtest::MemoryJpegCompressor compressor (width, height, components,
+                                               components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB);
+    auto& cinfo = compressor.c;
     jpeg_set_quality (&cinfo, 95, TRUE);
     jpeg_start_compress (&cinfo, TRUE);
     for (auto& s : segments)
@@ -257,11 +249,8 @@ juce::MemoryBlock makeJpegWithComponents (int width, int height, int components,
         JSAMPROW r = row.data();
         jpeg_write_scanlines (&cinfo, &r, 1);
     }
-    jpeg_finish_compress (&cinfo);
-    juce::MemoryBlock block (buffer, size);
-    jpeg_destroy_compress (&cinfo);
-    free (buffer);
-    return block;
+    const auto bytes = compressor.finish();
+    return juce::MemoryBlock (bytes.data(), bytes.size());
 }
 
 juce::String identify (const juce::File& file, const char* format)

@@ -1,4 +1,5 @@
 #include "ImageFormatTestSupport.h"
+#include "JpegTestFiles.h"
 
 #include "core/imageformats/GifImageFormat.h"
 #include "core/imageformats/ImageFormats.h"
@@ -381,18 +382,8 @@ TEST (JpegFormat, CmykIsConvertedToRgb)
     // Written through libjpeg directly: a flat magenta in Adobe's inverted CMYK.
     juce::MemoryBlock block;
     {
-        jpeg_compress_struct cinfo {};
-        jpeg_error_mgr err {};
-        cinfo.err = jpeg_std_error (&err);
-        jpeg_create_compress (&cinfo);
-        unsigned char* buffer = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest (&cinfo, &buffer, &size);
-        cinfo.image_width = 16;
-        cinfo.image_height = 16;
-        cinfo.input_components = 4;
-        cinfo.in_color_space = JCS_CMYK;
-        jpeg_set_defaults (&cinfo);
+        jpegtest::MemoryJpegCompressor compressor (16, 16, 4, JCS_CMYK);
+        auto& cinfo = compressor.c;
         jpeg_set_quality (&cinfo, 100, TRUE);
         jpeg_start_compress (&cinfo, TRUE);
         std::vector<uint8_t> row (16 * 4);
@@ -405,10 +396,8 @@ TEST (JpegFormat, CmykIsConvertedToRgb)
             JSAMPROW r = row.data();
             jpeg_write_scanlines (&cinfo, &r, 1);
         }
-        jpeg_finish_compress (&cinfo);
-        block.append (buffer, size);
-        jpeg_destroy_compress (&cinfo);
-        free (buffer);
+        const auto bytes = compressor.finish();
+        block.append (bytes.data(), bytes.size());
     }
 
     JpegImageFormat jpeg;

@@ -33,6 +33,48 @@ struct JpegRecipe
     bool jfif = true;                // the JFIF header libjpeg writes for grey and YCbCr
 };
 
+/** libjpeg's compressor writing into memory, set to its defaults for a picture
+    of that size and colour space; the caller sets what it needs, starts it and
+    writes the rows or coefficients, then takes the finished bytes. */
+class MemoryJpegCompressor
+{
+public:
+    MemoryJpegCompressor (int width, int height, int components, J_COLOR_SPACE colourSpace)
+    {
+        c.err = jpeg_std_error (&err);
+        jpeg_create_compress (&c);
+        jpeg_mem_dest (&c, &data, &size);
+        c.image_width = (JDIMENSION) width;
+        c.image_height = (JDIMENSION) height;
+        c.input_components = components;
+        c.in_color_space = colourSpace;
+        jpeg_set_defaults (&c);
+    }
+
+    ~MemoryJpegCompressor()
+    {
+        jpeg_destroy_compress (&c);
+        std::free (data);
+    }
+
+    MemoryJpegCompressor (const MemoryJpegCompressor&) = delete;
+    MemoryJpegCompressor& operator= (const MemoryJpegCompressor&) = delete;
+
+    /** Finishes the stream and returns its bytes. */
+    Bytes finish()
+    {
+        jpeg_finish_compress (&c);
+        return Bytes (data, data + size);
+    }
+
+    jpeg_compress_struct c {};
+
+private:
+    jpeg_error_mgr err {};
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+};
+
 inline int componentsOf (Colours colours)
 {
     return colours == Colours::grey ? 1 : colours == Colours::cmyk ? 4 : 3;
@@ -40,18 +82,9 @@ inline int componentsOf (Colours colours)
 
 inline Bytes makeJpeg (const JpegRecipe& r)
 {
-    jpeg_compress_struct c {};
-    jpeg_error_mgr err {};
-    c.err = jpeg_std_error (&err);
-    jpeg_create_compress (&c);
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest (&c, &data, &size);
-    c.image_width = (JDIMENSION) r.width;
-    c.image_height = (JDIMENSION) r.height;
-    c.input_components = componentsOf (r.colours);
-    c.in_color_space = r.colours == Colours::grey ? JCS_GRAYSCALE : r.colours == Colours::cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults (&c);
+    MemoryJpegCompressor compressor (r.width, r.height, componentsOf (r.colours),
+                                     r.colours == Colours::grey ? JCS_GRAYSCALE : r.colours == Colours::cmyk ? JCS_CMYK : JCS_RGB);
+    auto& c = compressor.c;
     if (r.colours == Colours::rgb)
         jpeg_set_colorspace (&c, JCS_RGB);
     if (! r.jfif)
@@ -78,10 +111,6 @@ inline Bytes makeJpeg (const JpegRecipe& r)
         JSAMPROW rows[] = { row.data() };
         jpeg_write_scanlines (&c, rows, 1);
     }
-    jpeg_finish_compress (&c);
-    jpeg_destroy_compress (&c);
-    Bytes out (data, data + size);
-    std::free (data);
-    return out;
+    return compressor.finish();
 }
 } // namespace jpegtest
