@@ -211,7 +211,15 @@ TEST (HostileTiffFiles, JpegStripsAreJudgedByLibjpegsOwnReading)
         { "16 x 16 in one 16^2 tile, its stream's frame 8192^2",
           [&] { return pictureOf (16, 16, 16, jpeg, baselineOf (8192)); }, false, 0, none0, none0, true, nullptr, 1 },
         { "the tables hold a progressive frame behind a comment of length 0",
-          [&] { return withTables (16, makeJpeg (tifftest::stripJpeg()), trickTables()); }, false, 0, none0, none0 },
+          [&] { return withTables (16, makeJpeg (tifftest::stripJpeg()), trickTables()); }, false, 0, none0, none0, true, nullptr, 0 },
+        // libtiff lets the last strip's frame run past the picture; its scans
+        // would then be followed over the whole frame.
+        { "16 x 16 RGB in one strip, a scan a component, the frame 16 x 8192",
+          [&] { auto s = tifftest::stripJpeg();
+                s.colours = jpegtest::Colours::rgb;
+                s.scanPerComponent = true;
+                return pictureOf (16, 16, 0, jpeg, tifftest::withFrameClaiming (makeJpeg (s), 16, 8192), 1, 3); },
+          false, 0, none0, none0, true, nullptr, 1 },
         { "tables with a comment of length 0, the strip progressive behind another",
           [&] { return withTables (8000, refinedBehind (8000, comment0),
                                    tifftest::withAfterStart (tifftest::tablesOf (refinedOver (8000, 97)), comment0)); },
