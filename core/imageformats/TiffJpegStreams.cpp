@@ -50,7 +50,7 @@ bool markScan (const jpeg_decompress_struct& cinfo, bool (&scanned)[MAX_COMPONEN
     each later scan as libjpeg reaches it. libjpeg leaves this function by a
     jump on an error, so it holds nothing that needs destroying. */
 Outcome readStream (jpeg_decompress_struct& cinfo, const uint8_t* data, size_t size, FrameLimit limit,
-                    int64_t allowanceBytes, tiffjpeg::Reading& reading)
+                    tiffjpeg::Reading& reading)
 {
     ++reading.streams;
     jpeg_mem_src (&cinfo, data, (unsigned long) size);
@@ -71,12 +71,8 @@ Outcome readStream (jpeg_decompress_struct& cinfo, const uint8_t* data, size_t s
     // frame at once and may come back; each component is taken once.
     if (cinfo.comps_in_scan < cinfo.num_components)
     {
-        int64_t coefficientBytes = 0;
-        for (int c = 0; c < cinfo.num_components; ++c)
-            coefficientBytes += (int64_t) cinfo.comp_info[c].width_in_blocks * (int64_t) cinfo.comp_info[c].height_in_blocks
-                              * DCTSIZE2 * (int64_t) sizeof (JCOEF);
-        if (coefficientBytes > allowanceBytes)
-            return Outcome::unreadable;
+        // libjpeg allocates the frame's coefficients as it starts, within its
+        // `max_memory_to_use`, and refuses a frame that needs more.
         bool scanned[MAX_COMPONENTS] {};
         if (! markScan (cinfo, scanned))
             return Outcome::unreadable;
@@ -127,9 +123,8 @@ Outcome readAll (jpeg_decompress_struct& cinfo, Failure& failure, TIFF* tiff, co
     {
         ++reading.streams;
         jpeg_mem_src (&cinfo, tables, tablesBytes);
-        // Tables and nothing else: a frame there would be forgotten by the
-        // stream that follows, but nothing a writer puts there states one.
-        if (jpeg_read_header (&cinfo, FALSE) != JPEG_HEADER_TABLES_ONLY || cinfo.image_width != 0)
+        // As libtiff's codec requires: tables, and no picture.
+        if (jpeg_read_header (&cinfo, FALSE) != JPEG_HEADER_TABLES_ONLY)
             return Outcome::unreadable;
     }
 
@@ -142,7 +137,7 @@ Outcome readAll (jpeg_decompress_struct& cinfo, Failure& failure, TIFF* tiff, co
         const auto length = TIFFGetStrileByteCountWithErr (tiff, i, &error);
         if (error != 0 || offset > fileSize || length > fileSize - offset)
             return Outcome::unreadable;
-        const auto outcome = readStream (cinfo, fileBytes + offset, (size_t) length, limit, allowanceBytes, reading);
+        const auto outcome = readStream (cinfo, fileBytes + offset, (size_t) length, limit, reading);
         if (outcome != Outcome::baseline)
             return outcome;
     }

@@ -16,7 +16,8 @@
     tile, each component scanned once. A stream whose scans are not all in its
     first is followed by libjpeg scan by scan (entropy decoding only, within
     the library's allowance), and refused at the first scan of a component
-    already scanned. Whatever libjpeg cannot read is refused. */
+    already scanned; libjpeg holds such a frame's coefficients within the
+    allowance it is given, or refuses it. Whatever libjpeg cannot read is refused. */
 namespace tiffjpeg
 {
 /** What the judgement read, as libjpeg reported it. */

@@ -413,9 +413,13 @@ TEST (HostileTiffFiles, EveryCompressionIsTakenOrRefusedByName)
         const juce::String expected = row.refusal != nullptr
                                           ? "\"picture.tif\" " + juce::String (row.refusal) + ", which Corvella Pro does not read."
                                           : juce::String();
-        // 1: opened; 0: refused with the expected line; 2: anything else.
-        const auto outcome = measuredchild::run ([&]
+        // 1: opened; 0: refused with the expected line; 2: anything else. A
+        // refusal decodes nothing: the codecs' bytes are counted as they return.
+        const auto outcome = measuredchild::runCounting ([&] (measuredchild::Counts& counts)
         {
+            TiffReadCost cost;
+            readTiffFile (file, nullptr, &cost);
+            counts.units[0] = cost.bytesDecoded;
             LoadedImageFile loaded;
             const auto result = loadImageFileWithMetadata (file.getFullPathName(), loaded);
             if (result.wasOk())
@@ -424,6 +428,10 @@ TEST (HostileTiffFiles, EveryCompressionIsTakenOrRefusedByName)
         });
         ASSERT_TRUE (outcome.finished);
         EXPECT_EQ (outcome.result, row.refusal == nullptr ? 1 : 0);
+        if (row.refusal != nullptr)
+        {
+            EXPECT_EQ (outcome.counts.units[0], 0) << "bytes decoded";
+        }
         if (outcome.result == 2)
         {
             // These files are small and sound: what was said instead is safe to ask here.
