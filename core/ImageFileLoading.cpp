@@ -7,6 +7,7 @@
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/PngImageFormat.h"
+#include "core/imageformats/TiffDescription.h"
 #include "core/imageformats/TiffFileReader.h"
 #include "core/resources/EmbeddedResources.h"
 
@@ -125,7 +126,10 @@ juce::Result loadImageFileWithMetadata (const juce::String& path, LoadedImageFil
     if (isTiffFileName (path))
     {
         TiffResolution resolution;
-        loaded.image = readTiffFile (file, &resolution);
+        juce::String refusal;
+        loaded.image = readTiffFile (file, &resolution, nullptr, &refusal);
+        if (refusal.isNotEmpty())
+            return juce::Result::fail (tiffdoor::refusalMessage (file.getFileName(), refusal));
         if (! loaded.image)
             return unreadable;
         // A present tag replaces the default of its own axis only.

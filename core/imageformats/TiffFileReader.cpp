@@ -1,10 +1,11 @@
 #include "core/imageformats/TiffFileReader.h"
 #include "core/imageformats/TiffSupport.h"
+#include "core/imageformats/TiffDescription.h"
+#include "core/imageformats/TiffJpegStreams.h"
 #include "core/imageformats/ImageMetadata.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <memory>
 #include <type_traits>
@@ -34,66 +35,14 @@ inline juce::uint32 toSxPixel (uint32_t word, bool premultiplied) noexcept
 
 /** Four 8-bit samples, red, green, blue and straight alpha, in rows from the top:
     ours (ExtraSamples "unassociated", or no ExtraSamples tag as we once wrote). */
-bool holdsStraightRgbaRows (TIFF* tiff)
+bool holdsStraightRgbaRows (const TiffDescription& d)
 {
-    uint16_t samples = 0, bits = 0, planar = 0, orientation = 0, photometric = 0, extraCount = 0;
-    uint16_t* extraTypes = nullptr;
-    TIFFGetFieldDefaulted (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted (tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted (tiff, TIFFTAG_ORIENTATION, &orientation);
-    if (TIFFGetField (tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 0)
+    if (d.samples != 4 || d.bitsPerSample != 8 || d.planar != PLANARCONFIG_CONTIG || d.orientation != ORIENTATION_TOPLEFT
+        || ! d.statesPhotometric || d.photometric != PHOTOMETRIC_RGB || d.tiled)
         return false;
-    if (samples != 4 || bits != 8 || planar != PLANARCONFIG_CONTIG || orientation != ORIENTATION_TOPLEFT
-        || photometric != PHOTOMETRIC_RGB || TIFFIsTiled (tiff))
-        return false;
-    if (TIFFGetField (tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) == 0)
+    if (! d.statesExtraSamples)
         return true;
-    return extraCount == 1 && extraTypes != nullptr && extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
-}
-
-bool readStraightRgbaRows (TIFF* tiff, SxImageRgbaBytes& image, TiffReadCost& cost)
-{
-    const auto scanlineBytes = TIFFScanlineSize64 (tiff);
-    if (scanlineBytes != (uint64_t) image.width * 4)
-        return false;
-    for (int y = 0; y < image.height; ++y)
-    {
-        auto* row = image.getLine (y);
-        if (TIFFReadScanline (tiff, row, (uint32_t) y, 0) < 0)
-            return false;
-        cost.bytesDecoded += (int64_t) scanlineBytes;
-        // The file's r, g, b, a become our a, r, g, b, in place.
-        for (int x = 0; x < image.width; ++x, row += 4)
-        {
-            const auto a = row[3];
-            row[3] = row[2];
-            row[2] = row[1];
-            row[1] = row[0];
-            row[0] = a;
-        }
-    }
-    return true;
-}
-
-/** How many times its stored size a strip of this compression can decode to at
-    most, or 0 when the scheme sets no useful bound. */
-int64_t maxExpansion (TIFF* tiff)
-{
-    constexpr int64_t packBits = 64;   // a 2-byte run stands for at most 128 bytes
-    constexpr int64_t lzw = 4096;      // a 9- to 12-bit code stands for at most 4096 bytes
-    constexpr int64_t deflate = 1040;  // zlib's limit of about 1032:1
-    uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted (tiff, TIFFTAG_COMPRESSION, &compression);
-    switch (compression)
-    {
-        case COMPRESSION_NONE:         return 1;
-        case COMPRESSION_PACKBITS:     return packBits;
-        case COMPRESSION_LZW:          return lzw;
-        case COMPRESSION_ADOBE_DEFLATE:
-        case COMPRESSION_DEFLATE:      return deflate;
-        default:                       return 0;
-    }
+    return d.extraSamples == 1 && d.firstExtraSample == EXTRASAMPLE_UNASSALPHA;
 }
 
 /** libtiff sizes its work from the strip (or tile) table as the file states it.
@@ -101,19 +50,14 @@ int64_t maxExpansion (TIFF* tiff)
     no larger than the file, and can't decode to more than their compression
     allows: a small file that claims a huge picture by pointing every strip at
     the same few bytes is refused before the picture is allocated. */
-bool stripsCanHoldPicture (TIFF* tiff, uint32_t height, int64_t fileBytes)
+bool stripsCanHoldPicture (TIFF* tiff, const TiffDescription& d, int64_t fileBytes)
 {
-    uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
-    TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    const int64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
-    const auto pictureBytes = (int64_t) TIFFScanlineSize64 (tiff) * (int64_t) height * planes;
-    const uint32_t count = TIFFIsTiled (tiff) ? TIFFNumberOfTiles (tiff) : TIFFNumberOfStrips (tiff);
-    if (count == 0 || pictureBytes <= 0)
+    const auto pictureBytes = d.storedPictureBytes();
+    if (d.striles == 0 || pictureBytes <= 0)
         return false;
 
     int64_t stored = 0;
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < d.striles; ++i)
     {
         int error = 0;
         const auto offset = TIFFGetStrileOffsetWithErr (tiff, i, &error);
@@ -124,7 +68,7 @@ bool stripsCanHoldPicture (TIFF* tiff, uint32_t height, int64_t fileBytes)
         if (stored > fileBytes)
             return false;
     }
-    const auto expansion = maxExpansion (tiff);
+    const auto expansion = tiffdoor::maxExpansion (d.compression);
     return expansion == 0 || pictureBytes <= stored * expansion;
 }
 
@@ -140,78 +84,90 @@ enum class Reading
 {
     straightRows,   // our own straight RGBA, row by row
     rowBands,       // contiguous strips through the codec's row decoder, a band at a time
-    wholeStrips     // libtiff's RGBA reader: one strip or tile (every plane of it) at a time
+    wholeStrips     // libtiff's RGBA conversion: one strip or tile (every plane of it) at a time
 };
 
-bool isStripped (TIFF* tiff)
-{
-    uint16_t planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT, photometric = 0, compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted (tiff, TIFFTAG_ORIENTATION, &orientation);
-    TIFFGetFieldDefaulted (tiff, TIFFTAG_COMPRESSION, &compression);
-    TIFFGetField (tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-    // YCbCr rows come in subsampled blocks and JPEG strips in the codec's own
-    // colours: those go through libtiff's reader as it is.
-    return ! TIFFIsTiled (tiff) && planar == PLANARCONFIG_CONTIG && orientation == ORIENTATION_TOPLEFT
-        && photometric != PHOTOMETRIC_YCBCR && compression != COMPRESSION_JPEG && compression != COMPRESSION_OJPEG;
-}
-
-int64_t oneStripOrTileBytes (TIFF* tiff)
-{
-    uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
-    TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    const int64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
-    const auto one = (int64_t) (TIFFIsTiled (tiff) ? TIFFTileSize64 (tiff) : TIFFStripSize64 (tiff));
-    return one * planes;
-}
-
 /** A strip a photograph's writer made one (some store the whole picture so) is
-    read in bands rather than refused or held whole beside the picture. */
-Reading readingFor (TIFF* tiff)
+    read in bands rather than refused or held whole beside the picture. YCbCr
+    rows come in subsampled blocks and JPEG strips in the codec's own colours:
+    those are read a strip at a time. */
+Reading readingFor (const TiffDescription& d)
 {
-    if (holdsStraightRgbaRows (tiff))
+    if (holdsStraightRgbaRows (d))
         return Reading::straightRows;
-    return isStripped (tiff) && oneStripOrTileBytes (tiff) > bandBytes ? Reading::rowBands : Reading::wholeStrips;
+    const bool banded = ! d.tiled && d.planar == PLANARCONFIG_CONTIG && d.orientation == ORIENTATION_TOPLEFT
+                     && d.photometric != PHOTOMETRIC_YCBCR && d.compression != COMPRESSION_JPEG;
+    return banded && d.strileOfEveryPlaneBytes() > bandBytes ? Reading::rowBands : Reading::wholeStrips;
 }
 
 /** What the reading holds beside the picture, 0 when it can't be told. */
-int64_t workingBytes (TIFF* tiff, Reading reading)
+int64_t workingBytes (const TiffDescription& d, Reading reading)
 {
-    const auto scanline = (int64_t) TIFFScanlineSize64 (tiff);
     switch (reading)
     {
-        case Reading::straightRows: return scanline;
-        case Reading::rowBands:     return scanline > 0 ? std::max (scanline, bandBytes) : 0;
-        case Reading::wholeStrips:  return std::max<int64_t> (0, oneStripOrTileBytes (tiff));
+        case Reading::straightRows: return d.scanlineBytes;
+        case Reading::rowBands:     return d.scanlineBytes > 0 ? std::max (d.scanlineBytes, bandBytes) : 0;
+        case Reading::wholeStrips:  return std::max<int64_t> (0, d.strileOfEveryPlaneBytes());
     }
     return 0;
 }
 
-/** libtiff's RGBA reader state, and where the banded `get` routine below counts
-    what it holds and decodes: the reader hands that routine its own state only. */
-struct BandedRgbaImage
+bool readStraightRgbaRows (TIFF* tiff, const TiffDescription& d, SxImageRgbaBytes& image, TiffReadCost& cost)
+{
+    if (d.scanlineBytes != (int64_t) image.width * 4)
+        return false;
+    cost.bytesHeldAtOnce = d.scanlineBytes;
+    for (int y = 0; y < image.height; ++y)
+    {
+        auto* row = image.getLine (y);
+        if (TIFFReadScanline (tiff, row, (uint32_t) y, 0) < 0)
+            return false;
+        cost.bytesDecoded += d.scanlineBytes;
+        // The file's r, g, b, a become our a, r, g, b, in place.
+        for (int x = 0; x < image.width; ++x, row += 4)
+        {
+            const auto a = row[3];
+            row[3] = row[2];
+            row[2] = row[1];
+            row[1] = row[0];
+            row[0] = a;
+        }
+    }
+    return true;
+}
+
+/** libtiff's RGBA reader state, with what the `get` routines below need: they
+    are handed the reader's own state only. */
+struct CountedRgbaImage
 {
     TIFFRGBAImage img {};
+    const TiffDescription* description = nullptr;
     TiffReadCost* cost = nullptr;
 };
-static_assert (std::is_standard_layout_v<BandedRgbaImage>);
+static_assert (std::is_standard_layout_v<CountedRgbaImage>);
 
-/** libtiff's RGBA reader takes a whole strip at a time; this `get` routine in its
-    place reads a band of rows at a time through the codec's row decoder and
-    hands each band to the reader's own conversion, as libtiff's does a strip. */
+using Buffer = std::unique_ptr<unsigned char, decltype (&std::free)>;
+
+// A failed allocation refuses the picture (a vector would throw).
+Buffer allocate (int64_t bytes)
+{
+    return Buffer (bytes > 0 ? static_cast<unsigned char*> (std::malloc ((size_t) bytes)) : nullptr, &std::free);
+}
+
+/** In place of libtiff's strip reader: a band of rows at a time through the
+    codec's row decoder, each band handed to the reader's own conversion as
+    libtiff's does a strip. */
 int getRowsInBands (TIFFRGBAImage* img, uint32_t* raster, uint32_t width, uint32_t height)
 {
-    auto& cost = *reinterpret_cast<BandedRgbaImage*> (img)->cost;
+    auto& self = *reinterpret_cast<CountedRgbaImage*> (img);
+    auto& cost = *self.cost;
     auto* tiff = img->tif;
-    const auto scanline = (int64_t) TIFFScanlineSize64 (tiff);
+    const auto scanline = self.description->scanlineBytes;
     if (scanline <= 0 || width != img->width)
         return 0;
     const auto rowsPerBand = (uint32_t) std::max<int64_t> (1, bandBytes / scanline);
     const auto heldBytes = scanline * std::min<int64_t> (rowsPerBand, height);
-    // A failed allocation refuses the picture (a vector would throw).
-    const std::unique_ptr<unsigned char, decltype (&std::free)> band (
-        static_cast<unsigned char*> (std::malloc ((size_t) heldBytes)), &std::free);
+    const auto band = allocate (heldBytes);
     if (band == nullptr)
         return 0;
     cost.bytesHeldAtOnce = std::max (cost.bytesHeldAtOnce, heldBytes);
@@ -219,54 +175,144 @@ int getRowsInBands (TIFFRGBAImage* img, uint32_t* raster, uint32_t width, uint32
     {
         const auto rows = std::min (rowsPerBand, height - row);
         for (uint32_t i = 0; i < rows; ++i)
+        {
             if (TIFFReadScanline (tiff, band.get() + (size_t) i * (size_t) scanline, row + i, 0) < 0)
                 return 0;
-        cost.bytesDecoded += scanline * rows;
+            cost.bytesDecoded += scanline;
+        }
         constexpr int32_t noSkew = 0;
         img->put.contig (img, raster + (size_t) row * width, 0, row, width, rows, noSkew, noSkew, band.get());
     }
     return 1;
 }
 
-/** What libtiff's RGBA reader decodes of a picture: every strip, or every tile
-    of the padded grid, of each plane it reads. */
-int64_t wholeStripsDecodedBytes (TIFF* tiff, uint32_t height)
+/** In place of libtiff's strip and tile readers: each strip or tile of each
+    plane the conversion takes is decoded whole, once, and what the codec gives
+    back is counted as it returns; its rows are handed to the reader's own
+    conversion in the order the file stores them (the orientation is applied
+    to the picture afterwards). */
+int getWholeStriles (TIFFRGBAImage* img, uint32_t* raster, uint32_t width, uint32_t height)
 {
-    uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
-    TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    const int64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
-    if (TIFFIsTiled (tiff))
-        return (int64_t) TIFFNumberOfTiles (tiff) * (int64_t) TIFFTileSize64 (tiff);
-    return (int64_t) TIFFScanlineSize64 (tiff) * (int64_t) height * planes;
+    auto& self = *reinterpret_cast<CountedRgbaImage*> (img);
+    const auto& d = *self.description;
+    auto& cost = *self.cost;
+    auto* tiff = img->tif;
+    if (width != img->width || height != img->height || d.strileBytes <= 0)
+        return 0;
+
+    // The planes the conversion reads: one, or the colours and then alpha (or
+    // black) after them, as libtiff's own separate-plane readers take them.
+    const bool oneColour = img->photometric == PHOTOMETRIC_MINISWHITE || img->photometric == PHOTOMETRIC_MINISBLACK
+                        || img->photometric == PHOTOMETRIC_PALETTE;
+    const uint16_t colourPlanes = img->isContig ? 1 : (oneColour ? 1 : 3);
+    const uint16_t planes = (uint16_t) (colourPlanes + (! img->isContig && img->alpha != 0 ? 1 : 0));
+    if (! img->isContig && planes > d.samples)
+        return 0;
+    const auto held = allocate (d.strileBytes * planes);
+    if (held == nullptr)
+        return 0;
+    cost.bytesHeldAtOnce = std::max (cost.bytesHeldAtOnce, d.strileBytes * planes);
+    unsigned char* plane[4] {};
+    for (uint16_t p = 0; p < planes; ++p)
+        plane[p] = held.get() + (size_t) d.strileBytes * p;
+
+    const uint32_t across = d.tiled ? d.tileWidth : width;
+    const uint32_t down = d.tiled ? d.tileLength : std::min (d.rowsPerStrip, height);
+    if (across == 0 || down == 0)
+        return 0;
+    for (uint32_t y = 0; y < height; y += down)
+        for (uint32_t x = 0; x < width; x += across)
+        {
+            for (uint16_t p = 0; p < planes; ++p)
+            {
+                const auto got = d.tiled ? TIFFReadEncodedTile (tiff, TIFFComputeTile (tiff, x, y, 0, p), plane[p], d.strileBytes)
+                                         : TIFFReadEncodedStrip (tiff, TIFFComputeStrip (tiff, y, p), plane[p], d.strileBytes);
+                if (got < 0)
+                    return 0;
+                cost.bytesDecoded += (int64_t) got;
+            }
+            // A tile at the right edge is cut to the picture: the rest of each of
+            // its rows is passed over, and the picture's row goes on below.
+            const auto columns = std::min (across, width - x), rows = std::min (down, height - y);
+            const auto fromSkew = (int32_t) (across - columns), toSkew = (int32_t) (width - columns);
+            auto* to = raster + (size_t) y * width + x;
+            if (img->isContig)
+                img->put.contig (img, to, x, y, columns, rows, fromSkew, toSkew, plane[0]);
+            else
+                img->put.separate (img, to, x, y, columns, rows, fromSkew, toSkew, plane[0],
+                                   colourPlanes == 1 ? plane[0] : plane[1], colourPlanes == 1 ? plane[0] : plane[2],
+                                   img->alpha != 0 ? plane[colourPlanes] : nullptr);
+        }
+    return 1;
 }
 
-bool readThroughRgbaReader (TIFF* tiff, SxImageRgbaBytes& image, Reading reading, TiffReadCost& cost)
+/** Turns the rows, read as stored, to top-left first as libtiff's RGBA reader
+    does (mirroring; the transposed orientations are read like their mirrors). */
+void applyOrientation (SxImageRgbaBytes& image, uint16_t orientation)
 {
-    const auto width = (uint32_t) image.width, height = (uint32_t) image.height;
-    constexpr int stopOnError = 1;
-    if (reading == Reading::wholeStrips)
-    {
-        cost.bytesHeldAtOnce = oneStripOrTileBytes (tiff);
-        cost.bytesDecoded = wholeStripsDecodedBytes (tiff, height);
-        return TIFFReadRGBAImageOriented (tiff, width, height, image.pixels, ORIENTATION_TOPLEFT, stopOnError) != 0;
-    }
+    const bool mirrored = orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_RIGHTTOP
+                       || orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_RIGHTBOT;
+    const bool upsideDown = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_RIGHTBOT
+                         || orientation == ORIENTATION_BOTLEFT || orientation == ORIENTATION_LEFTBOT;
+    if (mirrored)
+        for (int y = 0; y < image.height; ++y)
+        {
+            auto* row = image.getLineWords (y);
+            std::reverse (row, row + image.width);
+        }
+    if (upsideDown)
+        for (int top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges (image.getLineWords (top), image.getLineWords (top) + image.width, image.getLineWords (bottom));
+}
 
-    BandedRgbaImage banded;
-    banded.cost = &cost;
-    auto& img = banded.img;
+bool readThroughRgbaReader (TIFF* tiff, const TiffDescription& d, SxImageRgbaBytes& image, Reading reading, TiffReadCost& cost)
+{
+    constexpr int stopOnError = 1;
+    CountedRgbaImage counted;
+    counted.description = &d;
+    counted.cost = &cost;
+    auto& img = counted.img;
     char message[1024] {};
     if (! TIFFRGBAImageOK (tiff, message) || ! TIFFRGBAImageBegin (&img, tiff, stopOnError, message))
         return false;
     bool ok = false;
-    if (img.isContig && img.put.contig != nullptr)
+    const bool banded = reading == Reading::rowBands;
+    if (banded ? (img.isContig && img.put.contig != nullptr) : (img.isContig ? img.put.contig != nullptr : img.put.separate != nullptr))
     {
-        img.req_orientation = ORIENTATION_TOPLEFT;
-        img.get = getRowsInBands;
-        ok = TIFFRGBAImageGet (&img, image.pixels, width, height) != 0;
+        img.get = banded ? getRowsInBands : getWholeStriles;
+        ok = TIFFRGBAImageGet (&img, image.pixels, (uint32_t) image.width, (uint32_t) image.height) != 0;
     }
     TIFFRGBAImageEnd (&img);
+    if (ok)
+    {
+        // The reader filled the image's own memory; each word is rearranged in
+        // place: no second raster of the picture's size.
+        for (int y = 0; y < image.height; ++y)
+        {
+            auto* row = image.getLineWords (y);
+            for (int x = 0; x < image.width; ++x)
+                row[x] = toSxPixel (row[x], true);
+        }
+        if (! banded)
+            applyOrientation (image, d.orientation);
+    }
     return ok;
+}
+
+using Reader = bool (*) (TIFF*, const TiffDescription&, SxImageRgbaBytes&, TiffReadCost&);
+
+/** Each reading's reader. */
+Reader readerFor (Reading reading)
+{
+    switch (reading)
+    {
+        case Reading::straightRows: return readStraightRgbaRows;
+        case Reading::rowBands:
+            return [] (TIFF* t, const TiffDescription& d, SxImageRgbaBytes& i, TiffReadCost& c) { return readThroughRgbaReader (t, d, i, Reading::rowBands, c); };
+        case Reading::wholeStrips:
+            return [] (TIFF* t, const TiffDescription& d, SxImageRgbaBytes& i, TiffReadCost& c) { return readThroughRgbaReader (t, d, i, Reading::wholeStrips, c); };
+    }
+    return nullptr;
 }
 
 /** A tiled picture is decoded a whole tile at a time, so its padded grid is what
@@ -275,140 +321,18 @@ bool readThroughRgbaReader (TIFF* tiff, SxImageRgbaBytes& image, Reading reading
     picture. A tile far larger than its picture (a 16384-pixel tile for a 16 x 16
     one) would make a small file cost a full-size decode, and is refused; a small
     picture may still come in a writer's usual tile size. */
-bool tilesFitPicture (TIFF* tiff, uint32_t width, uint32_t height)
+bool tilesFitPicture (const TiffDescription& d)
 {
-    if (! TIFFIsTiled (tiff))
+    if (! d.tiled)
         return true;
-    uint32_t tileWidth = 0, tileLength = 0;
-    TIFFGetField (tiff, TIFFTAG_TILEWIDTH, &tileWidth);
-    TIFFGetField (tiff, TIFFTAG_TILELENGTH, &tileLength);
     // No picture side exceeds 65535, so no larger tile passes the test below.
     constexpr uint32_t largestTileSide = 65536;
-    if (tileWidth == 0 || tileLength == 0 || tileWidth > largestTileSide || tileLength > largestTileSide)
+    if (d.tileWidth == 0 || d.tileLength == 0 || d.tileWidth > largestTileSide || d.tileLength > largestTileSide)
         return false;
     const auto padded = [] (uint64_t side, uint64_t tile) { return (side + tile - 1) / tile * tile; };
     constexpr uint64_t edgePadding = 4, smallPictureTilePixels = 512 * 512;
-    return padded (width, tileWidth) * padded (height, tileLength)
-        <= edgePadding * (uint64_t) width * (uint64_t) height + smallPictureTilePixels;
-}
-
-bool isStartOfFrame (uint8_t marker)
-{
-    // 0xc4, 0xc8 and 0xcc in that range are tables and a reserved code, not frames.
-    return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-}
-
-/** Whether one JPEG stream (a strip's or a tile's, or the shared tables when
-    `tablesOnly`) holds only what TIFF's JPEG scheme does: a baseline frame
-    (Huffman-coded, sequential) and scans that take each of its components
-    once. libtiff's codec would decode a progressive or arithmetic-coded stream
-    too, each of its up to a hundred scans over every coefficient of the strip,
-    and a sequential stream's scans repeat as freely; a frame scanned a
-    component at a time holds every coefficient of the strip at once, so it may
-    be no larger than what the library is allowed beside the picture. Only the
-    markers are read; a stream that libjpeg would refuse at its start is left to
-    it. */
-bool holdsOnlyBaselineJpeg (const uint8_t* data, size_t size, bool tablesOnly)
-{
-    if (size < 2 || data[0] != 0xff || data[1] != 0xd8)
-        return true;
-    uint32_t frameComponents = 0, scannedComponents = 0;
-    int64_t coefficientBytes = 0;
-    size_t i = 2;
-    while (i + 1 < size)
-    {
-        // Bytes between segments, and the fill before a marker, are passed over as libjpeg does.
-        if (data[i] != 0xff || data[i + 1] == 0xff)
-        {
-            ++i;
-            continue;
-        }
-        const auto marker = data[i + 1];
-        i += 2;
-        constexpr uint8_t endOfImage = 0xd9, startOfScan = 0xda, baseline = 0xc0, extendedSequential = 0xc1;
-        if (marker == endOfImage)
-            break;
-        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))
-            continue;   // markers without a length
-        if (i + 2 > size)
-            break;
-        const size_t length = (size_t) data[i] << 8 | data[i + 1];
-        if (length < 2)
-            return true;   // libjpeg refuses it
-        const auto* segment = data + i + 2;
-        const auto segmentBytes = std::min (length - 2, size - (i + 2));
-        if (isStartOfFrame (marker))
-        {
-            if (marker != baseline && marker != extendedSequential)
-                return false;
-            if (segmentBytes >= 6)
-            {
-                // Each component's coefficients, 2 bytes a sample at most (none subsampled).
-                const int64_t height = segment[1] << 8 | segment[2], width = segment[3] << 8 | segment[4];
-                frameComponents = segment[5];
-                coefficientBytes = ((width + 15) / 8 * 8) * ((height + 15) / 8 * 8) * 2 * frameComponents;
-            }
-        }
-        else if (marker == startOfScan)
-        {
-            if (tablesOnly || segmentBytes < 1)
-                return false;
-            const uint32_t components = segment[0];
-            scannedComponents += components;
-            if (scannedComponents > frameComponents
-                || (components < frameComponents && coefficientBytes > libraryWorkingBytes))
-                return false;
-            // The scan's coded data runs to the next marker: a 0xff that is
-            // neither a stuffed zero byte nor a restart.
-            i += length;
-            while (i < size)
-            {
-                const auto* next = static_cast<const uint8_t*> (std::memchr (data + i, 0xff, size - i));
-                if (next == nullptr || next + 1 >= data + size)
-                    return true;
-                i = (size_t) (next - data);
-                if (next[1] != 0 && (next[1] < 0xd0 || next[1] > 0xd7))
-                    break;
-                i += 2;
-            }
-            continue;
-        }
-        i += length;
-    }
-    return true;
-}
-
-/** Every JPEG strip or tile, and the tables they share, read for their markers
-    before libtiff's codec is handed any of them. */
-bool jpegStripsAreBaseline (TIFF* tiff, const juce::File& file)
-{
-    uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted (tiff, TIFFTAG_COMPRESSION, &compression);
-    if (compression != COMPRESSION_JPEG)
-        return true;
-    uint32_t tablesBytes = 0;
-    void* tables = nullptr;
-    if (TIFFGetField (tiff, TIFFTAG_JPEGTABLES, &tablesBytes, &tables) != 0 && tables != nullptr
-        && ! holdsOnlyBaselineJpeg (static_cast<const uint8_t*> (tables), tablesBytes, true))
-        return false;
-
-    juce::MemoryMappedFile mapped (file, juce::MemoryMappedFile::readOnly);
-    const auto* bytes = static_cast<const uint8_t*> (mapped.getData());
-    const auto fileBytes = (uint64_t) mapped.getSize();
-    if (bytes == nullptr)
-        return false;
-    const uint32_t count = TIFFIsTiled (tiff) ? TIFFNumberOfTiles (tiff) : TIFFNumberOfStrips (tiff);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        int error = 0;
-        const auto offset = TIFFGetStrileOffsetWithErr (tiff, i, &error);
-        const auto length = TIFFGetStrileByteCountWithErr (tiff, i, &error);
-        if (error != 0 || offset > fileBytes || length > fileBytes - offset)
-            return false;
-        if (! holdsOnlyBaselineJpeg (bytes + offset, (size_t) length, false))
-            return false;
-    }
-    return true;
+    return padded (d.width, d.tileWidth) * padded (d.height, d.tileLength)
+        <= edgePadding * (uint64_t) d.width * (uint64_t) d.height + smallPictureTilePixels;
 }
 
 double axisDpi (TIFF* tiff, uint32_t tag, imagemetadata::DensityUnit unit)
@@ -486,11 +410,15 @@ bool directoryValuesFitFile (const juce::File& file)
 }
 } // namespace
 
-SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* resolution, TiffReadCost* costOut)
+SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* resolution, TiffReadCost* costOut,
+                                      juce::String* refusalOut)
 {
     TiffReadCost unwatched;
     auto& cost = costOut != nullptr ? *costOut : unwatched;
     cost = {};
+    juce::String unnamed;
+    auto& refusal = refusalOut != nullptr ? *refusalOut : unnamed;
+    refusal = {};
     // The picture and what libtiff holds beside it come out of one budget.
     const auto budget = imagemetadata::getDecodeBudgetBytes() + libraryWorkingBytes;
     if (! directoryValuesFitFile (file))
@@ -499,24 +427,32 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* re
     if (tiff == nullptr)
         return {};
 
-    uint32_t width = 0, height = 0;
-    TIFFGetField (tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField (tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    if (! imagemetadata::isAcceptableSize (width, height) || ! stripsCanHoldPicture (tiff.get(), height, file.getSize())
-        || ! tilesFitPicture (tiff.get(), width, height))
+    // Every decision below is made from this one reading of the directory.
+    const auto d = tiffdoor::describe (tiff.get());
+    refusal = tiffdoor::refusal (d);
+    if (refusal.isNotEmpty())
         return {};
-    // The old-style JPEG scheme, withdrawn in 1995 for the one above, keeps its
-    // stream's parts in tags that libtiff pieces together by guesswork about
-    // writers long gone; what that decode costs can't be told from the file.
-    uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted (tiff.get(), TIFFTAG_COMPRESSION, &compression);
-    if (compression == COMPRESSION_OJPEG || ! jpegStripsAreBaseline (tiff.get(), file))
+    if (! imagemetadata::isAcceptableSize (d.width, d.height) || ! stripsCanHoldPicture (tiff.get(), d, file.getSize())
+        || ! tilesFitPicture (d))
         return {};
+    if (d.compression == COMPRESSION_JPEG)
+    {
+        juce::MemoryMappedFile mapped (file, juce::MemoryMappedFile::readOnly);
+        tiffjpeg::Reading read;
+        const auto verdict = tiffjpeg::judge (tiff.get(), d, static_cast<const uint8_t*> (mapped.getData()),
+                                              (uint64_t) mapped.getSize(), libraryWorkingBytes, read);
+        cost.jpegScansRead = read.scans;
+        if (! verdict.admitted)
+        {
+            refusal = verdict.refusal;
+            return {};
+        }
+    }
 
     constexpr int64_t bytesPerPixel = 4;
-    const auto pictureBytes = (int64_t) width * (int64_t) height * bytesPerPixel;
-    const auto reading = readingFor (tiff.get());
-    const auto working = workingBytes (tiff.get(), reading);
+    const auto pictureBytes = (int64_t) d.width * (int64_t) d.height * bytesPerPixel;
+    const auto reading = readingFor (d);
+    const auto working = workingBytes (d, reading);
     if (working <= 0 || pictureBytes + working > budget)
         return {};
     // Opened again so that nothing libtiff allocates at once exceeds what this
@@ -527,29 +463,9 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* re
     if (tiff == nullptr)
         return {};
 
-    auto image = makeSxRef<SxImageRgbaBytes> ((int) width, (int) height);
-    if (! image->hasPixels())
+    auto image = makeSxRef<SxImageRgbaBytes> ((int) d.width, (int) d.height);
+    if (! image->hasPixels() || ! readerFor (reading) (tiff.get(), d, *image, cost))
         return {};
-
-    if (reading == Reading::straightRows)
-    {
-        cost.bytesHeldAtOnce = working;
-        if (! readStraightRgbaRows (tiff.get(), *image, cost))
-            return {};
-    }
-    else
-    {
-        // The reader fills the image's own memory, top row first, and each word is
-        // then rearranged in place: no second raster of the picture's size.
-        if (! readThroughRgbaReader (tiff.get(), *image, reading, cost))
-            return {};
-        for (uint32_t y = 0; y < height; ++y)
-        {
-            auto* row = image->getLineWords ((int) y);
-            for (uint32_t x = 0; x < width; ++x)
-                row[x] = toSxPixel (row[x], true);
-        }
-    }
 
     if (resolution != nullptr)
     {

@@ -17,7 +17,8 @@ struct TiffResolution
 struct TiffReadCost
 {
     int64_t bytesHeldAtOnce = 0;   // the largest strip, tile or band held beside the picture
-    int64_t bytesDecoded = 0;      // what the codecs were asked to decode, all strips or tiles together
+    int64_t bytesDecoded = 0;      // what libtiff's codecs gave back, added up at each decode call's return
+    int64_t jpegScansRead = 0;     // start-of-scan markers libjpeg reached judging JPEG strips or tiles
 };
 
 /** Reads a TIFF file's first picture through libtiff's RGBA reader, top row
@@ -29,17 +30,28 @@ struct TiffReadCost
     out of the picture's decode budget.
     Errors go nowhere (libtiff's default handler would print them).
 
+    The reader keeps its own list of what it takes: the compressions whose work
+    it prices (none, PackBits, LZW, deflate, and ZSTD and LZMA at deflate's ratio
+    of picture to stored bytes; baseline JPEG judged by libjpeg's own reading),
+    and the colour models, sample sizes, sample formats and layouts libtiff's
+    RGBA conversion handles. The file's description is read once and a file that
+    uses anything else is refused by name before a decoder runs: `refusal` then
+    says what, as the end of a sentence that starts with the file's name ("uses
+    JBIG compression"); tiffdoor::refusalMessage makes the sentence. It is left
+    empty for a file refused as damaged or beyond the limits.
+
     Every strip or tile is tied to its picture: together they decode to no more
     than a few times the picture's own pixels (tiles pad its edges), however
     large a tile the file declares. A JPEG strip or tile is decoded by libtiff's
     own codec, beside the program's priced JPEG reader, so only what TIFF's JPEG
-    scheme holds is handed to it: baseline streams, each component scanned once.
-    Progressive, arithmetic-coded, lossless and hierarchical streams, and the
-    old-style JPEG scheme that the current one replaced, are refused unread.
+    scheme holds is handed to it: baseline streams, each component scanned once,
+    as libjpeg reads them (see TiffJpegStreams.h). Progressive, arithmetic-coded,
+    lossless and hierarchical streams, and the old-style JPEG scheme that the
+    current one replaced, are refused by name.
 
     A four-sample RGB file whose alpha is straight (ExtraSamples "unassociated",
     what writeTiffFile writes, or no ExtraSamples tag, what it wrote before) is
     read row by row as stored, so straight alpha comes back byte for byte;
     libtiff's RGBA reader would premultiply it. */
 SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* resolution = nullptr,
-                                      TiffReadCost* cost = nullptr);
+                                      TiffReadCost* cost = nullptr, juce::String* refusal = nullptr);

@@ -1,6 +1,7 @@
 #include "HostilePng.h"
 #include "TestSupport.h"
 #include "ImageFormatTestSupport.h"
+#include "TiffTestFiles.h"
 
 #include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/JraImageFormat.h"
@@ -99,4 +100,34 @@ TEST (FuzzSeeds, SettingsFileCorpus)
     EXPECT_TRUE (folder.getChildFile ("empty.plist").replaceWithText (""));
     EXPECT_TRUE (folder.getChildFile ("older.plist").replaceWithText (
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"UndoCount\" val=\"3\"/>\n</PROPERTIES>\n"));
+}
+
+// TIFF shapes the reader refuses by its list or by libjpeg's reading, kept as
+// seeds of the photograph loader's TIFF path so the fuzzer starts beside them.
+TEST (FuzzSeeds, TiffShapesTheDoorRefuses)
+{
+    const auto seed = [] (const juce::String& name, const std::vector<uint8_t>& bytes)
+    { writeSeed ("ImageLoadersFuzz", name, juce::MemoryBlock (bytes.data(), bytes.size()), 1); };
+    tifftest::TiffLayout jbig;
+    jbig.bits = 1;
+    jbig.compression = COMPRESSION_JBIG;
+    jbig.striles = { tifftest::jbigHeader (0x7fffffff, 0x7fffffff, 255) };
+    seed ("tiff-jbig-huge-header.tif", tifftest::buildTiff (jbig));
+
+    auto progressive = tifftest::stripJpeg (64, 64);
+    progressive.progressive = progressive.arithmetic = true;
+    tifftest::TiffLayout hidden;
+    hidden.width = hidden.height = 64;
+    hidden.compression = COMPRESSION_JPEG;
+    hidden.striles = { tifftest::withAfterStart (jpegtest::makeJpeg (progressive), { 0xff, 0xfe, 0, 0 }) };
+    seed ("tiff-jpeg-progressive-behind-empty-comment.tif", tifftest::buildTiff (hidden));
+    hidden.jpegTables = { 0xff, 0xd8, 0xff, 0xee, 0, 1, 0xff, 0xc2, 0, 11, 8, 0, 64, 0, 64, 1, 1, 0x11, 0, 0xff, 0xd9 };
+    seed ("tiff-jpeg-frame-in-tables.tif", tifftest::buildTiff (hidden));
+
+    tifftest::TiffLayout tile;
+    tile.width = tile.height = 64;
+    tile.tileWidth = tile.tileLength = 64;
+    tile.compression = COMPRESSION_JPEG;
+    tile.striles = { tifftest::withFillBeforeFrame (jpegtest::makeJpeg (tifftest::stripJpeg (64, 64)), 5) };
+    seed ("tiff-jpeg-tile-fill-before-frame.tif", tifftest::buildTiff (tile));
 }

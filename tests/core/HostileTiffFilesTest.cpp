@@ -1,3 +1,4 @@
+#include "ExifToolSupport.h"
 #include "TiffTestFiles.h"
 
 #include <cstring>
@@ -87,6 +88,7 @@ TEST (HostileTiffFiles, JpegStripsAndTilesHoldOnlyBaselineStreams)
     progressiveHuffman.progressive = true;
     auto arithmetic = tifftest::stripJpeg();
     arithmetic.arithmetic = true;
+    const char* progressiveJpeg = "uses progressive JPEG compression";
     tifftest::expectEachReadKeepsItsPicturesPrice ({
         { "16 x 16 in one 8192^2 tile: progressive arithmetic, 97 more refinement scans",
           [] { return pictureOf (16, 16, 8192, jpeg, refinedOver (8192, 97)); }, false, 0, none0, none0 },
@@ -97,17 +99,20 @@ TEST (HostileTiffFiles, JpegStripsAndTilesHoldOnlyBaselineStreams)
         { "65535 x 16 in 8 tiles of 8192^2: progressive arithmetic, 97 more refinement scans",
           [] { return pictureOf (65535, 16, 8192, jpeg, refinedOver (8192, 97), 8); }, false, 0, none0, none0 },
         { "8000 x 8000 in one strip: progressive arithmetic, 97 more refinement scans",
-          [] { return pictureOf (8000, 8000, 0, jpeg, refinedOver (8000, 97)); }, false, 0, none0, none0 },
+          [] { return pictureOf (8000, 8000, 0, jpeg, refinedOver (8000, 97)); }, false, 0, none0, none0, true, progressiveJpeg, 1 },
         { "8000 x 8000 in one strip: progressive arithmetic, as written",
-          [] { return pictureOf (8000, 8000, 0, jpeg, refinedOver (8000, 0)); }, false, 0, none0, none0 },
+          [] { return pictureOf (8000, 8000, 0, jpeg, refinedOver (8000, 0)); }, false, 0, none0, none0, true, progressiveJpeg, 1 },
         { "8000 x 8000 in one strip: progressive Huffman-coded",
-          [&] { return pictureOf (8000, 8000, 0, jpeg, flatJpegClaiming (8000, 8000, progressiveHuffman)); }, false, 0, none0, none0 },
+          [&] { return pictureOf (8000, 8000, 0, jpeg, flatJpegClaiming (8000, 8000, progressiveHuffman)); }, false, 0, none0, none0,
+          true, progressiveJpeg, 1 },
         { "8000 x 8000 in one strip: sequential arithmetic-coded",
-          [&] { return pictureOf (8000, 8000, 0, jpeg, flatJpegClaiming (8000, 8000, arithmetic)); }, false, 0, none0, none0 },
+          [&] { return pictureOf (8000, 8000, 0, jpeg, flatJpegClaiming (8000, 8000, arithmetic)); }, false, 0, none0, none0,
+          true, "uses arithmetic-coded JPEG compression", 1 },
         { "16 x 16 RGB, separate planes, each one 8192^2 tile with 97 more refinement scans",
           [] { return pictureOf (16, 16, 8192, jpeg, refinedOver (8192, 97), 3, 3, separate); }, false, 0, none0, none0 },
         { "16 x 16 RGB, separate planes, each one 512^2 tile with 97 more refinement scans",
-          [] { return pictureOf (16, 16, 512, jpeg, refinedOver (512, 97), 3, 3, separate); }, false, 0, none0, none0 },
+          [] { return pictureOf (16, 16, 512, jpeg, refinedOver (512, 97), 3, 3, separate); }, false, 0, none0, none0, true,
+          progressiveJpeg, 1 },
         { "8000 x 8000 RGB in one strip: baseline, a scan a component, the last sent 97 more times",
           [&] { return pictureOf (8000, 8000, 0, jpeg, tifftest::withFrameClaiming (tifftest::withLastScanRepeated (
                     makeJpeg (baselineRgbScans), 97), 8000, 8000), 1, 3); }, false, 0, none0, none0 },
@@ -117,7 +122,13 @@ TEST (HostileTiffFiles, JpegStripsAndTilesHoldOnlyBaselineStreams)
         { "512 x 512 RGB in one strip: baseline, a scan a component",
           [&] { auto s = baselineRgbScans; s.width = s.height = 512;
                 return pictureOf (512, 512, 0, jpeg, makeJpeg (s), 1, 3); },
-          true, rgbaBytes (512, 512), 512 * 512 * 3, 512 * 512 * 3 },
+          true, rgbaBytes (512, 512), 512 * 512 * 3, 512 * 512 * 3, true, nullptr, 3 },
+        // libjpeg follows such a stream scan by scan; the first repeat ends it:
+        // the three components' scans and the one that came back.
+        { "512 x 512 RGB in one strip: baseline, a scan a component, the last sent 97 more times",
+          [&] { auto s = baselineRgbScans; s.width = s.height = 512;
+                return pictureOf (512, 512, 0, jpeg, tifftest::withLastScanRepeated (makeJpeg (s), 97), 1, 3); },
+          false, 0, none0, none0, true, nullptr, 3 + 1 },
         { "the tables field holding a progressive frame",
           [] { TiffLayout t;
                t.compression = jpeg;
@@ -129,8 +140,307 @@ TEST (HostileTiffFiles, JpegStripsAndTilesHoldOnlyBaselineStreams)
         // Its own pixels, decoded once: about what a plain file of that size costs.
         { "8000 x 8000 in one strip: baseline", [] { return pictureOf (8000, 8000, 0, jpeg, flatJpegClaiming (8000, 8000)); },
           true, rgbaBytes (8000, 8000), 8000 * 8000, 8000 * 8000, false },
-        { "old-style JPEG", [] { return pictureOf (16, 16, 0, oldJpeg, makeJpeg (tifftest::stripJpeg())); }, false, 0, none0, none0 },
+        { "old-style JPEG", [] { return pictureOf (16, 16, 0, oldJpeg, makeJpeg (tifftest::stripJpeg())); }, false, 0, none0, none0,
+          true, "uses old-style JPEG compression" },
     });
+}
+
+namespace
+{
+/** A progressive arithmetic-coded stream of 97 more refinement scans over an
+    `side` x `side` frame, with `before` right after its start marker. */
+Bytes refinedBehind (uint16_t side, const Bytes& before)
+{
+    return tifftest::withAfterStart (refinedOver (side, 97), before);
+}
+
+/** A grey picture of `side` x `side` in one strip of `stream`, with `tables` as its JPEGTables field. */
+Bytes withTables (uint32_t side, const Bytes& stream, const Bytes& tables)
+{
+    TiffLayout t;
+    t.width = t.height = side;
+    t.compression = jpeg;
+    t.striles = { stream };
+    t.jpegTables = tables;
+    return tifftest::buildTiff (t);
+}
+} // namespace
+
+// The judgement of a JPEG strip is libjpeg's own reading: a segment of length 0
+// or 1 right after the start marker (which libjpeg steps over, and a reader of
+// the markers might stop at), fill bytes before the frame, or the same tricks in
+// the shared tables, leave libjpeg's report of the frame as it is. The shapes
+// below cost 34-189 s in libtiff's codec when they were taken for baseline.
+TEST (HostileTiffFiles, JpegStripsAreJudgedByLibjpegsOwnReading)
+{
+    const int64_t none0 = 0;
+    const char* progressiveJpeg = "uses progressive JPEG compression";
+    const Bytes comment0 { 0xff, 0xfe, 0, 0 }, comment1 { 0xff, 0xfe, 0, 1 }, app0Empty { 0xff, 0xe0, 0, 0 },
+                app0One { 0xff, 0xe0, 0, 1 }, app14Empty { 0xff, 0xee, 0, 0 }, app14One { 0xff, 0xee, 0, 1 };
+    const auto baselineOf = [] (uint16_t side) { return flatJpegClaiming (side, side); };
+    // Tables that carry a progressive frame behind a comment of length 0.
+    const auto trickTables = []
+    {
+        Bytes tables { 0xff, 0xd8, 0xff, 0xfe, 0, 0, 0xff, 0xc2, 0, 11, 8, 0, 16, 0, 16, 1, 1, 0x11, 0 };
+        tables.insert (tables.end(), { 0xff, 0xd9 });
+        return tables;
+    };
+    tifftest::expectEachReadKeepsItsPicturesPrice ({
+        { "8000^2 strip, progressive arithmetic, a comment of length 0 after the start",
+          [&] { return pictureOf (8000, 8000, 0, jpeg, refinedBehind (8000, comment0)); }, false, 0, none0, none0, true, progressiveJpeg, 1 },
+        { "8000^2 strip, progressive arithmetic, a comment of length 1 after the start",
+          [&] { return pictureOf (8000, 8000, 0, jpeg, refinedBehind (8000, comment1)); }, false, 0, none0, none0, true, progressiveJpeg, 1 },
+        { "8000^2 strip, progressive arithmetic, APP0 of length 0 after the start",
+          [&] { return pictureOf (8000, 8000, 0, jpeg, refinedBehind (8000, app0Empty)); }, false, 0, none0, none0, true, progressiveJpeg, 1 },
+        { "8000^2 strip, progressive arithmetic, APP0 of length 1 after the start",
+          [&] { return pictureOf (8000, 8000, 0, jpeg, refinedBehind (8000, app0One)); }, false, 0, none0, none0, true, progressiveJpeg, 1 },
+        { "8000^2 strip, progressive arithmetic, APP14 of length 0 after the start",
+          [&] { return pictureOf (8000, 8000, 0, jpeg, refinedBehind (8000, app14Empty)); }, false, 0, none0, none0, true, progressiveJpeg, 1 },
+        { "8000^2 strip, progressive arithmetic, APP14 of length 1 after the start",
+          [&] { return pictureOf (8000, 8000, 0, jpeg, refinedBehind (8000, app14One)); }, false, 0, none0, none0, true, progressiveJpeg, 1 },
+        { "8000^2 strip, progressive arithmetic, fill bytes before the frame",
+          [&] { return pictureOf (8000, 8000, 0, jpeg, tifftest::withFillBeforeFrame (refinedOver (8000, 97), 7)); },
+          false, 0, none0, none0, true, progressiveJpeg, 1 },
+        { "15000^2 strip, progressive arithmetic, a comment of length 0 after the start",
+          [&] { return pictureOf (15000, 15000, 0, jpeg, refinedBehind (15000, comment0)); }, false, 0, none0, none0, true, progressiveJpeg, 1 },
+        // A tile may pad its picture: one that covers it whole is judged the same.
+        { "8000^2 picture in one 8192^2 tile, progressive arithmetic behind a comment of length 0",
+          [&] { return pictureOf (8000, 8000, 8192, jpeg, refinedBehind (8192, comment0)); }, false, 0, none0, none0, true, progressiveJpeg, 1 },
+        { "16 x 16 in one 16^2 tile, progressive arithmetic behind APP0 of length 0",
+          [&] { return pictureOf (16, 16, 16, jpeg, refinedBehind (16, app0Empty)); }, false, 0, none0, none0, true, progressiveJpeg, 1 },
+        { "16 x 16 in one 16^2 tile, its stream's frame 8192^2",
+          [&] { return pictureOf (16, 16, 16, jpeg, baselineOf (8192)); }, false, 0, none0, none0, true, nullptr, 1 },
+        { "the tables hold a progressive frame behind a comment of length 0",
+          [&] { return withTables (16, makeJpeg (tifftest::stripJpeg()), trickTables()); }, false, 0, none0, none0, true, nullptr, 0 },
+        // libtiff lets the last strip's frame run past the picture; its scans
+        // would then be followed over the whole frame.
+        { "16 x 16 RGB in one strip, a scan a component, the frame 16 x 8192",
+          [&] { auto s = tifftest::stripJpeg();
+                s.colours = jpegtest::Colours::rgb;
+                s.scanPerComponent = true;
+                return pictureOf (16, 16, 0, jpeg, tifftest::withFrameClaiming (makeJpeg (s), 16, 8192), 1, 3); },
+          false, 0, none0, none0, true, nullptr, 1 },
+        { "tables with a comment of length 0, the strip progressive behind another",
+          [&] { return withTables (8000, refinedBehind (8000, comment0),
+                                   tifftest::withAfterStart (tifftest::tablesOf (refinedOver (8000, 97)), comment0)); },
+          false, 0, none0, none0, true, progressiveJpeg, 1 },
+        // Neighbours that are sound: the same tricks before a baseline frame change nothing.
+        { "16 x 16 strip, baseline behind a comment of length 0 and APP14 of length 1",
+          [&] { return pictureOf (16, 16, 0, jpeg, tifftest::withAfterStart (makeJpeg (tifftest::stripJpeg()), { 0xff, 0xfe, 0, 0, 0xff, 0xee, 0, 1 })); },
+          true, rgbaBytes (16, 16), 16 * 16, 16 * 16, true, nullptr, 1 },
+        { "16 x 16 strip, baseline, fill bytes before the frame",
+          [&] { return pictureOf (16, 16, 0, jpeg, tifftest::withFillBeforeFrame (makeJpeg (tifftest::stripJpeg()), 7)); },
+          true, rgbaBytes (16, 16), 16 * 16, 16 * 16, true, nullptr, 1 },
+        { "8000^2 picture in one 8192^2 tile, baseline",
+          [&] { return pictureOf (8000, 8000, 8192, jpeg, baselineOf (8192)); },
+          true, rgbaBytes (8000, 8000), 8192 * 8192, 8192 * 8192, false, nullptr, 1 },
+    });
+}
+
+namespace
+{
+constexpr uint32_t capSide = 16384;   // 16384 x 16384 is the pixel cap
+
+/** The pixel cap's picture of 8-bit grey in strips of 256 rows of zeros, each its own copy of `strip`. */
+Bytes zerosToTheCap (uint16_t compression, const Bytes& strip, uint16_t bits = 8, uint16_t photometric = grey)
+{
+    TiffLayout t;
+    t.width = t.height = capSide;
+    t.bits = bits;
+    t.compression = compression;
+    t.photometric = photometric;
+    t.rowsPerStrip = 256;
+    t.striles.assign (capSide / 256, strip);
+    return tifftest::buildTiff (t);
+}
+
+const auto zeroPixel = [] (uint32_t, uint32_t, int) { return 0; };
+} // namespace
+
+// The codecs no ratio of picture to stored bytes bounds are refused by name
+// before a decoder runs: JBIG (whose library allocates what its own header
+// claims and ends the program when that fails, and decodes every bit plane its
+// header states), and the fax codes, a bit a row. ZSTD and LZMA are held to
+// deflate's ratio, which a photograph's strips keep and runs of zeros don't.
+TEST (HostileTiffFiles, CodecsWithoutABoundAreRefusedBeforeTheyDecode)
+{
+    const int64_t none0 = 0;
+    const char* jbig = "uses JBIG compression";
+    const auto jbigPicture = [] (uint32_t side, const Bytes& stream)
+    {
+        TiffLayout t;
+        t.width = t.height = side;
+        t.bits = 1;
+        t.compression = COMPRESSION_JBIG;
+        t.striles = { stream };
+        return tifftest::buildTiff (t);
+    };
+    // A photograph's bytes: noise, which neither codec can shrink far.
+    const auto noise = [] (uint32_t x, uint32_t y, int c) { return (int) ((x * 2654435761u ^ y * 40503u ^ (uint32_t) c * 97u) >> 7) & 0xff; };
+    tifftest::expectEachReadKeepsItsPicturesPrice ({
+        { "16 x 16 JBIG, its header claiming 2^31 - 1 x 2^31 - 1", [&] { return jbigPicture (16, tifftest::jbigHeader (0x7fffffff, 0x7fffffff, 1)); },
+          false, 0, none0, none0, true, jbig },
+        { "4096^2 JBIG of 255 bit planes and no coded data", [&] { return jbigPicture (4096, tifftest::jbigHeader (4096, 4096, 255)); },
+          false, 0, none0, none0, true, jbig },
+        { "16 x 16 JBIG whose stream is 65536^2", [&] { return jbigPicture (16, tifftest::jbigHeader (65536, 65536, 1)); },
+          false, 0, none0, none0, true, jbig },
+        { "the pixel cap in CCITT Group 4 fax rows of one bit",
+          [] { return zerosToTheCap (group4, tifftest::group4WhiteStrile (256), 1, PHOTOMETRIC_MINISWHITE); },
+          false, 0, none0, none0, true, "uses CCITT Group 4 fax compression" },
+        { "the pixel cap in ZSTD strips of zeros",
+          [&] { return zerosToTheCap (COMPRESSION_ZSTD, tifftest::strileWrittenBy (COMPRESSION_ZSTD, capSide, 256, 1, zeroPixel)); },
+          false, 0, none0, none0 },
+        { "the pixel cap in LZMA strips of zeros",
+          [&] { return zerosToTheCap (COMPRESSION_LZMA, tifftest::strileWrittenBy (COMPRESSION_LZMA, capSide, 256, 1, zeroPixel)); },
+          false, 0, none0, none0 },
+        { "512^2 RGB noise in one ZSTD strip",
+          [&] { return pictureOf (512, 512, 0, COMPRESSION_ZSTD, tifftest::strileWrittenBy (COMPRESSION_ZSTD, 512, 512, 3, noise), 1, 3); },
+          true, rgbaBytes (512, 512), 512 * 512 * 3, 512 * 512 * 3 },
+        { "512^2 RGB noise in one LZMA strip",
+          [&] { return pictureOf (512, 512, 0, COMPRESSION_LZMA, tifftest::strileWrittenBy (COMPRESSION_LZMA, 512, 512, 3, noise), 1, 3); },
+          true, rgbaBytes (512, 512), 512 * 512 * 3, 512 * 512 * 3 },
+    });
+}
+
+namespace
+{
+/** A 64 x 48 picture written by libtiff with `compression`: 8-bit RGB, or
+    1-bit grey for the fax and JBIG codecs. */
+Bytes writtenWith (uint16_t compression)
+{
+    const bool bilevel = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3
+                      || compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_JBIG;
+    testsupport::TempFolder folder;
+    const auto file = folder.file ("written.tif");
+    constexpr uint32_t width = 64, height = 48;
+    auto* tiff = tifftest::startWritingTiff (file, width, height, bilevel ? 1 : 3, bilevel ? 1 : 8,
+                                             bilevel ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB, compression);
+    if (tiff == nullptr)
+        return {};
+    // libtiff's JBIG encoder takes one whole strip, not rows.
+    TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, bilevel ? height : 16u);
+    bool ok = true;
+    if (bilevel)
+    {
+        std::vector<uint8_t> strip (width / 8 * height, 0x5a);
+        ok = TIFFWriteEncodedStrip (tiff, 0, strip.data(), (tmsize_t) strip.size()) > 0;
+    }
+    else
+    {
+        ok = tifftest::writeScanlines<uint8_t> (tiff, width, height, 3, [] (uint32_t x, uint32_t y, int c)
+                                                { return (x * 4 + y * 3 + (uint32_t) c * 50) & 0xff; });
+    }
+    TIFFClose (tiff);
+    juce::MemoryBlock block;
+    if (! ok || ! file.loadFileAsData (block))
+        return {};
+    const auto* b = static_cast<const uint8_t*> (block.getData());
+    return Bytes (b, b + block.getSize());
+}
+
+/** A 16 x 16 strip picture described by `layout`'s fields over the defaults, its strip 256 bytes of zeros. */
+Bytes described (const std::function<void (TiffLayout&)>& layout)
+{
+    TiffLayout t;
+    t.striles = { Bytes (16 * 16 * 8, 0) };
+    layout (t);
+    return tifftest::buildTiff (t);
+}
+} // namespace
+
+// The door's list: each compression a TIFF may state is taken (the picture
+// opens as libtiff wrote it) or refused by name, in one line, as are the colour
+// models, sample sizes, sample formats and layouts the reader does not handle.
+TEST (HostileTiffFiles, EveryCompressionIsTakenOrRefusedByName)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<Bytes()> make;
+        const char* refusal;   // null: opens
+    };
+    const auto crafted = [] (uint16_t compression) { return [compression] { return pictureOf (16, 16, 0, compression, Bytes (64, 0)); }; };
+    const auto written = [] (uint16_t compression) { return [compression] { return writtenWith (compression); }; };
+    const std::vector<Row> rows = {
+        { "none", written (COMPRESSION_NONE), nullptr },
+        { "PackBits", written (COMPRESSION_PACKBITS), nullptr },
+        { "LZW", written (COMPRESSION_LZW), nullptr },
+        { "deflate (Adobe's code)", written (COMPRESSION_ADOBE_DEFLATE), nullptr },
+        { "deflate (the older code)", written (COMPRESSION_DEFLATE), nullptr },
+        { "ZSTD", written (COMPRESSION_ZSTD), nullptr },
+        { "LZMA", written (COMPRESSION_LZMA), nullptr },
+        { "baseline JPEG", written (COMPRESSION_JPEG), nullptr },
+        { "CCITT modified Huffman", written (COMPRESSION_CCITTRLE), "uses CCITT modified Huffman compression" },
+        { "CCITT Group 3", written (COMPRESSION_CCITTFAX3), "uses CCITT Group 3 fax compression" },
+        { "CCITT Group 4", written (COMPRESSION_CCITTFAX4), "uses CCITT Group 4 fax compression" },
+        { "CCITT word-aligned", crafted (COMPRESSION_CCITTRLEW), "uses CCITT modified Huffman (word-aligned) compression" },
+        { "JBIG", written (COMPRESSION_JBIG), "uses JBIG compression" },
+        { "old-style JPEG", crafted (COMPRESSION_OJPEG), "uses old-style JPEG compression" },
+        { "NeXT", crafted (COMPRESSION_NEXT), "uses NeXT compression" },
+        { "ThunderScan", crafted (COMPRESSION_THUNDERSCAN), "uses ThunderScan compression" },
+        { "Pixar log", crafted (COMPRESSION_PIXARLOG), "uses Pixar log compression" },
+        { "SGI LogL", crafted (COMPRESSION_SGILOG), "uses SGI LogL compression" },
+        { "JPEG 2000", crafted (COMPRESSION_JP2000), "uses JPEG 2000 compression" },
+        { "LERC", crafted (COMPRESSION_LERC), "uses LERC compression" },
+        { "WebP", crafted (COMPRESSION_WEBP), "uses WebP compression" },
+        { "an unknown scheme", crafted (12345), "uses an unknown compression (scheme 12345)" },
+        { "a transparency mask", [] { return described ([] (TiffLayout& t) { t.photometric = PHOTOMETRIC_MASK; }); },
+          "stores its colours as a transparency mask" },
+        { "ICC L*a*b*", [] { return described ([] (TiffLayout& t) { t.photometric = PHOTOMETRIC_ICCLAB; t.samples = 3; }); },
+          "stores its colours as ICC L*a*b*" },
+        { "a colour filter array", [] { return described ([] (TiffLayout& t) { t.photometric = PHOTOMETRIC_CFA; }); },
+          "stores its colours as a colour filter array" },
+        { "an unknown colour model", [] { return described ([] (TiffLayout& t) { t.photometric = 77; }); },
+          "stores its colours in an unknown way (photometric interpretation 77)" },
+        { "signed samples", [] { return described ([] (TiffLayout& t) { t.moreShorts = { { TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT } }; }); },
+          "stores its samples as signed integers" },
+        { "floating-point samples",
+          [] { return described ([] (TiffLayout& t) { t.bits = 32; t.moreShorts = { { TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP } }; }); },
+          "stores its samples as floating-point numbers" },
+        { "12-bit grey", [] { return described ([] (TiffLayout& t) { t.bits = 12; }); }, "stores grey colours in 12-bit samples" },
+        { "4-bit RGB", [] { return described ([] (TiffLayout& t) { t.bits = 4; t.samples = 3; t.photometric = rgb; }); },
+          "stores RGB colours in 4-bit samples" },
+        { "nine samples a pixel", [] { return described ([] (TiffLayout& t) { t.samples = 9; }); }, "has 9 samples a pixel" },
+    };
+    testsupport::TempFolder folder;
+    for (const auto& row : rows)
+    {
+        const auto bytes = row.make();
+        ASSERT_FALSE (bytes.empty()) << row.name;
+        const auto file = folder.file ("picture.tif");
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size())) << row.name;
+        SCOPED_TRACE (row.name);
+        const juce::String expected = row.refusal != nullptr
+                                          ? "\"picture.tif\" " + juce::String (row.refusal) + ", which Corvella Pro does not read."
+                                          : juce::String();
+        // 1: opened; 0: refused with the expected line; 2: anything else. A
+        // refusal decodes nothing: the codecs' bytes are counted as they return.
+        const auto outcome = measuredchild::runCounting ([&] (measuredchild::Counts& counts)
+        {
+            TiffReadCost cost;
+            readTiffFile (file, nullptr, &cost);
+            counts.units[0] = cost.bytesDecoded;
+            LoadedImageFile loaded;
+            const auto result = loadImageFileWithMetadata (file.getFullPathName(), loaded);
+            if (result.wasOk())
+                return loaded.image->hasPixels() && row.refusal == nullptr ? 1 : 2;
+            return result.getErrorMessage() == expected ? 0 : 2;
+        });
+        ASSERT_TRUE (outcome.finished);
+        EXPECT_EQ (outcome.result, row.refusal == nullptr ? 1 : 0);
+        if (row.refusal != nullptr)
+        {
+            EXPECT_EQ (outcome.counts.units[0], 0) << "bytes decoded";
+        }
+        if (outcome.result == 2)
+        {
+            // These files are small and sound: what was said instead is safe to ask here.
+            LoadedImageFile loaded;
+            ADD_FAILURE() << "said instead: " << loadImageFileWithMetadata (file.getFullPathName(), loaded).getErrorMessage();
+        }
+        EXPECT_LT (outcome.seconds, measuredchild::maxSeconds);
+        EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes);
+    }
 }
 
 namespace
@@ -265,8 +575,7 @@ Bytes inStrips (uint16_t bits, uint16_t compression, const Bytes& strip, uint16_
 TEST (HostileTiffFiles, EachCodecsDensestStripsCostWhatTheirPixelsDo)
 {
     constexpr int64_t side = 4096, rows = 256;
-    constexpr int64_t greyStrip = side * rows, bitStrip = side / 8 * rows;
-    constexpr uint16_t whiteIsZero = PHOTOMETRIC_MINISWHITE;
+    constexpr int64_t greyStrip = side * rows;
     const auto flatStrip = tifftest::stripJpeg ((int) side, (int) rows);
     struct Codec
     {
@@ -282,8 +591,6 @@ TEST (HostileTiffFiles, EachCodecsDensestStripsCostWhatTheirPixelsDo)
           [&] { return inStrips (8, none, Bytes ((size_t) greyStrip, 0)); }, greyStrip },
         { "8-bit grey, deflated zeros", [&] { return inStrips (8, deflated, tifftest::deflatedZeroStrile (greyStrip)); },
           [&] { return inStrips (8, none, Bytes ((size_t) greyStrip, 0)); }, greyStrip },
-        { "1-bit, Group 4 fax rows of one bit", [&] { return inStrips (1, group4, tifftest::group4WhiteStrile (rows), whiteIsZero); },
-          [&] { return inStrips (1, none, Bytes ((size_t) bitStrip, 0), whiteIsZero); }, bitStrip },
         { "8-bit grey, baseline JPEG of empty blocks", [&] { return inStrips (8, jpeg, makeJpeg (flatStrip)); },
           [&] { return inStrips (8, none, Bytes ((size_t) greyStrip, 0)); }, greyStrip },
     };
@@ -307,5 +614,73 @@ TEST (HostileTiffFiles, EachCodecsDensestStripsCostWhatTheirPixelsDo)
         std::printf ("  %-48s %8zu bytes %6.3f s (plain %6.3f s) %5lld MB, held %lld, decoded %lld\n", codec.name, dense.size(),
                      a.child.seconds, b.child.seconds, (long long) (a.child.peakBytesAboveStart >> 20),
                      (long long) a.heldBytes(), (long long) a.decodedBytes());
+    }
+}
+
+// Photographs ImageMagick writes with TIFF's JPEG scheme, in strips, in tiles,
+// and as YCbCr (and libtiff's own YCbCr in tiles), open with the pixels
+// ImageMagick reads from them, every strip or tile decoded once.
+TEST (HostileTiffFiles, JpegPhotographsOpenWithThePixelsImageMagickGives)
+{
+    constexpr int width = 320, height = 240;
+    // Both go through libjpeg; its upsampling and colour conversion may round
+    // differently by a level or two between the two readers' settings.
+    constexpr int decodeTolerance = 2;
+    testsupport::TempFolder folder;
+    const auto source = folder.file ("source.png");
+    juce::MemoryBlock output;
+    ASSERT_TRUE (exiftool::run ({ "/usr/bin/convert", "-size", juce::String (width) + "x" + juce::String (height), "-seed", "3",
+                                  "plasma:fractal", source.getFullPathName() }, output));
+    struct Kind
+    {
+        const char* name;
+        juce::StringArray options;
+        int64_t decodedBytes;   // each strip or tile once
+    };
+    const std::vector<Kind> kinds = {
+        { "ImageMagick, strips", { "-compress", "JPEG", "-quality", "90" }, (int64_t) width * height * 3 },
+        { "ImageMagick, tiles of 128^2", { "-compress", "JPEG", "-quality", "90", "-define", "tiff:tile-geometry=128x128" },
+          (int64_t) 384 * 256 * 3 },
+        { "ImageMagick, YCbCr", { "-compress", "JPEG", "-quality", "90", "-colorspace", "YCbCr" }, (int64_t) width * height * 3 },
+        { "libtiff, YCbCr in tiles of 256^2", {}, (int64_t) 512 * 256 * 3 },
+    };
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (kind.name);
+        const auto file = folder.file ("photo.tif");
+        if (kind.options.isEmpty())
+        {
+            ASSERT_TRUE (writeJpegTiff (file, width, height, 256));
+        }
+        else
+        {
+            juce::StringArray args { "/usr/bin/convert", source.getFullPathName() };
+            args.addArray (kind.options);
+            args.add (file.getFullPathName());
+            ASSERT_TRUE (exiftool::run (args, output));
+        }
+        TiffReadCost cost;
+        const auto ours = readTiffFile (file, nullptr, &cost);
+        ASSERT_NE (ours, nullptr);
+        ASSERT_EQ (ours->width, width);
+        ASSERT_EQ (ours->height, height);
+        EXPECT_EQ (cost.bytesDecoded, kind.decodedBytes);
+
+        juce::MemoryBlock theirs;
+        ASSERT_TRUE (exiftool::run ({ "/usr/bin/convert", file.getFullPathName(), "-colorspace", "sRGB", "-depth", "8", "rgba:-" }, theirs));
+        ASSERT_EQ (theirs.getSize(), (size_t) width * height * 4);
+        const auto* rgba = static_cast<const uint8_t*> (theirs.getData());
+        int worst = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto* o = ours->getLine (y) + (size_t) x * 4;
+                const auto* t = rgba + ((size_t) y * width + (size_t) x) * 4;
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max (worst, std::abs ((int) o[1 + c] - (int) t[c]));
+                worst = std::max (worst, std::abs ((int) o[0] - (int) t[3]));
+            }
+        EXPECT_LE (worst, decodeTolerance);
+        std::printf ("  %-36s worst channel difference %d, decoded %lld\n", kind.name, worst, (long long) cost.bytesDecoded);
     }
 }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tiffio.h>
@@ -38,6 +39,7 @@ struct TiffLayout
     uint32_t rowsPerStrip = 0;                // 0: the whole picture in one strip
     std::vector<Bytes> striles;
     Bytes jpegTables;                         // none when empty
+    std::vector<std::pair<uint16_t, uint16_t>> moreShorts;   // further tags of one short each (SampleFormat, ...)
 };
 
 inline uint32_t strileCount (const TiffLayout& t)
@@ -89,6 +91,9 @@ inline Bytes buildTiff (const TiffLayout& t)
         entries.push_back ({ 338, shortType, { 2 }, {} });
     if (! t.jpegTables.empty())
         entries.push_back ({ 347, undefinedType, {}, t.jpegTables });
+    for (const auto& [tag, value] : t.moreShorts)
+        entries.push_back ({ tag, shortType, { value }, {} });
+    std::stable_sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) { return a.tag < b.tag; });
 
     // Strips or tiles go after the directory and its values, in the order given.
     const auto sizeOf = [] (const Entry& e) { return e.type == undefinedType ? e.bytes.size() : e.values.size() * (e.type == shortType ? 2 : 4); };
@@ -253,6 +258,69 @@ inline Bytes tablesOf (const Bytes& jpeg)
     return {};
 }
 
+/** The stream with `inserted` right after its start-of-image marker: where a
+    segment of length 0 or 1 hides what follows from a reader that stops at it. */
+inline Bytes withAfterStart (Bytes jpeg, const Bytes& inserted)
+{
+    jpeg.insert (jpeg.begin() + 2, inserted.begin(), inserted.end());
+    return jpeg;
+}
+
+/** The stream with `count` fill bytes (0xff) before its frame marker. */
+inline Bytes withFillBeforeFrame (Bytes jpeg, int count)
+{
+    for (size_t i = 2; i + 3 < jpeg.size();)
+    {
+        const auto marker = jpeg[i + 1];
+        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
+        {
+            jpeg.insert (jpeg.begin() + (std::ptrdiff_t) i, (size_t) count, 0xff);
+            break;
+        }
+        i += 2 + (size_t) (jpeg[i + 2] << 8 | jpeg[i + 3]);
+    }
+    return jpeg;
+}
+
+/** A JBIG stream's 20-byte header (its BIH): the picture its decoder allocates
+    for, in `planes` bit planes, with no coded data after it. */
+inline Bytes jbigHeader (uint32_t width, uint32_t height, uint8_t planes, uint32_t stripeRows = 128)
+{
+    Bytes out { 0, 0, planes, 0 };
+    for (const auto value : { width, height, stripeRows })
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back ((uint8_t) (value >> shift));
+    out.insert (out.end(), { 0, 0, 0, 0 });
+    return out;
+}
+
+/** The stored bytes of one strip of `rows` rows as libtiff's own codec for
+    `compression` writes them: 8-bit samples, each `pixel (x, y, sample)`. */
+template <typename PixelOf>
+Bytes strileWrittenBy (uint16_t compression, uint32_t width, uint32_t rows, int samples, const PixelOf& pixel)
+{
+    const auto file = juce::File::createTempFile (".tif");
+    auto* tiff = startWritingTiff (file, width, rows, samples, 8, samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB,
+                                   compression);
+    Bytes out;
+    if (tiff != nullptr)
+    {
+        TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, rows);
+        const bool written = writeScanlines<uint8_t> (tiff, width, rows, samples, pixel);
+        TIFFClose (tiff);
+        tiff = written ? TIFFOpen (file.getFullPathName().toRawUTF8(), "r") : nullptr;
+    }
+    if (tiff != nullptr)
+    {
+        out.resize ((size_t) TIFFGetStrileByteCount (tiff, 0));
+        if (TIFFReadRawStrip (tiff, 0, out.data(), (tmsize_t) out.size()) != (tmsize_t) out.size())
+            out.clear();
+        TIFFClose (tiff);
+    }
+    file.deleteFile();
+    return out;
+}
+
 //==============================================================================
 /** A zlib stream of `bytes` zeros, compressed at `level`: as tightly as deflate
     allows by default. */
@@ -382,6 +450,11 @@ struct PricedRead
     // A hostile unit's second applies: the file is refused, or its picture is
     // small. A large picture's own decode is bounded by its counted work instead.
     bool timed = true;
+    // A refusal by name: what the user is told the file uses ("uses JBIG
+    // compression"); null for a file refused as damaged or beyond the limits.
+    const char* refusedAs = nullptr;
+    // The most start-of-scan markers libjpeg may reach judging JPEG strips (-1: not bounded).
+    int64_t maxJpegScans = -1;
 };
 
 /** What a read in a child cost: the counts the reader kept, and its time and memory. */
@@ -390,6 +463,7 @@ struct ReadOutcome
     measuredchild::Outcome child;
     int64_t heldBytes() const { return child.counts.units[0]; }
     int64_t decodedBytes() const { return child.counts.units[1]; }
+    int64_t jpegScans() const { return child.counts.units[2]; }
 };
 
 inline ReadOutcome readInChild (const juce::File& file)
@@ -400,6 +474,7 @@ inline ReadOutcome readInChild (const juce::File& file)
         const auto image = readTiffFile (file, nullptr, &cost);
         counts.units[0] = cost.bytesHeldAtOnce;
         counts.units[1] = cost.bytesDecoded;
+        counts.units[2] = cost.jpegScansRead;
         return image != nullptr && image->hasPixels() ? 1 : 0;
     }) };
 }
@@ -423,15 +498,19 @@ inline void expectEachReadKeepsItsPicturesPrice (const std::vector<PricedRead>& 
         EXPECT_EQ (outcome.child.result, read.opens ? 1 : 0);
         EXPECT_LE (outcome.heldBytes(), read.maxHeldBytes);
         EXPECT_LE (outcome.decodedBytes(), read.maxDecodedBytes);
+        if (read.maxJpegScans >= 0)
+        {
+            EXPECT_LE (outcome.jpegScans(), read.maxJpegScans) << "scans libjpeg reached";
+        }
         if (read.timed)
         {
             EXPECT_LT (outcome.child.seconds, measuredchild::maxSeconds);
         }
         EXPECT_LT (outcome.child.peakBytesAboveStart, measuredchild::maxPeakBytes + read.pictureBytes)
             << outcome.child.peakBytesAboveStart / (1024 * 1024) << " MB";
-        std::printf ("  %-78s %s %6.3f s %5lld MB, held %lld, decoded %lld\n", read.name, read.opens ? "opens  " : "refused",
+        std::printf ("  %-78s %s %6.3f s %5lld MB, held %lld, decoded %lld, scans %lld\n", read.name, read.opens ? "opens  " : "refused",
                      outcome.child.seconds, (long long) (outcome.child.peakBytesAboveStart >> 20),
-                     (long long) outcome.heldBytes(), (long long) outcome.decodedBytes());
+                     (long long) outcome.heldBytes(), (long long) outcome.decodedBytes(), (long long) outcome.jpegScans());
 
         if (! read.opens)
         {
@@ -440,11 +519,13 @@ inline void expectEachReadKeepsItsPicturesPrice (const std::vector<PricedRead>& 
                 LoadedImageFile loaded;
                 const auto result = loadImageFileWithMetadata (file.getFullPathName(), loaded);
                 const auto message = result.getErrorMessage();
-                return result.failed() && message.contains ("could not be read as a picture")
-                    && ! message.containsAnyOf ("\r\n") ? 1 : 0;
+                const auto why = read.refusedAs != nullptr
+                                   ? "\"picture.tif\" " + juce::String (read.refusedAs) + ", which Corvella Pro does not read."
+                                   : juce::String ("\"picture.tif\" could not be read as a picture.");
+                return result.failed() && message == why ? 1 : 0;
             });
             ASSERT_TRUE (door.finished);
-            EXPECT_EQ (door.result, 1) << "a refusal is one clear line";
+            EXPECT_EQ (door.result, 1) << "a refusal is one line that says why";
         }
     }
 }
