@@ -925,6 +925,10 @@ TEST (HostileImageFiles, JpegWorkingBuffersComeOutOfThePicturesBudget)
           [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .arithmetic = true, .fullChroma = true, .flat = true }), 16384, 16384); }, false, false, 0 },
         { "arithmetic progressive flat 16 x 16 claiming 16384 x 16384", "arithprogcap.jpg",
           [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .progressive = true, .arithmetic = true, .flat = true }), 16384, 16384); }, false, false, 0 },
+        // Long enough for its blocks, and arithmetic decoding makes up zeros past its
+        // data without a warning: the picture and the coefficients touched would be 2.5 GB.
+        { "arithmetic progressive 4:4:4 flat 16 x 16 claiming 16384 x 16384, padded", "arithprogpad.jpg",
+          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .progressive = true, .arithmetic = true, .fullChroma = true, .flat = true }), 16384, 16384, 30000); }, false, false, 0 },
         { "real arithmetic flat 1024 x 1024", "arith1k.jpg", [] { return makeJpeg ({ .width = 1024, .height = 1024, .arithmetic = true, .flat = true }); }, true, false, rgbaBytes (1024, 1024) },
     });
 }
