@@ -215,11 +215,15 @@ SxRef<SxImageRgbaBytes> decodeThumbnailData (const void* bytes, size_t size, int
 {
     if (bytes == nullptr || size == 0)
         return {};
-    const imagemetadata::ScopedThreadPixelLimit budget (thumbnailPixelBudget);
+    const auto limits = ReadLimits::forFile (FileKind::thumbnail);
     if (! looksLikeJpeg (bytes, size))
+    {
+        // The other formats' readers still take their pixel limit from the thread.
+        const imagemetadata::ScopedThreadPixelLimit budget (limits.maxPixels);
         return decodeBytes (bytes, size);
+    }
 
-    auto image = JpegImageFormat::decodeScaledToRgbaBytes (bytes, size, wantedSide);
+    auto image = JpegImageFormat::decodeScaledToRgbaBytes (bytes, size, wantedSide, limits);
     if (! image)
         return {};
     ExifReader exif;

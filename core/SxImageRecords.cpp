@@ -229,18 +229,8 @@ bool ScopedStoredImageBudget::takeInflatedBytes (juce::int64 bytes) noexcept
 
 ScopedStoredImageBudget storedimagebudget::forFile (FileKind kind) noexcept
 {
-    switch (kind)
-    {
-        case FileKind::project:
-            // The photograph, read and then installed with the layers: nothing beside it.
-            return { 0, imagemetadata::getDecodeBudgetBytes() };
-        case FileKind::style:
-        case FileKind::palette:
-        case FileKind::pointList:
-        case FileKind::handOverSettings:
-            break;
-    }
-    return { 0, thumbnailBytes };
+    const auto limits = ReadLimits::forFile (kind);
+    return { limits.storedImages, limits.storedImageBytes };
 }
 
 storedimagebudget::Spent storedimagebudget::spentOnThisThread() noexcept

@@ -4,6 +4,7 @@
 #include "core/SxImageMemory.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertyValues.h"
+#include "core/imageformats/ReadLimits.h"
 
 /* Byte layouts through which images leave memory.
 
@@ -67,10 +68,10 @@ namespace storedimagebudget
 /** The smallest budget's bytes: a thumbnail (thumbnailPixelBudget as RGBA). */
 constexpr juce::int64 thumbnailBytes = thumbnailPixelBudget * 4;
 
-enum class FileKind { style, palette, pointList, handOverSettings, project };
+using FileKind = ::FileKind;
 
-/** The scope a read of such a file keeps to; nested in a scope already living,
-    the smaller of the two holds. */
+/** The scope a read of such a file keeps to, from its kind's read limits;
+    nested in a scope already living, the smaller of the two holds. */
 [[nodiscard]] ScopedStoredImageBudget forFile (FileKind kind) noexcept;
 
 /** What the stored-image readers of this thread have restored since it

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/imageformats/ReadLimits.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>

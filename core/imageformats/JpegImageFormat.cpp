@@ -2,7 +2,9 @@
 #include "core/imageformats/IccProfile.h"
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/ImageRows.h"
+#include "core/imageformats/JpegDecodeCounter.h"
 #include "core/imageformats/JpegScanLedger.h"
+#include "core/imageformats/ReadLimits.h"
 
 #include "core/exif/ExifSegments.h"
 
@@ -205,12 +207,6 @@ int64_t coefficientBytes (jpeg_decompress_struct& cinfo) noexcept
 /** Where decoded rows go: JUCE's RGB (b, g, r) or our own a, r, g, b words. */
 enum class RowLayout { bgr, xrgb };
 
-// libjpeg's own working memory beside the picture: a single-scan file needs a
-// few rows of blocks, a multi-scan file the coefficients of every block (some 3
-// to 6 bytes a pixel), checked against the budget before the picture is made;
-// beyond this its memory manager refuses rather than allocates.
-constexpr int64_t libraryWorkingBytes = 64 * 1024 * 1024;
-
 /** The largest of libjpeg's DCT scalings (1/8, 1/4, 1/2) that still leaves the
     longer side at least `wantedSide` pixels; 1 (full size) when wantedSide is 0. */
 unsigned scaleDenominatorFor (JDIMENSION width, JDIMENSION height, int wantedSide) noexcept
@@ -226,12 +222,13 @@ unsigned scaleDenominatorFor (JDIMENSION width, JDIMENSION height, int wantedSid
 }
 
 bool readHeader (jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, size_t size, RowLayout layout,
-                 int wantedSide)
+                 int wantedSide, const ReadLimits& limits)
 {
     if (setjmp (err.jump))
         return false;
 
-    cinfo.mem->max_memory_to_use = (long) libraryWorkingBytes;
+    // Until the frame is known, libjpeg holds only its tables and markers.
+    cinfo.mem->max_memory_to_use = (long) limits.bytesBesideThePicture;
     jpeg_mem_src (&cinfo, data, (unsigned long) size);
     jpeg_set_marker_processor (&cinfo, JPEG_COM, readSegment);
     for (int n = 0; n < 16; ++n)
@@ -274,11 +271,13 @@ inline void cmykRowToRgb (const uint8_t* cmyk, uint8_t* out, int width, bool inv
     made beside them. A scan the ledger stops at ends the reading and the
     picture is made from the scans before it. `endedEarly` tells that the rest
     of the data was left unread. */
-bool startDecompress (jpeg_decompress_struct& cinfo, ErrorManager& err, JpegScanLedger& ledger, bool& endedEarly)
+bool startDecompress (jpeg_decompress_struct& cinfo, ErrorManager& err, JpegScanLedger& ledger,
+                      JpegDecodeCounter& counter, bool& endedEarly)
 {
     if (setjmp (err.jump))
         return false;
     jpeg_start_decompress (&cinfo);
+    counter.install (cinfo);
     // libjpeg has read the first scan's header; each later one is judged as its header arrives.
     if (ledger.admit (cinfo) != JpegScanLedger::Verdict::decode)
         return false;
@@ -531,7 +530,7 @@ namespace
     refuses the size); `beforeFinish (cinfo)` sees the saved segments before
     libjpeg releases them. False, with nothing to keep, on any failure. */
 template <typename Allocate, typename BeforeFinish>
-bool decodeJpeg (const void* data, size_t size, RowLayout layout, Allocate&& allocate,
+bool decodeJpeg (const void* data, size_t size, const ReadLimits& limits, RowLayout layout, Allocate&& allocate,
                  BeforeFinish&& beforeFinish, size_t* bytesConsumed, int wantedSide = 0)
 {
     if (bytesConsumed != nullptr)
@@ -547,31 +546,28 @@ bool decodeJpeg (const void* data, size_t size, RowLayout layout, Allocate&& all
     KeptSegments kept;
     cinfo.client_data = &kept;
     std::optional<JpegScanLedger> scans;
+    JpegDecodeCounter counter;
     bool endedEarly = false;
 
-    bool ok = readHeader (cinfo, err, static_cast<const uint8_t*> (data), size, layout, wantedSide);
+    bool ok = readHeader (cinfo, err, static_cast<const uint8_t*> (data), size, layout, wantedSide, limits);
     std::vector<uint8_t> cmykRow;
     size_t lineStride = 0;
     uint8_t* pixels = nullptr;
     if (ok)
     {
-        // The picture and libjpeg's coefficients come out of one budget, decided here.
+        // The picture and libjpeg's coefficients come out of one budget, the read's.
         constexpr int64_t bytesPerPixel = 4;
         const auto pictureBytes = (int64_t) cinfo.output_width * (int64_t) cinfo.output_height * bytesPerPixel;
-        const auto workingBytes = coefficientBytes (cinfo) + libraryWorkingBytes;
-        // A decode under a smaller pixel limit (a thumbnail) gets a budget in
-        // proportion: four times the bytes of its largest picture.
-        constexpr int64_t budgetsPerLimit = 4;
-        const auto budget = std::min (imagemetadata::getDecodeBudgetBytes(),
-                                      imagemetadata::getMaxPixels() * bytesPerPixel * budgetsPerLimit);
-        if (! imagemetadata::isAcceptableSize (cinfo.output_width, cinfo.output_height) || ! dataCanHoldEveryBlock (cinfo, size)
-            || pictureBytes + workingBytes > budget + libraryWorkingBytes)
+        const auto coefficients = coefficientBytes (cinfo);
+        if (! limits.allowsPicture (cinfo.output_width, cinfo.output_height) || ! dataCanHoldEveryBlock (cinfo, size)
+            || pictureBytes + coefficients > limits.decodeBytes)
             ok = false;
         else
         {
-            scans.emplace (cinfo);
-            cinfo.mem->max_memory_to_use = (long) workingBytes;
-            if (startDecompress (cinfo, err, *scans, endedEarly))
+            scans.emplace (cinfo, limits.jpegPasses);
+            // libjpeg's memory manager refuses (an error, never an abort) what goes past this.
+            cinfo.mem->max_memory_to_use = (long) (coefficients + limits.bytesBesideThePicture);
+            if (startDecompress (cinfo, err, *scans, counter, endedEarly))
                 pixels = allocate ((int) cinfo.output_width, (int) cinfo.output_height, lineStride);
         }
         ok = pixels != nullptr;
@@ -613,18 +609,19 @@ juce::Image JpegImageFormat::decodeFromMemory (const void* data, size_t size, si
         storeDensity (cinfo, props);
         storeMarkers (cinfo, props);
     };
-    const bool ok = decodeJpeg (data, size, RowLayout::bgr, allocate, storeMetadata, bytesConsumed);
+    const bool ok = decodeJpeg (data, size, ReadLimits::forFile (FileKind::photograph), RowLayout::bgr, allocate,
+                                storeMetadata, bytesConsumed);
     bits.reset();
     return ok ? image : juce::Image();
 }
 
 SxRef<SxImageRgbaBytes> JpegImageFormat::decodeToRgbaBytes (const void* data, size_t size, juce::NamedValueSet* properties)
 {
-    return decodeScaledToRgbaBytes (data, size, 0, properties);
+    return decodeScaledToRgbaBytes (data, size, 0, ReadLimits::forFile (FileKind::photograph), properties);
 }
 
 SxRef<SxImageRgbaBytes> JpegImageFormat::decodeScaledToRgbaBytes (const void* data, size_t size, int wantedSide,
-                                                                 juce::NamedValueSet* properties)
+                                                                 const ReadLimits& limits, juce::NamedValueSet* properties)
 {
     SxRef<SxImageRgbaBytes> image;
     auto allocate = [&] (int width, int height, size_t& lineStride) -> uint8_t*
@@ -644,7 +641,7 @@ SxRef<SxImageRgbaBytes> JpegImageFormat::decodeScaledToRgbaBytes (const void* da
         storeDensity (cinfo, found);
         storeMarkers (cinfo, found);
     };
-    const bool ok = decodeJpeg (data, size, RowLayout::xrgb, allocate, storeMetadata, nullptr, wantedSide);
+    const bool ok = decodeJpeg (data, size, limits, RowLayout::xrgb, allocate, storeMetadata, nullptr, wantedSide);
     if (! ok)
         return {};
     if (properties != nullptr)

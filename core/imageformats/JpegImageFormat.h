@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SxImageRgbaBytes.h"
+#include "core/imageformats/ReadLimits.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -27,11 +28,12 @@ public:
     juce::Image decodeImage (juce::InputStream& input) override;
     bool writeImageToStream (const juce::Image& image, juce::OutputStream& output) override;
 
-    /** Decodes a JPEG held in memory (what decodeImage does after reading the stream). */
+    /** Decodes a JPEG held in memory (what decodeImage does after reading the
+        stream), within a photograph's read limits. */
     static juce::Image decodeFromMemory (const void* data, size_t size, size_t* bytesConsumed = nullptr);
 
     /** Decodes straight into our own image (opaque), without the framework image:
-        the fast path of loading a photograph. When asked, the properties that
+        the fast path of loading a photograph, within a photograph's read limits. When asked, the properties that
         decodeImage would attach (density, saved segments) replace `properties`;
         on failure (null) they are left alone. */
     static SxRef<SxImageRgbaBytes> decodeToRgbaBytes (const void* data, size_t size,
@@ -39,8 +41,10 @@ public:
 
     /** The same decoded at a reduced size by libjpeg's DCT scaling (1/2, 1/4 or
         1/8, the smallest that keeps the longer side at least `wantedSide`
-        pixels; 0 means full size): a thumbnail costs a fraction of the picture. */
+        pixels; 0 means full size): a thumbnail costs a fraction of the picture.
+        The read keeps to `limits` (its picture, libjpeg's memory, its scans' work). */
     static SxRef<SxImageRgbaBytes> decodeScaledToRgbaBytes (const void* data, size_t size, int wantedSide,
+                                                            const ReadLimits& limits,
                                                             juce::NamedValueSet* properties = nullptr);
 
     /** Encodes our own image's rows without a framework copy: alpha is ignored (put

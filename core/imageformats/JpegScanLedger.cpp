@@ -3,20 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
-thread_local uint64_t admittedOnThisThread = 0;
-}
-
-JpegScanLedger::JpegScanLedger (const jpeg_decompress_struct& cinfo) noexcept
+JpegScanLedger::JpegScanLedger (const jpeg_decompress_struct& cinfo, uint64_t passes) noexcept
 {
     std::memset (lastBit, -1, sizeof (lastBit));
-    const auto pass = onePass (cinfo);
+    const auto blocks = blocksInOnePass (cinfo);
+    const auto pass = blocks * DCTSIZE2;
     const auto outputPixels = (uint64_t) cinfo.output_width * (uint64_t) cinfo.output_height;
-    maxPositions = std::max (pass, std::min (maxPasses * pass, positionsPerOutputPixel * outputPixels));
+    maxPositions = std::max (pass, std::min (std::min (passes, maxPasses) * pass, positionsPerOutputPixel * outputPixels));
+    // As many walks for each pass the positions buy (a part of one counting in proportion).
+    maxBlocks = walksPerPass * blocks * maxPositions / std::max<uint64_t> (pass, 1);
 }
 
-uint64_t JpegScanLedger::onePass (const jpeg_decompress_struct& cinfo) noexcept
+uint64_t JpegScanLedger::blocksInOnePass (const jpeg_decompress_struct& cinfo) noexcept
 {
     uint64_t blocks = 0;
     for (int ci = 0; ci < cinfo.num_components; ++ci)
@@ -26,12 +24,7 @@ uint64_t JpegScanLedger::onePass (const jpeg_decompress_struct& cinfo) noexcept
         const auto high = ((uint64_t) comp.height_in_blocks + (uint64_t) comp.v_samp_factor - 1) / (uint64_t) comp.v_samp_factor;
         blocks += wide * (uint64_t) comp.h_samp_factor * high * (uint64_t) comp.v_samp_factor;
     }
-    return blocks * DCTSIZE2;
-}
-
-uint64_t JpegScanLedger::positionsAdmittedOnThisThread() noexcept
-{
-    return admittedOnThisThread;
+    return blocks;
 }
 
 JpegScanLedger::Verdict JpegScanLedger::admit (const jpeg_decompress_struct& cinfo) noexcept
@@ -53,15 +46,15 @@ JpegScanLedger::Verdict JpegScanLedger::admit (const jpeg_decompress_struct& cin
                 return notThisScan;
     }
 
-    // An interleaved scan's blocks are padded to whole MCUs.
+    // The blocks the decoder walks: an interleaved scan's are padded to whole MCUs.
     const auto blocks = cinfo.comps_in_scan == 1
                           ? (uint64_t) cinfo.cur_comp_info[0]->width_in_blocks * cinfo.cur_comp_info[0]->height_in_blocks
                           : (uint64_t) cinfo.MCUs_per_row * cinfo.MCU_rows_in_scan * (uint64_t) cinfo.blocks_in_MCU;
     const auto positions = blocks * (uint64_t) (last - first + 1);
-    if (positions > maxPositions - positionsAdmitted)
+    if (blocks > maxBlocks - blocksAdmitted || positions > maxPositions - positionsAdmitted)
         return notThisScan;
+    blocksAdmitted += blocks;
     positionsAdmitted += positions;
-    admittedOnThisThread += positions;
     for (int i = 0; i < cinfo.comps_in_scan; ++i)
         for (int k = first; k <= last; ++k)
             lastBit[cinfo.cur_comp_info[i]->component_index][k] = (int8_t) toBit;

@@ -74,7 +74,7 @@ bool stripsCanHoldPicture (TIFF* tiff, const TiffDescription& d, int64_t fileByt
 
 // Beside the picture, what libtiff itself may hold at once (its codec's state, a
 // strip's raw bytes when the file isn't mapped), as a JPEG decode's library is allowed.
-constexpr int64_t libraryWorkingBytes = 64 * 1024 * 1024;
+constexpr int64_t libraryWorkingBytes = ReadLimits::libraryAllowanceBytes;
 
 // A band of rows read at once when a strip is too large to hold whole.
 constexpr int64_t bandBytes = 4 * 1024 * 1024;

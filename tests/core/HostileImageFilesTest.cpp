@@ -11,7 +11,7 @@
 #include "core/SxImageRecords.h"
 #include "core/exif/ExifReader.h"
 #include "core/imageformats/ImageFormats.h"
-#include "core/imageformats/JpegScanLedger.h"
+#include "core/imageformats/JpegDecodeCounter.h"
 #include "core/imageformats/PngImageFormat.h"
 
 #include <gtest/gtest.h>
@@ -758,27 +758,32 @@ struct CostlyShape
     double maxSeconds = measuredchild::maxSeconds;
     // Where a time bound can't keep 5x margin both over the busiest measure and
     // under the unguarded cost, the work the readers count is bounded instead
-    // (0: not counted): coefficient positions the JPEG ledger admitted, Exif
-    // directory entries visited, bytes a save wrote. Such a row says `untimed`.
+    // (0: not counted): coefficient positions libjpeg decoded, Exif directory
+    // entries visited, bytes a save wrote, blocks libjpeg walked (each scan
+    // counting every block it walks). Such a row says `untimed`.
     int64_t maxPositions = 0;
     int64_t maxEntries = 0;
     int64_t maxSavedBytes = 0;
+    int64_t maxBlocks = 0;
 };
 
 constexpr double untimed = 0.0;
 constexpr int64_t rgbaBytes (int64_t width, int64_t height) { return width * height * 4; }
 
 /** The work one door's open of a file counted, in the child that opened it. */
-enum CountedWork { positionsDecoded, entriesVisited, bytesSaved };
+enum CountedWork { positionsDecoded, entriesVisited, bytesSaved, blocksWalked };
 
 measuredchild::Outcome openCounting (Door door, const juce::File& file, const Bytes& bytes)
 {
     return measuredchild::runCounting ([&] (measuredchild::Counts& counts)
     {
-        const auto positions = JpegScanLedger::positionsAdmittedOnThisThread();
+        // libjpeg's work as its entropy decoder did it, not as the scan ledger admitted it.
+        const auto jpeg = JpegDecodeCounter::onThisThread();
         const auto entries = ExifReader::entriesVisitedOnThisThread();
         const int result = openThrough (door, file, bytes, &counts.units[bytesSaved]);
-        counts.units[positionsDecoded] = (int64_t) (JpegScanLedger::positionsAdmittedOnThisThread() - positions);
+        const auto jpegAfter = JpegDecodeCounter::onThisThread();
+        counts.units[positionsDecoded] = (int64_t) (jpegAfter.positions - jpeg.positions);
+        counts.units[blocksWalked] = (int64_t) (jpegAfter.blocks - jpeg.blocks);
         counts.units[entriesVisited] = ExifReader::entriesVisitedOnThisThread() - entries;
         return result;
     });
@@ -821,11 +826,16 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
             {
                 EXPECT_LE (units[bytesSaved], shape.maxSavedBytes) << "bytes saved";
             }
+            if (shape.maxBlocks > 0)
+            {
+                EXPECT_LE (units[blocksWalked], shape.maxBlocks) << "blocks walked";
+            }
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes + shape.pictureBytes)
                 << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
-            std::printf ("  %-60s %-30s %6.3f s %6lld MB %10lld positions %7lld entries %9lld saved\n", shape.name,
+            std::printf ("  %-60s %-30s %6.3f s %6lld MB %10lld positions %9lld blocks %7lld entries %9lld saved\n", shape.name,
                          doorName (door), outcome.seconds, (long long) (outcome.peakBytesAboveStart >> 20),
-                         (long long) units[positionsDecoded], (long long) units[entriesVisited], (long long) units[bytesSaved]);
+                         (long long) units[positionsDecoded], (long long) units[blocksWalked], (long long) units[entriesVisited],
+                         (long long) units[bytesSaved]);
         }
     }
 }
@@ -915,6 +925,10 @@ TEST (HostileImageFiles, JpegWorkingBuffersComeOutOfThePicturesBudget)
           [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .arithmetic = true, .fullChroma = true, .flat = true }), 16384, 16384); }, false, false, 0 },
         { "arithmetic progressive flat 16 x 16 claiming 16384 x 16384", "arithprogcap.jpg",
           [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .progressive = true, .arithmetic = true, .flat = true }), 16384, 16384); }, false, false, 0 },
+        // Long enough for its blocks, and arithmetic decoding makes up zeros past its
+        // data without a warning: the picture and the coefficients touched would be 2.5 GB.
+        { "arithmetic progressive 4:4:4 flat 16 x 16 claiming 16384 x 16384, padded", "arithprogpad.jpg",
+          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .progressive = true, .arithmetic = true, .fullChroma = true, .flat = true }), 16384, 16384, 30000); }, false, false, 0 },
         { "real arithmetic flat 1024 x 1024", "arith1k.jpg", [] { return makeJpeg ({ .width = 1024, .height = 1024, .arithmetic = true, .flat = true }); }, true, false, rgbaBytes (1024, 1024) },
     });
 }
@@ -1408,6 +1422,19 @@ Script onePositionAScan (int top)
     return script;
 }
 
+/** DC in one scan, then every AC position in a scan of its own, sent from bit
+    `top` and refined to bit 0: 1 + 63 * (top + 1) scans. */
+Script acOnePositionAScan (int top)
+{
+    Script script { scanOf (0, 0, 0, 0) };
+    for (int k = 1; k < DCTSIZE2; ++k)
+        script.push_back (scanOf (k, k, 0, top));
+    for (int bit = top; bit > 0; --bit)
+        for (int k = 1; k < DCTSIZE2; ++k)
+            script.push_back (scanOf (k, k, bit, bit - 1));
+    return script;
+}
+
 /** The JPEG's SOS headers from the n-th on, each given the band [first, last] of `band (i)`. */
 Bytes withScanBands (Bytes jpeg, int fromScan, const std::function<std::pair<int, int> (int)>& band)
 {
@@ -1451,46 +1478,53 @@ constexpr int scanSide = 2048;
 // Each row decodes a real 2048 x 2048 picture, whose own pixels cost 0.1-0.6 s
 // (more on a busy machine), while a hostile script the ledger did not stop would
 // cost its budget of passes, a few times that: too close for a time bound, so
-// the rows count the coefficient positions decoded, in passes over the picture.
-TEST (HostileImageFiles, JpegScansArePricedByTheirCoefficientPositionsAndARepeatEndsTheDecode)
+// the rows count what libjpeg's entropy decoder did: the coefficient positions
+// it decoded, in passes over the picture, and the blocks it walked, in walks
+// over the picture (each scan walks every block of its component, however
+// narrow its band). A sequential file is one pass and one walk.
+TEST (HostileImageFiles, JpegScansArePricedByTheBlocksTheyWalkAndTheirPositionsAndARepeatEndsTheDecode)
 {
     const auto picture = rgbaBytes (scanSide, scanSide);
-    constexpr int64_t pass = int64_t (scanSide) * scanSide;  // one position for every pixel of a grey picture
+    constexpr int64_t blocks = int64_t (scanSide / 8) * (scanSide / 8);
+    constexpr int64_t pass = blocks * 64;  // one position for every pixel of a grey picture
     const auto uniform = [] (const Script& script) { return uniformCoefficientJpeg (scanSide, scanSide, script); };
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
-        { "arithmetic grey 2048 x 2048, one refinement", "one.jpg", [&] { return uniform (oneRefinement()); }, true, false, picture, untimed, 2 * pass },
+        { "arithmetic grey 2048 x 2048, one refinement", "one.jpg", [&] { return uniform (oneRefinement()); }, true, false, picture, untimed, 2 * pass, 0, 0, 3 * blocks },
         { "the same, its refinement repeated 29 times", "thirty.jpg",
-          [&] { return jpegWithLastScanRepeated (uniform (oneRefinement()), 29); }, true, false, picture, untimed, 2 * pass },
+          [&] { return jpegWithLastScanRepeated (uniform (oneRefinement()), 29); }, true, false, picture, untimed, 2 * pass, 0, 0, 3 * blocks },
         { "the same, its refinement repeated 499 times", "five-hundred.jpg",
-          [&] { return jpegWithLastScanRepeated (uniform (oneRefinement()), 499); }, true, false, picture, untimed, 2 * pass },
+          [&] { return jpegWithLastScanRepeated (uniform (oneRefinement()), 499); }, true, false, picture, untimed, 2 * pass, 0, 0, 3 * blocks },
         { "first AC scan at bit 0 repeated 29 times", "firsts.jpg",
-          [&] { return jpegWithLastScanRepeated (uniform ({ scanOf (0, 0, 0, 0), scanOf (1, 63, 0, 0) }), 29); }, true, false, picture, untimed, pass },
+          [&] { return jpegWithLastScanRepeated (uniform ({ scanOf (0, 0, 0, 0), scanOf (1, 63, 0, 0) }), 29); }, true, false, picture, untimed, pass, 0, 0, 2 * blocks },
         { "refinement followed by 29 overlapping bands", "overlap.jpg",
           [&] { return withScanBands (jpegWithLastScanRepeated (uniform (oneRefinement()), 29), 3,
-                                      [] (int i) { return std::pair { 2 + i, 63 }; }); }, true, false, picture, untimed, 2 * pass },
+                                      [] (int i) { return std::pair { 2 + i, 63 }; }); }, true, false, picture, untimed, 2 * pass, 0, 0, 3 * blocks },
         { "refinement followed by 29 bands reaching past it", "widened.jpg",
           [&] { return withScanBands (jpegWithLastScanRepeated (uniform (oneRefinement()), 29), 2,
-                                      [] (int i) { return std::pair { 1, i == 0 ? 32 : 63 }; }); }, true, false, picture, untimed, 2 * pass },
+                                      [] (int i) { return std::pair { 1, i == 0 ? 32 : 63 }; }); }, true, false, picture, untimed, 2 * pass, 0, 0, 3 * blocks },
         { "one coefficient a block, refinement repeated 29 times", "small.jpg",
           [&] { return jpegWithLastScanRepeated (uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 0, true), 29); },
-          true, false, picture, untimed, 2 * pass },
+          true, false, picture, untimed, 2 * pass, 0, 0, 3 * blocks },
         // Coefficients of 2^n - 1 have a bit at every level: each refinement decides every position.
-        { "every coefficient sent in 4 passes, the budget", "four.jpg",
-          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (3), 15); }, true, false, picture, untimed, 4 * pass },
+        { "every coefficient sent in 4 passes (8 scans), the budget", "four.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (3), 15); }, true, false, picture, untimed, 4 * pass, 0, 0, 8 * blocks },
         // Past the budget the picture is what the scans within it sent.
         { "every coefficient sent in 5 passes, past it", "five.jpg",
-          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (4), 31); }, true, false, picture, untimed, 4 * pass },
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (4), 31); }, true, false, picture, untimed, 4 * pass, 0, 0, 8 * blocks },
         { "every coefficient sent in 9 passes", "nine.jpg",
-          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (8), 511); }, true, false, picture, untimed, 4 * pass },
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, refinedFromBit (8), 511); }, true, false, picture, untimed, 4 * pass, 0, 0, 8 * blocks },
+        // A scan of one position walks every block as a wide band does: the walks end these.
         { "one position a scan in 4 passes: 256 scans", "256.jpg",
-          [&] { return uniformCoefficientJpeg (scanSide, scanSide, onePositionAScan (3), 15); }, true, false, picture, untimed, 4 * pass },
-        { "one position a scan in 8 passes: 512 scans, past the scan limit", "512.jpg",
-          [&] { return uniformCoefficientJpeg (scanSide, scanSide, onePositionAScan (7), 255); }, true, false, picture, untimed, 4 * pass },
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, onePositionAScan (3), 15); }, true, false, picture, untimed, 4 * pass, 0, 0, 16 * blocks },
+        { "one position a scan in 8 passes: 512 scans", "512.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, onePositionAScan (7), 255); }, true, false, picture, untimed, 4 * pass, 0, 0, 16 * blocks },
+        { "DC, then AC one position a scan from bit 7: 505 scans", "505.jpg",
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, acOnePositionAScan (7), 255); }, true, false, picture, untimed, 4 * pass, 0, 0, 16 * blocks },
         { "restart interval of one block", "restart.jpg",
-          [&] { return uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 1); }, true, false, picture, untimed, 2 * pass },
+          [&] { return uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 1); }, true, false, picture, untimed, 2 * pass, 0, 0, 3 * blocks },
         // Each block then looks for its marker and decodes from no data.
         { "restart interval of one block, every restart marker taken out", "norestarts.jpg",
-          [&] { return withoutRestartMarkers (uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 1)); }, true, false, picture, untimed, 2 * pass },
+          [&] { return withoutRestartMarkers (uniformCoefficientJpeg (scanSide, scanSide, oneRefinement(), 2, 1)); }, true, false, picture, untimed, 2 * pass, 0, 0, 3 * blocks },
     });
 }
 
@@ -1518,10 +1552,12 @@ TEST (HostileImageFiles, ThirtyRepeatedRefinementScansCostWhatOneDoes)
             return outcome;
         };
         const auto a = cost (oneFile, one), b = cost (thirtyFile, thirty);
-        std::printf ("  %-24s one refinement %6.3f s %lld positions, thirty %6.3f s %lld positions\n", doorName (door),
-                     a.seconds, (long long) a.counts.units[positionsDecoded], b.seconds, (long long) b.counts.units[positionsDecoded]);
+        std::printf ("  %-24s one refinement %6.3f s %lld positions %lld blocks, thirty %6.3f s %lld positions %lld blocks\n",
+                     doorName (door), a.seconds, (long long) a.counts.units[positionsDecoded], (long long) a.counts.units[blocksWalked],
+                     b.seconds, (long long) b.counts.units[positionsDecoded], (long long) b.counts.units[blocksWalked]);
         EXPECT_GT (a.counts.units[positionsDecoded], 0);
         EXPECT_EQ (b.counts.units[positionsDecoded], a.counts.units[positionsDecoded]);
+        EXPECT_EQ (b.counts.units[blocksWalked], a.counts.units[blocksWalked]);
     }
 
     LoadedImageFile a, b;
@@ -1534,23 +1570,31 @@ TEST (HostileImageFiles, ThirtyRepeatedRefinementScansCostWhatOneDoes)
 }
 
 // A progressive file's scans are priced against what its sequential twin (the
-// same coefficients in one scan) decodes, one pass over every coefficient: a
-// thumbnail, made at an eighth, decodes no more positions than the twin, a
-// photograph no more than four passes, however many the file sends. Each pair
-// is measured through the same door in the same run, by the positions decoded.
+// same coefficients in one scan) decodes, one pass over every coefficient in
+// one walk over every block: a thumbnail, made at an eighth, decodes no more
+// positions than the twin and walks its blocks at most four times, a
+// photograph no more than four passes in sixteen walks, however many scans the
+// file sends. Each pair is measured through the same door in the same run, by
+// what libjpeg decoded.
 TEST (HostileImageFiles, ProgressiveFilesCostAboutWhatTheirSequentialTwinsDo)
 {
     struct Twins
     {
         const char* name;
         int side, components;
+        Script script;
     };
     testsupport::TempFolder folder;
-    for (const auto& t : { Twins { "grey", scanSide, 1 }, Twins { "CMYK", scanSide / 2, 4 } })
-    {
+    const std::vector<Twins> twins {
         // Coefficients of 255 sent from bit 7: eight passes, each deciding every position.
-        const auto progressive = uniformCoefficientJpeg (t.side, t.side, forEachComponent (refinedFromBit (7), t.components),
-                                                         255, 0, false, t.components);
+        { "grey", scanSide, 1, refinedFromBit (7) },
+        { "CMYK", scanSide / 2, 4, forEachComponent (refinedFromBit (7), 4) },
+        // The same in scans of one position each: 505 scans, each walking every block.
+        { "grey, one position a scan", scanSide, 1, acOnePositionAScan (7) },
+    };
+    for (const auto& t : twins)
+    {
+        const auto progressive = uniformCoefficientJpeg (t.side, t.side, t.script, 255, 0, false, t.components);
         const auto sequential = uniformCoefficientJpeg (t.side, t.side, {}, 255, 0, false, t.components);
         const auto progressiveFile = folder.file (std::string (t.name) + "-progressive.jpg");
         const auto sequentialFile = folder.file (std::string (t.name) + "-sequential.jpg");
@@ -1560,19 +1604,159 @@ TEST (HostileImageFiles, ProgressiveFilesCostAboutWhatTheirSequentialTwinsDo)
         {
             SCOPED_TRACE (std::string (t.name) + ", " + doorName (door));
             const auto twin = openCounting (door, sequentialFile, sequential);
-            const auto eight = openCounting (door, progressiveFile, progressive);
-            ASSERT_TRUE (twin.finished && eight.finished);
+            const auto scans = openCounting (door, progressiveFile, progressive);
+            ASSERT_TRUE (twin.finished && scans.finished);
             EXPECT_EQ (twin.result, 1);
-            EXPECT_EQ (eight.result, 1);
-            const auto twinPositions = twin.counts.units[positionsDecoded];
-            const auto positions = eight.counts.units[positionsDecoded];
-            std::printf ("  %-5s %dx%d %-30s sequential %6.3f s %10lld positions, 8 passes %6.3f s %10lld positions\n",
-                         t.name, t.side, t.side, doorName (door), twin.seconds, (long long) twinPositions, eight.seconds,
-                         (long long) positions);
-            EXPECT_EQ (twinPositions, int64_t (t.side) * t.side * t.components) << "one pass";
-            EXPECT_LE (positions, (door == Door::thumbnail ? 1 : (int64_t) JpegScanLedger::maxPasses) * twinPositions);
+            EXPECT_EQ (scans.result, 1);
+            const auto twinPositions = twin.counts.units[positionsDecoded], twinBlocks = twin.counts.units[blocksWalked];
+            const auto positions = scans.counts.units[positionsDecoded], blocks = scans.counts.units[blocksWalked];
+            std::printf ("  %-26s %dx%d %-24s sequential %6.3f s %10lld positions %8lld blocks, %zu scans %6.3f s %10lld positions %8lld blocks\n",
+                         t.name, t.side, t.side, doorName (door), twin.seconds, (long long) twinPositions, (long long) twinBlocks,
+                         t.script.size(), scans.seconds, (long long) positions, (long long) blocks);
+            const auto blocksOfPicture = int64_t (t.side / 8) * (t.side / 8) * t.components;
+            EXPECT_EQ (twinBlocks, blocksOfPicture) << "one walk";
+            EXPECT_EQ (twinPositions, blocksOfPicture * 64) << "one pass";
+            const bool thumbnail = door == Door::thumbnail;
+            EXPECT_LE (positions, (thumbnail ? 1 : 4) * twinPositions);
+            EXPECT_LE (blocks, (thumbnail ? 4 : 16) * twinBlocks);
         }
     }
+}
+
+namespace
+{
+/** A four-component arithmetic JPEG whose first three components are sampled
+    4 x 4 and its last 1 x 1 (49 blocks an MCU, the last component's one), every
+    AC coefficient 255, in the scan script given. */
+Bytes unevenlySampledJpeg (int side, const Script& script)
+{
+    jpeg_compress_struct c {};
+    jpeg_error_mgr err {};
+    c.err = jpeg_std_error (&err);
+    jpeg_create_compress (&c);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest (&c, &data, &size);
+    c.image_width = c.image_height = (JDIMENSION) side;
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults (&c);
+    c.arith_code = TRUE;
+    constexpr int sampling[] = { 4, 4, 4, 1 };
+    for (int ci = 0; ci < 4; ++ci)
+        c.comp_info[ci].h_samp_factor = c.comp_info[ci].v_samp_factor = sampling[ci];
+    c.scan_info = script.data();
+    c.num_scans = (int) script.size();
+    jvirt_barray_ptr arrays[4] {};
+    JDIMENSION wide[4] {}, high[4] {};
+    for (int ci = 0; ci < 4; ++ci)
+    {
+        // As libjpeg sizes them: the component's blocks, padded to whole MCUs of 32 x 32 pixels.
+        const auto mcus = (JDIMENSION) ((side + 31) / 32);
+        wide[ci] = high[ci] = mcus * (JDIMENSION) sampling[ci];
+        arrays[ci] = c.mem->request_virt_barray ((j_common_ptr) &c, JPOOL_IMAGE, TRUE, wide[ci], high[ci], high[ci]);
+    }
+    c.mem->realize_virt_arrays ((j_common_ptr) &c);
+    for (int ci = 0; ci < 4; ++ci)
+    {
+        auto rows = c.mem->access_virt_barray ((j_common_ptr) &c, arrays[ci], 0, high[ci], TRUE);
+        for (JDIMENSION y = 0; y < high[ci]; ++y)
+            for (JDIMENSION x = 0; x < wide[ci]; ++x)
+                for (int k = 1; k < DCTSIZE2; ++k)
+                    rows[y][x][k] = 255;
+    }
+    jpeg_write_coefficients (&c, arrays);
+    jpeg_finish_compress (&c);
+    jpeg_destroy_compress (&c);
+    Bytes out (data, data + size);
+    std::free (data);
+    return out;
+}
+} // namespace
+
+// Where a component holds a forty-ninth of the blocks, its scans walk so few
+// that the walks would buy hundreds of them: the count of scans ends the
+// reading there, however cheap each is. Counted in this process, where libjpeg
+// started each scan.
+TEST (HostileImageFiles, AJpegsScansAreCountedWhereEachWalksFewBlocks)
+{
+    Script script;
+    for (int ci = 0; ci < 4; ++ci)
+    {
+        script.push_back (scanOf (0, 0, 0, 0));
+        script.back().component_index[0] = ci;
+    }
+    // Every AC position of the last component in a scan of its own, sent from bit 9: 630 valid scans.
+    for (auto scan : acOnePositionAScan (9))
+        if (scan.Ss > 0)
+        {
+            scan.component_index[0] = 3;
+            script.push_back (scan);
+        }
+    const auto jpeg = unevenlySampledJpeg (256, script);
+    ASSERT_FALSE (jpeg.empty());
+    const auto before = JpegDecodeCounter::onThisThread();
+    const auto image = decodeThumbnailData (jpeg.data(), jpeg.size(), 0);
+    const auto scans = (int64_t) (JpegDecodeCounter::onThisThread().scans - before.scans);
+    std::printf ("  %zu scans sent, %lld decoded\n", script.size(), (long long) scans);
+    EXPECT_NE (image, nullptr);
+    EXPECT_LE (scans, 500) << "real files have about ten scans, a few dozen at the most";
+}
+
+namespace
+{
+/** The JPEG with `bytes` put right after its start marker. */
+Bytes withBytesAfterStart (Bytes jpeg, const Bytes& bytes)
+{
+    jpeg.insert (jpeg.begin() + 2, bytes.begin(), bytes.end());
+    return jpeg;
+}
+
+/** The JPEG with `count` fill bytes (0xff) in front of its frame marker. */
+Bytes withFillBeforeFrame (Bytes jpeg, size_t count)
+{
+    for (size_t i = 2; i + 4 < jpeg.size(); i += 2 + (size_t) (jpeg[i + 2] << 8 | jpeg[i + 3]))
+    {
+        const auto marker = jpeg[i + 1];
+        if (jpeg[i] == 0xff && (marker & 0xf0) == 0xc0 && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
+        {
+            jpeg.insert (jpeg.begin() + (std::ptrdiff_t) i, count, 0xff);
+            return jpeg;
+        }
+    }
+    return {};
+}
+} // namespace
+
+// The shape of one position a scan and its neighbours in the stream's head: a
+// segment whose length field is 0 or 1 (too short to count itself) ends the
+// reading as the malformed stream it is, however the data behind it looks; fill
+// bytes in front of the frame marker are allowed and change nothing of the price.
+TEST (HostileImageFiles, OnePositionScansAndTheirNeighboursInTheStreamsHeadKeepTheBudget)
+{
+    const auto picture = rgbaBytes (scanSide, scanSide);
+    constexpr int64_t blocks = int64_t (scanSide / 8) * (scanSide / 8), pass = blocks * 64;
+    const auto shape = [] { return uniformCoefficientJpeg (scanSide, scanSide, acOnePositionAScan (7), 255); };
+    std::vector<CostlyShape> rows {
+        { "505 one-position scans", "505.jpg", shape, true, false, picture, untimed, 4 * pass, 0, 0, 16 * blocks },
+        { "505 one-position scans, 1000 fill bytes before the frame", "fill.jpg",
+          [&] { return withFillBeforeFrame (shape(), 1000); }, true, false, picture, untimed, 4 * pass, 0, 0, 16 * blocks },
+        { "sequential twin, 1000 fill bytes before the frame", "fill-twin.jpg",
+          [] { return withFillBeforeFrame (uniformCoefficientJpeg (scanSide, scanSide, {}, 255), 1000); }, true, false, picture, untimed, pass, 0, 0, blocks },
+    };
+    struct Short { const char* name; const char* withFill; uint8_t marker, length; };
+    for (const auto& s : { Short { "APP0 of length 0", "APP0 of length 0, fill before the frame", 0xe0, 0 },
+                           Short { "APP0 of length 1", "APP0 of length 1, fill before the frame", 0xe0, 1 },
+                           Short { "APP14 of length 0", "APP14 of length 0, fill before the frame", 0xee, 0 },
+                           Short { "APP14 of length 1", "APP14 of length 1, fill before the frame", 0xee, 1 },
+                           Short { "a comment of length 0", "a comment of length 0, fill before the frame", 0xfe, 0 },
+                           Short { "APP1 of length 1", "APP1 of length 1, fill before the frame", 0xe1, 1 } })
+    {
+        const Bytes segment { 0xff, s.marker, 0, s.length };
+        rows.push_back ({ s.name, "short.jpg", [=] { return withBytesAfterStart (shape(), segment); }, false, false, 0 });
+        rows.push_back ({ s.withFill, "short-fill.jpg", [=] { return withBytesAfterStart (withFillBeforeFrame (shape(), 7), segment); }, false, false, 0 });
+    }
+    expectEveryDoorKeepsTheBudgetBesideThePicture (rows);
 }
 
 namespace

@@ -1,0 +1,93 @@
+#include "core/imageformats/JpegDecodeCounter.h"
+
+// The entropy decoder's interface (its start and decode calls) is libjpeg's own
+// internal header; the counter only sits in front of those two calls.
+#include <jpegint.h>
+
+namespace
+{
+thread_local JpegDecodeCounter* innermost = nullptr;
+thread_local JpegDecodeCounter::Work onThread;
+} // namespace
+
+JpegDecodeCounter::~JpegDecodeCounter()
+{
+    // The decompressor may be gone already, so its calls are left as they are:
+    // one made after this finds no counter and stops the decode.
+    if (decompressor != nullptr)
+        innermost = outer;
+}
+
+void JpegDecodeCounter::install (jpeg_decompress_struct& cinfo) noexcept
+{
+    if (decompressor != nullptr || cinfo.entropy == nullptr)
+        return;
+    decompressor = &cinfo;
+    outer = innermost;
+    innermost = this;
+    startPass = cinfo.entropy->start_pass;
+    cinfo.entropy->start_pass = countScanStart;
+    // libjpeg has already started the first scan.
+    takeDecodeCall (&cinfo);
+    noteScan (&cinfo);
+}
+
+JpegDecodeCounter* JpegDecodeCounter::find (j_decompress_ptr cinfo) noexcept
+{
+    for (auto* c = innermost; c != nullptr; c = c->outer)
+        if (c->decompressor == cinfo)
+            return c;
+    return nullptr;
+}
+
+void JpegDecodeCounter::takeDecodeCall (j_decompress_ptr cinfo) noexcept
+{
+    // Some decoders set their decode call once, others for every scan.
+    if (cinfo->entropy->decode_mcu != countMcu)
+    {
+        decodeMcu = cinfo->entropy->decode_mcu;
+        cinfo->entropy->decode_mcu = countMcu;
+    }
+}
+
+void JpegDecodeCounter::noteScan (j_decompress_ptr cinfo) noexcept
+{
+    // A sequential scan decodes every position of its blocks, whatever its header says.
+    positionsPerBlock = cinfo->progressive_mode ? (uint64_t) (cinfo->Se - cinfo->Ss + 1) : (uint64_t) DCTSIZE2;
+    // A scan counts once its first block is decoded: one the reader stops at its header does not.
+    scanDecoding = false;
+}
+
+void JpegDecodeCounter::countScanStart (j_decompress_ptr cinfo)
+{
+    auto* counter = find (cinfo);
+    if (counter == nullptr)
+        return;
+    counter->startPass (cinfo);
+    counter->takeDecodeCall (cinfo);
+    counter->noteScan (cinfo);
+}
+
+boolean JpegDecodeCounter::countMcu (j_decompress_ptr cinfo, JBLOCKROW* data)
+{
+    auto* counter = find (cinfo);
+    if (counter == nullptr)
+        return FALSE;
+    if (! counter->scanDecoding)
+    {
+        counter->scanDecoding = true;
+        ++counter->work.scans;
+        ++onThread.scans;
+    }
+    const auto blocks = (uint64_t) cinfo->blocks_in_MCU;
+    counter->work.blocks += blocks;
+    counter->work.positions += blocks * counter->positionsPerBlock;
+    onThread.blocks += blocks;
+    onThread.positions += blocks * counter->positionsPerBlock;
+    return counter->decodeMcu (cinfo, data);
+}
+
+JpegDecodeCounter::Work JpegDecodeCounter::onThisThread() noexcept
+{
+    return onThread;
+}
