@@ -254,6 +254,54 @@ __attribute__ ((target ("avx512f"))) size_t quickLineAvx512 (const QuickPlan& p,
     }
 }
 
+/** The quick sums along one line of four-channel pixels, where tap k reads the line
+    4 k floats on, sixteen outputs a step in two lane groups (AVX with fused
+    multiply-add). The second group's tap k is the first's tap k + 2, so each step
+    loads every vector once for both groups instead of once a group and tap. */
+__attribute__ ((target ("avx,fma"))) size_t quickLineAvx (const QuickPlan& p, const float* const* rows, juce::uint8* out, size_t count) noexcept
+{
+    const float* const line = rows[0];
+    const auto limit = _mm256_set1_ps (0.5f - p.margin);
+    const int taps = p.taps, pairs = taps / 2;
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        // at (m): the vector of tap m for the first group, of tap m - 2 for the second.
+        const auto at = [&] (int m) __attribute__ ((target ("avx"))) { return _mm256_loadu_ps (line + i + 4 * (size_t) m); };
+        __m256 first = _mm256_setzero_ps(), second = _mm256_setzero_ps();
+        if ((taps & 1) != 0)
+        {
+            const auto w = _mm256_set1_ps (p.halfTaps[pairs]);
+            first = _mm256_mul_ps (w, at (pairs));
+            second = _mm256_mul_ps (w, at (pairs + 2));
+        }
+        // Ascending k: the low taps k, k + 1, k + 2 and the high taps taps - 1 - k .. taps + 1 - k in registers.
+        auto low0 = at (0), low1 = at (1);
+        auto high2 = at (taps + 1), high1 = at (taps);
+        for (int k = 0; k < pairs; ++k)
+        {
+            const auto low2 = at (k + 2), high0 = at (taps - 1 - k);
+            const auto w = _mm256_set1_ps (p.halfTaps[k]);
+            first = _mm256_fmadd_ps (w, _mm256_add_ps (low0, high0), first);
+            second = _mm256_fmadd_ps (w, _mm256_add_ps (low2, high2), second);
+            low0 = low1;
+            low1 = low2;
+            high2 = high1;
+            high1 = high0;
+        }
+        unsigned nearBoundary[2];
+        const auto a = truncateChecked (first, limit, nearBoundary[0]);
+        const auto b = truncateChecked (second, limit, nearBoundary[1]);
+        const auto words = _mm_packs_epi32 (_mm256_castsi256_si128 (a), _mm256_extractf128_si256 (a, 1));
+        const auto words2 = _mm_packs_epi32 (_mm256_castsi256_si128 (b), _mm256_extractf128_si256 (b, 1));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (words, words2)); // packs saturate as the clamp does
+        for (int j = 0; j < 2; ++j)
+            if (nearBoundary[j] != 0)
+                redo (p, rows, out, i + 8 * (size_t) j, nearBoundary[j]);
+    }
+    return i;
+}
+
 /** Whether tap k reads the same line 4 k floats on, for every k. */
 bool fourChannelLine (const float* const* rows, int taps) noexcept
 {
@@ -441,7 +489,7 @@ void SxKernelSums::operator() (const float* const* rows, juce::uint8* out, size_
         else if (width == SxVectorWidth::avx512)
             i = quickSumsAvx512 (plan, rows, out, count);
         else if (width == SxVectorWidth::avx && fusedMultiplyAdd)
-            i = quickSumsAvx (plan, rows, out, count);
+            i = fourChannelLine (rows, taps) ? quickLineAvx (plan, rows, out, count) : quickSumsAvx (plan, rows, out, count);
     }
 #endif
     if (i == 0)
