@@ -557,6 +557,31 @@ TEST (SxFastPaths, GaussianSharpenGivesThePlainLoopsBytes)
     }
 }
 
+// Below the sixteen-lane loops the kernel walks the picture in strips a few hundred
+// pixels wide, so that its ring of filtered rows stays in the cache: strips meeting
+// inside the picture, a last strip narrower than the others and the kernel's own
+// pixels at both ends of a row must give the bytes of one pass over whole rows.
+TEST (SxFastPaths, GaussianSharpenInStripsGivesThePlainLoopsBytes)
+{
+    for (const auto setup : setups)
+    {
+        ScopedCpuCount scope (setup.cpus);
+        ScopedVectorWidth width (setup.width);
+        for (const auto size : { Size { 1301, 23 }, Size { 2411, 9 } })
+            for (int kind : { 0, 1 })
+            {
+                const auto source = picture (kind, size);
+                for (double radius : { 0.0, 3.0, 9.99 })
+                {
+                    SxImageRgbaBytes fast (size.w, size.h);
+                    sharpenImageGaussian (fast, *source, radius, 1.5);
+                    ASSERT_EQ (bytesOf (fast), bytesOf (*reference::sharpenGaussian (*source, radius, 1.5)))
+                        << size.w << "x" << size.h << " radius " << radius << " cpus " << setup.cpus << " width " << (int) setup.width;
+                }
+            }
+    }
+}
+
 // The box passes stream through bands of rows, each band making again the rows its first
 // outputs reach back to: tall pictures split into several bands must give the bytes of one
 // pass over the whole picture, at the top and bottom edges and between the bands.
