@@ -133,6 +133,29 @@ void gaussianSharpenOurs (benchmark::State& state)
 }
 BENCHMARK (gaussianSharpenOurs)->Apply (sharpenArgs);
 
+/** The box unsharp mask at radius 10 and 20 (box windows of radius 18 and 35) at 12 and 24 MP. */
+void boxSharpenArgs (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "r", "MP" });
+    for (int megapixels : { 12, 24 })
+        for (int r : { 10, 20 })
+            b->Args ({ r, megapixels });
+    b->Unit (benchmark::kMillisecond);
+}
+
+void boxSharpenOurs (benchmark::State& state)
+{
+    useOneThread();
+    const auto [w, h] = sizeOfMegapixels (state.range (1));
+    const auto& source = keptPicture (w, h);
+    SxImageRgbaBytes target (w, h);
+    sharpenImage (target, source, (double) state.range (0), 1.0);
+    for (auto _ : state)
+        sharpenImage (target, source, (double) state.range (0), 1.0);
+    state.SetLabel ("1 thread");
+}
+BENCHMARK (boxSharpenOurs)->Apply (boxSharpenArgs);
+
 /** 6000 x 4000 down to 1400 wide, or (argument 4) by an exact factor of 4 to 1500 x 1000. */
 int downscaledWidthFor (const benchmark::State& state) { return state.range (0) == 4 ? largeWidth / 4 : downscaledWidth; }
 
@@ -355,6 +378,35 @@ void gaussianSharpenOpenCV (benchmark::State& state)
     state.SetLabel ("1 thread");
 }
 BENCHMARK (gaussianSharpenOpenCV)->Apply (sharpenArgs);
+
+/** The box blur ours makes (window 2 R + 1 with R = (int) (1.75 r + 0.5)) and the combine.
+    Away from the borders (where OpenCV counts the zeros outside and ours the pixels
+    inside) OpenCV's blur rounds where ours truncates: a level apart at most. */
+void boxSharpenOpenCV (benchmark::State& state)
+{
+    useOneThread();
+    const auto [w, h] = sizeOfMegapixels (state.range (1));
+    const auto source = matOf (keptPicture (w, h));
+    cv::Mat blurred, target;
+    const double radius = (double) state.range (0);
+    const int boxRadius = (int) (radius * 1.75 + 0.5);
+    const auto run = [&]
+    {
+        cv::blur (source, blurred, cv::Size (2 * boxRadius + 1, 2 * boxRadius + 1), cv::Point (-1, -1), cv::BORDER_CONSTANT);
+        cv::addWeighted (source, 2.0, blurred, -1.0, 0.0, target);
+    };
+    run();
+    for (auto _ : state)
+        run();
+    SxImageRgbaBytes ours (w, h);
+    sharpenImage (ours, keptPicture (w, h), radius, 1.0);
+    const int worst = largestDifference (target, ours, boxRadius + 1);
+    state.counters["maxLevelsOff"] = worst;
+    if (worst > 1)
+        state.SkipWithError ("the OpenCV passes are not the same job as ours");
+    state.SetLabel ("1 thread");
+}
+BENCHMARK (boxSharpenOpenCV)->Apply (boxSharpenArgs);
 
 void downscaleOpenCV (benchmark::State& state)
 {

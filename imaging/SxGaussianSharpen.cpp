@@ -7,6 +7,7 @@
 #include "imaging/SxAliasedSource.h"
 
 #include "core/SxNumeric.h"
+#include "imaging/SxBoxPassesAvx2.h"
 #include "imaging/SxBoxPassesAvx512.h"
 #include "imaging/SxKernelSums.h"
 #include "imaging/SxParallel.h"
@@ -97,68 +98,96 @@ void widenToFloats (const juce::uint8* in, float* out, size_t count) noexcept
         out[i] = (float) in[i];
 }
 
-/** The whole Gaussian unsharp mask: each row through the kernel as it is first needed,
-    widened into a ring; then the kernel down the columns of the ring, and each output
-    row combined with the original's row while it is still in the cache. */
+/** One kernel pass along a line, written for pixels first .. end - 1 only (each
+    exactly as a pass over the whole line gives it). */
+void convolveSpan (const float* kernel, int length, const juce::uint8* in, juce::uint8* out, int pixelCount, int bpp, int first,
+                   int end) noexcept;
+
+/** Pixels a strip of the kernel walk spans. The ring of filtered rows a strip works in
+    stays in a core's second-level cache (half a megabyte here) beside the rows streaming
+    through; a ring of whole rows of a photograph (about 1.3 MB at 4000 wide and sigma 4)
+    is read back from the shared cache at every output row. The sixteen-lane loops keep
+    whole rows, the walk they were measured with. */
+int kernelStripPixels (int width, int slots) noexcept
+{
+#if defined(__x86_64__)
+    if (sxVectorWidth() == SxVectorWidth::avx512)
+        return width;
+#endif
+    constexpr size_t ringBudget = 192 * 1024;
+    const int most = std::max (64, (int) (ringBudget / ((size_t) slots * 4 * sizeof (float))));
+    const int strips = (width + most - 1) / most;
+    return (width + strips - 1) / strips;
+}
+
+/** The whole Gaussian unsharp mask, strip by strip across the picture: each row of the
+    strip through the kernel as it is first needed, widened into a ring; then the kernel
+    down the columns of the ring, and each output row combined with the original's row
+    while it is still in the cache. */
 void sharpenThroughKernel (const std::vector<float>& kernel, const SxImageRgbaBytes& original, SxImageRgbaBytes& target, double amount)
 {
     const int n = (int) kernel.size(), centre = n / 2, w = target.width;
     const VerticalPlane p { nullptr, target.getLine (0), (size_t) w * 4, target.height };
+    // Row j filtered along the row, widened, lives in ring slot j % slots while outputs need it;
+    // four output rows are taken at once where all their taps are inside.
+    const int slots = n + 3;
+    const int stripPixels = kernelStripPixels (w, slots);
     sxParallelRows (p.height, rowsPerBand, [&] (int first, int end)
     {
-        // Row j filtered along the row, widened, lives in ring slot j % slots while outputs need it;
-        // four output rows are taken at once where all their taps are inside. The slots
-        // start on cache lines: loads split across two lines cost twice.
-        const int slots = n + 3;
-        const size_t slotSize = (p.stride + 15) / 16 * 16;
-        thread_local std::vector<float> ring; // kept: fresh pages cost more than the filtering
-        ring.resize ((size_t) slots * slotSize + 16);
-        auto* const ringStart = ring.data() + (16 - (reinterpret_cast<uintptr_t> (ring.data()) / sizeof (float)) % 16) % 16;
-        const auto slot = [&] (int j) { return ringStart + (size_t) (j % slots) * slotSize; };
-        int widened = std::max (0, first - centre); // the next input row to widen
-        std::vector<juce::uint8> line (p.stride);
-        const auto widenTo = [&] (int last)
-        {
-            for (; widened <= last; ++widened)
-            {
-                convolveLine (kernel.data(), n, original.getLine (widened), line.data(), w, 4);
-                widenToFloats (line.data(), slot (widened), p.stride);
-            }
-        };
-        const auto combineRow = [&] (int y) { combineUnsharp (original.getLine (y), p.out + (size_t) y * p.stride, p.stride, amount); };
-        std::vector<const float*> rows ((size_t) slots);
         const SxKernelSums wholeKernel (kernel.data(), n);
-        for (int y = first; y < end;)
+        std::vector<juce::uint8> line (p.stride);
+        std::vector<const float*> rows ((size_t) slots);
+        for (int x0 = 0; x0 < w; x0 += stripPixels)
         {
-            if (y >= centre && y + 3 + (n - 1 - centre) < p.height && y + 4 <= end)
+            const int x1 = std::min (w, x0 + stripPixels);
+            const size_t count = (size_t) (x1 - x0) * 4, at = (size_t) x0 * 4;
+            // The slots start on cache lines: loads split across two lines cost twice.
+            const size_t slotSize = (count + 15) / 16 * 16;
+            thread_local std::vector<float> ring; // kept: fresh pages cost more than the filtering
+            ring.resize ((size_t) slots * slotSize + 16);
+            auto* const ringStart = ring.data() + (16 - (reinterpret_cast<uintptr_t> (ring.data()) / sizeof (float)) % 16) % 16;
+            const auto slot = [&] (int j) { return ringStart + (size_t) (j % slots) * slotSize; };
+            int widened = std::max (0, first - centre); // the next input row to widen
+            const auto widenTo = [&] (int last)
             {
-                widenTo (y + 3 + (n - 1 - centre));
-                for (int k = 0; k < slots; ++k)
-                    rows[(size_t) k] = slot (y - centre + k);
-                juce::uint8* const outs[4] = { p.out + (size_t) y * p.stride, p.out + (size_t) (y + 1) * p.stride,
-                                               p.out + (size_t) (y + 2) * p.stride, p.out + (size_t) (y + 3) * p.stride };
-                wholeKernel.fourRows (rows.data(), outs, p.stride);
-                for (int r = 0; r < 4; ++r)
-                    combineRow (y + r);
-                y += 4;
-                continue;
-            }
+                for (; widened <= last; ++widened)
+                {
+                    convolveSpan (kernel.data(), n, original.getLine (widened), line.data(), w, 4, x0, x1);
+                    widenToFloats (line.data() + at, slot (widened), count);
+                }
+            };
+            const auto outRow = [&] (int y) { return p.out + (size_t) y * p.stride + at; };
+            const auto combineRow = [&] (int y) { combineUnsharp (original.getLine (y) + at, outRow (y), count, amount); };
+            for (int y = first; y < end;)
+            {
+                if (y >= centre && y + 3 + (n - 1 - centre) < p.height && y + 4 <= end)
+                {
+                    widenTo (y + 3 + (n - 1 - centre));
+                    for (int k = 0; k < slots; ++k)
+                        rows[(size_t) k] = slot (y - centre + k);
+                    juce::uint8* const outs[4] = { outRow (y), outRow (y + 1), outRow (y + 2), outRow (y + 3) };
+                    wholeKernel.fourRows (rows.data(), outs, count);
+                    for (int r = 0; r < 4; ++r)
+                        combineRow (y + r);
+                    y += 4;
+                    continue;
+                }
 
-            const auto taps = validTaps (y, centre, n, p.height);
-            widenTo (y + taps.last - centre);
-            float weight = 0.0f;
-            for (int k = taps.first; k <= taps.last; ++k)
-            {
-                rows[(size_t) (k - taps.first)] = slot (y + k - centre);
-                weight += kernel[(size_t) k];
+                const auto taps = validTaps (y, centre, n, p.height);
+                widenTo (y + taps.last - centre);
+                float weight = 0.0f;
+                for (int k = taps.first; k <= taps.last; ++k)
+                {
+                    rows[(size_t) (k - taps.first)] = slot (y + k - centre);
+                    weight += kernel[(size_t) k];
+                }
+                if (taps.first == 0 && taps.last == n - 1)
+                    wholeKernel (rows.data(), outRow (y), count);
+                else
+                    kernelSums (kernel.data() + taps.first, taps.last - taps.first + 1, rows.data(), weight, outRow (y), count);
+                combineRow (y);
+                ++y;
             }
-            auto* const out = p.out + (size_t) y * p.stride;
-            if (taps.first == 0 && taps.last == n - 1)
-                wholeKernel (rows.data(), out, p.stride);
-            else
-                kernelSums (kernel.data() + taps.first, taps.last - taps.first + 1, rows.data(), weight, out, p.stride);
-            combineRow (y);
-            ++y;
         }
     });
 }
@@ -307,6 +336,8 @@ private:
 #if defined(__x86_64__)
             if (wide)
                 addRowsAndDivideWide (s, in, gone, divisor / 2, divisor, out, stride);
+            else if (eightLanes)
+                addRowsAndDivideEightLanes (s, in, gone, divisor / 2, divisor, out, stride);
             else
 #endif
                 addRowsAndDivide (s, in, gone, divisor / 2, divisor, out, stride);
@@ -328,6 +359,7 @@ private:
     juce::uint32* sums[3] {};
     int made[4] {}, lo[4] {}, hi[4] {};
     [[maybe_unused]] const bool wide = sxVectorWidth() == SxVectorWidth::avx512; // the sixteen-lane column loop
+    [[maybe_unused]] const bool eightLanes = ! wide && sxAvx2LoopsRun();
     // Kept by each thread for its next band: first writes to fresh pages cost as much as the filtering.
     static thread_local std::vector<juce::uint8> scratch;
 };
@@ -379,29 +411,39 @@ std::vector<float> buildGaussianKernel (float radius)
 
 void convolveLine (const float* kernel, int length, const juce::uint8* in, juce::uint8* out, int pixelCount, int bpp) noexcept
 {
+    convolveSpan (kernel, length, in, out, pixelCount, bpp, 0, pixelCount);
+}
+
+namespace
+{
+void convolveSpan (const float* kernel, int length, const juce::uint8* in, juce::uint8* out, int pixelCount, int bpp, int first,
+                   int end) noexcept
+{
     if (kernel == nullptr || length <= 0 || pixelCount <= 0 || bpp <= 0)
         return;
+    first = std::max (first, 0);
+    end = std::min (end, pixelCount);
 
     const int centre = length / 2;
     const SxKernelSums wholeKernel (kernel, length);
 
-    // Pixels whose every tap is inside: the sums run over the whole line at once,
+    // Pixels whose every tap is inside: the sums run over the whole span at once,
     // tap by tap in ascending order (the order the edge pixels use too).
-    const int firstInner = centre, lastInner = pixelCount - 1 - (length - 1 - centre);
+    const int firstInner = std::max (first, centre), lastInner = std::min (end - 1, pixelCount - 1 - (length - 1 - centre));
     if (lastInner >= firstInner)
     {
         const size_t innerCount = (size_t) (lastInner - firstInner + 1) * (size_t) bpp;
         thread_local std::vector<float> widened;
         thread_local std::vector<const float*> rows;
-        widened.resize ((size_t) pixelCount * (size_t) bpp);
-        widenToFloats (in, widened.data(), widened.size());
+        widened.resize (innerCount + (size_t) (length - 1) * (size_t) bpp);
+        widenToFloats (in + (size_t) (firstInner - centre) * (size_t) bpp, widened.data(), widened.size());
         rows.resize ((size_t) length);
         for (int k = 0; k < length; ++k)
             rows[(size_t) k] = widened.data() + (size_t) k * (size_t) bpp;
         wholeKernel (rows.data(), out + (size_t) firstInner * (size_t) bpp, innerCount);
     }
 
-    for (int x = 0; x < pixelCount; ++x)
+    for (int x = first; x < end; ++x)
     {
         if (x >= firstInner && x <= lastInner)
         {
@@ -421,6 +463,7 @@ void convolveLine (const float* kernel, int length, const juce::uint8* in, juce:
         }
     }
 }
+} // namespace
 
 void boxFilterLine (int window, int alignment, const juce::uint8* in, juce::uint8* out, int pixelCount, int bpp) noexcept
 {
@@ -476,6 +519,8 @@ void boxFilterLine (int window, int alignment, const juce::uint8* in, juce::uint
  #if defined(__x86_64__)
             if (sxVectorWidth() == SxVectorWidth::avx512)
                 o = boxLineInnerAvx512 (in, out, window, offset, o, interiorLast, sum);
+            else if (sxAvx2LoopsRun())
+                o = boxLineInnerAvx2 (in, out, window, offset, o, interiorLast, sum);
  #endif
             for (; o <= interiorLast; ++o)
             {

@@ -254,6 +254,61 @@ __attribute__ ((target ("avx512f"))) size_t quickLineAvx512 (const QuickPlan& p,
     }
 }
 
+/** The quick sums along one line of four-channel pixels, where tap k reads the line
+    4 k floats on, twenty-four outputs a step in three lane groups (AVX with fused
+    multiply-add). Group g's tap k is the first group's tap k + 2 g, so each step loads
+    every vector once for all three groups instead of once a group and tap, and the
+    three sums are independent chains of multiply-adds. */
+__attribute__ ((target ("avx,fma"))) size_t quickLineAvx (const QuickPlan& p, const float* const* rows, juce::uint8* out, size_t count) noexcept
+{
+    constexpr int groups = 3;
+    const float* const line = rows[0];
+    const auto limit = _mm256_set1_ps (0.5f - p.margin);
+    const int taps = p.taps, pairs = taps / 2;
+    size_t i = 0;
+    for (; i + 8 * groups <= count; i += 8 * groups)
+    {
+        // at (m): the vector of tap m for group 0, of tap m - 2 g for group g.
+        const auto at = [&] (int m) __attribute__ ((target ("avx"))) { return _mm256_loadu_ps (line + i + 4 * (size_t) m); };
+        __m256 sums[groups];
+        for (int g = 0; g < groups; ++g)
+            sums[g] = (taps & 1) != 0 ? _mm256_mul_ps (_mm256_set1_ps (p.halfTaps[pairs]), at (pairs + 2 * g)) : _mm256_setzero_ps();
+        // Ascending k: the low taps k .. k + 3 and the high taps taps - k .. taps + 3 - k in registers.
+        auto low0 = at (0), low1 = at (1), low2 = at (2), low3 = at (3);
+        auto high1 = at (taps), high2 = at (taps + 1), high3 = at (taps + 2), high4 = at (taps + 3);
+        for (int k = 0; k < pairs; ++k)
+        {
+            const auto low4 = at (k + 4), high0 = at (taps - 1 - k);
+            const auto w = _mm256_set1_ps (p.halfTaps[k]);
+            sums[0] = _mm256_fmadd_ps (w, _mm256_add_ps (low0, high0), sums[0]);
+            sums[1] = _mm256_fmadd_ps (w, _mm256_add_ps (low2, high2), sums[1]);
+            sums[2] = _mm256_fmadd_ps (w, _mm256_add_ps (low4, high4), sums[2]);
+            low0 = low1;
+            low1 = low2;
+            low2 = low3;
+            low3 = low4;
+            high4 = high3;
+            high3 = high2;
+            high2 = high1;
+            high1 = high0;
+        }
+        unsigned nearBoundary[groups];
+        __m128i words[groups];
+        for (int g = 0; g < groups; ++g)
+        {
+            const auto q = truncateChecked (sums[g], limit, nearBoundary[g]);
+            words[g] = _mm_packs_epi32 (_mm256_castsi256_si128 (q), _mm256_extractf128_si256 (q, 1));
+        }
+        // Packs saturate: 256 and above become 255, as the clamp does.
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (words[0], words[1]));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + i + 16), _mm_packus_epi16 (words[2], words[2]));
+        for (int g = 0; g < groups; ++g)
+            if (nearBoundary[g] != 0)
+                redo (p, rows, out, i + 8 * (size_t) g, nearBoundary[g]);
+    }
+    return i;
+}
+
 /** Whether tap k reads the same line 4 k floats on, for every k. */
 bool fourChannelLine (const float* const* rows, int taps) noexcept
 {
@@ -441,7 +496,7 @@ void SxKernelSums::operator() (const float* const* rows, juce::uint8* out, size_
         else if (width == SxVectorWidth::avx512)
             i = quickSumsAvx512 (plan, rows, out, count);
         else if (width == SxVectorWidth::avx && fusedMultiplyAdd)
-            i = quickSumsAvx (plan, rows, out, count);
+            i = fourChannelLine (rows, taps) ? quickLineAvx (plan, rows, out, count) : quickSumsAvx (plan, rows, out, count);
     }
 #endif
     if (i == 0)

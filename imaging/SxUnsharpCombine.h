@@ -32,6 +32,35 @@ __attribute__ ((target ("avx512f"))) inline size_t combineUnsharpAvx512 (const j
     }
     return i;
 }
+
+/** The combine four doubles a lane group (AVX2): the same multiply, add, clamp and
+    truncation lane by lane. Built without fused multiply-adds, which would round the
+    product and sum once instead of twice. Returns how many bytes it did. */
+__attribute__ ((target ("avx2"))) inline size_t combineUnsharpAvx2 (const juce::uint8* original, juce::uint8* blurred, size_t count,
+                                                                   double amount) noexcept
+{
+    const auto factor = _mm256_set1_pd (amount), top = _mm256_set1_pd (255.0), zero = _mm256_setzero_pd();
+    const auto combineFour = [&] (__m128i o, __m128i d) __attribute__ ((target ("avx2")))
+    {
+        const auto v = _mm256_add_pd (_mm256_cvtepi32_pd (o), _mm256_mul_pd (_mm256_cvtepi32_pd (d), factor));
+        return _mm256_cvttpd_epi32 (_mm256_min_pd (_mm256_max_pd (v, zero), top)); // a NaN amount gives 0
+    };
+    const auto combineEight = [&] (size_t at) __attribute__ ((target ("avx2")))
+    {
+        const auto o = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (original + at)));
+        const auto d = _mm256_sub_epi32 (o, _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (blurred + at))));
+        const auto lo = combineFour (_mm256_castsi256_si128 (o), _mm256_castsi256_si128 (d));
+        const auto hi = combineFour (_mm256_extracti128_si256 (o, 1), _mm256_extracti128_si256 (d, 1));
+        return _mm_packs_epi32 (lo, hi); // eight results 0..255 as 16-bit lanes
+    };
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        const auto lo = combineEight (i), hi = combineEight (i + 8);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (blurred + i), _mm_packus_epi16 (lo, hi));
+    }
+    return i;
+}
 #endif
 
 /** The unsharp mask's last step, shared by both sharpens: each byte becomes
@@ -43,6 +72,8 @@ inline void combineUnsharp (const juce::uint8* original, juce::uint8* blurred, s
 #if defined(__x86_64__)
     if (sxVectorWidth() == SxVectorWidth::avx512)
         i = combineUnsharpAvx512 (original, blurred, count, amount);
+    else if (sxAvx2LoopsRun())
+        i = combineUnsharpAvx2 (original, blurred, count, amount);
 #endif
 #if defined(__SSE2__)
     const auto zero = _mm_setzero_si128();

@@ -200,6 +200,8 @@ struct Size
 };
 
 constexpr Size oddSizes[] = { { 1, 1 }, { 1, 37 }, { 41, 1 }, { 2, 3 }, { 17, 9 }, { 33, 64 }, { 101, 57 } };
+// Wider than one strip of the kernel walk: three to five strips of a few hundred pixels.
+constexpr Size stripSizes[] = { { 1301, 23 }, { 2411, 9 } };
 // 203 x 151 holds more pixels than the float division takes: larger windows divide in double.
 constexpr Size boxBlurSizes[] = { { 1, 1 }, { 1, 37 }, { 41, 1 }, { 2, 3 }, { 17, 9 }, { 33, 64 }, { 101, 57 }, { 203, 151 } };
 
@@ -553,6 +555,31 @@ TEST (SxFastPaths, GaussianSharpenGivesThePlainLoopsBytes)
                         ASSERT_EQ (bytesOf (fast), bytesOf (*reference::sharpenGaussian (*source, radius, amount)))
                             << size.w << "x" << size.h << " radius " << radius << " amount " << amount << " cpus " << cpus << " width " << (int) setup.width;
                     }
+            }
+    }
+}
+
+// Below the sixteen-lane loops the kernel walks the picture in strips a few hundred
+// pixels wide, so that its ring of filtered rows stays in the cache: strips meeting
+// inside the picture, a last strip narrower than the others and the kernel's own
+// pixels at both ends of a row must give the bytes of one pass over whole rows.
+TEST (SxFastPaths, GaussianSharpenInStripsGivesThePlainLoopsBytes)
+{
+    for (const auto setup : setups)
+    {
+        ScopedCpuCount scope (setup.cpus);
+        ScopedVectorWidth width (setup.width);
+        for (const auto size : stripSizes)
+            for (int kind : { 0, 1 })
+            {
+                const auto source = picture (kind, size);
+                for (double radius : { 0.0, 3.0, 9.99 })
+                {
+                    SxImageRgbaBytes fast (size.w, size.h);
+                    sharpenImageGaussian (fast, *source, radius, 1.5);
+                    ASSERT_EQ (bytesOf (fast), bytesOf (*reference::sharpenGaussian (*source, radius, 1.5)))
+                        << size.w << "x" << size.h << " radius " << radius << " cpus " << setup.cpus << " width " << (int) setup.width;
+                }
             }
     }
 }
