@@ -452,6 +452,8 @@ TEST (HostileImageFiles, ProjectPhotographsKeepTheImageCap)
         {
             SCOPED_TRACE (std::string (c.name) + (chunk ? ", as a project chunk" : ", as a property set"));
             const auto outcome = measuredchild::run ([&] { return chunk ? readsAsChunk (chunkBytes) : readsAsPropertySet (*set); });
+            std::printf ("  %s%s: %.3f s, %lld MB\n", c.name, chunk ? ", chunk" : ", set", outcome.seconds,
+                         (long long) (outcome.peakBytesAboveStart >> 20));
             ASSERT_TRUE (outcome.finished);
             EXPECT_EQ (outcome.result, c.opens ? 1 : 0);
             EXPECT_LT (outcome.seconds, measuredchild::maxSeconds);
