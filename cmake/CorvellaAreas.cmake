@@ -1,5 +1,9 @@
 # Compiler settings shared by every area, and the helper that declares one.
-set(CORVELLA_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+# A discarded [[nodiscard]] result is an error: a budget scope made and dropped
+# at once guards nothing, and a warning about it scrolls past in a build (clang
+# files a dropped temporary of a [[nodiscard]] constructor under unused-value).
+set(CORVELLA_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
+    -Werror=unused-result -Werror=unused-value)
 
 # LLVM's linker where it is installed: the test programs, which link the whole
 # framework with the sanitizers' runtime, link several times faster than with

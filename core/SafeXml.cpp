@@ -222,7 +222,8 @@ juce::String decodeTextFile (const juce::MemoryBlock& block)
 class SafeXmlEventSource
 {
 public:
-    SafeXmlEventSource (XML_Parser p, bool marked, SafeXmlEvents& e) : parser (p), events (e)
+    SafeXmlEventSource (XML_Parser p, bool marked, SafeXmlEvents& e, size_t nodeLimit)
+        : parser (p), events (e), mostNodes (nodeLimit)
     {
         events.controlMarks = marked;
     }
@@ -308,7 +309,7 @@ private:
     {
         nodeCount += nodes;
         nodesReadOnThread += (juce::int64) nodes;
-        if (nodeCount > safexml::mostNodes)
+        if (nodeCount > mostNodes)
             refuse();
         return ! refused;
     }
@@ -403,6 +404,7 @@ private:
 
     XML_Parser parser;
     SafeXmlEvents& events;
+    const size_t mostNodes;
     int depth = 0;
     std::string text;
     size_t nodeCount = 0;
@@ -434,7 +436,7 @@ juce::String SafeXmlEvents::attributeText (const char* value) const
 /** The element starts ('<' not followed by '/') in the text, counted up to one
     beyond the node budget: a text with more is refused in one quick pass rather
     than after millions of elements were built and freed again. */
-size_t countElementStarts (const char* data, size_t size) noexcept
+size_t countElementStarts (const char* data, size_t size, size_t mostNodes) noexcept
 {
     size_t starts = 0;
     for (const char* p = data; p != nullptr;)
@@ -444,7 +446,7 @@ size_t countElementStarts (const char* data, size_t size) noexcept
         if (p == nullptr)
             break;
         ++p;
-        if ((size_t) (p - data) < size && *p != '/' && ++starts > safexml::mostNodes)
+        if ((size_t) (p - data) < size && *p != '/' && ++starts > mostNodes)
             break;
     }
     return starts;
@@ -452,10 +454,16 @@ size_t countElementStarts (const char* data, size_t size) noexcept
 
 bool readXmlEvents (const char* data, size_t size, SafeXmlEvents& events)
 {
+    return readXmlEvents (data, size, events, safexml::mostNodes);
+}
+
+bool readXmlEvents (const char* data, size_t size, SafeXmlEvents& events, size_t mostNodes)
+{
+    mostNodes = std::min (mostNodes, safexml::mostNodes);
     if (data == nullptr || size > safexml::largestText)
         return false;
-    const auto elementStarts = countElementStarts (data, size);
-    if (elementStarts > safexml::mostNodes)
+    const auto elementStarts = countElementStarts (data, size, mostNodes);
+    if (elementStarts > mostNodes)
         return false;
     events.elementsAtMost (elementStarts);
 
@@ -481,7 +489,7 @@ bool readXmlEvents (const char* data, size_t size, SafeXmlEvents& events)
         return false;
     auto* p = parser.get();
 
-    SafeXmlEventSource source (p, ! marked.empty(), events);
+    SafeXmlEventSource source (p, ! marked.empty(), events, mostNodes);
     XML_SetUserData (p, &source);
     XML_SetElementHandler (p, SafeXmlEventSource::onStartElement, SafeXmlEventSource::onEndElement);
     XML_SetCharacterDataHandler (p, SafeXmlEventSource::onCharacters);

@@ -84,6 +84,9 @@ private:
 /** Reads the UTF-8 bytes as parseXmlUtf8 does, telling the events; true when
     parseXmlUtf8 would have returned a tree and no event stopped the reading. */
 bool readXmlEvents (const char* data, size_t size, SafeXmlEvents& events);
+/** The same under a tighter node limit (elements, attributes and text pieces
+    together), for a kind of file that is known to stay small. */
+bool readXmlEvents (const char* data, size_t size, SafeXmlEvents& events, size_t mostNodes);
 /** The same for text. */
 bool readXmlEvents (const juce::String& text, SafeXmlEvents& events);
 

@@ -64,24 +64,21 @@ void appendEscaped (std::string& out, const juce::String& text, bool changeNewLi
 /** The values of a settings file read without building its element tree. A
     value held as a child element, as older builds stored it, keeps its first
     child written as the framework's single-line XML text, straight from the
-    reader's events; a file the tree reads differently (tags in other cases) is
-    left to the tree. */
+    reader's events. Tags match in any case, as the framework's reader matched
+    them, and names and attributes with theirs. */
 class ValuesReader : public SafeXmlEvents
 {
 public:
     juce::StringArray names, texts;
-    bool needsTree = false;
 
     bool startElement (const char* tag, const char** attributes) override
     {
         ++depth;
-        if (depth == 1 && std::strcmp (tag, fileTag) != 0)
-            return leaveToTree();
+        if (depth == 1 && ! juce::String (tag).equalsIgnoreCase (fileTag))
+            return false;
         if (depth == 2)
         {
-            inValue = std::strcmp (tag, valueTag) == 0;
-            if (! inValue && juce::String (tag).equalsIgnoreCase (valueTag))
-                return leaveToTree();
+            inValue = juce::String (tag).equalsIgnoreCase (valueTag);
             if (inValue)
             {
                 name = {};
@@ -157,12 +154,6 @@ public:
     }
 
 private:
-    bool leaveToTree()
-    {
-        needsTree = true;
-        return false;
-    }
-
     void openElement (const char* tag, const char** attributes)
     {
         written.append ("<").append (tag);
@@ -269,31 +260,18 @@ bool SettingsStore::readFile (const juce::File& source, SxPropertyValues& values
     if (! isStrictUtf8 (data, size))
         return false;
 
+    // One reader for every file: nothing it refuses goes on to the whole element tree.
     ValuesReader reader;
-    if (readXmlEvents (data, size, reader))
-    {
-        values.setPairs (reader.names, reader.texts);
-        return true;
-    }
-    if (! reader.needsTree)
+    if (! readXmlEvents (data, size, reader, (size_t) mostNodes))
         return false;
-
-    const auto xml = parseXmlUtf8 (data, size);
-    if (xml == nullptr || ! xml->hasTagName (fileTag))
-        return false;
-
-    for (auto* e : xml->getChildWithTagNameIterator (valueTag))
-    {
-        const auto name = e->getStringAttribute (nameAttribute);
-        if (name.isEmpty())
-            continue;
-        // Older builds stored a value that looked like XML as a child element.
-        if (auto* child = e->getFirstChildElement())
-            values.setValue (name, child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
-        else
-            values.setValue (name, e->getStringAttribute (valueAttribute));
-    }
+    values.setPairs (reader.names, reader.texts);
     return true;
+}
+
+bool SettingsStore::fitsReadLimits (const juce::String& fileText, int values)
+{
+    // The root, and each value's element with its two attributes.
+    return (juce::int64) fileText.getNumBytesAsUTF8() <= largestFile && 1 + 3 * (juce::int64) values <= mostNodes;
 }
 
 juce::String SettingsStore::createFileText() const
@@ -341,6 +319,10 @@ bool SettingsStore::save()
         return false;
 
     const auto text = createFileText();
+    // A file the reader would set aside costs every setting at the next start: the
+    // old file stays, and these values live on in memory.
+    if (! fitsReadLimits (text, size()))
+        return false;
     const auto result = platform::replaceFileWithData (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
     if (result.failed())
         return false;

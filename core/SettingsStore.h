@@ -16,7 +16,7 @@
     core/SafeXml and written through a temporary file and a rename.
 
     A file that exists but does not load (not strict UTF-8, not XML of this
-    layout, larger than any settings file) is moved aside with a ".damaged"
+    layout, larger or of more nodes than any settings file) is moved aside with a ".damaged"
     suffix, never deleted, and the store starts empty, saying so in one line
     on standard error. A store that does not save leaves such a file where it
     is; one whose file could not be moved keeps its changes in memory.
@@ -57,7 +57,8 @@ public:
         needed saving or the save succeeded. */
     bool saveIfNeeded();
 
-    /** Writes the file now; false when the store does not save or the write failed. */
+    /** Writes the file now; false when the store does not save, the write failed,
+        or the file would be beyond what readFile takes (the old file stays). */
     bool save();
 
     /** The file's text for these values: the layout today's and older builds read. */
@@ -67,8 +68,18 @@ public:
         not load. A missing or empty file loads as no values. */
     static bool readFile (const juce::File& file, SxPropertyValues& values);
 
-    /** Far beyond any settings file this program writes; a bigger one is not ours. */
-    static constexpr juce::int64 largestFile = 16 * 1024 * 1024;
+    /** The program writes some 35 values of at most a path's length each (a few
+        kilobytes, the style favourites a line of names); a file beyond these
+        limits is not ours and is set aside unread, so a start never pays for
+        reading one. The size allows thousands of favourite styles. */
+    static constexpr juce::int64 largestFile = 1024 * 1024;
+    /** Elements, attributes and text pieces: each value is three (its element and
+        two attributes), so this holds ten times the values the program writes. */
+    static constexpr int mostNodes = 1024;
+
+    /** Whether a file of this text (as createFileText makes it for this many
+        values) is within what readFile takes. */
+    static bool fitsReadLimits (const juce::String& fileText, int values);
 
 protected:
     void propertyChanged() override;

@@ -34,7 +34,7 @@
 class [[nodiscard]] ScopedStoredImageBudget
 {
 public:
-    ScopedStoredImageBudget (int setImages, juce::int64 inflatedBytes) noexcept;
+    [[nodiscard]] ScopedStoredImageBudget (int setImages, juce::int64 inflatedBytes) noexcept;
     ~ScopedStoredImageBudget();
 
     ScopedStoredImageBudget (const ScopedStoredImageBudget&) = delete;

@@ -6,6 +6,7 @@
 #include "core/imageformats/ImageMetadata.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -209,14 +210,14 @@ public:
             inList = true;
         }
         else if (inList && depth == 3)
-            entry = {};
+            entry.clear();
         return true;
     }
 
     bool endElement() override
     {
         if (inList && depth == 3)
-            addEntry (entry);
+            addEntry (juce::String (juce::CharPointer_UTF8 (entry.data()), juce::CharPointer_UTF8 (entry.data() + entry.size())));
         else if (depth == 2)
             inList = false;
         --depth;
@@ -230,7 +231,14 @@ public:
         else if (inList && depth == 2)
             addEntry (piece);
         else if (inList && depth >= 3)
-            entry += piece; // an entry's text is all the text inside it, however deep
+        {
+            // An entry's text is all the text inside it, however deep. The pieces (each
+            // checked UTF-8 already) are gathered as bytes and made into one string at
+            // the entry's end: a string appended to piece by piece copies all it holds
+            // each time.
+            const auto* bytes = piece.toRawUTF8();
+            entry.append (bytes, piece.getNumBytesAsUTF8());
+        }
         return true;
     }
 
@@ -261,7 +269,7 @@ private:
 private:
     int depth = 0;
     bool rootChildSeen = false, inList = false;
-    juce::String entry;
+    std::string entry;
 };
 } // namespace
 

@@ -43,8 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (store.size() > 1)
             store.removeValue (store.getAllProperties().getAllKeys()[0] == "fuzzChange" ? store.getAllProperties().getAllKeys()[1]
                                                                                         : store.getAllProperties().getAllKeys()[0]);
-        if (! store.save())
+        // A file the reader would set aside is never written; the old one stays.
+        const bool fits = SettingsStore::fitsReadLimits (store.createFileText(), store.size());
+        if (store.save() != fits)
             __builtin_trap();
+        if (! fits)
+            return 0;
         saved = store.getAllProperties();
     }
 

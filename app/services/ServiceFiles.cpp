@@ -35,22 +35,25 @@ bool isSafeName (const juce::String& name)
 
 juce::StringArray splitListLines (const juce::String& text)
 {
+    // Each line is made once from its span: a string appended to character by
+    // character copies all it holds each time.
     juce::StringArray lines;
-    juce::String current;
-    auto finish = [&] {
-        if (current.isNotEmpty())
-            lines.add (current);
-        current.clear();
+    auto start = text.getCharPointer();
+    auto finish = [&] (juce::String::CharPointerType end) {
+        if (end != start)
+            lines.add (juce::String (start, end));
     };
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    auto p = text.getCharPointer();
+    for (; ! p.isEmpty(); ++p)
     {
         const auto c = *p;
         if (c == '\n' || c == '\r')
-            finish(); // CR LF gives an empty line between them, which is skipped
-        else
-            current += c;
+        {
+            finish (p); // CR LF gives an empty line between them, which is skipped
+            start = p + 1;
+        }
     }
-    finish();
+    finish (p);
     return lines;
 }
 

@@ -126,15 +126,22 @@ float SxPlistDocument::getFloat (const juce::String& key) const { return (float)
 
 bool SxPlistDocument::getBool (const juce::String& key) const
 {
-    for (int pair = 0;; ++pair)
+    // One walk along the children: a search from the first pair after each
+    // match would cost the square of a list that repeats the key.
+    for (auto* keyElement = root != nullptr ? root->getFirstChildElement() : nullptr; keyElement != nullptr;)
     {
-        const auto* value = valueOf (key, pair, pair);
+        auto* value = keyElement->getNextElement();
         if (value == nullptr)
-            return false;
-        const auto reading = readBoolText (value->getAllSubText());
-        if (reading != BoolText::other)
-            return reading == BoolText::trueText;
+            break;
+        if (keyElement->getAllSubText() == key)
+        {
+            const auto reading = readBoolText (value->getAllSubText());
+            if (reading != BoolText::other)
+                return reading == BoolText::trueText;
+        }
+        keyElement = value->getNextElement();
     }
+    return false;
 }
 
 SxPropertySet readNestedPropertySet (const SxPropertyValues& source, const juce::String& key)

@@ -397,21 +397,33 @@ Bytes zeroRecordStream (int width, int height, int megabytes)
     return head;
 }
 
-int readsAsPropertySet (const Bytes& stream)
+/** The record as a project's property set stores it (encoded here, before any timing). */
+std::unique_ptr<SxPropertyValues> recordAsPropertySet (const Bytes& stream)
 {
-    SxPropertyValues set;
-    set.setValue ("ORIG_IMAGE_data", sxrecords::encodeMemoryBlockText (stream.data(), stream.size()));
+    auto set = std::make_unique<SxPropertyValues>();
+    set->setValue ("ORIG_IMAGE_data", sxrecords::encodeMemoryBlockText (stream.data(), stream.size()));
+    return set;
+}
+
+int readsAsPropertySet (const SxPropertyValues& set)
+{
     auto image = SxImageRgbaBytes::loadFromPropertySet (set, "ORIG_IMAGE", false);
     return image != nullptr && image->hasPixels() ? 1 : 0;
 }
 
-int readsAsChunk (const Bytes& stream)
+/** The record as a project's image chunk. */
+juce::MemoryBlock recordAsChunk (const Bytes& stream)
 {
     juce::MemoryOutputStream chunk;
     chunk.write ("IMAG", 4);
     chunk.writeInt ((int) stream.size());
     chunk.write (stream.data(), stream.size());
-    juce::MemoryInputStream in (chunk.getData(), chunk.getDataSize(), false);
+    return chunk.getMemoryBlock();
+}
+
+int readsAsChunk (const juce::MemoryBlock& chunk)
+{
+    juce::MemoryInputStream in (chunk, false);
     auto image = readImageChunk (in);
     return image != nullptr && image->hasPixels() ? 1 : 0;
 }
@@ -433,10 +445,15 @@ TEST (HostileImageFiles, ProjectPhotographsKeepTheImageCap)
         if (c.opens)
             stream = zlibOf ([&] { Bytes r { 0 }; putLittleEndian (r, (uint32_t) c.width, 2); putLittleEndian (r, (uint32_t) c.height, 2);
                                    r.resize (r.size() + (size_t) c.width * (size_t) c.height * 4, 0x7f); return r; }());
+        // Encoding the record is set-up: the child measures only the read.
+        const auto set = recordAsPropertySet (stream);
+        const auto chunkBytes = recordAsChunk (stream);
         for (bool chunk : { false, true })
         {
             SCOPED_TRACE (std::string (c.name) + (chunk ? ", as a project chunk" : ", as a property set"));
-            const auto outcome = measuredchild::run ([&] { return chunk ? readsAsChunk (stream) : readsAsPropertySet (stream); });
+            const auto outcome = measuredchild::run ([&] { return chunk ? readsAsChunk (chunkBytes) : readsAsPropertySet (*set); });
+            std::printf ("  %s%s: %.3f s, %lld MB\n", c.name, chunk ? ", chunk" : ", set", outcome.seconds,
+                         (long long) (outcome.peakBytesAboveStart >> 20));
             ASSERT_TRUE (outcome.finished);
             EXPECT_EQ (outcome.result, c.opens ? 1 : 0);
             EXPECT_LT (outcome.seconds, measuredchild::maxSeconds);

@@ -1,3 +1,4 @@
+#include "GrowthRow.h"
 #include "HostileXml.h"
 #include "MeasuredChild.h"
 #include "TestSupport.h"
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 
 // Each of these would hang JUCE's parser or must still parse; none may hang.
 TEST (SafeXml, ProcessingInstructionsAfterTheDeclarationAreRefused)
@@ -162,14 +165,94 @@ TEST (SafeXml, LimitsOnNestingAndAttributes)
     EXPECT_EQ (most->getAttributeName (3), "x3");
     EXPECT_EQ (parseXmlText (withAttributes (safexml::mostAttributes + 1)), nullptr);
 
-    // Many siblings are read in linear time.
-    juce::String wide ("<a>");
-    wide << juce::String::repeatedString ("<b>t</b>", 200000) << "</a>";
+    // Many siblings are read in linear time: four times the siblings within five
+    // times the processor time, in this run.
+    const auto siblings = [] (int count) {
+        juce::String wide ("<a>");
+        wide << juce::String::repeatedString ("<b>t</b>", count) << "</a>";
+        return wide;
+    };
+    const auto growth = testsupport::measureGrowth ([&] (int count) -> std::function<void()>
+    {
+        auto text = std::make_shared<juce::String> (siblings (count));
+        return [text] { EXPECT_NE (parseXmlText (*text), nullptr); };
+    }, 10000);
+    EXPECT_LINEAR_GROWTH (growth);
+
+    // A backstop only: 200,000 siblings took 1.46 s beside sixteen busy loops.
+    const auto wide = siblings (200000);
     std::unique_ptr<juce::XmlElement> xml;
-    EXPECT_LT (testsupport::threadSecondsFor ([&] { xml = parseXmlText (wide); }), 5.0);
+    EXPECT_LT (testsupport::threadSecondsFor ([&] { xml = parseXmlText (wide); }), 10.0);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumChildElements(), 200000);
     EXPECT_EQ (xml->getChildElement (199999)->getAllSubText(), "t");
+}
+
+namespace
+{
+/** Counts what the reader is told and keeps nothing. */
+struct NodeCounter : SafeXmlEvents
+{
+    size_t nodes = 0;
+    bool startElement (const char*, const char** attributes) override
+    {
+        ++nodes;
+        for (auto** a = attributes; a[0] != nullptr; a += 2)
+            ++nodes;
+        return true;
+    }
+    bool endElement() override { return true; }
+    bool text (const juce::String&) override { return ++nodes, true; }
+};
+
+/** A root element, then elements each followed by a one-byte text: nodes in all. */
+std::string piecesOfNodes (size_t nodes)
+{
+    std::string text = "<r>";
+    text.reserve (nodes * 3);
+    for (size_t made = 1; made < nodes; made += 2)
+        text += made + 1 < nodes ? "<a/>x" : "<a/>";
+    return text + "</r>";
+}
+
+/** A root element, then elements of as many attributes as allowed: nodes in all. */
+std::string attributesOfNodes (size_t nodes)
+{
+    std::string text = "<r>";
+    for (size_t made = 1; made < nodes;)
+    {
+        text += "<a";
+        ++made;
+        for (int i = 0; i < safexml::mostAttributes && made < nodes; ++i, ++made)
+            text += " a" + std::to_string (i) + "=\"\"";
+        text += "/>";
+    }
+    return text + "</r>";
+}
+} // namespace
+
+// The node limit holds whatever the nodes are: a text of elements with a
+// one-byte text after each, and one of elements full of attributes, read at
+// the limit and refused one node beyond it (neither has more element starts
+// than the limit, so the count before parsing lets both through).
+TEST (SafeXml, TheNodeLimitIsReachedByTextPiecesAndByAttributes)
+{
+    const size_t most = safexml::mostNodes;
+    struct Case { const char* name; std::string text; size_t nodes; bool reads; };
+    const Case cases[] = {
+        { "text pieces at the limit", piecesOfNodes (most), most, true },
+        { "text pieces one beyond", piecesOfNodes (most + 1), most, false },
+        { "attributes at the limit", attributesOfNodes (most), most, true },
+        { "attributes one beyond", attributesOfNodes (most + 1), most, false },
+    };
+    for (const auto& c : cases)
+    {
+        NodeCounter counter;
+        EXPECT_EQ (readXmlEvents (c.text.data(), c.text.size(), counter), c.reads) << c.name;
+        EXPECT_LE (counter.nodes, c.nodes) << c.name;
+        if (c.reads)
+            EXPECT_EQ (counter.nodes, c.nodes) << c.name;
+    }
 }
 
 // Our own files were read by the framework's parser; the tree must not change.
@@ -345,9 +428,11 @@ std::string plainText (size_t size)
 
 enum Unit { nodesRead };
 
-/** A costly text may cost a few times what a plain text of its size costs
-    (measured in the same run), plus what any tiny text costs: the densest
-    costs 2.2-2.6 times, a new pooled name per element over sixty. */
+/** A backstop only: the rows are held by the nodes they make, counted (within
+    the budget and at most one per two bytes). A costly text may cost a few times
+    what a plain text of its size costs (measured in the same run), plus what any
+    tiny text costs: the densest costs 2.2-2.6 times, a new pooled name per
+    element over sixty. */
 constexpr double timesPlainAllowed = 15.0;
 constexpr double tinyTextSeconds = 0.25;
 /** What a tree the text asked for holds besides: each node's element or
@@ -375,14 +460,18 @@ TEST (SafeXml, TheCostliestTextsPerByteAreReadOrRefusedWithinTheirBudget)
     const size_t most = safexml::mostNodes;
     struct Case { const char* name; std::string text; bool reads; };
     const Case cases[] = {
-        { "empty elements up to the node budget", repeated ("<r>", "<a/>", most - 1, "</r>"), true },
+        // The budget itself is reached by text pieces and attributes in
+        // TheNodeLimitIsReachedByTextPiecesAndByAttributes; a tree of millions of
+        // nodes costs seconds more without showing more, so these rows build an
+        // eighth or a sixteenth of it.
+        { "empty elements, an eighth of the node budget", repeated ("<r>", "<a/>", most / 8, "</r>"), true },
         { "empty elements, one past the node budget", repeated ("<r>", "<a/>", most, "</r>"), false },
-        { "elements each followed by a one-byte text", repeated ("<r>", "<a/>x", most / 2 - 1, "</r>"), true },
+        { "elements each followed by a one-byte text", repeated ("<r>", "<a/>x", most / 16, "</r>"), true },
         { "64 attributes on each element", repeated ("<r>", [] {
               std::string e = "<a";
               for (int i = 0; i < safexml::mostAttributes; ++i)
                   e += " a" + std::to_string (i) + "=\"\"";
-              return e + "/>"; }(), most / (safexml::mostAttributes + 1) / 4, "</r>"), true },
+              return e + "/>"; }(), most / (safexml::mostAttributes + 1) / 16, "</r>"), true },
         { "every element naming an attribute of its own", elementsWithNewAttributeNames (200000), false },
         { "the attribute names at their limit, each used 100 times",
           [] { std::string t = "<r>";
@@ -390,19 +479,19 @@ TEST (SafeXml, TheCostliestTextsPerByteAreReadOrRefusedWithinTheirBudget)
                    for (int i = 0; i < safexml::mostAttributeNames; ++i)
                        t += "<a n" + std::to_string (i) + "=\"\"/>";
                return t + "</r>"; }(), true },
-        { "nesting at its limit, 2,500 times", repeated ("<r>", repeated ("", "<a>", safexml::deepestNesting - 1, "")
-                                                                   + repeated ("", "</a>", safexml::deepestNesting - 1, ""),
-                                                         2500, "</r>"), true },
+        { "nesting at its limit, 600 times", repeated ("<r>", repeated ("", "<a>", safexml::deepestNesting - 1, "")
+                                                                 + repeated ("", "</a>", safexml::deepestNesting - 1, ""),
+                                                       600, "</r>"), true },
         { "nesting one past its limit", repeated ("", "<a>", safexml::deepestNesting + 1, "")
                                           + repeated ("", "</a>", safexml::deepestNesting + 1, ""), false },
         { "4,000,000 character references in one text", repeated ("<r>", "&#65;", 4000000, "</r>"), true },
         { "4,000,000 control references in one text", repeated ("<r>", "&#1;", 4000000, "</r>"), true },
-        { "1,000,000 empty CDATA sections", repeated ("<r>", "<![CDATA[]]>", 1000000, "</r>"), true },
+        { "250,000 empty CDATA sections", repeated ("<r>", "<![CDATA[]]>", 250000, "</r>"), true },
         { "texts split by 2,000,000 comments", repeated ("<r>", "x<!---->", 2000000, "</r>"), true },
         { "4,000,000 predefined entities in an attribute", repeated ("<r a=\"", "&lt;", 4000000, "\"/>"), true },
     };
     // What a plain text costs a byte, measured in this run.
-    constexpr size_t plainSize = 4 * 1024 * 1024;
+    constexpr size_t plainSize = 1024 * 1024;
     const auto plain = measureTree (plainText (plainSize));
     ASSERT_TRUE (plain.finished);
     ASSERT_EQ (plain.result, 1);

@@ -1,11 +1,19 @@
 #include "HostileXml.h"
 #include "ManyKeys.h"
+#include "MeasuredChild.h"
 #include "TestSupport.h"
 #include "core/SettingsStore.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
 
 namespace
 {
@@ -252,36 +260,167 @@ TEST (SettingsStore, ChangesAreSavedAtOnceWhenAskedAndWhenTheStoreGoes)
     EXPECT_EQ (reread.getValue ("b"), "two");
 }
 
-// A settings file of 100,000 values (a batch run reads the settings as it starts)
-// loads in time proportional to the values, and every value is found by name.
-TEST (SettingsStore, AFileOfManyValuesLoadsInLinearTime)
+namespace
 {
-    using namespace testsupport;
-    TempFolder folder;
+/** A settings file of the given values under the given root tag. */
+std::string settingsText (const std::string& root, int values, const std::function<std::string (int)>& value)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + ">\n";
+    for (int i = 0; i < values; ++i)
+        text += "  " + value (i) + "\n";
+    return text + "</" + root + ">\n";
+}
+
+std::string plainValue (int i, size_t length = 3)
+{
+    return "<VALUE name=\"" + testsupport::manyKeysName (i).toStdString() + "\" val=\"" + std::string (length, 'v') + "\"/>";
+}
+
+/** The lines a store writes to standard error while it is made. */
+std::string errorLinesOf (const std::function<void()> work)
+{
+    std::ostringstream lines;
+    auto* previous = std::cerr.rdbuf (lines.rdbuf());
+    work();
+    std::cerr.rdbuf (previous);
+    return lines.str();
+}
+
+/** The most values a settings file holds (each is three nodes, and the root one). */
+constexpr int mostValues = (SettingsStore::mostNodes - 1) / 3;
+/** The length of each value's text that brings a file of mostValues values to the size limit. */
+constexpr size_t longestValues = (size_t) SettingsStore::largestFile / mostValues - 64;
+} // namespace
+
+// A settings file at its limits (the most values, the largest size) loads with
+// every value, whichever case its tags are in, through the one reader, and
+// costs a start no more than a plain file does: within a second of it, and
+// within 300 MB. One node or one byte beyond is set aside with one line, and
+// the defaults hold.
+TEST (SettingsStore, AFileAtItsLimitsLoadsInEitherRootCaseAndOneBeyondIsSetAside)
+{
+    testsupport::TempFolder folder;
     const auto file = folder.file ("Corvella Pro.plist");
+    const auto startWith = [&] (const std::string& text)
     {
+        EXPECT_TRUE (file.replaceWithData (text.data(), text.size()));
+        folder.file ("Corvella Pro.plist.damaged").deleteFile();
+        return measuredchild::run ([&] {
+            SettingsStore store (file, explicitSaves());
+            return store.loadedOk() ? store.size() : -1;
+        });
+    };
+    const auto plain = startWith (settingsText ("PROPERTIES", 30, [] (int i) { return plainValue (i); }));
+    ASSERT_TRUE (plain.finished);
+    ASSERT_EQ (plain.result, 30);
+
+    for (const std::string root : { "PROPERTIES", "properties", "Properties" })
+    {
+        SCOPED_TRACE (root);
+        const auto atLimit = settingsText (root, mostValues, [] (int i) { return plainValue (i, longestValues); });
+        ASSERT_LE ((juce::int64) atLimit.size(), SettingsStore::largestFile);
+        const auto outcome = startWith (atLimit);
+        std::printf ("  %-10s %8zu bytes, %d values: %.4f s (plain %.4f s), %lld MB\n", root.c_str(), atLimit.size(),
+                     mostValues, outcome.seconds, plain.seconds, (long long) (outcome.peakBytesAboveStart >> 20));
+        ASSERT_TRUE (outcome.finished);
+        EXPECT_EQ (outcome.result, mostValues);
+        EXPECT_LT (outcome.seconds, plain.seconds + 1.0);
+        EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes);
+
+        // In this process too: the lower-case tags read as the framework read them.
         SettingsStore store (file, explicitSaves());
-        addManyKeys (store);
-        ASSERT_TRUE (store.save());
+        EXPECT_TRUE (store.loadedOk());
+        EXPECT_EQ (store.getValue (testsupport::manyKeysName (mostValues - 1)), juce::String (std::string (longestValues, 'v')));
     }
 
-    juce::StringArray names;
-    for (int i = 0; i < manyKeysCount; ++i)
-        names.add (manyKeysName (i));
-    auto options = explicitSaves();
-    options.doNotSave = true;
-    std::unique_ptr<SettingsStore> store;
-    int found = 0;
-    const auto seconds = processSecondsFor ([&]
+    struct Beyond { const char* what; std::string text; };
+    const Beyond beyond[] = {
+        { "one value beyond, lower case", settingsText ("properties", mostValues + 1, [] (int i) { return plainValue (i); }) },
+        { "one value beyond", settingsText ("PROPERTIES", mostValues + 1, [] (int i) { return plainValue (i); }) },
+        { "a byte beyond the size", [] {
+              auto text = settingsText ("PROPERTIES", 1, [] (int i) { return plainValue (i); });
+              text.insert (text.find ("  <VALUE"), (size_t) SettingsStore::largestFile + 1 - text.size(), ' ');
+              return text; }() },
+        { "values held as elements of many pieces", settingsText ("PROPERTIES", 1, [] (int) {
+              std::string value = "<VALUE name=\"a\"><x>";
+              for (int i = 0; i < SettingsStore::mostNodes; ++i)
+                  value += "<c/>x";
+              return value + "</x></VALUE>"; }) },
+    };
+    for (const auto& c : beyond)
     {
-        store = std::make_unique<SettingsStore> (file, options);
-        for (const auto& name : names)
-            found += store->getValue (name) == "v" ? 1 : 0;
-    });
-    EXPECT_TRUE (store->loadedOk());
-    EXPECT_LT (seconds, manyKeysSecondsAllowed);
-    EXPECT_EQ (found, manyKeysCount);
-    EXPECT_EQ (store->size(), manyKeysCount);
-    EXPECT_EQ (store->getKey (manyKeysCount - 1), manyKeysName (manyKeysCount - 1));
-    EXPECT_FALSE (store->needsToBeSaved()) << "what was read is no change";
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (file.replaceWithData (c.text.data(), c.text.size()));
+        folder.file ("Corvella Pro.plist.damaged").deleteFile();
+        std::unique_ptr<SettingsStore> store;
+        const auto lines = errorLinesOf ([&] { store = std::make_unique<SettingsStore> (file, explicitSaves()); });
+        EXPECT_FALSE (store->loadedOk());
+        EXPECT_EQ (store->size(), 0);
+        EXPECT_TRUE (store->getBoolValue ("useImageLocation", true)) << "the default holds";
+        EXPECT_EQ (store->getDamagedFile(), folder.file ("Corvella Pro.plist.damaged"));
+        EXPECT_EQ ((size_t) store->getDamagedFile().getSize(), c.text.size());
+        EXPECT_EQ (std::count (lines.begin(), lines.end(), '\n'), 1) << lines;
+        EXPECT_NE (lines.find ("could not be read"), std::string::npos) << lines;
+    }
+}
+
+// A store never writes a file its reader would set aside: the old file stays.
+TEST (SettingsStore, AStoreBeyondTheLimitsKeepsTheOldFile)
+{
+    testsupport::TempFolder folder;
+    const auto file = folder.file ("Corvella Pro.plist");
+    SettingsStore store (file, explicitSaves());
+    store.setValue ("a", "1");
+    ASSERT_TRUE (store.save());
+    const auto saved = file.loadFileAsString();
+    for (int i = 0; i < mostValues; ++i)
+        store.setValue (testsupport::manyKeysName (i), "v");
+    EXPECT_FALSE (store.save());
+    EXPECT_EQ (file.loadFileAsString(), saved);
+}
+
+// The reader grows like the file within its limits: four times the values, or
+// the pieces of a value held as elements, within five times the processor time.
+TEST (SettingsStore, TheReaderGrowsLikeTheFile)
+{
+    testsupport::TempFolder folder;
+    struct Shape { const char* name; int n; std::function<std::string (int)> make; };
+    const Shape shapes[] = {
+        { "values", mostValues / 4, [] (int n) { return settingsText ("PROPERTIES", n, [] (int i) { return plainValue (i, 512); }); } },
+        { "text pieces in a value held as elements", SettingsStore::mostNodes / 10, [] (int n) {
+              return settingsText ("properties", 1, [n] (int) {
+                  std::string value = "<VALUE name=\"a\"><x>";
+                  for (int i = 0; i < n; ++i)
+                      value += "<c/>" + std::string (512, 'x');
+                  return value + "</x></VALUE>"; }); } },
+        { "attributes of a value held as an element", SettingsStore::mostNodes / 8, [] (int n) {
+              return settingsText ("PROPERTIES", 1, [n] (int) {
+                  std::string value = "<VALUE name=\"a\"><x>";
+                  for (int i = 0; i < n; i += 8)
+                  {
+                      value += "<c";
+                      for (int a = 0; a < 8; ++a)
+                          value += " a" + std::to_string (a) + "=\"" + std::string (512, 'x') + "\"";
+                      value += "/>";
+                  }
+                  return value + "</x></VALUE>"; }); } },
+    };
+    for (const auto& shape : shapes)
+    {
+        const auto growth = testsupport::measureGrowth ([&] (int count) -> std::function<void()>
+        {
+            const auto file = folder.file (juce::String (shape.name) + juce::String (count));
+            const auto text = shape.make (count);
+            EXPECT_TRUE (file.replaceWithData (text.data(), text.size()));
+            // Each read takes little time: enough of them to time.
+            return [file] {
+                for (int i = 0; i < 8; ++i)
+                {
+                    SxPropertyValues values;
+                    EXPECT_TRUE (SettingsStore::readFile (file, values));
+                }
+            };
+        }, shape.n);
+        EXPECT_LINEAR_GROWTH (growth) << shape.name;
+    }
 }

@@ -8,8 +8,12 @@
 #include "core/SxPropertySet.h"
 #include "core/imageformats/ImageMetadata.h"
 
+#include <cstdio>
 #include <functional>
 #include <limits>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -429,8 +433,9 @@ TEST (SxPropertySet, StoredImagesShareTheBudgetOfTheFileBeingRead)
 
 // Paths are found at once: a list of 10,000 small images, each under its own
 // path or all under one, reads in time proportional to its images (a search
-// among the paths before each took over a minute for as many; 20,000 took
-// 0.74 s beside sixteen busy loops, too close to the bound).
+// among the paths before each took over a minute for as many). The growth of
+// the images is held by EveryShapeReadsInLinearTimeThroughEveryReader; the time
+// here is a backstop.
 TEST (SxPropertySet, ThousandsOfImagesRestoreInLinearTime)
 {
     using namespace testsupport;
@@ -448,7 +453,7 @@ TEST (SxPropertySet, ThousandsOfImagesRestoreInLinearTime)
         bool read = false;
         const auto seconds = processSecondsFor ([&] { read = set.restoreFromXmlText (c.text); });
         ASSERT_TRUE (read) << c.what;
-        EXPECT_LT (seconds, manyKeysSecondsAllowed) << c.what;
+        EXPECT_LT (seconds, manyKeysBackstopSeconds) << c.what;
         EXPECT_EQ (set.getNumImages(), c.images) << c.what;
         EXPECT_NE (set.getImage (set.getImagePath (c.images - 1)), nullptr) << c.what;
     }
@@ -619,23 +624,39 @@ TEST (SxPropertySet, XmlTextReadsAsItsTreeReads)
     }
 }
 
+namespace
+{
+/** A set of count keys (and one before them) in every stored form. */
+struct ManyKeysForms
+{
+    juce::String xmlText;
+    juce::MemoryBlock stream;
+    juce::File plain, compressed;
+
+    ManyKeysForms (const testsupport::TempFolder& folder, int count)
+        : plain (folder.file ("plain" + juce::String (count) + ".set")),
+          compressed (folder.file ("compressed" + juce::String (count) + ".set"))
+    {
+        SxPropertySet written;
+        written.setValue ("first", "1");
+        testsupport::addManyKeys (written, count);
+        written.setValue (testsupport::manyKeysName (0), "again"); // set again: in place, not added
+        xmlText = written.createXml()->toString();
+        stream = written.writeToMemory();
+        EXPECT_TRUE (written.saveToFile (plain, false));
+        EXPECT_TRUE (written.saveToFile (compressed, true));
+    }
+};
+} // namespace
+
 // A set of 100,000 keys, as a hostile project, style or settings file carries:
-// every form reads back in time proportional to the keys, in their order, and
-// each key is then found by name at once.
+// every form reads back in time proportional to the keys (four times the keys
+// within five times the time, in this run), in their order, and each key is then
+// found by name at once.
 TEST (SxPropertySet, ManyKeysReadInLinearTimeInEveryForm)
 {
     using namespace testsupport;
-    SxPropertySet written;
-    written.setValue ("first", "1");
-    addManyKeys (written);
-    written.setValue (manyKeysName (0), "again"); // set again: in place, not added
-
     TempFolder folder;
-    const auto xmlText = written.createXml()->toString();
-    const auto stream = written.writeToMemory();
-    ASSERT_TRUE (written.saveToFile (folder.file ("plain.set"), false));
-    ASSERT_TRUE (written.saveToFile (folder.file ("compressed.set"), true));
-
     juce::StringArray names;
     for (int i = 0; i < manyKeysCount; ++i)
         names.add (manyKeysName (i));
@@ -646,37 +667,53 @@ TEST (SxPropertySet, ManyKeysReadInLinearTimeInEveryForm)
     {
         const char* form;
         int extraKeys;
-        std::function<std::unique_ptr<SxPropertySet>()> read;
+        std::function<std::unique_ptr<SxPropertySet> (const ManyKeysForms&)> read;
     };
     const Case cases[] = {
-        { "XML property list", imageCountKeys, [&]
+        { "XML property list", imageCountKeys, [] (const ManyKeysForms& forms)
           {
               auto set = std::make_unique<SxPropertySet>();
-              return set->restoreFromXmlText (xmlText) ? std::move (set) : nullptr;
+              return set->restoreFromXmlText (forms.xmlText) ? std::move (set) : nullptr;
           } },
-        { "stream", 0, [&]
+        { "stream", 0, [] (const ManyKeysForms& forms)
           {
               auto set = std::make_unique<SxPropertySet>();
-              juce::MemoryInputStream in (stream, false);
+              juce::MemoryInputStream in (forms.stream, false);
               return set->readFromStream (in) ? std::move (set) : nullptr;
           } },
-        { "file", 0, [&] { return SxPropertySet::loadFromFile (folder.file ("plain.set")); } },
-        { "compressed file", 0, [&] { return SxPropertySet::loadFromFile (folder.file ("compressed.set")); } },
+        { "file", 0, [] (const ManyKeysForms& forms) { return SxPropertySet::loadFromFile (forms.plain); } },
+        { "compressed file", 0, [] (const ManyKeysForms& forms) { return SxPropertySet::loadFromFile (forms.compressed); } },
     };
 
+    std::map<int, std::unique_ptr<ManyKeysForms>> made;
+    const auto formsOf = [&] (int count) -> const ManyKeysForms&
+    {
+        auto& forms = made[count];
+        if (forms == nullptr)
+            forms = std::make_unique<ManyKeysForms> (folder, count);
+        return *forms;
+    };
     for (const auto& c : cases)
     {
+        const auto growth = measureGrowth ([&] (int count) -> std::function<void()>
+        {
+            const auto& forms = formsOf (count);
+            return [&c, &forms] { EXPECT_NE (c.read (forms), nullptr); };
+        }, manyKeysGrowthN);
+        EXPECT_LINEAR_GROWTH (growth) << c.form;
+
+        const auto& forms = formsOf (manyKeysCount);
         std::unique_ptr<SxPropertySet> read;
         int found = 0;
         const auto seconds = processSecondsFor ([&]
         {
-            read = c.read();
+            read = c.read (forms);
             if (read != nullptr)
                 for (const auto& name : names)
                     found += read->containsKey (name) ? 1 : 0;
         });
         ASSERT_NE (read, nullptr) << c.form;
-        EXPECT_LT (seconds, manyKeysSecondsAllowed) << c.form;
+        EXPECT_LT (seconds, manyKeysBackstopSeconds) << c.form;
         EXPECT_EQ (read->size(), manyKeysCount + 1 + c.extraKeys) << c.form;
         EXPECT_EQ (found, manyKeysCount) << c.form;
         EXPECT_EQ (read->getKey (0), "first") << c.form;
@@ -686,11 +723,12 @@ TEST (SxPropertySet, ManyKeysReadInLinearTimeInEveryForm)
     }
 
     // Written again, each form is the same bytes.
+    const auto& forms = formsOf (manyKeysCount);
     SxPropertySet reread;
-    juce::MemoryInputStream in (stream, false);
+    juce::MemoryInputStream in (forms.stream, false);
     ASSERT_TRUE (reread.readFromStream (in));
-    EXPECT_EQ (reread.writeToMemory(), stream);
-    EXPECT_EQ (reread.createXml()->toString(), xmlText);
+    EXPECT_EQ (reread.writeToMemory(), forms.stream);
+    EXPECT_EQ (reread.createXml()->toString(), forms.xmlText);
 }
 
 // Removing keys keeps every other key found by name, in its place, and a key
@@ -729,4 +767,142 @@ TEST (SxPropertySet, AnAbsurdPairCountIsRefusedUnread)
     juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
     EXPECT_FALSE (set.readFromStream (in));
     EXPECT_EQ (set.size(), 0);
+}
+
+namespace
+{
+/** A property list of n repeated units of one shape, each as a hostile file
+    could hold it: what every list reader (styles, palettes, point lists,
+    projects, the hand-over, child sets) is given. */
+struct ListShape
+{
+    const char* name;
+    int n; // the units at the smaller size: enough work to time, little enough to run thrice
+    std::function<juce::String (int)> make;
+};
+
+juce::String listOf (const std::function<void (juce::MemoryOutputStream&)>& entries)
+{
+    juce::MemoryOutputStream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist><dict>";
+    entries (out);
+    out << "</dict></plist>";
+    return out.toString();
+}
+
+const std::vector<ListShape>& listShapes()
+{
+    static const std::vector<ListShape> shapes = {
+        { "text pieces between elements in one value", 10000, [] (int n) {
+              return listOf ([n] (auto& out) {
+                  out << "<key>k</key><array>";
+                  for (int i = 0; i < n; ++i)
+                      out << "<c/>x";
+                  out << "</array>"; }); } },
+        { "text pieces in a nested value", 10000, [] (int n) {
+              return listOf ([n] (auto& out) {
+                  out << "<key>k</key><dict><a><b>";
+                  for (int i = 0; i < n; ++i)
+                      out << "x<c/>";
+                  out << "</b></a></dict>"; }); } },
+        { "keys", 2000, [] (int n) {
+              return listOf ([n] (auto& out) {
+                  for (int i = 0; i < n; ++i)
+                      out << "<key>k" << i << "</key><string>v</string>"; }); } },
+        { "repeats of one key", 2000, [] (int n) {
+              return listOf ([n] (auto& out) {
+                  for (int i = 0; i < n; ++i)
+                      out << "<key>k</key><string>" << i << "</string>"; }); } },
+        { "attributes, 32 on each key", 400, [] (int n) {
+              return listOf ([n] (auto& out) {
+                  for (int i = 0; i < n; ++i)
+                  {
+                      out << "<key";
+                      for (int a = 0; a < 32; ++a)
+                          out << " a" << a << "=\"" << i << "\"";
+                      out << ">k" << i << "</key><string>v</string>";
+                  } }); } },
+        { "entries nested 200 deep, a text at every depth", 20, [] (int n) {
+              return listOf ([n] (auto& out) {
+                  for (int i = 0; i < n; ++i)
+                  {
+                      out << "<key>";
+                      for (int d = 0; d < 200; ++d)
+                          out << "x<e>";
+                      out << "k" << i;
+                      for (int d = 0; d < 200; ++d)
+                          out << "</e>y";
+                      out << "</key><string>v</string>";
+                  } }); } },
+        { "children of one value", 10000, [] (int n) {
+              return listOf ([n] (auto& out) {
+                  out << "<key>k</key><string>";
+                  for (int i = 0; i < n; ++i)
+                      out << "<c>x</c>";
+                  out << "</string>"; }); } },
+        { "small images", 250, [] (int n) {
+              return listOfImages (*makeSxRef<SxImageRgbaBytes> (1, 1), n, [] (int i) { return "p" + juce::String (i); }); } },
+    };
+    return shapes;
+}
+} // namespace
+
+// Every reader of a property list grows like its input, whatever unit the
+// input repeats: four times the units within five times the processor time,
+// measured in this run. A value gathered piece by piece into a string copied
+// everything before each piece (800,000 pieces took over two minutes).
+TEST (SxPropertySet, EveryShapeReadsInLinearTimeThroughEveryReader)
+{
+    using namespace testsupport;
+    TempFolder folder;
+    struct Reader
+    {
+        const char* name;
+        std::function<int (const juce::String& text, const juce::File& file)> read; // the pairs read
+    };
+    const Reader readers[] = {
+        { "text", [] (const juce::String& text, const juce::File&) {
+              SxPropertySet set;
+              return set.restoreFromXmlText (text) ? set.size() : -1; } },
+        { "file", [] (const juce::String&, const juce::File& file) {
+              SxPropertySet set;
+              return set.restoreFromXmlFile (file) ? set.size() : -1; } },
+        { "tree", [] (const juce::String& text, const juce::File&) {
+              const auto xml = parseXmlText (text);
+              SxPropertySet set;
+              if (xml != nullptr)
+                  set.restoreFromXml (*xml);
+              return xml != nullptr ? set.size() : -1; } },
+    };
+    const auto budget = everyImageBudget();
+    for (const auto& shape : listShapes())
+        for (const auto& reader : readers)
+        {
+            SCOPED_TRACE (std::string (shape.name) + ", " + reader.name);
+            const auto growth = measureGrowth ([&] (int count) -> std::function<void()>
+            {
+                auto text = std::make_shared<juce::String> (shape.make (count));
+                const auto file = folder.file (juce::String (count) + ".plist");
+                EXPECT_TRUE (file.replaceWithText (*text, false, false, nullptr));
+                return [&reader, text, file] { EXPECT_GT (reader.read (*text, file), 0); };
+            }, shape.n);
+            std::printf ("  %-48s %-5s %8.4f s, %8.4f s at 4n (time %.2fx, bytes %.2fx)\n", shape.name, reader.name, growth.secondsAtN,
+                         growth.secondsAt4N, growth.timeRatio(), growth.ratio());
+            EXPECT_LINEAR_GROWTH (growth);
+        }
+}
+
+// The pieces of a value are gathered whole, however they are split and nested,
+// as the tree gathers them.
+TEST (SxPropertySet, AValueOfManyPiecesReadsAsItsTreeReads)
+{
+    const auto text = listShapes()[1].make (1000);
+    SxPropertySet events;
+    ASSERT_TRUE (events.restoreFromXmlText (text));
+    const auto xml = parseXmlText (text);
+    ASSERT_NE (xml, nullptr);
+    SxPropertySet tree;
+    tree.restoreFromXml (*xml);
+    EXPECT_EQ (events.getValue ("k"), tree.getValue ("k"));
+    EXPECT_EQ (events.getValue ("k"), juce::String::repeatedString ("x", 1000));
 }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -202,22 +204,37 @@ TEST (SxStroke, MoveConstructorShuffleAndColourFromImage)
 }
 
 // The older point list form names every coordinate ("Item=<i>ValueX"): 20,000
-// points read in time proportional to the points, each coordinate found by name.
+// points read in time proportional to the points (four times the points within
+// five times the processor time, in this run), each coordinate found by name.
 TEST (SxPointList, AnOlderListOfManyPointsReadsInLinearTime)
 {
-    constexpr int count = 20000;
-    SxPropertySet old;
-    setIntProperty (old, "Count", count);
-    for (int i = 0; i < count; ++i)
+    const auto olderList = [] (int count)
     {
-        setIntProperty (old, "Item=" + juce::String (i) + "ValueX", i);
-        setIntProperty (old, "Item=" + juce::String (i) + "ValueY", count - i);
-    }
-    const auto text = old.createXml()->toString();
+        SxPropertySet old;
+        setIntProperty (old, "Count", count);
+        for (int i = 0; i < count; ++i)
+        {
+            setIntProperty (old, "Item=" + juce::String (i) + "ValueX", i);
+            setIntProperty (old, "Item=" + juce::String (i) + "ValueY", count - i);
+        }
+        return old.createXml()->toString();
+    };
+    const auto growth = testsupport::measureGrowth ([&] (int count) -> std::function<void()>
+    {
+        auto text = std::make_shared<juce::String> (olderList (count));
+        return [text, count] {
+            SxPointList list;
+            list.fromText (*text);
+            EXPECT_EQ (list.points.size(), count);
+        };
+    }, 2500);
+    EXPECT_LINEAR_GROWTH (growth);
 
+    constexpr int count = 20000;
+    const auto text = olderList (count);
     SxPointList list;
     const auto seconds = testsupport::processSecondsFor ([&] { list.fromText (text); });
-    EXPECT_LT (seconds, testsupport::manyKeysSecondsAllowed);
+    EXPECT_LT (seconds, testsupport::manyKeysBackstopSeconds);
     ASSERT_EQ (list.points.size(), count);
     EXPECT_EQ (list.points.getFirst(), (juce::Point<float> (0.0f, (float) count)));
     EXPECT_EQ (list.points.getLast(), (juce::Point<float> ((float) count - 1, 1.0f)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CpuTime.h"
+#include "GrowthRow.h"
 #include "core/SxPropertySet.h"
 
 namespace testsupport
@@ -21,8 +22,14 @@ inline void addManyKeys (SxPropertyValues& set, int count = manyKeysCount)
         set.setValue (manyKeysName (i), "v");
 }
 
-/** The program opens a file of 100,000 keys in under a second (bench/ManyKeysBench
-    measures it); the sanitizer build gets its usual slowdown on top. The n² reads
-    took tens of seconds at a quarter of that many keys. */
-constexpr double manyKeysSecondsAllowed = 1.0 * sanitizerSlowdown;
+/** The growth rows read this many keys and four times as many, in one run: a
+    reader that searches or copies what it read before costs 16 times as much at
+    four times the keys, one that does not about 4 (GrowthRow.h). */
+constexpr int manyKeysGrowthN = 5000;
+
+/** A backstop only, for a whole read of manyKeysCount keys: the rows are held
+    by their growth. The busiest such read took 1.43 s of processor time in the
+    sanitizer build beside sixteen busy loops (5x room: 7.2 s); the n² reads took
+    tens of seconds at a quarter of that many keys. */
+constexpr double manyKeysBackstopSeconds = 10.0;
 } // namespace testsupport

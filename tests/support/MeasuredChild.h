@@ -8,6 +8,7 @@
 #include <string>
 #include <ctime>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,7 +70,15 @@ struct Report
 };
 } // namespace detail
 
-/** As run() below, with work filling in the units it counted. */
+/** The processor time a child may spend before the kernel ends it, far above
+    any row's cost, and the wall-clock time after which a child that waits
+    rather than works is ended. */
+constexpr rlim_t processorSecondsLimit = 60;
+constexpr unsigned hangSeconds = 5 * processorSecondsLimit;
+
+/** As run() below, with work filling in the units it counted. Set-up that is
+    not to be measured (making the input, writing its file) is done before the
+    call: the child starts with a copy of it. */
 inline Outcome runCounting (const std::function<int (Counts&)>& work)
 {
     int fds[2];
@@ -85,8 +94,12 @@ inline Outcome runCounting (const std::function<int (Counts&)>& work)
             std::fputs ("5", clear);
             std::fclose (clear);
         }
-        // A reader that never returns is ended here and reported as not finished.
-        constexpr unsigned hangSeconds = 60;
+        // A reader that never returns is ended and reported as not finished. The
+        // backstop is processor time, which other work on the machine does not
+        // use up; the wall clock, many times longer, catches only a child that
+        // waits forever.
+        const rlimit processorLimit { processorSecondsLimit, processorSecondsLimit + 5 };
+        setrlimit (RLIMIT_CPU, &processorLimit);
         alarm (hangSeconds);
         const auto startRss = detail::statusBytes ("VmRSS");
         const auto started = detail::processSeconds();

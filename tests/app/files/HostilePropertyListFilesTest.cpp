@@ -1,3 +1,4 @@
+#include "GrowthRow.h"
 #include "MeasuredChild.h"
 #include "TestSupport.h"
 #include "app/document/ProjectFiles.h"
@@ -155,6 +156,15 @@ Bytes manyPairs (int count, const std::function<Bytes (int)>& entries)
 }
 
 Bytes keyName (int i) { return "k" + std::to_string (i); }
+
+Bytes repeatedUnit (const Bytes& unit, size_t count)
+{
+    Bytes text;
+    text.reserve (unit.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        text += unit;
+    return text;
+}
 
 //==============================================================================
 /** The files a reader reads: a property list becomes the reader's own file. */
@@ -317,10 +327,14 @@ Bytes plainContent (Reader reader, size_t size)
     switch (reader)
     {
         case Reader::settings:
+        {
+            // Within the node limit: 300 values of a length that makes up the size.
             text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>";
+            const Bytes value (size / 300, 'v');
             for (int i = 0; text.size() < size; ++i)
-                text += "<VALUE name=\"" + keyName (i) + "\" val=\"0.5\"/>";
+                text += "<VALUE name=\"" + keyName (i) + "\" val=\"" + value + "\"/>";
             return text + "</PROPERTIES>";
+        }
         case Reader::styleOrder:
             for (int i = 0; text.size() < size; ++i)
                 text += "Style " + std::to_string (i) + "\n";
@@ -412,20 +426,24 @@ const std::vector<Shape>& shapes()
         { "a photograph claiming 32767 x 32767 from 4 MB of zlib", { R::projectStream },
           [] { return projectPairs ({}, repeatedZlib ({ '\0', (char) 0xff, 0x7f, (char) 0xff, 0x7f }, '\0', int64_t (4300) << 20, {})); },
           false },
+        // Far beyond the limits of a settings file, which is set aside unread.
         { "100,000 settings, every value held as an element", { R::settings },
           [] {
               Bytes text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>";
               for (int i = 0; i < 100000; ++i)
                   text += "<VALUE name=\"" + keyName (i) + "\"><x a=\"1\"><y/></x></VALUE>";
               return text + "</PROPERTIES>";
-          } },
+          }, false },
         { "100,000 repeats of one setting", { R::settings },
           [] {
               Bytes text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>";
               for (int i = 0; i < 100000; ++i)
                   text += "<VALUE name=\"k\" val=\"" + std::to_string (i) + "\"/>";
               return text + "</PROPERTIES>";
-          } },
+          }, false },
+        { "400,000 text pieces in one setting held as an element (2 MB), in lower case", { R::settings },
+          [] { return "<properties><value name=\"k\"><x>" + repeatedUnit ("<c/>x", 400000) + "</x></value></properties>"; },
+          false },
         { "16 style names of 16,506 digits and letters", { R::styleOrder },
           [] {
               Bytes text;
@@ -447,6 +465,28 @@ const std::vector<Shape>& shapes()
                   text += "\\;\\\\";
               return text;
           } },
+    };
+    return list;
+}
+
+/** The lists whose one value is made of many text pieces between elements,
+    which every list reader gathers into one text: at 2 MB, at 4 MB, and up to
+    the node limit in a nested list (each piece and each element a node). */
+const std::vector<Shape>& pieceShapes()
+{
+    using R = Reader;
+    const std::vector<Reader> listReaders { R::set, R::handOver, R::style, R::project, R::pointList };
+    const auto pieces = [] (const Bytes& open, const Bytes& close, size_t count) {
+        ListText list;
+        list.raw ("<key>k</key>" + open + repeatedUnit ("<c/>x", count) + close);
+        return list.done();
+    };
+    static const std::vector<Shape> list = {
+        { "200,000 text pieces in one value (1 MB)", { R::palette }, [=] { return pieces ("<array>", "</array>", 200000); } },
+        { "400,000 text pieces in one value (2 MB)", listReaders, [=] { return pieces ("<array>", "</array>", 400000); } },
+        { "800,000 text pieces in one value (4 MB)", listReaders, [=] { return pieces ("<array>", "</array>", 800000); } },
+        { "1,999,990 text pieces in a nested dict, under the node limit", listReaders,
+          [=] { return pieces ("<dict><a>", "</a></dict>", 1999990); } },
     };
     return list;
 }
@@ -492,17 +532,19 @@ measuredchild::Outcome measureReading (Reader reader, const juce::File& file, in
     });
 }
 
-/** A hostile file costs its reader at most this many times what a plain file of
-    its size costs (measured in the same run), plus what any tiny file costs. The
-    units the readers price are counted and held to their budgets exactly; this
-    keeps what is not counted (parsing, keys, nesting) in proportion to the bytes:
+/** A backstop: a hostile file costs its reader at most this many times what a
+    plain file of its size costs (measured in the same run), plus what any tiny
+    file costs. The units the readers price are counted and held to their budgets
+    exactly, and each reader's growth is held by EveryListReaderGrowsLikeItsInput;
+    this keeps what is not counted (parsing, keys, nesting) in proportion to the bytes:
     the worst row costs under 3 times its plain file, busy machine or not, and
     a search among the keys (time squared) costs over a hundred times. */
 constexpr double timesPlainAllowed = 15.0;
 constexpr double tinyFileSeconds = 0.25;
-} // namespace
 
-TEST (HostilePropertyListFiles, EveryReaderOpensOrRefusesEachCostlyUnitWithinItsBudget)
+/** Reads each shape with each of its readers in a child, beside a plain file of
+    the same size read by the same reader in this run. */
+void readEachShape (const std::vector<Shape>& shapes)
 {
     testsupport::TempFolder folder;
     // What a plain file costs each reader a byte, measured once in this run.
@@ -511,9 +553,10 @@ TEST (HostilePropertyListFiles, EveryReaderOpensOrRefusesEachCostlyUnitWithinIts
     {
         if (plainSecondsPerByte.count (reader) == 0)
         {
-            // A palette reader takes files up to its limit; every other reader takes a few megabytes.
-            const size_t plainSize = reader == Reader::palette ? (size_t) palettefiles::maximumPaletteFileBytes / 2
-                                                               : 4 * 1024 * 1024;
+            // A palette reader takes files up to its limit (and settings up to theirs); every other reader takes a few megabytes.
+            const size_t plainSize = reader == Reader::palette    ? (size_t) palettefiles::maximumPaletteFileBytes / 2
+                                     : reader == Reader::settings ? (size_t) SettingsStore::largestFile / 2
+                                                                  : 4 * 1024 * 1024;
             const auto plainBytes = fileFor (reader, plainContent (reader, plainSize));
             const auto plainFile = folder.file (juce::String ("plain-") + fileNameFor (reader));
             EXPECT_TRUE (plainFile.replaceWithData (plainBytes.data(), plainBytes.size()));
@@ -524,7 +567,7 @@ TEST (HostilePropertyListFiles, EveryReaderOpensOrRefusesEachCostlyUnitWithinIts
         return plainSecondsPerByte[reader] * (double) size;
     };
 
-    for (const auto& shape : shapes())
+    for (const auto& shape : shapes)
     {
         const auto content = shape.make();
         for (auto reader : shape.readers)
@@ -559,4 +602,53 @@ TEST (HostilePropertyListFiles, EveryReaderOpensOrRefusesEachCostlyUnitWithinIts
                 << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
         }
     }
+}
+} // namespace
+
+TEST (HostilePropertyListFiles, EveryReaderOpensOrRefusesEachCostlyUnitWithinItsBudget)
+{
+    readEachShape (shapes());
+}
+
+// A value of many pieces is gathered once, not copied for each piece: every
+// list reader reads it in about what a plain file of its size costs.
+TEST (HostilePropertyListFiles, EveryListReaderGathersAValueOfManyPiecesAsAPlainFile)
+{
+    readEachShape (pieceShapes());
+}
+
+// Every list reader grows like its input, whatever unit the input repeats: four
+// times the pieces, keys, repeats, nested entries or images within five times
+// the processor time, in this run.
+TEST (HostilePropertyListFiles, EveryListReaderGrowsLikeItsInput)
+{
+    using R = Reader;
+    struct GrowthShape { const char* name; int n; std::function<Bytes (int)> make; };
+    const GrowthShape growthShapes[] = {
+        { "text pieces in one value", 25000, [] (int n) {
+              ListText list;
+              list.raw ("<key>k</key><array>" + repeatedUnit ("<c/>x", (size_t) n) + "</array>");
+              return list.done(); } },
+        { "keys", 5000, [] (int n) { return manyPairs (n, [] (int i) { return "<key>" + keyName (i) + "</key><string>v</string>"; }); } },
+        { "repeats of one key", 5000, [] (int n) { return manyPairs (n, [] (int i) { return "<key>k</key><string>" + std::to_string (i) + "</string>"; }); } },
+        { "entries nested 100 deep", 100, [] (int n) { return manyPairs (n, [] (int i) {
+              return "<key>" + repeatedUnit ("x<e>", 100) + keyName (i) + repeatedUnit ("</e>y", 100) + "</key><string>v</string>"; }); } },
+        { "small images", 500, [] (int n) { return imagesList (n, zeroRecord (1, 1), [] (int i) { return "p" + std::to_string (i); }); } },
+    };
+    testsupport::TempFolder folder;
+    for (const auto& shape : growthShapes)
+        for (auto reader : { R::set, R::handOver, R::style, R::project, R::pointList, R::palette })
+        {
+            SCOPED_TRACE (std::string (shape.name) + ", " + readerName (reader));
+            const auto growth = testsupport::measureGrowth ([&] (int count) -> std::function<void()>
+            {
+                const auto bytes = fileFor (reader, shape.make (count));
+                const auto file = folder.file (juce::String (count) + fileNameFor (reader));
+                EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+                return [reader, file] { openWith (reader, file); };
+            }, shape.n);
+            std::printf ("  %-30s %-36s %8.4f s, %8.4f s at 4n (time %.2fx, bytes %.2fx)\n", shape.name, readerName (reader),
+                         growth.secondsAtN, growth.secondsAt4N, growth.timeRatio(), growth.ratio());
+            EXPECT_LINEAR_GROWTH (growth);
+        }
 }

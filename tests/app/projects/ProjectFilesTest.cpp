@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using namespace projectfiles;
@@ -253,28 +255,54 @@ TEST_F (ProjectFilesFixture, WritesTheFuzzSeedCorpus)
 }
 
 // A project of 100,000 keys besides its own, in either form, opens (read, stack
-// restored, colours read) in time proportional to the keys.
+// restored, colours read) in time proportional to the keys: four times the keys
+// within five times the processor time, in this run.
 TEST_F (ProjectFilesFixture, AProjectOfManyKeysOpensInLinearTime)
 {
     using namespace testsupport;
-    SxPropertySet set;
-    ASSERT_TRUE (buildProjectSet (set, manager, colours, *original, { 300.0, 150.0 }).wasOk());
-    addManyKeys (set);
-    const auto current = home.home.file ("many.cvp");
-    ASSERT_TRUE (writeProjectFile (current, set).wasOk());
+    const auto currentForm = [&] (int count)
+    {
+        SxPropertySet set;
+        EXPECT_TRUE (buildProjectSet (set, manager, colours, *original, { 300.0, 150.0 }).wasOk());
+        addManyKeys (set, count);
+        const auto file = home.home.file ("many" + juce::String (count) + ".cvp");
+        EXPECT_TRUE (writeProjectFile (file, set).wasOk());
+        return file;
+    };
+    const auto olderForm = [&] (int count)
+    {
+        SxPropertySet older;
+        EXPECT_TRUE (manager.saveDocument (older, nullptr));
+        colours.writeToPropertySet (older);
+        addManyKeys (older, count);
+        juce::MemoryOutputStream out;
+        out.writeInt (1);
+        out.writeString (older.createXml()->toString());
+        EXPECT_TRUE (writeImageChunk (*original, out));
+        const auto file = home.home.file ("many-old" + juce::String (count) + ".cvp");
+        EXPECT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+        return file;
+    };
+    const auto openProject = [] (const juce::File& file)
+    {
+        auto contents = readProjectFile (file);
+        layertest::Stack reopenedStack;
+        reopenedStack.manager.restoreDocument (contents.set, nullptr, nullptr);
+        ColorHistoryAddon readColours;
+        EXPECT_TRUE (readColours.readFromPropertySet (contents.set));
+    };
 
-    SxPropertySet older;
-    ASSERT_TRUE (manager.saveDocument (older, nullptr));
-    colours.writeToPropertySet (older);
-    addManyKeys (older);
-    juce::MemoryOutputStream out;
-    out.writeInt (1);
-    out.writeString (older.createXml()->toString());
-    ASSERT_TRUE (writeImageChunk (*original, out));
-    const auto olderFile = home.home.file ("many-old.cvp");
-    ASSERT_TRUE (olderFile.replaceWithData (out.getData(), out.getDataSize()));
+    for (const auto& form : { std::function<juce::File (int)> (currentForm), std::function<juce::File (int)> (olderForm) })
+    {
+        const auto growth = measureGrowth ([&] (int count) -> std::function<void()>
+        {
+            const auto file = form (count);
+            return [&openProject, file] { openProject (file); };
+        }, manyKeysGrowthN);
+        EXPECT_LINEAR_GROWTH (growth);
+    }
 
-    for (const auto& file : { current, olderFile })
+    for (const auto& file : { currentForm (manyKeysCount), olderForm (manyKeysCount) })
     {
         SCOPED_TRACE (file.getFileName());
         ProjectContents contents;
@@ -288,7 +316,7 @@ TEST_F (ProjectFilesFixture, AProjectOfManyKeysOpensInLinearTime)
             coloursRead = readColours.readFromPropertySet (contents.set);
         });
         ASSERT_TRUE (contents.result.wasOk()) << contents.result.getErrorMessage();
-        EXPECT_LT (seconds, manyKeysSecondsAllowed);
+        EXPECT_LT (seconds, manyKeysBackstopSeconds);
         EXPECT_TRUE (samePixels (*contents.original, *original));
         EXPECT_EQ (contents.set.getValue (manyKeysName (manyKeysCount - 1)), "v");
         EXPECT_EQ (layertest::classNamesOf (reopenedStack.manager), layertest::classNamesOf (manager));

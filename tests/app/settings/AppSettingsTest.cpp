@@ -2,6 +2,9 @@
 #include "app/settings/AppSettings.h"
 #include "HostileXml.h"
 
+#include <cstdio>
+#include <string>
+
 using apptest::FreshHome;
 using apptest::startedComponent;
 
@@ -180,5 +183,55 @@ TEST (AppSettings, AStartWithADamagedSettingsFileTellsTheUserOnceWhereItWasKept)
         auto* main = dynamic_cast<GenericAppComponentLayers*> (window.getMainComponent());
         main->GenericAppComponentLayers::initialiseComplete();
         EXPECT_TRUE (messages.shown.empty());
+    }
+}
+
+// A settings file at its limits (the most values, the largest size), its tags in
+// either case, costs a start within a second of what a start with a plain file
+// costs; one value beyond is set aside and the defaults hold.
+TEST (AppSettings, ASettingsFileAtItsLimitsCostsAStartNoMoreThanAPlainOne)
+{
+    const auto settingsText = [] (const std::string& root, int values, size_t length)
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + ">\n";
+        for (int i = 0; i < values; ++i)
+            text += "  <VALUE name=\"own" + std::to_string (i) + "\" val=\"" + std::string (length, 'v') + "\"/>\n";
+        return text + "</" + root + ">\n";
+    };
+    constexpr int mostValues = (SettingsStore::mostNodes - 1) / 3;
+    constexpr size_t longest = (size_t) SettingsStore::largestFile / mostValues - 64;
+    const auto startWith = [] (const std::string& text, int& values, bool& setAside)
+    {
+        FreshHome home;
+        const auto file = home.settingsFile();
+        EXPECT_TRUE (file.getParentDirectory().createDirectory());
+        EXPECT_TRUE (file.replaceWithData (text.data(), text.size()));
+        const testsupport::ThreadProcessorClock processorTime;
+        {
+            auto c = startedComponent();
+            values = c->getUserSettings().size();
+            setAside = file.getSiblingFile (file.getFileName() + ".damaged").existsAsFile();
+            EXPECT_TRUE (c->useImageLocation);
+        }
+        return processorTime.seconds();
+    };
+
+    int values = 0;
+    bool setAside = false;
+    const auto plainSeconds = startWith (settingsText ("PROPERTIES", 10, 3), values, setAside);
+    EXPECT_FALSE (setAside);
+    for (const std::string root : { "PROPERTIES", "properties" })
+    {
+        SCOPED_TRACE (root);
+        const auto text = settingsText (root, mostValues, longest);
+        ASSERT_LE ((juce::int64) text.size(), SettingsStore::largestFile);
+        const auto seconds = startWith (text, values, setAside);
+        std::printf ("  a start with %s at the limits: %.3f s (plain %.3f s)\n", root.c_str(), seconds, plainSeconds);
+        EXPECT_FALSE (setAside);
+        EXPECT_GE (values, mostValues);
+        EXPECT_LT (seconds, plainSeconds + 1.0);
+
+        startWith (settingsText (root, mostValues + 1, 3), values, setAside);
+        EXPECT_TRUE (setAside) << "one value beyond the limit";
     }
 }

@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 using namespace browsertest;
 namespace sf = stylefiles;
@@ -375,35 +377,47 @@ TEST_F (StyleFiles, PicturesAreDecodedAtThumbnailSizeWithinTheBudget)
     }
 }
 
-// A style of 100,000 keys reads in time proportional to the keys, in the binary
+// A style of 100,000 keys reads in time proportional to the keys (four times
+// the keys within five times the processor time, in this run), in the binary
 // form and in the property list form, with every key found by name.
 TEST (StyleFilesManyKeys, ReadInLinearTimeInEveryForm)
 {
     using namespace testsupport;
-    SxPropertySet set;
-    set.setValue ("layerCount", "2");
-    set.setValue ("layerType0", "Colourise");
-    addManyKeys (set);
-
-    juce::MemoryOutputStream binary;
-    binary.writeInt ((int) sf::ver2Tag);
-    ASSERT_TRUE (set.writeToStream (binary));
-    const auto plist = set.createXml()->toString();
+    const auto forms = [] (int count)
+    {
+        SxPropertySet set;
+        set.setValue ("layerCount", "2");
+        set.setValue ("layerType0", "Colourise");
+        addManyKeys (set, count);
+        juce::MemoryOutputStream binary;
+        binary.writeInt ((int) sf::ver2Tag);
+        EXPECT_TRUE (set.writeToStream (binary));
+        const auto plist = set.createXml()->toString();
+        return std::pair<juce::MemoryBlock, juce::MemoryBlock> { binary.getMemoryBlock(),
+                                                                 juce::MemoryBlock (plist.toRawUTF8(), plist.getNumBytesAsUTF8()) };
+    };
 
     juce::StringArray names;
     for (int i = 0; i < manyKeysCount; ++i)
         names.add (manyKeysName (i));
 
     TempFolder folder;
-    struct Case { const char* name; juce::MemoryBlock data; };
-    const Case cases[] = {
-        { "Binary.pre", binary.getMemoryBlock() },
-        { "List.pre", juce::MemoryBlock (plist.toRawUTF8(), plist.getNumBytesAsUTF8()) },
-    };
+    struct Case { const char* name; bool binary; };
+    const Case cases[] = { { "Binary.pre", true }, { "List.pre", false } };
     for (const auto& c : cases)
     {
+        const auto growth = measureGrowth ([&] (int count) -> std::function<void()>
+        {
+            const auto file = folder.file (juce::String (count) + c.name);
+            const auto made = forms (count);
+            writeFile (file, c.binary ? made.first : made.second);
+            return [file] { EXPECT_TRUE (sf::readStyleFile (file).ok); };
+        }, manyKeysGrowthN);
+        EXPECT_LINEAR_GROWTH (growth) << c.name;
+
         const auto file = folder.file (c.name);
-        writeFile (file, c.data);
+        const auto made = forms (manyKeysCount);
+        writeFile (file, c.binary ? made.first : made.second);
         sf::ReadResult result;
         int found = 0;
         const auto seconds = processSecondsFor ([&]
@@ -413,7 +427,7 @@ TEST (StyleFilesManyKeys, ReadInLinearTimeInEveryForm)
                 found += result.set.containsKey (name) ? 1 : 0;
         });
         ASSERT_TRUE (result.ok) << c.name << ": " << result.error;
-        EXPECT_LT (seconds, manyKeysSecondsAllowed) << c.name;
+        EXPECT_LT (seconds, manyKeysBackstopSeconds) << c.name;
         EXPECT_EQ (found, manyKeysCount) << c.name;
         EXPECT_EQ (result.set.getValue ("layerType0"), "Colourise") << c.name;
         EXPECT_EQ (result.set.getKey (manyKeysCount + 1), manyKeysName (manyKeysCount - 1)) << c.name;
