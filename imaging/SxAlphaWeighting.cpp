@@ -1,5 +1,6 @@
 #include "imaging/SxAlphaWeighting.h"
 
+#include "imaging/SxAliasedSource.h"
 #include "imaging/SxBlurs.h"
 #include "imaging/SxParallel.h"
 #include "imaging/SxUnsharpCombine.h"
@@ -110,16 +111,10 @@ void blurRgbaWeighted (const SxImageRgbaBytes& source, SxImageRgbaBytes& target,
 {
     if (! sameSize (source, target))
         return;
-    // The source is read again after the blur: a target that is the source works on a copy.
     SxRef<SxImageRgbaBytes> copy;
-    const auto* original = &source;
-    if (&source == &target)
-    {
-        copy = makeSxRef<SxImageRgbaBytes> (source);
-        if (! copy->hasPixels())
-            return;
-        original = copy.get();
-    }
+    const auto* original = readableSource (source, target, copy);
+    if (original == nullptr)
+        return;
     premultiplyInto (target, *original);
     blurRgba (target, target, radius, scratch);
     unpremultiplyWithAlphaOf (target, *original);
@@ -130,14 +125,9 @@ void sharpenImageWeighted (SxImageRgbaBytes& target, const SxImageRgbaBytes& sou
     if (! sameSize (source, target))
         return;
     SxRef<SxImageRgbaBytes> copy;
-    const auto* original = &source;
-    if (&source == &target)
-    {
-        copy = makeSxRef<SxImageRgbaBytes> (source);
-        if (! copy->hasPixels())
-            return;
-        original = copy.get();
-    }
+    const auto* original = readableSource (source, target, copy);
+    if (original == nullptr)
+        return;
     premultiplyInto (target, *original);
     boxBlurRgba (target, target, (float) (radius * sharpenBoxScale));
     const auto rowBytes = (size_t) target.width * 4;
