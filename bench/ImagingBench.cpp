@@ -6,6 +6,7 @@
 // photograph-like picture (edges, texture, grain) and, where colours matter,
 // random colours. Run with --benchmark_repetitions=5 and read the medians.
 #include "core/PlatformQueries.h"
+#include "imaging/SxAlphaWeighting.h"
 #include "imaging/SxBlurs.h"
 #include "imaging/SxColourSpaces.h"
 #include "imaging/SxCompositing.h"
@@ -27,6 +28,7 @@
 #include <map>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -275,6 +277,41 @@ void mixThroughInverseMaskOurs (benchmark::State& state)
     }
 }
 BENCHMARK (mixThroughInverseMaskOurs)->Unit (benchmark::kMillisecond);
+
+// A soft-edged picture blurred with its colour weighted by alpha (radius 20, as a
+// softening at full size): premultiplied into the target, blurred there, and
+// divided back with the picture's own alpha. The plain blur of the same picture
+// beside it shows what the weighting costs.
+void weightedBlurOurs (benchmark::State& state)
+{
+    useOneThread();
+    const auto source = softEdgedPicture();
+    SxImageRgbaBytes target (photoWidth, photoHeight), scratch (photoWidth, photoHeight);
+    const bool weighted = state.range (0) != 0;
+    const auto run = [&]
+    {
+        if (weighted)
+            blurRgbaWeighted (*source, target, 20.0f, scratch);
+        else
+            blurRgba (*source, target, 20.0f, scratch);
+    };
+    run();
+    for (auto _ : state)
+        run();
+}
+BENCHMARK (weightedBlurOurs)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+// Whether a picture is opaque, which every effect asks before choosing its kernels:
+// the whole alpha plane of an opaque picture is read.
+void opaqueScanOurs (benchmark::State& state)
+{
+    useOneThread();
+    const auto source = picture (photoWidth, photoHeight);
+    benchmark::DoNotOptimize (isOpaque (*source));
+    for (auto _ : state)
+        benchmark::DoNotOptimize (isOpaque (*source));
+}
+BENCHMARK (opaqueScanOurs)->Unit (benchmark::kMillisecond);
 
 #if CORVELLA_HAVE_OPENCV
 /** Our pixels' bytes as a four-channel Mat (a copy). */
@@ -560,5 +597,32 @@ void mixThroughInverseMaskOpenCV (benchmark::State& state)
         run();
 }
 BENCHMARK (mixThroughInverseMaskOpenCV)->Unit (benchmark::kMillisecond);
+
+void weightedBlurOpenCV (benchmark::State& state)
+{
+    useOneThread();
+    // The same steps in OpenCV's own calls: colour times alpha, a box blur of the
+    // four channels, colour divided by the blurred alpha, the picture's alpha put
+    // back. OpenCV's one box pass of the whole radius stands for our two passes of
+    // half of it (the same window reach, a flatter kernel).
+    const auto source = matOf (*softEdgedPicture());
+    cv::Mat alpha, alpha4, weighted, blurred, blurredAlpha4, target;
+    const auto run = [&]
+    {
+        cv::extractChannel (source, alpha, 0);
+        cv::merge (std::vector<cv::Mat> { alpha, alpha, alpha, alpha }, alpha4);
+        cv::multiply (source, alpha4, weighted, 1.0 / 255.0);
+        cv::blur (weighted, blurred, cv::Size (21, 21));
+        cv::extractChannel (blurred, alpha, 0);
+        cv::merge (std::vector<cv::Mat> { alpha, alpha, alpha, alpha }, blurredAlpha4);
+        cv::divide (blurred, blurredAlpha4, target, 255.0);
+        cv::extractChannel (source, alpha, 0);
+        cv::insertChannel (alpha, target, 0);
+    };
+    run();
+    for (auto _ : state)
+        run();
+}
+BENCHMARK (weightedBlurOpenCV)->Unit (benchmark::kMillisecond);
 #endif
 } // namespace

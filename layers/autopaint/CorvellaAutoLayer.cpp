@@ -1,5 +1,6 @@
 #include "layers/autopaint/CorvellaAutoLayer.h"
 
+#include "imaging/SxAlphaWeighting.h"
 #include "imaging/SxBlurs.h"
 #include "imaging/SxColourSpaces.h"
 #include "imaging/SxCompositing.h"
@@ -566,14 +567,34 @@ void CorvellaAutoLayer::render (RenderContext& context)
         }
     }
 
-    blurRgba (*base, effect, renderSettings.softness * blurAtFullSoftness * s);
+    const bool opaque = isOpaque (*base) && isOpaque (*previous);
+    if (opaque)
+    {
+        blurRgba (*base, effect, renderSettings.softness * blurAtFullSoftness * s);
+    }
+    else
+    {
+        SxImageRgbaBytes scratch (base->width, base->height);
+        blurRgbaWeighted (*base, effect, renderSettings.softness * blurAtFullSoftness * s, scratch);
+    }
     mixWith (effect, *base, photographShare);
     shiftHueInto (effect, effect, renderSettings.hueShift);
     adjustHueRanges (effect, effect, renderSettings.saturation);
-    // The effect keeps to the picture below; made from the photograph, it already
-    // carries the photograph's coverage, which a multiply would take twice.
-    forRowBands (SxRectF::wholeImage (effect.width, effect.height),
-                 [&] (const SxRectF& band) { limitAlphaTo (effect, *previous, &band); });
+
+    if (opaque)
+    {
+        // The effect keeps to the picture below; made from the photograph, it already
+        // carries the photograph's coverage, which a multiply would take twice.
+        forRowBands (SxRectF::wholeImage (effect.width, effect.height),
+                     [&] (const SxRectF& band) { limitAlphaTo (effect, *previous, &band); });
+    }
+    else
+    {
+        // The effect's alpha is the strength its blend colours the picture with: the
+        // masks and the opacity say how strong, never the picture's coverage, or a
+        // soft edge would keep the grey below. The blends keep the picture's alpha.
+        makeOpaque (effect);
+    }
 }
 
 SxImageRgbaBytes* CorvellaAutoLayer::getUnchangedResult (int width, int height)

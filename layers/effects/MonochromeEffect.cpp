@@ -2,6 +2,7 @@
 
 #include "core/SxPixelHelpers.h"
 #include "core/SxPropertyValues.h"
+#include "imaging/SxAlphaWeighting.h"
 #include "imaging/SxBlurs.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxImageGeometry.h"
@@ -29,13 +30,26 @@ constexpr float toneShare = 0.875f;
 
 const juce::String redSliderName = "redGreenBlueSlider";
 
-/** Contrast above 0 sharpens the source into the image; otherwise the brightness/contrast curve. */
-void applyContrast (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float contrast, float scale)
+/** Contrast above 0 sharpens the source into the image (weighting colour by alpha
+    unless the picture is opaque); otherwise the brightness/contrast curve. */
+void applyContrast (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float contrast, float scale, bool opaque)
 {
-    if (contrast > 0.0f)
+    if (contrast > 0.0f && opaque)
         sharpenImage (image, source, sharpenRadius * scale, sharpenShare * contrast);
+    else if (contrast > 0.0f)
+        sharpenImageWeighted (image, source, sharpenRadius * scale, sharpenShare * contrast);
     else
         brightnessContrast (image, source, 0.0f, contrastShare * contrast);
+}
+
+/** The effect's image takes the picture's coverage as it is. Against an opaque
+    picture the limit keeps the bytes it always gave. */
+void keepPictureCoverage (SxImageRgbaBytes& image, const SxImageRgbaBytes& picture, bool opaque)
+{
+    if (opaque)
+        limitAlphaTo (image, picture);
+    else
+        takeAlphaFrom (image, picture);
 }
 } // namespace
 
@@ -223,6 +237,7 @@ void BlackWhite::render (RenderContext& context)
 
     const float scale = context.scale;
     const auto& s = renderSettings;
+    const bool opaque = isOpaque (*previous);
     ensureScratch (scratchA, *image);
     ensureScratch (scratchB, *image);
 
@@ -231,25 +246,28 @@ void BlackWhite::render (RenderContext& context)
         // The toned grey is made beside the image, so the contrast step writes the image from it.
         desaturate (*scratchB, *previous, s.redWeight, s.greenWeight, s.blueWeight, greyStrength());
         tintDuotone (*scratchB, s.toneColour, toneShare * s.toneStrength);
-        applyContrast (*image, *scratchB, s.contrast, scale);
+        applyContrast (*image, *scratchB, s.contrast, scale, opaque);
     }
     else
     {
         copyFrom (*image, *previous);
         desaturate (*image, *image, s.redWeight, s.greenWeight, s.blueWeight, greyStrength());
         tintDuotone (*image, s.toneColour, toneShare * s.toneStrength);
-        applyContrast (*image, *image, s.contrast, scale);
+        applyContrast (*image, *image, s.contrast, scale, opaque);
     }
 
     if (scratchA->hasPixels())
     {
-        blurRgba (*image, *scratchA, softenRadius * scale, *scratchB); // without pixels in scratchB it makes its own
+        // Without pixels in scratchB the blur makes its own.
+        if (opaque)
+            blurRgba (*image, *scratchA, softenRadius * scale, *scratchB);
+        else
+            blurRgbaWeighted (*image, *scratchA, softenRadius * scale, *scratchB);
         mixWith (*image, *scratchA, softenShare * s.softness);
     }
 
     runEffectHook();
-    // Made from the picture below, the image carries its coverage already.
-    limitAlphaTo (*image, *previous);
+    keepPictureCoverage (*image, *previous, opaque);
     releaseScratchAfter (context);
 }
 
@@ -296,6 +314,7 @@ void Luminescent::render (RenderContext& context)
 
     const float scale = context.scale;
     const auto& s = renderSettings;
+    const bool opaque = isOpaque (*previous);
     ensureScratch (scratchA, *previous);
     ensureScratch (scratchB, *previous);
 
@@ -304,15 +323,24 @@ void Luminescent::render (RenderContext& context)
 
     auto& grey = *scratchA;
     desaturate (grey, *previous, s.redWeight, s.greenWeight, s.blueWeight, greyStrength());
-    applyContrast (*image, grey, s.contrast, scale);
+    applyContrast (*image, grey, s.contrast, scale, opaque);
 
-    blurRgba (grey, grey, glowRadius (s.softness, scale), *scratchB); // the grey becomes the glow
+    // The grey becomes the glow. Its alpha is the screen's strength, which must not
+    // fall where the picture's coverage does.
+    if (opaque)
+    {
+        blurRgba (grey, grey, glowRadius (s.softness, scale), *scratchB);
+    }
+    else
+    {
+        blurRgbaWeighted (grey, grey, glowRadius (s.softness, scale), *scratchB);
+        makeOpaque (grey);
+    }
     screenBlend (*image, *image, grey);
 
     tintDuotone (*image, s.toneColour, toneShare * s.toneStrength);
     runEffectHook();
-    // Made from the picture below, the image carries its coverage already.
-    limitAlphaTo (*image, *previous);
+    keepPictureCoverage (*image, *previous, opaque);
     releaseScratchAfter (context);
 }
 

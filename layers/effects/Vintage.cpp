@@ -2,6 +2,7 @@
 
 #include "core/SxPixelHelpers.h"
 #include "core/SxPropertyValues.h"
+#include "imaging/SxAlphaWeighting.h"
 #include "imaging/SxBlurs.h"
 #include "imaging/SxCompositing.h"
 #include "imaging/SxImageGeometry.h"
@@ -146,10 +147,24 @@ bool Vintage::prepareUncut (const SxImageRgbaBytes& source, float scale, SxImage
         return false;
 
     const auto& s = renderSettings;
-    sharpenImage (sharpened, source, sharpenRadius * scale, sharpenShare * s.contrast);
-    blurRgba (sharpened, photo, softenRadius * scale, scratch);
+    const bool opaque = isOpaque (source);
+    if (opaque)
+    {
+        sharpenImage (sharpened, source, sharpenRadius * scale, sharpenShare * s.contrast);
+        blurRgba (sharpened, photo, softenRadius * scale, scratch);
+    }
+    else
+    {
+        sharpenImageWeighted (sharpened, source, sharpenRadius * scale, sharpenShare * s.contrast);
+        blurRgbaWeighted (sharpened, photo, softenRadius * scale, scratch);
+    }
     mixWith (photo, sharpened, 1.0f - softenShare * s.softness);
     tintDuotone (photo, s.ageColour, toneShare * s.strength + toneBase);
+    // The print's alpha is how much of the photograph shows over the age colour: the
+    // fade and the vignette say so, never the picture's coverage, which would turn a
+    // soft edge to the age colour. The print then takes the picture's own alpha.
+    if (! opaque)
+        makeOpaque (photo);
     fadeAlpha (photo, (1.0f - s.imageFade) * fadeShare);
     return true;
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/SxImageRgbaBytes.h"
+
+/* Spatial work on a picture with soft transparency. Pixels hold straight
+   (unassociated) colour, so a blur or a sharpen of the bytes as they are lets
+   the colour of a transparent pixel (often black, or whatever an editor left
+   there) bleed into its visible neighbours. These run the same kernels on
+   colour weighted by alpha and give back straight colour, with the picture's
+   own alpha: coverage is never spread, thinned or grown by them.
+
+   The callers keep their plain kernel for an opaque picture (isOpaque), whose
+   bytes the weighted forms would only round differently. */
+
+/** True when every pixel's alpha is 255 (an empty image counts as opaque). */
+bool isOpaque (const SxImageRgbaBytes& image) noexcept;
+
+/** target = source with each colour byte scaled by its weight, rounded, and the
+    weight in the alpha byte: the alpha, up to 32, from where a pixel weighs in full
+    (bytes hold weighted colour to steps of 255 / weight). Does nothing unless both
+    have one size; target may be source. */
+void premultiplyInto (SxImageRgbaBytes& target, const SxImageRgbaBytes& source) noexcept;
+
+/** image holds weighted colour beside a weight in its alpha (a blur of
+    premultiplyInto's result): each colour becomes c * 255 / weight, rounded and
+    kept to 255, and the alpha becomes the picture's. Where the weight is 0 (no
+    covered pixel reached it) the picture's own colour is taken. Does nothing
+    unless both have one size. */
+void unpremultiplyWithAlphaOf (SxImageRgbaBytes& image, const SxImageRgbaBytes& picture) noexcept;
+
+/** blurRgba of the colour weighted by alpha: straight colour out, the source's alpha.
+    Source and target may be the same image; scratch as blurRgba's. */
+void blurRgbaWeighted (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius,
+                       SxImageRgbaBytes& scratch) noexcept;
+
+/** sharpenImage whose blurred copy is weighted by alpha: each colour byte becomes
+    clamp (trunc (o + (o - weighted blur) * amount)); alpha is the source's.
+    Source and target may be the same image. */
+void sharpenImageWeighted (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, double radius, double amount) noexcept;
+
+/** Every pixel's alpha becomes the source's (same size, else nothing); colour untouched. */
+void takeAlphaFrom (SxImageRgbaBytes& image, const SxImageRgbaBytes& source) noexcept;
+
+/** Every pixel's alpha becomes 255; colour untouched. For an image whose alpha a
+    later step reads as the strength of a colour change, which must not fall
+    with the picture's coverage. */
+void makeOpaque (SxImageRgbaBytes& image) noexcept;
