@@ -216,7 +216,15 @@ struct StyleWindow
 };
 } // namespace
 
-TEST (SoftEdgeStyles, EveryShippedStyleKeepsTheSoftEdgeItsCoverageAndItsColours)
+// The styles are dealt into groups, one test each, so the suite's shards run
+// them side by side: every style lands in exactly one group.
+constexpr int styleGroups = 4;
+
+class SoftEdgeStyles : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (SoftEdgeStyles, EveryShippedStyleKeepsTheSoftEdgeItsCoverageAndItsColours)
 {
     // Every render's grain and dithers follow from one seed, so a picture and its
     // twin meet the same draws (this binary holds nothing else the seed could upset).
@@ -246,8 +254,9 @@ TEST (SoftEdgeStyles, EveryShippedStyleKeepsTheSoftEdgeItsCoverageAndItsColours)
 
     StyleWindow strip;
     std::printf ("%-24s %-8s %6s %6s %8s %8s %7s %9s\n", "style", "picture", "lost", "gained", ">2 off", "opaque<", "colour", "colour>6");
-    for (const auto& style : styles)
+    for (size_t index = (size_t) GetParam(); index < styles.size(); index += (size_t) styleGroups)
     {
+        const auto& style = styles[index];
         const auto name = style.getFileNameWithoutExtension();
         for (const auto& input : inputs)
         {
@@ -272,3 +281,5 @@ TEST (SoftEdgeStyles, EveryShippedStyleKeepsTheSoftEdgeItsCoverageAndItsColours)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Groups, SoftEdgeStyles, ::testing::Range (0, styleGroups));
