@@ -226,7 +226,7 @@ BENCHMARK (BM_BackgroundStageOverlayPass)->Apply (pictureSizes);
 
 /** The overlay composite alone over a 1350 x 900 picture: within the box a 250-pixel
     brush touches at the application's image scale (332 x 332), or the whole picture,
-    with the widest vector loop the processor has (vector 1) or the plain one
+    with the widest vector loop the tier cap allows (vector 1) or the plain one
     (vector 0), on one thread or on all (items = pixels). The masks are drawn by the module's own makers; the
     texture is a grain mask of another seed, so few pixels have texture 0, as with
     the packed overlays. */
@@ -234,7 +234,9 @@ static void BM_BackgroundOverlayComposite (benchmark::State& state)
 {
     constexpr int width = 1350, height = 900;
     const int side = (int) state.range (0);
-    setVectorWidthLimitForTesting (state.range (1) == 1 ? SxVectorWidth::avx512 : SxVectorWidth::baseline);
+    if (state.range (1) == 0)
+        setVectorWidthLimitForTesting (SxVectorWidth::baseline);
+    state.SetLabel (std::string ("[") + sxVectorWidthName (sxVectorWidth()) + "]"); // the tier this run held
     if (state.range (2) == 1)
         setCpuCountSourceForTesting ([] { return 1; });
 
@@ -254,7 +256,7 @@ static void BM_BackgroundOverlayComposite (benchmark::State& state)
         backgroundoverlay::composite (target, box, *texture, *vignette, *grain, *relief, { 0.8f, 0.4f, 0.5f });
 
     setCpuCountSourceForTesting (nullptr);
-    setVectorWidthLimitForTesting (SxVectorWidth::avx512);
+    resetVectorWidthLimitForTesting();
     const auto pixels = side == 0 ? (int64_t) width * height : (int64_t) side * side;
     state.SetItemsProcessed ((int64_t) state.iterations() * pixels);
 }

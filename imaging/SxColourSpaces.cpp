@@ -12,6 +12,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -21,12 +23,12 @@ namespace
 {
 constexpr double linearLimit = 0.0404482362771076;
 constexpr int rowsPerBand = 16;
-constexpr int memoRetryRows = 128;
 constexpr juce::int64 streamedLabBytes = 16ll << 20; // more than a core's share of the caches
-/** A memo miss costs three power calls, the vector path a small part of one per pixel: the
-    memo pays only while fewer than one colour in this many is new to it. A photograph's
-    grain makes most of its colours new; greys and flat areas keep it well below. */
-constexpr int memoMissesPerRowShare = 32;
+constexpr int memoRetryRows = 64;
+/** A memo row costs a vector row and a little more when it knows no colour: it goes on
+    while it knows at least a quarter (a photograph's row after a cold start), and rows of
+    random colours, where it knows hardly any, go eight at a time. */
+constexpr bool memoPaysFor (int misses, int width) noexcept { return 4 * misses < 3 * width; }
 constexpr int sectorCount = 6;
 constexpr int sectorBounds[sectorCount + 1] = { 21, 64, 106, 149, 192, 234, 255 };
 constexpr double sectorUnits = 21.0; // hue units a blend width of 100 percent spans
@@ -76,7 +78,9 @@ Lab labOfBytes (int r, int g, int b) noexcept
     return lab;
 }
 
-void labOfPixel (const juce::uint8* in, float* out) noexcept
+/** Not inlined: inside the vector rows' functions the compiler would fuse its multiplies
+    and adds, which the plain formula rounds one by one. */
+[[gnu::noinline]] void labOfPixel (const juce::uint8* in, float* out) noexcept
 {
     const auto value = labOfBytes (in[1], in[2], in[3]);
     out[0] = (float) in[0];
@@ -110,63 +114,115 @@ juce::uint32 memoKey (const juce::uint8* pixel) noexcept
 size_t memoSlot (juce::uint32 key) noexcept { return (size_t) ((key * 2654435761u) >> (32 - ColourMemo::bits)); }
 
 #if SX_LAB_CURVE_AVX2
-/** labOfBytes for eight pixels (alpha in the low byte) with the same double and float
-    steps lane by lane; writes (alpha, L, a, b) for each and returns the lanes (bit k
-    for pixel k) whose curve values the caller must redo with labOfBytes. */
-__attribute__ ((target ("avx2"))) int labOfEightPixels (const juce::uint8* in, float* out) noexcept
+/** One channel's share of a pixel's (X, Y, Z) in double, for each channel and byte: the
+    three shares of a pixel added red, green, blue are linearToXyz's sums bit for bit (the
+    same products, added in the same order), from three loads instead of nine products. */
+struct alignas (32) XyzShare
 {
-    const auto& lin = linearTable();
+    double xyz[4];
+};
+
+const XyzShare* xyzShares()
+{
+    static const auto shares = []
+    {
+        const double rows[3][3] = { { 0.41239558896741424, 0.3575834307637148, 0.18049264738170157 },
+                                    { 0.21258623078559555, 0.7151703037034108, 0.07220049864333623 },
+                                    { 0.019297215491746945, 0.11918386458084854, 0.9504971251315798 } };
+        const auto& lin = linearTable();
+        std::vector<XyzShare> table (3 * 256);
+        for (int c = 0; c < 3; ++c)
+            for (int v = 0; v < 256; ++v)
+                table[(size_t) (256 * c + v)] = { { rows[0][c] * lin[(size_t) v], rows[1][c] * lin[(size_t) v], rows[2][c] * lin[(size_t) v], 0.0 } };
+        return table;
+    }();
+    return shares.data();
+}
+
+/** Eight pixels of which the AVX2 curve was unsure of some values: the curve's inputs
+    and values of every lane, and per channel the lanes (bit k for lane k) to redo. */
+struct UnsureEight
+{
+    alignas (32) float t[3][8];
+    alignas (32) float f[3][8];
+    int lanes[3];
+    int x;
+};
+
+/** Redoes the unsure values of a group with the power call and writes the pixels' L, a,
+    b again. Not inlined, as labOfPixel. */
+[[gnu::noinline]] void redoUnsureEight (const UnsureEight& group, float* out) noexcept
+{
+    for (int lanes = group.lanes[0] | group.lanes[1] | group.lanes[2]; lanes != 0; lanes &= lanes - 1)
+    {
+        const int k = std::countr_zero ((unsigned) lanes);
+        float f[3];
+        for (int c = 0; c < 3; ++c)
+            f[c] = (group.lanes[c] >> k & 1) != 0 ? SxLabCurve::formula (group.t[c][k]) : group.f[c][k];
+        float* pixel = out + 4 * (group.x + k);
+        labOfCurveValues (f[0], f[1], f[2], pixel[1], pixel[2], pixel[3]);
+    }
+}
+
+/** labOfBytes for eight pixels on the AVX2 tier: X, Y, Z of each pixel from its shares,
+    turned into eight-lane rows for SxLabCurve::exact8, and (alpha, L, a, b) turned back
+    into pixels. Where the curve is unsure of a value, notes the group in unsure and
+    returns true. */
+template <bool stream>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline bool labOfEightPixelsAvx2 (const juce::uint8* in, float* out, const XyzShare* shares,
+                                                                                      UnsureEight& unsure) noexcept
+{
+    __m256 pairs[4]; // pixels k and k + 4, (X, Y, Z, 0) each
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto xyzOf = [&] (const juce::uint8* p) __attribute__ ((target ("avx2,fma")))
+        {
+            return _mm256_cvtpd_ps (_mm256_add_pd (_mm256_add_pd (_mm256_load_pd (shares[p[1]].xyz), _mm256_load_pd (shares[256 + p[2]].xyz)),
+                                                   _mm256_load_pd (shares[512 + p[3]].xyz)));
+        };
+        pairs[k] = _mm256_insertf128_ps (_mm256_castps128_ps256 (xyzOf (in + 4 * k)), xyzOf (in + 4 * k + 16), 1);
+    }
+    const __m256 xy01 = _mm256_unpacklo_ps (pairs[0], pairs[1]), xy23 = _mm256_unpacklo_ps (pairs[2], pairs[3]);
+    const __m256 z01 = _mm256_unpackhi_ps (pairs[0], pairs[1]), z23 = _mm256_unpackhi_ps (pairs[2], pairs[3]);
+    const __m256 t[3] = { _mm256_div_ps (_mm256_shuffle_ps (xy01, xy23, 0x44), _mm256_set1_ps (0.950456f)), _mm256_shuffle_ps (xy01, xy23, 0xee),
+                          _mm256_div_ps (_mm256_shuffle_ps (z01, z23, 0x44), _mm256_set1_ps (1.088754f)) };
+    __m256 f[3];
+    SxLabCurve::exactOfRows<3, false> (t, f, unsure.lanes); // t lies in 0 .. 1.0003
+    const __m256 fx = f[0], fy = f[1], fz = f[2];
     const __m256i pixels = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in));
-    const __m256i low = _mm256_set1_epi32 (0xff);
-    __m128 x[2], y[2], z[2];
-    for (int h = 0; h < 2; ++h)
-    {
-        const __m128i half = h == 0 ? _mm256_castsi256_si128 (pixels) : _mm256_extracti128_si256 (pixels, 1);
-        const auto channel = [&] (int shift) __attribute__ ((target ("avx2")))
-        {
-            return _mm256_i32gather_pd (lin.data(), _mm_and_si128 (_mm_srli_epi32 (half, shift), _mm256_castsi256_si128 (low)), 8);
-        };
-        const __m256d r = channel (8), g = channel (16), b = channel (24);
-        const auto row = [&] (double cr, double cg, double cb) __attribute__ ((target ("avx2")))
-        {
-            return _mm256_cvtpd_ps (_mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (cr), r), _mm256_mul_pd (_mm256_set1_pd (cg), g)),
-                                                   _mm256_mul_pd (_mm256_set1_pd (cb), b)));
-        };
-        x[h] = row (0.41239558896741424, 0.3575834307637148, 0.18049264738170157);
-        y[h] = row (0.21258623078559555, 0.7151703037034108, 0.07220049864333623);
-        z[h] = row (0.019297215491746945, 0.11918386458084854, 0.9504971251315798);
-    }
-    const auto join = [&] (const __m128 (&two)[2]) __attribute__ ((target ("avx2")))
-    {
-        return _mm256_insertf128_ps (_mm256_castps128_ps256 (two[0]), two[1], 1);
-    };
-    int unsureX, unsureY, unsureZ;
-    const __m256 fx = SxLabCurve::exact8 (_mm256_div_ps (join (x), _mm256_set1_ps (0.950456f)), unsureX);
-    const __m256 fy = SxLabCurve::exact8 (join (y), unsureY);
-    const __m256 fz = SxLabCurve::exact8 (_mm256_div_ps (join (z), _mm256_set1_ps (1.088754f)), unsureZ);
-    const __m256 alpha = _mm256_cvtepi32_ps (_mm256_and_si256 (pixels, low));
-    const __m256 l = _mm256_sub_ps (_mm256_mul_ps (_mm256_set1_ps (116.0f), fy), _mm256_set1_ps (16.0f));
+    const __m256 alpha = _mm256_cvtepi32_ps (_mm256_and_si256 (pixels, _mm256_set1_epi32 (0xff)));
+    const __m256 l = _mm256_sub_ps (SxLabCurve::apart (_mm256_mul_ps (_mm256_set1_ps (116.0f), fy)), _mm256_set1_ps (16.0f));
     const __m256 a = _mm256_mul_ps (_mm256_set1_ps (500.0f), _mm256_sub_ps (fx, fy));
-    const __m256 bb = _mm256_mul_ps (_mm256_set1_ps (200.0f), _mm256_sub_ps (fy, fz));
-    for (int h = 0; h < 2; ++h)
+    const __m256 b = _mm256_mul_ps (_mm256_set1_ps (200.0f), _mm256_sub_ps (fy, fz));
+    // Lanes k and k + 4 of each row hold pixel k and k + 4: back to (alpha, L, a, b) per pixel.
+    const __m256 alphaL01 = _mm256_unpacklo_ps (alpha, l), ab01 = _mm256_unpacklo_ps (a, b);
+    const __m256 alphaL23 = _mm256_unpackhi_ps (alpha, l), ab23 = _mm256_unpackhi_ps (a, b);
+    const __m256 p0 = _mm256_shuffle_ps (alphaL01, ab01, 0x44), p1 = _mm256_shuffle_ps (alphaL01, ab01, 0xee);
+    const __m256 p2 = _mm256_shuffle_ps (alphaL23, ab23, 0x44), p3 = _mm256_shuffle_ps (alphaL23, ab23, 0xee);
+    const __m256 rows[4] = { _mm256_permute2f128_ps (p0, p1, 0x20), _mm256_permute2f128_ps (p2, p3, 0x20),
+                             _mm256_permute2f128_ps (p0, p1, 0x31), _mm256_permute2f128_ps (p2, p3, 0x31) };
+    for (int k = 0; k < 4; ++k)
     {
-        const auto part = [h] (__m256 v) __attribute__ ((target ("avx2"))) { return h == 0 ? _mm256_castps256_ps128 (v) : _mm256_extractf128_ps (v, 1); };
-        __m128 c0 = part (alpha), c1 = part (l), c2 = part (a), c3 = part (bb);
-        _MM_TRANSPOSE4_PS (c0, c1, c2, c3);
-        float* o = out + 16 * h;
-        _mm_storeu_ps (o, c0);
-        _mm_storeu_ps (o + 4, c1);
-        _mm_storeu_ps (o + 8, c2);
-        _mm_storeu_ps (o + 12, c3);
+        if constexpr (stream)
+            _mm256_stream_ps (out + 8 * k, rows[k]);
+        else
+            _mm256_storeu_ps (out + 8 * k, rows[k]);
     }
-    return unsureX | unsureY | unsureZ;
+    if ((unsure.lanes[0] | unsure.lanes[1] | unsure.lanes[2]) == 0)
+        return false;
+    for (int c = 0; c < 3; ++c)
+    {
+        _mm256_store_ps (unsure.t[c], t[c]);
+        _mm256_store_ps (unsure.f[c], f[c]);
+    }
+    return true;
 }
 #endif
 
 #if SX_LAB_CURVE_AVX2
 /** labOfPixel with the curve from its table form (the same floats, the power call only
-    where that is unsure). */
-void labOfPixelByTable (const juce::uint8* in, float* out, const SxLabCurve& curve) noexcept
+    where that is unsure); not inlined, as labOfPixel. */
+[[gnu::noinline]] void labOfPixelByTable (const juce::uint8* in, float* out, const SxLabCurve& curve) noexcept
 {
     const auto& lin = linearTable();
     float x, y, z;
@@ -263,6 +319,123 @@ __attribute__ ((target ("avx512f"))) void labOfRowWide (const juce::uint8* in, f
 }
 #endif
 
+#if SX_LAB_CURVE_AVX2
+/** A row through labOfEightPixelsAvx2, streamed past the caches as labOfRowWide is. */
+__attribute__ ((target ("avx2,fma"))) void labOfRowAvx2 (const juce::uint8* in, float* out, int width, bool stream) noexcept
+{
+    // The groups of eight with a value the curve is unsure of are noted and redone after
+    // each stretch of the row, out of the loop whose registers a call would clobber.
+    constexpr int stretch = 1024;
+    std::array<UnsureEight, stretch / 8 + 1> unsure;
+    const auto* shares = xyzShares();
+    int x = 0;
+    if (stream)
+        for (; x < width && (reinterpret_cast<std::uintptr_t> (out + 4 * x) & 31) != 0; ++x)
+            labOfPixel (in + 4 * x, out + 4 * x);
+    while (x + 8 <= width)
+    {
+        const int end = x + std::min (stretch, (width - x) / 8 * 8);
+        size_t count = 0;
+        if (stream)
+            for (; x < end; x += 8)
+            {
+                unsure[count].x = x;
+                count += labOfEightPixelsAvx2<true> (in + 4 * x, out + 4 * x, shares, unsure[count]) ? 1 : 0;
+            }
+        else
+            for (; x < end; x += 8)
+            {
+                unsure[count].x = x;
+                count += labOfEightPixelsAvx2<false> (in + 4 * x, out + 4 * x, shares, unsure[count]) ? 1 : 0;
+            }
+        for (size_t k = 0; k < count; ++k)
+            redoUnsureEight (unsure[k], out);
+    }
+    if (stream)
+        _mm_sfence();
+    for (; x < width; ++x)
+        labOfPixel (in + 4 * x, out + 4 * x);
+}
+
+/** The AVX2 tier's memo of colour -> Lab for photographs, whose neighbouring pixels
+    repeat a few colours: one entry (colour, L, a, b) per slot. Each entry is right
+    whenever it is found, so the thread keeps it from one conversion to the next. */
+struct alignas (16) LabMemoEntry
+{
+    juce::uint32 key;
+    float l, a, b;
+};
+
+struct LabMemo
+{
+    static constexpr int bits = 14; // 256 KB: within a core's second-level cache
+    std::vector<LabMemoEntry> entries = std::vector<LabMemoEntry> ((size_t) 1 << bits, LabMemoEntry { 0xffffffffu, 0.0f, 0.0f, 0.0f });
+
+    static LabMemo& forThisThread()
+    {
+        thread_local LabMemo memo;
+        return memo;
+    }
+};
+
+/** A row through the memo: colours it knows are copied, the others go eight at a time
+    through labOfEightPixelsAvx2 and into the memo. Returns how many it did not know. */
+template <bool stream>
+__attribute__ ((target ("avx2,fma"))) int labOfRowByMemoAvx2 (const juce::uint8* in, float* out, int width, LabMemo& memo) noexcept
+{
+    constexpr int stretch = 1024;
+    std::array<int, stretch> missed;
+    auto* entries = memo.entries.data();
+    const auto* shares = xyzShares();
+    int misses = 0;
+    for (int first = 0; first < width; first += stretch)
+    {
+        const int end = std::min (width, first + stretch);
+        int count = 0;
+        for (int x = first; x < end; ++x)
+        {
+            juce::uint32 word;
+            std::memcpy (&word, in + 4 * x, 4);
+            const auto key = word >> 8;
+            const auto& entry = entries[(size_t) ((key * 2654435761u) >> (32 - LabMemo::bits))];
+            if (entry.key == key)
+            {
+                const __m128 known = _mm_load_ps (reinterpret_cast<const float*> (&entry));
+                const __m128 pixel = _mm_move_ss (known, _mm_cvtsi32_ss (known, (int) (word & 0xff)));
+                if constexpr (stream)
+                    _mm_stream_ps (out + 4 * x, pixel);
+                else
+                    _mm_storeu_ps (out + 4 * x, pixel);
+            }
+            else
+                missed[(size_t) count++] = x;
+        }
+        misses += count;
+        if (stream)
+            _mm_sfence();
+        for (int k = 0; k < count; k += 8)
+        {
+            const int n = std::min (8, count - k);
+            alignas (32) juce::uint32 words[8];
+            alignas (32) float lab[32];
+            for (int j = 0; j < 8; ++j)
+                std::memcpy (words + j, in + 4 * missed[(size_t) (k + std::min (j, n - 1))], 4);
+            UnsureEight unsure;
+            unsure.x = 0;
+            if (labOfEightPixelsAvx2<false> (reinterpret_cast<const juce::uint8*> (words), lab, shares, unsure))
+                redoUnsureEight (unsure, lab);
+            for (int j = 0; j < n; ++j)
+            {
+                std::memcpy (out + 4 * missed[(size_t) (k + j)], lab + 4 * j, 16);
+                const auto key = words[j] >> 8;
+                entries[(size_t) ((key * 2654435761u) >> (32 - LabMemo::bits))] = { key, lab[4 * j + 1], lab[4 * j + 2], lab[4 * j + 3] };
+            }
+        }
+    }
+    return misses;
+}
+#endif
+
 /** HSL to RGB with channels v * 255 either truncated or rounded (the sector adjustment rounds). */
 float hueToChannel (float m1, float m2, float h) noexcept
 {
@@ -342,22 +515,30 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
     if (image.pixels == nullptr || lab.pixels == nullptr || image.width != lab.width || image.height != lab.height)
         return;
 
-    const bool eightAtATime =
-#if SX_LAB_CURVE_AVX2
-        sxAvx2LoopsRun();
-#else
-        false;
-#endif
 #if SX_LAB_CURVE_AVX2
     // With AVX-512 eight pixels cost less than a memo look-up of one: every row goes that way.
-    if (eightAtATime && sxVectorWidth() == SxVectorWidth::avx512)
+    // On the AVX2 tier a photograph's rows go through the memo, which misses one colour in
+    // fifty there; rows of random colours, where it hardly ever knows one, go eight at a
+    // time, and the memo is tried again now and then.
+    if (sxAvx2LoopsRun())
     {
         const auto& curve = SxLabCurve::instance();
         const bool stream = (juce::int64) lab.width * lab.height * 4 * (juce::int64) sizeof (float) > streamedLabBytes;
+        const bool wide = sxAvx512LoopsRun();
+        const bool streamRows = stream && (reinterpret_cast<std::uintptr_t> (lab.pixels) & 15) == 0; // every pixel then starts a 16-byte block
         sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
         {
+            auto& memo = LabMemo::forThisThread();
+            bool memoPays = true;
             for (int y = first; y < end; ++y)
-                labOfRowWide (image.getLine (y), lab.getLine (y), image.width, stream, curve);
+                if (wide)
+                    labOfRowWide (image.getLine (y), lab.getLine (y), image.width, stream, curve);
+                else if (memoPays || y % memoRetryRows == 0)
+                    memoPays = memoPaysFor ((streamRows ? labOfRowByMemoAvx2<true> : labOfRowByMemoAvx2<false>) (image.getLine (y), lab.getLine (y),
+                                                                                                                   image.width, memo),
+                                            image.width);
+                else
+                    labOfRowAvx2 (image.getLine (y), lab.getLine (y), image.width, stream);
         });
         return;
     }
@@ -365,38 +546,16 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
     sxParallelRows (image.height, rowsPerBand, [&] (int first, int end)
     {
         auto& memo = ColourMemo::emptiedForThisThread();
-        bool memoPays = true;
         for (int y = first; y < end; ++y)
         {
             const auto* in = image.getLine (y);
             auto* out = lab.getLine (y);
-#if SX_LAB_CURVE_AVX2
-            // Where the memo hardly ever knows a colour (random colours), its look-ups cost
-            // more than they save: such rows go eight colours at a time, trying the memo again
-            // now and then. A memo row of random colours costs about three vector rows (a
-            // power call for each channel of each new colour), so the retries are kept rare.
-            if (eightAtATime && ! memoPays && y % memoRetryRows != 0)
-            {
-                int x = 0;
-                for (; x + 8 <= image.width; x += 8)
-                    for (int unsure = labOfEightPixels (in + 4 * x, out + 4 * x); unsure != 0; unsure &= unsure - 1)
-                    {
-                        const int at = 4 * (x + std::countr_zero ((unsigned) unsure));
-                        labOfPixel (in + at, out + at);
-                    }
-                for (; x < image.width; ++x)
-                    labOfPixel (in + 4 * x, out + 4 * x);
-                continue;
-            }
-#endif
-            int misses = 0;
             for (int x = 0; x < image.width; ++x, in += 4, out += 4)
             {
                 const auto key = memoKey (in);
                 const auto slot = memoSlot (key);
                 if (memo.keys[slot] != key)
                 {
-                    ++misses;
                     memo.keys[slot] = key;
                     memo.values[slot] = labOfBytes (in[1], in[2], in[3]);
                 }
@@ -405,7 +564,6 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
                 out[2] = memo.values[slot].a;
                 out[3] = memo.values[slot].b;
             }
-            memoPays = misses * memoMissesPerRowShare < image.width;
         }
     });
 }

@@ -41,9 +41,7 @@ enum class GrainPath { plain, avx2, avx512 };
 GrainPath grainPath() noexcept
 {
 #if SX_GRAIN_VECTORS
-    static const bool bytePermutes = __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512vbmi");
-    const auto width = sxVectorWidth();
-    if (width == SxVectorWidth::avx512 && bytePermutes)
+    if (sxAvx512ByteShufflesRun())
         return GrainPath::avx512;
     if (sxAvx2LoopsRun())
         return GrainPath::avx2;

@@ -197,8 +197,7 @@ SX_HUE_AVX2 void rgbOfAdjustedHslAvx2 (const int* hue, const int* lightness, con
 
 bool avx512Runs() noexcept
 {
-    static const bool avx512 = __builtin_cpu_supports ("avx512f");
-    return avx512 && sxVectorWidth() == SxVectorWidth::avx512;
+    return sxAvx512LoopsRun();
 }
 
 /** The double steps for lanes 4 Q .. 4 Q + 3 where one of them is near an edge. */

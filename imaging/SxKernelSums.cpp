@@ -431,7 +431,7 @@ void kernelSums (const float* kernel, int taps, const float* const* rows, float 
     const auto width = sxVectorWidth();
     if (width == SxVectorWidth::avx512)
         i = kernelSumsAvx512 (kernel, taps, rows, weight, out, count);
-    else if (width == SxVectorWidth::avx)
+    else if (width == SxVectorWidth::avx2)
         i = kernelSumsAvx (kernel, taps, rows, weight, out, count);
 #endif
 #if defined(__SSE2__)
@@ -488,14 +488,13 @@ void SxKernelSums::operator() (const float* const* rows, juce::uint8* out, size_
 #if defined(__x86_64__)
     if (quick)
     {
-        static const bool fusedMultiplyAdd = __builtin_cpu_supports ("fma");
         const QuickPlan plan { halfTaps.data(), taps, boundaryMargin, kernel, fullWeight };
         const auto width = sxVectorWidth();
         if (width == SxVectorWidth::avx512 && fourChannelLine (rows, taps) && (taps == 13 || taps == 17))
             i = taps == 13 ? quickLineAvx512<13> (plan, rows, out, count) : quickLineAvx512<17> (plan, rows, out, count);
         else if (width == SxVectorWidth::avx512)
             i = quickSumsAvx512 (plan, rows, out, count);
-        else if (width == SxVectorWidth::avx && fusedMultiplyAdd)
+        else if (width == SxVectorWidth::avx2)
             i = fourChannelLine (rows, taps) ? quickLineAvx (plan, rows, out, count) : quickSumsAvx (plan, rows, out, count);
     }
 #endif
@@ -514,12 +513,11 @@ void SxKernelSums::fourRows (const float* const* rows, juce::uint8* const* outs,
 #if defined(__x86_64__)
     if (quick)
     {
-        static const bool fusedMultiplyAdd = __builtin_cpu_supports ("fma");
         const QuickPlan plan { halfTaps.data(), taps, boundaryMargin, kernel, fullWeight };
         const auto width = sxVectorWidth();
         if (width == SxVectorWidth::avx512)
             i = quickFourRowsAvx512 (plan, rows, outs, count);
-        else if (width == SxVectorWidth::avx && fusedMultiplyAdd)
+        else if (width == SxVectorWidth::avx2)
             i = quickFourRowsAvx (plan, rows, outs, count);
     }
 #endif

@@ -89,43 +89,107 @@ public:
         return _mm512_mul_ps (_mm512_mul_ps (t, y), y);
     }
 
-    /** formula() of eight values for AVX2 loops, toe included. Above the toe rootOfEight is refined by one Newton step in
-        double and bent by t^(0.33333334f - 1/3) from a float logarithm: that lands within
-        1e-12 (relative) of the exact power, well inside margin, so a value clear of a
-        rounding midpoint is the formula's float. Lanes that are not, and those beyond the
-        table's range or NaN, come back in unsure (bit k for lane k) for formula(). */
-    __attribute__ ((target ("avx2"))) static __m256 exact8 (__m256 t, int& unsure) noexcept
+    /** formula() of eight values for the AVX2 tier, toe included, all in float lanes.
+        Above the toe, t^(-1/3) from the exponent's third and three Newton steps gives a
+        root r0 good to a few float steps; the remaining error r0^3 - t is found exactly
+        enough from error-free products (fused multiply-adds), and one Newton step plus
+        the bend t^(0.33333334f - 1/3) - 1 = (0.33333334f - 1/3) ln t (the excess is 1e-8,
+        so ln t needs only four figures) come to a small float e with r0 + e within 1e-12
+        (relative) of the exact power. The float sum r0 + e rounds it, and its error says
+        how far the exact power lies from a rounding midpoint: a lane within 2^-9 of a
+        float step of one (the power call's own error is 0.0017 of a step, checked over
+        every float), a result that is a power of two (the step changes there), a lane
+        beyond the table's range and NaN come back in unsure (bit k for lane k) for
+        formula(). */
+    __attribute__ ((target ("avx2,fma"))) static __m256 exact8 (__m256 t, int& unsure) noexcept
     {
-        __m256 y;
-        const __m256 root = rootOfEight (t, y);
-        const __m256 slopeOfCube = _mm256_mul_ps (_mm256_mul_ps (y, y), _mm256_set1_ps (1.0f / 3.0f)); // 1 / (3 root^2)
-        const __m256 bend = _mm256_mul_ps (logOfEight (t), _mm256_set1_ps ((float) ((double) 0.33333334f - 1.0 / 3.0)));
+        __m256 f[1];
+        int u[1];
+        exactOfRows<1> (&t, f, u);
+        unsure = u[0];
+        return f[0];
+    }
 
-        __m128 halves[2], ups[2], downs[2];
-        for (int h = 0; h < 2; ++h)
+    /** exact8 of N rows at once, each step taken for every row before the next step: the
+        steps of one row wait on each other, those of different rows do not. A caller
+        whose values all lie in 0 .. 1.001 (NaN never) leaves out checked. */
+    template <int N, bool checked = true>
+    __attribute__ ((target ("avx2,fma"), always_inline)) static inline void exactOfRows (const __m256* t, __m256* f, int* unsure) noexcept
+    {
+        // t^(-1/3) = 2^(-e/3) m^(-1/3) for t = 2^e m: the octave's factor from a register
+        // of eight (e = -7 .. 0 is all the range past the toe), the mantissa's from a
+        // quartic within 4.4e-5, then one Newton step to float precision.
+        __m256 y[N];
+        for (int n = 0; n < N; ++n)
         {
-            const auto wide = [h] (__m256 v) __attribute__ ((target ("avx2")))
-            {
-                return _mm256_cvtps_pd (h == 0 ? _mm256_castps256_ps128 (v) : _mm256_extractf128_ps (v, 1));
-            };
-            const __m256d td = wide (t), r0 = wide (root);
-            const __m256d r = _mm256_sub_pd (r0, _mm256_mul_pd (_mm256_sub_pd (_mm256_mul_pd (_mm256_mul_pd (r0, r0), r0), td), wide (slopeOfCube)));
-            const __m256d v = _mm256_add_pd (r, _mm256_mul_pd (r, wide (bend)));
-            halves[h] = _mm256_cvtpd_ps (v);
-            ups[h] = _mm256_cvtpd_ps (_mm256_mul_pd (v, _mm256_set1_pd (1.0 + margin)));
-            downs[h] = _mm256_cvtpd_ps (_mm256_mul_pd (v, _mm256_set1_pd (1.0 - margin)));
+            const __m256i bits = _mm256_castps_si256 (t[n]);
+            const __m256 m = _mm256_castsi256_ps (_mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff)), _mm256_set1_epi32 (0x3f800000)));
+            const __m256 octave = _mm256_permutevar8x32_ps (_mm256_load_ps (octaveFactor.data()), _mm256_srli_epi32 (bits, 23)); // the low three bits: e + 7
+            __m256 p = _mm256_fmadd_ps (_mm256_set1_ps (rootGuess[4]), m, _mm256_set1_ps (rootGuess[3]));
+            for (int k = 2; k >= 0; --k)
+                p = _mm256_fmadd_ps (p, m, _mm256_set1_ps (rootGuess[(size_t) k]));
+            y[n] = _mm256_mul_ps (p, octave);
         }
-        const auto join = [&] (const __m128 (&two)[2]) __attribute__ ((target ("avx2")))
+        for (int n = 0; n < N; ++n)
         {
-            return _mm256_insertf128_ps (_mm256_castps128_ps256 (two[0]), two[1], 1);
-        };
-        const __m256 f = join (halves), up = join (ups), down = join (downs);
-        const __m256 onToe = _mm256_cmp_ps (t, _mm256_set1_ps (epsilon), _CMP_NGE_UQ); // NaN too, flagged below
-        const __m256 toe = _mm256_add_ps (_mm256_mul_ps (t, _mm256_set1_ps (slope)), _mm256_set1_ps (offset));
-        const __m256 unsettled = _mm256_andnot_ps (onToe, _mm256_or_ps (_mm256_cmp_ps (up, f, _CMP_NEQ_UQ), _mm256_cmp_ps (down, f, _CMP_NEQ_UQ)));
-        const __m256 outside = _mm256_or_ps (_mm256_cmp_ps (t, t, _CMP_UNORD_Q), _mm256_cmp_ps (t, _mm256_set1_ps ((float) top), _CMP_NLT_UQ));
-        unsure = _mm256_movemask_ps (_mm256_or_ps (unsettled, outside));
-        return _mm256_blendv_ps (f, toe, onToe);
+            // y (4 - y^3 t) / 3, with y^3 t as (y y) (y t) and the thirds taken beside it.
+            const __m256 cubeT = _mm256_mul_ps (_mm256_mul_ps (y[n], y[n]), _mm256_mul_ps (y[n], t[n]));
+            const __m256 third = _mm256_mul_ps (y[n], _mm256_set1_ps (1.0f / 3.0f));
+            y[n] = _mm256_fnmadd_ps (cubeT, third, _mm256_mul_ps (y[n], _mm256_set1_ps (4.0f / 3.0f)));
+        }
+        for (int n = 0; n < N; ++n)
+        {
+            const __m256 yy = _mm256_mul_ps (y[n], y[n]);
+            const __m256 r0 = _mm256_mul_ps (t[n], yy);
+            // r0^3 - t: r0 r0 = hi + lo and hi r0 = hi2 + lo2 exactly; hi2 - t is exact (they
+            // are within a factor of two), and lo r0 is far below what matters.
+            const __m256 hi = _mm256_mul_ps (r0, r0), lo = _mm256_fmsub_ps (r0, r0, hi);
+            const __m256 hi2 = _mm256_mul_ps (hi, r0), lo2 = _mm256_fmsub_ps (hi, r0, hi2);
+            const __m256 excess = _mm256_fmadd_ps (lo, r0, _mm256_add_ps (_mm256_sub_ps (hi2, t[n]), lo2));
+            const __m256 newton = _mm256_mul_ps (excess, _mm256_mul_ps (yy, _mm256_set1_ps (1.0f / 3.0f))); // over 3 r0^2
+            const __m256 bend = _mm256_mul_ps (roughLogOfEight (t[n]), _mm256_set1_ps ((float) ((double) 0.33333334f - 1.0 / 3.0)));
+            const __m256 e = _mm256_fmsub_ps (r0, bend, newton);
+            const __m256 value = _mm256_add_ps (r0, e);
+            const __m256 error = _mm256_sub_ps (e, _mm256_sub_ps (value, r0)); // both differences exact
+            const __m256i valueBits = _mm256_castps_si256 (value);
+            const __m256 step = _mm256_castsi256_ps (_mm256_and_si256 (valueBits, _mm256_set1_epi32 (0x7f800000))); // 2^23 float steps
+            const __m256 nearMidpoint = _mm256_cmp_ps (_mm256_andnot_ps (_mm256_set1_ps (-0.0f), error),
+                                                       _mm256_mul_ps (step, _mm256_set1_ps ((0.5f - 1.0f / 512.0f) / 8388608.0f)), _CMP_GE_OQ);
+            const __m256 powerOfTwo = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (_mm256_and_si256 (valueBits, _mm256_set1_epi32 (0x007fffff)), _mm256_setzero_si256()));
+            const __m256 onToe = _mm256_cmp_ps (t[n], _mm256_set1_ps (epsilon), _CMP_NGE_UQ); // NaN too, flagged below
+            const __m256 toe = _mm256_add_ps (apart (_mm256_mul_ps (t[n], _mm256_set1_ps (slope))), _mm256_set1_ps (offset));
+            __m256 doubtful = _mm256_andnot_ps (onToe, _mm256_or_ps (nearMidpoint, powerOfTwo));
+            if constexpr (checked)
+                doubtful = _mm256_or_ps (doubtful, _mm256_or_ps (_mm256_cmp_ps (t[n], t[n], _CMP_UNORD_Q),
+                                                                 _mm256_cmp_ps (t[n], _mm256_set1_ps ((float) top), _CMP_NLT_UQ)));
+            unsure[n] = _mm256_movemask_ps (doubtful);
+            f[n] = _mm256_blendv_ps (value, toe, onToe);
+        }
+    }
+
+    /** ln t within 1e-4 for finite t > 0: the exponent plus 2 atanh (s) on the mantissa m,
+        s = (m - 1) / (m + 1), from a refined reciprocal and three terms of its series. */
+    __attribute__ ((target ("avx2,fma"))) static __m256 roughLogOfEight (__m256 t) noexcept
+    {
+        const __m256i bits = _mm256_castps_si256 (t);
+        const __m256 m = _mm256_castsi256_ps (_mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff)), _mm256_set1_epi32 (0x3f800000)));
+        const __m256 e = _mm256_cvtepi32_ps (_mm256_sub_epi32 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (127)));
+        const __m256 sum = _mm256_add_ps (m, _mm256_set1_ps (1.0f));
+        __m256 inverse = _mm256_rcp_ps (sum);
+        inverse = _mm256_mul_ps (inverse, _mm256_fnmadd_ps (sum, inverse, _mm256_set1_ps (2.0f)));
+        const __m256 s = _mm256_mul_ps (_mm256_sub_ps (m, _mm256_set1_ps (1.0f)), inverse), ss = _mm256_mul_ps (s, s);
+        const __m256 series = _mm256_fmadd_ps (_mm256_fmadd_ps (_mm256_fmadd_ps (ss, _mm256_set1_ps (2.0f / 7.0f), _mm256_set1_ps (2.0f / 5.0f)), ss,
+                                                                _mm256_set1_ps (2.0f / 3.0f)),
+                                               ss, _mm256_set1_ps (2.0f));
+        return _mm256_fmadd_ps (e, _mm256_set1_ps (0.69314718f), _mm256_mul_ps (s, series));
+    }
+
+    /** The value as it is: a product the compiler must not fuse with the sum that follows,
+        where the formula rounds each step. */
+    __attribute__ ((target ("avx2"))) static __m256 apart (__m256 v) noexcept
+    {
+        asm ("" : "+x"(v));
+        return v;
     }
 
     /** formula() of eight values for AVX-512 loops, toe included, with fewer steps than
@@ -162,30 +226,15 @@ public:
         return _mm256_blendv_ps (f, toe, onToe);
     }
 
-    /** ln t within 1e-7 for finite t > 0 (exponent plus a polynomial on the mantissa). */
-    __attribute__ ((target ("avx2"))) static __m256 logOfEight (__m256 t) noexcept
-    {
-        const __m256i bits = _mm256_castps_si256 (t);
-        __m256 m = _mm256_castsi256_ps (_mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff)), _mm256_set1_epi32 (0x3f800000)));
-        __m256 e = _mm256_cvtepi32_ps (_mm256_sub_epi32 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (127)));
-        const __m256 high = _mm256_cmp_ps (m, _mm256_set1_ps (1.41421356f), _CMP_GT_OQ); // the mantissa into [0.71, 1.41]
-        m = _mm256_blendv_ps (m, _mm256_mul_ps (m, _mm256_set1_ps (0.5f)), high);
-        e = _mm256_add_ps (e, _mm256_and_ps (high, _mm256_set1_ps (1.0f)));
-        const __m256 x = _mm256_sub_ps (m, _mm256_set1_ps (1.0f)), xx = _mm256_mul_ps (x, x);
-        __m256 p = _mm256_set1_ps (logCoefficients[0]);
-        for (size_t k = 1; k < logCoefficients.size(); ++k)
-            p = _mm256_add_ps (_mm256_mul_ps (p, x), _mm256_set1_ps (logCoefficients[k]));
-        p = _mm256_sub_ps (_mm256_mul_ps (_mm256_mul_ps (p, x), xx), _mm256_mul_ps (xx, _mm256_set1_ps (0.5f)));
-        return _mm256_add_ps (_mm256_add_ps (x, p), _mm256_mul_ps (e, _mm256_set1_ps (0.69314718f)));
-    }
 #endif
 
 private:
 #if SX_LAB_CURVE_AVX2
-    // ln (1 + x) = x - x^2 / 2 + x^3 p(x) on the mantissa's range, p highest power first.
-    static constexpr std::array<float, 9> logCoefficients { 7.0376836292e-2f, -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f,
-                                                            1.4249322787e-1f, -1.6668057665e-1f, 2.0000714765e-1f, -2.4999993993e-1f,
-                                                            3.3333331174e-1f };
+    // m^(-1/3) on [1, 2) within 4.4e-5 (relative): a least-squares quartic, lowest power first.
+    static constexpr std::array<float, 5> rootGuess { 1.6670205825750954f, -1.1644778737833394f, 0.6867963893154276f, -0.2173245018836694f,
+                                                      0.027941968422821088f };
+    // 2^(-e/3) for e = -7 .. 0, indexed by e + 7.
+    alignas (32) static constexpr std::array<float, 8> octaveFactor { 5.0396842f, 4.0f, 3.1748021f, 2.5198421f, 2.0f, 1.5874011f, 1.2599211f, 1.0f };
 #endif
 
     SxLabCurve() noexcept;

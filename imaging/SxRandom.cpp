@@ -303,8 +303,7 @@ void SxRandomRun::read (juce::int64 first, float* out, int count) const noexcept
     constexpr float scale = runScale;
     int done = 0;
 #if SX_RANDOM_VECTORS
-    static const bool wideMultiplies = __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512vl");
-    if (sxVectorWidth() == SxVectorWidth::avx512 && wideMultiplies)
+    if (sxAvx512LoopsRun())
         done = readRunAvx512 (state, out, count);
 #endif
     for (int i = done; i < count; ++i)

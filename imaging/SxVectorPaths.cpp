@@ -2,41 +2,107 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
 
 namespace
 {
-std::atomic<SxVectorWidth> limit { SxVectorWidth::avx512 };
+constexpr SxVectorWidth widest = SxVectorWidth::avx512;
 
-SxVectorWidth processorWidth() noexcept
+struct Processor
 {
+    SxVectorWidth width = SxVectorWidth::baseline;
+    bool byteShuffles = false;
+};
+
+const Processor& processor() noexcept
+{
+    static const Processor found = []
+    {
+        Processor p;
 #if defined(__x86_64__) || defined(__i386__)
-    // libgcc checks the operating system saves the wider registers too.
-    static const auto width = __builtin_cpu_supports ("avx512f") ? SxVectorWidth::avx512
-                            : __builtin_cpu_supports ("avx")     ? SxVectorWidth::avx
-                                                                 : SxVectorWidth::baseline;
-    return width;
-#else
-    return SxVectorWidth::baseline;
+        // libgcc also checks that the operating system saves the wider registers.
+        const bool avx2 = __builtin_cpu_supports ("avx") && __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma")
+                       && __builtin_cpu_supports ("bmi") && __builtin_cpu_supports ("bmi2") && __builtin_cpu_supports ("popcnt")
+                       && __builtin_cpu_supports ("f16c");
+        const bool avx512 = avx2 && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512bw")
+                         && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512dq")
+                         && __builtin_cpu_supports ("avx512cd");
+        p.width = avx512 ? SxVectorWidth::avx512 : avx2 ? SxVectorWidth::avx2 : SxVectorWidth::baseline;
+        p.byteShuffles = avx512 && __builtin_cpu_supports ("avx512vbmi");
 #endif
+        return p;
+    }();
+    return found;
 }
+
+/** CORVELLA_MAX_ISA, read once. A value it does not know leaves the processor's tier and
+    says so on the error stream: a typing slip must not quietly slow the program down. */
+SxVectorWidth capFromEnvironment() noexcept
+{
+    static const SxVectorWidth cap = []
+    {
+        const char* text = std::getenv ("CORVELLA_MAX_ISA");
+        if (text == nullptr || *text == 0)
+            return widest;
+        SxVectorWidth width;
+        if (sxParseVectorWidth (text, width))
+            return width;
+        std::fprintf (stderr, "CORVELLA_MAX_ISA=%s is not one of sse2, avx2, avx512: the vector loops use all the processor has (%s).\n",
+                      text, sxVectorWidthName (processor().width));
+        return widest;
+    }();
+    return cap;
+}
+
+// Read at start, so the message about a bad value comes before any work.
+[[maybe_unused]] const SxVectorWidth capAtStart = capFromEnvironment();
+
+constexpr int noTestLimit = -1;
+std::atomic<int> testLimit { noTestLimit };
 } // namespace
+
+SxVectorWidth sxProcessorVectorWidth() noexcept { return processor().width; }
 
 SxVectorWidth sxVectorWidth() noexcept
 {
-    return std::min (processorWidth(), limit.load (std::memory_order_relaxed));
+    const int test = testLimit.load (std::memory_order_relaxed);
+    const auto cap = test == noTestLimit ? capFromEnvironment() : (SxVectorWidth) test;
+    return std::min (processor().width, cap);
 }
 
-bool sxAvx2LoopsRun() noexcept
+bool sxAvx2LoopsRun() noexcept { return sxVectorWidth() >= SxVectorWidth::avx2; }
+
+bool sxAvx512LoopsRun() noexcept { return sxVectorWidth() == SxVectorWidth::avx512; }
+
+bool sxAvx512ByteShufflesRun() noexcept { return processor().byteShuffles && sxAvx512LoopsRun(); }
+
+const char* sxVectorWidthName (SxVectorWidth width) noexcept
 {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    return avx2 && sxVectorWidth() != SxVectorWidth::baseline;
-#else
+    switch (width)
+    {
+        case SxVectorWidth::baseline: return "sse2";
+        case SxVectorWidth::avx2:     return "avx2";
+        case SxVectorWidth::avx512:   return "avx512";
+    }
+    return "sse2";
+}
+
+bool sxParseVectorWidth (const char* text, SxVectorWidth& width) noexcept
+{
+    if (text == nullptr)
+        return false;
+    for (const auto w : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
+        if (strcasecmp (text, sxVectorWidthName (w)) == 0)
+        {
+            width = w;
+            return true;
+        }
     return false;
-#endif
 }
 
-void setVectorWidthLimitForTesting (SxVectorWidth l) noexcept
-{
-    limit.store (l, std::memory_order_relaxed);
-}
+void setVectorWidthLimitForTesting (SxVectorWidth limit) noexcept { testLimit.store ((int) limit, std::memory_order_relaxed); }
+
+void resetVectorWidthLimitForTesting() noexcept { testLimit.store (noTestLimit, std::memory_order_relaxed); }

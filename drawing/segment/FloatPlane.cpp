@@ -1,4 +1,5 @@
 #include "drawing/segment/FloatPlane.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,11 +72,7 @@ __attribute__ ((target ("avx"))) void sumTapsAvx (const float* centre, const flo
     sumTapsPlain (centre, a, b, kernel, length, x, width, out);
 }
 
-bool hasAvx() noexcept
-{
-    static const bool avx = __builtin_cpu_supports ("avx");
-    return avx;
-}
+bool hasAvx() noexcept { return sxAvx2LoopsRun(); }
 #endif
 
 void sumTaps (const float* centre, const float* const* a, const float* const* b, const float* kernel, int length, int width,

@@ -8,6 +8,7 @@
 #include "filters/blur/SxGaussianAlphaVector.h"
 #include "imaging/SxAliasedSource.h"
 #include "imaging/SxPixelArea.h"
+#include "imaging/SxVectorPaths.h"
 #include "imaging/SxWindowSums.h"
 
 #include <algorithm>
@@ -578,37 +579,44 @@ std::vector<int> gaussianKernel (double sigma, int& halfWidth)
 namespace
 {
 /** s[x] += a[x] wa + b[x] wb + c[x] wc + d[x] wd. The sums are whole numbers held
-    exactly, so every instruction set (AVX2 where the processor has it,
-    picked when the program loads) gives the same bits. Not under ThreadSanitizer:
-    the loader runs the clone picker before the sanitizer's runtime has started,
-    and the instrumented picker would crash the program at load. */
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
- #define SX_VECTOR_CLONES [[gnu::target_clones ("avx2", "default")]]
+    exactly, so every tier (the AVX2 twin where the vector tier allows it) gives the
+    same bits. The twins are the same loop compiled twice and chosen per call rather than
+    by the loader, so that the tier cap holds here too. */
+#if defined(__x86_64__) && defined(__GNUC__)
+ #define SX_TWIN_OF(name, params, args) \
+     template <typename Sum> __attribute__ ((target ("avx2"))) void name##Avx2 params noexcept { name##Loop<Sum> args; } \
+     template <typename Sum> void name params noexcept { if (sxAvx2LoopsRun()) name##Avx2<Sum> args; else name##Loop<Sum> args; }
 #else
- #define SX_VECTOR_CLONES
+ #define SX_TWIN_OF(name, params, args) \
+     template <typename Sum> void name params noexcept { name##Loop<Sum> args; }
 #endif
 template <typename Sum>
-SX_VECTOR_CLONES void addFourWeightedLines (Sum* __restrict s, const Sum* a, const Sum* b, const Sum* c, const Sum* d,
-                                            Sum wa, Sum wb, Sum wc, Sum wd, int n) noexcept
+[[gnu::always_inline]] inline void addFourWeightedLinesLoop (Sum* __restrict s, const Sum* a, const Sum* b, const Sum* c, const Sum* d,
+                                                             Sum wa, Sum wb, Sum wc, Sum wd, int n) noexcept
 {
     for (int x = 0; x < n; ++x)
         s[x] += (a[x] * wa + b[x] * wb) + (c[x] * wc + d[x] * wd);
 }
+SX_TWIN_OF (addFourWeightedLines, (Sum* __restrict s, const Sum* a, const Sum* b, const Sum* c, const Sum* d, Sum wa, Sum wb, Sum wc, Sum wd, int n),
+            (s, a, b, c, d, wa, wb, wc, wd, n))
 
 template <typename Sum>
-SX_VECTOR_CLONES void widenBytes (Sum* __restrict to, const juce::uint8* __restrict from, int n) noexcept
+[[gnu::always_inline]] inline void widenBytesLoop (Sum* __restrict to, const juce::uint8* __restrict from, int n) noexcept
 {
     for (int x = 0; x < n; ++x)
         to[x] = (Sum) from[x];
 }
+SX_TWIN_OF (widenBytes, (Sum* __restrict to, const juce::uint8* __restrict from, int n), (to, from, n))
 
 /** trunc (s / divisor) for quotients known to lie in 0..255. */
 template <typename Sum>
-SX_VECTOR_CLONES void storeQuotients (juce::uint8* __restrict out, const Sum* __restrict s, Sum divisor, int n) noexcept
+[[gnu::always_inline]] inline void storeQuotientsLoop (juce::uint8* __restrict out, const Sum* __restrict s, Sum divisor, int n) noexcept
 {
     for (int x = 0; x < n; ++x)
         out[x] = (juce::uint8) (int) (s[x] / divisor);
 }
+SX_TWIN_OF (storeQuotients, (juce::uint8* __restrict out, const Sum* __restrict s, Sum divisor, int n), (out, s, divisor, n))
+#undef SX_TWIN_OF
 
 /** The Gaussian's two passes over whole rows, so the inner loops run along memory and
     vectorise. The sums are of byte products and stay below 2^24 (float) or 2^53

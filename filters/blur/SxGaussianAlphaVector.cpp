@@ -166,7 +166,7 @@ void gaussianLine (const GaussianTerms& t, const GaussianWeights& w, int n, juce
 
 bool useAvx512() noexcept
 {
-    return sxVectorWidth() == SxVectorWidth::avx512 && __builtin_cpu_supports ("avx512bw");
+    return sxAvx512LoopsRun();
 }
 
 /** Columns in strips whose rows the taps read stay in the first-level cache; source

@@ -170,7 +170,7 @@ bool sxDericheFilterEightLanesWide (const SxDericheCoefficients& c, const juce::
     const auto width = sxVectorWidth();
     if (width == SxVectorWidth::avx512)
         filterEightLanesAvx512 (c, x, causal, anticausal, count);
-    else if (width == SxVectorWidth::avx)
+    else if (width == SxVectorWidth::avx2)
         filterEightLanesAvx2 (c, x, causal, anticausal, count);
     else
         return false;
@@ -190,7 +190,7 @@ void sxDericheSumsToBytes (const double* causal, const double* anticausal, juce:
         const auto width = sxVectorWidth();
         if (width == SxVectorWidth::avx512)
             done = sumsToBytesAvx512 (causal, anticausal, bytes, count);
-        else if (width == SxVectorWidth::avx)
+        else if (width == SxVectorWidth::avx2)
             done = sumsToBytesAvx2 (causal, anticausal, bytes, count);
     }
 #endif

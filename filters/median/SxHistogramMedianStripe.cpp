@@ -88,12 +88,9 @@ bool vectorHistogramMedianStripe (const HistogramMedianStripe& stripe) noexcept
 #if defined(__x86_64__)
     if (stripe.r < 1 || stripe.r > widestVectorMedianRadius || stripe.channels < 1 || stripe.channels > 4)
         return false;
-    static const bool avx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("popcnt"),
-                      avx512 = avx2 && __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512vl");
-    const auto widest = sxVectorWidth();
-    if (widest == SxVectorWidth::avx512 && avx512)
+    if (sxAvx512LoopsRun())
         avx512Histograms::filterStripe (stripe);
-    else if (widest != SxVectorWidth::baseline && avx2)
+    else if (sxAvx2LoopsRun())
         avx2Histograms::filterStripe (stripe);
     else
         return false;

@@ -141,8 +141,7 @@ void smallMedianOfRadius (const juce::uint8* source, juce::uint8* destination, i
                           int destinationStride, int channels) noexcept
 {
 #if defined(__x86_64__)
-    static const bool avx512 = __builtin_cpu_supports ("avx512bw");
-    if (sxVectorWidth() == SxVectorWidth::avx512 && avx512)
+    if (sxAvx512LoopsRun())
         avx512Lanes::medianRows<R> (source, destination, width, height, sourceStride, destinationStride, channels);
     else if (sxAvx2LoopsRun())
         avx2Lanes::medianRows<R> (source, destination, width, height, sourceStride, destinationStride, channels);

@@ -14,8 +14,7 @@ namespace
 #if SX_TONE_MAP_VECTORS
 bool byteShuffles() noexcept
 {
-    static const bool supported = __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512vbmi");
-    return sxVectorWidth() == SxVectorWidth::avx512 && supported;
+    return sxAvx512ByteShufflesRun();
 }
 
 /** The table as four 64-byte registers: two 128-entry halves for the byte permutes. */
@@ -126,7 +125,7 @@ int sxRampByLuminanceWide (juce::uint8* pixels, int count, const juce::uint32* r
     const auto width = sxVectorWidth();
     if (width == SxVectorWidth::avx512)
         return rampOfSixteen (pixels, count, ramp, last, scale);
-    if (width == SxVectorWidth::avx)
+    if (width == SxVectorWidth::avx2)
         return rampOfEight (pixels, count, ramp, last, scale);
 #else
     juce::ignoreUnused (pixels, count, ramp, last, scale);

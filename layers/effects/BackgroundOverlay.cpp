@@ -437,8 +437,7 @@ using FastRow = int (*) (juce::uint8*, const juce::uint8*, const juce::uint8*, c
 FastRow fastCompositeRow() noexcept
 {
 #if BACKGROUND_OVERLAY_AVX2
-    static const bool avx512 = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512bw");
-    if (avx512 && sxVectorWidth() == SxVectorWidth::avx512)
+    if (sxAvx512LoopsRun())
         return compositeRowAvx512;
     if (sxAvx2LoopsRun())
         return compositeRowAvx2;

@@ -538,8 +538,7 @@ constexpr FastRow tintRowAvx512 = nullptr, toneRowAvx512 = nullptr, multiplyRowA
 bool avx512LoopsRun() noexcept
 {
 #if PAINT_BLEND_AVX2
-    static const bool avx512 = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512bw");
-    return avx512 && sxVectorWidth() == SxVectorWidth::avx512;
+    return sxAvx512LoopsRun();
 #else
     return false;
 #endif

@@ -218,9 +218,9 @@ TEST (SxTransformDrawing, WalksMatchThePlainRulePixelForPixel)
     // Every vector width the processor offers (the wider loops are chosen at run time).
     struct WidestAfterwards
     {
-        ~WidestAfterwards() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
+        ~WidestAfterwards() { resetVectorWidthLimitForTesting(); }
     } restore;
-    for (const auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+    for (const auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
     for (int variant = 0; variant < 32; ++variant)
     {
         setVectorWidthLimitForTesting (width);

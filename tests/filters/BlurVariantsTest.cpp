@@ -172,7 +172,7 @@ TEST (PlaneBlurs, FloatBoxEqualsThePlainRunningSums)
         }
     };
     // Every vector width: the wider ones take four rows at a time, one a lane.
-    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
     {
     const ScopedVectorWidth limit (width);
     juce::Random random (17);
@@ -308,7 +308,7 @@ TEST (GaussianBlurAlpha, RowPassesEqualThePlainTapSums)
     // Random sizes, flat and noisy lines mixed, at every vector width; radius 150 sums in
     // double, radius 60 divides by its total (the others multiply by its reciprocal), and
     // the widest images span several column strips.
-    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
     {
         const ScopedVectorWidth limit (width);
         juce::Random random (27);
@@ -385,7 +385,7 @@ TEST (MotionBlur, PrefixSumsAndOffsetWalksEqualTheStepByStepWalk)
             length = 100.0f; // 200 samples: past the multiply-by-reciprocal divisions
         SxImageRgbaBytes expected (w, h);
         plain (*image, expected, length, angle, bothWays);
-        for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+        for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
         {
             const imagingtest::ScopedVectorWidth limit (width);
             SxImageRgbaBytes out (w, h);
@@ -427,7 +427,7 @@ TEST (StackBlur, RunningSumsEqualThePlainWeightedSums)
         auto image = noiseImage (w, h, (juce::uint32) trial);
         SxImageRgbaBytes expected (w, h);
         plain (*image, expected, std::min (r, std::max (w, h)));
-        for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+        for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
         {
             const imagingtest::ScopedVectorWidth limit (width);
             SxImageRgbaBytes out (w, h);
@@ -463,7 +463,7 @@ TEST (AlphaWeightedBoxBlur, RunningSumsEqualThePlainWindow)
     };
     // Every vector width; odd widths leave a tail after the four-pixel steps, and the
     // last trials are wider than their windows on both sides.
-    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
     {
         const ScopedVectorWidth limit (width);
         juce::Random random (43);

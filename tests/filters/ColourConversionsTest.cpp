@@ -171,7 +171,7 @@ TEST (ColourConversions, LabBytesEqualThePlainPerPixelConversion)
     const auto f = [] (float t) { return t >= 0.008856451679035631f ? std::pow (t, 0.33333334f) : t * 7.787037037037037f + 0.13793103448275862f; };
     const auto expectPlain = [&f] (const SxImageRgbaBytes& image)
     {
-        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
         {
             imagingtest::ScopedVectorWidth width (limit);
             SxImageRgbaBytes lab (image.width, image.height);
@@ -212,7 +212,7 @@ SxImageRgbaBytes everyColour()
 template <typename Convert>
 void expectAtEveryWidth (const SxImageRgbaBytes& expected, Convert&& convert)
 {
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
     {
         imagingtest::ScopedVectorWidth width (limit);
         auto image = everyColour();
@@ -254,7 +254,7 @@ TEST (ColourConversions, RgbFromLabBytesEqualsThePlainPerPixelConversion)
     // and every Lab byte triple.
     forRandomImagesAndALattice (19, [] (const SxImageRgbaBytes& lab)
     {
-        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
         {
             imagingtest::ScopedVectorWidth width (limit);
             SxImageRgbaBytes rgb (lab.width, lab.height);

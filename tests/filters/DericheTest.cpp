@@ -205,7 +205,7 @@ TEST (Photocopy, ColumnsInGroupsKeepTheOneColumnAtATimeBytes)
     // Hashes of the sketch as made when each column ran through the blur on its own.
     // Every vector width must give them too.
     const juce::uint64 expected[] = { 0xe463aab1ece1f1fdull, 0x890c5d28efa79b32ull, 0x684d43256f14109full, 0x7b00852c10f82892ull };
-    for (const auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+    for (const auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
     {
     imagingtest::ScopedVectorWidth limit (width);
     juce::Random random (29);
@@ -238,7 +238,7 @@ TEST (Photocopy, WideLoopsEqualThePlainOnesAtEverySize)
         filterstest::fillPhotoLike (source, w * h);
         const float radius = 1.0f + 9.0f * random.nextFloat(), detail = random.nextFloat(), light = random.nextFloat();
         std::vector<juce::uint8> plain;
-        for (const auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+        for (const auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
         {
             imagingtest::ScopedVectorWidth limit (width);
             SxImageAlphaByte out (w, h);

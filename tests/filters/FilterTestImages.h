@@ -93,7 +93,7 @@ auto sameAtEveryWidthAndCpuCount (Run&& run, const std::string& what)
         imagingtest::ScopedVectorWidth width (SxVectorWidth::baseline);
         plain = run();
     }
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
     {
         imagingtest::ScopedVectorWidth width (limit);
         EXPECT_TRUE (sameOnAnyCpuCount ([&] {

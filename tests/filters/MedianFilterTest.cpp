@@ -207,7 +207,7 @@ TEST (MedianFilter, SmallWindowsEqualThePlainMedianAtEveryVectorWidth)
         {
             const auto expected = plainMedian (image->getLine (0), w, h, 4, r);
             const auto expectedMask = plainMedian (mask->pixels, w, h, 1, r);
-            for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+            for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
             {
                 const ScopedVectorWidth limit (width);
                 SxImageRgbaBytes out (w, h);
@@ -292,7 +292,7 @@ TEST (MedianFilter, HistogramPathEqualsSortedWindowsAtEveryVectorWidth)
         const auto expected = countedMedian (bytes, c.w, c.h, channels, std::min (c.r, std::max (c.w, c.h)));
         const int stride = c.w * channels;
         for (size_t budget : { (size_t) 0, (size_t) 1088 * (size_t) (2 * c.r + 3), (size_t) 1088 * (size_t) (2 * c.r + 20), medianStripeBudget })
-            for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+            for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
             {
                 const ScopedVectorWidth limit (width);
                 std::vector<juce::uint8> out (bytes.size());
@@ -312,7 +312,7 @@ TEST (MedianFilter, HistogramPathInTwoHalvesEqualsSortedWindowsAtEveryVectorWidt
         auto mask = photoMask (c.w, c.h);
         const auto expected = plainMedian (image->getLine (0), c.w, c.h, 4, c.r);
         const auto expectedMask = plainMedian (mask->pixels, c.w, c.h, 1, c.r);
-        for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+        for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
         {
             const ScopedVectorWidth limit (width);
             SxImageRgbaBytes colour (*image);

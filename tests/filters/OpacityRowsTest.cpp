@@ -13,7 +13,7 @@ namespace
 {
 struct WidestAfterwards
 {
-    ~WidestAfterwards() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
+    ~WidestAfterwards() { resetVectorWidthLimitForTesting(); }
 };
 } // namespace
 
@@ -51,7 +51,7 @@ TEST (OpacityRows, EveryWidthMatchesTheOnePixelBlend)
                     if (coverage[i] != 0)
                         blendPixelWithOpacity (expected.data() + 4 * i, colour,
                                                (float) form.factor * (float) coverage[i] * scale / form.divisor);
-                for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+                for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
                     for (bool roomBeyond : { false, true })
                     {
                         setVectorWidthLimitForTesting (width);
@@ -75,7 +75,7 @@ TEST (OpacityRows, PixelsBeyondTheCountAreLeftAlone)
     // With room for the count only, the buffers end there, so the sanitizer sees
     // any access past them; with room to spare, the extra pixels keep their bytes.
     const WidestAfterwards restore;
-    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx })
+    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2 })
         for (int room : { 5, 16 })
         {
             setVectorWidthLimitForTesting (width);

@@ -122,7 +122,7 @@ TEST (GradientMap, EveryColourAtEveryVectorWidthOnAnyCpuCount)
     // The one-at-a-time loop (baseline width) is the reference for the wide ones.
     const auto source = everyColour();
     std::vector<juce::uint32> reference;
-    for (const auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+    for (const auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
     {
         imagingtest::ScopedVectorWidth limit (width);
         SxImageRgbaBytes image (source);
@@ -184,7 +184,7 @@ TEST (Posterise, WideTablesEqualTheOneAtATimeLoop)
 
             std::vector<juce::uint32> plainColour;
             std::vector<juce::uint8> plainMask, plainThreshold;
-            for (const auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+            for (const auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
             {
                 imagingtest::ScopedVectorWidth limit (width);
                 SxImageRgbaBytes c (colour);

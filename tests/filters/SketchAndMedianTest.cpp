@@ -185,7 +185,7 @@ TEST (DifferenceOfBlurs, EqualsThePlainTwoBlursAndLoops)
     const auto limitTo = [] (SxVectorWidth limit) { setVectorWidthLimitForTesting (limit); };
     struct WidestAfterwards
     {
-        ~WidestAfterwards() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
+        ~WidestAfterwards() { resetVectorWidthLimitForTesting(); }
     } restore;
     for (int width : { 1, 15, 16, 33, 70 })
         for (float radius : { 0.5f, 2.0f, 3.7f, 19.0f })
@@ -208,7 +208,7 @@ TEST (DifferenceOfBlurs, EqualsThePlainTwoBlursAndLoops)
                     expected.getLine (y)[x] = (juce::uint8) (largest == 0 ? d : (int) (d * (double) (255.0f / (float) largest)));
                 }
 
-            for (auto limit : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+            for (auto limit : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
             {
                 limitTo (limit);
                 SxImageAlphaByte out (width, 23), inPlace (photo);

@@ -224,7 +224,7 @@ TEST (FalloffShape, EveryVectorWidthAndProcessorCountKeepsUprightMaskBytes)
         { 320, 200, 12735088130272646913ull },
     };
 
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
         for (int cpus : { 1, 2, 4 })
         {
             imagingtest::ScopedVectorWidth width (limit);
@@ -261,7 +261,7 @@ TEST (FalloffShape, UprightMasksOfAnyCentreMatchThePlainLoop)
     };
 
     const auto plain = masksAt (SxVectorWidth::baseline, 1);
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
         for (int cpus : { 1, 2, 4 })
             EXPECT_EQ (masksAt (limit, cpus), plain) << "width " << (int) limit << " on " << cpus;
 }

@@ -201,7 +201,7 @@ TEST (Grain, EveryVectorWidthAndProcessorCountKeepsTheBytes)
         { 301, 203, 692227648475484797ull },
     };
 
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
         for (int cpus : { 1, 2, 4 })
         {
             imagingtest::ScopedVectorWidth width (limit);
@@ -226,7 +226,7 @@ TEST (RandomHelpers, ARunReadsTheThreadsDrawsAtEveryVectorWidth)
         seedThreadRandom (seed);
         const auto run = takeThreadRandomRun ((juce::int64) expected.size());
 
-        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
         {
             imagingtest::ScopedVectorWidth width (limit);
             for (int first : { 0, 1, 7, 13, 500 })
@@ -257,7 +257,7 @@ TEST (RandomHelpers, ARunsDrawThatRoundsToOneIsJustBelowOneAtEveryVectorWidth)
     }
     EXPECT_EQ (plain[20], 1.0f - std::numeric_limits<float>::epsilon());
 
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2 })
         for (int start : { index - 20, index - 13, index - 8 })
         {
             imagingtest::ScopedVectorWidth width (limit);

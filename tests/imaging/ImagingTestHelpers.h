@@ -108,7 +108,7 @@ struct ScopedCpuCount
 struct ScopedVectorWidth
 {
     explicit ScopedVectorWidth (SxVectorWidth limit) { setVectorWidthLimitForTesting (limit); }
-    ~ScopedVectorWidth() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
+    ~ScopedVectorWidth() { resetVectorWidthLimitForTesting(); }
 };
 
 /** Null, the empty box and the all-zero rectangle: the three ways to say "the whole image". */

@@ -64,7 +64,7 @@ TEST (PrintOverColour, GivesTheBytesOfTheStepsOneAfterAnother)
                         }
                     const auto expected = stepByStep (*photo, *mask, *picture, colour, merge, fade);
                     const auto photoBefore = bytesOf (*photo);
-                    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+                    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
                     for (int cpus : { 1, 2, 4 })
                     {
                         ScopedVectorWidth width (limit);

@@ -199,7 +199,7 @@ TEST (SxColourSpaces, RangeAdjustmentOfAnImageEqualsAdjustPixel)
             expectEachPixel (colours, adjusted);
         }
         if (settings.sectorHue == 30)
-            for (auto vectors : { SxVectorWidth::avx, SxVectorWidth::avx512 })
+            for (auto vectors : { SxVectorWidth::avx2, SxVectorWidth::avx512 })
             {
                 const ScopedVectorWidth limit (vectors);
                 adjust.apply (colours, adjusted);
@@ -228,7 +228,7 @@ TEST (SxColourSpaces, VectorStepBackToRgbEqualsTheDoubleStepsOnEveryTriple)
             saturation[(size_t) i] = 1 + i % 255;
             hslToRgbBytes255 (h, lightness[(size_t) i], saturation[(size_t) i], expected.data() + 3 * i);
         }
-        for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+        for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
         {
             const ScopedVectorWidth limit (width);
             rgbOfAdjustedHslLanes (hue.data(), lightness.data(), saturation.data(), rgb.data(), n);

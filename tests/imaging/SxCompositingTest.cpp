@@ -307,7 +307,7 @@ TEST (SxCompositing, RowOverEqualsThePixelOverAtEveryVectorWidth)
     // coverage 0, 255 and random values, and destinations empty, opaque and in between.
     struct WidestAfterwards
     {
-        ~WidestAfterwards() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
+        ~WidestAfterwards() { resetVectorWidthLimitForTesting(); }
     } restore;
 
     juce::Random random (17);
@@ -319,7 +319,7 @@ TEST (SxCompositing, RowOverEqualsThePixelOverAtEveryVectorWidth)
         return (juce::uint8) random.nextInt (256);
     };
 
-    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx, SxVectorWidth::avx512 })
+    for (auto width : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
     {
         setVectorWidthLimitForTesting (width);
         for (int count = 0; count < 40; ++count)

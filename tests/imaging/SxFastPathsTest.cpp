@@ -192,7 +192,7 @@ struct Setup
 };
 
 constexpr Setup setups[] = { { 1, SxVectorWidth::avx512 }, { 2, SxVectorWidth::avx512 }, { 4, SxVectorWidth::avx512 },
-                             { 1, SxVectorWidth::avx }, { 1, SxVectorWidth::baseline } };
+                             { 1, SxVectorWidth::avx2 }, { 1, SxVectorWidth::baseline } };
 
 struct Size
 {
@@ -261,7 +261,7 @@ TEST (SxFastPaths, WideBoxBlurGivesThePlainLoopsBytesAtEveryWidthAndProcessorCou
             const auto source = picture (kind, { c.w, c.h });
             std::vector<juce::uint8> expected = bytesOf (*source);
             reference::boxBlurPlane<4> (source->getLine (0), expected.data(), c.w, c.h, c.r, 0, c.h - 1, 0, c.w - 1);
-            for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+            for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
                 for (int cpus : { 1, 2, 4 })
                 {
                     ScopedVectorWidth width (limit);
@@ -284,7 +284,7 @@ TEST (SxFastPaths, WideBoxBlurStepsBackQuotientsThatRoundUp)
             source->getLine (y)[4 * x + c] = (juce::uint8) (254 - c);
     std::vector<juce::uint8> expected = bytesOf (*source);
     reference::boxBlurPlane<4> (source->getLine (0), expected.data(), 401, 401, 185, 0, 400, 0, 400);
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
         for (int cpus : { 1, 2, 4 })
         {
             ScopedVectorWidth width (limit);
@@ -305,7 +305,7 @@ TEST (SxFastPaths, BoxBlurRowsHandsOverEveryWrittenRowOnce)
         std::vector<juce::uint8> expected = bytesOf (*source);
         if (r >= 1)
             reference::boxBlurPlane<4> (source->getLine (0), expected.data(), w, h, r, 0, h - 1, 0, w - 1);
-        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
             for (int cpus : { 1, 2, 4 })
             {
                 ScopedVectorWidth width (limit);
@@ -344,7 +344,7 @@ TEST (SxFastPaths, BoxSharpenGivesTheWholeBlurThenCombineBytes)
                 boxBlurRgba (*source, expected, (float) (radius * 1.75));
                 combineUnsharp (source->getLine (0), expected.getLine (0), (size_t) w * (size_t) h * 4, amount);
             }
-            for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+            for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
                 for (int cpus : { 1, 2, 4 })
                 {
                     ScopedVectorWidth width (limit);
@@ -389,9 +389,9 @@ TEST (SxFastPaths, MaskBoxBlurGivesThePlainLoopsBytes)
 {
     struct WidestAfterwards
     {
-        ~WidestAfterwards() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
+        ~WidestAfterwards() { resetVectorWidthLimitForTesting(); }
     } restore;
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
     for (int cpus : { 1, 2, 4 })
     {
         setVectorWidthLimitForTesting (limit);
@@ -434,10 +434,10 @@ TEST (SxFastPaths, MaskSharpenGivesTheBlurThenCombineBytes)
 {
     struct WidestAfterwards
     {
-        ~WidestAfterwards() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
+        ~WidestAfterwards() { resetVectorWidthLimitForTesting(); }
     } restore;
     const auto mask = noiseMask (203, 151);
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
     for (int cpus : { 1, 2, 4 })
     {
         setVectorWidthLimitForTesting (limit);
@@ -494,7 +494,7 @@ TEST (SxFastPaths, PhotoSizedBoxBlurAndSharpenGiveThePlainLoopsBytes)
     // The plain sharpen walks columns across the whole image: a band of the width keeps it quick.
     const auto band = photoLike (4000, 200);
     SxImageRgbaBytes sharpened (4000, 200);
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
     {
         ScopedVectorWidth width (limit);
         for (double radius : { 3.0, 20.0 })
@@ -607,7 +607,7 @@ TEST (SxFastPaths, BandedBoxSharpenGivesThePlainLoopsBytes)
 // gives it, and without the margin some would not.
 TEST (SxFastPaths, KernelSumsNearByteBoundariesGiveThePlainBytes)
 {
-    const bool quickSumsRun = __builtin_cpu_supports ("avx512f") || (__builtin_cpu_supports ("avx") && __builtin_cpu_supports ("fma"));
+    const bool quickSumsRun = sxProcessorVectorWidth() != SxVectorWidth::baseline;
     juce::uint32 state = 15u;
     const auto randomByte = [&state]
     {
@@ -667,7 +667,7 @@ TEST (SxFastPaths, KernelSumsNearByteBoundariesGiveThePlainBytes)
         std::vector<juce::uint8> out (expected.size());
         std::vector<std::vector<juce::uint8>> outRows (4, out);
         juce::uint8* const outs[4] = { outRows[0].data(), outRows[1].data(), outRows[2].data(), outRows[3].data() };
-        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+        for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
         {
             ScopedVectorWidth width (limit);
             SxKernelSums (kernel.data(), n) (rowStarts.data(), out.data(), out.size());
@@ -695,7 +695,7 @@ TEST (SxFastPaths, KernelSumsNearByteBoundariesGiveThePlainBytes)
 TEST (SxFastPaths, LongLinesThroughTheKernelGiveThePlainLoopsBytes)
 {
     const auto source = noiseImage (4001, 48);
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2 })
         for (float radius : { 2.0f, 3.0f })
         {
             ScopedVectorWidth width (limit);
@@ -714,7 +714,7 @@ TEST (SxFastPaths, LineFiltersGiveThePlainLoopsBytes)
 {
     const auto source = noiseImage (203, 1);
     const auto* in = source->getLine (0);
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
     for (int bpp : { 1, 3, 4 })
     {
         ScopedVectorWidth width (limit);
@@ -755,7 +755,7 @@ TEST (SxFastPaths, UnsharpCombineGivesThePlainLoopsBytesForEveryBytePair)
         original.push_back ((juce::uint8) (i * 37));
         blurred.push_back ((juce::uint8) (i * 91));
     }
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
     for (double amount : { 0.0, 1.0, 0.5, 1.0 / 3.0, 2.7, -1.0, -0.25, 1e6, -1e6 })
     {
         ScopedVectorWidth width (limit);
@@ -827,9 +827,9 @@ __attribute__ ((target ("avx512f"))) int exactOfEightWide (const float* t, float
 // either is sure it gives the power call's float.
 TEST (SxFastPaths, WideLabCurvesGiveThePowerCallsFloatsWhereTheyAreSure)
 {
-    if (! __builtin_cpu_supports ("avx2"))
+    if (sxProcessorVectorWidth() == SxVectorWidth::baseline)
         return;
-    const bool wide = __builtin_cpu_supports ("avx512f");
+    const bool wide = sxProcessorVectorWidth() == SxVectorWidth::avx512;
     long long unsureCount = 0, unsureWideCount = 0, count = 0;
     const auto check = [&] (juce::uint32 first, juce::uint32 last, juce::uint32 step)
     {
@@ -891,16 +891,23 @@ static void expectPlainLab (const SxImageRgbaBytes& image, const SxImageRgbaFloa
 }
 
 // Every colour of the cube through toLab against the plain formula, a million colours at
-// a time. Each block also holds rows that repeat a few colours (greys, a photograph's flat
-// areas), so that the colour memo and the vector rows both run and hand over between rows.
-// The Lab image is large enough to be written past the caches, and its odd width starts
-// the rows at every alignment.
+// a time, on every vector tier the processor has (the plain loops take a sample in the next
+// test and in the tier table). Each block also holds rows that repeat a
+// few colours (greys, a photograph's flat areas), so that the colour memo and the vector
+// rows both run and hand over between rows. The Lab image is large enough to be written
+// past the caches, and its odd width starts the rows at every alignment.
 TEST (SxFastPaths, LabOfEveryColourEqualsThePlainFormula)
 {
     constexpr int width = 4099, rowsPerBlock = 256, height = rowsPerBlock + rowsPerBlock / 8 + 1; // every ninth row repeats
     SxImageRgbaBytes image (width, height);
-    SxImageRgbaFloat lab (width, height);
+    SxImageRgbaFloat lab (width, height), expected (width, height);
     ScopedCpuCount count (2);
+    std::vector<SxVectorWidth> tiers;
+    for (const auto tier : { SxVectorWidth::avx2, SxVectorWidth::avx512 })
+        if (tier <= sxProcessorVectorWidth())
+            tiers.push_back (tier);
+    if (tiers.empty())
+        GTEST_SKIP() << "no vector tier beyond the baseline here";
     for (juce::uint32 firstColour = 0; firstColour < (1u << 24); firstColour += (juce::uint32) (width * rowsPerBlock))
     {
         for (int y = 0, row = 0; y < image.height; ++y)
@@ -919,8 +926,22 @@ TEST (SxFastPaths, LabOfEveryColourEqualsThePlainFormula)
             }
             ++row;
         }
-        toLab (image, lab);
-        ASSERT_NO_FATAL_FAILURE (expectPlainLab (image, lab, "from colour " + std::to_string (firstColour)));
+        for (int i = 0; i < width * height; ++i)
+        {
+            const auto p = image.pixels[i];
+            float x, y, z;
+            rgbToXyz ((float) sxRed (p) / 255.0f, (float) sxGreen (p) / 255.0f, (float) sxBlue (p) / 255.0f, x, y, z);
+            float* out = expected.pixels + 4 * (size_t) i;
+            out[0] = (float) sxAlpha (p);
+            xyzToLab (x, y, z, out[1], out[2], out[3]);
+        }
+        for (const auto tier : tiers)
+        {
+            ScopedVectorWidth limit (tier);
+            toLab (image, lab);
+            ASSERT_EQ (std::memcmp (lab.pixels, expected.pixels, sizeof (float) * 4 * (size_t) (width * height)), 0)
+                << "from colour " << firstColour << " on " << sxVectorWidthName (tier);
+        }
     }
 }
 
@@ -932,12 +953,17 @@ TEST (SxFastPaths, LabEqualsThePlainPerPixelConversion)
     juce::Random random (15);
     for (int i = 0; i < image.width * 256; ++i)
         image.pixels[i] = (juce::uint32) random.nextInt();
+    // Random colours each met three times in a row: the memo knows enough of them to go on,
+    // and sends the rest (some near a rounding midpoint of the curve) eight at a time.
+    for (int y = 128; y < 256; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.pixels[y * image.width + x] = image.pixels[y * image.width + x / 3];
     for (int i = 0; i < image.width * 343; ++i)
         image.pixels[image.width * 256 + i] = makeSxColour ((juce::uint8) i, (juce::uint8) (i % 7 * 42), (juce::uint8) (i / 7 % 7 * 42), (juce::uint8) (i / 49 % 7 * 42));
     for (int i = 0; i < 256; ++i)
         image.pixels[image.width * 599 + i] = makeSxColour (255, (juce::uint8) i, (juce::uint8) i, (juce::uint8) i);
 
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
     for (int threads : { 1, 2, 4 })
     {
         ScopedVectorWidth width (limit);

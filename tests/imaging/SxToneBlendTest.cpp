@@ -186,7 +186,7 @@ TEST (SxToneBlend, TintAndDesaturateBandsMatchThePlainPixelLoops)
             source.getLine (y)[i] = (juce::uint8) random.nextInt (256);
 
     const SxRectF region (7.5f, 3.0f, 180.9f, 120.2f);
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
     for (int cpus : { 1, 2, 4 })
     {
         ScopedVectorWidth width (limit);
@@ -248,7 +248,7 @@ TEST (SxToneBlend, ScreenAndCurveBandsMatchThePlainPixelLoops)
     juce::uint8 curve[256];
     buildBrightnessContrastTable (curve, 0.0f, -0.3f);
 
-    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
     for (int cpus : { 1, 2, 4 })
     {
         ScopedVectorWidth width (limit);

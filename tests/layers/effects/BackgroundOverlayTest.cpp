@@ -227,7 +227,7 @@ namespace
 struct VectorWidthLimit
 {
     explicit VectorWidthLimit (SxVectorWidth width) { setVectorWidthLimitForTesting (width); }
-    ~VectorWidthLimit() { setVectorWidthLimitForTesting (SxVectorWidth::avx512); }
+    ~VectorWidthLimit() { resetVectorWidthLimitForTesting(); }
 };
 
 struct OverlayMasks
@@ -275,7 +275,7 @@ const bo::Strengths strengthCases[] = {
     { std::numeric_limits<float>::quiet_NaN(), 1.0f, 1.0f }, { 1.0f, std::numeric_limits<float>::infinity(), 0.4f },
 };
 
-const SxVectorWidth allWidths[] = { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline };
+const SxVectorWidth allWidths[] = { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline };
 } // namespace
 
 TEST (BackgroundOverlay, EveryRowWidthAndBoxEdgeGivesThePlainPixelBytes)

@@ -114,7 +114,7 @@ TEST (BackgroundWorkingScale, EveryEffectKeepsItsBytesAtEveryWidthAndProcessorCo
 {
     ContentFolder content;
 
-    for (const auto width : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (const auto width : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
     {
         setVectorWidthLimitForTesting (width);
         for (int cpus : { 1, 2, 4 })
@@ -132,5 +132,5 @@ TEST (BackgroundWorkingScale, EveryEffectKeepsItsBytesAtEveryWidthAndProcessorCo
     }
 
     setCpuCountSourceForTesting (nullptr);
-    setVectorWidthLimitForTesting (SxVectorWidth::avx512);
+    resetVectorWidthLimitForTesting();
 }

@@ -189,14 +189,14 @@ TEST (PaintBlendTest, FastLoopsEqualThePlainKernelsPixelForPixel)
 
     // The sixteen- and eight-pixel loops (a width held to AVX2) and the plain ones
     // (a width held to baseline), each where the processor has them.
-    for (auto width : { SxVectorWidth::avx512, SxVectorWidth::avx, SxVectorWidth::baseline })
+    for (auto width : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
     for (int mode : { 0, 1, 2, 5 })
         for (float o : { 1.0f, 0.42f })
         {
             setVectorWidthLimitForTesting (width);
             auto fast = below.clone();
             blendStrokes (*fast, strokes, mode, o, &box);
-            setVectorWidthLimitForTesting (SxVectorWidth::avx512);
+            resetVectorWidthLimitForTesting();
 
             initBlendTables();
             for (int y = 0; y < below.height; ++y)
@@ -242,14 +242,14 @@ TEST (PaintBlendTest, EightPixelLoopsGiveTheKernelsBytesForEveryChannelValue)
         }
 
     initBlendTables();
-    for (auto vectors : { SxVectorWidth::avx512, SxVectorWidth::avx })
+    for (auto vectors : { SxVectorWidth::avx512, SxVectorWidth::avx2 })
     for (int mode : { 0, 1, 2, 5 })
         for (float o : { 1.0f, 0.42f, 0.0001f })
         {
             setVectorWidthLimitForTesting (vectors);
             auto fast = below.clone();
             blendStrokes (*fast, strokes, mode, o);
-            setVectorWidthLimitForTesting (SxVectorWidth::avx512);
+            resetVectorWidthLimitForTesting();
             const paintblend::SoftLightLookup sl;
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)

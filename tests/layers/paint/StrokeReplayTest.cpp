@@ -227,7 +227,7 @@ TEST (StrokeReplayTest, ReplayGivesThePinnedBytesOnAnyProcessorCountAndVectorWid
                 SxImageRgbaBytes target (width, height);
                 ColourSelectionBuilder selection;
                 replayStrokes (target, strokes, &photograph, selection);
-                setVectorWidthLimitForTesting (SxVectorWidth::avx512);
+                resetVectorWidthLimitForTesting();
                 EXPECT_EQ (hashOf (target), pinned[which]) << "case " << which << ", " << cpus << " cpus, vectors " << (int) vectors;
             }
     }
@@ -251,7 +251,7 @@ TEST (StrokeReplayTest, BandedReplayEqualsTheOneAtATimeReplay)
             ScopedCpus one (1);
             replayStrokesOneAtATime (plain, strokes, &photograph, plainSelection);
         }
-        setVectorWidthLimitForTesting (SxVectorWidth::avx512);
+        resetVectorWidthLimitForTesting();
         for (int cpus : { 1, 2, 4 })
         {
             ScopedCpus scoped (cpus);
