@@ -400,6 +400,8 @@ public:
     SxImageRgbaBytes* getRenderResult() const noexcept { return renderResult.get(); }
     /** The host's selection at the photograph's size; set by the hand-over, null outside host mode. */
     const SxImageAlphaByte* getHostSelectionMask() const noexcept { return hostSelectionMask.get(); }
+    /** The host's selection at the working image's size, as each render puts it back. */
+    const SxImageAlphaByte* getWorkingMask() const noexcept { return workingMask.get(); }
 
     //==============================================================================
     // Layer types, the layer list and the adjust panel (GenericAppComponentLayerTypes.cpp).
