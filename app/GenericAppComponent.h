@@ -5,6 +5,7 @@
 #include "app/layers/AdjustPanel.h"
 #include "app/layers/LayerGroups.h"
 #include "app/settings/AppSettings.h"
+#include "app/ui/FolderRevealer.h"
 #include "app/ui/LinkOpener.h"
 #include "app/ui/MainLayout.h"
 #include "app/render/RenderController.h"
@@ -474,6 +475,7 @@ public:
     MainCommands* getCommands() const noexcept { return commands.get(); }
     PreferencesPanel* getPreferences() const noexcept { return preferences.get(); }
     LinkOpener links;
+    FolderRevealer presetFolderRevealer;
 
     //==============================================================================
     int hostKind = 0;
