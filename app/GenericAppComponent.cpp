@@ -778,7 +778,7 @@ void GenericAppComponent::openAdvertisementLink (const juce::String& url)
 void GenericAppComponent::revealPresetFolder()
 {
     if (layout != nullptr && layout->styleBrowser != nullptr)
-        layout->styleBrowser->getEffectPresetRoot().revealToUser();
+        presetFolderRevealer.reveal (layout->styleBrowser->getEffectPresetRoot());
 }
 
 //==============================================================================

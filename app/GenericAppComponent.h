@@ -5,6 +5,7 @@
 #include "app/layers/AdjustPanel.h"
 #include "app/layers/LayerGroups.h"
 #include "app/settings/AppSettings.h"
+#include "app/ui/FolderRevealer.h"
 #include "app/ui/LinkOpener.h"
 #include "app/ui/MainLayout.h"
 #include "app/render/RenderController.h"
@@ -400,6 +401,8 @@ public:
     SxImageRgbaBytes* getRenderResult() const noexcept { return renderResult.get(); }
     /** The host's selection at the photograph's size; set by the hand-over, null outside host mode. */
     const SxImageAlphaByte* getHostSelectionMask() const noexcept { return hostSelectionMask.get(); }
+    /** The host's selection at the working image's size, as each render puts it back. */
+    const SxImageAlphaByte* getWorkingMask() const noexcept { return workingMask.get(); }
 
     //==============================================================================
     // Layer types, the layer list and the adjust panel (GenericAppComponentLayerTypes.cpp).
@@ -472,6 +475,7 @@ public:
     MainCommands* getCommands() const noexcept { return commands.get(); }
     PreferencesPanel* getPreferences() const noexcept { return preferences.get(); }
     LinkOpener links;
+    FolderRevealer presetFolderRevealer;
 
     //==============================================================================
     int hostKind = 0;

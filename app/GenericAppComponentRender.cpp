@@ -74,7 +74,7 @@ void GenericAppComponent::RenderSide::showWholeRender (SxRef<SxImageRgbaBytes> r
     auto& c = component;
     c.renderResult = std::move (result);
     if (c.renderResult != nullptr && c.reappliesHostSelection())
-        blendThroughMask (*c.renderResult, *c.workingImage, *c.workingMask);
+        restoreSourceThroughMask (*c.renderResult, *c.workingImage, *c.workingMask);
     c.setDocumentImage (c.renderResult.get());
 }
 
@@ -86,7 +86,7 @@ void GenericAppComponent::RenderSide::showRegionRender (SxRef<SxImageRgbaBytes> 
         return;
     const auto box = clampRenderRegion (region, c.renderResult->width, c.renderResult->height);
     if (c.reappliesHostSelection())
-        blendThroughMask (*c.renderResult, *c.workingImage, *c.workingMask, &box);
+        restoreSourceThroughMask (*c.renderResult, *c.workingImage, *c.workingMask, &box);
     if (c.document != nullptr)
         c.document->repaintImageRegion (box);
 }
@@ -212,10 +212,11 @@ bool GenericAppComponent::applyHostSelection (SxImageRgbaBytes& result, const Sx
 {
     if (! isHostMode (1))
         return false;
-    // A missing mask means the host handed over no selection: nothing to re-apply.
+    // A missing mask means the host handed over no selection: only its coverage stays.
     if (mask != nullptr)
-        blendThroughMask (result, source, *mask);
-    limitAlphaTo (result, source);
+        restoreSourceThroughMask (result, source, *mask);
+    else
+        limitAlphaTo (result, source);
     return true;
 }
 

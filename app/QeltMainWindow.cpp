@@ -152,6 +152,8 @@ bool QeltMainWindow::askedAgainLately (juce::uint32 now) const
 
 void QeltMainWindow::timerCallback()
 {
+    // The frame can become known without a move or resize of the window.
+    fitLimitsToFrame();
     const bool maximised = windowmaximise::isMaximised (*this);
     const auto now = juce::Time::getMillisecondCounter();
     // A placement of the framework's that crosses the window manager's answer
@@ -176,14 +178,32 @@ void QeltMainWindow::timerCallback()
         storeWindowState();
 }
 
+void QeltMainWindow::fitLimitsToFrame()
+{
+    auto* peer = getPeer();
+    auto* limits = getConstrainer();
+    if (peer == nullptr || limits == nullptr)
+        return;
+    const auto frame = peer->getFrameSizeIfPresent();
+    if (! frame)
+        return;
+    const int sides = frame->getLeftAndRight(), ends = frame->getTopAndBottom();
+    if (limits->getMinimumWidth() == minimumWidth + sides && limits->getMinimumHeight() == minimumHeight + ends)
+        return;
+    // A window below the new limits (a size stored by an older run) grows to them here.
+    setResizeLimits (minimumWidth + sides, minimumHeight + ends, maximumSide + sides, maximumSide + ends);
+}
+
 void QeltMainWindow::moved()
 {
+    fitLimitsToFrame();
     storeWindowState();
     juce::DocumentWindow::moved();
 }
 
 void QeltMainWindow::resized()
 {
+    fitLimitsToFrame();
     storeWindowState();
     juce::DocumentWindow::resized();
 }

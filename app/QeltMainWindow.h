@@ -35,6 +35,10 @@ public:
 
 private:
     void storeWindowState();
+    /** The framework counts the size limits with the window manager's frame,
+        the window's own size without it: once the frame is known the limits
+        grow by it, so the smallest window is as wide as the first one counts. */
+    void fitLimitsToFrame();
     /** The window manager was asked to maximise the window again a moment ago. */
     bool askedAgainLately (juce::uint32 now) const;
     /** The window manager can maximise or restore without a resize reaching

@@ -313,6 +313,28 @@ void opaqueScanOurs (benchmark::State& state)
 }
 BENCHMARK (opaqueScanOurs)->Unit (benchmark::kMillisecond);
 
+// A host's soft selection put back over the render of its own picture after
+// each render and before the reply: its pixels where the mask is full, the
+// render kept within its coverage elsewhere, both mixed between.
+void restoreSourceThroughMaskOurs (benchmark::State& state)
+{
+    useOneThread();
+    const auto host = softEdgedPicture();
+    const auto base = picture (photoWidth, photoHeight);
+    const auto mask = diagonalMask();
+    auto target = base->clone();
+    restoreSourceThroughMask (*target, *host, mask);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        copyFrom (*target, *base);
+        state.ResumeTiming();
+        restoreSourceThroughMask (*target, *host, mask);
+    }
+    state.SetLabel ("4000 x 3000, 1 thread");
+}
+BENCHMARK (restoreSourceThroughMaskOurs)->Unit (benchmark::kMillisecond);
+
 #if CORVELLA_HAVE_OPENCV
 /** Our pixels' bytes as a four-channel Mat (a copy). */
 cv::Mat matOf (const SxImageRgbaBytes& image)

@@ -267,6 +267,33 @@ void mixThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& sou
     });
 }
 
+void restoreSourceThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                               const SxRectF* region) noexcept
+{
+    forEachPixelThroughMask (image, source, mask, region, [] (juce::uint8* d, const juce::uint8* s, int k)
+    {
+        if (k == 255)
+        {
+            std::memcpy (d, s, 4);
+            return;
+        }
+        const int alpha = std::min<int> (d[0], s[0]);
+        d[0] = (juce::uint8) alpha;
+        if (k == 0)
+            return;
+        const int keep = 255 - k;
+        d[0] = (juce::uint8) ((s[0] * k + alpha * keep + 127) / 255);
+        // Straight colours mix as the coverage they stand for: a side with no
+        // coverage gives none of its colour. Both without any: mixed by k alone.
+        int fromSource = k * s[0], fromImage = keep * alpha;
+        if (fromSource + fromImage == 0)
+            fromSource = k, fromImage = keep;
+        const int total = fromSource + fromImage;
+        for (int c = 1; c < 4; ++c)
+            d[c] = (juce::uint8) ((s[c] * fromSource + d[c] * fromImage + total / 2) / total);
+    });
+}
+
 void compositeThroughMaskWithOpacity (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
                                       float opacity, const SxRectF* region) noexcept
 {

@@ -53,6 +53,15 @@ void compositeThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaByte
 void mixThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
                             const SxRectF* region = nullptr) noexcept;
 
+/** Puts the source back by M, as a host's selection is put back over a render of
+    its own picture (M 255 where the host's pixel stays): M 255 gives the source's
+    pixel to the byte; M 0 keeps the pixel with alpha min (A, Sa); between, alpha
+    and colour move toward the source's by M, colour weighted by each side's
+    coverage, every quotient rounded. A pixel no more opaque than the source's
+    stays so, and one of the source's own alpha keeps it: nothing is laid over. */
+void restoreSourceThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                               const SxRectF* region = nullptr) noexcept;
+
 /** Coverage (int) (M * opacity * Sa / 255) in single precision, double-precision over. */
 void compositeThroughMaskWithOpacity (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
                                       float opacity, const SxRectF* region = nullptr) noexcept;

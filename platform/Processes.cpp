@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +79,26 @@ bool Processes::isRunning (pid_t pid)
     return close < 0 || stat.substring (close + 1).trimStart()[0] != 'Z';
 }
 
+juce::File Processes::findOnPath (const juce::String& name)
+{
+    if (name.isEmpty() || name.containsChar ('/'))
+        return {};
+    const char* path = std::getenv ("PATH");
+    if (path == nullptr)
+        return {};
+    for (const auto& folder : juce::StringArray::fromTokens (stringFromUtf8OrLatin1 (path, std::strlen (path)), ":", {}))
+    {
+        // An empty entry or a relative one names the working folder, which a
+        // desktop program must not run things from.
+        if (! juce::File::isAbsolutePath (folder))
+            continue;
+        const auto candidate = juce::File (folder).getChildFile (name);
+        if (candidate.existsAsFile() && access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
 StartedProcess::StartedProcess (StartedProcess&& other) noexcept
     : processId (std::exchange (other.processId, 0)), finished (other.finished), rawStatus (other.rawStatus)
 {
@@ -89,7 +112,7 @@ StartedProcess& StartedProcess::operator= (StartedProcess&& other) noexcept
     return *this;
 }
 
-bool StartedProcess::start (const juce::File& program, const juce::StringArray& arguments)
+bool StartedProcess::start (const juce::File& program, const juce::StringArray& arguments, Streams streams)
 {
     if (processId != 0 && ! finished)
         return false;
@@ -120,6 +143,12 @@ bool StartedProcess::start (const juce::File& program, const juce::StringArray& 
     posix_spawnattr_setsigdefault (&attributes, &defaults);
     posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawn_file_actions_addclosefrom_np (&actions, 3);
+    if (streams == Streams::discarded)
+    {
+        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+    }
 
     pid_t child = 0;
     const auto failed = posix_spawn (&child, storage.front().c_str(), &actions, &attributes, argv.data(), environ);

@@ -22,6 +22,10 @@ struct Processes
     static juce::String imageNameOf (pid_t pid);
 
     static bool isRunning (pid_t pid);
+
+    /** The first executable file of that name in the folders of PATH (none
+        when PATH is unset or empty, or no folder holds one). */
+    static juce::File findOnPath (const juce::String& name);
 };
 
 /** A program started by us from an argument list (never through a shell),
@@ -36,8 +40,15 @@ public:
     StartedProcess (StartedProcess&&) noexcept;
     StartedProcess& operator= (StartedProcess&&) noexcept;
 
+    /** Where the child's standard streams go. */
+    enum class Streams
+    {
+        inherited, ///< ours
+        discarded  ///< input from, output and errors to /dev/null
+    };
+
     /** Starts program with the given arguments (argv[1..]); true on success. */
-    bool start (const juce::File& program, const juce::StringArray& arguments);
+    bool start (const juce::File& program, const juce::StringArray& arguments, Streams streams = Streams::inherited);
 
     pid_t pid() const noexcept { return processId; }
 

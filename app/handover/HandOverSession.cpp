@@ -224,13 +224,17 @@ juce::Result HandOverSession::convert (SxImageRgbaBytes& render, std::vector<std
         auto from = SxRectF::wholeImage (mask->width, mask->height);
         auto to = SxRectF::wholeImage (original->width, original->height);
         scaled->copyScaled (*mask, from, to, 1);
-        // Outside the host's selection the host's own pixels go back.
-        blendThroughMask (render, *original, *scaled);
+        // Outside the host's selection the host's own pixels go back as they
+        // came; inside, the render keeps the host's coverage.
+        restoreSourceThroughMask (render, *original, *scaled);
     }
-    // The host's transparency stays: a pixel is never more opaque than the
-    // host's. (Multiplying the two alphas would square the transparency of
-    // every pixel the stack passed through unchanged.)
-    limitAlphaTo (render, *original);
+    else
+    {
+        // The host's transparency stays: a pixel is never more opaque than the
+        // host's. (Multiplying the two alphas would square the transparency of
+        // every pixel the stack passed through unchanged.)
+        limitAlphaTo (render, *original);
+    }
     return HandOverReplyWriter::encode (record, render, pixels);
 }
 

@@ -90,6 +90,12 @@ inline void click (juce::Component* widget)
     button->onClick();
 }
 
+/** The window state the main window stored ("windowSavedState"). */
+inline juce::String storedWindowState (QeltMainWindow& window)
+{
+    return window.getMainComponent()->getUserSettings().getValue ("windowSavedState");
+}
+
 /** Runs the message loop until done answers true; false when the time ran out first. */
 inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 60000)
 {

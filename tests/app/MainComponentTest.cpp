@@ -189,8 +189,14 @@ TEST (QeltMainWindow, IsTitledByTheProductNeverSmallerThanItsMinimumAndRecordsMo
     EXPECT_EQ (window.getMainComponent()->getAppName(), "Corvella Pro");
     auto* limits = window.getConstrainer();
     ASSERT_NE (limits, nullptr);
-    EXPECT_EQ (limits->getMinimumWidth(), 1024);
-    EXPECT_EQ (limits->getMinimumHeight(), 660);
+    // The framework counts the limits with the window manager's frame, once it is known.
+    ASSERT_TRUE (apptest::pumpUntil ([&] { return window.getPeer() != nullptr && window.getPeer()->getFrameSizeIfPresent(); }));
+    const auto frame = *window.getPeer()->getFrameSizeIfPresent();
+    apptest::pumpUntil ([&] { return limits->getMinimumWidth() != 1024 || frame.getLeftAndRight() == 0; }, 3000);
+    EXPECT_EQ (limits->getMinimumWidth(), 1024 + frame.getLeftAndRight());
+    EXPECT_EQ (limits->getMinimumHeight(), 660 + frame.getTopAndBottom());
+    EXPECT_GE (window.getWidth(), 1024);
+    EXPECT_GE (window.getHeight(), 660);
     EXPECT_TRUE (window.isUsingNativeTitleBar());
 
     window.setTopLeftPosition (123, 77);

@@ -105,6 +105,8 @@ TEST (SxCompositing, SizeMismatchesDoNothing)
     compositeOverWithOpacity (*target, *wrongImage, 0.5f);
     blendThroughMask (*target, *base, *wrongMask);
     blendThroughMask (*target, *wrongImage, *goodMask);
+    restoreSourceThroughMask (*target, *base, *wrongMask);
+    restoreSourceThroughMask (*target, *wrongImage, *goodMask);
     compositeThroughInverseMask (*target, *wrongImage, *goodMask);
     fillColourThroughMask (*target, 0xffffffffu, *wrongMask);
     multiplyAlpha (*target, *wrongMask);
@@ -125,6 +127,7 @@ TEST (SxCompositing, EveryRegionFormOfTheWholeImageRunsClean)
         compositeOverWithOpacity (*target, *source, 0.7f, region);
         blendThroughMask (*target, *source, *mask, region);
         compositeThroughInverseMask (*target, *source, *mask, region);
+        restoreSourceThroughMask (*target, *source, *mask, region);
         compositeThroughMaskWithOpacity (*target, *source, *mask, 0.4f, region);
         fillColourThroughMask (*target, 0x80402010u, *mask, region);
         fillColourThroughMaskAt (*target, 0x80402010u, *mask, 2, -1, region);
@@ -428,6 +431,64 @@ TEST (SxCompositing, TheInverseMaskMixGivesTheOversBytesOnOpaquePixelsAndKeepsAn
         // Mask 255 leaves the pixel, mask 0 gives the source's.
         EXPECT_EQ (base->getPixel (0, 0), source->getPixel (0, 0));
     }
+}
+
+TEST (SxCompositing, RestoringASourceGivesItBackWhereSelectedOutAndKeepsItsCoverage)
+{
+    // (mask, render pixel, source pixel) -> the pixel made.
+    struct Case { int mask; juce::uint32 render, source, expected; };
+    const Case cases[] = {
+        // The source's own pixel, to the byte, whatever the render holds.
+        { 255, makeSxColour (128, 0, 0, 0), makeSxColour (128, 255, 255, 255), makeSxColour (128, 255, 255, 255) },
+        { 255, makeSxColour (255, 9, 8, 7), makeSxColour (0, 200, 100, 50), makeSxColour (0, 200, 100, 50) },
+        { 255, makeSxColour (1, 9, 8, 7), makeSxColour (37, 200, 100, 50), makeSxColour (37, 200, 100, 50) },
+        // Not selected at all: the render, never more opaque than the source.
+        { 0, makeSxColour (128, 10, 20, 30), makeSxColour (128, 255, 255, 255), makeSxColour (128, 10, 20, 30) },
+        { 0, makeSxColour (255, 10, 20, 30), makeSxColour (64, 255, 255, 255), makeSxColour (64, 10, 20, 30) },
+        { 0, makeSxColour (40, 10, 20, 30), makeSxColour (200, 255, 255, 255), makeSxColour (40, 10, 20, 30) },
+        // Partly: one alpha on both sides stays, colour mixed straight by the mask.
+        { 128, makeSxColour (128, 0, 0, 0), makeSxColour (128, 255, 255, 255), makeSxColour (128, 128, 128, 128) },
+        { 64, makeSxColour (7, 0, 100, 255), makeSxColour (7, 255, 0, 0), makeSxColour (7, 64, 75, 191) },
+        // Coverage weights colour: the side with more gives more of its colour.
+        { 128, makeSxColour (50, 0, 0, 0), makeSxColour (200, 255, 255, 255), makeSxColour (125, 204, 204, 204) },
+        // Neither side has coverage: the colours mix by the mask alone.
+        { 51, makeSxColour (0, 0, 0, 0), makeSxColour (0, 255, 255, 255), makeSxColour (0, 51, 51, 51) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "mask " << c.mask << ", render " << std::hex << c.render << ", source " << c.source);
+        auto image = imageOf (1, 1, { c.render });
+        SxImageAlphaByte mask (1, 1);
+        mask.pixels[0] = (juce::uint8) c.mask;
+        restoreSourceThroughMask (*image, *imageOf (1, 1, { c.source }), mask);
+        EXPECT_EQ (image->getPixel (0, 0), c.expected) << std::hex << image->getPixel (0, 0);
+    }
+
+    // Over noise: never more opaque than the source, its own bytes where the
+    // mask is full, and a render of the source's alpha keeps that alpha.
+    const auto source = noiseImage (41, 13, 21);
+    const auto mask = noiseMask (41, 13, 22);
+    for (int y = 0; y < 13; ++y)
+        mask->getLine (y)[y] = 255, mask->getLine (y)[y + 20] = 0;
+    auto render = noiseImage (41, 13, 23), sameAlpha = noiseImage (41, 13, 24);
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 41; ++x)
+            sameAlpha->getLine (y)[4 * x] = source->getLine (y)[4 * x];
+    const auto before = render->clone();
+    restoreSourceThroughMask (*render, *source, *mask);
+    restoreSourceThroughMask (*sameAlpha, *source, *mask);
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 41; ++x)
+        {
+            const int m = mask->getLine (y)[x], sa = source->getLine (y)[4 * x];
+            ASSERT_LE (render->getLine (y)[4 * x], sa) << x << ", " << y;
+            ASSERT_EQ (sameAlpha->getLine (y)[4 * x], sa) << x << ", " << y;
+            if (m == 255)
+                ASSERT_EQ (render->getPixel (x, y), source->getPixel (x, y)) << x << ", " << y;
+            if (m == 0)
+                for (int c = 1; c < 4; ++c)
+                    ASSERT_EQ (render->getLine (y)[4 * x + c], before->getLine (y)[4 * x + c]) << x << ", " << y;
+        }
 }
 
 TEST (SxCompositing, LimitingAlphaKeepsTheLowerOfTheTwoInsideTheRegion)

@@ -4,6 +4,7 @@
 // plug-in does, shared by the in-process hand-over tests and the runs of the real
 // program.
 
+#include "core/SxPropertySet.h"
 #include "platform/HandOverCodec.h"
 
 #include <gtest/gtest.h>
@@ -44,5 +45,21 @@ inline void writeRequest (const platform::HandOverFiles& files, const platform::
         ASSERT_TRUE (platform::HandOverCodec::writeActionDataFile (files.actionData, request.actionText));
     }
     ASSERT_TRUE (platform::HandOverCodec::writeFlagFile (files.flag));
+}
+
+/** A recorded style as the application records it: the stack of one
+    background effect (its settings those a new effect starts with). */
+inline std::string recordedStyle()
+{
+    SxPropertySet set;
+    set.setValue ("LayerCount", 1);
+    set.setValue ("SelectedLayer", 1);
+    set.setValue ("ClassName1", "CorvellaBaseEffect");
+    set.setValue ("EffectName", "Background Effect");
+    const auto xml = set.createXml ("actionData");
+    juce::XmlElement::TextFormat format;
+    format.customEncoding = "UTF-8";
+    format.lineWrapLength = 60;
+    return xml != nullptr ? xml->toString (format).toStdString() : std::string();
 }
 } // namespace handoverreply

@@ -5,7 +5,6 @@
 // that sees every window the program maps.
 
 #include "TestSupport.h"
-#include "core/SxPropertySet.h"
 #include "HandOverReplies.h"
 #include "platform/HandOverCodec.h"
 #include "platform/Processes.h"
@@ -80,21 +79,7 @@ inline double meanSampleDifference (const platform::HandOverImageRecord& r, cons
     return sum / (double) a.size();
 }
 
-/** A recorded style as the application records it: the stack of one
-    background effect (its settings those a new effect starts with). */
-inline std::string recordedStyle()
-{
-    SxPropertySet set;
-    set.setValue ("LayerCount", 1);
-    set.setValue ("SelectedLayer", 1);
-    set.setValue ("ClassName1", "CorvellaBaseEffect");
-    set.setValue ("EffectName", "Background Effect");
-    const auto xml = set.createXml ("actionData");
-    juce::XmlElement::TextFormat format;
-    format.customEncoding = "UTF-8";
-    format.lineWrapLength = 60;
-    return xml != nullptr ? xml->toString (format).toStdString() : std::string();
-}
+using handoverreply::recordedStyle;
 
 inline int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
 

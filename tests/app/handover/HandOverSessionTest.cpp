@@ -2,10 +2,12 @@
 // the main component with requests the shared codec wrote: the three checks,
 // the load, the host's selection, the replay and the reply.
 #include "HandOverTestSupport.h"
+#include "core/SxPixelHelpers.h"
 #include "imaging/SxCompositing.h"
 #include "kit/alerts/SxPluginAlertComponent.h"
 #include "kit/buttons/SxCaptionImageButton.h"
 #include "layers/stack/Layer.h"
+#include "layers/stack/StaticImageLayer.h"
 
 using namespace handovertest;
 
@@ -46,6 +48,26 @@ SxRef<SxImageRgbaBytes> solid (const platform::HandOverImageRecord& r, juce::uin
 }
 
 constexpr juce::uint32 opaqueRed = 0x0000ff00u | 0xffu; // alpha 255, red 255
+
+/** A selection with soft parts: a box inset from the picture, its columns fully
+    selected, then fading out across the middle (every step of 255 to 0 there
+    is partial), then not selected; the host byte of pixel (x, y) comes back. */
+std::function<int (int, int)> selectSoftBox (platform::HandOverRequest& request)
+{
+    auto& r = request.record;
+    r.hasMask = 1;
+    r.maskLeft = r.left + 4, r.maskTop = r.top + 2, r.maskRight = r.right - 4, r.maskBottom = r.bottom - 2;
+    r.maskRowBytes = r.maskRight - r.maskLeft + 2;
+    const int boxWidth = r.maskRight - r.maskLeft;
+    const auto value = [boxWidth] (int column)
+    { return juce::jlimit (0, 255, 255 - (column - boxWidth / 3) * 255 / juce::jmax (1, boxWidth / 3)); };
+    request.mask.assign ((size_t) ((r.maskBottom - r.maskTop) * r.maskRowBytes), 0);
+    for (int y = 0; y < r.maskBottom - r.maskTop; ++y)
+        for (int x = 0; x < boxWidth; ++x)
+            request.mask[(size_t) (y * r.maskRowBytes + x)] = (std::uint8_t) value (x);
+    const int left = r.maskLeft - r.left, top = r.maskTop - r.top, right = r.maskRight - r.left, bottom = r.maskBottom - r.top;
+    return [=] (int x, int y) { return x >= left && x < right && y >= top && y < bottom ? value (x - left) : 0; };
+}
 } // namespace
 
 TEST (HandOverSession, AMissingFlagOrImageFileEndsTheRunWith174AtEachOfTheThreeChecks)
@@ -262,6 +284,103 @@ TEST (HandOverSession, AReplayOfAnEmptyStackReturnsTheRequestInEveryModeAndPlane
                 }
             }
     }
+}
+
+// The host's own pixels go back outside its selection, byte for byte, even where
+// they are half transparent (laid over a render of the same picture they would
+// come back lighter or darker); inside it the style's colour goes back with the
+// host's coverage. Through the request and reply files, as the plug-in has them.
+TEST (HandOverSession, AReplayIntoAPictureWithAnAlphaPlaneGivesTheHostsPixelsBackOutsideItsSoftSelection)
+{
+    HandOverHome h;
+    auto request = makeRequest (3, 4, 48, 20, 17);
+    const auto selected = selectSoftBox (request);
+    makeReplay (request, handoverreply::recordedStyle());
+    writeRequest (h.files, request);
+
+    auto c = loadedByPlugin();
+    ASSERT_EQ (c->getStartExitStatus(), 0) << c->getStartExitReason();
+    ASSERT_TRUE (c->getHandOver().hasReplied());
+    platform::HandOverReply reply;
+    ASSERT_TRUE (readReply (h.files, request.record, reply).wasOk());
+
+    const auto& r = request.record;
+    int outside = 0, partlyTransparentOutside = 0, inside = 0, recoloured = 0, partial = 0;
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x)
+        {
+            const auto got = pixelAt (r, reply.pixels, x, y), sent = pixelAt (r, request.pixels, x, y);
+            const int hostAlpha = sent[3], k = selected (x, y);
+            if (k == 0)
+            {
+                ++outside;
+                partlyTransparentOutside += hostAlpha > 0 && hostAlpha < 255 ? 1 : 0;
+                ASSERT_EQ (got, sent) << x << "," << y;
+                continue;
+            }
+            // Inside, fully or partly: the host's coverage, within a level of its rounding.
+            ASSERT_LE (got[3], hostAlpha) << x << "," << y << " selected " << k;
+            ASSERT_GE (got[3] + 2, hostAlpha) << x << "," << y << " selected " << k;
+            if (k == 255)
+            {
+                ++inside;
+                recoloured += got != sent ? 1 : 0;
+            }
+            else
+                ++partial;
+        }
+    EXPECT_GT (outside, 300);
+    EXPECT_GT (partlyTransparentOutside, 200) << "the host's soft pixels were put to the test";
+    EXPECT_GT (partial, 80);
+    EXPECT_GT (inside, 80);
+    EXPECT_GT (recoloured, inside / 2) << "the style reached the selection";
+}
+
+// The view shows what would be handed back: after a render, the pixels outside
+// the selection are the host's own and none is more opaque than the host's.
+TEST (HandOverSession, TheViewShowsTheHostsPixelsOutsideItsSoftSelectionAfterEachRender)
+{
+    HandOverHome h;
+    auto request = makeRequest (3, 4, 48, 20, 19);
+    selectSoftBox (request);
+    writeRequest (h.files, request);
+    auto c = loadedByPlugin();
+    ASSERT_EQ (c->getStartExitStatus(), 0) << c->getStartExitReason();
+
+    // A render that differs from the host's picture everywhere: the stack's
+    // base holds an opaque colour in place of the picture.
+    auto* working = c->getWorkingImage();
+    const auto* mask = c->getWorkingMask();
+    ASSERT_NE (working, nullptr);
+    ASSERT_NE (mask, nullptr);
+    ASSERT_EQ (mask->width, working->width);
+    const auto host = working->clone();
+    auto* base = dynamic_cast<StaticImageLayer*> (c->getLayerManager()->getLayer (0));
+    ASSERT_NE (base, nullptr);
+    auto colour = makeSxRef<SxImageRgbaBytes> (working->width, working->height);
+    for (int y = 0; y < colour->height; ++y)
+        for (int x = 0; x < colour->width; ++x)
+            colour->setPixel (makeSxColour (255, 10, 200, 30), x, y);
+    base->setPhotograph (colour.get());
+    c->getLayerManager()->markAllNeedRender();
+    c->renderAll();
+    auto* shown = c->getRenderResult();
+    ASSERT_NE (shown, nullptr);
+    ASSERT_EQ (c->getDocument()->getImage(), shown);
+    ASSERT_EQ (shown->width, host->width);
+
+    int kept = 0;
+    for (int y = 0; y < shown->height; ++y)
+        for (int x = 0; x < shown->width; ++x)
+        {
+            ASSERT_LE (shown->getLine (y)[4 * x], host->getLine (y)[4 * x]) << x << "," << y;
+            if (mask->getLine (y)[x] == 255)
+            {
+                ++kept;
+                ASSERT_EQ (shown->getPixel (x, y), host->getPixel (x, y)) << x << "," << y;
+            }
+        }
+    EXPECT_GT (kept, 300);
 }
 
 TEST (HandOverSession, AnInteractiveEditNeverReplaysEvenWithSettingsLeftFromAnEarlierRun)

@@ -122,10 +122,19 @@ TEST (MainLayout, TheSplitStartsAtAQuarterKeepsWithinEightyPercentAndIsStored)
         UiWindow w;
         auto* layout = w.main->getLayout();
         auto& settings = w.main->getUserSettings();
-        // Nothing stored yet when the panels were built: a quarter for the layer list.
-        w.main->resized();
+        // The window grows to its smallest size once the window manager's frame
+        // is known, after the panels were first laid out: the split is looked at
+        // as the window settles, laid out by that growth alone.
+        ASSERT_TRUE (testsupport::waitUntilSettled (*w.window));
+        ASSERT_TRUE (apptest::pumpUntil ([&] { return w.window->getHeight() >= QeltMainWindow::minimumHeight; }))
+            << w.window->getBounds().toString();
         const int panelHeight = layout->outerPanel->getHeight();
-        EXPECT_NEAR (layout->layerList->getHeight(), (panelHeight - 8) * 0.25, 2.0);
+        // Nothing stored yet when the panels were built: a quarter of the panel
+        // (the layout manager counts the bar in the whole) for the layer list.
+        EXPECT_NEAR (layout->layerList->getHeight(), panelHeight * 0.25, 0.5) << "the split follows the window's growth";
+        w.main->resized();
+        ASSERT_EQ (layout->outerPanel->getHeight(), panelHeight);
+        EXPECT_NEAR (layout->layerList->getHeight(), panelHeight * 0.25, 0.5);
         EXPECT_EQ (layout->resizerBar->getHeight(), 8);
         EXPECT_EQ (layout->adjustArea->getBottom(), panelHeight);
         EXPECT_NEAR (settings.getDoubleValue ("layerSplitterBarSize"), -0.25, 0.02);
@@ -145,8 +154,11 @@ TEST (MainLayout, TheSplitStartsAtAQuarterKeepsWithinEightyPercentAndIsStored)
                         c.getUserSettings().setValue ("controlSplitterBarSize", -0.1);
                     });
         auto* layout = w.main->getLayout();
-        w.main->resized();
+        ASSERT_TRUE (testsupport::waitUntilSettled (*w.window));
+        ASSERT_TRUE (apptest::pumpUntil ([&] { return w.window->getHeight() >= QeltMainWindow::minimumHeight; }));
         const int panelHeight = layout->outerPanel->getHeight();
+        EXPECT_LE (layout->layerList->getHeight(), (int) (panelHeight * 0.8) + 1) << "limited to 80 % as the window settles";
+        w.main->resized();
         EXPECT_LE (layout->layerList->getHeight(), (int) (panelHeight * 0.8) + 1) << "limited to 80 %";
         EXPECT_GE (layout->adjustArea->getHeight(), (int) (panelHeight * 0.2) - 1);
     }

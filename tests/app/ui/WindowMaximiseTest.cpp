@@ -9,10 +9,7 @@ using apptest::FreshHome;
 using apptest::pumpUntil;
 using apptest::startedComponent;
 
-juce::String storedState (QeltMainWindow& window)
-{
-    return window.getMainComponent()->getUserSettings().getValue ("windowSavedState");
-}
+juce::String storedState (QeltMainWindow& window) { return apptest::storedWindowState (window); }
 } // namespace
 
 TEST (QeltMainWindow, AMaximisedWindowComesBackMaximisedAndKeepsItsSizeFromBefore)
