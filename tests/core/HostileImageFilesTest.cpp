@@ -1647,17 +1647,8 @@ namespace
     AC coefficient 255, in the scan script given. */
 Bytes unevenlySampledJpeg (int side, const Script& script)
 {
-    jpeg_compress_struct c {};
-    jpeg_error_mgr err {};
-    c.err = jpeg_std_error (&err);
-    jpeg_create_compress (&c);
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest (&c, &data, &size);
-    c.image_width = c.image_height = (JDIMENSION) side;
-    c.input_components = 4;
-    c.in_color_space = JCS_CMYK;
-    jpeg_set_defaults (&c);
+    jpegtest::MemoryJpegCompressor compressor (side, side, 4, JCS_CMYK);
+    auto& c = compressor.c;
     c.arith_code = TRUE;
     constexpr int sampling[] = { 4, 4, 4, 1 };
     for (int ci = 0; ci < 4; ++ci)
@@ -1683,11 +1674,7 @@ Bytes unevenlySampledJpeg (int side, const Script& script)
                     rows[y][x][k] = 255;
     }
     jpeg_write_coefficients (&c, arrays);
-    jpeg_finish_compress (&c);
-    jpeg_destroy_compress (&c);
-    Bytes out (data, data + size);
-    std::free (data);
-    return out;
+    return compressor.finish();
 }
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "JpegTestFiles.h"
 #include "ProgramRun.h"
 #include "TestSupport.h"
 
@@ -79,18 +80,8 @@ Script twelveGreyScans()
 /** The picture written by libjpeg: its own progressive script, or `script`. */
 Bytes progressiveJpeg (int components, bool subsampled, const Script& script, bool arithmetic = false)
 {
-    jpeg_compress_struct c {};
-    jpeg_error_mgr err {};
-    c.err = jpeg_std_error (&err);
-    jpeg_create_compress (&c);
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest (&c, &data, &size);
-    c.image_width = width;
-    c.image_height = height;
-    c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults (&c);
+    jpegtest::MemoryJpegCompressor compressor (width, height, components, components == 1 ? JCS_GRAYSCALE : JCS_RGB);
+    auto& c = compressor.c;
     jpeg_set_quality (&c, 90, TRUE);
     if (! subsampled)
         c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
@@ -109,11 +100,7 @@ Bytes progressiveJpeg (int components, bool subsampled, const Script& script, bo
         JSAMPROW row = const_cast<uint8_t*> (rows.data() + (size_t) c.next_scanline * width * (size_t) components);
         jpeg_write_scanlines (&c, &row, 1);
     }
-    jpeg_finish_compress (&c);
-    jpeg_destroy_compress (&c);
-    Bytes out (data, data + size);
-    std::free (data);
-    return out;
+    return compressor.finish();
 }
 
 /** ImageMagick's `convert -interlace Plane` of the picture, given as a PPM or PGM. */
