@@ -99,8 +99,7 @@ TEST (EndToEnd, LayersPaintACropAndAProjectComeBackThroughFileOpenProjectAndQuit
     // is dragged down first, so the list has room for every row.
     const int top = mainTopOf (session.last);
     ASSERT_GE (top, 0) << session.failedAt ("no-top-bar");
-    ASSERT_TRUE (drag (window, { session.last.width - splitBarFromRight, top + splitBarY },
-                       { session.last.width - splitBarFromRight, top + splitBarDraggedY }, 6));
+    ASSERT_TRUE (dragSplitBarDown (session, window, top)) << session.failedAt ("no-split-bar");
     ASSERT_TRUE (waitForRows (session, 1)) << describeRows (session.last) << "; " << session.failedAt ("default-stack-not-listed");
     keep (session, "02-default-stack");
 
