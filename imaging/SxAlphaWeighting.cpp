@@ -71,6 +71,21 @@ void unpremultiplyRow (juce::uint8* row, const juce::uint8* picture, int count) 
         row[0] = picture[0];
     }
 }
+
+/** The weighted forms' first step: the source's colour weighted by alpha into the
+    target, and the picture to read the straight colour and alpha from afterwards (a
+    copy held by copy when source and target are one image). Null, with the target
+    untouched, unless both have one size and that copy could be made. */
+const SxImageRgbaBytes* weightedIntoTarget (const SxImageRgbaBytes& source, SxImageRgbaBytes& target,
+                                            SxRef<SxImageRgbaBytes>& copy) noexcept
+{
+    if (! sameSize (source, target))
+        return nullptr;
+    const auto* original = readableSource (source, target, copy);
+    if (original != nullptr)
+        premultiplyInto (target, *original);
+    return original;
+}
 } // namespace
 
 bool isOpaque (const SxImageRgbaBytes& image) noexcept
@@ -109,26 +124,20 @@ void unpremultiplyWithAlphaOf (SxImageRgbaBytes& image, const SxImageRgbaBytes& 
 
 void blurRgbaWeighted (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius, SxImageRgbaBytes& scratch) noexcept
 {
-    if (! sameSize (source, target))
-        return;
     SxRef<SxImageRgbaBytes> copy;
-    const auto* original = readableSource (source, target, copy);
+    const auto* original = weightedIntoTarget (source, target, copy);
     if (original == nullptr)
         return;
-    premultiplyInto (target, *original);
     blurRgba (target, target, radius, scratch);
     unpremultiplyWithAlphaOf (target, *original);
 }
 
 void sharpenImageWeighted (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, double radius, double amount) noexcept
 {
-    if (! sameSize (source, target))
-        return;
     SxRef<SxImageRgbaBytes> copy;
-    const auto* original = readableSource (source, target, copy);
+    const auto* original = weightedIntoTarget (source, target, copy);
     if (original == nullptr)
         return;
-    premultiplyInto (target, *original);
     boxBlurRgba (target, target, (float) (radius * sharpenBoxScale));
     const auto rowBytes = (size_t) target.width * 4;
     forEachRow (target, [&] (int y)
