@@ -42,6 +42,8 @@ constexpr juce::uint8 weightOf (int alpha) noexcept
     return (juce::uint8) std::min (255, alpha * 255 / fullWeightAlpha);
 }
 
+/** Each colour byte scaled by its pixel's weight, rounded, and the weight in the
+    alpha byte; out may be in. */
 void premultiplyRow (juce::uint8* out, const juce::uint8* in, int count) noexcept
 {
     for (int x = 0; x < count; ++x, in += 4, out += 4)
@@ -53,6 +55,9 @@ void premultiplyRow (juce::uint8* out, const juce::uint8* in, int count) noexcep
     }
 }
 
+/** A weighted row (a blur of premultiplyRow's rows) back to straight colour: each
+    colour c * 255 / weight, rounded and kept to 255, the picture's own colour where
+    the weight is 0 (no covered pixel reached it), and the picture's alpha. */
 void unpremultiplyRow (juce::uint8* row, const juce::uint8* picture, int count) noexcept
 {
     for (int x = 0; x < count; ++x, row += 4, picture += 4)
@@ -83,7 +88,7 @@ const SxImageRgbaBytes* weightedIntoTarget (const SxImageRgbaBytes& source, SxIm
         return nullptr;
     const auto* original = readableSource (source, target, copy);
     if (original != nullptr)
-        premultiplyInto (target, *original);
+        forEachRow (target, [&] (int y) { premultiplyRow (target.getLine (y), original->getLine (y), target.width); });
     return original;
 }
 } // namespace
@@ -108,20 +113,6 @@ bool isOpaque (const SxImageRgbaBytes& image) noexcept
     return opaque.load();
 }
 
-void premultiplyInto (SxImageRgbaBytes& target, const SxImageRgbaBytes& source) noexcept
-{
-    if (! sameSize (target, source))
-        return;
-    forEachRow (target, [&] (int y) { premultiplyRow (target.getLine (y), source.getLine (y), target.width); });
-}
-
-void unpremultiplyWithAlphaOf (SxImageRgbaBytes& image, const SxImageRgbaBytes& picture) noexcept
-{
-    if (! sameSize (image, picture))
-        return;
-    forEachRow (image, [&] (int y) { unpremultiplyRow (image.getLine (y), picture.getLine (y), image.width); });
-}
-
 void blurRgbaWeighted (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius, SxImageRgbaBytes& scratch) noexcept
 {
     SxRef<SxImageRgbaBytes> copy;
@@ -129,7 +120,7 @@ void blurRgbaWeighted (const SxImageRgbaBytes& source, SxImageRgbaBytes& target,
     if (original == nullptr)
         return;
     blurRgba (target, target, radius, scratch);
-    unpremultiplyWithAlphaOf (target, *original);
+    forEachRow (target, [&] (int y) { unpremultiplyRow (target.getLine (y), original->getLine (y), target.width); });
 }
 
 void sharpenImageWeighted (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, double radius, double amount) noexcept

@@ -15,19 +15,6 @@
 /** True when every pixel's alpha is 255 (an empty image counts as opaque). */
 bool isOpaque (const SxImageRgbaBytes& image) noexcept;
 
-/** target = source with each colour byte scaled by its weight, rounded, and the
-    weight in the alpha byte: the alpha, up to 32, from where a pixel weighs in full
-    (bytes hold weighted colour to steps of 255 / weight). Does nothing unless both
-    have one size; target may be source. */
-void premultiplyInto (SxImageRgbaBytes& target, const SxImageRgbaBytes& source) noexcept;
-
-/** image holds weighted colour beside a weight in its alpha (a blur of
-    premultiplyInto's result): each colour becomes c * 255 / weight, rounded and
-    kept to 255, and the alpha becomes the picture's. Where the weight is 0 (no
-    covered pixel reached it) the picture's own colour is taken. Does nothing
-    unless both have one size. */
-void unpremultiplyWithAlphaOf (SxImageRgbaBytes& image, const SxImageRgbaBytes& picture) noexcept;
-
 /** blurRgba of the colour weighted by alpha: straight colour out, the source's alpha.
     Source and target may be the same image; scratch as blurRgba's. */
 void blurRgbaWeighted (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius,
