@@ -72,14 +72,13 @@ __attribute__ ((target ("avx"))) void sumTapsAvx (const float* centre, const flo
     sumTapsPlain (centre, a, b, kernel, length, x, width, out);
 }
 
-bool hasAvx() noexcept { return sxAvx2LoopsRun(); }
 #endif
 
 void sumTaps (const float* centre, const float* const* a, const float* const* b, const float* kernel, int length, int width,
               float* out) noexcept
 {
 #if CORVELLA_SMOOTH_AVX
-    if (hasAvx())
+    if (sxAvx2LoopsRun())
     {
         sumTapsAvx (centre, a, b, kernel, length, width, out);
         return;

@@ -164,18 +164,13 @@ void gaussianLine (const GaussianTerms& t, const GaussianWeights& w, int n, juce
         out[x] = gaussianOne (t, w, x);
 }
 
-bool useAvx512() noexcept
-{
-    return sxAvx512LoopsRun();
-}
-
 /** Columns in strips whose rows the taps read stay in the first-level cache; source
     rows go into a ring as they are read, so the results can go straight into the image. */
 void gaussianColumns (const SxImageAlphaByte& source, SxImageAlphaByte& image, const GaussianWeights& weights, int f)
 {
     constexpr int stripWidth = 512;
     const int w = image.width, h = image.height;
-    const bool avx512 = useAvx512();
+    const bool avx512 = sxAvx512LoopsRun();
     const int ringRows = std::min (2 * f, h);
     std::vector<juce::uint16> ring ((size_t) ringRows * stripWidth);
     const auto ringRow = [&] (int y) { return ring.data() + (size_t) (y % ringRows) * stripWidth; };
@@ -207,7 +202,7 @@ void gaussianColumns (const SxImageAlphaByte& source, SxImageAlphaByte& image, c
 void gaussianRows (SxImageAlphaByte& image, const GaussianWeights& weights, int f, const std::function<void (int)>& rowDone)
 {
     const int w = image.width;
-    const bool avx512 = useAvx512();
+    const bool avx512 = sxAvx512LoopsRun();
     std::vector<juce::uint16> line ((size_t) w + 2 * (size_t) f);
     juce::uint16* e = line.data() + f;
     GaussianTerms t;

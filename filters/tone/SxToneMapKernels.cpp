@@ -12,11 +12,6 @@
 namespace
 {
 #if SX_TONE_MAP_VECTORS
-bool byteShuffles() noexcept
-{
-    return sxAvx512ByteShufflesRun();
-}
-
 /** The table as four 64-byte registers: two 128-entry halves for the byte permutes. */
 struct WideTable
 {
@@ -98,7 +93,7 @@ __attribute__ ((target ("avx512f"))) int rampOfSixteen (juce::uint8* pixels, int
 int sxMapColourBytesWide (juce::uint8* pixels, int count, const SxByteTable& table) noexcept
 {
 #if SX_TONE_MAP_VECTORS
-    if (count > 0 && byteShuffles())
+    if (count > 0 && sxAvx512ByteShufflesRun())
         return mapBytes64 (pixels, 4 * count, table, 0xeeeeeeeeeeeeeeeeull) / 4;
 #else
     juce::ignoreUnused (pixels, count, table);
@@ -109,7 +104,7 @@ int sxMapColourBytesWide (juce::uint8* pixels, int count, const SxByteTable& tab
 int sxMapBytesWide (juce::uint8* bytes, int count, const SxByteTable& table) noexcept
 {
 #if SX_TONE_MAP_VECTORS
-    if (count > 0 && byteShuffles())
+    if (count > 0 && sxAvx512ByteShufflesRun())
         return mapBytes64 (bytes, count, table, ~0ull);
 #else
     juce::ignoreUnused (bytes, count, table);
