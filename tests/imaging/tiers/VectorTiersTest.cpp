@@ -1,6 +1,9 @@
 // Every kernel chosen by vector tier, run at each tier this processor has against the
 // baseline (SSE2 and plain) loops, in one table: a tier nobody's machine runs by default
 // (AVX2 where AVX-512 exists) is still held to the same bytes here.
+#include "../ImagingTestHelpers.h"
+#include "ProgramRun.h"
+#include "TestSupport.h"
 #include "core/SxPixelHelpers.h"
 #include "filters/alpha/SxOpacityRows.h"
 #include "filters/blur/SxBlurVariants.h"
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -90,6 +94,15 @@ Bytes bytesOfValues (const T* values, size_t count)
 {
     Bytes bytes (count * sizeof (T));
     std::memcpy (bytes.data(), values, bytes.size());
+    return bytes;
+}
+
+/** The bytes of several results one after the other, for a kernel that makes more than one. */
+Bytes joined (std::initializer_list<Bytes> parts)
+{
+    Bytes bytes;
+    for (const auto& part : parts)
+        bytes.insert (bytes.end(), part.begin(), part.end());
     return bytes;
 }
 
@@ -208,10 +221,7 @@ const Kernel kernels[] = {
           const auto mask = maskOf (w, h, 19);
           SxImageAlphaByte blurred (w, h);
           boxBlurAlpha (mask, blurred, 9.0f);
-          auto bytes = bytesOf (target);
-          const auto more = bytesOf (blurred);
-          bytes.insert (bytes.end(), more.begin(), more.end());
-          return bytes;
+          return joined ({ bytesOf (target), bytesOf (blurred) });
       } },
     // filters
     { "SxSmallMedian (radius 1 and 2)", []
@@ -220,10 +230,7 @@ const Kernel kernels[] = {
           SxImageRgbaBytes one (w, h), two (w, h);
           medianFilterRgba (source, one, 1);
           medianFilterRgba (source, two, 2);
-          auto bytes = bytesOf (one);
-          const auto more = bytesOf (two);
-          bytes.insert (bytes.end(), more.begin(), more.end());
-          return bytes;
+          return joined ({ bytesOf (one), bytesOf (two) });
       } },
     { "SxHistogramMedianStripe (radius 6)", []
       {
@@ -244,10 +251,7 @@ const Kernel kernels[] = {
           auto small = maskOf (w, h, 23), large = maskOf (w, h, 24);
           gaussianBlurAlpha (small, 4.0);
           gaussianBlurAlpha (large, 60.0);
-          auto bytes = bytesOf (small);
-          const auto more = bytesOf (large);
-          bytes.insert (bytes.end(), more.begin(), more.end());
-          return bytes;
+          return joined ({ bytesOf (small), bytesOf (large) });
       } },
     { "SxMotionRows", []
       {
@@ -291,10 +295,7 @@ const Kernel kernels[] = {
           auto image = picture (w, h, 31), glow = picture (w, h, 32);
           brightnessContrastImage (image, 0.4f, 0.2f, 0.3f);
           blendGlowTint (image, glow, 0.6f, makeSxColour (255, 250, 200, 120), 0.5f);
-          auto bytes = bytesOf (image);
-          const auto more = bytesOf (glow);
-          bytes.insert (bytes.end(), more.begin(), more.end());
-          return bytes;
+          return joined ({ bytesOf (image), bytesOf (glow) });
       } },
     { "SxDericheVectors", []
       {
@@ -309,10 +310,7 @@ const Kernel kernels[] = {
           SxImageRgbaBytes lab (w, h), back (w, h);
           toLabBytes (source, lab);
           labBytesToRgba (back, lab);
-          auto bytes = bytesOf (lab);
-          const auto more = bytesOf (back);
-          bytes.insert (bytes.end(), more.begin(), more.end());
-          return bytes;
+          return joined ({ bytesOf (lab), bytesOf (back) });
       } },
     { "SxFourierEqualisation", []
       {
@@ -329,10 +327,7 @@ const Kernel kernels[] = {
           posterise (mask, 5);
           gradientMapFiveColours (mapped, { makeSxColour (255, 0, 0, 40), makeSxColour (255, 80, 0, 90), makeSxColour (255, 160, 90, 20),
                                             makeSxColour (255, 230, 200, 120), makeSxColour (255, 255, 255, 250) });
-          auto bytes = bytesOf (colour);
-          for (const auto& more : { bytesOf (mask), bytesOf (mapped) })
-              bytes.insert (bytes.end(), more.begin(), more.end());
-          return bytes;
+          return joined ({ bytesOf (colour), bytesOf (mask), bytesOf (mapped) });
       } },
     // layers
     { "BackgroundOverlay compositeRow", []
@@ -357,13 +352,6 @@ const Kernel kernels[] = {
           return bytes;
       } },
 };
-
-/** Caps the tier while it lives. */
-struct ScopedTier
-{
-    explicit ScopedTier (SxVectorWidth tier) { setVectorWidthLimitForTesting (tier); }
-    ~ScopedTier() { resetVectorWidthLimitForTesting(); }
-};
 } // namespace
 
 TEST (VectorTiers, EveryTierGivesThePlainBytes)
@@ -376,13 +364,13 @@ TEST (VectorTiers, EveryTierGivesThePlainBytes)
     {
         const auto plain = [&]
         {
-            ScopedTier tier (SxVectorWidth::baseline);
+            imagingtest::ScopedVectorWidth tier (SxVectorWidth::baseline);
             return kernel.run();
         }();
         ASSERT_FALSE (plain.empty()) << kernel.name;
         for (const auto tier : wider)
         {
-            ScopedTier cap (tier);
+            imagingtest::ScopedVectorWidth cap (tier);
             EXPECT_TRUE (kernel.run() == plain) << kernel.name << " on " << sxVectorWidthName (tier);
         }
     }
@@ -395,7 +383,7 @@ TEST (VectorTiers, TheCapHoldsAndNamesReadBack)
         SxVectorWidth read = SxVectorWidth::baseline;
         ASSERT_TRUE (sxParseVectorWidth (sxVectorWidthName (tier), read));
         EXPECT_EQ (read, tier);
-        ScopedTier cap (tier);
+        imagingtest::ScopedVectorWidth cap (tier);
         EXPECT_EQ (sxVectorWidth(), std::min (tier, sxProcessorVectorWidth()));
         EXPECT_EQ (sxAvx2LoopsRun(), sxVectorWidth() >= SxVectorWidth::avx2);
         EXPECT_EQ (sxAvx512LoopsRun(), sxVectorWidth() == SxVectorWidth::avx512);
@@ -420,17 +408,11 @@ TEST (VectorTiers, TheEnvironmentSwitchCapsTheTier)
 {
     const auto runWith = [] (const std::string& value)
     {
-        const std::string command = "CORVELLA_MAX_ISA='" + value + "' /proc/" + std::to_string (getpid())
-                                  + "/exe --gtest_filter=VectorTiers.SaysWhichTierItRuns 2>&1";
-        std::string output;
-        if (auto* pipe = popen (command.c_str(), "r"))
-        {
-            char buffer[4096];
-            for (size_t n; (n = std::fread (buffer, 1, sizeof (buffer), pipe)) > 0;)
-                output.append (buffer, n);
-            pclose (pipe);
-        }
-        return output;
+        const testsupport::ScopedEnvironment cap ("CORVELLA_MAX_ISA", value);
+        return testsupport::runProgram ({ "/proc/" + juce::String (getpid()) + "/exe", "--gtest_filter=VectorTiers.SaysWhichTierItRuns" },
+                                        60000, testsupport::Streams::outputAndErrors)
+            .text()
+            .toStdString();
     };
     const std::string processor = sxVectorWidthName (sxProcessorVectorWidth());
     const auto sse2 = runWith ("sse2");
