@@ -1707,31 +1707,6 @@ TEST (HostileImageFiles, AJpegsScansAreCountedWhereEachWalksFewBlocks)
     EXPECT_LE (scans, 500) << "real files have about ten scans, a few dozen at the most";
 }
 
-namespace
-{
-/** The JPEG with `bytes` put right after its start marker. */
-Bytes withBytesAfterStart (Bytes jpeg, const Bytes& bytes)
-{
-    jpeg.insert (jpeg.begin() + 2, bytes.begin(), bytes.end());
-    return jpeg;
-}
-
-/** The JPEG with `count` fill bytes (0xff) in front of its frame marker. */
-Bytes withFillBeforeFrame (Bytes jpeg, size_t count)
-{
-    for (size_t i = 2; i + 4 < jpeg.size(); i += 2 + (size_t) (jpeg[i + 2] << 8 | jpeg[i + 3]))
-    {
-        const auto marker = jpeg[i + 1];
-        if (jpeg[i] == 0xff && (marker & 0xf0) == 0xc0 && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
-        {
-            jpeg.insert (jpeg.begin() + (std::ptrdiff_t) i, count, 0xff);
-            return jpeg;
-        }
-    }
-    return {};
-}
-} // namespace
-
 // The shape of one position a scan and its neighbours in the stream's head: a
 // segment whose length field is 0 or 1 (too short to count itself) ends the
 // reading as the malformed stream it is, however the data behind it looks; fill
@@ -1744,9 +1719,9 @@ TEST (HostileImageFiles, OnePositionScansAndTheirNeighboursInTheStreamsHeadKeepT
     std::vector<CostlyShape> rows {
         { "505 one-position scans", "505.jpg", shape, true, false, picture, untimed, 4 * pass, 0, 0, 16 * blocks },
         { "505 one-position scans, 1000 fill bytes before the frame", "fill.jpg",
-          [&] { return withFillBeforeFrame (shape(), 1000); }, true, false, picture, untimed, 4 * pass, 0, 0, 16 * blocks },
+          [&] { return tifftest::withFillBeforeFrame (shape(), 1000); }, true, false, picture, untimed, 4 * pass, 0, 0, 16 * blocks },
         { "sequential twin, 1000 fill bytes before the frame", "fill-twin.jpg",
-          [] { return withFillBeforeFrame (uniformCoefficientJpeg (scanSide, scanSide, {}, 255), 1000); }, true, false, picture, untimed, pass, 0, 0, blocks },
+          [] { return tifftest::withFillBeforeFrame (uniformCoefficientJpeg (scanSide, scanSide, {}, 255), 1000); }, true, false, picture, untimed, pass, 0, 0, blocks },
     };
     struct Short { const char* name; const char* withFill; uint8_t marker, length; };
     for (const auto& s : { Short { "APP0 of length 0", "APP0 of length 0, fill before the frame", 0xe0, 0 },
@@ -1757,8 +1732,8 @@ TEST (HostileImageFiles, OnePositionScansAndTheirNeighboursInTheStreamsHeadKeepT
                            Short { "APP1 of length 1", "APP1 of length 1, fill before the frame", 0xe1, 1 } })
     {
         const Bytes segment { 0xff, s.marker, 0, s.length };
-        rows.push_back ({ s.name, "short.jpg", [=] { return withBytesAfterStart (shape(), segment); }, false, false, 0 });
-        rows.push_back ({ s.withFill, "short-fill.jpg", [=] { return withBytesAfterStart (withFillBeforeFrame (shape(), 7), segment); }, false, false, 0 });
+        rows.push_back ({ s.name, "short.jpg", [=] { return tifftest::withAfterStart (shape(), segment); }, false, false, 0 });
+        rows.push_back ({ s.withFill, "short-fill.jpg", [=] { return tifftest::withAfterStart (tifftest::withFillBeforeFrame (shape(), 7), segment); }, false, false, 0 });
     }
     expectEveryDoorKeepsTheBudgetBesideThePicture (rows);
 }

@@ -266,20 +266,21 @@ inline Bytes withAfterStart (Bytes jpeg, const Bytes& inserted)
     return jpeg;
 }
 
-/** The stream with `count` fill bytes (0xff) before its frame marker. */
+/** The stream with `count` fill bytes (0xff) before its frame marker; empty
+    when no frame marker is found, so a row never tests a stream left without them. */
 inline Bytes withFillBeforeFrame (Bytes jpeg, int count)
 {
     for (size_t i = 2; i + 3 < jpeg.size();)
     {
         const auto marker = jpeg[i + 1];
-        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
+        if (jpeg[i] == 0xff && marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
         {
             jpeg.insert (jpeg.begin() + (std::ptrdiff_t) i, (size_t) count, 0xff);
-            break;
+            return jpeg;
         }
         i += 2 + (size_t) (jpeg[i + 2] << 8 | jpeg[i + 3]);
     }
-    return jpeg;
+    return {};
 }
 
 /** A JBIG stream's 20-byte header (its BIH): the picture its decoder allocates
