@@ -76,12 +76,9 @@ boolean JpegDecodeCounter::countMcu (j_decompress_ptr cinfo, JBLOCKROW* data)
     if (! counter->scanDecoding)
     {
         counter->scanDecoding = true;
-        ++counter->work.scans;
         ++onThread.scans;
     }
     const auto blocks = (uint64_t) cinfo->blocks_in_MCU;
-    counter->work.blocks += blocks;
-    counter->work.positions += blocks * counter->positionsPerBlock;
     onThread.blocks += blocks;
     onThread.positions += blocks * counter->positionsPerBlock;
     return counter->decodeMcu (cinfo, data);

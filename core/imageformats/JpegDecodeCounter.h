@@ -10,7 +10,8 @@
     between the coefficient controller and the entropy decoder (in place of
     their decode call), so whatever the reader's guards admit or forget, a block
     the library walks is counted: a decode that goes round the scan ledger shows
-    here. Tests weigh these against the input's own size. */
+    here, in the thread's totals (onThisThread). Tests weigh these against the
+    input's own size. */
 class JpegDecodeCounter
 {
 public:
@@ -30,8 +31,6 @@ public:
         The counter must outlive the decode: a call libjpeg makes for this
         decompressor once it is gone finds none and stops the decode. */
     void install (jpeg_decompress_struct& cinfo) noexcept;
-
-    const Work& getWork() const noexcept { return work; }
 
     /** Everything the counters of this thread have counted since it started
         (take a difference). */
@@ -56,5 +55,4 @@ private:
     DecodeMcu decodeMcu = nullptr;
     uint64_t positionsPerBlock = 0;
     bool scanDecoding = false;
-    Work work;
 };
