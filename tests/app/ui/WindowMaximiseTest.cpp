@@ -8,8 +8,7 @@ namespace
 using apptest::FreshHome;
 using apptest::pumpUntil;
 using apptest::startedComponent;
-
-juce::String storedState (QeltMainWindow& window) { return apptest::storedWindowState (window); }
+using apptest::storedWindowState;
 } // namespace
 
 TEST (QeltMainWindow, AMaximisedWindowComesBackMaximisedAndKeepsItsSizeFromBefore)
@@ -21,8 +20,8 @@ TEST (QeltMainWindow, AMaximisedWindowComesBackMaximisedAndKeepsItsSizeFromBefor
         QeltMainWindow first (startedComponent());
         ASSERT_TRUE (pumpUntil ([&] { return first.getPeer() != nullptr && first.isShowing(); }));
         first.setSize (1100, 700);
-        pumpUntil ([&] { return storedState (first).contains ("1100 "); }, 3000);
-        normal = storedState (first);
+        pumpUntil ([&] { return storedWindowState (first).contains ("1100 "); }, 3000);
+        normal = storedWindowState (first);
         normalWidth = first.getWidth();
         // The window manager answers the resize before it is asked to maximise:
         // a resize it handles afterwards would undo the maximised size. On a
@@ -33,8 +32,8 @@ TEST (QeltMainWindow, AMaximisedWindowComesBackMaximisedAndKeepsItsSizeFromBefor
         // As the title bar's maximise button does: the window manager is asked.
         windowmaximise::maximise (first);
         ASSERT_TRUE (pumpUntil ([&] { return windowmaximise::isMaximised (first); })) << "the window manager did not maximise";
-        ASSERT_TRUE (pumpUntil ([&] { return storedState (first).startsWith ("fs "); })) << storedState (first);
-        EXPECT_EQ (storedState (first), "fs " + normal) << "the size from before is kept";
+        ASSERT_TRUE (pumpUntil ([&] { return storedWindowState (first).startsWith ("fs "); })) << storedWindowState (first);
+        EXPECT_EQ (storedWindowState (first), "fs " + normal) << "the size from before is kept";
         // On a loaded machine the window manager can take seconds to answer; the
         // wait ends as soon as it does.
         pumpUntil ([&] { return first.getWidth() > normalWidth; }, 20000);
@@ -47,8 +46,8 @@ TEST (QeltMainWindow, AMaximisedWindowComesBackMaximisedAndKeepsItsSizeFromBefor
         EXPECT_GT (again.getWidth(), normalWidth) << again.getBounds().toString();
         // The start asks again while the window manager's placement lags, so the
         // stored state settles once its last answer is in.
-        pumpUntil ([&] { return storedState (again) == "fs " + normal; }, 20000);
-        EXPECT_EQ (storedState (again), "fs " + normal);
+        pumpUntil ([&] { return storedWindowState (again) == "fs " + normal; }, 20000);
+        EXPECT_EQ (storedWindowState (again), "fs " + normal);
     }
 }
 
@@ -65,7 +64,7 @@ TEST (QeltMainWindow, AMaximiseCrossedByTheFrameworksOwnPlacementStillFillsTheDi
     // The framework lets its paint image go after three idle seconds.
     pumpUntil ([] { return false; }, 4000);
     ASSERT_FALSE (windowmaximise::fillsDisplay (window)) << window.getBounds().toString();
-    const auto normal = storedState (window);
+    const auto normal = storedWindowState (window);
     ASSERT_TRUE (normal.contains ("1100 ")) << normal;
 
     windowmaximise::maximise (window);
@@ -76,6 +75,6 @@ TEST (QeltMainWindow, AMaximiseCrossedByTheFrameworksOwnPlacementStillFillsTheDi
     EXPECT_TRUE (windowmaximise::fillsDisplay (window)) << window.getBounds().toString();
     EXPECT_TRUE (windowmaximise::isMaximised (window));
     // Asking again keeps the size from before for when the window is restored.
-    pumpUntil ([&] { return storedState (window) == "fs " + normal; }, 20000);
-    EXPECT_EQ (storedState (window), "fs " + normal);
+    pumpUntil ([&] { return storedWindowState (window) == "fs " + normal; }, 20000);
+    EXPECT_EQ (storedWindowState (window), "fs " + normal);
 }

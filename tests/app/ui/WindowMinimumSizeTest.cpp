@@ -8,13 +8,12 @@ namespace
 using apptest::FreshHome;
 using apptest::pumpUntil;
 using apptest::startedComponent;
-
-juce::String storedState (QeltMainWindow& window) { return apptest::storedWindowState (window); }
+using apptest::storedWindowState;
 
 /** The stored width (the third number of the state). */
 int storedWidth (QeltMainWindow& window)
 {
-    return juce::StringArray::fromTokens (storedState (window), " ", {})[2].getIntValue();
+    return juce::StringArray::fromTokens (storedWindowState (window), " ", {})[2].getIntValue();
 }
 
 bool frameKnown (QeltMainWindow& window)
@@ -55,7 +54,7 @@ TEST (QeltMainWindow, AWindowDraggedToItsSmallestSizeStartsAgainAtThatSize)
         EXPECT_EQ (first.getWidth(), smallestWidth) << first.getBounds().toString();
         EXPECT_GE (first.getHeight(), smallestHeight) << first.getBounds().toString();
         // Nothing is stored where the window manager kept the window as it was.
-        EXPECT_TRUE (storedWidth (first) == 0 || storedWidth (first) == smallestWidth) << storedState (first);
+        EXPECT_TRUE (storedWidth (first) == 0 || storedWidth (first) == smallestWidth) << storedWindowState (first);
     }
     for (int start = 2; start <= 3; ++start)
     {
@@ -65,7 +64,7 @@ TEST (QeltMainWindow, AWindowDraggedToItsSmallestSizeStartsAgainAtThatSize)
         pumpUntil ([] { return false; }, 1000);
         EXPECT_EQ (again.getWidth(), smallestWidth) << again.getBounds().toString();
         EXPECT_GE (again.getHeight(), smallestHeight) << again.getBounds().toString();
-        EXPECT_TRUE (storedWidth (again) == 0 || storedWidth (again) == smallestWidth) << storedState (again);
+        EXPECT_TRUE (storedWidth (again) == 0 || storedWidth (again) == smallestWidth) << storedWindowState (again);
     }
 }
 
