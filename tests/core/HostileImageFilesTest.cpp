@@ -1427,29 +1427,29 @@ Script forEachComponent (const Script& script, int components)
     return out;
 }
 
+/** The script, then positions `first` .. 63 in a scan each, sent from bit `top`
+    and refined to bit 0. */
+Script positionsAScanAfter (Script script, int first, int top)
+{
+    for (int k = first; k < DCTSIZE2; ++k)
+        script.push_back (scanOf (k, k, 0, top));
+    for (int bit = top; bit > 0; --bit)
+        for (int k = first; k < DCTSIZE2; ++k)
+            script.push_back (scanOf (k, k, bit, bit - 1));
+    return script;
+}
+
 /** One position a scan, each sent from bit `top` and refined to bit 0: 64 * (top + 1) scans. */
 Script onePositionAScan (int top)
 {
-    Script script;
-    for (int k = 0; k < DCTSIZE2; ++k)
-        script.push_back (scanOf (k, k, 0, top));
-    for (int bit = top; bit > 0; --bit)
-        for (int k = 0; k < DCTSIZE2; ++k)
-            script.push_back (scanOf (k, k, bit, bit - 1));
-    return script;
+    return positionsAScanAfter ({}, 0, top);
 }
 
 /** DC in one scan, then every AC position in a scan of its own, sent from bit
     `top` and refined to bit 0: 1 + 63 * (top + 1) scans. */
 Script acOnePositionAScan (int top)
 {
-    Script script { scanOf (0, 0, 0, 0) };
-    for (int k = 1; k < DCTSIZE2; ++k)
-        script.push_back (scanOf (k, k, 0, top));
-    for (int bit = top; bit > 0; --bit)
-        for (int k = 1; k < DCTSIZE2; ++k)
-            script.push_back (scanOf (k, k, bit, bit - 1));
-    return script;
+    return positionsAScanAfter ({ scanOf (0, 0, 0, 0) }, 1, top);
 }
 
 /** The JPEG's SOS headers from the n-th on, each given the band [first, last] of `band (i)`. */
