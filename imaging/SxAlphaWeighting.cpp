@@ -139,6 +139,24 @@ void sharpenImageWeighted (SxImageRgbaBytes& target, const SxImageRgbaBytes& sou
     });
 }
 
+void blurRgbaKeepingColour (bool opaque, const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius,
+                            SxImageRgbaBytes& scratch) noexcept
+{
+    if (opaque)
+        blurRgba (source, target, radius, scratch);
+    else
+        blurRgbaWeighted (source, target, radius, scratch);
+}
+
+void sharpenImageKeepingColour (bool opaque, SxImageRgbaBytes& target, const SxImageRgbaBytes& source, double radius,
+                                double amount) noexcept
+{
+    if (opaque)
+        sharpenImage (target, source, radius, amount);
+    else
+        sharpenImageWeighted (target, source, radius, amount);
+}
+
 void takeAlphaFrom (SxImageRgbaBytes& image, const SxImageRgbaBytes& source) noexcept
 {
     if (! sameSize (image, source))

@@ -25,6 +25,15 @@ void blurRgbaWeighted (const SxImageRgbaBytes& source, SxImageRgbaBytes& target,
     Source and target may be the same image. */
 void sharpenImageWeighted (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, double radius, double amount) noexcept;
 
+/** blurRgba of an opaque picture, else blurRgbaWeighted: the choice an effect makes
+    once it knows whether its picture is opaque. */
+void blurRgbaKeepingColour (bool opaque, const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius,
+                            SxImageRgbaBytes& scratch) noexcept;
+
+/** sharpenImage of an opaque picture, else sharpenImageWeighted. */
+void sharpenImageKeepingColour (bool opaque, SxImageRgbaBytes& target, const SxImageRgbaBytes& source, double radius,
+                                double amount) noexcept;
+
 /** Every pixel's alpha becomes the source's (same size, else nothing); colour untouched. */
 void takeAlphaFrom (SxImageRgbaBytes& image, const SxImageRgbaBytes& source) noexcept;
 

@@ -34,10 +34,8 @@ const juce::String redSliderName = "redGreenBlueSlider";
     unless the picture is opaque); otherwise the brightness/contrast curve. */
 void applyContrast (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float contrast, float scale, bool opaque)
 {
-    if (contrast > 0.0f && opaque)
-        sharpenImage (image, source, sharpenRadius * scale, sharpenShare * contrast);
-    else if (contrast > 0.0f)
-        sharpenImageWeighted (image, source, sharpenRadius * scale, sharpenShare * contrast);
+    if (contrast > 0.0f)
+        sharpenImageKeepingColour (opaque, image, source, sharpenRadius * scale, sharpenShare * contrast);
     else
         brightnessContrast (image, source, 0.0f, contrastShare * contrast);
 }
@@ -259,10 +257,7 @@ void BlackWhite::render (RenderContext& context)
     if (scratchA->hasPixels())
     {
         // Without pixels in scratchB the blur makes its own.
-        if (opaque)
-            blurRgba (*image, *scratchA, softenRadius * scale, *scratchB);
-        else
-            blurRgbaWeighted (*image, *scratchA, softenRadius * scale, *scratchB);
+        blurRgbaKeepingColour (opaque, *image, *scratchA, softenRadius * scale, *scratchB);
         mixWith (*image, *scratchA, softenShare * s.softness);
     }
 
@@ -327,15 +322,9 @@ void Luminescent::render (RenderContext& context)
 
     // The grey becomes the glow. Its alpha is the screen's strength, which must not
     // fall where the picture's coverage does.
-    if (opaque)
-    {
-        blurRgba (grey, grey, glowRadius (s.softness, scale), *scratchB);
-    }
-    else
-    {
-        blurRgbaWeighted (grey, grey, glowRadius (s.softness, scale), *scratchB);
+    blurRgbaKeepingColour (opaque, grey, grey, glowRadius (s.softness, scale), *scratchB);
+    if (! opaque)
         makeOpaque (grey);
-    }
     screenBlend (*image, *image, grey);
 
     tintDuotone (*image, s.toneColour, toneShare * s.toneStrength);

@@ -148,16 +148,8 @@ bool Vintage::prepareUncut (const SxImageRgbaBytes& source, float scale, SxImage
 
     const auto& s = renderSettings;
     const bool opaque = isOpaque (source);
-    if (opaque)
-    {
-        sharpenImage (sharpened, source, sharpenRadius * scale, sharpenShare * s.contrast);
-        blurRgba (sharpened, photo, softenRadius * scale, scratch);
-    }
-    else
-    {
-        sharpenImageWeighted (sharpened, source, sharpenRadius * scale, sharpenShare * s.contrast);
-        blurRgbaWeighted (sharpened, photo, softenRadius * scale, scratch);
-    }
+    sharpenImageKeepingColour (opaque, sharpened, source, sharpenRadius * scale, sharpenShare * s.contrast);
+    blurRgbaKeepingColour (opaque, sharpened, photo, softenRadius * scale, scratch);
     mixWith (photo, sharpened, 1.0f - softenShare * s.softness);
     tintDuotone (photo, s.ageColour, toneShare * s.strength + toneBase);
     // The print's alpha is how much of the photograph shows over the age colour: the
