@@ -399,15 +399,7 @@ TEST (SafeXml, OversizedTextsAndFilesAreRefusedBeforeTheTreeIsBuilt)
 
 namespace
 {
-std::string repeated (const std::string& head, const std::string& unit, size_t count, const std::string& tail)
-{
-    std::string text;
-    text.reserve (head.size() + unit.size() * count + tail.size());
-    text += head;
-    for (size_t i = 0; i < count; ++i)
-        text += unit;
-    return text + tail;
-}
+using testsupport::repeated;
 
 std::string elementsWithNewAttributeNames (int count)
 {

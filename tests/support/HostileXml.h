@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace testsupport
@@ -21,6 +22,18 @@ struct HostileXml
 };
 
 const std::vector<HostileXml>& hostileXmlInputs();
+
+/** head, then count copies of unit, then tail: the long repetitive texts that
+    hostile inputs are made of. */
+inline std::string repeated (const std::string& head, const std::string& unit, size_t count, const std::string& tail)
+{
+    std::string text;
+    text.reserve (head.size() + unit.size() * count + tail.size());
+    text += head;
+    for (size_t i = 0; i < count; ++i)
+        text += unit;
+    return text + tail;
+}
 
 /** tests/data/fuzz-regressions in the source tree. */
 juce::File fuzzRegressionFolder();

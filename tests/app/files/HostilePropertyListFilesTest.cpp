@@ -1,4 +1,5 @@
 #include "GrowthRow.h"
+#include "HostileXml.h"
 #include "MeasuredChild.h"
 #include "TestSupport.h"
 #include "app/document/ProjectFiles.h"
@@ -157,14 +158,7 @@ Bytes manyPairs (int count, const std::function<Bytes (int)>& entries)
 
 Bytes keyName (int i) { return "k" + std::to_string (i); }
 
-Bytes repeatedUnit (const Bytes& unit, size_t count)
-{
-    Bytes text;
-    text.reserve (unit.size() * count);
-    for (size_t i = 0; i < count; ++i)
-        text += unit;
-    return text;
-}
+using testsupport::repeated;
 
 //==============================================================================
 /** The files a reader reads: a property list becomes the reader's own file. */
@@ -442,7 +436,7 @@ const std::vector<Shape>& shapes()
               return text + "</PROPERTIES>";
           }, false },
         { "400,000 text pieces in one setting held as an element (2 MB), in lower case", { R::settings },
-          [] { return "<properties><value name=\"k\"><x>" + repeatedUnit ("<c/>x", 400000) + "</x></value></properties>"; },
+          [] { return repeated ("<properties><value name=\"k\"><x>", "<c/>x", 400000, "</x></value></properties>"); },
           false },
         { "16 style names of 16,506 digits and letters", { R::styleOrder },
           [] {
@@ -478,7 +472,7 @@ const std::vector<Shape>& pieceShapes()
     const std::vector<Reader> listReaders { R::set, R::handOver, R::style, R::project, R::pointList };
     const auto pieces = [] (const Bytes& open, const Bytes& close, size_t count) {
         ListText list;
-        list.raw ("<key>k</key>" + open + repeatedUnit ("<c/>x", count) + close);
+        list.raw (repeated ("<key>k</key>" + open, "<c/>x", count, close));
         return list.done();
     };
     static const std::vector<Shape> list = {
@@ -627,12 +621,12 @@ TEST (HostilePropertyListFiles, EveryListReaderGrowsLikeItsInput)
     const GrowthShape growthShapes[] = {
         { "text pieces in one value", 25000, [] (int n) {
               ListText list;
-              list.raw ("<key>k</key><array>" + repeatedUnit ("<c/>x", (size_t) n) + "</array>");
+              list.raw (repeated ("<key>k</key><array>", "<c/>x", (size_t) n, "</array>"));
               return list.done(); } },
         { "keys", 5000, [] (int n) { return manyPairs (n, [] (int i) { return "<key>" + keyName (i) + "</key><string>v</string>"; }); } },
         { "repeats of one key", 5000, [] (int n) { return manyPairs (n, [] (int i) { return "<key>k</key><string>" + std::to_string (i) + "</string>"; }); } },
         { "entries nested 100 deep", 100, [] (int n) { return manyPairs (n, [] (int i) {
-              return "<key>" + repeatedUnit ("x<e>", 100) + keyName (i) + repeatedUnit ("</e>y", 100) + "</key><string>v</string>"; }); } },
+              return repeated ("<key>", "x<e>", 100, keyName (i)) + repeated ("", "</e>y", 100, "</key><string>v</string>"); }); } },
         { "small images", 500, [] (int n) { return imagesList (n, zeroRecord (1, 1), [] (int i) { return "p" + std::to_string (i); }); } },
     };
     testsupport::TempFolder folder;
