@@ -251,7 +251,9 @@ TEST (SafeXml, TheNodeLimitIsReachedByTextPiecesAndByAttributes)
         EXPECT_EQ (readXmlEvents (c.text.data(), c.text.size(), counter), c.reads) << c.name;
         EXPECT_LE (counter.nodes, c.nodes) << c.name;
         if (c.reads)
+        {
             EXPECT_EQ (counter.nodes, c.nodes) << c.name;
+        }
     }
 }
 
