@@ -7,6 +7,10 @@
 #include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/JraImageFormat.h"
 #include "core/imageformats/PngImageFormat.h"
+#include "core/imageformats/ReadLimits.h"
+#include "core/imageformats/TiffFileReader.h"
+#include "core/imageformats/TiffFileWriter.h"
+#include "../support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -531,6 +535,57 @@ TEST (GifFormat, HugeOrCutOffPicturesAreRefused)
     auto wideCodes = makeGif (false);
     static_cast<uint8_t*> (wideCodes.getData())[wideCodes.getSize() - 6] = 0x90;
     EXPECT_FALSE (decode (gif, wideCodes).isValid());
+}
+
+//==============================================================================
+// A read's picture limit comes from the value its caller passes in, whatever the
+// kind it was made for: one pixel fewer than the picture refuses it in every reader.
+TEST (ReadLimitsPassedIn, EveryReaderKeepsToThePictureOfTheValueItIsGiven)
+{
+    constexpr int width = 5, height = 11;
+    PngImageFormat png;
+    JraImageFormat jra;
+    const auto pngFile = encode (png, makeGradient (width, height));
+    const auto jraFile = encode (jra, makeGradient (width, height));
+    const auto gifFile = makeGifFromIndices (width, height, std::vector<uint8_t> ((size_t) (width * height), 1), false);
+    testsupport::TempFolder folder;
+    const auto tiffFile = folder.file ("picture.tif");
+    ASSERT_TRUE (writeTiffFile (tiffFile, SxImageRgbaBytes (makeGradient (width, height)), 72.0f, 72.0f).wasOk());
+
+    struct Reader
+    {
+        const char* name;
+        std::function<bool (const ReadLimits&)> opens;
+    };
+    const Reader readers[] = {
+        { "PNG into our image", [&] (const ReadLimits& limits)
+          {
+              juce::MemoryInputStream in (pngFile, false);
+              return PngImageFormat::decodeToRgbaBytes (in, limits) != nullptr;
+          } },
+        { "PNG into the framework image", [&] (const ReadLimits& limits)
+          {
+              juce::MemoryInputStream in (pngFile, false);
+              return PngImageFormat::decodeImage (in, limits).isValid();
+          } },
+        { "GIF", [&] (const ReadLimits& limits)
+          { return GifImageFormat::decodeToRgbaBytes (gifFile.getData(), gifFile.getSize(), limits) != nullptr; } },
+        { "JRA", [&] (const ReadLimits& limits)
+          {
+              juce::MemoryInputStream in (jraFile, false);
+              return JraImageFormat::decodeImage (in, limits).isValid();
+          } },
+        { "TIFF", [&] (const ReadLimits& limits) { return readTiffFile (tiffFile, limits) != nullptr; } },
+    };
+    for (const auto& reader : readers)
+        for (auto kind : { FileKind::thumbnail, FileKind::photograph })
+        {
+            auto limits = ReadLimits::forFile (kind);
+            limits.maxPixels = width * height;
+            EXPECT_TRUE (reader.opens (limits)) << reader.name;
+            limits.maxPixels = width * height - 1;
+            EXPECT_FALSE (reader.opens (limits)) << reader.name << ": one pixel past the value's limit";
+        }
 }
 
 //==============================================================================
