@@ -217,8 +217,7 @@ TEST_P (BrushLayerTools, TheEraserGivesThePictureBackAndUndoAndRedoPastEitherEnd
     BrushToolsSession tools (session);
     ASSERT_TRUE (tools.open (input)) << session.failedAt (juce::String (layer.name) + "-not-opened");
     // The split bar dragged down first, so the list has room for every row.
-    ASSERT_TRUE (drag (session.mainWindow, { session.last.width - splitBarFromRight, tools.top + splitBarY },
-                       { session.last.width - splitBarFromRight, tools.top + splitBarDraggedY }, 6));
+    ASSERT_TRUE (dragSplitBarDown (session, session.mainWindow, tools.top)) << session.failedAt (juce::String (layer.name) + "-no-split-bar");
     ASSERT_TRUE (waitForRows (session, 1)) << describeRows (session.last) << "; " << session.failedAt (juce::String (layer.name) + "-default-stack");
     ASSERT_TRUE (addLayer (session, layer.menuItemY, 2))
         << describeRows (session.last) << "; " << session.failedAt (juce::String (layer.name) + "-layer-not-listed");

@@ -55,8 +55,7 @@ int startAndCloseTips (Session& session, const juce::File& picture)
                     && Xdotool::focus (session.mainWindow) && Xdotool::keys ({ "Escape" })
                     && waitUntil ([&] { return ! showsTips (session.capture()); }, clickTimeoutMs) && session.settle()
                     && (top = mainTopOf (session.last)) >= 0
-                    && drag (session.mainWindow, { session.last.width - splitBarFromRight, top + splitBarY },
-                             { session.last.width - splitBarFromRight, top + splitBarDraggedY }, 6)
+                    && dragSplitBarDown (session, session.mainWindow, top)
                     && waitForRows (session, 1) && session.settle();
     return ok ? top : -1;
 }

@@ -23,11 +23,13 @@ void keep (Session& session, const juce::String& step)
 }
 
 // Places in the main component, from the layout: the crop button in the
-// centre row; in the crop call-out under it the "Square" button and Apply.
+// centre row; in the crop call-out under it the "Square" button and Apply. The
+// call-out reaches down to the style browser, so its buttons keep their height
+// above the window's bottom edge, not below the crop button.
 constexpr int cropButtonY = 16;
+constexpr int squareFromCropX = 51, squareAboveBottom = 208, applyAboveBottom = 169;
 // Every pixel of a capture.
 const juce::Rectangle<int> wholeWindow { 0, 0, 4000, 4000 };
-const juce::Point<int> squareFromCrop { 51, 395 }, applyFromCrop { 0, 434 };
 // The File menu: its title in the menu bar, and its items in the window's coordinates.
 const juce::Point<int> fileMenu { 23, 8 };
 constexpr int openProjectItemY = 86, saveProjectItemY = 108, menuItemX = 70;
@@ -99,8 +101,7 @@ TEST (EndToEnd, LayersPaintACropAndAProjectComeBackThroughFileOpenProjectAndQuit
     // is dragged down first, so the list has room for every row.
     const int top = mainTopOf (session.last);
     ASSERT_GE (top, 0) << session.failedAt ("no-top-bar");
-    ASSERT_TRUE (drag (window, { session.last.width - splitBarFromRight, top + splitBarY },
-                       { session.last.width - splitBarFromRight, top + splitBarDraggedY }, 6));
+    ASSERT_TRUE (dragSplitBarDown (session, window, top)) << session.failedAt ("no-split-bar");
     ASSERT_TRUE (waitForRows (session, 1)) << describeRows (session.last) << "; " << session.failedAt ("default-stack-not-listed");
     keep (session, "02-default-stack");
 
@@ -126,13 +127,13 @@ TEST (EndToEnd, LayersPaintACropAndAProjectComeBackThroughFileOpenProjectAndQuit
         << session.failedAt ("crop-panel-never-settled");
     keep (session, "05-crop-panel");
     const auto beforeSquare = session.last;
-    ASSERT_TRUE (click (window, crop + squareFromCrop));
+    ASSERT_TRUE (click (window, { crop.x + squareFromCropX, session.last.height - squareAboveBottom }));
     // The square frame is drawn before Apply is pressed.
     ASSERT_TRUE (waitUntil ([&] { return session.capture().isValid() && ! session.last.sameAs (beforeSquare, wholeWindow); }, stepTimeoutMs))
         << session.failedAt ("square-not-chosen");
     ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs) && session.waitUntilStill (wholeWindow, stepTimeoutMs))
         << session.failedAt ("square-never-settled");
-    ASSERT_TRUE (click (window, crop + applyFromCrop));
+    ASSERT_TRUE (click (window, { crop.x, session.last.height - applyAboveBottom }));
     const auto confirm = Xdotool::windowsNamed ("^Crop Image\\?$", stepTimeoutMs);
     ASSERT_EQ (confirm.size(), 1) << session.failedAt ("no-crop-question");
     session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs, confirm[0]);

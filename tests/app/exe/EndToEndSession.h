@@ -482,7 +482,42 @@ inline ListedRows listedRows (const Capture& c, int listBottom)
 // 99 px from the right edge, its pop-up's items (Paint, Colorize, Auto Paint) below
 // it; the split bar between the layer list and the adjust panel.
 constexpr int addButtonFromRight = 99, addButtonY = 45, paintItemY = 103, colorizeItemY = 137, autoPaintItemY = 171;
-constexpr int splitBarFromRight = 129, splitBarY = 146;
+constexpr int splitBarFromRight = 129;
+
+/** The split bar's height below the main component's top, found from its grip
+    (a light dot a few pixels tall, dark bar above and below it) in the bar's
+    middle column, below the default stack's one row: the list's share of the
+    panel follows the window's height, so no fixed place holds on every screen.
+    -1 when no grip shows there. */
+inline int splitBarYOf (const Capture& c, int mainTop)
+{
+    const int x = c.width - splitBarFromRight;
+    const int firstRowBottom = mainTop + topBarHeight + listTitleHeight + 45;
+    const auto light = [&] (int y) { const auto p = c.at (x, y); return p.isGrey (4) && p.g >= 0xb0 && ! p.isWhite(); };
+    const auto dark = [&] (int y) { const auto p = c.at (x, y); return p.isGrey (4) && p.g < 0x80; };
+    if (x < 0 || x >= c.width)
+        return -1;
+    for (int y = juce::jmax (1, firstRowBottom); y + 3 < juce::jmin (c.height, mainTop + splitBarDraggedY); ++y)
+    {
+        if (! dark (y - 1) || ! light (y) || ! light (y + 1) || ! light (y + 2))
+            continue;
+        int end = y + 3;
+        while (end < c.height && light (end))
+            ++end;
+        if (end - y <= 6 && end < c.height && dark (end))
+            return (y + end) / 2 - mainTop;
+    }
+    return -1;
+}
+
+/** Drags the split bar from where its grip shows down to splitBarDraggedY, so the
+    layer list has room for every row; false when no grip shows or the drag fails. */
+inline bool dragSplitBarDown (Session& session, Window window, int mainTop)
+{
+    const int barY = splitBarYOf (session.last, mainTop);
+    const int x = session.last.width - splitBarFromRight;
+    return barY >= 0 && drag (window, { x, mainTop + barY }, { x, mainTop + splitBarDraggedY }, 6);
+}
 
 /** The picture's part of the view: left of the panel, below the top bar, above the style browser. */
 inline juce::Rectangle<int> pictureArea (const Capture& c, int mainTop)

@@ -239,8 +239,7 @@ Capture pictureWithAutoPaint (const juce::File& picture, int seed, juce::Rectang
                        && Xdotool::focus (session.mainWindow) && Xdotool::keys ({ "Escape" })
                        && waitUntil ([&] { return ! showsTips (session.capture()); }, clickTimeoutMs) && session.settle()
                        && (top = mainTopOf (session.last)) >= 0
-                       && drag (session.mainWindow, { session.last.width - splitBarFromRight, top + splitBarY },
-                                { session.last.width - splitBarFromRight, top + splitBarDraggedY }, 6)
+                       && dragSplitBarDown (session, session.mainWindow, top)
                        && waitForRows (session, 1) && addLayer (session, autoPaintItemY, 2) && session.settle();
     if (! shown)
     {
