@@ -7,6 +7,10 @@
 #include <cstring>
 #include <strings.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 namespace
 {
 constexpr SxVectorWidth widest = SxVectorWidth::avx512;
@@ -17,6 +21,16 @@ struct Processor
     bool byteShuffles = false;
 };
 
+#if defined(__x86_64__) || defined(__i386__)
+/** F16C, from the processor's own feature bits: clang's __builtin_cpu_supports
+    does not know the name, though GCC's does. */
+bool hasHalfFloatConversions() noexcept
+{
+    unsigned int a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid (1, &a, &b, &c, &d) != 0 && (c & bit_F16C) != 0;
+}
+#endif
+
 const Processor& processor() noexcept
 {
     static const Processor found = []
@@ -26,7 +40,7 @@ const Processor& processor() noexcept
         // libgcc also checks that the operating system saves the wider registers.
         const bool avx2 = __builtin_cpu_supports ("avx") && __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma")
                        && __builtin_cpu_supports ("bmi") && __builtin_cpu_supports ("bmi2") && __builtin_cpu_supports ("popcnt")
-                       && __builtin_cpu_supports ("f16c");
+                       && hasHalfFloatConversions();
         const bool avx512 = avx2 && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512bw")
                          && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512dq")
                          && __builtin_cpu_supports ("avx512cd");
