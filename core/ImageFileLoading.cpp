@@ -59,10 +59,6 @@ bool looksLikeGif (const void* bytes, size_t size)
     JRA: what is left once JPEG and GIF are told apart), within the read's limits. */
 juce::Image decodeFrameworkFormat (const void* bytes, size_t size, const ReadLimits& limits)
 {
-    // Nothing of 4 bytes or fewer holds an image in any of the formats.
-    constexpr size_t smallestImageBytes = 4;
-    if (size <= smallestImageBytes)
-        return {};
     juce::MemoryInputStream stream (bytes, size, false);
     auto* format = imageformats::findFormatForStream (stream);
     if (dynamic_cast<PngImageFormat*> (format) != nullptr)

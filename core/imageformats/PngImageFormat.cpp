@@ -323,9 +323,8 @@ SxRef<SxImageRgbaBytes> PngImageFormat::decodeToRgbaBytes (juce::InputStream& in
     SxRef<SxImageRgbaBytes> image;
     auto allocate = [&] (const Header& h)
     {
+        // The header was held to the read's limits before this is asked.
         RowTarget target;
-        if (! limits.allowsPicture (h.width, h.height))
-            return target;
         image = makeSxRef<SxImageRgbaBytes> ((int) h.width, (int) h.height);
         if (image->hasPixels())
             target = { image->getLine (0), (size_t) image->getLineStride() };
