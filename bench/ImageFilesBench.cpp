@@ -314,10 +314,10 @@ void BM_EncodePngLibpng (benchmark::State& state)
 void BM_ReadTiff (benchmark::State& state)
 {
     auto& f = fixture();
-    readTiffFile (f.tiff);
+    readTiffFile (f.tiff, ReadLimits::forFile (FileKind::photograph));
     for (auto _ : state)
     {
-        auto image = readTiffFile (f.tiff);
+        auto image = readTiffFile (f.tiff, ReadLimits::forFile (FileKind::photograph));
         benchmark::DoNotOptimize (image.get());
     }
 }

@@ -6,6 +6,7 @@
 #include "core/imageformats/ImageFormats.h"
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/JpegImageFormat.h"
+#include "core/imageformats/JraImageFormat.h"
 #include "core/imageformats/PngImageFormat.h"
 #include "core/imageformats/TiffDescription.h"
 #include "core/imageformats/TiffFileReader.h"
@@ -54,28 +55,42 @@ bool looksLikeGif (const void* bytes, size_t size)
     return size > 4 && std::memcmp (bytes, "GIF", 3) == 0;
 }
 
+/** A picture in one of the formats that decode to the framework image (PNG,
+    JRA: what is left once JPEG and GIF are told apart), within the read's limits. */
+juce::Image decodeFrameworkFormat (const void* bytes, size_t size, const ReadLimits& limits)
+{
+    juce::MemoryInputStream stream (bytes, size, false);
+    auto* format = imageformats::findFormatForStream (stream);
+    if (dynamic_cast<PngImageFormat*> (format) != nullptr)
+        return PngImageFormat::decodeImage (stream, limits);
+    if (dynamic_cast<JraImageFormat*> (format) != nullptr)
+        return JraImageFormat::decodeImage (stream, limits);
+    return {};
+}
+
 // JPEG and GIF (tried after PNG, whose signature looks like neither) decode
 // straight into our image, without a framework picture beside it; the rest
-// goes through the framework image.
-SxRef<SxImageRgbaBytes> decodeBytes (const void* bytes, size_t size)
+// goes through the framework image. Every reader keeps to `limits`.
+SxRef<SxImageRgbaBytes> decodeBytes (const void* bytes, size_t size, const ReadLimits& limits)
 {
     if (looksLikeJpeg (bytes, size))
-        return JpegImageFormat::decodeToRgbaBytes (bytes, size);
+        return JpegImageFormat::decodeScaledToRgbaBytes (bytes, size, 0, limits);
     if (looksLikeGif (bytes, size))
-        return GifImageFormat::decodeToRgbaBytes (bytes, size);
-    return fromJuceImage (imageformats::loadFrom (bytes, size));
+        return GifImageFormat::decodeToRgbaBytes (bytes, size, limits);
+    return fromJuceImage (decodeFrameworkFormat (bytes, size, limits));
 }
 
 /** One decode into our own image with the decoder's properties: JPEG and GIF
     directly, the other formats through the framework image they decode to
     (a PNG is read from its file, before this). */
-SxRef<SxImageRgbaBytes> decodeWithProperties (const void* bytes, size_t size, juce::NamedValueSet& properties)
+SxRef<SxImageRgbaBytes> decodeWithProperties (const void* bytes, size_t size, const ReadLimits& limits,
+                                              juce::NamedValueSet& properties)
 {
     if (looksLikeJpeg (bytes, size))
-        return JpegImageFormat::decodeToRgbaBytes (bytes, size, &properties);
+        return JpegImageFormat::decodeScaledToRgbaBytes (bytes, size, 0, limits, &properties);
     if (looksLikeGif (bytes, size))
-        return GifImageFormat::decodeToRgbaBytes (bytes, size, &properties);
-    auto image = imageformats::loadFrom (bytes, size);
+        return GifImageFormat::decodeToRgbaBytes (bytes, size, limits, &properties);
+    auto image = decodeFrameworkFormat (bytes, size, limits);
     auto result = fromJuceImage (image);
     if (result)
         properties = *image.getProperties();
@@ -122,12 +137,13 @@ juce::Result loadImageFileWithMetadata (const juce::String& path, LoadedImageFil
         return juce::Result::fail ("\"" + path + "\" does not exist.");
     const auto unreadable = juce::Result::fail ("\"" + file.getFileName() + "\" could not be read as a picture.");
 
+    const auto limits = ReadLimits::forFile (FileKind::photograph);
     LoadedImageFile loaded;
     if (isTiffFileName (path))
     {
         TiffResolution resolution;
         juce::String refusal;
-        loaded.image = readTiffFile (file, &resolution, nullptr, &refusal);
+        loaded.image = readTiffFile (file, limits, &resolution, nullptr, &refusal);
         if (refusal.isNotEmpty())
             return juce::Result::fail (tiffdoor::refusalMessage (file.getFileName(), refusal));
         if (! loaded.image)
@@ -158,13 +174,13 @@ juce::Result loadImageFileWithMetadata (const juce::String& path, LoadedImageFil
     if (looksLikePng (signature, signatureBytes))
     {
         juce::BufferedInputStream buffered (stream, imageformats::fileBufferBytes);
-        loaded.image = PngImageFormat::decodeToRgbaBytes (buffered, &metadata.properties);
+        loaded.image = PngImageFormat::decodeToRgbaBytes (buffered, limits, &metadata.properties);
     }
     else
     {
         if (stream.readIntoMemoryBlock (bytes) != (size_t) stream.getTotalLength())
             return unreadable;
-        loaded.image = decodeWithProperties (bytes.getData(), bytes.getSize(), metadata.properties);
+        loaded.image = decodeWithProperties (bytes.getData(), bytes.getSize(), limits, metadata.properties);
     }
     if (! loaded.image)
         return unreadable;
@@ -208,7 +224,7 @@ SxRef<SxImageRgbaBytes> decodeImageData (const void* bytes, int size, juce::Inpu
         return {};
     if (stream != nullptr)
         return fromJuceImage (imageformats::loadFrom (*stream));
-    return decodeBytes (bytes, (size_t) size);
+    return decodeBytes (bytes, (size_t) size, ReadLimits::forFile (FileKind::photograph));
 }
 
 SxRef<SxImageRgbaBytes> decodeThumbnailData (const void* bytes, size_t size, int wantedSide)
@@ -217,11 +233,7 @@ SxRef<SxImageRgbaBytes> decodeThumbnailData (const void* bytes, size_t size, int
         return {};
     const auto limits = ReadLimits::forFile (FileKind::thumbnail);
     if (! looksLikeJpeg (bytes, size))
-    {
-        // The other formats' readers still take their pixel limit from the thread.
-        const imagemetadata::ScopedThreadPixelLimit budget (limits.maxPixels);
-        return decodeBytes (bytes, size);
-    }
+        return decodeBytes (bytes, size, limits);
 
     auto image = JpegImageFormat::decodeScaledToRgbaBytes (bytes, size, wantedSide, limits);
     if (! image)

@@ -55,7 +55,7 @@ bool readSubBlocks (const uint8_t* data, size_t size, size_t& pos, std::vector<u
 
 /** Finds the first picture and what precedes it; false when the file is cut short,
     has no picture, or the picture's size or code size is not acceptable. */
-bool findFirstPicture (const uint8_t* data, size_t size, Picture& picture)
+bool findFirstPicture (const uint8_t* data, size_t size, const ReadLimits& limits, Picture& picture)
 {
     if (size < headerBytes + screenDescriptorBytes)
         return false;
@@ -93,7 +93,7 @@ bool findFirstPicture (const uint8_t* data, size_t size, Picture& picture)
             picture.width = d[4] | (d[5] << 8);
             picture.height = d[6] | (d[7] << 8);
             picture.interlaced = (d[8] & isInterlaced) != 0;
-            if (! imagemetadata::isAcceptableSize (picture.width, picture.height))
+            if (! limits.allowsPicture (picture.width, picture.height))
                 return false;
             pos += imageDescriptorBytes;
             const auto localTable = colourTableBytes (d[8]);
@@ -267,7 +267,8 @@ juce::Image GifImageFormat::decodeImage (juce::InputStream& input)
     input.readIntoMemoryBlock (block);
 
     Picture picture;
-    if (! findFirstPicture (static_cast<const uint8_t*> (block.getData()), block.getSize(), picture)
+    if (! findFirstPicture (static_cast<const uint8_t*> (block.getData()), block.getSize(),
+                            ReadLimits::forFile (FileKind::photograph), picture)
         || ! dataCanHoldPicture (picture))
         return {};
 
@@ -303,10 +304,11 @@ juce::Image GifImageFormat::decodeImage (juce::InputStream& input)
     return image;
 }
 
-SxRef<SxImageRgbaBytes> GifImageFormat::decodeToRgbaBytes (const void* data, size_t size, juce::NamedValueSet* properties)
+SxRef<SxImageRgbaBytes> GifImageFormat::decodeToRgbaBytes (const void* data, size_t size, const ReadLimits& limits,
+                                                           juce::NamedValueSet* properties)
 {
     Picture picture;
-    if (data == nullptr || ! findFirstPicture (static_cast<const uint8_t*> (data), size, picture)
+    if (data == nullptr || ! findFirstPicture (static_cast<const uint8_t*> (data), size, limits, picture)
         || ! dataCanHoldPicture (picture))
         return {};
     auto image = makeSxRef<SxImageRgbaBytes> (picture.width, picture.height);

@@ -9,13 +9,12 @@ namespace imagemetadata
 namespace
 {
 std::atomic<int64_t> maxPixelsOverride { 0 };
-thread_local int64_t threadPixelLimit = 0; // 0: none on this thread
 
 // No photograph is longer on a side than a JPEG frame may be (16 bits). Far
 // inside what JUCE's int sizes and strides hold, and it keeps the rows that
 // decoder libraries size from a width (libpng expands a 1-bit row to 8 bytes a
 // pixel, twice over) to a few hundred kilobytes whatever a header claims.
-constexpr int64_t maxSide = 65535;
+constexpr int64_t maxSide = ReadLimits::longestSide;
 
 double readDpi (const juce::Image& image, const juce::Identifier& key)
 {
@@ -70,30 +69,13 @@ double getResolutionY (const juce::Image& image) { return readDpi (image, resY);
 int64_t getMaxPixels() noexcept
 {
     const auto value = maxPixelsOverride.load();
-    const auto shared = value > 0 ? value : defaultMaxPixels;
-    return threadPixelLimit > 0 ? std::min (shared, threadPixelLimit) : shared;
+    return value > 0 ? value : defaultMaxPixels;
 }
 
 int64_t getDecodeBudgetBytes() noexcept
 {
-    const auto value = maxPixelsOverride.load();
     constexpr int64_t bytesPerPixel = 4;
-    return (value > 0 ? value : defaultMaxPixels) * bytesPerPixel;
-}
-
-ScopedThreadPixelLimit::ScopedThreadPixelLimit (int64_t maxPixels) noexcept : previous (threadPixelLimit)
-{
-    threadPixelLimit = previous > 0 ? std::min (previous, maxPixels) : maxPixels;
-}
-
-ScopedThreadPixelLimit::~ScopedThreadPixelLimit()
-{
-    threadPixelLimit = previous;
-}
-
-int64_t getMaxSide() noexcept
-{
-    return std::min (maxSide, getMaxPixels());
+    return getMaxPixels() * bytesPerPixel;
 }
 
 void setMaxPixelsForTesting (int64_t maxPixels) noexcept { maxPixelsOverride = maxPixels; }

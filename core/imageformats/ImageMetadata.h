@@ -60,38 +60,20 @@ double getResolutionX (const juce::Image& image);
 double getResolutionY (const juce::Image& image);
 
 /** The largest image any decoder accepts: 2^28 pixels (16384 x 16384, 1 GiB as ARGB).
-    Checked in 64 bits before anything is allocated. */
+    Checked in 64 bits before anything is allocated. A read's own limits
+    (ReadLimits, made from its kind of file and passed into it) may be smaller. */
 constexpr int64_t defaultMaxPixels = int64_t (1) << 28;
 
-/** True when width and height are positive, neither longer than 65535 (the
-    longest side a JPEG holds; no photograph is longer) and their product is
-    within the limit. */
+/** True when width and height are positive, neither longer than
+    ReadLimits::longestSide (the longest side a JPEG holds; no photograph is
+    longer) and their product is within the shared limit. */
 bool isAcceptableSize (int64_t width, int64_t height) noexcept;
-
-/** The longest side any decoder accepts: the pixel limit or 65535, whichever is
-    smaller (what libraries' own side limits are set to). */
-int64_t getMaxSide() noexcept;
 
 /** What one decode may hold at once, the picture and the decoder's working
     buffers (a progressive JPEG's coefficients, a TIFF strip) together: the bytes
-    of an RGBA picture at the shared pixel cap (1 GiB), whatever a thread's own
-    limit. A file whose decode would need more is refused before the work. */
+    of an RGBA picture at the shared pixel cap (1 GiB). A file whose decode would
+    need more is refused before the work. */
 int64_t getDecodeBudgetBytes() noexcept;
-
-/** While one lives, decoders on its thread accept at most maxPixels (never more
-    than the shared limit): what a thumbnail may decode to. Nest freely. */
-class ScopedThreadPixelLimit
-{
-public:
-    explicit ScopedThreadPixelLimit (int64_t maxPixels) noexcept;
-    ~ScopedThreadPixelLimit();
-
-    ScopedThreadPixelLimit (const ScopedThreadPixelLimit&) = delete;
-    ScopedThreadPixelLimit& operator= (const ScopedThreadPixelLimit&) = delete;
-
-private:
-    int64_t previous;
-};
 
 /** Test seam for fuzzers and tests: lowers the pixel limit; 0 restores the default. */
 void setMaxPixelsForTesting (int64_t maxPixels) noexcept;

@@ -1,5 +1,4 @@
 #include "core/imageformats/JraImageFormat.h"
-#include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/ImageRows.h"
 
 #include <cstring>
@@ -25,6 +24,11 @@ bool JraImageFormat::canUnderstand (juce::InputStream& input)
 
 juce::Image JraImageFormat::decodeImage (juce::InputStream& input)
 {
+    return decodeImage (input, ReadLimits::forFile (FileKind::photograph));
+}
+
+juce::Image JraImageFormat::decodeImage (juce::InputStream& input, const ReadLimits& limits)
+{
     char header[sizeof (magic)];
     if (input.read (header, sizeof (header)) != (int) sizeof (header) || std::memcmp (header, magic, sizeof (magic)) != 0)
         return {};
@@ -39,7 +43,7 @@ juce::Image JraImageFormat::decodeImage (juce::InputStream& input)
     // A stream that knows its length can't hold fewer bytes than the rows need.
     const auto stride = rowBytes (width, withAlpha);
     const auto remaining = input.getNumBytesRemaining();
-    if (! imagemetadata::isAcceptableSize (width, height) || (remaining >= 0 && remaining < stride * height))
+    if (! limits.allowsPicture (width, height) || (remaining >= 0 && remaining < stride * height))
         return {};
 
     auto image = imagerows::createImage (withAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, withAlpha);

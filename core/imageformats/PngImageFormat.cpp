@@ -1,7 +1,9 @@
 #include "core/imageformats/PngImageFormat.h"
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/ImageRows.h"
+#include "core/imageformats/ReadLimits.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <vector>
 
@@ -53,19 +55,21 @@ enum class RowLayout { juce, argb };
 constexpr int64_t maxInflationRatio = 1040;
 constexpr int64_t inflationSlack = 1024;
 
-/** Whether the declared picture is one we may decode: its pixel count within the
-    shared cap, and its stored rows no larger than the remaining bytes could
+/** Whether the declared picture is one we may decode: within the read's limits,
+    and its stored rows no larger than the remaining bytes could
     inflate to (unknown when remainingBytes is negative). Checked before libpng
     sizes its row buffers from the width, and before we allocate the image. */
-bool isDecodableSize (png_uint_32 width, png_uint_32 height, int bitDepth, int channels, int64_t remainingBytes)
+bool isDecodableSize (const ReadLimits& limits, png_uint_32 width, png_uint_32 height, int bitDepth, int channels,
+                      int64_t remainingBytes)
 {
-    if (! imagemetadata::isAcceptableSize (width, height))
+    if (! limits.allowsPicture (width, height))
         return false;
     const int64_t rowBytes = ((int64_t) width * bitDepth * channels + 7) / 8;
     return remainingBytes < 0 || rowBytes * (int64_t) height <= remainingBytes * maxInflationRatio + inflationSlack;
 }
 
-bool readHeader (png_structp png, png_infop info, Header& h, RowLayout layout, int64_t remainingBytes)
+bool readHeader (png_structp png, png_infop info, const ReadLimits& limits, Header& h, RowLayout layout,
+                 int64_t remainingBytes)
 {
     if (setjmp (png_jmpbuf (png)))
         return false;
@@ -73,7 +77,7 @@ bool readHeader (png_structp png, png_infop info, Header& h, RowLayout layout, i
     png_read_info (png, info);
     int bitDepth = 0, colourType = 0;
     png_get_IHDR (png, info, &h.width, &h.height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
-    if (! isDecodableSize (h.width, h.height, bitDepth, png_get_channels (png, info), remainingBytes))
+    if (! isDecodableSize (limits, h.width, h.height, bitDepth, png_get_channels (png, info), remainingBytes))
         return false;
 
     const bool hasTrns = png_get_valid (png, info, PNG_INFO_tRNS) != 0;
@@ -154,9 +158,9 @@ constexpr png_alloc_size_t maxChunkBytes = 1024 * 1024;
     ancillary chunk but pHYs (the one we read) passed over without being kept or
     inflated: a file of a few megabytes can carry hundreds of compressed text
     chunks that inflate to megabytes each, or an ICC profile we don't use. */
-void limitToBudget (png_structp png)
+void limitToBudget (png_structp png, const ReadLimits& limits)
 {
-    const auto side = (png_uint_32) imagemetadata::getMaxSide();
+    const auto side = (png_uint_32) std::min (ReadLimits::longestSide, limits.maxPixels);
     png_set_user_limits (png, side, side);
     png_set_chunk_cache_max (png, maxCachedChunks);
     png_set_chunk_malloc_max (png, maxChunkBytes);
@@ -168,7 +172,7 @@ void limitToBudget (png_structp png)
 /** Reads the header, lets `allocate (header)` say where the rows go (a null base
     refuses the picture), reads the rows and hands the header to `finish`. */
 template <typename Allocate, typename Finish>
-bool decodePng (juce::InputStream& input, RowLayout layout, Allocate&& allocate, Finish&& finish)
+bool decodePng (juce::InputStream& input, const ReadLimits& limits, RowLayout layout, Allocate&& allocate, Finish&& finish)
 {
     auto* png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, quietError, ignoreWarning);
     if (png == nullptr)
@@ -181,7 +185,7 @@ bool decodePng (juce::InputStream& input, RowLayout layout, Allocate&& allocate,
     }
 
     png_set_read_fn (png, &input, readFromStream);
-    limitToBudget (png);
+    limitToBudget (png, limits);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // Fuzzed headers would otherwise almost never get past their checksum.
     png_set_crc_action (png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
@@ -189,7 +193,7 @@ bool decodePng (juce::InputStream& input, RowLayout layout, Allocate&& allocate,
 
     bool ok = false;
     Header h;
-    if (readHeader (png, info, h, layout, input.getNumBytesRemaining()))
+    if (readHeader (png, info, limits, h, layout, input.getNumBytesRemaining()))
     {
         const RowTarget target = allocate (h);
         ok = target.base != nullptr && readRows (png, h, target);
@@ -283,6 +287,11 @@ bool PngImageFormat::canUnderstand (juce::InputStream& input)
 
 juce::Image PngImageFormat::decodeImage (juce::InputStream& input)
 {
+    return decodeImage (input, ReadLimits::forFile (FileKind::photograph));
+}
+
+juce::Image PngImageFormat::decodeImage (juce::InputStream& input, const ReadLimits& limits)
+{
     juce::Image image;
     std::unique_ptr<juce::Image::BitmapData> bits;
     auto allocate = [&] (const Header& h)
@@ -303,26 +312,26 @@ juce::Image PngImageFormat::decodeImage (juce::InputStream& input)
                 imagerows::premultiplyBgraRow (bits->getLinePointer (y), bits->width);
         storeProperties (h, *image.getProperties());
     };
-    const bool ok = decodePng (input, RowLayout::juce, allocate, finish);
+    const bool ok = decodePng (input, limits, RowLayout::juce, allocate, finish);
     bits.reset();
     return ok ? image : juce::Image();
 }
 
-SxRef<SxImageRgbaBytes> PngImageFormat::decodeToRgbaBytes (juce::InputStream& input, juce::NamedValueSet* properties)
+SxRef<SxImageRgbaBytes> PngImageFormat::decodeToRgbaBytes (juce::InputStream& input, const ReadLimits& limits,
+                                                           juce::NamedValueSet* properties)
 {
     SxRef<SxImageRgbaBytes> image;
     auto allocate = [&] (const Header& h)
     {
+        // The header was held to the read's limits before this is asked.
         RowTarget target;
-        if (! imagemetadata::isAcceptableSize (h.width, h.height))
-            return target;
         image = makeSxRef<SxImageRgbaBytes> ((int) h.width, (int) h.height);
         if (image->hasPixels())
             target = { image->getLine (0), (size_t) image->getLineStride() };
         return target;
     };
     juce::NamedValueSet found;
-    const bool ok = decodePng (input, RowLayout::argb, allocate, [&] (const Header& h) { storeProperties (h, found); });
+    const bool ok = decodePng (input, limits, RowLayout::argb, allocate, [&] (const Header& h) { storeProperties (h, found); });
     if (! ok)
         return {};
     if (properties != nullptr)

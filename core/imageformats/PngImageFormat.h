@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SxImageRgbaBytes.h"
+#include "core/imageformats/ReadLimits.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -15,13 +16,18 @@ public:
     juce::String getFormatName() override { return "PNG"; }
     bool usesFileExtension (const juce::File& file) override { return file.hasFileExtension ("png"); }
     bool canUnderstand (juce::InputStream& input) override;
+    /** Within a photograph's read limits. */
     juce::Image decodeImage (juce::InputStream& input) override;
+    /** The same within the caller's read limits (its picture). */
+    static juce::Image decodeImage (juce::InputStream& input, const ReadLimits& limits);
     bool writeImageToStream (const juce::Image& image, juce::OutputStream& output) override;
 
     /** Decodes straight into our own image (straight alpha; opaque files get 255)
-        without the framework image. When asked, the properties decodeImage would
-        attach replace `properties`; on failure (null) they are left alone. */
-    static SxRef<SxImageRgbaBytes> decodeToRgbaBytes (juce::InputStream& input, juce::NamedValueSet* properties = nullptr);
+        without the framework image, within the caller's read limits. When asked,
+        the properties decodeImage would attach replace `properties`; on failure
+        (null) they are left alone. */
+    static SxRef<SxImageRgbaBytes> decodeToRgbaBytes (juce::InputStream& input, const ReadLimits& limits,
+                                                      juce::NamedValueSet* properties = nullptr);
 
     /** Writes our own image's rows as they are (RGBA, straight alpha; RGB when
         every pixel is opaque) with the resolution in dots per inch, at this

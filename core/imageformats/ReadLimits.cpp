@@ -40,6 +40,5 @@ ReadLimits ReadLimits::forFile (FileKind kind) noexcept
 
 bool ReadLimits::allowsPicture (int64_t width, int64_t height) const noexcept
 {
-    constexpr int64_t longestSide = 65535;
     return width > 0 && height > 0 && width <= longestSide && height <= longestSide && width * height <= maxPixels;
 }

@@ -33,8 +33,11 @@ struct ReadLimits
         beyond this its own memory manager refuses rather than allocates. */
     static constexpr int64_t libraryAllowanceBytes = 64 * 1024 * 1024;
 
+    /** The longest side of any picture: the longest a JPEG holds. */
+    static constexpr int64_t longestSide = 65535;
+
     /** Whether a picture of that size may be made: positive sides, neither
-        longer than 65535 (the longest a JPEG holds), within maxPixels. */
+        longer than longestSide, within maxPixels. */
     bool allowsPicture (int64_t width, int64_t height) const noexcept;
 
     static ReadLimits forFile (FileKind kind) noexcept;

@@ -72,10 +72,6 @@ bool stripsCanHoldPicture (TIFF* tiff, const TiffDescription& d, int64_t fileByt
     return expansion == 0 || pictureBytes <= stored * expansion;
 }
 
-// Beside the picture, what libtiff itself may hold at once (its codec's state, a
-// strip's raw bytes when the file isn't mapped), as a JPEG decode's library is allowed.
-constexpr int64_t libraryWorkingBytes = ReadLimits::libraryAllowanceBytes;
-
 // A band of rows read at once when a strip is too large to hold whole.
 constexpr int64_t bandBytes = 4 * 1024 * 1024;
 
@@ -410,8 +406,8 @@ bool directoryValuesFitFile (const juce::File& file)
 }
 } // namespace
 
-SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* resolution, TiffReadCost* costOut,
-                                      juce::String* refusalOut)
+SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, const ReadLimits& limits, TiffResolution* resolution,
+                                      TiffReadCost* costOut, juce::String* refusalOut)
 {
     TiffReadCost unwatched;
     auto& cost = costOut != nullptr ? *costOut : unwatched;
@@ -419,8 +415,11 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* re
     juce::String unnamed;
     auto& refusal = refusalOut != nullptr ? *refusalOut : unnamed;
     refusal = {};
-    // The picture and what libtiff holds beside it come out of one budget.
-    const auto budget = imagemetadata::getDecodeBudgetBytes() + libraryWorkingBytes;
+    // The picture and what libtiff holds beside it come out of one budget, the
+    // read's. Beside the picture, libtiff may hold at once its codec's state and
+    // a strip's raw bytes when the file isn't mapped, as a JPEG decode's library is.
+    const auto libraryWorkingBytes = limits.bytesBesideThePicture;
+    const auto budget = limits.decodeBytes + libraryWorkingBytes;
     if (! directoryValuesFitFile (file))
         return {};
     auto tiff = tiffsupport::open (file, "r", budget);
@@ -432,7 +431,7 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* re
     refusal = tiffdoor::refusal (d);
     if (refusal.isNotEmpty())
         return {};
-    if (! imagemetadata::isAcceptableSize (d.width, d.height) || ! stripsCanHoldPicture (tiff.get(), d, file.getSize())
+    if (! limits.allowsPicture (d.width, d.height) || ! stripsCanHoldPicture (tiff.get(), d, file.getSize())
         || ! tilesFitPicture (d))
         return {};
     if (d.compression == COMPRESSION_JPEG)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SxImageRgbaBytes.h"
+#include "core/imageformats/ReadLimits.h"
 
 /** What a TIFF file's first picture says about its size on paper: XResolution
     and YResolution in whole dots per inch by the shared density rule, the
@@ -24,10 +25,11 @@ struct TiffReadCost
 /** Reads a TIFF file's first picture through libtiff's RGBA reader, top row
     first, with straight (not premultiplied) alpha. libtiff stops at the first
     error, so a damaged file gives null rather than a half-filled image; a size
-    beyond the shared pixel limit, or a directory or strips that claim more than
+    beyond the caller's read limits, or a directory or strips that claim more than
     the file holds, is refused before anything is allocated. Large strips are read
     a band of rows at a time; a tile (or a strip libtiff must hold whole) comes
-    out of the picture's decode budget.
+    out of the read's decode bytes, and libtiff holds at most the read's bytes
+    beside the picture.
     Errors go nowhere (libtiff's default handler would print them).
 
     The reader keeps its own list of what it takes: the compressions whose work
@@ -53,5 +55,6 @@ struct TiffReadCost
     what writeTiffFile writes, or no ExtraSamples tag, what it wrote before) is
     read row by row as stored, so straight alpha comes back byte for byte;
     libtiff's RGBA reader would premultiply it. */
-SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, TiffResolution* resolution = nullptr,
-                                      TiffReadCost* cost = nullptr, juce::String* refusal = nullptr);
+SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, const ReadLimits& limits,
+                                      TiffResolution* resolution = nullptr, TiffReadCost* cost = nullptr,
+                                      juce::String* refusal = nullptr);

@@ -1771,7 +1771,7 @@ TEST (HostileImageFiles, AOneStripSixteenBitPhotographOpensWithThePixelsItHasInS
     // (288 MB beside the picture's 192 MB), and decoded once.
     constexpr int64_t aBand = 4 << 20;
     TiffReadCost cost;
-    const auto a = readTiffFile (oneStrip, nullptr, &cost);
+    const auto a = readTiffFile (oneStrip, ReadLimits::forFile (FileKind::photograph), nullptr, &cost);
     ASSERT_NE (a, nullptr);
     EXPECT_LE (cost.bytesHeldAtOnce, aBand);
     EXPECT_EQ (cost.bytesDecoded, (int64_t) width * height * 6);

@@ -418,7 +418,7 @@ TEST (HostileTiffFiles, EveryCompressionIsTakenOrRefusedByName)
         const auto outcome = measuredchild::runCounting ([&] (measuredchild::Counts& counts)
         {
             TiffReadCost cost;
-            readTiffFile (file, nullptr, &cost);
+            readTiffFile (file, ReadLimits::forFile (FileKind::photograph), nullptr, &cost);
             counts.units[0] = cost.bytesDecoded;
             LoadedImageFile loaded;
             const auto result = loadImageFileWithMetadata (file.getFullPathName(), loaded);
@@ -660,7 +660,7 @@ TEST (HostileTiffFiles, JpegPhotographsOpenWithThePixelsImageMagickGives)
             ASSERT_TRUE (exiftool::run (args, output));
         }
         TiffReadCost cost;
-        const auto ours = readTiffFile (file, nullptr, &cost);
+        const auto ours = readTiffFile (file, ReadLimits::forFile (FileKind::photograph), nullptr, &cost);
         ASSERT_NE (ours, nullptr);
         ASSERT_EQ (ours->width, width);
         ASSERT_EQ (ours->height, height);

@@ -322,14 +322,14 @@ TEST (ImageFileLoadingWithMetadata, TiffAlphaRoundTripsExactlyAndTaggedAlphaStay
     auto ours = folder.file ("ours.tif");
     auto source = makeImage (16, 16, false);
     ASSERT_TRUE (writeImageFile (ours, *source, {}).wasOk());
-    auto back = readTiffFile (ours);
+    auto back = readTiffFile (ours, ReadLimits::forFile (FileKind::photograph));
     ASSERT_TRUE (back);
     EXPECT_EQ (maxDifference (*source, *back), 0);
 
     // A file that says its alpha is unassociated still reads straight.
     auto tagged = folder.file ("tagged.tif");
     ASSERT_TRUE (formattest::writeTiff (tagged, 1, 1, 4, { 200, 100, 50, 128 }));
-    auto image = readTiffFile (tagged);
+    auto image = readTiffFile (tagged, ReadLimits::forFile (FileKind::photograph));
     ASSERT_TRUE (image);
     EXPECT_NEAR ((int) ((image->getPixel (0, 0) >> 8) & 0xff), 200, 1);
 }

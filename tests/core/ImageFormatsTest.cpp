@@ -1,12 +1,18 @@
+#include "HostilePng.h"
 #include "ImageFormatTestSupport.h"
 #include "JpegTestFiles.h"
 
+#include "core/ImageFileLoading.h"
 #include "core/imageformats/GifImageFormat.h"
 #include "core/imageformats/ImageFormats.h"
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/JpegImageFormat.h"
 #include "core/imageformats/JraImageFormat.h"
 #include "core/imageformats/PngImageFormat.h"
+#include "core/imageformats/ReadLimits.h"
+#include "core/imageformats/TiffFileReader.h"
+#include "core/imageformats/TiffFileWriter.h"
+#include "../support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -531,6 +537,84 @@ TEST (GifFormat, HugeOrCutOffPicturesAreRefused)
     auto wideCodes = makeGif (false);
     static_cast<uint8_t*> (wideCodes.getData())[wideCodes.getSize() - 6] = 0x90;
     EXPECT_FALSE (decode (gif, wideCodes).isValid());
+}
+
+//==============================================================================
+// A read's picture limit comes from the value its caller passes in, whatever the
+// kind it was made for: one pixel fewer than the picture refuses it in every
+// reader. Counted as the pixels each reader gave.
+TEST (ReadLimitsPassedIn, EveryReaderKeepsToThePictureOfTheValueItIsGiven)
+{
+    constexpr int width = 5, height = 11;
+    constexpr int64_t picture = width * height;
+    PngImageFormat png;
+    JraImageFormat jra;
+    const auto pngFile = encode (png, makeGradient (width, height));
+    const auto jraFile = encode (jra, makeGradient (width, height));
+    const auto gifFile = makeGifFromIndices (width, height, std::vector<uint8_t> ((size_t) picture, 1), false);
+    testsupport::TempFolder folder;
+    const auto tiffFile = folder.file ("picture.tif");
+    ASSERT_TRUE (writeTiffFile (tiffFile, SxImageRgbaBytes (makeGradient (width, height)), 72.0f, 72.0f).wasOk());
+
+    const auto pixelsOf = [] (const auto& image) -> int64_t { return image ? (int64_t) image->width * image->height : 0; };
+    const auto framePixels = [] (const juce::Image& image) -> int64_t
+    { return image.isValid() ? (int64_t) image.getWidth() * image.getHeight() : 0; };
+    struct Reader
+    {
+        const char* name;
+        std::function<int64_t (const ReadLimits&)> pixels;
+    };
+    const Reader readers[] = {
+        { "PNG into our image", [&] (const ReadLimits& limits)
+          {
+              juce::MemoryInputStream in (pngFile, false);
+              return pixelsOf (PngImageFormat::decodeToRgbaBytes (in, limits));
+          } },
+        { "PNG into the framework image", [&] (const ReadLimits& limits)
+          {
+              juce::MemoryInputStream in (pngFile, false);
+              return framePixels (PngImageFormat::decodeImage (in, limits));
+          } },
+        { "GIF", [&] (const ReadLimits& limits)
+          { return pixelsOf (GifImageFormat::decodeToRgbaBytes (gifFile.getData(), gifFile.getSize(), limits)); } },
+        { "JRA", [&] (const ReadLimits& limits)
+          {
+              juce::MemoryInputStream in (jraFile, false);
+              return framePixels (JraImageFormat::decodeImage (in, limits));
+          } },
+        { "TIFF", [&] (const ReadLimits& limits) { return pixelsOf (readTiffFile (tiffFile, limits)); } },
+    };
+    for (const auto& reader : readers)
+        for (auto kind : { FileKind::thumbnail, FileKind::photograph })
+        {
+            auto limits = ReadLimits::forFile (kind);
+            limits.maxPixels = picture;
+            EXPECT_EQ (reader.pixels (limits), picture) << reader.name;
+            limits.maxPixels = picture - 1;
+            EXPECT_EQ (reader.pixels (limits), 0) << reader.name << ": one pixel past the value's limit";
+        }
+}
+
+// A thumbnail is read with a thumbnail's limits whatever its format: a PNG one
+// row past the thumbnail's picture gives no pixels there, and opens as a photograph.
+TEST (ReadLimitsPassedIn, TheThumbnailDoorKeepsAThumbnailsPictureForEveryFormat)
+{
+    constexpr uint32_t width = 4096, height = (uint32_t) (thumbnailPixelBudget / width) + 1;
+    constexpr int grey = 0;
+    // Rows that deflate to a few percent, not to the last byte a ratio check allows.
+    std::vector<uint8_t> rows;
+    rows.reserve ((size_t) (width + 1) * height);
+    for (uint32_t y = 0; y < height; ++y)
+    {
+        rows.push_back (0);
+        for (uint32_t x = 0; x < width; ++x)
+            rows.push_back ((uint8_t) ((x * 7 + y * 3) & 0xff));
+    }
+    const auto file = testsupport::pngClaiming (width, height, 8, grey, rows);
+    const auto thumbnail = decodeThumbnailData (file.data(), file.size(), 128);
+    EXPECT_EQ (thumbnail ? (int64_t) thumbnail->width * thumbnail->height : 0, 0);
+    const auto photograph = decodeImageData (file.data(), (int) file.size(), nullptr);
+    EXPECT_EQ (photograph ? (int64_t) photograph->width * photograph->height : 0, (int64_t) width * height);
 }
 
 //==============================================================================

@@ -472,7 +472,7 @@ inline ReadOutcome readInChild (const juce::File& file)
     return { measuredchild::runCounting ([&] (measuredchild::Counts& counts)
     {
         TiffReadCost cost;
-        const auto image = readTiffFile (file, nullptr, &cost);
+        const auto image = readTiffFile (file, ReadLimits::forFile (FileKind::photograph), nullptr, &cost);
         counts.units[0] = cost.bytesHeldAtOnce;
         counts.units[1] = cost.bytesDecoded;
         counts.units[2] = cost.jpegScansRead;
