@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AllocationCount.h"
+#include "TimeBound.h"
 
 #include <algorithm>
 #include <ctime>
@@ -72,6 +73,6 @@ inline Growth measureGrowth (const std::function<std::function<void()> (int)>& p
 #define EXPECT_LINEAR_GROWTH(growth) \
     EXPECT_LT ((growth).ratio(), testsupport::growthRatioAllowed) \
         << (growth).bytesAtN << " bytes allocated, then " << (growth).bytesAt4N << " at four times the units"; \
-    EXPECT_LT ((growth).timeRatio(), testsupport::timeRatioBackstop) \
+    EXPECT_TIME_RATIO_LT ((growth).timeRatio(), testsupport::timeRatioBackstop) \
         << (growth).secondsAtN << " s, then " << (growth).secondsAt4N << " s at four times the units"
 } // namespace testsupport
