@@ -472,8 +472,8 @@ const std::vector<Shape>& shapes()
 }
 
 /** The lists whose one value is made of many text pieces between elements,
-    which every list reader gathers into one text: at 2 MB, at 4 MB, and up to
-    the node limit in a nested list (each piece and each element a node). */
+    which every list reader gathers into one text: at 2 MB and at 4 MB, and in
+    a nested list at 2 MB (each piece and each element a node). */
 const std::vector<Shape>& pieceShapes()
 {
     using R = Reader;
@@ -487,8 +487,11 @@ const std::vector<Shape>& pieceShapes()
         { "200,000 text pieces in one value (1 MB)", { R::palette }, [=] { return pieces ("<array>", "</array>", 200000); } },
         { "400,000 text pieces in one value (2 MB)", listReaders, [=] { return pieces ("<array>", "</array>", 400000); } },
         { "800,000 text pieces in one value (4 MB)", listReaders, [=] { return pieces ("<array>", "</array>", 800000); } },
-        { "1,999,990 text pieces in a nested dict, under the node limit", listReaders,
-          [=] { return pieces ("<dict><a>", "</a></dict>", 1999990); } },
+        // Nested, the shape shows at 2 MB: at the node limit (1,999,990 pieces, 9.5 MB)
+        // each read cost 5.5-6 s of processor time, a plain file of that size 3.2-4.3 s.
+        // The node limit itself is reached in SafeXml.TheNodeLimitIsReachedByTextPiecesAndByAttributes.
+        { "400,000 text pieces in a nested dict (2 MB)", listReaders,
+          [=] { return pieces ("<dict><a>", "</a></dict>", 400000); } },
     };
     return list;
 }
