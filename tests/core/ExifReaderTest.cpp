@@ -9,6 +9,7 @@
 #include "../support/MeasuredChild.h"
 #include "../support/HostileXml.h"
 #include "../support/TestSupport.h"
+#include "../support/TimeBound.h"
 
 #include <gtest/gtest.h>
 
@@ -444,7 +445,8 @@ TEST (ExifReader, DeletingUnknownSectionsTakesOnePass)
     for (int i = 0; i < 4000; ++i)
         file.insert (file.end(), { 0xff, 0xe2, 0x00, 0x02, 0xff, 0xfe, 0x00, 0x02 });
     file.insert (file.end(), { 0xff, 0xda, 0x00, 0x02, 0x00, 0xff, 0xd9 });
-    const auto outcome = measuredchild::run ([&file]
+    enum Unit { microseconds };
+    const auto outcome = measuredchild::runCounting ([&file] (measuredchild::Counts& counts)
     {
         ExifReader reader;
         reader.readJpegData (file.data(), file.size(), ExifReader::readAnyFile | ExifReader::readImage);
@@ -460,11 +462,13 @@ TEST (ExifReader, DeletingUnknownSectionsTakesOnePass)
         // Twenty passes over 4,000 sections cost 0.06 s of processor time in the
         // sanitizer build with the machine quiet (up to 2.3 times that beside other
         // work); erasing them one by one cost 24 s. The bound keeps 5x from both.
-        constexpr double allowedSeconds = 0.35;
-        return removed == (int) before - 3 && seconds < allowedSeconds * testsupport::sanitizerSlowdown ? 1 : 0;
+        counts.units[microseconds] = (int64_t) (seconds * 1e6);
+        return removed == (int) before - 3 ? 1 : 0;
     });
     ASSERT_TRUE (outcome.finished);
     EXPECT_EQ (outcome.result, 1);
+    constexpr double allowedSeconds = 0.35;
+    EXPECT_SECONDS_LT ((double) outcome.counts.units[microseconds] / 1e6, allowedSeconds * testsupport::sanitizerSlowdown);
 }
 
 // More sections before the image than any real file holds end the scan as a cut file

@@ -13,6 +13,7 @@
 #include "core/imageformats/ImageFormats.h"
 #include "core/imageformats/JpegDecodeCounter.h"
 #include "core/imageformats/PngImageFormat.h"
+#include "TimeBound.h"
 
 #include <gtest/gtest.h>
 
@@ -296,7 +297,7 @@ void expectEveryDoorKeepsTheBudget (const std::vector<Shape>& shapes)
             const auto outcome = measuredchild::run ([&] { return openThrough (door, file, bytes); });
             ASSERT_TRUE (outcome.finished) << "the child did not finish (killed, or out of memory)";
             EXPECT_EQ (outcome.result, opens ? 1 : 0);
-            EXPECT_LT (outcome.seconds, measuredchild::maxSeconds);
+            EXPECT_SECONDS_LT (outcome.seconds, measuredchild::maxSeconds);
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes)
                 << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
         }
@@ -431,6 +432,7 @@ int readsAsChunk (const juce::MemoryBlock& chunk)
 
 TEST (HostileImageFiles, ProjectPhotographsKeepTheImageCap)
 {
+    constexpr double recordReadBackstopSeconds = 4.0;
     // 32767 x 32767 is what the 16-bit sizes allow, 4 GB as RGBA; with 4.2 MB of
     // data the record is no longer implausibly short for what it claims.
     struct Case { const char* name; int width, height, megabytes; bool opens; };
@@ -451,12 +453,22 @@ TEST (HostileImageFiles, ProjectPhotographsKeepTheImageCap)
         for (bool chunk : { false, true })
         {
             SCOPED_TRACE (std::string (c.name) + (chunk ? ", as a project chunk" : ", as a property set"));
-            const auto outcome = measuredchild::run ([&] { return chunk ? readsAsChunk (chunkBytes) : readsAsPropertySet (*set); });
-            std::printf ("  %s%s: %.3f s, %lld MB\n", c.name, chunk ? ", chunk" : ", set", outcome.seconds,
-                         (long long) (outcome.peakBytesAboveStart >> 20));
+            const auto outcome = measuredchild::runCounting ([&] (measuredchild::Counts& counts)
+            {
+                const auto before = storedimagebudget::spentOnThisThread().inflatedBytes;
+                const int result = chunk ? readsAsChunk (chunkBytes) : readsAsPropertySet (*set);
+                counts.units[0] = storedimagebudget::spentOnThisThread().inflatedBytes - before;
+                return result;
+            });
+            std::printf ("  %s%s: %.3f s, %lld MB, %lld bytes inflated\n", c.name, chunk ? ", chunk" : ", set", outcome.seconds,
+                         (long long) (outcome.peakBytesAboveStart >> 20), (long long) outcome.counts.units[0]);
             ASSERT_TRUE (outcome.finished);
             EXPECT_EQ (outcome.result, c.opens ? 1 : 0);
-            EXPECT_LT (outcome.seconds, measuredchild::maxSeconds);
+            // The cap holds before any pixel is inflated: a refused record inflates nothing.
+            EXPECT_EQ (outcome.counts.units[0], c.opens ? (int64_t) c.width * c.height * 4 : 0) << "bytes inflated";
+            // A backstop: the set form decodes its 5.6 MB of text bit by bit (0.37 s
+            // with the machine at load 44); what the cap guards is counted above.
+            EXPECT_SECONDS_LT (outcome.seconds, recordReadBackstopSeconds);
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes)
                 << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
         }
@@ -828,7 +840,7 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
             EXPECT_EQ (outcome.result, opens ? 1 : 0);
             if (shape.maxSeconds > untimed)
             {
-                EXPECT_LT (outcome.seconds, shape.maxSeconds);
+                EXPECT_SECONDS_LT (outcome.seconds, shape.maxSeconds);
             }
             const auto& units = outcome.counts.units;
             if (shape.maxPositions > 0)

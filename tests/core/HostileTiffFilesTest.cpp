@@ -1,5 +1,6 @@
 #include "ExifToolSupport.h"
 #include "TiffTestFiles.h"
+#include "TimeBound.h"
 
 #include <cstring>
 
@@ -438,7 +439,7 @@ TEST (HostileTiffFiles, EveryCompressionIsTakenOrRefusedByName)
             LoadedImageFile loaded;
             ADD_FAILURE() << "said instead: " << loadImageFileWithMetadata (file.getFullPathName(), loaded).getErrorMessage();
         }
-        EXPECT_LT (outcome.seconds, measuredchild::maxSeconds);
+        EXPECT_SECONDS_LT (outcome.seconds, measuredchild::maxSeconds);
         EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes);
     }
 }

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "core/SafeXml.h"
 #include "core/SxPropertySet.h"
+#include "TimeBound.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ TEST (SafeXml, HostileInputsAreRefusedQuicklyAsTextAndAsFiles)
             fromText = parseXmlText (input.text);
             fromFile = parseXmlFile (file);
         });
-        EXPECT_LT (seconds, testsupport::hostileXmlSecondsAllowed) << input.fileName;
+        EXPECT_SECONDS_LT (seconds, testsupport::hostileXmlSecondsAllowed) << input.fileName;
         if (isSettingsValue)
         {
             // Well-formed: the hostile text is only a value, which nothing parses again here.
@@ -179,10 +180,11 @@ TEST (SafeXml, LimitsOnNestingAndAttributes)
     }, 10000);
     EXPECT_LINEAR_GROWTH (growth);
 
-    // A backstop only: 200,000 siblings took 1.46 s beside sixteen busy loops.
+    // A backstop only: 200,000 siblings took 1.9 s with the machine at load 44,
+    // before any busy loops; appending each by walking the list before it costs minutes.
     const auto wide = siblings (200000);
     std::unique_ptr<juce::XmlElement> xml;
-    EXPECT_LT (testsupport::threadSecondsFor ([&] { xml = parseXmlText (wide); }), 10.0);
+    EXPECT_SECONDS_LT (testsupport::threadSecondsFor ([&] { xml = parseXmlText (wide); }), 20.0);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumChildElements(), 200000);
     EXPECT_EQ (xml->getChildElement (199999)->getAllSubText(), "t");
@@ -387,7 +389,7 @@ TEST (SafeXml, OversizedTextsAndFilesAreRefusedBeforeTheTreeIsBuilt)
         const auto outcome = measuredchild::run ([&] { return c.parse() ? 1 : 0; });
         ASSERT_TRUE (outcome.finished) << c.name;
         EXPECT_EQ (outcome.result, 0) << c.name;
-        EXPECT_LT (outcome.seconds, measuredchild::maxSeconds) << c.name;
+        EXPECT_SECONDS_LT (outcome.seconds, measuredchild::maxSeconds) << c.name;
         EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes) << c.name;
     }
 
@@ -503,7 +505,7 @@ TEST (SafeXml, TheCostliestTextsPerByteAreReadOrRefusedWithinTheirBudget)
         // The smallest node ("<a/>", or a one-byte text after one) takes two bytes or more.
         EXPECT_LE (outcome.counts.units[nodesRead], (int64_t) safexml::mostNodes + 1);
         EXPECT_LE (outcome.counts.units[nodesRead], (int64_t) c.text.size() / 2);
-        EXPECT_LT (outcome.seconds, timesPlainAllowed * plainSeconds + tinyTextSeconds) << "plain " << plainSeconds << " s";
+        EXPECT_SECONDS_LT (outcome.seconds, timesPlainAllowed * plainSeconds + tinyTextSeconds) << "plain " << plainSeconds << " s";
         EXPECT_LT (outcome.peakBytesAboveStart, treeBytesPerNode * outcome.counts.units[nodesRead] + measuredchild::maxPeakBytes)
             << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
     }

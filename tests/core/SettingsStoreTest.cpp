@@ -3,6 +3,7 @@
 #include "MeasuredChild.h"
 #include "TestSupport.h"
 #include "core/SettingsStore.h"
+#include "TimeBound.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -155,7 +156,7 @@ TEST (SettingsStore, ValuesAreTextThatIsNeverParsedAgain)
         store.setValue ("path", "/home/u/<a>x<?pi?></a>.jpg");
         store.setValue ("lone", "a" + surrogate);
         bool saved = false;
-        EXPECT_LT (testsupport::threadSecondsFor ([&] { saved = store.save(); }), testsupport::hostileXmlSecondsAllowed);
+        EXPECT_SECONDS_LT (testsupport::threadSecondsFor ([&] { saved = store.save(); }), testsupport::hostileXmlSecondsAllowed);
         EXPECT_TRUE (saved);
     }
     SettingsStore reread (file, explicitSaves());
@@ -184,7 +185,7 @@ TEST (SettingsStore, AFileThatDoesNotLoadIsMovedAsideAndDefaultsHold)
         ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
         {
             std::unique_ptr<SettingsStore> made;
-            EXPECT_LT (testsupport::threadSecondsFor ([&] { made = std::make_unique<SettingsStore> (file, explicitSaves()); }),
+            EXPECT_SECONDS_LT (testsupport::threadSecondsFor ([&] { made = std::make_unique<SettingsStore> (file, explicitSaves()); }),
                        testsupport::hostileXmlSecondsAllowed) << c.what;
             auto& store = *made;
             EXPECT_FALSE (store.loadedOk()) << c.what;
@@ -324,7 +325,7 @@ TEST (SettingsStore, AFileAtItsLimitsLoadsInEitherRootCaseAndOneBeyondIsSetAside
                      mostValues, outcome.seconds, plain.seconds, (long long) (outcome.peakBytesAboveStart >> 20));
         ASSERT_TRUE (outcome.finished);
         EXPECT_EQ (outcome.result, mostValues);
-        EXPECT_LT (outcome.seconds, plain.seconds + 1.0);
+        EXPECT_SECONDS_LT (outcome.seconds, plain.seconds + 1.0);
         EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes);
 
         // In this process too: the lower-case tags read as the framework read them.

@@ -7,6 +7,7 @@
 #include "core/StrictUtf8.h"
 #include "core/SxPropertySet.h"
 #include "core/imageformats/ImageMetadata.h"
+#include "TimeBound.h"
 
 #include <cstdio>
 #include <functional>
@@ -453,7 +454,7 @@ TEST (SxPropertySet, ThousandsOfImagesRestoreInLinearTime)
         bool read = false;
         const auto seconds = processSecondsFor ([&] { read = set.restoreFromXmlText (c.text); });
         ASSERT_TRUE (read) << c.what;
-        EXPECT_LT (seconds, manyKeysBackstopSeconds) << c.what;
+        EXPECT_SECONDS_LT (seconds, manyKeysBackstopSeconds) << c.what;
         EXPECT_EQ (set.getNumImages(), c.images) << c.what;
         EXPECT_NE (set.getImage (set.getImagePath (c.images - 1)), nullptr) << c.what;
     }
@@ -713,7 +714,7 @@ TEST (SxPropertySet, ManyKeysReadInLinearTimeInEveryForm)
                     found += read->containsKey (name) ? 1 : 0;
         });
         ASSERT_NE (read, nullptr) << c.form;
-        EXPECT_LT (seconds, manyKeysBackstopSeconds) << c.form;
+        EXPECT_SECONDS_LT (seconds, manyKeysBackstopSeconds) << c.form;
         EXPECT_EQ (read->size(), manyKeysCount + 1 + c.extraKeys) << c.form;
         EXPECT_EQ (found, manyKeysCount) << c.form;
         EXPECT_EQ (read->getKey (0), "first") << c.form;

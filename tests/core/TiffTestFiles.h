@@ -6,6 +6,7 @@
 
 #include "core/ImageFileLoading.h"
 #include "core/imageformats/TiffFileReader.h"
+#include "TimeBound.h"
 
 #include <gtest/gtest.h>
 
@@ -505,7 +506,7 @@ inline void expectEachReadKeepsItsPicturesPrice (const std::vector<PricedRead>& 
         }
         if (read.timed)
         {
-            EXPECT_LT (outcome.child.seconds, measuredchild::maxSeconds);
+            EXPECT_SECONDS_LT (outcome.child.seconds, measuredchild::maxSeconds);
         }
         EXPECT_LT (outcome.child.peakBytesAboveStart, measuredchild::maxPeakBytes + read.pictureBytes)
             << outcome.child.peakBytesAboveStart / (1024 * 1024) << " MB";

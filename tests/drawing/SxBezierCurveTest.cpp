@@ -5,6 +5,7 @@
 #include "core/SxPropertyValues.h"
 #include "HostileXml.h"
 #include "TestSupport.h"
+#include "TimeBound.h"
 
 #include <gtest/gtest.h>
 
@@ -306,7 +307,7 @@ TEST (SxBezierCurve, HostileStoredCurvesLoadNothingQuickly)
         SxPropertySet set;
         set.setValue ("curve", input.text);
         SxBezierCurve curve;
-        EXPECT_LT (testsupport::threadSecondsFor ([&] { curve.loadFromPropertySet (set, "curve"); }),
+        EXPECT_SECONDS_LT (testsupport::threadSecondsFor ([&] { curve.loadFromPropertySet (set, "curve"); }),
                    testsupport::hostileXmlSecondsAllowed) << input.fileName;
         EXPECT_EQ (curve.getNumSpans(), SxBezierCurve().getNumSpans()) << input.fileName;
     }

@@ -154,6 +154,7 @@ TEST (SxPlistDocument, NestedPropertySets)
 }
 
 #include "../support/HostileXml.h"
+#include "TimeBound.h"
 
 TEST (SxPlistDocument, HostileXmlIsRefusedQuickly)
 {
@@ -163,7 +164,7 @@ TEST (SxPlistDocument, HostileXmlIsRefusedQuickly)
         SxPlistDocument fromText, fromFile;
         const bool textLoaded = fromText.loadFromText (input.text);
         const bool fileLoaded = fromFile.loadFromFile (testsupport::fuzzRegressionFolder().getChildFile (input.fileName).getFullPathName());
-        EXPECT_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed) << input.fileName;
+        EXPECT_SECONDS_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed) << input.fileName;
         // None of them is a property list.
         EXPECT_FALSE (textLoaded) << input.fileName;
         EXPECT_FALSE (fileLoaded) << input.fileName;

@@ -2,6 +2,7 @@
 #include "ManyKeys.h"
 #include "core/SxPropertySet.h"
 #include "imaging/SxStroke.h"
+#include "TimeBound.h"
 
 #include <gtest/gtest.h>
 
@@ -234,7 +235,7 @@ TEST (SxPointList, AnOlderListOfManyPointsReadsInLinearTime)
     const auto text = olderList (count);
     SxPointList list;
     const auto seconds = testsupport::processSecondsFor ([&] { list.fromText (text); });
-    EXPECT_LT (seconds, testsupport::manyKeysBackstopSeconds);
+    EXPECT_SECONDS_LT (seconds, testsupport::manyKeysBackstopSeconds);
     ASSERT_EQ (list.points.size(), count);
     EXPECT_EQ (list.points.getFirst(), (juce::Point<float> (0.0f, (float) count)));
     EXPECT_EQ (list.points.getLast(), (juce::Point<float> ((float) count - 1, 1.0f)));

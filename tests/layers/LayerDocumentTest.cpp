@@ -2,6 +2,7 @@
 #include "HostileXml.h"
 #include "core/SafeXml.h"
 #include "TestSupport.h"
+#include "TimeBound.h"
 
 #include <gtest/gtest.h>
 
@@ -359,7 +360,7 @@ TEST_F (DocumentTest, HostileXmlInALayerRecordGivesDefaultsQuickly)
         Stack restored;
         const testsupport::ThreadProcessorClock processorTime;
         restored.manager.restoreDocument (set, nullptr, nullptr);
-        EXPECT_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed) << input.fileName;
+        EXPECT_SECONDS_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed) << input.fileName;
         ASSERT_EQ (classNamesOf (restored.manager), (juce::StringArray { "StaticImageLayer", "CorvellaAutoLayer" })) << input.fileName;
         EXPECT_FLOAT_EQ (dynamic_cast<StandInLayer*> (restored.manager.getLayer (1))->amount, 0.5f) << input.fileName;
         // One input is well-formed XML (only its value is hostile): its sub-layer loads, with defaults.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AllocationCount.h"
+#include "TimeBound.h"
 
 #include <algorithm>
 #include <ctime>
@@ -40,7 +41,12 @@ constexpr double timeRatioBackstop = 10.0;
 
 /** prepare makes the input of the given size outside the measured part and
     returns the work to measure on it (the work runs once per turn, so it must
-    leave the input as it found it). Hold a row to both: expectGrowth. */
+    leave the input as it found it). Hold a row to both: EXPECT_LINEAR_GROWTH.
+    A row whose timed growth is still above the counted allowance after its
+    turns takes more, up to three times as many: beside busy work a small row's
+    least time at 4n came out 6-7 times its least at n over three turns, while
+    more turns only bring both sides nearer their own cost, which for a reader
+    that searches what came before stays near 16 times. */
 inline Growth measureGrowth (const std::function<std::function<void()> (int)>& prepare, int n, int turns = 3)
 {
     const auto seconds = [] {
@@ -60,7 +66,7 @@ inline Growth measureGrowth (const std::function<std::function<void()> (int)>& p
         least = std::min (least, seconds() - started);
         leastBytes = std::min (leastBytes, bytesAllocatedOnThisThread() - bytesBefore);
     };
-    for (int turn = 0; turn < turns; ++turn)
+    for (int turn = 0; turn < turns || (turn < 3 * turns && growth.timeRatio() > growthRatioAllowed); ++turn)
     {
         measure (small, growth.secondsAtN, growth.bytesAtN);
         measure (large, growth.secondsAt4N, growth.bytesAt4N);
@@ -72,6 +78,6 @@ inline Growth measureGrowth (const std::function<std::function<void()> (int)>& p
 #define EXPECT_LINEAR_GROWTH(growth) \
     EXPECT_LT ((growth).ratio(), testsupport::growthRatioAllowed) \
         << (growth).bytesAtN << " bytes allocated, then " << (growth).bytesAt4N << " at four times the units"; \
-    EXPECT_LT ((growth).timeRatio(), testsupport::timeRatioBackstop) \
+    EXPECT_TIME_RATIO_LT ((growth).timeRatio(), testsupport::timeRatioBackstop) \
         << (growth).secondsAtN << " s, then " << (growth).secondsAt4N << " s at four times the units"
 } // namespace testsupport

@@ -28,8 +28,10 @@ inline void addManyKeys (SxPropertyValues& set, int count = manyKeysCount)
 constexpr int manyKeysGrowthN = 5000;
 
 /** A backstop only, for a whole read of manyKeysCount keys: the rows are held
-    by their growth. The busiest such read took 1.43 s of processor time in the
-    sanitizer build beside sixteen busy loops (5x room: 7.2 s); the n² reads took
-    tens of seconds at a quarter of that many keys. */
-constexpr double manyKeysBackstopSeconds = 10.0;
+    by their growth. The busiest such read took 2.0 s of processor time in the
+    sanitizer build with the machine at load 55, before any busy loops (5x room
+    beside them needs about 20 s); the n² reads took tens of seconds at a quarter
+    of that many keys, and a linear search among the keys did not finish a style's
+    forms in 300 s. */
+constexpr double manyKeysBackstopSeconds = 20.0;
 } // namespace testsupport

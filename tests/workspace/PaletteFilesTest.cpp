@@ -7,6 +7,7 @@
 #include "core/SxPropertySet.h"
 #include "platform/FolderListing.h"
 #include "workspace/colours/ColourFiles.h"
+#include "TimeBound.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,6 @@ TEST_F (PaletteFiles, HostileXmlIsRefusedQuickly)
         const size_t expected = parseXmlText (input.text) != nullptr ? 27 : 0;
         EXPECT_EQ (pf::parsePaletteText (input.text).size(), expected) << input.fileName;
         EXPECT_EQ (pf::readPalette (testsupport::fuzzRegressionFolder().getChildFile (input.fileName)).size(), expected) << input.fileName;
-        EXPECT_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed) << input.fileName;
+        EXPECT_SECONDS_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed) << input.fileName;
     }
 }

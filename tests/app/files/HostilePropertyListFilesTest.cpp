@@ -11,11 +11,13 @@
 #include "workspace/browser/StyleFiles.h"
 #include "workspace/browser/StyleOrder.h"
 #include "workspace/colours/ColourFiles.h"
+#include "TimeBound.h"
 
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -464,8 +466,8 @@ const std::vector<Shape>& shapes()
 }
 
 /** The lists whose one value is made of many text pieces between elements,
-    which every list reader gathers into one text: at 2 MB, at 4 MB, and up to
-    the node limit in a nested list (each piece and each element a node). */
+    which every list reader gathers into one text: at 2 MB and at 4 MB, and in
+    a nested list at 2 MB (each piece and each element a node). */
 const std::vector<Shape>& pieceShapes()
 {
     using R = Reader;
@@ -479,8 +481,11 @@ const std::vector<Shape>& pieceShapes()
         { "200,000 text pieces in one value (1 MB)", { R::palette }, [=] { return pieces ("<array>", "</array>", 200000); } },
         { "400,000 text pieces in one value (2 MB)", listReaders, [=] { return pieces ("<array>", "</array>", 400000); } },
         { "800,000 text pieces in one value (4 MB)", listReaders, [=] { return pieces ("<array>", "</array>", 800000); } },
-        { "1,999,990 text pieces in a nested dict, under the node limit", listReaders,
-          [=] { return pieces ("<dict><a>", "</a></dict>", 1999990); } },
+        // Nested, the shape shows at 2 MB: at the node limit (1,999,990 pieces, 9.5 MB)
+        // each read cost 5.5-6 s of processor time, a plain file of that size 3.2-4.3 s.
+        // The node limit itself is reached in SafeXml.TheNodeLimitIsReachedByTextPiecesAndByAttributes.
+        { "400,000 text pieces in a nested dict (2 MB)", listReaders,
+          [=] { return pieces ("<dict><a>", "</a></dict>", 400000); } },
     };
     return list;
 }
@@ -509,7 +514,7 @@ StoredAllowance allowanceFor (Reader reader, const Shape& shape)
     }
 }
 
-enum Unit { imagesRestored, bytesInflated };
+enum Unit { imagesRestored, bytesInflated, bytesAllocated };
 
 measuredchild::Outcome measureReading (Reader reader, const juce::File& file, int64_t pixelCap)
 {
@@ -518,10 +523,12 @@ measuredchild::Outcome measureReading (Reader reader, const juce::File& file, in
         if (pixelCap > 0)
             imagemetadata::setMaxPixelsForTesting (pixelCap);
         const auto before = storedimagebudget::spentOnThisThread();
+        const auto allocatedBefore = testsupport::bytesAllocatedOnThisThread();
         const int result = openWith (reader, file);
         const auto after = storedimagebudget::spentOnThisThread();
         counts.units[imagesRestored] = after.images - before.images;
         counts.units[bytesInflated] = after.inflatedBytes - before.inflatedBytes;
+        counts.units[bytesAllocated] = testsupport::bytesAllocatedOnThisThread() - allocatedBefore;
         return result;
     });
 }
@@ -535,14 +542,20 @@ measuredchild::Outcome measureReading (Reader reader, const juce::File& file, in
     a search among the keys (time squared) costs over a hundred times. */
 constexpr double timesPlainAllowed = 15.0;
 constexpr double tinyFileSeconds = 0.25;
+/** Where a file's shape is only text (no pictures), the bytes its reader asks of
+    the allocator, counted, against a plain file's per byte: the pieces rows ask
+    1.3-1.7 times, a value gathered by appending each piece to a string asks for
+    all it holds at each piece (time squared, thousands of times). */
+constexpr double timesPlainAllocatedAllowed = 3.0;
+constexpr int64_t tinyFileAllocatedBytes = 1 << 20;
 
 /** Reads each shape with each of its readers in a child, beside a plain file of
     the same size read by the same reader in this run. */
-void readEachShape (const std::vector<Shape>& shapes)
+void readEachShape (const std::vector<Shape>& shapes, bool countAllocations = false)
 {
     testsupport::TempFolder folder;
     // What a plain file costs each reader a byte, measured once in this run.
-    std::map<Reader, double> plainSecondsPerByte;
+    std::map<Reader, double> plainSecondsPerByte, plainAllocatedPerByte;
     const auto plainSecondsFor = [&] (Reader reader, size_t size)
     {
         if (plainSecondsPerByte.count (reader) == 0)
@@ -557,6 +570,7 @@ void readEachShape (const std::vector<Shape>& shapes)
             const auto plain = measureReading (reader, plainFile, 0);
             EXPECT_TRUE (plain.finished && plain.result == 1) << readerName (reader);
             plainSecondsPerByte[reader] = plain.seconds / (double) plainBytes.size();
+            plainAllocatedPerByte[reader] = (double) plain.counts.units[bytesAllocated] / (double) plainBytes.size();
         }
         return plainSecondsPerByte[reader] * (double) size;
     };
@@ -573,11 +587,13 @@ void readEachShape (const std::vector<Shape>& shapes)
 
             const double plainSeconds = plainSecondsFor (reader, bytes.size());
             const auto outcome = measureReading (reader, file, shape.pixelCap);
-            std::printf ("  %-62s %-34s %8.2f MB %s %6.3f s (plain %6.3f s) %6lld MB %6lld images %10lld bytes\n",
+            const double plainAllocated = plainAllocatedPerByte[reader] * (double) bytes.size();
+            std::printf ("  %-62s %-34s %8.2f MB %s %6.3f s (plain %6.3f s) %6lld MB %6lld images %10lld bytes, allocated %.2fx plain\n",
                          shape.name, readerName (reader), (double) bytes.size() / (1 << 20),
                          outcome.finished ? "" : "(did not finish)", outcome.seconds, plainSeconds,
                          (long long) (outcome.peakBytesAboveStart >> 20), (long long) outcome.counts.units[imagesRestored],
-                         (long long) outcome.counts.units[bytesInflated]);
+                         (long long) outcome.counts.units[bytesInflated],
+                         (double) outcome.counts.units[bytesAllocated] / std::max (plainAllocated, 1.0));
             EXPECT_TRUE (outcome.finished) << "the child did not finish (killed, or out of memory)";
             if (! outcome.finished)
                 continue;
@@ -589,8 +605,14 @@ void readEachShape (const std::vector<Shape>& shapes)
             // A valid photograph costs its pixels, which the bytes above bound.
             if (shape.pictureBytes == 0)
             {
-                EXPECT_LT (outcome.seconds, timesPlainAllowed * plainSeconds + tinyFileSeconds)
+                EXPECT_SECONDS_LT (outcome.seconds, timesPlainAllowed * plainSeconds + tinyFileSeconds)
                     << "plain " << plainSeconds << " s";
+                if (countAllocations)
+                {
+                    EXPECT_LT ((double) outcome.counts.units[bytesAllocated],
+                               timesPlainAllocatedAllowed * plainAllocated + (double) tinyFileAllocatedBytes)
+                        << "bytes allocated (plain " << (int64_t) plainAllocated << ")";
+                }
             }
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes + shape.pictureBytes)
                 << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
@@ -608,7 +630,7 @@ TEST (HostilePropertyListFiles, EveryReaderOpensOrRefusesEachCostlyUnitWithinIts
 // list reader reads it in about what a plain file of its size costs.
 TEST (HostilePropertyListFiles, EveryListReaderGathersAValueOfManyPiecesAsAPlainFile)
 {
-    readEachShape (pieceShapes());
+    readEachShape (pieceShapes(), true);
 }
 
 // Every list reader grows like its input, whatever unit the input repeats: four

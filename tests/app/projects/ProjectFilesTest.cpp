@@ -6,6 +6,7 @@
 #include "app/document/ProjectFiles.h"
 #include "core/SxImageRecords.h"
 #include "workspace/colours/ColorHistoryAddon.h"
+#include "TimeBound.h"
 
 #include <gtest/gtest.h>
 
@@ -316,7 +317,7 @@ TEST_F (ProjectFilesFixture, AProjectOfManyKeysOpensInLinearTime)
             coloursRead = readColours.readFromPropertySet (contents.set);
         });
         ASSERT_TRUE (contents.result.wasOk()) << contents.result.getErrorMessage();
-        EXPECT_LT (seconds, manyKeysBackstopSeconds);
+        EXPECT_SECONDS_LT (seconds, manyKeysBackstopSeconds);
         EXPECT_TRUE (samePixels (*contents.original, *original));
         EXPECT_EQ (contents.set.getValue (manyKeysName (manyKeysCount - 1)), "v");
         EXPECT_EQ (layertest::classNamesOf (reopenedStack.manager), layertest::classNamesOf (manager));

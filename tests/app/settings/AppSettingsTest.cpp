@@ -1,6 +1,7 @@
 #include "AppTestHelpers.h"
 #include "app/settings/AppSettings.h"
 #include "HostileXml.h"
+#include "TimeBound.h"
 
 #include <cstdio>
 #include <string>
@@ -92,7 +93,7 @@ TEST (AppSettings, ValuesThatOnceHungTheSaveAreKeptAsText)
         EXPECT_TRUE (user.containsKey ("ImagePath"));
         const testsupport::ThreadProcessorClock processorTime;
         EXPECT_TRUE (user.saveIfNeeded());
-        EXPECT_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed);
+        EXPECT_SECONDS_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed);
     }
     AppSettings reread (home.settingsFile());
     EXPECT_EQ (reread.getUserSettings().getValue ("ImagePath"), path);
@@ -123,7 +124,7 @@ TEST (AppSettings, AHostileSettingsFileIsSetAsideAndTheProgramStartsWithDefaults
                 EXPECT_EQ (aside.loadFileAsString(), juce::String (input.text)) << input.fileName;
             }
         }
-        EXPECT_LT (processorTime.seconds(), 20.0) << input.fileName;
+        EXPECT_SECONDS_LT (processorTime.seconds(), 20.0) << input.fileName;
         // The next start reads the file this run saved.
         AppSettings reread (file);
         EXPECT_FALSE (reread.getSetAsideFile().exists()) << input.fileName;
@@ -229,7 +230,7 @@ TEST (AppSettings, ASettingsFileAtItsLimitsCostsAStartNoMoreThanAPlainOne)
         std::printf ("  a start with %s at the limits: %.3f s (plain %.3f s)\n", root.c_str(), seconds, plainSeconds);
         EXPECT_FALSE (setAside);
         EXPECT_GE (values, mostValues);
-        EXPECT_LT (seconds, plainSeconds + 1.0);
+        EXPECT_SECONDS_LT (seconds, plainSeconds + 1.0);
 
         startWith (settingsText (root, mostValues + 1, 3), values, setAside);
         EXPECT_TRUE (setAside) << "one value beyond the limit";

@@ -7,6 +7,7 @@
 #include "workspace/browser/PresetImageList.h"
 #include "workspace/browser/PresetImageListButton.h"
 #include "workspace/browser/StyleOrder.h"
+#include "TimeBound.h"
 
 #include <gtest/gtest.h>
 
@@ -340,7 +341,7 @@ TEST_F (PresetImageListTest, AHostileStyleAmongGoodOnesShowsNoPictureAndClicksAr
     const auto buildSeconds = testsupport::clockSecondsFor (CLOCK_THREAD_CPUTIME_ID, [this] { makeList (false); });
     ASSERT_EQ (list->getButtons().size(), 11);
     EXPECT_TRUE (list->isLoadingThumbnails()) << "pictures are decoded after the strip is built";
-    EXPECT_LT (buildSeconds, 1.0);
+    EXPECT_SECONDS_LT (buildSeconds, 1.0);
 
     // Clicked through the window, as the user would, while pictures are on their way.
     const auto click = [] (juce::Component& thumbnail)

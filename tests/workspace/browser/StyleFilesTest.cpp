@@ -11,6 +11,7 @@
 #include "workspace/browser/StyleFileWriter.h"
 #include "workspace/browser/StyleOrder.h"
 #include "workspace/browser/StyleThumbnails.h"
+#include "TimeBound.h"
 
 #include <gtest/gtest.h>
 
@@ -214,7 +215,7 @@ TEST_F (StyleFiles, HostileXmlStylesAreRefusedQuickly)
         ASSERT_TRUE (testsupport::fuzzRegressionFolder().getChildFile (input.fileName).copyFileTo (file));
         const testsupport::ThreadProcessorClock processorTime;
         const auto result = sf::readStyleFile (file);
-        EXPECT_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed) << input.fileName;
+        EXPECT_SECONDS_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed) << input.fileName;
         EXPECT_FALSE (result.ok) << input.fileName;
         EXPECT_FALSE (result.error.isEmpty()) << input.fileName;
     }
@@ -370,7 +371,7 @@ TEST_F (StyleFiles, PicturesAreDecodedAtThumbnailSizeWithinTheBudget)
         const auto outcome = measuredchild::run ([&] { return stylethumbnails::load (file, {}, 128).getWidth(); });
         ASSERT_TRUE (outcome.finished);
         EXPECT_EQ (outcome.result, c.shownWidth);
-        EXPECT_LT (outcome.seconds, measuredchild::maxSeconds);
+        EXPECT_SECONDS_LT (outcome.seconds, measuredchild::maxSeconds);
         // A thumbnail needs far less than a photograph: the 24 MP one decodes at an eighth.
         constexpr int64_t thumbnailPeakBytes = int64_t (64) * 1024 * 1024;
         EXPECT_LT (outcome.peakBytesAboveStart, thumbnailPeakBytes) << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
@@ -427,7 +428,7 @@ TEST (StyleFilesManyKeys, ReadInLinearTimeInEveryForm)
                 found += result.set.containsKey (name) ? 1 : 0;
         });
         ASSERT_TRUE (result.ok) << c.name << ": " << result.error;
-        EXPECT_LT (seconds, manyKeysBackstopSeconds) << c.name;
+        EXPECT_SECONDS_LT (seconds, manyKeysBackstopSeconds) << c.name;
         EXPECT_EQ (found, manyKeysCount) << c.name;
         EXPECT_EQ (result.set.getValue ("layerType0"), "Colourise") << c.name;
         EXPECT_EQ (result.set.getKey (manyKeysCount + 1), manyKeysName (manyKeysCount - 1)) << c.name;
