@@ -7,11 +7,20 @@
 #include "core/SxNumeric.h"
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxParallel.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+ #include <immintrin.h>
+#endif
 
 namespace
 {
@@ -48,6 +57,55 @@ BoxSpan boxSpan (int i, float destinationStart, float scale, float sourceStart, 
     return span;
 }
 
+#if defined(__x86_64__)
+/** addRowSums with the byte rows widened eight at a time; returns how many values it did. */
+__attribute__ ((target ("avx2"))) size_t addRowSumsAvx2 (juce::uint32* sums, const juce::uint8* const* rows, int rowCount, size_t count) noexcept
+{
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8)
+    {
+        auto total = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (sums + k));
+        for (int j = 0; j < rowCount; ++j)
+            total = _mm256_add_epi32 (total, _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (rows[j] + k))));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (sums + k), total);
+    }
+    return k;
+}
+#endif
+
+/** sums[k] += rows[0][k] + ... + rows[rowCount - 1][k]: the rows of a box in one pass
+    over the sums, which are exact integers whatever the order. */
+void addRowSums (juce::uint32* sums, const juce::uint8* const* rows, int rowCount, size_t count) noexcept
+{
+    size_t k = 0;
+#if defined(__x86_64__)
+    if (sxAvx2LoopsRun())
+        k = addRowSumsAvx2 (sums, rows, rowCount, count);
+#endif
+#if defined(__SSE2__)
+    const auto zero = _mm_setzero_si128();
+    for (; k + 16 <= count; k += 16)
+    {
+        auto* s = reinterpret_cast<__m128i*> (sums + k);
+        __m128i total[4] = { _mm_loadu_si128 (s), _mm_loadu_si128 (s + 1), _mm_loadu_si128 (s + 2), _mm_loadu_si128 (s + 3) };
+        for (int j = 0; j < rowCount; ++j)
+        {
+            const auto bytes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (rows[j] + k));
+            const auto lo = _mm_unpacklo_epi8 (bytes, zero), hi = _mm_unpackhi_epi8 (bytes, zero);
+            total[0] = _mm_add_epi32 (total[0], _mm_unpacklo_epi16 (lo, zero));
+            total[1] = _mm_add_epi32 (total[1], _mm_unpackhi_epi16 (lo, zero));
+            total[2] = _mm_add_epi32 (total[2], _mm_unpacklo_epi16 (hi, zero));
+            total[3] = _mm_add_epi32 (total[3], _mm_unpackhi_epi16 (hi, zero));
+        }
+        for (int i = 0; i < 4; ++i)
+            _mm_storeu_si128 (s + i, total[i]);
+    }
+#endif
+    for (; k < count; ++k)
+        for (int j = 0; j < rowCount; ++j)
+            sums[k] += rows[j][k];
+}
+
 void drawBoxAverage (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, const SxRectF& r, const SxRectF& q,
                      float sx, float sy, int x0, int x1, int y0, int y1)
 {
@@ -65,11 +123,14 @@ void drawBoxAverage (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, c
             const auto rows = boxSpan (y, q.top, sy, r.top, source.height);
             auto* out = target.getLine (y);
             std::fill (rowSums.begin(), rowSums.end(), 0u);
-            for (int j = rows.start; j < rows.end; ++j)
+            constexpr int rowsAtOnce = 8;
+            for (int j = rows.start; j < rows.end; j += rowsAtOnce)
             {
-                const auto* in = source.getLine (j);
-                for (size_t k = 0; k < rowSums.size(); ++k)
-                    rowSums[k] += in[k];
+                const juce::uint8* in[rowsAtOnce];
+                const int n = std::min (rowsAtOnce, rows.end - j);
+                for (int i = 0; i < n; ++i)
+                    in[i] = source.getLine (j + i);
+                addRowSums (rowSums.data(), in, n, rowSums.size());
             }
 
             for (int x = x0; x <= x1; ++x)
@@ -82,6 +143,21 @@ void drawBoxAverage (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, c
                     pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
                     continue;
                 }
+#if defined(__SSE2__)
+                // The four channels' sums in one register, converted as signed lanes: only
+                // boxes whose sums stay below 2^31 come here, and the float steps are the same.
+                if (count < (1 << 23))
+                {
+                    auto sums = _mm_setzero_si128();
+                    for (int i = cols.start; i < cols.end; ++i)
+                        sums = _mm_add_epi32 (sums, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (rowSums.data() + 4 * (size_t) i)));
+                    const auto quotients = _mm_cvttps_epi32 (_mm_mul_ps (_mm_set1_ps (1.0f / (float) count), _mm_cvtepi32_ps (sums)));
+                    const auto words = _mm_packs_epi32 (quotients, quotients);
+                    const int bytes = _mm_cvtsi128_si32 (_mm_packus_epi16 (words, words));
+                    std::memcpy (pixel, &bytes, 4);
+                    continue;
+                }
+#endif
 
                 juce::uint32 sum[4] = {};
                 for (int i = cols.start; i < cols.end; ++i)

@@ -891,10 +891,9 @@ static void expectPlainLab (const SxImageRgbaBytes& image, const SxImageRgbaFloa
 }
 
 // Every colour of the cube through toLab against the plain formula, a million colours at
-// a time, on every vector tier the processor has (the plain loops take a sample in the next
-// test and in the tier table). Each block also holds rows that repeat a
-// few colours (greys, a photograph's flat areas), so that the colour memo and the vector
-// rows both run and hand over between rows. The Lab image is large enough to be written
+// a time, on every vector tier the processor has, the baseline included. Each block also
+// holds rows that repeat a few colours (greys, a photograph's flat areas), so that the
+// colour memo and the vector rows both run and hand over between rows. The Lab image is large enough to be written
 // past the caches, and its odd width starts the rows at every alignment.
 TEST (SxFastPaths, LabOfEveryColourEqualsThePlainFormula)
 {
@@ -902,12 +901,11 @@ TEST (SxFastPaths, LabOfEveryColourEqualsThePlainFormula)
     SxImageRgbaBytes image (width, height);
     SxImageRgbaFloat lab (width, height), expected (width, height);
     ScopedCpuCount count (2);
+    // The baseline runs on every processor: no run goes without a check.
     std::vector<SxVectorWidth> tiers;
-    for (const auto tier : { SxVectorWidth::avx2, SxVectorWidth::avx512 })
+    for (const auto tier : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
         if (tier <= sxProcessorVectorWidth())
             tiers.push_back (tier);
-    if (tiers.empty())
-        GTEST_SKIP() << "no vector tier beyond the baseline here";
     for (juce::uint32 firstColour = 0; firstColour < (1u << 24); firstColour += (juce::uint32) (width * rowsPerBlock))
     {
         for (int y = 0, row = 0; y < image.height; ++y)

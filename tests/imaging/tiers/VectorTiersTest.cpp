@@ -20,6 +20,7 @@
 #include "imaging/SxCompositing.h"
 #include "imaging/SxFloatGrid.h"
 #include "imaging/SxGrain.h"
+#include "imaging/SxImageGeometry.h"
 #include "imaging/SxPrintOverColour.h"
 #include "imaging/SxRandom.h"
 #include "imaging/SxToneBlend.h"
@@ -222,6 +223,17 @@ const Kernel kernels[] = {
           SxImageAlphaByte blurred (w, h);
           boxBlurAlpha (mask, blurred, 9.0f);
           return joined ({ bytesOf (target), bytesOf (blurred) });
+      } },
+    { "SxImageScaling box average (downscale)", []
+      {
+          const auto source = picture (w, h, 20);
+          SxImageRgbaBytes smaller (47, 19), quarter (w / 4, h / 4);
+          drawScaled (smaller, source, SxRectF::wholeImage (w, h), SxRectF::wholeImage (smaller.width, smaller.height), 4);
+          drawScaled (quarter, source, SxRectF::wholeImage (w, h), SxRectF::wholeImage (quarter.width, quarter.height), 4);
+          auto bytes = bytesOf (smaller);
+          const auto more = bytesOf (quarter);
+          bytes.insert (bytes.end(), more.begin(), more.end());
+          return bytes;
       } },
     // filters
     { "SxSmallMedian (radius 1 and 2)", []
