@@ -99,9 +99,10 @@ void widenToFloats (const juce::uint8* in, float* out, size_t count) noexcept
 }
 
 /** One kernel pass along a line, written for pixels first .. end - 1 only (each
-    exactly as a pass over the whole line gives it). */
+    exactly as a pass over the whole line gives it): to out, or where floats is given
+    as floats from floats[0] on instead. */
 void convolveSpan (const float* kernel, int length, const juce::uint8* in, juce::uint8* out, int pixelCount, int bpp, int first,
-                   int end) noexcept;
+                   int end, float* floats = nullptr) noexcept;
 
 /** Pixels a strip of the kernel walk spans. The ring of filtered rows a strip works in
     stays in a core's second-level cache (half a megabyte here) beside the rows streaming
@@ -132,6 +133,9 @@ void sharpenThroughKernel (const std::vector<float>& kernel, const SxImageRgbaBy
     // four output rows are taken at once where all their taps are inside.
     const int slots = n + 3;
     const int stripPixels = kernelStripPixels (w, slots);
+    // The eight-lane line loop writes its bytes straight into the ring as floats, sparing
+    // a pass that stores them and one that widens them.
+    const bool floatRows = sxVectorWidth() == SxVectorWidth::avx2;
     sxParallelRows (p.height, rowsPerBand, [&] (int first, int end)
     {
         const SxKernelSums wholeKernel (kernel.data(), n);
@@ -152,6 +156,11 @@ void sharpenThroughKernel (const std::vector<float>& kernel, const SxImageRgbaBy
             {
                 for (; widened <= last; ++widened)
                 {
+                    if (floatRows)
+                    {
+                        convolveSpan (kernel.data(), n, original.getLine (widened), nullptr, w, 4, x0, x1, slot (widened));
+                        continue;
+                    }
                     convolveSpan (kernel.data(), n, original.getLine (widened), line.data(), w, 4, x0, x1);
                     widenToFloats (line.data() + at, slot (widened), count);
                 }
@@ -417,7 +426,7 @@ void convolveLine (const float* kernel, int length, const juce::uint8* in, juce:
 namespace
 {
 void convolveSpan (const float* kernel, int length, const juce::uint8* in, juce::uint8* out, int pixelCount, int bpp, int first,
-                   int end) noexcept
+                   int end, float* floats) noexcept
 {
     if (kernel == nullptr || length <= 0 || pixelCount <= 0 || bpp <= 0)
         return;
@@ -440,7 +449,10 @@ void convolveSpan (const float* kernel, int length, const juce::uint8* in, juce:
         rows.resize ((size_t) length);
         for (int k = 0; k < length; ++k)
             rows[(size_t) k] = widened.data() + (size_t) k * (size_t) bpp;
-        wholeKernel (rows.data(), out + (size_t) firstInner * (size_t) bpp, innerCount);
+        if (floats != nullptr)
+            wholeKernel.toFloats (rows.data(), floats + (size_t) (firstInner - first) * (size_t) bpp, innerCount);
+        else
+            wholeKernel (rows.data(), out + (size_t) firstInner * (size_t) bpp, innerCount);
     }
 
     for (int x = first; x < end; ++x)
@@ -459,7 +471,10 @@ void convolveSpan (const float* kernel, int length, const juce::uint8* in, juce:
                 sum += kernel[k] * (float) in[(size_t) (x + k - centre) * (size_t) bpp + (size_t) c];
                 weight += kernel[k];
             }
-            out[(size_t) x * (size_t) bpp + (size_t) c] = kernelResult (sum, weight);
+            if (floats != nullptr)
+                floats[(size_t) (x - first) * (size_t) bpp + (size_t) c] = (float) kernelResult (sum, weight);
+            else
+                out[(size_t) x * (size_t) bpp + (size_t) c] = kernelResult (sum, weight);
         }
     }
 }
