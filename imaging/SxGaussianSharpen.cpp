@@ -35,6 +35,7 @@ constexpr float twoPi = 6.2831855f;
 constexpr int samplesPerTap = 50;                // sub-samples integrating the Gaussian over one pixel
 constexpr double sampleStep = 1.0 / samplesPerTap;
 constexpr int rowsPerBand = 16;
+constexpr int prefetchRows = 8; // how far ahead the kernel walk asks for its source rows
 
 /** Output o's window ends at o + offset: (a - 1) / 2 centred, a / 2 for alignment -1, a / 2 - 1 for +1. */
 int windowEndOffset (int window, int alignment) noexcept
@@ -100,9 +101,10 @@ void widenToFloats (const juce::uint8* in, float* out, size_t count) noexcept
 
 /** One kernel pass along a line, written for pixels first .. end - 1 only (each
     exactly as a pass over the whole line gives it): to out, or where floats is given
-    as floats from floats[0] on instead. */
-void convolveSpan (const float* kernel, int length, const juce::uint8* in, juce::uint8* out, int pixelCount, int bpp, int first,
-                   int end, float* floats = nullptr) noexcept;
+    as floats from floats[0] on instead. wholeKernel is the kernel's SxKernelSums, made
+    once by the caller rather than at every line. */
+void convolveSpan (const float* kernel, int length, const SxKernelSums& wholeKernel, const juce::uint8* in, juce::uint8* out,
+                   int pixelCount, int bpp, int first, int end, float* floats = nullptr) noexcept;
 
 /** Pixels a strip of the kernel walk spans. The ring of filtered rows a strip works in
     stays in a core's second-level cache (half a megabyte here) beside the rows streaming
@@ -152,16 +154,30 @@ void sharpenThroughKernel (const std::vector<float>& kernel, const SxImageRgbaBy
             auto* const ringStart = ring.data() + (16 - (reinterpret_cast<uintptr_t> (ring.data()) / sizeof (float)) % 16) % 16;
             const auto slot = [&] (int j) { return ringStart + (size_t) (j % slots) * slotSize; };
             int widened = std::max (0, first - centre); // the next input row to widen
+            // The strip reads each source row as a short run a whole row from the last, which
+            // the processor's own prefetching barely follows: the run a few rows on is asked for
+            // while this one is filtered.
+            const size_t runFirst = (size_t) std::max (0, x0 - centre) * 4, runEnd = (size_t) std::min (w, x1 + centre) * 4;
+            const auto prefetchRun = [&] (int y)
+            {
+                if (stripPixels >= w || y >= p.height)
+                    return;
+                const auto* row = original.getLine (y);
+                for (size_t b = runFirst; b < runEnd; b += 64)
+                    __builtin_prefetch (row + b, 0, 3);
+                __builtin_prefetch (row + runEnd - 1, 0, 3);
+            };
             const auto widenTo = [&] (int last)
             {
                 for (; widened <= last; ++widened)
                 {
+                    prefetchRun (widened + prefetchRows);
                     if (floatRows)
                     {
-                        convolveSpan (kernel.data(), n, original.getLine (widened), nullptr, w, 4, x0, x1, slot (widened));
+                        convolveSpan (kernel.data(), n, wholeKernel, original.getLine (widened), nullptr, w, 4, x0, x1, slot (widened));
                         continue;
                     }
-                    convolveSpan (kernel.data(), n, original.getLine (widened), line.data(), w, 4, x0, x1);
+                    convolveSpan (kernel.data(), n, wholeKernel, original.getLine (widened), line.data(), w, 4, x0, x1);
                     widenToFloats (line.data() + at, slot (widened), count);
                 }
             };
@@ -420,13 +436,15 @@ std::vector<float> buildGaussianKernel (float radius)
 
 void convolveLine (const float* kernel, int length, const juce::uint8* in, juce::uint8* out, int pixelCount, int bpp) noexcept
 {
-    convolveSpan (kernel, length, in, out, pixelCount, bpp, 0, pixelCount);
+    if (kernel == nullptr || length <= 0)
+        return;
+    convolveSpan (kernel, length, SxKernelSums (kernel, length), in, out, pixelCount, bpp, 0, pixelCount);
 }
 
 namespace
 {
-void convolveSpan (const float* kernel, int length, const juce::uint8* in, juce::uint8* out, int pixelCount, int bpp, int first,
-                   int end, float* floats) noexcept
+void convolveSpan (const float* kernel, int length, const SxKernelSums& wholeKernel, const juce::uint8* in, juce::uint8* out,
+                   int pixelCount, int bpp, int first, int end, float* floats) noexcept
 {
     if (kernel == nullptr || length <= 0 || pixelCount <= 0 || bpp <= 0)
         return;
@@ -434,7 +452,6 @@ void convolveSpan (const float* kernel, int length, const juce::uint8* in, juce:
     end = std::min (end, pixelCount);
 
     const int centre = length / 2;
-    const SxKernelSums wholeKernel (kernel, length);
 
     // Pixels whose every tap is inside: the sums run over the whole span at once,
     // tap by tap in ascending order (the order the edge pixels use too).
