@@ -5,6 +5,7 @@
 
 #include "imaging/SxVectorPaths.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <type_traits>
@@ -300,9 +301,12 @@ __attribute__ ((target ("avx2,fma"))) size_t quickLineAvx (const QuickPlan& p, c
     const float* const line = rows[0];
     const auto bounds = quickBounds (p.margin);
     const int taps = fixedTaps != 0 ? fixedTaps : p.taps, pairs = taps / 2;
-    size_t i = 0;
-    for (; i + 8 * groups <= count; i += 8 * groups)
+    // A last step where fewer than 24 outputs remain ends at count instead, writing some
+    // outputs again with the same bytes, rather than leaving them to the scalar sums.
+    size_t next = 0;
+    while (next + 8 * groups <= count || (next < count && count >= 8 * groups))
     {
+        const size_t i = std::min (next, count - 8 * groups);
         // at (m): the vector of tap m for group 0, of tap m - 2 g for group g.
         const auto at = [&] (int m) __attribute__ ((target ("avx"))) { return _mm256_loadu_ps (line + i + 4 * (size_t) m); };
         __m256 sums[groups];
@@ -350,8 +354,9 @@ __attribute__ ((target ("avx2,fma"))) size_t quickLineAvx (const QuickPlan& p, c
             for (int g = 0; g < groups; ++g)
                 if (const unsigned lanes = differingLanes (differ[g]); lanes != 0)
                     redo (p, rows, out, i + 8 * (size_t) g, lanes);
+        next = i + 8 * groups;
     }
-    return i;
+    return next;
 }
 
 /** quickLineAvx with the common kernels' taps unrolled: 17 (radius 3) and 13. */
@@ -435,9 +440,11 @@ __attribute__ ((target ("avx2,fma"))) size_t quickFourRowsAvx (const QuickPlan& 
     constexpr int block = 4;
     const auto bounds = quickBounds (p.margin);
     const int taps = fixedTaps != 0 ? fixedTaps : p.taps, pairs = taps / 2, last = taps - 1;
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8)
+    // The last step ends at count, as in quickLineAvx.
+    size_t next = 0;
+    while (next + 8 <= count || (next < count && count >= 8))
     {
+        const size_t i = std::min (next, count - 8);
         __m256 sums[block], a[block], b[block];
         for (int r = 0; r < block; ++r)
         {
@@ -474,8 +481,9 @@ __attribute__ ((target ("avx2,fma"))) size_t quickFourRowsAvx (const QuickPlan& 
             for (int r = 0; r < block; ++r)
                 if (const unsigned lanes = differingLanes (differ[r]); lanes != 0)
                     redo (p, rows + r, outs[r], i, lanes);
+        next = i + 8;
     }
-    return i;
+    return next;
 }
 #endif
 } // namespace
