@@ -109,15 +109,17 @@ void convolveSpan (const float* kernel, int length, const SxKernelSums& wholeKer
 /** Pixels a strip of the kernel walk spans. The ring of filtered rows a strip works in
     stays in a core's second-level cache (half a megabyte here) beside the rows streaming
     through; a ring of whole rows of a photograph (about 1.3 MB at 4000 wide and sigma 4)
-    is read back from the shared cache at every output row. The sixteen-lane loops keep
-    whole rows, the walk they were measured with. */
+    is read back from the shared cache at every output row. A ring of a bit over half the
+    second-level cache measured quickest: narrower strips repeat more of the row pass at
+    their edges and more of each row's fixed work. The sixteen-lane loops keep whole rows,
+    the walk they were measured with. */
 int kernelStripPixels (int width, int slots) noexcept
 {
 #if defined(__x86_64__)
     if (sxVectorWidth() == SxVectorWidth::avx512)
         return width;
 #endif
-    constexpr size_t ringBudget = 192 * 1024;
+    constexpr size_t ringBudget = 288 * 1024;
     const int most = std::max (64, (int) (ringBudget / ((size_t) slots * 4 * sizeof (float))));
     const int strips = (width + most - 1) / most;
     return (width + strips - 1) / strips;
