@@ -35,6 +35,7 @@ constexpr float twoPi = 6.2831855f;
 constexpr int samplesPerTap = 50;                // sub-samples integrating the Gaussian over one pixel
 constexpr double sampleStep = 1.0 / samplesPerTap;
 constexpr int rowsPerBand = 16;
+constexpr int prefetchRows = 8; // how far ahead the kernel walk asks for its source rows
 
 /** Output o's window ends at o + offset: (a - 1) / 2 centred, a / 2 for alignment -1, a / 2 - 1 for +1. */
 int windowEndOffset (int window, int alignment) noexcept
@@ -99,22 +100,26 @@ void widenToFloats (const juce::uint8* in, float* out, size_t count) noexcept
 }
 
 /** One kernel pass along a line, written for pixels first .. end - 1 only (each
-    exactly as a pass over the whole line gives it). */
-void convolveSpan (const float* kernel, int length, const juce::uint8* in, juce::uint8* out, int pixelCount, int bpp, int first,
-                   int end) noexcept;
+    exactly as a pass over the whole line gives it): to out, or where floats is given
+    as floats from floats[0] on instead. wholeKernel is the kernel's SxKernelSums, made
+    once by the caller rather than at every line. */
+void convolveSpan (const float* kernel, int length, const SxKernelSums& wholeKernel, const juce::uint8* in, juce::uint8* out,
+                   int pixelCount, int bpp, int first, int end, float* floats = nullptr) noexcept;
 
 /** Pixels a strip of the kernel walk spans. The ring of filtered rows a strip works in
     stays in a core's second-level cache (half a megabyte here) beside the rows streaming
     through; a ring of whole rows of a photograph (about 1.3 MB at 4000 wide and sigma 4)
-    is read back from the shared cache at every output row. The sixteen-lane loops keep
-    whole rows, the walk they were measured with. */
+    is read back from the shared cache at every output row. A ring of a bit over half the
+    second-level cache measured quickest: narrower strips repeat more of the row pass at
+    their edges and more of each row's fixed work. The sixteen-lane loops keep whole rows,
+    the walk they were measured with. */
 int kernelStripPixels (int width, int slots) noexcept
 {
 #if defined(__x86_64__)
     if (sxVectorWidth() == SxVectorWidth::avx512)
         return width;
 #endif
-    constexpr size_t ringBudget = 192 * 1024;
+    constexpr size_t ringBudget = 288 * 1024;
     const int most = std::max (64, (int) (ringBudget / ((size_t) slots * 4 * sizeof (float))));
     const int strips = (width + most - 1) / most;
     return (width + strips - 1) / strips;
@@ -132,6 +137,9 @@ void sharpenThroughKernel (const std::vector<float>& kernel, const SxImageRgbaBy
     // four output rows are taken at once where all their taps are inside.
     const int slots = n + 3;
     const int stripPixels = kernelStripPixels (w, slots);
+    // The eight-lane line loop writes its bytes straight into the ring as floats, sparing
+    // a pass that stores them and one that widens them.
+    const bool floatRows = sxVectorWidth() == SxVectorWidth::avx2;
     sxParallelRows (p.height, rowsPerBand, [&] (int first, int end)
     {
         const SxKernelSums wholeKernel (kernel.data(), n);
@@ -148,11 +156,30 @@ void sharpenThroughKernel (const std::vector<float>& kernel, const SxImageRgbaBy
             auto* const ringStart = ring.data() + (16 - (reinterpret_cast<uintptr_t> (ring.data()) / sizeof (float)) % 16) % 16;
             const auto slot = [&] (int j) { return ringStart + (size_t) (j % slots) * slotSize; };
             int widened = std::max (0, first - centre); // the next input row to widen
+            // The strip reads each source row as a short run a whole row from the last, which
+            // the processor's own prefetching barely follows: the run a few rows on is asked for
+            // while this one is filtered.
+            const size_t runFirst = (size_t) std::max (0, x0 - centre) * 4, runEnd = (size_t) std::min (w, x1 + centre) * 4;
+            const auto prefetchRun = [&] (int y)
+            {
+                if (stripPixels >= w || y >= p.height)
+                    return;
+                const auto* row = original.getLine (y);
+                for (size_t b = runFirst; b < runEnd; b += 64)
+                    __builtin_prefetch (row + b, 0, 3);
+                __builtin_prefetch (row + runEnd - 1, 0, 3);
+            };
             const auto widenTo = [&] (int last)
             {
                 for (; widened <= last; ++widened)
                 {
-                    convolveSpan (kernel.data(), n, original.getLine (widened), line.data(), w, 4, x0, x1);
+                    prefetchRun (widened + prefetchRows);
+                    if (floatRows)
+                    {
+                        convolveSpan (kernel.data(), n, wholeKernel, original.getLine (widened), nullptr, w, 4, x0, x1, slot (widened));
+                        continue;
+                    }
+                    convolveSpan (kernel.data(), n, wholeKernel, original.getLine (widened), line.data(), w, 4, x0, x1);
                     widenToFloats (line.data() + at, slot (widened), count);
                 }
             };
@@ -411,13 +438,15 @@ std::vector<float> buildGaussianKernel (float radius)
 
 void convolveLine (const float* kernel, int length, const juce::uint8* in, juce::uint8* out, int pixelCount, int bpp) noexcept
 {
-    convolveSpan (kernel, length, in, out, pixelCount, bpp, 0, pixelCount);
+    if (kernel == nullptr || length <= 0)
+        return;
+    convolveSpan (kernel, length, SxKernelSums (kernel, length), in, out, pixelCount, bpp, 0, pixelCount);
 }
 
 namespace
 {
-void convolveSpan (const float* kernel, int length, const juce::uint8* in, juce::uint8* out, int pixelCount, int bpp, int first,
-                   int end) noexcept
+void convolveSpan (const float* kernel, int length, const SxKernelSums& wholeKernel, const juce::uint8* in, juce::uint8* out,
+                   int pixelCount, int bpp, int first, int end, float* floats) noexcept
 {
     if (kernel == nullptr || length <= 0 || pixelCount <= 0 || bpp <= 0)
         return;
@@ -425,7 +454,6 @@ void convolveSpan (const float* kernel, int length, const juce::uint8* in, juce:
     end = std::min (end, pixelCount);
 
     const int centre = length / 2;
-    const SxKernelSums wholeKernel (kernel, length);
 
     // Pixels whose every tap is inside: the sums run over the whole span at once,
     // tap by tap in ascending order (the order the edge pixels use too).
@@ -440,7 +468,10 @@ void convolveSpan (const float* kernel, int length, const juce::uint8* in, juce:
         rows.resize ((size_t) length);
         for (int k = 0; k < length; ++k)
             rows[(size_t) k] = widened.data() + (size_t) k * (size_t) bpp;
-        wholeKernel (rows.data(), out + (size_t) firstInner * (size_t) bpp, innerCount);
+        if (floats != nullptr)
+            wholeKernel.toFloats (rows.data(), floats + (size_t) (firstInner - first) * (size_t) bpp, innerCount);
+        else
+            wholeKernel (rows.data(), out + (size_t) firstInner * (size_t) bpp, innerCount);
     }
 
     for (int x = first; x < end; ++x)
@@ -459,7 +490,10 @@ void convolveSpan (const float* kernel, int length, const juce::uint8* in, juce:
                 sum += kernel[k] * (float) in[(size_t) (x + k - centre) * (size_t) bpp + (size_t) c];
                 weight += kernel[k];
             }
-            out[(size_t) x * (size_t) bpp + (size_t) c] = kernelResult (sum, weight);
+            if (floats != nullptr)
+                floats[(size_t) (x - first) * (size_t) bpp + (size_t) c] = (float) kernelResult (sum, weight);
+            else
+                out[(size_t) x * (size_t) bpp + (size_t) c] = kernelResult (sum, weight);
         }
     }
 }

@@ -5,8 +5,11 @@
 
 #include "imaging/SxVectorPaths.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
+#include <vector>
 
 #if defined(__x86_64__)
  #include <immintrin.h>
@@ -107,12 +110,13 @@ struct QuickPlan
 };
 
 /** The outputs of one lane group whose quick value lay within the margin of a byte boundary, redone exactly. */
-inline void redo (const QuickPlan& p, const float* const* rows, juce::uint8* out, size_t first, unsigned lanes) noexcept
+template <typename Out>
+inline void redo (const QuickPlan& p, const float* const* rows, Out* out, size_t first, unsigned lanes) noexcept
 {
     for (; lanes != 0; lanes &= lanes - 1)
     {
         const auto i = first + (size_t) __builtin_ctz (lanes);
-        out[i] = exactSum (p.kernel, p.taps, rows, p.weight, i);
+        out[i] = (Out) exactSum (p.kernel, p.taps, rows, p.weight, i);
     }
 }
 
@@ -254,20 +258,55 @@ __attribute__ ((target ("avx512f"))) size_t quickLineAvx512 (const QuickPlan& p,
     }
 }
 
+/** The quick check in eight lanes (AVX2): sum + (0.5 - m) and sum + (0.5 + m)
+    truncated, m the margin widened by 2^-16, more than these two adds round by below
+    256. Where both truncate alike, sum + 0.5 (which lies between them) truncates to the
+    same byte and lies at least the margin from a byte boundary, as truncateChecked
+    requires; the lanes where they differ are redone. A margin of 0 (tests) checks nothing. */
+struct QuickBounds
+{
+    __m256 below, above;
+};
+
+__attribute__ ((target ("avx"))) inline QuickBounds quickBounds (float margin) noexcept
+{
+    const float m = margin > 0.0f ? margin + 1.0f / 65536.0f : 0.0f;
+    return { _mm256_set1_ps (0.5f - m), _mm256_set1_ps (0.5f + m) };
+}
+
+__attribute__ ((target ("avx2"))) inline __m256i truncateBounded (__m256 sum, const QuickBounds& bounds, __m256i& differ) noexcept
+{
+    const auto low = _mm256_cvttps_epi32 (_mm256_add_ps (sum, bounds.below));
+    differ = _mm256_xor_si256 (low, _mm256_cvttps_epi32 (_mm256_add_ps (sum, bounds.above)));
+    return low;
+}
+
+/** The lanes of differ that are not zero, as bits. */
+__attribute__ ((target ("avx2"))) inline unsigned differingLanes (__m256i differ) noexcept
+{
+    return (unsigned) _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (differ, _mm256_setzero_si256()))) ^ 0xffu;
+}
+
 /** The quick sums along one line of four-channel pixels, where tap k reads the line
-    4 k floats on, twenty-four outputs a step in three lane groups (AVX with fused
+    4 k floats on, twenty-four outputs a step in three lane groups (AVX2 with fused
     multiply-add). Group g's tap k is the first group's tap k + 2 g, so each step loads
     every vector once for all three groups instead of once a group and tap, and the
-    three sums are independent chains of multiply-adds. */
-__attribute__ ((target ("avx,fma"))) size_t quickLineAvx (const QuickPlan& p, const float* const* rows, juce::uint8* out, size_t count) noexcept
+    three sums are independent chains of multiply-adds. fixedTaps, where not 0, is
+    p.taps known when compiling, so that the taps unroll. Out is juce::uint8 for the
+    bytes, or float for the same bytes as floats, ready for a pass down the columns. */
+template <int fixedTaps, typename Out>
+__attribute__ ((target ("avx2,fma"))) size_t quickLineAvx (const QuickPlan& p, const float* const* rows, Out* out, size_t count) noexcept
 {
     constexpr int groups = 3;
     const float* const line = rows[0];
-    const auto limit = _mm256_set1_ps (0.5f - p.margin);
-    const int taps = p.taps, pairs = taps / 2;
-    size_t i = 0;
-    for (; i + 8 * groups <= count; i += 8 * groups)
+    const auto bounds = quickBounds (p.margin);
+    const int taps = fixedTaps != 0 ? fixedTaps : p.taps, pairs = taps / 2;
+    // A last step where fewer than 24 outputs remain ends at count instead, writing some
+    // outputs again with the same bytes, rather than leaving them to the scalar sums.
+    size_t next = 0;
+    while (next + 8 * groups <= count || (next < count && count >= 8 * groups))
     {
+        const size_t i = std::min (next, count - 8 * groups);
         // at (m): the vector of tap m for group 0, of tap m - 2 g for group g.
         const auto at = [&] (int m) __attribute__ ((target ("avx"))) { return _mm256_loadu_ps (line + i + 4 * (size_t) m); };
         __m256 sums[groups];
@@ -292,21 +331,40 @@ __attribute__ ((target ("avx,fma"))) size_t quickLineAvx (const QuickPlan& p, co
             high2 = high1;
             high1 = high0;
         }
-        unsigned nearBoundary[groups];
-        __m128i words[groups];
+        __m256i q[groups], differ[groups];
         for (int g = 0; g < groups; ++g)
+            q[g] = truncateBounded (sums[g], bounds, differ[g]);
+        if constexpr (std::is_same_v<Out, float>)
         {
-            const auto q = truncateChecked (sums[g], limit, nearBoundary[g]);
-            words[g] = _mm_packs_epi32 (_mm256_castsi256_si128 (q), _mm256_extractf128_si256 (q, 1));
+            const auto top = _mm256_set1_epi32 (255); // the sums are at least 0: only the top clamps
+            for (int g = 0; g < groups; ++g)
+                _mm256_storeu_ps (out + i + 8 * (size_t) g, _mm256_cvtepi32_ps (_mm256_min_epi32 (q[g], top)));
         }
-        // Packs saturate: 256 and above become 255, as the clamp does.
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (words[0], words[1]));
-        _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + i + 16), _mm_packus_epi16 (words[2], words[2]));
-        for (int g = 0; g < groups; ++g)
-            if (nearBoundary[g] != 0)
-                redo (p, rows, out, i + 8 * (size_t) g, nearBoundary[g]);
+        else
+        {
+            // Packs saturate: 256 and above become 255, as the clamp does.
+            const auto words01 = _mm256_packs_epi32 (q[0], q[1]), words2 = _mm256_packs_epi32 (q[2], q[2]);
+            // The packs work within 128-bit halves: the permute puts the four-byte runs back in order.
+            const auto bytes = _mm256_permutevar8x32_epi32 (_mm256_packus_epi16 (words01, words2), _mm256_setr_epi32 (0, 4, 1, 5, 2, 6, 3, 7));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm256_castsi256_si128 (bytes));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + i + 16), _mm256_extracti128_si256 (bytes, 1));
+        }
+        const auto any = _mm256_or_si256 (_mm256_or_si256 (differ[0], differ[1]), differ[2]);
+        if (! _mm256_testz_si256 (any, any))
+            for (int g = 0; g < groups; ++g)
+                if (const unsigned lanes = differingLanes (differ[g]); lanes != 0)
+                    redo (p, rows, out, i + 8 * (size_t) g, lanes);
+        next = i + 8 * groups;
     }
-    return i;
+    return next;
+}
+
+/** quickLineAvx with the common kernels' taps unrolled: 17 (radius 3) and 13. */
+template <typename Out>
+size_t quickLine (const QuickPlan& p, const float* const* rows, Out* out, size_t count) noexcept
+{
+    return p.taps == 17 ? quickLineAvx<17> (p, rows, out, count)
+                        : (p.taps == 13 ? quickLineAvx<13> (p, rows, out, count) : quickLineAvx<0> (p, rows, out, count));
 }
 
 /** Whether tap k reads the same line 4 k floats on, for every k. */
@@ -374,20 +432,22 @@ __attribute__ ((target ("avx512f"))) size_t quickFourRowsAvx512 (const QuickPlan
     return i;
 }
 
-/** The same eight floats a lane group (AVX with fused multiply-add). */
-__attribute__ ((target ("avx,fma"))) size_t quickFourRowsAvx (const QuickPlan& p, const float* const* rows, juce::uint8* const* outs,
-                                                              size_t count) noexcept
+/** The same eight floats a lane group (AVX2 with fused multiply-add); fixedTaps as for quickLineAvx. */
+template <int fixedTaps>
+__attribute__ ((target ("avx2,fma"))) size_t quickFourRowsAvx (const QuickPlan& p, const float* const* rows, juce::uint8* const* outs,
+                                                               size_t count) noexcept
 {
     constexpr int block = 4;
-    const auto limit = _mm256_set1_ps (0.5f - p.margin);
-    const int pairs = p.taps / 2, last = p.taps - 1;
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8)
+    const auto bounds = quickBounds (p.margin);
+    const int taps = fixedTaps != 0 ? fixedTaps : p.taps, pairs = taps / 2, last = taps - 1;
+    // The last step ends at count, as in quickLineAvx.
+    size_t next = 0;
+    while (next + 8 <= count || (next < count && count >= 8))
     {
+        const size_t i = std::min (next, count - 8);
         __m256 sums[block], a[block], b[block];
         for (int r = 0; r < block; ++r)
         {
-            sums[r] = _mm256_setzero_ps();
             a[r] = _mm256_loadu_ps (rows[r] + i);
             b[r] = _mm256_loadu_ps (rows[last + r] + i);
         }
@@ -395,7 +455,7 @@ __attribute__ ((target ("avx,fma"))) size_t quickFourRowsAvx (const QuickPlan& p
         {
             const auto w = _mm256_set1_ps (p.halfTaps[k]);
             for (int r = 0; r < block; ++r)
-                sums[r] = _mm256_fmadd_ps (w, _mm256_add_ps (a[r], b[r]), sums[r]);
+                sums[r] = k == 0 ? _mm256_mul_ps (w, _mm256_add_ps (a[r], b[r])) : _mm256_fmadd_ps (w, _mm256_add_ps (a[r], b[r]), sums[r]);
             for (int r = 0; r < block - 1; ++r)
                 a[r] = a[r + 1];
             a[block - 1] = _mm256_loadu_ps (rows[k + block] + i);
@@ -403,23 +463,27 @@ __attribute__ ((target ("avx,fma"))) size_t quickFourRowsAvx (const QuickPlan& p
                 b[r] = b[r - 1];
             b[0] = _mm256_loadu_ps (rows[last - k - 1] + i);
         }
-        if ((p.taps & 1) != 0)
+        if ((taps & 1) != 0)
         {
             const auto w = _mm256_set1_ps (p.halfTaps[pairs]);
             for (int r = 0; r < block; ++r)
                 sums[r] = _mm256_fmadd_ps (w, a[r], sums[r]);
         }
+        __m256i differ[block], any = _mm256_setzero_si256();
         for (int r = 0; r < block; ++r)
         {
-            unsigned nearBoundary;
-            const auto whole = truncateChecked (sums[r], limit, nearBoundary);
-            const auto words = _mm_packs_epi32 (_mm256_castsi256_si128 (whole), _mm256_extractf128_si256 (whole, 1));
+            const auto q = truncateBounded (sums[r], bounds, differ[r]);
+            any = _mm256_or_si256 (any, differ[r]);
+            const auto words = _mm_packs_epi32 (_mm256_castsi256_si128 (q), _mm256_extracti128_si256 (q, 1));
             _mm_storel_epi64 (reinterpret_cast<__m128i*> (outs[r] + i), _mm_packus_epi16 (words, words));
-            if (nearBoundary != 0)
-                redo (p, rows + r, outs[r], i, nearBoundary);
         }
+        if (! _mm256_testz_si256 (any, any))
+            for (int r = 0; r < block; ++r)
+                if (const unsigned lanes = differingLanes (differ[r]); lanes != 0)
+                    redo (p, rows + r, outs[r], i, lanes);
+        next = i + 8;
     }
-    return i;
+    return next;
 }
 #endif
 } // namespace
@@ -495,7 +559,12 @@ void SxKernelSums::operator() (const float* const* rows, juce::uint8* out, size_
         else if (width == SxVectorWidth::avx512)
             i = quickSumsAvx512 (plan, rows, out, count);
         else if (width == SxVectorWidth::avx2)
-            i = fourChannelLine (rows, taps) ? quickLineAvx (plan, rows, out, count) : quickSumsAvx (plan, rows, out, count);
+        {
+            if (! fourChannelLine (rows, taps))
+                i = quickSumsAvx (plan, rows, out, count);
+            else
+                i = quickLine (plan, rows, out, count);
+        }
     }
 #endif
     if (i == 0)
@@ -505,6 +574,26 @@ void SxKernelSums::operator() (const float* const* rows, juce::uint8* out, size_
     }
     for (; i < count; ++i)
         out[i] = exactSum (kernel, taps, rows, fullWeight, i);
+}
+
+void SxKernelSums::toFloats (const float* const* rows, float* out, size_t count) const noexcept
+{
+    size_t i = 0;
+#if defined(__x86_64__)
+    if (quick && sxVectorWidth() == SxVectorWidth::avx2 && fourChannelLine (rows, taps))
+        i = quickLine (QuickPlan { halfTaps.data(), taps, boundaryMargin, kernel, fullWeight }, rows, out, count);
+#endif
+    if (i == 0 && count > 0)
+    {
+        thread_local std::vector<juce::uint8> bytes;
+        bytes.resize (count);
+        (*this) (rows, bytes.data(), count);
+        for (; i < count; ++i)
+            out[i] = (float) bytes[i];
+        return;
+    }
+    for (; i < count; ++i)
+        out[i] = (float) exactSum (kernel, taps, rows, fullWeight, i);
 }
 
 void SxKernelSums::fourRows (const float* const* rows, juce::uint8* const* outs, size_t count) const noexcept
@@ -518,7 +607,8 @@ void SxKernelSums::fourRows (const float* const* rows, juce::uint8* const* outs,
         if (width == SxVectorWidth::avx512)
             i = quickFourRowsAvx512 (plan, rows, outs, count);
         else if (width == SxVectorWidth::avx2)
-            i = quickFourRowsAvx (plan, rows, outs, count);
+            i = taps == 17 ? quickFourRowsAvx<17> (plan, rows, outs, count)
+                           : (taps == 13 ? quickFourRowsAvx<13> (plan, rows, outs, count) : quickFourRowsAvx<0> (plan, rows, outs, count));
     }
 #endif
     if (i == 0)

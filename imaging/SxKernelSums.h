@@ -28,6 +28,9 @@ public:
 
     void operator() (const float* const* rows, juce::uint8* out, size_t count) const noexcept;
 
+    /** operator()'s bytes written as floats, for a pass down the columns to read. */
+    void toFloats (const float* const* rows, float* out, size_t count) const noexcept;
+
     /** Four rows of outputs: outs[r][i] as operator() gives it for rows + r (rows holds taps + 3 rows). */
     void fourRows (const float* const* rows, juce::uint8* const* outs, size_t count) const noexcept;
 

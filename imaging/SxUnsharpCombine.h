@@ -63,14 +63,76 @@ __attribute__ ((target ("avx2"))) inline size_t combineUnsharpAvx2 (const juce::
 }
 #endif
 
+/** The whole number a when amount is one from -127 to 127: then o + (o - b) a is a whole
+    number the doubles hold exactly, and it and every partial result fit 16-bit lanes. */
+inline bool wholeCombineFactor (double amount, int& factor) noexcept
+{
+    if (! (amount >= -127.0 && amount <= 127.0) || amount != (double) (int) amount)
+        return false; // a NaN fails the range test
+    factor = (int) amount;
+    return true;
+}
+
+#if defined(__x86_64__)
+/** The combine for a whole amount in sixteen 16-bit lanes (AVX2): o + (o - b) a exactly,
+    and the saturating pack clamps to 0..255 as the double loop does. Returns how many bytes it did. */
+__attribute__ ((target ("avx2"))) inline size_t combineUnsharpWholeAvx2 (const juce::uint8* original, juce::uint8* blurred, size_t count,
+                                                                        int factor) noexcept
+{
+    const auto zero = _mm256_setzero_si256(), a = _mm256_set1_epi16 ((short) factor);
+    size_t i = 0;
+    for (; i + 32 <= count; i += 32)
+    {
+        const auto o = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (original + i));
+        const auto b = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (blurred + i));
+        const auto oLo = _mm256_unpacklo_epi8 (o, zero), oHi = _mm256_unpackhi_epi8 (o, zero);
+        const auto lo = _mm256_add_epi16 (oLo, _mm256_mullo_epi16 (_mm256_sub_epi16 (oLo, _mm256_unpacklo_epi8 (b, zero)), a));
+        const auto hi = _mm256_add_epi16 (oHi, _mm256_mullo_epi16 (_mm256_sub_epi16 (oHi, _mm256_unpackhi_epi8 (b, zero)), a));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (blurred + i), _mm256_packus_epi16 (lo, hi)); // in-lane unpacks and pack keep the order
+    }
+    return i;
+}
+#endif
+
+#if defined(__SSE2__)
+/** The same eight 16-bit lanes at a time (SSE2). */
+inline size_t combineUnsharpWholeSse2 (const juce::uint8* original, juce::uint8* blurred, size_t count, int factor) noexcept
+{
+    const auto zero = _mm_setzero_si128(), a = _mm_set1_epi16 ((short) factor);
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        const auto o = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (original + i));
+        const auto b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (blurred + i));
+        const auto oLo = _mm_unpacklo_epi8 (o, zero), oHi = _mm_unpackhi_epi8 (o, zero);
+        const auto lo = _mm_add_epi16 (oLo, _mm_mullo_epi16 (_mm_sub_epi16 (oLo, _mm_unpacklo_epi8 (b, zero)), a));
+        const auto hi = _mm_add_epi16 (oHi, _mm_mullo_epi16 (_mm_sub_epi16 (oHi, _mm_unpackhi_epi8 (b, zero)), a));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (blurred + i), _mm_packus_epi16 (lo, hi));
+    }
+    return i;
+}
+#endif
+
 /** The unsharp mask's last step, shared by both sharpens: each byte becomes
     clamp (trunc (o + (o - blurred) * amount)), written over the blurred bytes.
-    The vector loop does the same double arithmetic two lanes at a time. */
+    The vector loops do the same double arithmetic, or for a whole amount the same
+    exact sums in 16-bit lanes. */
 inline void combineUnsharp (const juce::uint8* original, juce::uint8* blurred, size_t count, double amount) noexcept
 {
     size_t i = 0;
+    int whole = 0;
+    if (wholeCombineFactor (amount, whole))
+    {
 #if defined(__x86_64__)
-    if (sxVectorWidth() == SxVectorWidth::avx512)
+        if (sxAvx2LoopsRun())
+            i = combineUnsharpWholeAvx2 (original, blurred, count, whole);
+#endif
+#if defined(__SSE2__)
+        i += combineUnsharpWholeSse2 (original + i, blurred + i, count - i, whole);
+#endif
+    }
+#if defined(__x86_64__)
+    else if (sxVectorWidth() == SxVectorWidth::avx512)
         i = combineUnsharpAvx512 (original, blurred, count, amount);
     else if (sxAvx2LoopsRun())
         i = combineUnsharpAvx2 (original, blurred, count, amount);

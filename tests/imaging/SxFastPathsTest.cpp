@@ -707,6 +707,11 @@ TEST (SxFastPaths, LongLinesThroughTheKernelGiveThePlainLoopsBytes)
                 reference::convolveLine (kernel, source->getLine (y), expected.data(), 4001, 4, 4);
                 ASSERT_EQ (fast, expected) << "row " << y << " radius " << radius << " width " << (int) limit;
             }
+            // The sharpen's line pass, which may write its bytes straight into its ring as floats.
+            SxImageRgbaBytes sharpened (4001, 48);
+            sharpenImageGaussian (sharpened, *source, radius, 1.0);
+            ASSERT_EQ (bytesOf (sharpened), bytesOf (*reference::sharpenGaussian (*source, radius, 1.0)))
+                << "radius " << radius << " width " << (int) limit;
         }
 }
 
@@ -756,7 +761,8 @@ TEST (SxFastPaths, UnsharpCombineGivesThePlainLoopsBytesForEveryBytePair)
         blurred.push_back ((juce::uint8) (i * 91));
     }
     for (const auto limit : { SxVectorWidth::avx512, SxVectorWidth::avx2, SxVectorWidth::baseline })
-    for (double amount : { 0.0, 1.0, 0.5, 1.0 / 3.0, 2.7, -1.0, -0.25, 1e6, -1e6 })
+    // Whole amounts up to 127 either way take the exact 16-bit lanes; 128 and beyond the doubles.
+    for (double amount : { 0.0, -0.0, 1.0, 0.5, 1.0 / 3.0, 2.7, -1.0, -0.25, 1e6, -1e6, 2.0, 5.0, 127.0, -127.0, 128.0, -128.0, 126.99999999 })
     {
         ScopedVectorWidth width (limit);
         auto fast = blurred, expected = blurred;
