@@ -145,15 +145,30 @@ namespace
 {
 #if SX_OVER_ROW_AVX2
 /** overPixel on eight pixels: every step in 32-bit lanes as the scalar form does it
-    (the products stay below 65536, so 16-bit multiplies are exact), the float
-    reciprocal gathered from the same table; lanes of coverage 0 keep the pixel,
-    lanes of k = 255 take the source word. Gives how many pixels it did (a multiple of 8). */
+    (the products stay below 65536, so 16-bit multiplies are exact); lanes of
+    k = 0 keep the pixel, lanes of k = 255 take the source word, and eight lanes
+    of k = 0 are left without a store. The reciprocal is divided out rather than
+    gathered from the table: 1.0f / n is the table's (float) (1.0 / n) for every n
+    in 1..255 (the vector tier test meets them all), and a gather costs more than
+    a division where there is no AVX-512. A colour comes to at most 255 n x (1 / n)
+    rounded, below 256, so it needs no byte mask. Gives how many pixels it did
+    (a multiple of 8). */
 __attribute__ ((target ("avx2"))) int blendRowOverAvx2 (juce::uint8* row, const juce::uint8* source, int sourceStep,
-                                                       const juce::uint8* coverage, int count, const float* reciprocals) noexcept
+                                                       const juce::uint8* coverage, int count) noexcept
 {
     const auto byteMask = _mm256_set1_epi32 (0xff);
     const auto c255 = _mm256_set1_epi32 (255);
     const auto zero = _mm256_setzero_si256();
+    const auto one = _mm256_set1_ps (1.0f);
+    // Byte c of each pixel to the low byte of its 32-bit lane, the rest zero.
+    const auto channelOf = [] (int c) __attribute__ ((target ("avx2")))
+    {
+        const auto z = (char) -128;
+        const auto b = (char) c;
+        return _mm256_setr_epi8 (b, z, z, z, (char) (b + 4), z, z, z, (char) (b + 8), z, z, z, (char) (b + 12), z, z, z,
+                                 b, z, z, z, (char) (b + 4), z, z, z, (char) (b + 8), z, z, z, (char) (b + 12), z, z, z);
+    };
+    const __m256i channels[3] = { channelOf (1), channelOf (2), channelOf (3) };
     juce::uint32 colourWord = 0;
     if (sourceStep == 0)
         std::memcpy (&colourWord, source, 4);
@@ -165,23 +180,25 @@ __attribute__ ((target ("avx2"))) int blendRowOverAvx2 (juce::uint8* row, const 
         const auto c = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (coverage + i)));
         if (_mm256_testz_si256 (c, c))
             continue;
+        const auto s = sourceStep == 0 ? colour : _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (source + 4 * i));
+        const auto k = sxDivide255RoundedDwords (_mm256_mullo_epi16 (_mm256_and_si256 (s, byteMask), c));
+        if (_mm256_testz_si256 (k, k))
+            continue;
+
         auto* out = reinterpret_cast<__m256i*> (row + 4 * i);
         const auto d = _mm256_loadu_si256 (out);
-        const auto s = sourceStep == 0 ? colour : _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (source + 4 * i));
-
-        const auto k = sxDivide255RoundedDwords (_mm256_mullo_epi16 (_mm256_and_si256 (s, byteMask), c));
         const auto behind = sxDivide255RoundedDwords (_mm256_mullo_epi16 (_mm256_sub_epi32 (c255, k), _mm256_and_si256 (d, byteMask)));
         const auto newAlpha = _mm256_add_epi32 (k, behind);
-        const auto reciprocal = _mm256_i32gather_ps (reciprocals, newAlpha, 4);
+        const auto reciprocal = _mm256_div_ps (one, _mm256_cvtepi32_ps (newAlpha));
 
         auto result = newAlpha;
-        for (int shift = 8; shift < 32; shift += 8)
+        for (int ch = 0; ch < 3; ++ch)
         {
-            const auto sc = _mm256_and_si256 (_mm256_srli_epi32 (s, shift), byteMask);
-            const auto dc = _mm256_and_si256 (_mm256_srli_epi32 (d, shift), byteMask);
+            const auto sc = _mm256_shuffle_epi8 (s, channels[ch]);
+            const auto dc = _mm256_shuffle_epi8 (d, channels[ch]);
             const auto sum = _mm256_add_epi32 (_mm256_mullo_epi16 (sc, k), _mm256_mullo_epi16 (dc, behind));
             const auto value = _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_cvtepi32_ps (sum), reciprocal));
-            result = _mm256_or_si256 (result, _mm256_slli_epi32 (_mm256_and_si256 (value, byteMask), shift));
+            result = _mm256_or_si256 (result, _mm256_slli_epi32 (value, 8 * (ch + 1)));
         }
         result = _mm256_blendv_epi8 (result, s, _mm256_cmpeq_epi32 (k, c255));
         result = _mm256_blendv_epi8 (result, d, _mm256_cmpeq_epi32 (k, zero));
@@ -199,7 +216,7 @@ void blendRowOver (juce::uint8* row, const juce::uint8* source, int sourceStep, 
     int done = 0;
 #if SX_OVER_ROW_AVX2
     if (sxAvx2LoopsRun())
-        done = blendRowOverAvx2 (row, source, sourceStep, coverage, count, reciprocals);
+        done = blendRowOverAvx2 (row, source, sourceStep, coverage, count);
 #endif
     for (int i = done; i < count; ++i)
         if (coverage[i] != 0)

@@ -40,6 +40,10 @@ constexpr float keepOriginal = 0.8f;       // the darkened texture pixel keeps 8
 constexpr int bilinearMode = 1;
 /** Rows per band of the overlay composite: a brush-sized box splits too. */
 constexpr int compositeRowsPerBand = 32;
+/** A band's pixels: the composite costs about twice a plain pass per pixel, so half an
+    interactive box's share keeps a band's work at that share's and lets a brush move's
+    box go to two or three threads instead of one. */
+constexpr int compositePixelsPerBand = sxBoxPixelsPerBand / 2;
 /** From this many pixels on, the composite looks its offsets up in tables. */
 constexpr juce::int64 offsetTableMinimumPixels = 1 << 17;
 
@@ -521,7 +525,7 @@ void compositeRows (SxImageRgbaBytes& image, const SxImageRgbaBytes* source, con
     }
 
     // Each pixel depends on its own values alone: bands of rows on several threads give the same bytes.
-    sxParallelRows (y1 - y0 + 1, sxRowsPerBand (x1 - x0 + 1, sxBoxPixelsPerBand, compositeRowsPerBand), [&] (int first, int end)
+    sxParallelRows (y1 - y0 + 1, sxRowsPerBand (x1 - x0 + 1, compositePixelsPerBand, compositeRowsPerBand), [&] (int first, int end)
     {
         for (int y = y0 + first; y < y0 + end; ++y)
         {

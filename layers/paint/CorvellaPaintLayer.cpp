@@ -52,22 +52,41 @@ float keptInRange (float value, float low, float high, float fallback) noexcept
     passes a band makes stay on the thread that runs it. */
 constexpr int boxRowsPerBand = 32;
 
+/** The rows every pass of a band makes before the next pass starts: the images a
+    brush move reads and writes (four or five of them) stay in the first-level
+    cache from one pass to the next instead of going out to memory between them. */
+constexpr int boxRowsPerSlice = 8;
+
+/** A band's pixels: each goes through four passes (two copies, the over and the
+    blend), so a quarter of an interactive box's share is as much work as one pass
+    over the whole share, and a brush-sized box splits over a few threads. */
+constexpr int boxPixelsPerBand = sxBoxPixelsPerBand / 4;
+
 /** Runs work over the box (whole-pixel edges, clipped to the image), in bands of whole
-    rows on the kept threads when it is tall enough; a smaller box goes whole, as it came. */
+    rows on the kept threads when it is tall enough; a smaller box goes whole, as it came.
+    Each band goes to work a few rows at a time: every pass works row by row, so the
+    bytes are the same as one call over the band. */
 template <class Work>
 void forBoxBands (const SxRectF& box, Work&& work)
 {
     const int top = (int) box.top, rows = (int) box.bottom - top + 1;
-    if (box.isEmpty() || rows < 2 * boxRowsPerBand || box.right < box.left)
+    if (box.isEmpty() || box.right < box.left)
     {
         work (box);
         return;
     }
-    const int columns = (int) box.right - (int) box.left + 1;
-    sxParallelRows (rows, sxRowsPerBand (columns, sxBoxPixelsPerBand, boxRowsPerBand), [&] (int first, int end)
+    const auto slices = [&] (int first, int end)
     {
-        work (SxRectF (box.left, (float) (top + first), box.right, (float) (top + end - 1)));
-    });
+        for (int y = top + first; y < top + end; y += boxRowsPerSlice)
+            work (SxRectF (box.left, (float) y, box.right, (float) (std::min (y + boxRowsPerSlice, top + end) - 1)));
+    };
+    if (rows < 2 * boxRowsPerBand)
+    {
+        slices (0, rows);
+        return;
+    }
+    const int columns = (int) box.right - (int) box.left + 1;
+    sxParallelRows (rows, sxRowsPerBand (columns, boxPixelsPerBand, boxRowsPerBand), slices);
 }
 
 /** True when the box, clipped to the image and cut to whole pixels, is the whole image. */

@@ -125,6 +125,35 @@ const Kernel kernels[] = {
           blendRowOver (image.getLine (0), source.getLine (0), 4, coverage.pixels, w);
           return bytesOf (image);
       } },
+    { "SxCompositing blendRowOver, every source and destination alpha", []
+      {
+          // Each of the 256 x 256 pairs once, so every new alpha (and its reciprocal) meets the plain loop.
+          constexpr int pairs = 256 * 256;
+          auto image = picture (pairs, 1, 51);
+          auto source = picture (pairs, 1, 52);
+          auto* d = image.getLine (0);
+          auto* s = source.getLine (0);
+          for (int i = 0; i < pairs; ++i)
+          {
+              d[4 * i] = (juce::uint8) (i & 255);
+              s[4 * i] = (juce::uint8) (i >> 8);
+          }
+          Bytes coverage ((size_t) pairs, 255);
+          blendRowOver (d, s, 4, coverage.data(), pairs);
+          // A colour (source step 0) over the same alphas through a ramp of coverage.
+          auto painted = picture (pairs, 1, 53);
+          for (int i = 0; i < pairs; ++i)
+          {
+              painted.getLine (0)[4 * i] = (juce::uint8) (i & 255);
+              coverage[(size_t) i] = (juce::uint8) (i >> 8);
+          }
+          const juce::uint8 colour[4] = { 200, 10, 130, 250 };
+          blendRowOver (painted.getLine (0), colour, 0, coverage.data(), pairs);
+          auto bytes = bytesOf (image);
+          const auto more = bytesOf (painted);
+          bytes.insert (bytes.end(), more.begin(), more.end());
+          return bytes;
+      } },
     { "SxGrain fillGrain", []
       {
           SxImageAlphaByte mask (w, h);
