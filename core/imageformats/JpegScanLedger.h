@@ -57,9 +57,6 @@ public:
     /** Judges the scan whose header the decoder has just read, before any of its data. */
     Verdict admit (const jpeg_decompress_struct& cinfo) noexcept;
 
-    uint64_t getPositionBudget() const noexcept { return maxPositions; }
-    uint64_t getBlockBudget() const noexcept { return maxBlocks; }
-
     /** The blocks of one pass over every component, padded as libjpeg sizes them. */
     static uint64_t blocksInOnePass (const jpeg_decompress_struct& cinfo) noexcept;
 
