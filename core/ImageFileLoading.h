@@ -45,6 +45,8 @@ SxRef<SxImageAlphaByte> decodeAlphaImageData (const void* bytes, int size, juce:
 
 /** The most pixels a picture decoded for a thumbnail may have (64 MB as RGBA). */
 constexpr int64_t thumbnailPixelBudget = int64_t (1) << 24;
+/** Those pixels' bytes as RGBA: also the smallest budget a file's stored images get. */
+constexpr int64_t thumbnailBytes = thumbnailPixelBudget * 4;
 
 /** A picture for a thumbnail from bytes: a JPEG decoded at reduced size by its
     DCT scaling (the longer side still at least wantedSide where the picture has

@@ -218,7 +218,7 @@ bool ScopedStoredImageBudget::takeInflatedBytes (juce::int64 bytes) noexcept
         return false;
     // Outside every file's budget a record gets the smallest: a thumbnail's.
     if (currentStoredImageBudget == nullptr)
-        return bytes <= storedimagebudget::thumbnailBytes;
+        return bytes <= thumbnailBytes;
     for (auto* scope = currentStoredImageBudget; scope != nullptr; scope = scope->outer)
         if (scope->bytesLeft < bytes)
             return false;

@@ -65,9 +65,6 @@ private:
     image a property list carries. */
 namespace storedimagebudget
 {
-/** The smallest budget's bytes: a thumbnail (thumbnailPixelBudget as RGBA). */
-constexpr juce::int64 thumbnailBytes = thumbnailPixelBudget * 4;
-
 using FileKind = ::FileKind;
 
 /** The scope a read of such a file keeps to, from its kind's read limits;

@@ -10,7 +10,6 @@ ReadLimits ReadLimits::forFile (FileKind kind) noexcept
 {
     // The shared cap (a test's override included) is the largest picture of any read.
     const auto cap = imagemetadata::getDecodeBudgetBytes() / 4;
-    constexpr int64_t thumbnailBytes = thumbnailPixelBudget * 4;
     // A thumbnail decoded small gets fewer passes from its size alone (see
     // JpegScanLedger); one decoded at full size needs all a photograph's.
     constexpr uint64_t passes = JpegScanLedger::maxPasses;
