@@ -89,8 +89,7 @@ void widenToFloats (const juce::uint8* in, float* out, size_t count) noexcept
 {
     size_t i = 0;
 #if defined(__x86_64__)
-    const auto width = sxVectorWidth();
-    if (width == SxVectorWidth::avx512)
+    if (sxAvx512LoopsRun())
         i = widenToFloatsAvx512 (in, out, count);
     else if (sxAvx2LoopsRun())
         i = widenToFloatsAvx2 (in, out, count);
@@ -116,7 +115,7 @@ void convolveSpan (const float* kernel, int length, const SxKernelSums& wholeKer
 int kernelStripPixels (int width, int slots) noexcept
 {
 #if defined(__x86_64__)
-    if (sxVectorWidth() == SxVectorWidth::avx512)
+    if (sxAvx512LoopsRun())
         return width;
 #endif
     constexpr size_t ringBudget = 288 * 1024;
@@ -385,7 +384,7 @@ private:
     juce::uint8 *lineA = nullptr, *lineB = nullptr;
     juce::uint32* sums[3] {};
     int made[4] {}, lo[4] {}, hi[4] {};
-    [[maybe_unused]] const bool wide = sxVectorWidth() == SxVectorWidth::avx512; // the sixteen-lane column loop
+    [[maybe_unused]] const bool wide = sxAvx512LoopsRun(); // the sixteen-lane column loop
     [[maybe_unused]] const bool eightLanes = ! wide && sxAvx2LoopsRun();
     // Kept by each thread for its next band: first writes to fresh pages cost as much as the filtering.
     static thread_local std::vector<juce::uint8> scratch;
@@ -551,7 +550,7 @@ void boxFilterLine (int window, int alignment, const juce::uint8* in, juce::uint
         {
             const FourSumsDivider whole ((juce::uint32) window, (juce::uint32) (window / 2));
  #if defined(__x86_64__)
-            if (sxVectorWidth() == SxVectorWidth::avx512)
+            if (sxAvx512LoopsRun())
                 o = boxLineInnerAvx512 (in, out, window, offset, o, interiorLast, sum);
             else if (sxAvx2LoopsRun())
                 o = boxLineInnerAvx2 (in, out, window, offset, o, interiorLast, sum);

@@ -195,11 +195,6 @@ SX_HUE_AVX2 void rgbOfAdjustedHslAvx2 (const int* hue, const int* lightness, con
         hslToRgbBytes255 (hue[i], lightness[i], saturation[i], rgb + 3 * i);
 }
 
-bool avx512Runs() noexcept
-{
-    return sxAvx512LoopsRun();
-}
-
 /** The double steps for lanes 4 Q .. 4 Q + 3 where one of them is near an edge. */
 template <int Q>
 SX_HUE_AVX512 inline void redoQuarter (__mmask16 nearEdge, __m512i hue, __m512i lightness, __m512i saturation, __m512i* channels) noexcept
@@ -335,7 +330,7 @@ int hueRangePixelsLanes (const juce::uint8* in, juce::uint8* out, int width, con
     int thresholds[6];
     if (! sxAvx2LoopsRun() || ! sectorThresholds (firstSector, thresholds))
         return 0;
-    if (avx512Runs())
+    if (sxAvx512LoopsRun())
     {
         const int done = hueRangePixelsAvx512 (in, out, width, adjust, thresholds);
         return done + hueRangePixelsAvx2 (in + 4 * done, out + 4 * done, width - done, adjust, thresholds);
@@ -349,7 +344,7 @@ int hueRangePixelsLanes (const juce::uint8* in, juce::uint8* out, int width, con
 void rgbOfAdjustedHslLanes (const int* hue, const int* lightness, const int* saturation, juce::uint8* rgb, int n) noexcept
 {
 #if defined(__x86_64__)
-    if (avx512Runs())
+    if (sxAvx512LoopsRun())
     {
         rgbOfAdjustedHslAvx512 (hue, lightness, saturation, rgb, n);
         return;

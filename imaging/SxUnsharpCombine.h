@@ -132,7 +132,7 @@ inline void combineUnsharp (const juce::uint8* original, juce::uint8* blurred, s
 #endif
     }
 #if defined(__x86_64__)
-    else if (sxVectorWidth() == SxVectorWidth::avx512)
+    else if (sxAvx512LoopsRun())
         i = combineUnsharpAvx512 (original, blurred, count, amount);
     else if (sxAvx2LoopsRun())
         i = combineUnsharpAvx2 (original, blurred, count, amount);

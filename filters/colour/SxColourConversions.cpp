@@ -677,7 +677,7 @@ void convertPixels (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, Si
 
 #if SX_LAB_CURVE_AVX2
     const bool eightAtATime = sxAvx2LoopsRun();
-    const bool sixteenAtATime = eightAtATime && sxVectorWidth() == SxVectorWidth::avx512;
+    const bool sixteenAtATime = eightAtATime && sxAvx512LoopsRun();
 #endif
     sxParallelRows (height, rowsPerBand, [&] (int first, int end)
     {

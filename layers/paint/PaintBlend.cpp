@@ -533,22 +533,11 @@ constexpr FastRow tintRowAvx2 = nullptr, toneRowAvx2 = nullptr, multiplyRowAvx2 
 constexpr FastRow tintRowAvx512 = nullptr, toneRowAvx512 = nullptr, multiplyRowAvx512 = nullptr;
 #endif
 
-/** True where the sixteen-pixel loops may run: the processor has AVX-512 with byte and
-    word lanes, and the width is not held below it. */
-bool avx512LoopsRun() noexcept
-{
-#if PAINT_BLEND_AVX2
-    return sxAvx512LoopsRun();
-#else
-    return false;
-#endif
-}
-
 /** The widest loop the processor runs (and the width is not held below): sixteen
     pixels, eight, or none (the kernel alone). */
 FastRow fastRow (FastRow eight, FastRow sixteen) noexcept
 {
-    return avx512LoopsRun() ? sixteen : sxAvx2LoopsRun() ? eight : nullptr;
+    return sxAvx512LoopsRun() ? sixteen : sxAvx2LoopsRun() ? eight : nullptr;
 }
 } // namespace
 
