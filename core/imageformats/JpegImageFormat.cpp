@@ -2,6 +2,7 @@
 #include "core/imageformats/IccProfile.h"
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/ImageRows.h"
+#include "core/imageformats/JpegErrorJump.h"
 #include "core/imageformats/JpegDecodeCounter.h"
 #include "core/imageformats/JpegScanLedger.h"
 #include "core/imageformats/ReadLimits.h"
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <csetjmp>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -22,10 +22,6 @@
 
 #include <jpeglib.h>
 #include <jerror.h>
-
-// libjpeg reports errors by calling error_exit, which must not return; we
-// longjmp back into the function that armed the jump. Those functions hold
-// only trivially destructible locals, so the jump skips no destructor.
 
 namespace
 {
@@ -41,39 +37,27 @@ constexpr size_t outputBufferBytes = 65536;
 constexpr size_t maxKeptSegments = 256;
 constexpr size_t maxKeptSegmentBytes = 4 * 1024 * 1024;
 
-struct ErrorManager
+struct ErrorManager : JpegErrorJump
 {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
     bool dataEndedEarly = false;
 };
-
-[[noreturn]] void exitOnError (j_common_ptr cinfo)
-{
-    std::longjmp (reinterpret_cast<ErrorManager*> (cinfo->err)->jump, 1);
-}
 
 void noteMessage (j_common_ptr cinfo, int level)
 {
     // Level -1 is a warning about the data. Those that mean the scan data is cut
     // off end the decode there: libjpeg would go on making up every missing row
     // (of up to 2^28 pixels, CMYK ones slowly) only for the picture to be refused.
-    auto* err = reinterpret_cast<ErrorManager*> (cinfo->err);
+    auto* err = static_cast<ErrorManager*> (&jpegErrorJumpOf (cinfo));
     if (level < 0 && (err->pub.msg_code == JWRN_JPEG_EOF || err->pub.msg_code == JWRN_HIT_MARKER))
     {
         err->dataEndedEarly = true;
-        exitOnError (cinfo);
+        leaveJpegByJump (cinfo);
     }
 }
 
-void silent (j_common_ptr) {}
-
 void installErrorManager (ErrorManager& err)
 {
-    jpeg_std_error (&err.pub);
-    err.pub.error_exit = exitOnError;
-    err.pub.emit_message = noteMessage;
-    err.pub.output_message = silent;
+    armJpegErrorJump (err, noteMessage);
 }
 
 /** The APPn and COM segments a decode keeps, in file order, pointing into the
@@ -100,7 +84,7 @@ const uint8_t* takeBytes (j_decompress_ptr cinfo, size_t n)
     if (src->bytes_in_buffer < n)
     {
         (*src->fill_input_buffer) (cinfo); // the memory source warns, and the warning jumps out
-        exitOnError ((j_common_ptr) cinfo);
+        leaveJpegByJump ((j_common_ptr) cinfo);
     }
     const auto* at = src->next_input_byte;
     src->next_input_byte += n;
@@ -123,7 +107,7 @@ boolean readSegment (j_decompress_ptr cinfo)
     const auto* lengthBytes = takeBytes (cinfo, 2);
     const unsigned length = (unsigned) (lengthBytes[0] << 8 | lengthBytes[1]);
     if (length < 2)
-        exitOnError ((j_common_ptr) cinfo);
+        leaveJpegByJump ((j_common_ptr) cinfo);
     const unsigned size = length - 2;
     const auto* data = takeBytes (cinfo, size);
     const int code = cinfo->unread_marker;

@@ -1,27 +1,13 @@
 #include "core/imageformats/TiffJpegStreams.h"
 
-#include <algorithm>
-#include <csetjmp>
-#include <cstdio>
+#include "core/imageformats/JpegErrorJump.h"
 
-#include <jpeglib.h>
+#include <algorithm>
+
 #include <jerror.h>
 
 namespace
 {
-struct Failure
-{
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void leaveByJump (j_common_ptr c)
-{
-    std::longjmp (reinterpret_cast<Failure*> (c->err)->jump, 1);
-}
-void noMessage (j_common_ptr, int) {}
-void noOutput (j_common_ptr) {}
-
 enum class Outcome { baseline, progressive, arithmetic, deeperSamples, otherProcess, unreadable };
 
 /** The largest frame a strip or tile may state: libtiff's codec refuses a larger
@@ -111,12 +97,12 @@ tiffjpeg::Verdict verdictOf (Outcome outcome)
 
 /** Reads the tables, then each stream in turn with the same decompressor, so
     the tables stay for every stream as they do in libtiff's codec. */
-Outcome readAll (jpeg_decompress_struct& cinfo, Failure& failure, TIFF* tiff, const TiffDescription& d, const uint8_t* tables,
+Outcome readAll (jpeg_decompress_struct& cinfo, JpegErrorJump& failure, TIFF* tiff, const TiffDescription& d, const uint8_t* tables,
                  uint32_t tablesBytes, const uint8_t* fileBytes, uint64_t fileSize, int64_t allowanceBytes,
                  tiffjpeg::Reading& reading)
 {
     if (setjmp (failure.jump) != 0)
-        return failure.manager.msg_code == JERR_SOF_UNSUPPORTED ? Outcome::otherProcess : Outcome::unreadable;
+        return failure.pub.msg_code == JERR_SOF_UNSUPPORTED ? Outcome::otherProcess : Outcome::unreadable;
     cinfo.mem->max_memory_to_use = (long) allowanceBytes;
 
     if (tables != nullptr)
@@ -158,11 +144,9 @@ Verdict judge (TIFF* tiff, const TiffDescription& d, const uint8_t* fileBytes, u
         tables = nullptr;
 
     jpeg_decompress_struct cinfo {};
-    Failure failure {};
-    cinfo.err = jpeg_std_error (&failure.manager);
-    failure.manager.error_exit = leaveByJump;
-    failure.manager.emit_message = noMessage;
-    failure.manager.output_message = noOutput;
+    JpegErrorJump failure {};
+    armJpegErrorJump (failure);
+    cinfo.err = &failure.pub;
     jpeg_create_decompress (&cinfo);
     const auto outcome = readAll (cinfo, failure, tiff, d, static_cast<const uint8_t*> (tables), tablesBytes, fileBytes,
                                   fileSize, allowanceBytes, reading);
