@@ -412,7 +412,7 @@ TEST (HostileTiffFiles, EveryCompressionIsTakenOrRefusedByName)
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size())) << row.name;
         SCOPED_TRACE (row.name);
         const juce::String expected = row.refusal != nullptr
-                                          ? "\"picture.tif\" " + juce::String (row.refusal) + ", which Corvella Pro does not read."
+                                          ? tifftest::refusalLine (row.refusal)
                                           : juce::String();
         // 1: opened; 0: refused with the expected line; 2: anything else. A
         // refusal decodes nothing: the codecs' bytes are counted as they return.

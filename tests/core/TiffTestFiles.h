@@ -440,6 +440,13 @@ inline Bytes group4WhiteStrile (uint32_t rows)
     return out;
 }
 //==============================================================================
+/** The line the user is told when "picture.tif" is refused for what it uses
+    (refusedAs, e.g. "uses JBIG compression"). */
+inline juce::String refusalLine (const char* refusedAs)
+{
+    return "\"picture.tif\" " + juce::String (refusedAs) + ", which Corvella Pro does not read.";
+}
+
 /** One file the TIFF reader must open or refuse at the price of its picture. */
 struct PricedRead
 {
@@ -522,7 +529,7 @@ inline void expectEachReadKeepsItsPicturesPrice (const std::vector<PricedRead>& 
                 const auto result = loadImageFileWithMetadata (file.getFullPathName(), loaded);
                 const auto message = result.getErrorMessage();
                 const auto why = read.refusedAs != nullptr
-                                   ? "\"picture.tif\" " + juce::String (read.refusedAs) + ", which Corvella Pro does not read."
+                                   ? refusalLine (read.refusedAs)
                                    : juce::String ("\"picture.tif\" could not be read as a picture.");
                 return result.failed() && message == why ? 1 : 0;
             });
