@@ -111,7 +111,12 @@ juce::uint32 memoKey (const juce::uint8* pixel) noexcept
     return (juce::uint32) pixel[1] | ((juce::uint32) pixel[2] << 8) | ((juce::uint32) pixel[3] << 16);
 }
 
-size_t memoSlot (juce::uint32 key) noexcept { return (size_t) ((key * 2654435761u) >> (32 - ColourMemo::bits)); }
+/** A memo's slot for a colour key: the top bits of the key times 2^32 over the golden ratio. */
+template <int bits>
+size_t slotOf (juce::uint32 key) noexcept
+{
+    return (size_t) ((key * 2654435761u) >> (32 - bits));
+}
 
 #if SX_LAB_CURVE_AVX2
 /** One channel's share of a pixel's (X, Y, Z) in double, for each channel and byte: the
@@ -397,7 +402,7 @@ __attribute__ ((target ("avx2,fma"))) int labOfRowByMemoAvx2 (const juce::uint8*
             juce::uint32 word;
             std::memcpy (&word, in + 4 * x, 4);
             const auto key = word >> 8;
-            const auto& entry = entries[(size_t) ((key * 2654435761u) >> (32 - LabMemo::bits))];
+            const auto& entry = entries[slotOf<LabMemo::bits> (key)];
             if (entry.key == key)
             {
                 const __m128 known = _mm_load_ps (reinterpret_cast<const float*> (&entry));
@@ -428,7 +433,7 @@ __attribute__ ((target ("avx2,fma"))) int labOfRowByMemoAvx2 (const juce::uint8*
             {
                 std::memcpy (out + 4 * missed[(size_t) (k + j)], lab + 4 * j, 16);
                 const auto key = words[j] >> 8;
-                entries[(size_t) ((key * 2654435761u) >> (32 - LabMemo::bits))] = { key, lab[4 * j + 1], lab[4 * j + 2], lab[4 * j + 3] };
+                entries[slotOf<LabMemo::bits> (key)] = { key, lab[4 * j + 1], lab[4 * j + 2], lab[4 * j + 3] };
             }
         }
     }
@@ -553,7 +558,7 @@ void toLab (const SxImageRgbaBytes& image, SxImageRgbaFloat& lab) noexcept
             for (int x = 0; x < image.width; ++x, in += 4, out += 4)
             {
                 const auto key = memoKey (in);
-                const auto slot = memoSlot (key);
+                const auto slot = slotOf<ColourMemo::bits> (key);
                 if (memo.keys[slot] != key)
                 {
                     memo.keys[slot] = key;
