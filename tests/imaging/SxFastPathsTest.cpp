@@ -880,17 +880,25 @@ TEST (SxFastPaths, WideLabCurvesGiveThePowerCallsFloatsWhereTheyAreSure)
 }
 #endif
 
+// One pixel's (alpha, L, a, b) by rgbToXyz and xyzToLab: what toLab must give bit for bit.
+static void plainLabOf (juce::uint32 pixel, float* out)
+{
+    float x, y, z;
+    rgbToXyz ((float) sxRed (pixel) / 255.0f, (float) sxGreen (pixel) / 255.0f, (float) sxBlue (pixel) / 255.0f, x, y, z);
+    out[0] = (float) sxAlpha (pixel);
+    xyzToLab (x, y, z, out[1], out[2], out[3]);
+}
+
 // Each pixel of lab against rgbToXyz and xyzToLab of the same pixel of image, bit for bit.
 static void expectPlainLab (const SxImageRgbaBytes& image, const SxImageRgbaFloat& lab, const std::string& context)
 {
     for (int i = 0; i < image.width * image.height; ++i)
     {
         const auto p = image.pixels[i];
-        float x, y, z, l, a, b;
-        rgbToXyz ((float) sxRed (p) / 255.0f, (float) sxGreen (p) / 255.0f, (float) sxBlue (p) / 255.0f, x, y, z);
-        xyzToLab (x, y, z, l, a, b);
+        std::array<float, 4> expected;
+        plainLabOf (p, expected.data());
         const float* out = lab.pixels + 4 * (size_t) i;
-        const std::array<float, 4> expected { (float) sxAlpha (p), l, a, b }, got { out[0], out[1], out[2], out[3] };
+        const std::array<float, 4> got { out[0], out[1], out[2], out[3] };
         ASSERT_EQ (std::memcmp (expected.data(), got.data(), sizeof (expected)), 0)
             << "colour " << std::hex << (p >> 8) << std::dec << " at pixel " << i << " " << context;
     }
@@ -931,14 +939,7 @@ TEST (SxFastPaths, LabOfEveryColourEqualsThePlainFormula)
             ++row;
         }
         for (int i = 0; i < width * height; ++i)
-        {
-            const auto p = image.pixels[i];
-            float x, y, z;
-            rgbToXyz ((float) sxRed (p) / 255.0f, (float) sxGreen (p) / 255.0f, (float) sxBlue (p) / 255.0f, x, y, z);
-            float* out = expected.pixels + 4 * (size_t) i;
-            out[0] = (float) sxAlpha (p);
-            xyzToLab (x, y, z, out[1], out[2], out[3]);
-        }
+            plainLabOf (image.pixels[i], expected.pixels + 4 * (size_t) i);
         for (const auto tier : tiers)
         {
             ScopedVectorWidth limit (tier);
