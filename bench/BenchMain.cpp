@@ -74,23 +74,47 @@ private:
     const std::string ours = sxVectorWidthName (sxVectorWidth()), openCv = openCvTier(); // fixed at start by the two switches
 };
 
-std::unique_ptr<benchmark::BenchmarkReporter> reporterFor (int argc, char** argv)
+/** The reporter a format flag asks for ("--benchmark_format=" or "--benchmark_out_format="),
+    or null when the flag is not given. */
+std::unique_ptr<benchmark::BenchmarkReporter> reporterNamed (int argc, char** argv, const std::string& flag)
 {
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp (argv[i], "--benchmark_format=json") == 0)
+        if (argv[i] == flag + "json")
             return std::make_unique<benchmark::JSONReporter>();
-        if (std::strcmp (argv[i], "--benchmark_format=csv") == 0)
+        if (argv[i] == flag + "csv")
             return std::make_unique<benchmark::CSVReporter>();
+        if (argv[i] == flag + "console")
+            return std::make_unique<benchmark::ConsoleReporter> (benchmark::ConsoleReporter::OO_None);
     }
+    return nullptr;
+}
+
+std::unique_ptr<benchmark::BenchmarkReporter> reporterFor (int argc, char** argv)
+{
+    if (auto named = reporterNamed (argc, argv, "--benchmark_format="))
+        return named;
     const auto options = isatty (STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color : benchmark::ConsoleReporter::OO_None;
     return std::make_unique<benchmark::ConsoleReporter> (options);
+}
+
+/** The reporter for "--benchmark_out=": the file gets the same tier labels as the screen.
+    Google Benchmark writes JSON there unless "--benchmark_out_format=" says otherwise. */
+std::unique_ptr<benchmark::BenchmarkReporter> fileReporterFor (int argc, char** argv)
+{
+    const bool toFile = std::any_of (argv + 1, argv + argc, [] (const char* a) { return std::strncmp (a, "--benchmark_out=", 16) == 0; });
+    if (! toFile)
+        return nullptr;
+    if (auto named = reporterNamed (argc, argv, "--benchmark_out_format="))
+        return named;
+    return std::make_unique<benchmark::JSONReporter>();
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
     auto inner = reporterFor (argc, argv);
+    auto innerFile = fileReporterFor (argc, argv);
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
@@ -100,7 +124,15 @@ int main (int argc, char** argv)
     benchmark::AddCustomContext ("opencv_isa", openCvTier());
 #endif
     TierLabels reporter (std::move (inner));
-    benchmark::RunSpecifiedBenchmarks (&reporter);
+    if (innerFile != nullptr)
+    {
+        TierLabels fileReporter (std::move (innerFile));
+        benchmark::RunSpecifiedBenchmarks (&reporter, &fileReporter);
+    }
+    else
+    {
+        benchmark::RunSpecifiedBenchmarks (&reporter);
+    }
     benchmark::Shutdown();
     return 0;
 }
