@@ -542,7 +542,11 @@ SxKernelSums::SxKernelSums (const float* k, int n) noexcept : kernel (k), taps (
     // pair exactly (whole numbers up to 510), rounds each tap / weight once and each of its
     // n / 2 + 1 fused multiply-adds once, and the + 0.5 once: within (n / 2 + 3) d. Both
     // apart by less than (2 n + 8) d: a quick v' at least that far from a whole number
-    // truncates to the exact byte.
+    // truncates to the exact byte. The n / 2 + 3 d to spare cover what the first-order
+    // count leaves out: n u is really n u / (1 - n u), and tap / weight is rounded twice
+    // (to double, then to float), each under 1.00001 times the count. The pairs are exact
+    // only because the rows hold whole numbers 0 .. 255 (bytes widened, or a pass's bytes
+    // as floats); fractional rows would add a rounding per pair that this does not count.
     boundaryMargin = (float) (2 * taps + 8) / 65536.0f;
 }
 

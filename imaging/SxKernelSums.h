@@ -20,7 +20,8 @@ void kernelSums (const float* kernel, int taps, const float* const* rows, float 
     weight, with fused multiply-adds: half the arithmetic, and a result within a known
     distance of the exact one. That result is kept only where the exact one must truncate
     to the same byte; the few outputs close to a byte boundary are summed again exactly,
-    so the bytes are always kernelSums' bytes. */
+    so the bytes are always kernelSums' bytes. That distance holds for rows of whole
+    numbers 0 .. 255 (bytes widened to floats), the only rows it is given. */
 class SxKernelSums
 {
 public:
