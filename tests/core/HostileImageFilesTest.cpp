@@ -798,6 +798,11 @@ struct CostlyShape
 
 constexpr double untimed = 0.0;
 constexpr int64_t rgbaBytes (int64_t width, int64_t height) { return width * height * 4; }
+constexpr size_t largestSegmentData = 65533;
+constexpr int64_t keptSegmentBytes = 4 * 1024 * 1024;  // what a decode keeps of a file's segments
+/** A backstop only, for rows held by what they count (bytes held or saved): the
+    costliest took 0.27 s beside sixteen busy loops. */
+constexpr double countedRowBackstopSeconds = 1.5;
 
 /** The work one door's open of a file counted, in the child that opened it. */
 enum CountedWork { positionsDecoded, entriesVisited, bytesSaved, blocksWalked };
@@ -903,17 +908,20 @@ TEST (HostileImageFiles, PngRowsCostWhatTheirPixelsDo)
     });
 }
 
+// Held by the memory the child holds: a side beyond the limit would have libpng
+// size a row of 2^28 samples and the picture a gigabyte, far beyond the budget.
 TEST (HostileImageFiles, PngSidesNoPhotographHasAreRefusedBeforeLibpngSizesARow)
 {
+    const auto b = countedRowBackstopSeconds;
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
-        { "grey 2^28 x 1, padded after its end", "wide-padded.png", [] { return pngOfZeros (1u << 28, 1, false, 2u << 20); }, false, false, 0 },
-        { "1-bit palette 2^28 x 1, real rows", "wide-palette.png", [] { return pngOfZeros (1u << 28, 1, true); }, false, false, 0 },
-        { "1-bit palette 65536 x 1, real rows", "65536.png", [] { return pngOfZeros (65536, 1, true); }, false, false, 0 },
-        { "grey 1 x 2^28, real rows", "tall.png", [] { return pngOfZeros (1, 1u << 28, false); }, false, false, 0 },
-        { "grey 1 x 65536, real rows", "tall65536.png", [] { return pngOfZeros (1, 65536, false); }, false, false, 0 },
-        { "1-bit palette 65535 x 64, real rows", "65535.png", [] { return pngOfZeros (65535, 64, true); }, true, false, rgbaBytes (65535, 64) },
-        { "RGBA 1 x 65535, real rows", "tall65535.png", [] { return realPng (1, 65535, 8, false); }, true, false, rgbaBytes (1, 65535) },
-        { "RGBA 1 x 65535, interlaced", "tall65535i.png", [] { return realPng (1, 65535, 8, true); }, true, false, rgbaBytes (1, 65535) },
+        { "grey 2^28 x 1, padded after its end", "wide-padded.png", [] { return pngOfZeros (1u << 28, 1, false, 2u << 20); }, false, false, 0, b },
+        { "1-bit palette 2^28 x 1, real rows", "wide-palette.png", [] { return pngOfZeros (1u << 28, 1, true); }, false, false, 0, b },
+        { "1-bit palette 65536 x 1, real rows", "65536.png", [] { return pngOfZeros (65536, 1, true); }, false, false, 0, b },
+        { "grey 1 x 2^28, real rows", "tall.png", [] { return pngOfZeros (1, 1u << 28, false); }, false, false, 0, b },
+        { "grey 1 x 65536, real rows", "tall65536.png", [] { return pngOfZeros (1, 65536, false); }, false, false, 0, b },
+        { "1-bit palette 65535 x 64, real rows", "65535.png", [] { return pngOfZeros (65535, 64, true); }, true, false, rgbaBytes (65535, 64), b },
+        { "RGBA 1 x 65535, real rows", "tall65535.png", [] { return realPng (1, 65535, 8, false); }, true, false, rgbaBytes (1, 65535), b },
+        { "RGBA 1 x 65535, interlaced", "tall65535i.png", [] { return realPng (1, 65535, 8, true); }, true, false, rgbaBytes (1, 65535), b },
     });
 }
 
@@ -934,9 +942,20 @@ TEST (HostileImageFiles, JpegScansAndSegmentsAreBoundedByThePicture)
         { "64 x 48, 40000 empty APP1 segments", "app1.jpg", [] { return jpegWithSegments (makeJpeg ({ .width = 64, .height = 48 }), 0xe1, 40000); }, true, false, 0 },
         { "64 x 48, 40000 empty COM segments", "com.jpg", [] { return jpegWithSegments (makeJpeg ({ .width = 64, .height = 48 }), 0xfe, 40000); }, true, false, 0 },
         { "64 x 48, 20000 APP2 segments of 16 bytes", "app2.jpg", [] { return jpegWithSegments (makeJpeg ({ .width = 64, .height = 48 }), 0xe2, 20000, 16); }, true, false, 0 },
-        { "64 x 48, 100 APP13 segments of 64 KB", "app13.jpg", [] { return jpegWithSegments (makeJpeg ({ .width = 64, .height = 48 }), 0xed, 100, 65533); }, true, false, 0 },
         { "64 x 48, its Huffman tables sent 20000 times", "dht.jpg", [] { return jpegWithTablesRepeated (makeJpeg ({ .width = 64, .height = 48 }), 20000); }, true, false, 0 },
     });
+    // 6.4 MB of segments cost their bytes to read, and keeping them all costs
+    // little more: the row is held by what a save carries back out (the first
+    // 4 MB alone), each open by a backstop. The save itself (0.6 s at load 24)
+    // is counted, not timed.
+    const auto app13 = [] { return jpegWithSegments (makeJpeg ({ .width = 64, .height = 48 }), 0xed, 100, (int) largestSegmentData); };
+    expectEveryDoorKeepsTheBudgetBesideThePicture ({
+        { "64 x 48, 100 APP13 segments of 64 KB", "app13.jpg", app13, true, false, 0, countedRowBackstopSeconds },
+    });
+    expectEveryDoorKeepsTheBudgetBesideThePicture ({
+        { "64 x 48, 100 APP13 segments of 64 KB", "app13.jpg", app13, true, false, 0, untimed, 0, 0,
+          keptSegmentBytes + 2 * (int64_t) largestSegmentData },
+    }, { Door::openAndSave });
 }
 
 TEST (HostileImageFiles, JpegWorkingBuffersComeOutOfThePicturesBudget)
@@ -1199,8 +1218,6 @@ struct ExifData
 
 constexpr uint16_t fmtAscii = 2, fmtShort = 3, fmtLong = 4, fmtRational = 5, fmtUndefined = 7;
 constexpr uint32_t directoryBytes (uint32_t entries) { return 2 + 12 * entries + 4; }
-constexpr size_t largestSegmentData = 65533;
-constexpr int64_t keptSegmentBytes = 4 * 1024 * 1024;  // what a decode keeps of a file's segments
 
 /** The picture with `count` copies of the APP1 segment holding `exif` after its start. */
 Bytes jpegWithExif (const Bytes& exif, int count, const Bytes& picture = makeJpeg ({ .width = 64, .height = 48 }))

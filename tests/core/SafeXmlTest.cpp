@@ -384,13 +384,36 @@ TEST (SafeXml, OversizedTextsAndFilesAreRefusedBeforeTheTreeIsBuilt)
         { "20 MB of empty elements as a file", [&] { return parseXmlFile (elementsFile) != nullptr; } },
         { "a 200 MB file", [&] { return parseXmlFile (hugeFile) != nullptr; } },
     };
+    // Held by what the child counts, the same on any load: no node handed to a
+    // tree, and no more bytes asked of the allocator than the file itself (a
+    // text read from memory takes none). Without the count of element starts
+    // before the parse, the 20 MB texts build four million nodes before the
+    // budget stops them; without the size check, the 200 MB file is loaded (its
+    // memory counted as the child's peak).
+    enum { nodes, bytes };
+    // A backstop only: the costliest row took 0.25 s beside sixteen busy loops.
+    constexpr double backstopSeconds = 1.5;
     for (const auto& c : cases)
     {
-        const auto outcome = measuredchild::run ([&] { return c.parse() ? 1 : 0; });
+        const auto outcome = measuredchild::runCounting ([&] (measuredchild::Counts& counts)
+        {
+            const auto nodesBefore = safexml::nodesReadOnThisThread();
+            const auto bytesBefore = testsupport::bytesAllocatedOnThisThread();
+            const bool read = c.parse();
+            counts.units[nodes] = safexml::nodesReadOnThisThread() - nodesBefore;
+            counts.units[bytes] = testsupport::bytesAllocatedOnThisThread() - bytesBefore;
+            return read ? 1 : 0;
+        });
+        std::printf ("  %-40s %6.3f s %5lld MB %9lld nodes %11lld bytes\n", c.name, outcome.seconds,
+                     (long long) (outcome.peakBytesAboveStart >> 20), (long long) outcome.counts.units[nodes],
+                     (long long) outcome.counts.units[bytes]);
         ASSERT_TRUE (outcome.finished) << c.name;
         EXPECT_EQ (outcome.result, 0) << c.name;
-        EXPECT_SECONDS_LT (outcome.seconds, measuredchild::maxSeconds) << c.name;
-        EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes) << c.name;
+        EXPECT_EQ (outcome.counts.units[nodes], 0) << c.name << ": nodes read";
+        EXPECT_LE (outcome.counts.units[bytes], (int64_t) emptyElements.size() + 64 * 1024) << c.name << ": bytes allocated";
+        EXPECT_SECONDS_LT (outcome.seconds, backstopSeconds) << c.name;
+        // The file is held whole (20 MB of it took 50 MB), one beyond the size limit not at all.
+        EXPECT_LT (outcome.peakBytesAboveStart, 2 * (int64_t) safexml::largestFile) << c.name;
     }
 
     // End tags are not counted against the budget: an ordinary text still reads.

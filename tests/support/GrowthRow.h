@@ -66,6 +66,11 @@ inline Growth measureGrowth (const std::function<std::function<void()> (int)>& p
         least = std::min (least, seconds() - started);
         leastBytes = std::min (leastBytes, bytesAllocatedOnThisThread() - bytesBefore);
     };
+    // One untimed run of each first: the first run of a size pays for pages the
+    // allocator takes fresh from the system, cold caches and lazily made tables,
+    // which fall on one side only and weigh most on the small one.
+    small();
+    large();
     for (int turn = 0; turn < turns || (turn < 3 * turns && growth.timeRatio() > growthRatioAllowed); ++turn)
     {
         measure (small, growth.secondsAtN, growth.bytesAtN);

@@ -1,5 +1,8 @@
 #include "AppTestHelpers.h"
 #include "app/settings/AppSettings.h"
+#include "core/SafeXml.h"
+#include "core/SettingsStore.h"
+#include "AllocationCount.h"
 #include "HostileXml.h"
 #include "TimeBound.h"
 
@@ -188,8 +191,10 @@ TEST (AppSettings, AStartWithADamagedSettingsFileTellsTheUserOnceWhereItWasKept)
 }
 
 // A settings file at its limits (the most values, the largest size), its tags in
-// either case, costs a start within a second of what a start with a plain file
-// costs; one value beyond is set aside and the defaults hold.
+// either case, costs a start no more than a plain start and the file's own bytes;
+// one beyond either limit is set aside unread and the defaults hold. The start
+// is held by what it counts, the same on any load: the XML nodes read and the
+// bytes asked of the allocator, each beside a start with a plain file.
 TEST (AppSettings, ASettingsFileAtItsLimitsCostsAStartNoMoreThanAPlainOne)
 {
     const auto settingsText = [] (const std::string& root, int values, size_t length)
@@ -201,38 +206,65 @@ TEST (AppSettings, ASettingsFileAtItsLimitsCostsAStartNoMoreThanAPlainOne)
     };
     constexpr int mostValues = (SettingsStore::mostNodes - 1) / 3;
     constexpr size_t longest = (size_t) SettingsStore::largestFile / mostValues - 64;
-    const auto startWith = [] (const std::string& text, int& values, bool& setAside)
+    struct Start { int values = 0; bool setAside = false; double seconds = 0.0; juce::int64 nodes = 0; long long bytes = 0; };
+    const auto startWith = [] (const std::string& text)
     {
         FreshHome home;
         const auto file = home.settingsFile();
         EXPECT_TRUE (file.getParentDirectory().createDirectory());
         EXPECT_TRUE (file.replaceWithData (text.data(), text.size()));
+        Start start;
+        const auto nodesBefore = safexml::nodesReadOnThisThread();
+        const auto bytesBefore = testsupport::bytesAllocatedOnThisThread();
         const testsupport::ThreadProcessorClock processorTime;
         {
             auto c = startedComponent();
-            values = c->getUserSettings().size();
-            setAside = file.getSiblingFile (file.getFileName() + ".damaged").existsAsFile();
+            start.values = c->getUserSettings().size();
+            start.setAside = file.getSiblingFile (file.getFileName() + ".damaged").existsAsFile();
             EXPECT_TRUE (c->useImageLocation);
         }
-        return processorTime.seconds();
+        start.seconds = processorTime.seconds();
+        start.nodes = safexml::nodesReadOnThisThread() - nodesBefore;
+        start.bytes = testsupport::bytesAllocatedOnThisThread() - bytesBefore;
+        return start;
     };
 
-    int values = 0;
-    bool setAside = false;
-    const auto plainSeconds = startWith (settingsText ("PROPERTIES", 10, 3), values, setAside);
-    EXPECT_FALSE (setAside);
+    const auto plain = startWith (settingsText ("PROPERTIES", 10, 3));
+    EXPECT_FALSE (plain.setAside);
+    // A file within the limits is read once, its values kept once: its nodes and
+    // a few times its bytes beside a plain start. A reader without the limits
+    // pays for whatever a file holds (a 10 MB file of text pieces cost 26 s and
+    // 1 GB), so the files beyond them below, at many times the limits, fail it.
+    const auto expectPricedAsASettingsFile = [&] (const Start& start)
+    {
+        EXPECT_LE (start.nodes, plain.nodes + SettingsStore::mostNodes) << "XML nodes read";
+        EXPECT_LE (start.bytes, plain.bytes + 6 * SettingsStore::largestFile) << "bytes allocated (plain " << plain.bytes << ")";
+        // A backstop: a start at the limits took 0.64 s beside sixteen busy loops.
+        EXPECT_SECONDS_LT (start.seconds, plain.seconds + 4.0);
+        std::printf ("  %.3f s (plain %.3f s), %lld nodes (plain %lld), %.2f MB allocated (plain %.2f MB)\n", start.seconds,
+                     plain.seconds, (long long) start.nodes, (long long) plain.nodes, (double) start.bytes / (1 << 20),
+                     (double) plain.bytes / (1 << 20));
+    };
     for (const std::string root : { "PROPERTIES", "properties" })
     {
         SCOPED_TRACE (root);
         const auto text = settingsText (root, mostValues, longest);
         ASSERT_LE ((juce::int64) text.size(), SettingsStore::largestFile);
-        const auto seconds = startWith (text, values, setAside);
-        std::printf ("  a start with %s at the limits: %.3f s (plain %.3f s)\n", root.c_str(), seconds, plainSeconds);
-        EXPECT_FALSE (setAside);
-        EXPECT_GE (values, mostValues);
-        EXPECT_SECONDS_LT (seconds, plainSeconds + 1.0);
+        const auto atLimits = startWith (text);
+        EXPECT_FALSE (atLimits.setAside);
+        EXPECT_GE (atLimits.values, mostValues);
+        expectPricedAsASettingsFile (atLimits);
 
-        startWith (settingsText (root, mostValues + 1, 3), values, setAside);
-        EXPECT_TRUE (setAside) << "one value beyond the limit";
+        EXPECT_TRUE (startWith (settingsText (root, mostValues + 1, 3)).setAside) << "one value beyond the limit";
+        // Far beyond each limit alone: 32 times the size in few values, and 40
+        // times the values (empty ones) within the size.
+        for (const auto& beyond : { settingsText (root, 8, 4 * (size_t) SettingsStore::largestFile),
+                                    settingsText (root, 40 * mostValues, 0) })
+        {
+            SCOPED_TRACE (std::to_string (beyond.size()) + " bytes");
+            const auto start = startWith (beyond);
+            EXPECT_TRUE (start.setAside);
+            expectPricedAsASettingsFile (start);
+        }
     }
 }
