@@ -4,9 +4,14 @@
 #include "imaging/SxBlurs.h"
 #include "imaging/SxParallel.h"
 #include "imaging/SxUnsharpCombine.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
 #include <atomic>
+
+#if defined(__x86_64__)
+ #include <immintrin.h>
+#endif
 
 namespace
 {
@@ -42,11 +47,85 @@ constexpr juce::uint8 weightOf (int alpha) noexcept
     return (juce::uint8) std::min (255, alpha * 255 / fullWeightAlpha);
 }
 
-/** Each colour byte scaled by its pixel's weight, rounded, and the weight in the
-    alpha byte; out may be in. */
-void premultiplyRow (juce::uint8* out, const juce::uint8* in, int count) noexcept
+#if defined(__x86_64__)
+static_assert (fullWeightAlpha == 32, "the vector loops divide by it with a shift of 5");
+
+/** alphaWeightRow on eight pixels a step, in 16-bit lanes: the weight is
+    min (255, alpha * 255 >> 5) (alpha * 255 / 32 floors the same way), and
+    (x + 127) / 255 is exact for every x up to 255 * 255 + 127 as the high half of
+    x * 0x8081, shifted by 7. Returns the pixels done. */
+__attribute__ ((target ("avx2"))) int alphaWeightRowAvx2 (juce::uint8* out, const juce::uint8* in, int count) noexcept
 {
-    for (int x = 0; x < count; ++x, in += 4, out += 4)
+    const auto zero = _mm256_setzero_si256();
+    const auto full = _mm256_set1_epi16 (255);
+    const auto half = _mm256_set1_epi16 (127);
+    const auto magic = _mm256_set1_epi16 ((short) 0x8081);
+    const auto weighted = [&] (__m256i v) __attribute__ ((target ("avx2")))
+    {
+        const auto alpha = _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (v, 0), 0);
+        const auto weight = _mm256_min_epu16 (_mm256_srli_epi16 (_mm256_mullo_epi16 (alpha, full), 5), full);
+        const auto scaled = _mm256_add_epi16 (_mm256_mullo_epi16 (v, weight), half);
+        const auto colour = _mm256_srli_epi16 (_mm256_mulhi_epu16 (scaled, magic), 7);
+        return _mm256_blend_epi16 (colour, weight, 0x11);
+    };
+    int x = 0;
+    for (; x + 8 <= count; x += 8)
+    {
+        const auto v = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in + 4 * x));
+        const auto low = weighted (_mm256_unpacklo_epi8 (v, zero));
+        const auto high = weighted (_mm256_unpackhi_epi8 (v, zero));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + 4 * x), _mm256_packus_epi16 (low, high));
+    }
+    return x;
+}
+
+/** unweightRow on eight pixels a step, a pixel to each 128-bit half of 32-bit
+    lanes: (c * 255 + weight / 2) / weight as a float quotient truncated, which is
+    the integer quotient, since a quotient below 2^16 with a divisor below 256 stays
+    more than its rounding away from the next integer. Returns the pixels done. */
+__attribute__ ((target ("avx2"))) int unweightRowAvx2 (juce::uint8* row, const juce::uint8* picture, int count) noexcept
+{
+    const auto full = _mm256_set1_epi32 (255);
+    const auto zero = _mm256_setzero_si256();
+    const auto alphaLanes = _mm256_setr_epi32 (-1, 0, 0, 0, -1, 0, 0, 0);
+    const auto straight = [&] (const juce::uint8* weightedPixels, const juce::uint8* picturePixels) __attribute__ ((target ("avx2")))
+    {
+        const auto c = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (weightedPixels)));
+        const auto p = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (picturePixels)));
+        const auto weight = _mm256_shuffle_epi32 (c, 0);
+        const auto numerator = _mm256_add_epi32 (_mm256_mullo_epi32 (c, full), _mm256_srli_epi32 (weight, 1));
+        const auto quotient = _mm256_cvttps_epi32 (_mm256_div_ps (_mm256_cvtepi32_ps (numerator), _mm256_cvtepi32_ps (weight)));
+        const auto colour = _mm256_min_epi32 (quotient, full);
+        // The picture's colour where nothing covered reached the pixel, and its alpha always.
+        const auto fromPicture = _mm256_or_si256 (_mm256_cmpeq_epi32 (weight, zero), alphaLanes);
+        return _mm256_blendv_epi8 (colour, p, fromPicture);
+    };
+    int x = 0;
+    for (; x + 8 <= count; x += 8)
+    {
+        auto* r = row + 4 * x;
+        const auto* q = picture + 4 * x;
+        const auto a = _mm256_packus_epi32 (straight (r, q), straight (r + 8, q + 8));
+        const auto b = _mm256_packus_epi32 (straight (r + 16, q + 16), straight (r + 24, q + 24));
+        // packus works within 128-bit halves: pixels 0,2,4,6 | 1,3,5,7 in dwords, put back in order.
+        const auto packed = _mm256_packus_epi16 (a, b);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (r), _mm256_permutevar8x32_epi32 (packed, _mm256_setr_epi32 (0, 4, 1, 5, 2, 6, 3, 7)));
+    }
+    return x;
+}
+#endif
+} // namespace
+
+void alphaWeightRow (juce::uint8* out, const juce::uint8* in, int count) noexcept
+{
+    int x = 0;
+#if defined(__x86_64__)
+    if (sxAvx2LoopsRun())
+        x = alphaWeightRowAvx2 (out, in, count);
+#endif
+    in += 4 * x;
+    out += 4 * x;
+    for (; x < count; ++x, in += 4, out += 4)
     {
         const int w = weightOf (in[0]);
         out[0] = (juce::uint8) w;
@@ -55,12 +134,16 @@ void premultiplyRow (juce::uint8* out, const juce::uint8* in, int count) noexcep
     }
 }
 
-/** A weighted row (a blur of premultiplyRow's rows) back to straight colour: each
-    colour c * 255 / weight, rounded and kept to 255, the picture's own colour where
-    the weight is 0 (no covered pixel reached it), and the picture's alpha. */
-void unpremultiplyRow (juce::uint8* row, const juce::uint8* picture, int count) noexcept
+void unweightRow (juce::uint8* row, const juce::uint8* picture, int count) noexcept
 {
-    for (int x = 0; x < count; ++x, row += 4, picture += 4)
+    int x = 0;
+#if defined(__x86_64__)
+    if (sxAvx2LoopsRun())
+        x = unweightRowAvx2 (row, picture, count);
+#endif
+    row += 4 * x;
+    picture += 4 * x;
+    for (; x < count; ++x, row += 4, picture += 4)
     {
         const int weight = row[0];
         if (weight == 0)
@@ -77,6 +160,8 @@ void unpremultiplyRow (juce::uint8* row, const juce::uint8* picture, int count) 
     }
 }
 
+namespace
+{
 /** The weighted forms' first step: the source's colour weighted by alpha into the
     target, and the picture to read the straight colour and alpha from afterwards (a
     copy held by copy when source and target are one image). Null, with the target
@@ -88,7 +173,7 @@ const SxImageRgbaBytes* weightedIntoTarget (const SxImageRgbaBytes& source, SxIm
         return nullptr;
     const auto* original = readableSource (source, target, copy);
     if (original != nullptr)
-        forEachRow (target, [&] (int y) { premultiplyRow (target.getLine (y), original->getLine (y), target.width); });
+        forEachRow (target, [&] (int y) { alphaWeightRow (target.getLine (y), original->getLine (y), target.width); });
     return original;
 }
 } // namespace
@@ -120,7 +205,7 @@ void blurRgbaWeighted (const SxImageRgbaBytes& source, SxImageRgbaBytes& target,
     if (original == nullptr)
         return;
     blurRgba (target, target, radius, scratch);
-    forEachRow (target, [&] (int y) { unpremultiplyRow (target.getLine (y), original->getLine (y), target.width); });
+    forEachRow (target, [&] (int y) { unweightRow (target.getLine (y), original->getLine (y), target.width); });
 }
 
 void sharpenImageWeighted (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, double radius, double amount) noexcept
@@ -134,7 +219,7 @@ void sharpenImageWeighted (SxImageRgbaBytes& target, const SxImageRgbaBytes& sou
     forEachRow (target, [&] (int y)
     {
         // The weighted blur carries the original's alpha, so alpha comes out unchanged.
-        unpremultiplyRow (target.getLine (y), original->getLine (y), target.width);
+        unweightRow (target.getLine (y), original->getLine (y), target.width);
         combineUnsharp (original->getLine (y), target.getLine (y), rowBytes, amount);
     });
 }

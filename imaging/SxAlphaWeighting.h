@@ -41,3 +41,13 @@ void takeAlphaFrom (SxImageRgbaBytes& image, const SxImageRgbaBytes& source) noe
     later step reads as the strength of a colour change, which must not fall
     with the picture's coverage. */
 void makeOpaque (SxImageRgbaBytes& image) noexcept;
+
+/** The weighted forms' first row step: each colour byte scaled by its pixel's weight
+    (its alpha, counted in full from alpha 32 up), rounded, and the weight in the
+    alpha byte. out may be in. */
+void alphaWeightRow (juce::uint8* out, const juce::uint8* in, int count) noexcept;
+
+/** A weighted row (a blur of alphaWeightRow's rows) back to straight colour: each
+    colour c * 255 / weight, rounded and kept to 255, the picture's own colour where
+    the weight is 0 (no covered pixel reached it), and the picture's alpha. */
+void unweightRow (juce::uint8* row, const juce::uint8* picture, int count) noexcept;

@@ -1,13 +1,17 @@
 // Blurs and sharpens weighted by alpha: a colour beside transparent black keeps
 // its colour up to the edge, and the picture's alpha comes back unchanged.
+#include "ImagingTestHelpers.h"
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxAlphaWeighting.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -20,7 +24,73 @@ SxImageRgbaBytes orangeBesideTransparentBlack()
             picture.getLineWords (y)[x] = x < 32 ? makeSxColour ((juce::uint8) (255 - x * 7), 200, 120, 40) : makeSxColour (0, 0, 0, 0);
     return picture;
 }
+
+/** Every tier this processor has, the plain loops first. */
+std::vector<SxVectorWidth> tiersHere()
+{
+    std::vector<SxVectorWidth> tiers;
+    for (const auto tier : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
+        if (tier <= sxProcessorVectorWidth())
+            tiers.push_back (tier);
+    return tiers;
+}
+
+// Every (first byte, colour) pair once, and a few more pixels so that a row ends
+// partway through each vector step.
+constexpr int everyPair = 256 * 256, rowLength = everyPair + 7;
 } // namespace
+
+TEST (AlphaWeighting, WeightingEveryAlphaAndColourFollowsTheRuleAtEveryTier)
+{
+    std::vector<juce::uint8> in ((size_t) rowLength * 4), expected (in.size());
+    for (int i = 0; i < rowLength; ++i)
+    {
+        const int alpha = i % everyPair >> 8, colour = i & 255;
+        const juce::uint8 pixel[4] = { (juce::uint8) alpha, (juce::uint8) colour, (juce::uint8) (255 - colour), (juce::uint8) (colour * 7 + alpha) };
+        std::memcpy (&in[(size_t) i * 4], pixel, 4);
+        // The weight: alpha, counted in full from 32 up, on the 0..255 scale.
+        const int weight = std::min (255, alpha * 255 / 32);
+        expected[(size_t) i * 4] = (juce::uint8) weight;
+        for (int c = 1; c < 4; ++c)
+            expected[(size_t) i * 4 + c] = (juce::uint8) ((pixel[c] * weight + 127) / 255);
+    }
+    for (const auto tier : tiersHere())
+    {
+        imagingtest::ScopedVectorWidth cap (tier);
+        std::vector<juce::uint8> out (in.size());
+        alphaWeightRow (out.data(), in.data(), rowLength);
+        EXPECT_TRUE (out == expected) << sxVectorWidthName (tier);
+        auto inPlace = in;
+        alphaWeightRow (inPlace.data(), inPlace.data(), rowLength);
+        EXPECT_TRUE (inPlace == expected) << sxVectorWidthName (tier) << ", in place";
+    }
+}
+
+TEST (AlphaWeighting, DividingBackEveryWeightAndColourFollowsTheRuleAtEveryTier)
+{
+    // The result hangs on the blurred colour and weight alone, but for the picture's
+    // colour where the weight is 0 and its alpha always: every (colour, weight) pair,
+    // beside pictures whose bytes run through every value, 0 and 255 among them.
+    std::vector<juce::uint8> weighted ((size_t) rowLength * 4), picture (weighted.size()), expected (weighted.size());
+    for (int i = 0; i < rowLength; ++i)
+    {
+        const int weight = i % everyPair >> 8, colour = i & 255;
+        const juce::uint8 blurred[4] = { (juce::uint8) weight, (juce::uint8) colour, (juce::uint8) (colour * 3 + 1), (juce::uint8) (255 - colour) };
+        const juce::uint8 own[4] = { (juce::uint8) (i * 13), (juce::uint8) (i * 5 + 3), (juce::uint8) (i >> 3), (juce::uint8) (i * 29 + weight) };
+        std::memcpy (&weighted[(size_t) i * 4], blurred, 4);
+        std::memcpy (&picture[(size_t) i * 4], own, 4);
+        expected[(size_t) i * 4] = own[0];
+        for (int c = 1; c < 4; ++c)
+            expected[(size_t) i * 4 + c] = weight == 0 ? own[c] : (juce::uint8) std::min (255, (blurred[c] * 255 + weight / 2) / weight);
+    }
+    for (const auto tier : tiersHere())
+    {
+        imagingtest::ScopedVectorWidth cap (tier);
+        auto row = weighted;
+        unweightRow (row.data(), picture.data(), rowLength);
+        EXPECT_TRUE (row == expected) << sxVectorWidthName (tier);
+    }
+}
 
 TEST (AlphaWeighting, SpatialWorkKeepsTheColourOfEveryShownPixelAndThePicturesAlpha)
 {

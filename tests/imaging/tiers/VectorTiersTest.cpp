@@ -15,6 +15,7 @@
 #include "filters/tint/SxGlowTone.h"
 #include "filters/tone/SxPosterise.h"
 #include "imaging/FalloffShape.h"
+#include "imaging/SxAlphaWeighting.h"
 #include "imaging/SxBlurs.h"
 #include "imaging/SxColourSpaces.h"
 #include "imaging/SxCompositing.h"
@@ -209,6 +210,20 @@ const Kernel kernels[] = {
           SxImageRgbaFloat lab (w, h);
           toLab (source, lab);
           return bytesOfValues (lab.pixels, (size_t) w * h * 4);
+      } },
+    { "SxAlphaWeighting alphaWeightRow and unweightRow (weighted blur)", []
+      {
+          const auto source = picture (w, h, 41);
+          SxImageRgbaBytes blurred (w, h), scratch (w, h), rows (w, h);
+          blurRgbaWeighted (source, blurred, 6.0f, scratch);
+          const auto blurredOther = picture (w, h, 42);
+          for (int y = 0; y < h; ++y)
+          {
+              alphaWeightRow (rows.getLine (y), source.getLine (y), w);
+              std::memcpy (scratch.getLine (y), blurredOther.getLine (y), (size_t) w * 4);
+              unweightRow (scratch.getLine (y), source.getLine (y), w);
+          }
+          return joined ({ bytesOf (blurred), bytesOf (rows), bytesOf (scratch) });
       } },
     { "SxUnsharpCombine", []
       {
