@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -144,6 +145,7 @@ public:
         XStoreName (display, window, "Host window");
         XMapRaised (display, window);
         XSync (display, False);
+        waitUntilPlaced (x, y);
     }
 
     ~HostWindow()
@@ -157,6 +159,27 @@ public:
     std::uint64_t id() const { return window; }
 
 private:
+    /** Waits until the window manager has shown the window and put it where it was asked
+        (its frame may move it by a title bar's height). A host's own window stands
+        settled before a filter runs, and the dialog centres itself on where it is then:
+        on a loaded machine the window manager places a new window a while after it maps. */
+    void waitUntilPlaced (int x, int y)
+    {
+        const Window root = XRootWindow (display, XDefaultScreen (display));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            XWindowAttributes attributes {};
+            int rootX = 0, rootY = 0;
+            Window child = 0;
+            if (XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable
+                && XTranslateCoordinates (display, window, root, 0, 0, &rootX, &rootY, &child) != 0
+                && std::abs (rootX - x) <= 64 && std::abs (rootY - y) <= 64)
+                return;
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+    }
+
     Display* display;
     Window window = 0;
     JUCE_DECLARE_NON_COPYABLE (HostWindow)
