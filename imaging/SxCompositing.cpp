@@ -93,21 +93,41 @@ void forEachRowBanded (SxImageRgbaBytes& image, const SxRectF* region, Function&
     });
 }
 
-/** Walks the region's pixels with their source pixel and mask value, the rows
-    split over threads: f (destination pixel, source pixel, mask value). */
-template <typename PixelFunction>
-void forEachPixelThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
-                              const SxRectF* region, PixelFunction&& f)
+/** Walks the region's rows split over threads, giving f (destination, source, mask, count)
+    from the region's first column. */
+template <typename RowFunction>
+void forEachRowThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                            const SxRectF* region, RowFunction&& f)
 {
     if (! sameSize (source, image.width, image.height) || ! sameSize (mask, image.width, image.height))
         return;
 
     forEachRowBanded (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
     {
-        const auto* s = source.getLine (y);
-        const auto* m = mask.getLine (y);
-        for (int x = x0; x <= x1; ++x)
-            f (d + 4 * x, s + 4 * x, m[x]);
+        f (d + 4 * x0, source.getLine (y) + 4 * x0, mask.getLine (y) + x0, x1 + 1 - x0);
+    });
+}
+
+/** The mix of a source byte s into a destination byte d by k, as the plain loop rounds it:
+    (s k + d (255 - k)) / 255 to nearest (no quotient is ever half way). */
+inline juce::uint8 mixByte (int s, int d, int k) noexcept
+{
+    // overInDouble's steps where both pixels are opaque: its new alpha is 255 exactly.
+    const double reciprocal = 1.0 / 255.0;
+    const double behind = 255.0 - k;
+    return (juce::uint8) (int) (((double) (s * k) + d * behind) * reciprocal + 0.5);
+}
+
+/** Walks the region's pixels with their source pixel and mask value, the rows
+    split over threads: f (destination pixel, source pixel, mask value). */
+template <typename PixelFunction>
+void forEachPixelThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                              const SxRectF* region, PixelFunction&& f)
+{
+    forEachRowThroughMask (image, source, mask, region, [&] (juce::uint8* d, const juce::uint8* s, const juce::uint8* m, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            f (d + 4 * i, s + 4 * i, m[i]);
     });
 }
 
@@ -138,30 +158,6 @@ void compositeWithDoubleOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& s
     });
 }
 
-/** Walks the region's rows split over threads, giving f (destination, source, mask, count)
-    from the region's first column. */
-template <typename RowFunction>
-void forEachRowThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
-                            const SxRectF* region, RowFunction&& f)
-{
-    if (! sameSize (source, image.width, image.height) || ! sameSize (mask, image.width, image.height))
-        return;
-
-    forEachRowBanded (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
-    {
-        f (d + 4 * x0, source.getLine (y) + 4 * x0, mask.getLine (y) + x0, x1 + 1 - x0);
-    });
-}
-
-/** The mix of a source byte s into a destination byte d by k, as the plain loop rounds it:
-    (s k + d (255 - k)) / 255 to nearest (no quotient is ever half way). */
-inline juce::uint8 mixByte (int s, int d, int k) noexcept
-{
-    // overInDouble's steps where both pixels are opaque: its new alpha is 255 exactly.
-    const double reciprocal = 1.0 / 255.0;
-    const double behind = 255.0 - k;
-    return (juce::uint8) (int) (((double) (s * k) + d * behind) * reciprocal + 0.5);
-}
 
 inline void mixPixel (juce::uint8* d, const juce::uint8* s, int k) noexcept
 {
@@ -273,7 +269,27 @@ __attribute__ ((target ("avx2"))) int mixRowThroughInverseMaskAvx2 (juce::uint8*
     }
     return i;
 }
+#define SX_THROUGH_MASK_ROW(f) (f)
+#else
+#define SX_THROUGH_MASK_ROW(f) nullptr
 #endif
+
+using ThroughMaskRow = int (*) (juce::uint8*, const juce::uint8*, const juce::uint8*, int) noexcept;
+
+/** f (destination pixel, source pixel, mask value) over the region, the AVX2 tier's
+    row loop (null off x86) taking each row's first pixels where that tier runs. */
+template <typename PixelFunction>
+void forEachPixelThroughMaskRows (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                                  const SxRectF* region, ThroughMaskRow avx2Row, PixelFunction&& f)
+{
+    const auto wideRow = sxAvx2LoopsRun() ? avx2Row : nullptr;
+    forEachRowThroughMask (image, source, mask, region, [&] (juce::uint8* d, const juce::uint8* s, const juce::uint8* m, int count)
+    {
+        const int done = wideRow != nullptr ? wideRow (d, s, m, count) : 0;
+        for (int i = done; i < count; ++i)
+            f (d + 4 * i, s + 4 * i, m[i]);
+    });
+}
 
 } // namespace
 
@@ -396,17 +412,8 @@ void compositeOverWithOpacity (SxImageRgbaBytes& image, const SxImageRgbaBytes& 
 
 void blendThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask, const SxRectF* region) noexcept
 {
-    const bool wide = sxAvx2LoopsRun();
-    forEachRowThroughMask (image, source, mask, region, [wide] (juce::uint8* d, const juce::uint8* s, const juce::uint8* m, int count)
-    {
-        int done = 0;
-#if SX_OVER_ROW_AVX2
-        if (wide)
-            done = blendRowThroughMaskAvx2 (d, s, m, count);
-#endif
-        for (int i = done; i < count; ++i)
-            overThroughCoverage (d + 4 * i, s + 4 * i, m[i] * s[4 * i] / 255);
-    });
+    forEachPixelThroughMaskRows (image, source, mask, region, SX_THROUGH_MASK_ROW (blendRowThroughMaskAvx2),
+                                 [] (juce::uint8* d, const juce::uint8* s, int m) { overThroughCoverage (d, s, m * s[0] / 255); });
 }
 
 void compositeThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
@@ -418,17 +425,8 @@ void compositeThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaByte
 void mixThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
                             const SxRectF* region) noexcept
 {
-    const bool wide = sxAvx2LoopsRun();
-    forEachRowThroughMask (image, source, mask, region, [wide] (juce::uint8* d, const juce::uint8* s, const juce::uint8* m, int count)
-    {
-        int done = 0;
-#if SX_OVER_ROW_AVX2
-        if (wide)
-            done = mixRowThroughInverseMaskAvx2 (d, s, m, count);
-#endif
-        for (int i = done; i < count; ++i)
-            mixPixel (d + 4 * i, s + 4 * i, 255 - m[i]);
-    });
+    forEachPixelThroughMaskRows (image, source, mask, region, SX_THROUGH_MASK_ROW (mixRowThroughInverseMaskAvx2),
+                                 [] (juce::uint8* d, const juce::uint8* s, int m) { mixPixel (d, s, 255 - m); });
 }
 
 void restoreSourceThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
