@@ -93,22 +93,59 @@ void forEachRowBanded (SxImageRgbaBytes& image, const SxRectF* region, Function&
     });
 }
 
-/** Walks the region's pixels with their source pixel and mask value, the rows
-    split over threads: f (destination pixel, source pixel, mask value). */
-template <typename PixelFunction>
-void forEachPixelThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
-                              const SxRectF* region, PixelFunction&& f)
+/** Walks the region's rows split over threads, giving f (destination, source, mask, count)
+    from the region's first column. */
+template <typename RowFunction>
+void forEachRowThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                            const SxRectF* region, RowFunction&& f)
 {
     if (! sameSize (source, image.width, image.height) || ! sameSize (mask, image.width, image.height))
         return;
 
     forEachRowBanded (image, region, [&] (juce::uint8* d, int y, int x0, int x1)
     {
-        const auto* s = source.getLine (y);
-        const auto* m = mask.getLine (y);
-        for (int x = x0; x <= x1; ++x)
-            f (d + 4 * x, s + 4 * x, m[x]);
+        f (d + 4 * x0, source.getLine (y) + 4 * x0, mask.getLine (y) + x0, x1 + 1 - x0);
     });
+}
+
+/** The mix of a source byte s into a destination byte d by k, as the plain loop rounds it:
+    (s k + d (255 - k)) / 255 to nearest (no quotient is ever half way). */
+inline juce::uint8 mixByte (int s, int d, int k) noexcept
+{
+    // overInDouble's steps where both pixels are opaque: its new alpha is 255 exactly.
+    const double reciprocal = 1.0 / 255.0;
+    const double behind = 255.0 - k;
+    return (juce::uint8) (int) (((double) (s * k) + d * behind) * reciprocal + 0.5);
+}
+
+/** Walks the region's pixels with their source pixel and mask value, the rows
+    split over threads: f (destination pixel, source pixel, mask value). */
+template <typename PixelFunction>
+void forEachPixelThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                              const SxRectF* region, PixelFunction&& f)
+{
+    forEachRowThroughMask (image, source, mask, region, [&] (juce::uint8* d, const juce::uint8* s, const juce::uint8* m, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            f (d + 4 * i, s + 4 * i, m[i]);
+    });
+}
+
+/** The source pixel over the destination through a coverage k, the over in double precision. */
+inline void overThroughCoverage (juce::uint8* d, const juce::uint8* s, int k) noexcept
+{
+    if (k == 0)
+        return;
+    if (k == 255)
+    {
+        // A = 255 exactly and the destination's share is 0: the colours are the source's.
+        d[0] = 255;
+        d[1] = s[1];
+        d[2] = s[2];
+        d[3] = s[3];
+        return;
+    }
+    overInDouble (d, s, k);
 }
 
 template <typename Coverage>
@@ -117,19 +154,140 @@ void compositeWithDoubleOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& s
 {
     forEachPixelThroughMask (image, source, mask, region, [&] (juce::uint8* d, const juce::uint8* s, int m)
     {
-        const int k = coverage (m, s[0]);
-        if (k == 0)
-            return;
-        if (k == 255)
+        overThroughCoverage (d, s, coverage (m, s[0]));
+    });
+}
+
+
+inline void mixPixel (juce::uint8* d, const juce::uint8* s, int k) noexcept
+{
+    if (k == 0)
+        return;
+    if (k == 255)
+    {
+        std::memcpy (d, s, 4);
+        return;
+    }
+    for (int c = 0; c < 4; ++c)
+        d[c] = mixByte (s[c], d[c], k);
+}
+
+#if SX_OVER_ROW_AVX2
+/** blendThroughMask's pixels four at a time: the coverage m a / 255 (truncated) in
+    integers, (x + 1 + (x >> 8)) >> 8 being x / 255 for every product of two bytes;
+    then overInDouble's double steps in the same order on four lanes (no FMA, so
+    each rounds as the plain loop's does). Lanes of k = 0 keep the pixel, lanes of
+    k = 255 take the source's colours at alpha 255. Gives how many pixels it did. */
+__attribute__ ((target ("avx2"))) int blendRowThroughMaskAvx2 (juce::uint8* d, const juce::uint8* s, const juce::uint8* m,
+                                                               int count) noexcept
+{
+    const auto byteMask = _mm_set1_epi32 (0xff);
+    const auto one = _mm_set1_epi32 (1);
+    const auto c255 = _mm_set1_epi32 (255);
+    const auto zero = _mm_setzero_si128();
+    const auto c255d = _mm256_set1_pd (255.0);
+    const auto oned = _mm256_set1_pd (1.0);
+    const auto half = _mm256_set1_pd (0.5);
+
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        juce::uint32 maskWord = 0;
+        std::memcpy (&maskWord, m + i, 4);
+        if (maskWord == 0)
+            continue;
+        const auto sv = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s + 4 * i));
+        // Bytes in 32-bit lanes: the 16-bit product is the whole product.
+        const auto x = _mm_mullo_epi16 (_mm_cvtepu8_epi32 (_mm_cvtsi32_si128 ((int) maskWord)), _mm_and_si128 (sv, byteMask));
+        const auto k = _mm_srli_epi32 (_mm_add_epi32 (_mm_add_epi32 (x, one), _mm_srli_epi32 (x, 8)), 8);
+        if (_mm_testz_si128 (k, k))
+            continue;
+
+        auto* out = reinterpret_cast<__m128i*> (d + 4 * i);
+        const auto dv = _mm_loadu_si128 (out);
+        const auto d0 = _mm_and_si128 (dv, byteMask);
+        const auto kd = _mm256_cvtepi32_pd (k);
+        const auto newAlpha = _mm256_add_pd (_mm256_div_pd (_mm256_mul_pd (_mm256_cvtepi32_pd (_mm_sub_epi32 (c255, d0)), kd), c255d),
+                                             _mm256_cvtepi32_pd (d0));
+        const auto reciprocal = _mm256_div_pd (oned, newAlpha);
+        const auto behind = _mm256_sub_pd (newAlpha, kd);
+
+        auto result = _mm_and_si128 (_mm256_cvttpd_epi32 (newAlpha), byteMask);
+        for (int c = 1; c < 4; ++c)
         {
-            // A = 255 exactly and the destination's share is 0: the colours are the source's.
-            d[0] = 255;
-            d[1] = s[1];
-            d[2] = s[2];
-            d[3] = s[3];
-            return;
+            const auto sc = _mm_and_si128 (_mm_srli_epi32 (sv, 8 * c), byteMask);
+            const auto dc = _mm256_cvtepi32_pd (_mm_and_si128 (_mm_srli_epi32 (dv, 8 * c), byteMask));
+            const auto sum = _mm256_add_pd (_mm256_cvtepi32_pd (_mm_mullo_epi16 (sc, k)), _mm256_mul_pd (dc, behind));
+            const auto value = _mm256_cvttpd_epi32 (_mm256_add_pd (_mm256_mul_pd (sum, reciprocal), half));
+            result = _mm_or_si128 (result, _mm_slli_epi32 (_mm_and_si128 (value, byteMask), 8 * c));
         }
-        overInDouble (d, s, k);
+        result = _mm_blendv_epi8 (result, _mm_or_si128 (sv, byteMask), _mm_cmpeq_epi32 (k, c255));
+        result = _mm_blendv_epi8 (result, dv, _mm_cmpeq_epi32 (k, zero));
+        _mm_storeu_si128 (out, result);
+    }
+    return i;
+}
+
+/** mixThroughInverseMask's pixels eight at a time in 16-bit lanes: s k + d (255 - k)
+    stays below 65536, and t = x + 128, (t + (t >> 8)) >> 8 is mixByte's rounding for
+    every byte triple (the compositing tests go through all of them). k = 0 and
+    k = 255 need no lanes of their own: the sum gives d and s exactly. */
+__attribute__ ((target ("avx2"))) int mixRowThroughInverseMaskAvx2 (juce::uint8* d, const juce::uint8* s, const juce::uint8* m,
+                                                                    int count) noexcept
+{
+    const auto zero = _mm256_setzero_si256();
+    const auto ones = _mm256_set1_epi8 ((char) -1);
+    const auto c255 = _mm256_set1_epi16 (255);
+    const auto c128 = _mm256_set1_epi16 (128);
+    // Each pixel's k as a 16-bit word under each of its four bytes, in unpack order:
+    // the low half of a 128-bit lane holds its first two pixels, the high half the next two.
+    const auto z = (char) -128;
+    const auto spread = [z] (char a, char b, char c, char e) __attribute__ ((target ("avx2")))
+    {
+        return _mm256_setr_epi8 (a, z, a, z, a, z, a, z, b, z, b, z, b, z, b, z,
+                                 c, z, c, z, c, z, c, z, e, z, e, z, e, z, e, z);
+    };
+    const auto spreadLow = spread (0, 1, 4, 5);
+    const auto spreadHigh = spread (2, 3, 6, 7);
+    const auto mix = [&] (__m256i sw, __m256i dw, __m256i k) __attribute__ ((target ("avx2")))
+    {
+        const auto x = _mm256_add_epi16 (_mm256_mullo_epi16 (sw, k), _mm256_mullo_epi16 (dw, _mm256_sub_epi16 (c255, k)));
+        const auto t = _mm256_add_epi16 (x, c128);
+        return _mm256_srli_epi16 (_mm256_add_epi16 (t, _mm256_srli_epi16 (t, 8)), 8);
+    };
+
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const auto kBytes = _mm256_sub_epi8 (ones, _mm256_broadcastq_epi64 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (m + i))));
+        const auto sv = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (s + 4 * i));
+        auto* out = reinterpret_cast<__m256i*> (d + 4 * i);
+        const auto dv = _mm256_loadu_si256 (out);
+        const auto low = mix (_mm256_unpacklo_epi8 (sv, zero), _mm256_unpacklo_epi8 (dv, zero), _mm256_shuffle_epi8 (kBytes, spreadLow));
+        const auto high = mix (_mm256_unpackhi_epi8 (sv, zero), _mm256_unpackhi_epi8 (dv, zero), _mm256_shuffle_epi8 (kBytes, spreadHigh));
+        _mm256_storeu_si256 (out, _mm256_packus_epi16 (low, high));
+    }
+    return i;
+}
+#define SX_THROUGH_MASK_ROW(f) (f)
+#else
+#define SX_THROUGH_MASK_ROW(f) nullptr
+#endif
+
+using ThroughMaskRow = int (*) (juce::uint8*, const juce::uint8*, const juce::uint8*, int) noexcept;
+
+/** f (destination pixel, source pixel, mask value) over the region, the AVX2 tier's
+    row loop (null off x86) taking each row's first pixels where that tier runs. */
+template <typename PixelFunction>
+void forEachPixelThroughMaskRows (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                                  const SxRectF* region, ThroughMaskRow avx2Row, PixelFunction&& f)
+{
+    const auto wideRow = sxAvx2LoopsRun() ? avx2Row : nullptr;
+    forEachRowThroughMask (image, source, mask, region, [&] (juce::uint8* d, const juce::uint8* s, const juce::uint8* m, int count)
+    {
+        const int done = wideRow != nullptr ? wideRow (d, s, m, count) : 0;
+        for (int i = done; i < count; ++i)
+            f (d + 4 * i, s + 4 * i, m[i]);
     });
 }
 
@@ -254,7 +412,8 @@ void compositeOverWithOpacity (SxImageRgbaBytes& image, const SxImageRgbaBytes& 
 
 void blendThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask, const SxRectF* region) noexcept
 {
-    compositeWithDoubleOver (image, source, mask, region, [] (int m, int a) { return m * a / 255; });
+    forEachPixelThroughMaskRows (image, source, mask, region, SX_THROUGH_MASK_ROW (blendRowThroughMaskAvx2),
+                                 [] (juce::uint8* d, const juce::uint8* s, int m) { overThroughCoverage (d, s, m * s[0] / 255); });
 }
 
 void compositeThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
@@ -266,22 +425,8 @@ void compositeThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaByte
 void mixThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
                             const SxRectF* region) noexcept
 {
-    forEachPixelThroughMask (image, source, mask, region, [] (juce::uint8* d, const juce::uint8* s, int m)
-    {
-        const int k = 255 - m;
-        if (k == 0)
-            return;
-        if (k == 255)
-        {
-            std::memcpy (d, s, 4);
-            return;
-        }
-        // overInDouble's steps where both pixels are opaque: its new alpha is 255 exactly.
-        const double reciprocal = 1.0 / 255.0;
-        const double behind = 255.0 - k;
-        for (int c = 0; c < 4; ++c)
-            d[c] = (juce::uint8) (int) (((double) (s[c] * k) + d[c] * behind) * reciprocal + 0.5);
-    });
+    forEachPixelThroughMaskRows (image, source, mask, region, SX_THROUGH_MASK_ROW (mixRowThroughInverseMaskAvx2),
+                                 [] (juce::uint8* d, const juce::uint8* s, int m) { mixPixel (d, s, 255 - m); });
 }
 
 void restoreSourceThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,

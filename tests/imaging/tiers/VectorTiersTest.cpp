@@ -155,6 +155,46 @@ const Kernel kernels[] = {
           bytes.insert (bytes.end(), more.begin(), more.end());
           return bytes;
       } },
+    { "SxCompositing blendThroughMask", []
+      {
+          auto image = picture (w, h, 4);
+          blendThroughMask (image, picture (w, h, 5), maskOf (w, h, 6));
+          // Every mask value over every source alpha, and (source opaque) every coverage
+          // over every destination alpha: each new alpha and its reciprocal once.
+          constexpr int n = 256;
+          auto pairs = picture (n, 2 * n, 7);
+          auto source = picture (n, 2 * n, 8);
+          SxImageAlphaByte mask (n, 2 * n);
+          for (int y = 0; y < 2 * n; ++y)
+              for (int x = 0; x < n; ++x)
+              {
+                  source.getLine (y)[4 * x] = (juce::uint8) (y < n ? x : 255);
+                  pairs.getLine (y)[4 * x] = (juce::uint8) (y < n ? (x * 7 + y) & 255 : x);
+                  mask.getLine (y)[x] = (juce::uint8) (y & 255);
+              }
+          blendThroughMask (pairs, source, mask);
+          return joined ({ bytesOf (image), bytesOf (pairs) });
+      } },
+    { "SxCompositing mixThroughInverseMask, every byte through every mask value", []
+      {
+          auto image = picture (w, h, 9);
+          mixThroughInverseMask (image, picture (w, h, 10), maskOf (w, h, 11));
+          // Row y mixes by 255 - y; its bytes run through all 256 x 256 (source, destination) pairs.
+          constexpr int n = 256, width = n * n / 4;
+          SxImageRgbaBytes triples (width, n), source (width, n);
+          SxImageAlphaByte mask (width, n);
+          for (int y = 0; y < n; ++y)
+          {
+              for (int j = 0; j < n * n; ++j)
+              {
+                  source.getLine (y)[j] = (juce::uint8) (j >> 8);
+                  triples.getLine (y)[j] = (juce::uint8) (j & 255);
+              }
+              std::fill (mask.getLine (y), mask.getLine (y) + width, (juce::uint8) y);
+          }
+          mixThroughInverseMask (triples, source, mask);
+          return joined ({ bytesOf (image), bytesOf (triples) });
+      } },
     { "SxGrain fillGrain", []
       {
           SxImageAlphaByte mask (w, h);
