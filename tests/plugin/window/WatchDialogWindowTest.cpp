@@ -145,7 +145,7 @@ public:
         XStoreName (display, window, "Host window");
         XMapRaised (display, window);
         XSync (display, False);
-        waitUntilPlaced (x, y);
+        placed = waitUntilPlaced (x, y);
     }
 
     ~HostWindow()
@@ -158,15 +158,19 @@ public:
 
     std::uint64_t id() const { return window; }
 
+    /** True once the window manager showed the window where it was asked. */
+    bool isPlaced() const { return placed; }
+
 private:
     /** Waits until the window manager has shown the window and put it where it was asked
         (its frame may move it by a title bar's height). A host's own window stands
         settled before a filter runs, and the dialog centres itself on where it is then:
         on a loaded machine the window manager places a new window a while after it maps. */
-    void waitUntilPlaced (int x, int y)
+    bool waitUntilPlaced (int x, int y)
     {
         const Window root = XRootWindow (display, XDefaultScreen (display));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        // Generous: a loaded machine's window manager may take long, and the wait ends once it is there.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60);
         while (std::chrono::steady_clock::now() < end)
         {
             XWindowAttributes attributes {};
@@ -175,13 +179,15 @@ private:
             if (XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable
                 && XTranslateCoordinates (display, window, root, 0, 0, &rootX, &rootY, &child) != 0
                 && std::abs (rootX - x) <= 64 && std::abs (rootY - y) <= 64)
-                return;
+                return true;
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         }
+        return false;
     }
 
     Display* display;
     Window window = 0;
+    bool placed = false;
     JUCE_DECLARE_NON_COPYABLE (HostWindow)
 };
 
@@ -257,6 +263,7 @@ TEST_F (WatchWindow, IsTitledLaidOutInDialogUnitsAndCentredOverTheHostWindow)
     installFake ("slow");
     HostWindow hostWindow (300, 200, 800, 600);
     ASSERT_NE (hostWindow.id(), 0u);
+    ASSERT_TRUE (hostWindow.isPlaced()) << "the window manager never showed the host's window where it was asked";
     host.options.hostWindow = hostWindow.id();
     // The client area is measured; the picture with the window manager's frame
     // (and so the title) joins the other window screenshots.
