@@ -3,6 +3,7 @@
 // The entropy decoder's interface (its start and decode calls) is libjpeg's own
 // internal header; the counter only sits in front of those two calls.
 #include <jpegint.h>
+#include <jerror.h>
 
 namespace
 {
@@ -18,13 +19,20 @@ JpegDecodeCounter::~JpegDecodeCounter()
         innermost = outer;
 }
 
-void JpegDecodeCounter::install (jpeg_decompress_struct& cinfo) noexcept
+void JpegDecodeCounter::enlist (jpeg_decompress_struct& cinfo) noexcept
 {
-    if (decompressor != nullptr || cinfo.entropy == nullptr)
+    if (decompressor != nullptr)
         return;
     decompressor = &cinfo;
     outer = innermost;
     innermost = this;
+}
+
+void JpegDecodeCounter::install (jpeg_decompress_struct& cinfo) noexcept
+{
+    if ((decompressor != nullptr && decompressor != &cinfo) || cinfo.entropy == nullptr || startPass != nullptr)
+        return;
+    enlist (cinfo);
     startPass = cinfo.entropy->start_pass;
     cinfo.entropy->start_pass = countScanStart;
     // libjpeg has already started the first scan.
@@ -32,12 +40,52 @@ void JpegDecodeCounter::install (jpeg_decompress_struct& cinfo) noexcept
     noteScan (&cinfo);
 }
 
-JpegDecodeCounter* JpegDecodeCounter::find (j_decompress_ptr cinfo) noexcept
+void JpegDecodeCounter::watchCoefficients (jpeg_decompress_struct& cinfo) noexcept
+{
+    if ((decompressor != nullptr && decompressor != &cinfo) || cinfo.mem == nullptr || requestBlocks != nullptr)
+        return;
+    enlist (cinfo);
+    // The coefficient controller asks for its arrays, and the master has them
+    // made, through these two calls of the decompressor's own memory manager.
+    requestBlocks = cinfo.mem->request_virt_barray;
+    realize = cinfo.mem->realize_virt_arrays;
+    cinfo.mem->request_virt_barray = countRequest;
+    cinfo.mem->realize_virt_arrays = countRealized;
+}
+
+JpegDecodeCounter* JpegDecodeCounter::find (const void* cinfo) noexcept
 {
     for (auto* c = innermost; c != nullptr; c = c->outer)
         if (c->decompressor == cinfo)
             return c;
     return nullptr;
+}
+
+jvirt_barray_ptr JpegDecodeCounter::countRequest (j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION blocksPerRow,
+                                                  JDIMENSION rows, JDIMENSION rowsAtOnce)
+{
+    auto* counter = find (cinfo);
+    if (counter == nullptr)
+    {
+        ERREXIT (cinfo, JERR_NOTIMPL);
+        return nullptr;
+    }
+    counter->requestedBytes += (uint64_t) blocksPerRow * rows * sizeof (JBLOCK);
+    return counter->requestBlocks (cinfo, pool, preZero, blocksPerRow, rows, rowsAtOnce);
+}
+
+void JpegDecodeCounter::countRealized (j_common_ptr cinfo)
+{
+    auto* counter = find (cinfo);
+    if (counter == nullptr)
+    {
+        ERREXIT (cinfo, JERR_NOTIMPL);
+        return;
+    }
+    // An array past libjpeg's memory limit is an error that leaves this call: nothing asked for counts as made.
+    counter->realize (cinfo);
+    onThread.coefficientBytes += counter->requestedBytes;
+    counter->requestedBytes = 0;
 }
 
 void JpegDecodeCounter::takeDecodeCall (j_decompress_ptr cinfo) noexcept

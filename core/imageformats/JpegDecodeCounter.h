@@ -20,6 +20,7 @@ public:
         uint64_t scans = 0;       // scans of which a block was decoded
         uint64_t blocks = 0;      // blocks walked, every scan counting each block it walks
         uint64_t positions = 0;   // coefficient positions of the scans' bands in those blocks
+        uint64_t coefficientBytes = 0; // whole-picture coefficient arrays libjpeg's memory manager made
     };
 
     JpegDecodeCounter() = default;
@@ -32,6 +33,12 @@ public:
         decompressor once it is gone finds none and stops the decode. */
     void install (jpeg_decompress_struct& cinfo) noexcept;
 
+    /** Counts the whole-picture coefficient arrays (a multi-scan file's) the
+        decompressor's memory manager makes from now on, as it makes them: an
+        array counts once libjpeg has it in memory. Call it before
+        jpeg_start_decompress, which asks for them and makes them. */
+    void watchCoefficients (jpeg_decompress_struct& cinfo) noexcept;
+
     /** Everything the counters of this thread have counted since it started
         (take a difference). */
     static Work onThisThread() noexcept;
@@ -42,10 +49,16 @@ public:
 private:
     using StartPass = void (*) (j_decompress_ptr);
     using DecodeMcu = boolean (*) (j_decompress_ptr, JBLOCKROW*);
+    using RequestBlocks = jvirt_barray_ptr (*) (j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION);
+    using Realize = void (*) (j_common_ptr);
 
     static void countScanStart (j_decompress_ptr cinfo);
     static boolean countMcu (j_decompress_ptr cinfo, JBLOCKROW* data);
-    static JpegDecodeCounter* find (j_decompress_ptr cinfo) noexcept;
+    static jvirt_barray_ptr countRequest (j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION blocksPerRow,
+                                         JDIMENSION rows, JDIMENSION rowsAtOnce);
+    static void countRealized (j_common_ptr cinfo);
+    static JpegDecodeCounter* find (const void* cinfo) noexcept;
+    void enlist (jpeg_decompress_struct& cinfo) noexcept;
     void takeDecodeCall (j_decompress_ptr cinfo) noexcept;
     void noteScan (j_decompress_ptr cinfo) noexcept;
 
@@ -53,6 +66,9 @@ private:
     JpegDecodeCounter* outer = nullptr;
     StartPass startPass = nullptr;
     DecodeMcu decodeMcu = nullptr;
+    RequestBlocks requestBlocks = nullptr;
+    Realize realize = nullptr;
+    uint64_t requestedBytes = 0;   // asked for, not yet made
     uint64_t positionsPerBlock = 0;
     bool scanDecoding = false;
 };

@@ -549,8 +549,10 @@ bool decodeJpeg (const void* data, size_t size, const ReadLimits& limits, RowLay
         else
         {
             scans.emplace (cinfo, limits.jpegPasses);
-            // libjpeg's memory manager refuses (an error, never an abort) what goes past this.
-            cinfo.mem->max_memory_to_use = (long) (coefficients + limits.bytesBesideThePicture);
+            // libjpeg's memory manager refuses (an error, never an abort) what goes past this,
+            // so its own limit holds the coefficients to what the budget leaves beside the picture.
+            cinfo.mem->max_memory_to_use = (long) (std::min (coefficients, limits.decodeBytes - pictureBytes) + limits.bytesBesideThePicture);
+            counter.watchCoefficients (cinfo);
             if (startDecompress (cinfo, err, *scans, counter, endedEarly))
                 pixels = allocate ((int) cinfo.output_width, (int) cinfo.output_height, lineStride);
         }

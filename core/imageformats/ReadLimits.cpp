@@ -13,11 +13,14 @@ ReadLimits ReadLimits::forFile (FileKind kind) noexcept
     // A thumbnail decoded small gets fewer passes from its size alone (see
     // JpegScanLedger); one decoded at full size needs all a photograph's.
     constexpr uint64_t passes = JpegScanLedger::maxPasses;
-    // A smaller picture limit gets working bytes in proportion: four times its
-    // largest picture, as a large file's coefficients are full-size however
-    // small it is decoded.
-    constexpr int64_t budgetsPerThumbnail = 4;
-    const auto smallDecode = std::min (cap * 4, thumbnailBytes * budgetsPerThumbnail);
+    // A smaller picture limit gets working bytes in proportion, as a progressive
+    // file's coefficients are full-size however small it is decoded: two and a
+    // half times its largest picture (160 MB) holds a 24-megapixel progressive
+    // photograph's coefficients at full colour resolution (137 MB) beside its
+    // picture at an eighth, and keeps a strip of thumbnails well inside the
+    // memory a hostile file may cost.
+    constexpr int64_t halfBudgetsPerThumbnail = 5;
+    const auto smallDecode = std::min (cap * 4, thumbnailBytes * halfBudgetsPerThumbnail / 2);
     switch (kind)
     {
         case FileKind::photograph:

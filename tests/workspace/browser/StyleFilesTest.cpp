@@ -12,6 +12,9 @@
 #include "workspace/browser/StyleOrder.h"
 #include "workspace/browser/StyleThumbnails.h"
 #include "TimeBound.h"
+#include "../../core/JpegTestFiles.h"
+#include "core/ImageFileLoading.h"
+#include "core/imageformats/JpegDecodeCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -375,6 +378,106 @@ TEST_F (StyleFiles, PicturesAreDecodedAtThumbnailSizeWithinTheBudget)
         // A thumbnail needs far less than a photograph: the 24 MP one decodes at an eighth.
         constexpr int64_t thumbnailPeakBytes = int64_t (64) * 1024 * 1024;
         EXPECT_LT (outcome.peakBytesAboveStart, thumbnailPeakBytes) << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
+    }
+}
+
+namespace
+{
+/** The four ways a thumbnail is made of a picture: its bytes and its file at
+    the size a file's preview asks, and a style's picture, stored in the style
+    or beside it, at the style strip's size. */
+enum class ThumbnailDoor { bytes, file, inStyle, besideStyle };
+
+const char* thumbnailDoorName (ThumbnailDoor door)
+{
+    switch (door)
+    {
+        case ThumbnailDoor::bytes:       return "decodeThumbnailData 128";
+        case ThumbnailDoor::file:        return "loadThumbnailFile 128";
+        case ThumbnailDoor::inStyle:     return "picture in a VER3 style, 320";
+        case ThumbnailDoor::besideStyle: return "picture beside a style, 320";
+    }
+    return "";
+}
+} // namespace
+
+// A progressive picture's coefficients are the whole picture's, however small
+// it is shown. Every thumbnail door holds them, as libjpeg's memory manager
+// makes them, to well under what a hostile file may cost: a 9.3 KB file of 505
+// one-position scans whose 11392 x 11392 frame needs 260 MB of them is refused
+// before libjpeg makes any, while a real 24-megapixel progressive photograph at
+// full colour resolution still gives its thumbnail. Counted in a child, where
+// libjpeg made the arrays.
+TEST_F (StyleFiles, EveryThumbnailDoorHoldsAProgressivePicturesCoefficientsWithinTheBudget)
+{
+    // The bytes after the fuzz target's selector byte: the file as it was sent.
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (testsupport::fuzzRegressionFolder().getChildFile ("image-jpeg-arithmetic-one-position-scans-11392.bin").loadFileAsData (kept));
+    const juce::MemoryBlock onePositionScans (static_cast<const char*> (kept.getData()) + 1, kept.getSize() - 1);
+    jpegtest::JpegRecipe photograph;
+    photograph.width = 6000;
+    photograph.height = 4000;
+    photograph.progressive = true;
+    photograph.fullChroma = true;
+    const auto photographBytes = jpegtest::makeJpeg (photograph);
+
+    // Far below the 300 MB a hostile file may cost, and above what a real
+    // photograph's thumbnail needs.
+    constexpr int64_t coefficientBytesAllowed = 200'000'000;
+    struct Row { const char* name; juce::MemoryBlock picture; bool opens; int64_t coefficientBytes; };
+    const Row rows[] = {
+        { "505 one-position scans, 11392 x 11392", onePositionScans, false, 0 },
+        // 750 x 500 blocks in each of three components, 128 bytes a block.
+        { "progressive 6000 x 4000 photograph, 10 scans, full colour resolution",
+          juce::MemoryBlock (photographBytes.data(), photographBytes.size()), true, int64_t (750 * 500 * 3) * 128 },
+    };
+    const auto pairs = samplePairs();
+    for (const auto& row : rows)
+    {
+        const auto pictureFile = folder.file ("picture.jpg"), inStyle = folder.file ("Stored.pre");
+        const auto beside = folder.file ("Beside.pre"), besidePicture = folder.file ("Beside.jpg");
+        ASSERT_TRUE (pictureFile.replaceWithData (row.picture.getData(), row.picture.getSize()));
+        ASSERT_TRUE (besidePicture.replaceWithData (row.picture.getData(), row.picture.getSize()));
+        writeFile (inStyle, ver3Style (pairs, row.picture));
+        writeFile (beside, ver2Style (pairs));
+        for (auto door : { ThumbnailDoor::bytes, ThumbnailDoor::file, ThumbnailDoor::inStyle, ThumbnailDoor::besideStyle })
+        {
+            SCOPED_TRACE (std::string (row.name) + ", " + thumbnailDoorName (door));
+            const auto outcome = measuredchild::runCounting ([&] (measuredchild::Counts& counts)
+            {
+                const auto before = JpegDecodeCounter::onThisThread().coefficientBytes;
+                bool shown = false;
+                switch (door)
+                {
+                    case ThumbnailDoor::bytes:
+                        shown = decodeThumbnailData (row.picture.getData(), row.picture.getSize(), 128) != nullptr;
+                        break;
+                    case ThumbnailDoor::file:
+                        shown = loadThumbnailFile (pictureFile, 128) != nullptr;
+                        break;
+                    case ThumbnailDoor::inStyle:
+                        shown = stylethumbnails::load (inStyle, {}, 320).isValid();
+                        break;
+                    case ThumbnailDoor::besideStyle:
+                        shown = stylethumbnails::load (beside, { besidePicture }, 320).isValid();
+                        break;
+                }
+                counts.units[0] = (int64_t) (JpegDecodeCounter::onThisThread().coefficientBytes - before);
+                return shown ? 1 : 0;
+            });
+            ASSERT_TRUE (outcome.finished) << "the child did not finish (killed, or out of memory)";
+            const auto coefficientBytes = outcome.counts.units[0];
+            std::printf ("  %-70s %-30s %6.3f s %5lld MB peak %11lld coefficient bytes\n", row.name, thumbnailDoorName (door),
+                         outcome.seconds, (long long) (outcome.peakBytesAboveStart >> 20), (long long) coefficientBytes);
+            EXPECT_EQ (outcome.result, row.opens ? 1 : 0);
+            EXPECT_LE (coefficientBytes, coefficientBytesAllowed) << "coefficient bytes libjpeg made";
+            EXPECT_EQ (coefficientBytes, row.coefficientBytes) << "coefficient bytes libjpeg made";
+            EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes) << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
+            if (! row.opens)
+            {
+                EXPECT_SECONDS_LT (outcome.seconds, measuredchild::maxSeconds);
+            }
+        }
     }
 }
 
