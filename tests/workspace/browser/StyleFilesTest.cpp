@@ -405,15 +405,18 @@ const char* thumbnailDoorName (ThumbnailDoor door)
 // it is shown. Every thumbnail door holds them, as libjpeg's memory manager
 // makes them, to well under what a hostile file may cost: a 9.3 KB file of 505
 // one-position scans whose 11392 x 11392 frame needs 260 MB of them is refused
-// before libjpeg makes any, while a real 24-megapixel progressive photograph at
-// full colour resolution still gives its thumbnail. Counted in a child, where
-// libjpeg made the arrays.
+// before libjpeg makes any, its 8960 x 8960 neighbour is shown from 161 MB,
+// and a real 24-megapixel progressive photograph at full colour resolution
+// still gives its thumbnail. Counted in a child, where libjpeg made the arrays.
 TEST_F (StyleFiles, EveryThumbnailDoorHoldsAProgressivePicturesCoefficientsWithinTheBudget)
 {
-    // The bytes after the fuzz target's selector byte: the file as it was sent.
-    juce::MemoryBlock kept;
-    ASSERT_TRUE (testsupport::fuzzRegressionFolder().getChildFile ("image-jpeg-arithmetic-one-position-scans-11392.bin").loadFileAsData (kept));
-    const juce::MemoryBlock onePositionScans (static_cast<const char*> (kept.getData()) + 1, kept.getSize() - 1);
+    // Kept as fuzz regressions (written by libjpeg in half a minute): the file follows the target's selector byte.
+    const auto keptFile = [] (const char* name)
+    {
+        juce::MemoryBlock kept;
+        EXPECT_TRUE (testsupport::fuzzRegressionFolder().getChildFile (name).loadFileAsData (kept)) << name;
+        return kept.getSize() > 1 ? juce::MemoryBlock (static_cast<const char*> (kept.getData()) + 1, kept.getSize() - 1) : juce::MemoryBlock();
+    };
     jpegtest::JpegRecipe photograph;
     photograph.width = 6000;
     photograph.height = 4000;
@@ -426,7 +429,9 @@ TEST_F (StyleFiles, EveryThumbnailDoorHoldsAProgressivePicturesCoefficientsWithi
     constexpr int64_t coefficientBytesAllowed = 200'000'000;
     struct Row { const char* name; juce::MemoryBlock picture; bool opens; int64_t coefficientBytes; };
     const Row rows[] = {
-        { "505 one-position scans, 11392 x 11392", onePositionScans, false, 0 },
+        { "505 one-position scans, 11392 x 11392", keptFile ("image-jpeg-arithmetic-one-position-scans-11392.bin"), false, 0 },
+        // Its neighbour within the budget, 1120 x 1120 blocks: the most a hostile file's thumbnail holds.
+        { "505 one-position scans, 8960 x 8960", keptFile ("image-jpeg-arithmetic-one-position-scans-8960.bin"), true, int64_t (1120 * 1120) * 128 },
         // 750 x 500 blocks in each of three components, 128 bytes a block.
         { "progressive 6000 x 4000 photograph, 10 scans, full colour resolution",
           juce::MemoryBlock (photographBytes.data(), photographBytes.size()), true, int64_t (750 * 500 * 3) * 128 },
