@@ -3,10 +3,12 @@
 #include "core/SxPixelHelpers.h"
 #include "filters/mosaic/SxMosaicEdges.h"
 #include "filters/mosaic/SxMosaicTiles.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -169,6 +171,71 @@ TEST (MosaicEdges, GradientsMatchOpenCvSeparableFilter)
                     ASSERT_NEAR (v, t, 2.0f) << direction << " " << x << "," << y << " byte " << b;
                 }
         EXPECT_GT (compared, 64 * 48 * 2);
+    }
+}
+
+/** The three maps one after the other. */
+std::vector<juce::uint8> mapsOf (const MosaicContext& context)
+{
+    auto bytes = context.gradientX;
+    bytes.insert (bytes.end(), context.gradientY.begin(), context.gradientY.end());
+    bytes.insert (bytes.end(), context.magnitude.begin(), context.magnitude.end());
+    return bytes;
+}
+
+// The row loops at every vector tier against the plain steps (gradientFilter on a clone,
+// maxDeviationChannel, the crop): whole pictures and regions off the origin, sizes that
+// leave a tail after every vector step, kernels whose sums reach their extremes (pixels
+// of 0 and 255) or fall on exact multiples of the divisor (flat patches).
+TEST (MosaicEdges, RowLoopsGiveThePlainMapsAtEveryTier)
+{
+    auto photo = makeSxRef<SxImageRgbaBytes> (203, 61);
+    fillPhotoLike (*photo, 5);
+    auto extremes = makeSxRef<SxImageRgbaBytes> (37, 29);
+    for (int y = 0; y < extremes->height; ++y)
+        for (int x = 0; x < 4 * extremes->width; ++x)
+            extremes->getLine (y)[x] = ((x / 4 + y / 3) % 3 == 0) != (x % 4 == 2) ? 255 : 0;
+
+    struct Case
+    {
+        const SxImageRgbaBytes& image;
+        int x0, y0, w, h;
+        float sigma;
+    };
+    const Case cases[] = {
+        { *photo, 0, 0, 203, 61, 1.0f },  { *photo, 9, 4, 170, 50, 1.0f }, { *photo, 0, 0, 203, 61, 0.6f },
+        { *photo, 3, 2, 101, 33, 2.5f },  { *photo, 0, 0, 203, 61, 0.2f }, { *photo, 200, 58, 3, 3, 1.0f },
+        { *photo, 50, 30, 1, 1, 1.0f },   { *photo, 40, 0, 2, 61, 1.0f },  { *photo, 0, 20, 203, 1, 1.0f },
+        { *extremes, 0, 0, 37, 29, 1.0f }, { *extremes, 1, 1, 35, 27, 0.7f }, { *extremes, 0, 0, 37, 29, 3.0f },
+    };
+    for (const auto& c : cases)
+    {
+        MosaicContext plain;
+        buildEdgeMapsPlain (c.image, c.x0, c.y0, c.w, c.h, c.sigma, plain);
+        ASSERT_EQ (plain.magnitude.size(), (size_t) c.w * (size_t) c.h);
+        for (const auto tier : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
+        {
+            const imagingtest::ScopedVectorWidth limit (tier);
+            MosaicContext rows;
+            buildEdgeMaps (c.image, c.x0, c.y0, c.w, c.h, c.sigma, rows);
+            EXPECT_EQ (mapsOf (rows), mapsOf (plain)) << c.image.width << " wide, region " << c.x0 << "," << c.y0 << " " << c.w
+                                                      << "x" << c.h << ", sigma " << c.sigma << ", " << sxVectorWidthName (sxVectorWidth());
+        }
+    }
+}
+
+TEST (MosaicEdges, RegionsOutsideThePictureGiveFlatMaps)
+{
+    auto photo = makeSxRef<SxImageRgbaBytes> (20, 10);
+    fillPhotoLike (*photo, 6);
+    for (const auto& r : { std::array<int, 4> { 15, 0, 6, 10 }, { 0, -1, 20, 10 }, { 0, 5, 20, 6 }, { 2, 2, 0, 5 } })
+    {
+        MosaicContext context;
+        buildEdgeMaps (*photo, r[0], r[1], r[2], r[3], 1.0f, context);
+        const auto size = (size_t) (r[2] * r[3]);
+        EXPECT_EQ (context.gradientX, std::vector<juce::uint8> (size, 128)) << r[0] << "," << r[1];
+        EXPECT_EQ (context.gradientY, std::vector<juce::uint8> (size, 128)) << r[0] << "," << r[1];
+        EXPECT_EQ (context.magnitude, std::vector<juce::uint8> (size, 0)) << r[0] << "," << r[1];
     }
 }
 
