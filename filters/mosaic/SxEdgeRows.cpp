@@ -5,6 +5,7 @@
 #include "imaging/SxVectorPaths.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -57,6 +58,37 @@ inline int tapPair (int first, int second) noexcept
     return (int) ((juce::uint32) (juce::uint16) first | ((juce::uint32) (juce::uint16) second << 16));
 }
 
+/* The kernels are symmetric (smoothing) or antisymmetric with a zero middle tap
+   (derivative): pairing the samples that share a tap first halves the products. */
+enum class TapForm
+{
+    any,
+    even, // k[6 - t] == k[t]
+    odd,  // k[6 - t] == -k[t], k[3] == 0
+};
+
+TapForm formOf (const EdgeKernel& k) noexcept
+{
+    bool even = true, odd = k.taps[3] == 0;
+    for (size_t t = 0; t < 3; ++t)
+    {
+        even = even && k.taps[6 - t] == k.taps[t];
+        odd = odd && k.taps[6 - t] == -k.taps[t];
+    }
+    return even ? TapForm::even : odd ? TapForm::odd : TapForm::any;
+}
+
+/** The word pairs' taps for each form: any (k0, k1) (k2, k3) (k4, k5) (k6, 0); even
+    (k0, k1) (k2, k3) on (w0 + w6, w1 + w5) (w2 + w4, w3); odd (k6, k5) (k4, 0) on
+    (w6 - w0, w5 - w1) (w4 - w2, 0). */
+std::array<int, 4> tapPairsOf (const EdgeKernel& k, TapForm form) noexcept
+{
+    const auto& t = k.taps;
+    if (form == TapForm::odd)
+        return { tapPair (t[6], t[5]), tapPair (t[4], 0), 0, 0 };
+    return { tapPair (t[0], t[1]), tapPair (t[2], t[3]), tapPair (t[4], t[5]), tapPair (t[6], 0) };
+}
+
 //==============================================================================
 struct Taps256
 {
@@ -79,40 +111,59 @@ __attribute__ ((target ("avx2"), always_inline)) inline __m256i quotients8 (__m2
 /** Sixteen filtered values from position i as words, in order, bias added. The word
     pairs and the sums keep the 128-bit halves apart, so packing the two halves of
     sums back into words restores the order. */
+template <TapForm form>
 __attribute__ ((target ("avx2"), always_inline)) inline __m256i filtered16 (const juce::uint8* const rows[7], int i,
                                                                            const Taps256& k) noexcept
 {
     const auto w0 = wordsOf16 (rows[0] + i), w1 = wordsOf16 (rows[1] + i), w2 = wordsOf16 (rows[2] + i),
                w3 = wordsOf16 (rows[3] + i), w4 = wordsOf16 (rows[4] + i), w5 = wordsOf16 (rows[5] + i),
                w6 = wordsOf16 (rows[6] + i), zero = _mm256_setzero_si256();
-    auto low = _mm256_madd_epi16 (_mm256_unpacklo_epi16 (w0, w1), k.k01);
-    auto high = _mm256_madd_epi16 (_mm256_unpackhi_epi16 (w0, w1), k.k01);
-    low = _mm256_add_epi32 (low, _mm256_madd_epi16 (_mm256_unpacklo_epi16 (w2, w3), k.k23));
-    high = _mm256_add_epi32 (high, _mm256_madd_epi16 (_mm256_unpackhi_epi16 (w2, w3), k.k23));
-    low = _mm256_add_epi32 (low, _mm256_madd_epi16 (_mm256_unpacklo_epi16 (w4, w5), k.k45));
-    high = _mm256_add_epi32 (high, _mm256_madd_epi16 (_mm256_unpackhi_epi16 (w4, w5), k.k45));
-    low = _mm256_add_epi32 (low, _mm256_madd_epi16 (_mm256_unpacklo_epi16 (w6, zero), k.k6));
-    high = _mm256_add_epi32 (high, _mm256_madd_epi16 (_mm256_unpackhi_epi16 (w6, zero), k.k6));
+    __m256i low, high;
+    if constexpr (form == TapForm::any)
+    {
+        low = _mm256_madd_epi16 (_mm256_unpacklo_epi16 (w0, w1), k.k01);
+        high = _mm256_madd_epi16 (_mm256_unpackhi_epi16 (w0, w1), k.k01);
+        low = _mm256_add_epi32 (low, _mm256_madd_epi16 (_mm256_unpacklo_epi16 (w2, w3), k.k23));
+        high = _mm256_add_epi32 (high, _mm256_madd_epi16 (_mm256_unpackhi_epi16 (w2, w3), k.k23));
+        low = _mm256_add_epi32 (low, _mm256_madd_epi16 (_mm256_unpacklo_epi16 (w4, w5), k.k45));
+        high = _mm256_add_epi32 (high, _mm256_madd_epi16 (_mm256_unpackhi_epi16 (w4, w5), k.k45));
+        low = _mm256_add_epi32 (low, _mm256_madd_epi16 (_mm256_unpacklo_epi16 (w6, zero), k.k6));
+        high = _mm256_add_epi32 (high, _mm256_madd_epi16 (_mm256_unpackhi_epi16 (w6, zero), k.k6));
+    }
+    else
+    {
+        // Samples below 256 pair into words without overflow either way.
+        const bool even = form == TapForm::even;
+        const auto a = even ? _mm256_add_epi16 (w0, w6) : _mm256_sub_epi16 (w6, w0);
+        const auto b = even ? _mm256_add_epi16 (w1, w5) : _mm256_sub_epi16 (w5, w1);
+        const auto c = even ? _mm256_add_epi16 (w2, w4) : _mm256_sub_epi16 (w4, w2);
+        const auto d = even ? w3 : zero;
+        low = _mm256_add_epi32 (_mm256_madd_epi16 (_mm256_unpacklo_epi16 (a, b), k.k01),
+                                _mm256_madd_epi16 (_mm256_unpacklo_epi16 (c, d), k.k23));
+        high = _mm256_add_epi32 (_mm256_madd_epi16 (_mm256_unpackhi_epi16 (a, b), k.k01),
+                                 _mm256_madd_epi16 (_mm256_unpackhi_epi16 (c, d), k.k23));
+    }
     return _mm256_adds_epi16 (_mm256_packs_epi32 (quotients8 (low, k.reciprocal), quotients8 (high, k.reciprocal)), k.bias);
 }
 
 /** Returns how many bytes it filtered (a multiple of 16). */
+template <TapForm form>
 __attribute__ ((target ("avx2"))) int filterEdgeBytesAvx2 (const juce::uint8* const rows[7], juce::uint8* out, int count,
                                                           const EdgeKernel& kernel, int bias) noexcept
 {
-    const auto& t = kernel.taps;
-    const Taps256 k { _mm256_set1_epi32 (tapPair (t[0], t[1])), _mm256_set1_epi32 (tapPair (t[2], t[3])),
-                      _mm256_set1_epi32 (tapPair (t[4], t[5])), _mm256_set1_epi32 (tapPair (t[6], 0)),
-                      _mm256_set1_epi16 ((short) bias),       _mm256_set1_ps (1.0f / (float) kernel.normaliser) };
+    const auto pairs = tapPairsOf (kernel, form);
+    const Taps256 k { _mm256_set1_epi32 (pairs[0]), _mm256_set1_epi32 (pairs[1]), _mm256_set1_epi32 (pairs[2]),
+                      _mm256_set1_epi32 (pairs[3]), _mm256_set1_epi16 ((short) bias),
+                      _mm256_set1_ps (1.0f / (float) kernel.normaliser) };
     int i = 0;
     for (; i + 32 <= count; i += 32)
     {
-        const auto bytes = _mm256_packus_epi16 (filtered16 (rows, i, k), filtered16 (rows, i + 16, k));
+        const auto bytes = _mm256_packus_epi16 (filtered16<form> (rows, i, k), filtered16<form> (rows, i + 16, k));
         _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_permute4x64_epi64 (bytes, 0xd8));
     }
     if (i + 16 <= count)
     {
-        const auto words = filtered16 (rows, i, k);
+        const auto words = filtered16<form> (rows, i, k);
         const auto bytes = _mm256_permute4x64_epi64 (_mm256_packus_epi16 (words, words), 0x08);
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm256_castsi256_si128 (bytes));
         i += 16;
@@ -187,38 +238,67 @@ inline __m128i quotients4 (__m128i sums, __m128 reciprocal) noexcept
     return _mm_cvttps_epi32 (_mm_mul_ps (_mm_add_ps (f, half), reciprocal));
 }
 
+template <TapForm form>
 inline __m128i filtered8 (const juce::uint8* const rows[7], int i, const Taps128& k) noexcept
 {
     const auto w0 = wordsOf8 (rows[0] + i), w1 = wordsOf8 (rows[1] + i), w2 = wordsOf8 (rows[2] + i),
                w3 = wordsOf8 (rows[3] + i), w4 = wordsOf8 (rows[4] + i), w5 = wordsOf8 (rows[5] + i),
                w6 = wordsOf8 (rows[6] + i), zero = _mm_setzero_si128();
-    auto low = _mm_madd_epi16 (_mm_unpacklo_epi16 (w0, w1), k.k01);
-    auto high = _mm_madd_epi16 (_mm_unpackhi_epi16 (w0, w1), k.k01);
-    low = _mm_add_epi32 (low, _mm_madd_epi16 (_mm_unpacklo_epi16 (w2, w3), k.k23));
-    high = _mm_add_epi32 (high, _mm_madd_epi16 (_mm_unpackhi_epi16 (w2, w3), k.k23));
-    low = _mm_add_epi32 (low, _mm_madd_epi16 (_mm_unpacklo_epi16 (w4, w5), k.k45));
-    high = _mm_add_epi32 (high, _mm_madd_epi16 (_mm_unpackhi_epi16 (w4, w5), k.k45));
-    low = _mm_add_epi32 (low, _mm_madd_epi16 (_mm_unpacklo_epi16 (w6, zero), k.k6));
-    high = _mm_add_epi32 (high, _mm_madd_epi16 (_mm_unpackhi_epi16 (w6, zero), k.k6));
+    __m128i low, high;
+    if constexpr (form == TapForm::any)
+    {
+        low = _mm_madd_epi16 (_mm_unpacklo_epi16 (w0, w1), k.k01);
+        high = _mm_madd_epi16 (_mm_unpackhi_epi16 (w0, w1), k.k01);
+        low = _mm_add_epi32 (low, _mm_madd_epi16 (_mm_unpacklo_epi16 (w2, w3), k.k23));
+        high = _mm_add_epi32 (high, _mm_madd_epi16 (_mm_unpackhi_epi16 (w2, w3), k.k23));
+        low = _mm_add_epi32 (low, _mm_madd_epi16 (_mm_unpacklo_epi16 (w4, w5), k.k45));
+        high = _mm_add_epi32 (high, _mm_madd_epi16 (_mm_unpackhi_epi16 (w4, w5), k.k45));
+        low = _mm_add_epi32 (low, _mm_madd_epi16 (_mm_unpacklo_epi16 (w6, zero), k.k6));
+        high = _mm_add_epi32 (high, _mm_madd_epi16 (_mm_unpackhi_epi16 (w6, zero), k.k6));
+    }
+    else
+    {
+        const bool even = form == TapForm::even;
+        const auto a = even ? _mm_add_epi16 (w0, w6) : _mm_sub_epi16 (w6, w0);
+        const auto b = even ? _mm_add_epi16 (w1, w5) : _mm_sub_epi16 (w5, w1);
+        const auto c = even ? _mm_add_epi16 (w2, w4) : _mm_sub_epi16 (w4, w2);
+        const auto d = even ? w3 : zero;
+        low = _mm_add_epi32 (_mm_madd_epi16 (_mm_unpacklo_epi16 (a, b), k.k01), _mm_madd_epi16 (_mm_unpacklo_epi16 (c, d), k.k23));
+        high = _mm_add_epi32 (_mm_madd_epi16 (_mm_unpackhi_epi16 (a, b), k.k01), _mm_madd_epi16 (_mm_unpackhi_epi16 (c, d), k.k23));
+    }
     return _mm_adds_epi16 (_mm_packs_epi32 (quotients4 (low, k.reciprocal), quotients4 (high, k.reciprocal)), k.bias);
 }
 
+template <TapForm form>
 int filterEdgeBytesSse2 (const juce::uint8* const rows[7], juce::uint8* out, int count, const EdgeKernel& kernel, int bias) noexcept
 {
-    const auto& t = kernel.taps;
-    const Taps128 k { _mm_set1_epi32 (tapPair (t[0], t[1])), _mm_set1_epi32 (tapPair (t[2], t[3])),
-                      _mm_set1_epi32 (tapPair (t[4], t[5])), _mm_set1_epi32 (tapPair (t[6], 0)),
-                      _mm_set1_epi16 ((short) bias),       _mm_set1_ps (1.0f / (float) kernel.normaliser) };
+    const auto pairs = tapPairsOf (kernel, form);
+    const Taps128 k { _mm_set1_epi32 (pairs[0]), _mm_set1_epi32 (pairs[1]),  _mm_set1_epi32 (pairs[2]),
+                      _mm_set1_epi32 (pairs[3]), _mm_set1_epi16 ((short) bias), _mm_set1_ps (1.0f / (float) kernel.normaliser) };
     int i = 0;
     for (; i + 16 <= count; i += 16)
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (filtered8 (rows, i, k), filtered8 (rows, i + 8, k)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i),
+                          _mm_packus_epi16 (filtered8<form> (rows, i, k), filtered8<form> (rows, i + 8, k)));
     if (i + 8 <= count)
     {
-        const auto words = filtered8 (rows, i, k);
+        const auto words = filtered8<form> (rows, i, k);
         _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (words, words));
         i += 8;
     }
     return i;
+}
+
+/** The loop for the kernel's form at the tier that runs. */
+int filterEdgeBytesVector (const juce::uint8* const rows[7], juce::uint8* out, int count, const EdgeKernel& k, int bias) noexcept
+{
+    const auto form = formOf (k);
+    if (sxAvx2LoopsRun())
+        return form == TapForm::even  ? filterEdgeBytesAvx2<TapForm::even> (rows, out, count, k, bias)
+             : form == TapForm::odd   ? filterEdgeBytesAvx2<TapForm::odd> (rows, out, count, k, bias)
+                                      : filterEdgeBytesAvx2<TapForm::any> (rows, out, count, k, bias);
+    return form == TapForm::even  ? filterEdgeBytesSse2<TapForm::even> (rows, out, count, k, bias)
+         : form == TapForm::odd   ? filterEdgeBytesSse2<TapForm::odd> (rows, out, count, k, bias)
+                                  : filterEdgeBytesSse2<TapForm::any> (rows, out, count, k, bias);
 }
 
 inline __m128i choose (__m128i mask, __m128i whereSet, __m128i elsewhere) noexcept
@@ -277,7 +357,7 @@ void filterEdgeBytes (const juce::uint8* const rows[7], juce::uint8* out, int co
     int i = 0;
 #if SX_EDGE_ROWS_VECTOR
     if (k.normaliser <= largestNormaliser)
-        i = sxAvx2LoopsRun() ? filterEdgeBytesAvx2 (rows, out, count, k, bias) : filterEdgeBytesSse2 (rows, out, count, k, bias);
+        i = filterEdgeBytesVector (rows, out, count, k, bias);
 #endif
     for (; i < count; ++i)
         out[i] = filteredByte (rows, i, k, bias);

@@ -156,17 +156,27 @@ void maxDeviationChannel (const SxImageRgbaBytes& filtered, std::vector<juce::ui
 
 namespace
 {
-/** Sizes the maps to the region, gradients 128 and magnitudes 0; false when there is
-    nothing to fill (an empty region or one that leaves the image). */
-bool prepareEdgeMaps (const SxImageRgbaBytes& image, int x0, int y0, int& w, int& h, MosaicContext& context)
+/** Sizes the maps to the region; false when there is nothing to fill (an empty region or
+    one that leaves the image), the maps then flat: gradients 128, magnitudes 0. Maps
+    about to be filled whole are only cleared when asked (clearing three maps of the
+    picture's size costs a tenth of the work). */
+bool prepareEdgeMaps (const SxImageRgbaBytes& image, int x0, int y0, int& w, int& h, MosaicContext& context, bool clear)
 {
     w = std::max (0, w);
     h = std::max (0, h);
     const auto size = (size_t) w * (size_t) h;
+    const bool inside = size != 0 && x0 >= 0 && y0 >= 0 && w <= image.width - x0 && h <= image.height - y0 && image.hasPixels();
+    if (inside && ! clear)
+    {
+        context.gradientX.resize (size);
+        context.gradientY.resize (size);
+        context.magnitude.resize (size);
+        return true;
+    }
     context.gradientX.assign (size, 128);
     context.gradientY.assign (size, 128);
     context.magnitude.assign (size, 0);
-    return size != 0 && x0 >= 0 && y0 >= 0 && w <= image.width - x0 && h <= image.height - y0 && image.hasPixels();
+    return inside;
 }
 
 /** The magnitude is 5 on the region's rim: below the tiles' edge threshold. */
@@ -175,7 +185,7 @@ constexpr juce::uint8 rimMagnitude = 5;
 
 void buildEdgeMapsPlain (const SxImageRgbaBytes& image, int x0, int y0, int w, int h, float sigma, MosaicContext& context)
 {
-    if (! prepareEdgeMaps (image, x0, y0, w, h, context))
+    if (! prepareEdgeMaps (image, x0, y0, w, h, context, true))
         return;
 
     auto filtered = image.clone();
@@ -213,7 +223,8 @@ void buildEdgeMapsPlain (const SxImageRgbaBytes& image, int x0, int y0, int w, i
 
 void buildEdgeMaps (const SxImageRgbaBytes& image, int x0, int y0, int w, int h, float sigma, MosaicContext& context)
 {
-    if (! prepareEdgeMaps (image, x0, y0, w, h, context))
+    // Every row below writes all its bytes of the three maps.
+    if (! prepareEdgeMaps (image, x0, y0, w, h, context, false))
         return;
 
     // gradientFilter's two passes and maxDeviationChannel, a row at a time: the pass
