@@ -356,7 +356,10 @@ void filterEdgeBytes (const juce::uint8* const rows[7], juce::uint8* out, int co
 {
     int i = 0;
 #if SX_EDGE_ROWS_VECTOR
-    if (k.normaliser <= largestNormaliser)
+    // Larger taps or divisors (no kernel of ours has them) take the plain steps.
+    const bool fits = k.normaliser >= 1 && k.normaliser <= largestNormaliser
+                   && std::all_of (k.taps.begin(), k.taps.end(), [] (int t) { return std::abs (t) <= 255; });
+    if (fits)
         i = filterEdgeBytesVector (rows, out, count, k, bias);
 #endif
     for (; i < count; ++i)

@@ -9,7 +9,8 @@
 /** out[i] = clamp (trunc (sum of k.taps[t] x rows[t][i] over t = 0..6, divided by
     k.normaliser) + bias, 0, 255) for i in [0, count): one pass of the separable filter,
     across seven rows (rows[t] the row at offset t - 3) or along one (rows[t] the same
-    row shifted by t - 3 pixels). The normaliser must stay below 4096. */
+    row shifted by t - 3 pixels). The vector lanes take taps within +-255 and normalisers
+    from 1 to 4095, as every kernel of SxMosaicEdges has; others take the plain steps. */
 void filterEdgeBytes (const juce::uint8* const rows[7], juce::uint8* out, int count, const EdgeKernel& k, int bias) noexcept;
 
 /** Per pixel of four bytes the byte farthest from 128, the earlier on ties (128 when
