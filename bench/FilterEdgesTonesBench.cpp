@@ -3,6 +3,7 @@
 // row bands via the CPU count seam, OpenCV via setNumThreads (1)); one untimed call
 // before timing; run with --benchmark_repetitions=5 for medians.
 #include "core/PlatformQueries.h"
+#include "core/SxImageMemory.h"
 #include "filters/alpha/SxRoundBevel.h"
 #include "filters/blur/SxDifferenceOfBlurs.h"
 #include "filters/colour/SxDeriche.h"
@@ -18,7 +19,9 @@
 
 #include <CImg.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #if CORVELLA_HAVE_OPENCV
  #include <opencv2/core.hpp>
@@ -386,11 +389,18 @@ BENCHMARK (adaptiveThresholdOurs)->Unit (benchmark::kMillisecond);
 void differenceOfBlursOurs (benchmark::State& state)
 {
     oneThread();
+    // The wide blur's full-size scratch is a pixel block: kept for the next call while a
+    // reuse scope lives, as a full-size render holds one, and as OpenCV's side keeps its
+    // Mats. Without it every call takes 12 MB of fresh pages (faults and clearing).
+    const sximage::PixelBlockReuse keepBlocks;
     auto source = greyPhoto();
     SxImageAlphaByte out (width, height);
     differenceOfBlursAlpha (source, out, 3.0f);
+    const auto freshBefore = sximage::getFreshLargeBlockBytes();
     for (auto _ : state)
         differenceOfBlursAlpha (source, out, 3.0f);
+    const auto fresh = (double) (sximage::getFreshLargeBlockBytes() - freshBefore) / (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    state.SetLabel ("blocks kept; fresh MB per call " + std::to_string ((int) std::lround (fresh / 1e6)));
 }
 BENCHMARK (differenceOfBlursOurs)->Unit (benchmark::kMillisecond);
 

@@ -2,7 +2,7 @@
 // a 4000 x 3000 photograph (shapes over gradients with texture and grain) and masks
 // made from it, each beside its nearest OpenCV twin in the same run where one exists:
 // connectedComponentsWithStats (4-connected), cv::floodFill, sepFilter2D per direction
-// plus the magnitude, and cv::LUT. One thread on both sides (ours via the CPU count
+// with the strongest byte and the gradient length (the three maps ours makes), and cv::LUT. One thread on both sides (ours via the CPU count
 // seam, OpenCV via setNumThreads (1)); one untimed call before
 // timing; run with --benchmark_repetitions=5 for medians. The mosaic tiles and the
 // halftone screens have no library twin and report time per pixel.
@@ -25,6 +25,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -161,29 +164,94 @@ void edgeMapsOurs (benchmark::State& state)
 BENCHMARK (edgeMapsOurs)->Unit (benchmark::kMillisecond);
 
 #if CORVELLA_HAVE_OPENCV
+/** The three maps ours makes, from OpenCV's own operations: both directions on all four
+    bytes (sepFilter2D with the same taps, rounding where ours truncates), each pixel's
+    byte farthest from 128 (the earlier on ties) per direction, and the gradient length
+    truncated to a byte with a rim of 5. */
+struct OpenCvEdgeMaps
+{
+    cv::Mat smooth = cv::Mat (1, 7, CV_32F), derive = cv::Mat (1, 7, CV_32F);
+    cv::Mat filtered, channels[4], distances[4], nearer, gradientX, gradientY, fx, fy, length, magnitude;
+
+    OpenCvEdgeMaps()
+    {
+        const auto s = edgeSmoothingKernel (1.0f), d = edgeDerivativeKernel (1.0f);
+        for (int i = 0; i < 7; ++i)
+        {
+            smooth.at<float> (i) = (float) s.taps[(size_t) i] / (float) s.normaliser;
+            derive.at<float> (i) = (float) d.taps[(size_t) i] / (float) d.normaliser;
+        }
+    }
+
+    void strongestByte (cv::Mat& out)
+    {
+        cv::split (filtered, channels);
+        channels[0].copyTo (out);
+        cv::absdiff (channels[0], cv::Scalar (128), distances[0]);
+        for (int b = 1; b < 4; ++b)
+        {
+            cv::absdiff (channels[b], cv::Scalar (128), distances[b]);
+            cv::compare (distances[b], distances[0], nearer, cv::CMP_GT);
+            channels[b].copyTo (out, nearer);
+            cv::max (distances[0], distances[b], distances[0]);
+        }
+    }
+
+    void run (const cv::Mat& image)
+    {
+        cv::sepFilter2D (image, filtered, CV_8U, derive, smooth, cv::Point (-1, -1), 128.0, cv::BORDER_REPLICATE);
+        strongestByte (gradientX);
+        cv::sepFilter2D (image, filtered, CV_8U, smooth, derive, cv::Point (-1, -1), 128.0, cv::BORDER_REPLICATE);
+        strongestByte (gradientY);
+        gradientX.convertTo (fx, CV_32F, 1.0, -128.0);
+        gradientY.convertTo (fy, CV_32F, 1.0, -128.0);
+        cv::magnitude (fx, fy, length);
+        // convertTo rounds; less 0.499 it truncates, as no length of whole-number sides
+        // below 182 lies within 0.001 under the next whole number.
+        length.convertTo (magnitude, CV_8U, 1.0, -0.499);
+        const int h = magnitude.rows, w = magnitude.cols;
+        for (const auto& rim : { cv::Rect (0, 0, w, 1), cv::Rect (0, h - 1, w, 1), cv::Rect (0, 0, 1, h), cv::Rect (w - 1, 0, 1, h) })
+            magnitude (rim).setTo (5);
+    }
+};
+
+/** The share of bytes two maps hold alike, and of those within 2 (the sides round differently). */
+std::string agreement (const char* name, const std::vector<juce::uint8>& ours, const cv::Mat& theirs, double& worstNear)
+{
+    size_t same = 0, near = 0;
+    for (size_t i = 0; i < ours.size(); ++i)
+    {
+        const int d = std::abs ((int) ours[i] - (int) theirs.data[i]);
+        same += d == 0;
+        near += d <= 2;
+    }
+    const double n = (double) ours.size();
+    worstNear = std::min (worstNear, near / n);
+    char text[96];
+    std::snprintf (text, sizeof (text), "%s %.1f%% equal, %.2f%% within 2", name, 100.0 * same / n, 100.0 * near / n);
+    return text;
+}
+
 void edgeMapsOpenCv (benchmark::State& state)
 {
     oneThread();
-    const auto s = edgeSmoothingKernel (1.0f), d = edgeDerivativeKernel (1.0f);
-    cv::Mat smooth (1, 7, CV_32F), derive (1, 7, CV_32F);
-    for (int i = 0; i < 7; ++i)
-    {
-        smooth.at<float> (i) = (float) s.taps[(size_t) i] / (float) s.normaliser;
-        derive.at<float> (i) = (float) d.taps[(size_t) i] / (float) d.normaliser;
-    }
-    cv::Mat gx, gy, fx, fy, magnitude;
+    OpenCvEdgeMaps maps;
+    const auto image = matOf (photo());
+    maps.run (image);
+
+    // Both sides must make the same maps: compare once, before timing.
+    MosaicContext ours;
+    buildEdgeMaps (photo(), 0, 0, width, height, 1.0f, ours);
+    double worstNear = 1.0;
+    const auto label = agreement ("x", ours.gradientX, maps.gradientX, worstNear) + "; "
+                     + agreement ("y", ours.gradientY, maps.gradientY, worstNear) + "; "
+                     + agreement ("length", ours.magnitude, maps.magnitude, worstNear);
+    if (worstNear < 0.99)
+        state.SkipWithError (("the maps differ from ours: " + label).c_str());
+
     for (auto _ : state)
-    {
-        cv::sepFilter2D (matOf (photo()), gx, CV_8U, derive, smooth, cv::Point (-1, -1), 128.0, cv::BORDER_REPLICATE);
-        cv::sepFilter2D (matOf (photo()), gy, CV_8U, smooth, derive, cv::Point (-1, -1), 128.0, cv::BORDER_REPLICATE);
-        // One channel per direction (the mosaic keeps the strongest), then the length.
-        cv::extractChannel (gx, fx, 1);
-        cv::extractChannel (gy, fy, 1);
-        fx.convertTo (fx, CV_32F, 1.0, -128.0);
-        fy.convertTo (fy, CV_32F, 1.0, -128.0);
-        cv::magnitude (fx, fy, magnitude);
-    }
-    state.SetLabel ("sepFilter2D x2 on four channels, one channel's magnitude");
+        maps.run (image);
+    state.SetLabel ("sepFilter2D x2 on four bytes, strongest byte, length; vs ours " + label);
 }
 BENCHMARK (edgeMapsOpenCv)->Unit (benchmark::kMillisecond);
 #endif

@@ -1,5 +1,6 @@
 #include "filters/mosaic/SxMosaicEdges.h"
 
+#include "filters/mosaic/SxEdgeRows.h"
 #include "imaging/SxBlurs.h"
 
 #include <algorithm>
@@ -153,15 +154,38 @@ void maxDeviationChannel (const SxImageRgbaBytes& filtered, std::vector<juce::ui
     }
 }
 
-void buildEdgeMaps (const SxImageRgbaBytes& image, int x0, int y0, int w, int h, float sigma, MosaicContext& context)
+namespace
+{
+/** Sizes the maps to the region; false when there is nothing to fill (an empty region or
+    one that leaves the image), the maps then flat: gradients 128, magnitudes 0. Maps
+    about to be filled whole are only cleared when asked (clearing three maps of the
+    picture's size costs a tenth of the work). */
+bool prepareEdgeMaps (const SxImageRgbaBytes& image, int x0, int y0, int& w, int& h, MosaicContext& context, bool clear)
 {
     w = std::max (0, w);
     h = std::max (0, h);
     const auto size = (size_t) w * (size_t) h;
+    const bool inside = size != 0 && x0 >= 0 && y0 >= 0 && w <= image.width - x0 && h <= image.height - y0 && image.hasPixels();
+    if (inside && ! clear)
+    {
+        context.gradientX.resize (size);
+        context.gradientY.resize (size);
+        context.magnitude.resize (size);
+        return true;
+    }
     context.gradientX.assign (size, 128);
     context.gradientY.assign (size, 128);
     context.magnitude.assign (size, 0);
-    if (size == 0 || x0 < 0 || y0 < 0 || x0 + w > image.width || y0 + h > image.height)
+    return inside;
+}
+
+/** The magnitude is 5 on the region's rim: below the tiles' edge threshold. */
+constexpr juce::uint8 rimMagnitude = 5;
+} // namespace
+
+void buildEdgeMapsPlain (const SxImageRgbaBytes& image, int x0, int y0, int w, int h, float sigma, MosaicContext& context)
+{
+    if (! prepareEdgeMaps (image, x0, y0, w, h, context, true))
         return;
 
     auto filtered = image.clone();
@@ -189,10 +213,61 @@ void buildEdgeMaps (const SxImageRgbaBytes& image, int x0, int y0, int w, int h,
             const auto i = (size_t) y * (size_t) w + (size_t) x;
             if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
             {
-                context.magnitude[i] = 5;
+                context.magnitude[i] = rimMagnitude;
                 continue;
             }
             const int gx = context.gradientX[i] - 128, gy = context.gradientY[i] - 128;
             context.magnitude[i] = (juce::uint8) std::min (255, (int) std::sqrt ((float) (gx * gx + gy * gy)));
         }
+}
+
+void buildEdgeMaps (const SxImageRgbaBytes& image, int x0, int y0, int w, int h, float sigma, MosaicContext& context)
+{
+    // Every row below writes all its bytes of the three maps.
+    if (! prepareEdgeMaps (image, x0, y0, w, h, context, false))
+        return;
+
+    // gradientFilter's two passes and maxDeviationChannel, a row at a time: the pass
+    // across seven source rows fills one padded row, whose ends are then repeated three
+    // pixels out so that the pass along it needs no clamping; its pixels' strongest
+    // bytes go straight into the map. No full-size image is made or walked again.
+    const EdgeKernel kernels[2] = { edgeSmoothingKernel (sigma), edgeDerivativeKernel (sigma) };
+    constexpr int reach = 3, pad = 4 * reach;
+    const int rowBytes = 4 * w;
+    std::vector<juce::uint8> across ((size_t) rowBytes + 2 * pad), along ((size_t) rowBytes);
+    auto* middle = across.data() + pad;
+    const juce::uint8* shifted[7];
+    for (int t = 0; t < 7; ++t)
+        shifted[t] = middle + 4 * (t - reach);
+
+    for (int y = 0; y < h; ++y)
+    {
+        const juce::uint8* sourceRows[7];
+        for (int t = 0; t < 7; ++t)
+            sourceRows[t] = image.getLine (y0 + std::clamp (y + t - reach, 0, h - 1)) + 4 * (size_t) x0;
+        const auto at = (size_t) y * (size_t) w;
+        for (int direction : { 0, 1 })
+        {
+            // Direction 0 smooths across the rows and differentiates along them; 1 the reverse.
+            const auto& acrossKernel = kernels[direction];
+            const auto& alongKernel = kernels[1 - direction];
+            filterEdgeBytes (sourceRows, middle, rowBytes, acrossKernel, direction == 1 ? 128 : 0);
+            for (int b = 0; b < pad; ++b)
+            {
+                middle[b - pad] = middle[b % 4];
+                middle[rowBytes + b] = middle[rowBytes - 4 + b % 4];
+            }
+            filterEdgeBytes (shifted, along.data(), rowBytes, alongKernel, direction == 1 ? 0 : 128);
+            strongestEdgeBytes (along.data(), (direction == 0 ? context.gradientX : context.gradientY).data() + at, w);
+        }
+
+        auto* magnitude = context.magnitude.data() + at;
+        if (y == 0 || y == h - 1)
+        {
+            std::fill_n (magnitude, w, rimMagnitude);
+            continue;
+        }
+        edgeLengths (context.gradientX.data() + at, context.gradientY.data() + at, magnitude, w);
+        magnitude[0] = magnitude[w - 1] = rimMagnitude;
+    }
 }

@@ -34,5 +34,10 @@ void gradientFilter (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, i
 void maxDeviationChannel (const SxImageRgbaBytes& filtered, std::vector<juce::uint8>& out);
 
 /** Fills the context's gradientX, gradientY and magnitude maps (w x h) for the region at
-    (x0, y0); the magnitude is 5 on the region's rim (below the tiles' edge threshold). */
+    (x0, y0); the magnitude is 5 on the region's rim (below the tiles' edge threshold).
+    The row loops of the vector tier; the bytes of buildEdgeMapsPlain. */
 void buildEdgeMaps (const SxImageRgbaBytes& image, int x0, int y0, int w, int h, float sigma, MosaicContext& context);
+
+/** buildEdgeMaps in plain steps: gradientFilter on a clone of the image per direction,
+    maxDeviationChannel over it, the region cropped out (the tests' reference). */
+void buildEdgeMapsPlain (const SxImageRgbaBytes& image, int x0, int y0, int w, int h, float sigma, MosaicContext& context);

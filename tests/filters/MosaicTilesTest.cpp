@@ -1,12 +1,15 @@
 #include "FilterTestHelpers.h"
 #include "FilterTestImages.h"
 #include "core/SxPixelHelpers.h"
+#include "filters/mosaic/SxEdgeRows.h"
 #include "filters/mosaic/SxMosaicEdges.h"
 #include "filters/mosaic/SxMosaicTiles.h"
+#include "imaging/SxVectorPaths.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -169,6 +172,114 @@ TEST (MosaicEdges, GradientsMatchOpenCvSeparableFilter)
                     ASSERT_NEAR (v, t, 2.0f) << direction << " " << x << "," << y << " byte " << b;
                 }
         EXPECT_GT (compared, 64 * 48 * 2);
+    }
+}
+
+/** The three maps one after the other. */
+std::vector<juce::uint8> mapsOf (const MosaicContext& context)
+{
+    auto bytes = context.gradientX;
+    bytes.insert (bytes.end(), context.gradientY.begin(), context.gradientY.end());
+    bytes.insert (bytes.end(), context.magnitude.begin(), context.magnitude.end());
+    return bytes;
+}
+
+// The row loops at every vector tier against the plain steps (gradientFilter on a clone,
+// maxDeviationChannel, the crop): whole pictures and regions off the origin, sizes that
+// leave a tail after every vector step, kernels whose sums reach their extremes (pixels
+// of 0 and 255) or fall on exact multiples of the divisor (flat patches).
+TEST (MosaicEdges, RowLoopsGiveThePlainMapsAtEveryTier)
+{
+    auto photo = makeSxRef<SxImageRgbaBytes> (203, 61);
+    fillPhotoLike (*photo, 5);
+    auto extremes = makeSxRef<SxImageRgbaBytes> (37, 29);
+    for (int y = 0; y < extremes->height; ++y)
+        for (int x = 0; x < 4 * extremes->width; ++x)
+            extremes->getLine (y)[x] = ((x / 4 + y / 3) % 3 == 0) != (x % 4 == 2) ? 255 : 0;
+
+    struct Case
+    {
+        const SxImageRgbaBytes& image;
+        int x0, y0, w, h;
+        float sigma;
+    };
+    const Case cases[] = {
+        { *photo, 0, 0, 203, 61, 1.0f },  { *photo, 9, 4, 170, 50, 1.0f }, { *photo, 0, 0, 203, 61, 0.6f },
+        { *photo, 3, 2, 101, 33, 2.5f },  { *photo, 0, 0, 203, 61, 0.2f }, { *photo, 200, 58, 3, 3, 1.0f },
+        { *photo, 50, 30, 1, 1, 1.0f },   { *photo, 40, 0, 2, 61, 1.0f },  { *photo, 0, 20, 203, 1, 1.0f },
+        { *extremes, 0, 0, 37, 29, 1.0f }, { *extremes, 1, 1, 35, 27, 0.7f }, { *extremes, 0, 0, 37, 29, 3.0f },
+    };
+    // One context throughout, as the tiles reuse theirs: no byte of an earlier picture's
+    // maps may stay behind.
+    MosaicContext rows;
+    rows.gradientX.assign (300 * 70, 7);
+    rows.gradientY = rows.magnitude = rows.gradientX;
+    for (const auto& c : cases)
+    {
+        MosaicContext plain;
+        buildEdgeMapsPlain (c.image, c.x0, c.y0, c.w, c.h, c.sigma, plain);
+        ASSERT_EQ (plain.magnitude.size(), (size_t) c.w * (size_t) c.h);
+        for (const auto tier : { SxVectorWidth::baseline, SxVectorWidth::avx2, SxVectorWidth::avx512 })
+        {
+            const imagingtest::ScopedVectorWidth limit (tier);
+            buildEdgeMaps (c.image, c.x0, c.y0, c.w, c.h, c.sigma, rows);
+            EXPECT_EQ (mapsOf (rows), mapsOf (plain)) << c.image.width << " wide, region " << c.x0 << "," << c.y0 << " " << c.w
+                                                      << "x" << c.h << ", sigma " << c.sigma << ", " << sxVectorWidthName (sxVectorWidth());
+        }
+    }
+}
+
+// The vector lanes divide by multiplying with the reciprocal: every weighted sum a kernel
+// can make, for divisors small and large, against the integer quotient truncated toward
+// zero. Taps 1 and six of 255 reach every sum from 0 up to 255 x 1530 and, negated,
+// every one down to its negative; the bias shows the quotient's full range.
+TEST (MosaicEdges, RowFilterDividesEverySumExactly)
+{
+    for (const int normaliser : { 1, 3, 41, 61, 255, 462, 635, 1530 }) // 41 and 61: a bare product with 1 / N falls short
+        for (const int sign : { 1, -1 })
+        {
+            EdgeKernel k;
+            k.taps = { sign, 255 * sign, 255 * sign, 255 * sign, 255 * sign, 255 * sign, 255 * sign };
+            k.normaliser = normaliser;
+            const int count = 255 * normaliser + 1, bias = sign > 0 ? 0 : 255;
+            std::vector<juce::uint8> rows[7];
+            for (auto& row : rows)
+                row.resize ((size_t) count);
+            for (int s = 0; s < count; ++s)
+            {
+                rows[0][(size_t) s] = (juce::uint8) (s % 255);
+                int rest = s / 255;
+                for (size_t t = 1; t < 7; ++t, rest -= std::min (rest, 255))
+                    rows[t][(size_t) s] = (juce::uint8) std::min (rest, 255);
+            }
+            const juce::uint8* pointers[7];
+            for (size_t t = 0; t < 7; ++t)
+                pointers[t] = rows[t].data();
+            std::vector<juce::uint8> expected ((size_t) count);
+            for (int s = 0; s < count; ++s)
+                expected[(size_t) s] = (juce::uint8) std::clamp (sign * s / normaliser + bias, 0, 255);
+            for (const auto tier : { SxVectorWidth::baseline, SxVectorWidth::avx2 })
+            {
+                const imagingtest::ScopedVectorWidth limit (tier);
+                std::vector<juce::uint8> out ((size_t) count);
+                filterEdgeBytes (pointers, out.data(), count, k, bias);
+                EXPECT_EQ (out, expected) << "divisor " << normaliser << ", sign " << sign << ", " << sxVectorWidthName (sxVectorWidth());
+            }
+        }
+}
+
+TEST (MosaicEdges, RegionsOutsideThePictureGiveFlatMaps)
+{
+    auto photo = makeSxRef<SxImageRgbaBytes> (20, 10);
+    fillPhotoLike (*photo, 6);
+    for (const auto& r : { std::array<int, 4> { 15, 0, 6, 10 }, { 0, -1, 20, 10 }, { 0, 5, 20, 6 }, { 2, 2, 0, 5 } })
+    {
+        MosaicContext context;
+        buildEdgeMaps (*photo, r[0], r[1], r[2], r[3], 1.0f, context);
+        const auto size = (size_t) (r[2] * r[3]);
+        EXPECT_EQ (context.gradientX, std::vector<juce::uint8> (size, 128)) << r[0] << "," << r[1];
+        EXPECT_EQ (context.gradientY, std::vector<juce::uint8> (size, 128)) << r[0] << "," << r[1];
+        EXPECT_EQ (context.magnitude, std::vector<juce::uint8> (size, 0)) << r[0] << "," << r[1];
     }
 }
 

@@ -12,6 +12,7 @@
 #include "filters/diffusion/SxTensorDiffusion.h"
 #include "filters/equalise/SxFourierEqualisation.h"
 #include "filters/median/SxMedianFilter.h"
+#include "filters/mosaic/SxMosaicEdges.h"
 #include "filters/tint/SxGlowTone.h"
 #include "filters/tone/SxPosterise.h"
 #include "imaging/FalloffShape.h"
@@ -392,6 +393,17 @@ const Kernel kernels[] = {
           brightnessContrastImage (image, 0.4f, 0.2f, 0.3f);
           blendGlowTint (image, glow, 0.6f, makeSxColour (255, 250, 200, 120), 0.5f);
           return joined ({ bytesOf (image), bytesOf (glow) });
+      } },
+    { "SxEdgeRows (the mosaic's edge maps)", []
+      {
+          const auto source = picture (w, h, 46);
+          MosaicContext maps, plain;
+          buildEdgeMaps (source, 2, 1, w - 3, h - 2, 1.0f, maps);
+          buildEdgeMapsPlain (source, 2, 1, w - 3, h - 2, 1.0f, plain);
+          // Every tier, the baseline one too, against the plain steps: nothing when they differ.
+          if (maps.gradientX != plain.gradientX || maps.gradientY != plain.gradientY || maps.magnitude != plain.magnitude)
+              return Bytes {};
+          return joined ({ maps.gradientX, maps.gradientY, maps.magnitude });
       } },
     { "SxDericheVectors", []
       {
