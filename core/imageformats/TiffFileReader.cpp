@@ -298,22 +298,6 @@ bool readThroughRgbaReader (TIFF* tiff, const TiffDescription& d, SxImageRgbaByt
     return ok;
 }
 
-using Reader = bool (*) (TIFF*, const TiffDescription&, SxImageRgbaBytes&, TiffReadCost&);
-
-/** Each reading's reader. */
-Reader readerFor (Reading reading)
-{
-    switch (reading)
-    {
-        case Reading::straightRows: return readStraightRgbaRows;
-        case Reading::rowBands:
-            return [] (TIFF* t, const TiffDescription& d, SxImageRgbaBytes& i, TiffReadCost& c) { return readThroughRgbaReader (t, d, i, Reading::rowBands, c); };
-        case Reading::wholeStrips:
-            return [] (TIFF* t, const TiffDescription& d, SxImageRgbaBytes& i, TiffReadCost& c) { return readThroughRgbaReader (t, d, i, Reading::wholeStrips, c); };
-    }
-    return nullptr;
-}
-
 /** A tiled picture is decoded a whole tile at a time, so its padded grid is what
     the codec works through. Edge tiles pad a picture by less than a tile on each
     side: at most four times its pixels when the tiles are as large as the
@@ -469,7 +453,11 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, const ReadLimits& 
         return {};
 
     auto image = makeSxRef<SxImageRgbaBytes> ((int) d.width, (int) d.height);
-    if (! image->hasPixels() || ! readerFor (reading) (tiff.get(), d, *image, cost))
+    if (! image->hasPixels())
+        return {};
+    const bool read = reading == Reading::straightRows ? readStraightRgbaRows (tiff.get(), d, *image, cost)
+                                                       : readThroughRgbaReader (tiff.get(), d, *image, reading, cost);
+    if (! read)
         return {};
 
     if (resolution != nullptr)
