@@ -122,17 +122,22 @@ void sharpenArgs (benchmark::internal::Benchmark* b)
     b->Unit (benchmark::kMillisecond);
 }
 
-void gaussianSharpenOurs (benchmark::State& state)
+using Sharpen = void (*) (SxImageRgbaBytes&, const SxImageRgbaBytes&, double, double) noexcept;
+
+/** A sharpen on one thread at radius r and amount 1, of a kept picture of so many megapixels. */
+void timeSharpen (benchmark::State& state, Sharpen sharpen)
 {
     useOneThread();
     const auto [w, h] = sizeOfMegapixels (state.range (1));
     const auto& source = keptPicture (w, h);
     SxImageRgbaBytes target (w, h);
-    sharpenImageGaussian (target, source, (double) state.range (0), 1.0);
+    sharpen (target, source, (double) state.range (0), 1.0);
     for (auto _ : state)
-        sharpenImageGaussian (target, source, (double) state.range (0), 1.0);
+        sharpen (target, source, (double) state.range (0), 1.0);
     state.SetLabel ("1 thread");
 }
+
+void gaussianSharpenOurs (benchmark::State& state) { timeSharpen (state, sharpenImageGaussian); }
 BENCHMARK (gaussianSharpenOurs)->Apply (sharpenArgs);
 
 /** The box unsharp mask at radius 10 and 20 (box windows of radius 18 and 35) at 12 and 24 MP. */
@@ -145,17 +150,7 @@ void boxSharpenArgs (benchmark::internal::Benchmark* b)
     b->Unit (benchmark::kMillisecond);
 }
 
-void boxSharpenOurs (benchmark::State& state)
-{
-    useOneThread();
-    const auto [w, h] = sizeOfMegapixels (state.range (1));
-    const auto& source = keptPicture (w, h);
-    SxImageRgbaBytes target (w, h);
-    sharpenImage (target, source, (double) state.range (0), 1.0);
-    for (auto _ : state)
-        sharpenImage (target, source, (double) state.range (0), 1.0);
-    state.SetLabel ("1 thread");
-}
+void boxSharpenOurs (benchmark::State& state) { timeSharpen (state, sharpenImage); }
 BENCHMARK (boxSharpenOurs)->Apply (boxSharpenArgs);
 
 /** 6000 x 4000 down to 1400 wide, or (argument 4) by an exact factor of 4 to 1500 x 1000. */

@@ -47,6 +47,9 @@ constexpr juce::uint8 weightOf (int alpha) noexcept
     return (juce::uint8) std::min (255, alpha * 255 / fullWeightAlpha);
 }
 
+/** A tier's loop over a row's first pixels: gives how many it did. */
+using WideRow = int (*) (juce::uint8*, const juce::uint8*, int) noexcept;
+
 #if defined(__x86_64__)
 static_assert (fullWeightAlpha == 32, "the vector loops divide by it with a shift of 5");
 
@@ -113,51 +116,49 @@ __attribute__ ((target ("avx2"))) int unweightRowAvx2 (juce::uint8* row, const j
     }
     return x;
 }
+#else
+constexpr WideRow alphaWeightRowAvx2 = nullptr, unweightRowAvx2 = nullptr;
 #endif
+
+/** pixel (a, b) over a row's pixels, four bytes each, the AVX2 tier's loop (null off x86)
+    taking the row's first pixels where that tier runs. */
+template <typename Pixel>
+void eachPixelAfterWideRow (juce::uint8* a, const juce::uint8* b, int count, WideRow avx2Row, Pixel&& pixel) noexcept
+{
+    int x = avx2Row != nullptr && sxAvx2LoopsRun() ? avx2Row (a, b, count) : 0;
+    for (; x < count; ++x)
+        pixel (a + 4 * x, b + 4 * x);
+}
 } // namespace
 
 void alphaWeightRow (juce::uint8* out, const juce::uint8* in, int count) noexcept
 {
-    int x = 0;
-#if defined(__x86_64__)
-    if (sxAvx2LoopsRun())
-        x = alphaWeightRowAvx2 (out, in, count);
-#endif
-    in += 4 * x;
-    out += 4 * x;
-    for (; x < count; ++x, in += 4, out += 4)
+    eachPixelAfterWideRow (out, in, count, alphaWeightRowAvx2, [] (juce::uint8* pixel, const juce::uint8* source)
     {
-        const int w = weightOf (in[0]);
-        out[0] = (juce::uint8) w;
+        const int w = weightOf (source[0]);
+        pixel[0] = (juce::uint8) w;
         for (int c = 1; c < 4; ++c)
-            out[c] = (juce::uint8) ((in[c] * w + 127) / 255);
-    }
+            pixel[c] = (juce::uint8) ((source[c] * w + 127) / 255);
+    });
 }
 
 void unweightRow (juce::uint8* row, const juce::uint8* picture, int count) noexcept
 {
-    int x = 0;
-#if defined(__x86_64__)
-    if (sxAvx2LoopsRun())
-        x = unweightRowAvx2 (row, picture, count);
-#endif
-    row += 4 * x;
-    picture += 4 * x;
-    for (; x < count; ++x, row += 4, picture += 4)
+    eachPixelAfterWideRow (row, picture, count, unweightRowAvx2, [] (juce::uint8* pixel, const juce::uint8* original)
     {
-        const int weight = row[0];
+        const int weight = pixel[0];
         if (weight == 0)
         {
             for (int c = 1; c < 4; ++c)
-                row[c] = picture[c];
+                pixel[c] = original[c];
         }
         else
         {
             for (int c = 1; c < 4; ++c)
-                row[c] = (juce::uint8) std::min (255, (row[c] * 255 + weight / 2) / weight);
+                pixel[c] = (juce::uint8) std::min (255, (pixel[c] * 255 + weight / 2) / weight);
         }
-        row[0] = picture[0];
-    }
+        pixel[0] = original[0];
+    });
 }
 
 namespace

@@ -56,20 +56,9 @@ __attribute__ ((target ("avx2"))) size_t addRowsAndDivideAvx2 (juce::uint32* sum
 inline void addRowsAndDivideEightLanes (juce::uint32* sums, const juce::uint8* entering, const juce::uint8* leaving, juce::uint32 bias,
                                         juce::uint32 divisor, juce::uint8* out, size_t count) noexcept
 {
-    size_t done = 0;
-    if (divisor < floatExactDivisorLimit && (juce::uint64) divisor * 256 + bias < ((juce::uint64) 1 << 31))
-    {
-        if (entering != nullptr && leaving != nullptr)
-            done = addRowsAndDivideAvx2<true, true> (sums, entering, leaving, bias, divisor, out, count);
-        else if (entering != nullptr)
-            done = addRowsAndDivideAvx2<true, false> (sums, entering, leaving, bias, divisor, out, count);
-        else if (leaving != nullptr)
-            done = addRowsAndDivideAvx2<false, true> (sums, entering, leaving, bias, divisor, out, count);
-        else
-            done = addRowsAndDivideAvx2<false, false> (sums, entering, leaving, bias, divisor, out, count);
-    }
-    addRowsAndDivide (sums + done, entering != nullptr ? entering + done : nullptr, leaving != nullptr ? leaving + done : nullptr,
-                      bias, divisor, out + done, count - done);
+    static constexpr RowsAndDivideLoop loops[] = { addRowsAndDivideAvx2<false, false>, addRowsAndDivideAvx2<false, true>,
+                                                   addRowsAndDivideAvx2<true, false>, addRowsAndDivideAvx2<true, true> };
+    addRowsAndDivideThrough (loops, sums, entering, leaving, bias, divisor, out, count);
 }
 
 /** The inner outputs of a box pass along a line of four-byte pixels, four pixels a step

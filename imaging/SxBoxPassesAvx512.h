@@ -42,20 +42,9 @@ __attribute__ ((target ("avx512f"))) size_t addRowsAndDivideAvx512 (juce::uint32
 inline void addRowsAndDivideWide (juce::uint32* sums, const juce::uint8* entering, const juce::uint8* leaving, juce::uint32 bias,
                                   juce::uint32 divisor, juce::uint8* out, size_t count) noexcept
 {
-    size_t done = 0;
-    if (divisor < floatExactDivisorLimit && (juce::uint64) divisor * 256 + bias < ((juce::uint64) 1 << 31))
-    {
-        if (entering != nullptr && leaving != nullptr)
-            done = addRowsAndDivideAvx512<true, true> (sums, entering, leaving, bias, divisor, out, count);
-        else if (entering != nullptr)
-            done = addRowsAndDivideAvx512<true, false> (sums, entering, leaving, bias, divisor, out, count);
-        else if (leaving != nullptr)
-            done = addRowsAndDivideAvx512<false, true> (sums, entering, leaving, bias, divisor, out, count);
-        else
-            done = addRowsAndDivideAvx512<false, false> (sums, entering, leaving, bias, divisor, out, count);
-    }
-    addRowsAndDivide (sums + done, entering != nullptr ? entering + done : nullptr, leaving != nullptr ? leaving + done : nullptr,
-                      bias, divisor, out + done, count - done);
+    static constexpr RowsAndDivideLoop loops[] = { addRowsAndDivideAvx512<false, false>, addRowsAndDivideAvx512<false, true>,
+                                                   addRowsAndDivideAvx512<true, false>, addRowsAndDivideAvx512<true, true> };
+    addRowsAndDivideThrough (loops, sums, entering, leaving, bias, divisor, out, count);
 }
 
 /** The inner outputs of a box pass along a line of four-byte pixels, four pixels a step:

@@ -118,15 +118,22 @@ inline juce::uint8 mixByte (int s, int d, int k) noexcept
     return (juce::uint8) (int) (((double) (s * k) + d * behind) * reciprocal + 0.5);
 }
 
+/** A tier's loop over a row's pixels through the mask; gives how many it did. */
+using ThroughMaskRow = int (*) (juce::uint8*, const juce::uint8*, const juce::uint8*, int) noexcept;
+
 /** Walks the region's pixels with their source pixel and mask value, the rows
-    split over threads: f (destination pixel, source pixel, mask value). */
+    split over threads: f (destination pixel, source pixel, mask value). Where an
+    AVX2 row loop is given (null off x86) and that tier runs, it takes each row's
+    first pixels. */
 template <typename PixelFunction>
 void forEachPixelThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
-                              const SxRectF* region, PixelFunction&& f)
+                              const SxRectF* region, PixelFunction&& f, ThroughMaskRow avx2Row = nullptr)
 {
+    const auto wideRow = avx2Row != nullptr && sxAvx2LoopsRun() ? avx2Row : nullptr;
     forEachRowThroughMask (image, source, mask, region, [&] (juce::uint8* d, const juce::uint8* s, const juce::uint8* m, int count)
     {
-        for (int i = 0; i < count; ++i)
+        const int done = wideRow != nullptr ? wideRow (d, s, m, count) : 0;
+        for (int i = done; i < count; ++i)
             f (d + 4 * i, s + 4 * i, m[i]);
     });
 }
@@ -148,16 +155,16 @@ inline void overThroughCoverage (juce::uint8* d, const juce::uint8* s, int k) no
     overInDouble (d, s, k);
 }
 
+/** The source over the image through coverage (mask value, source alpha), in double
+    precision; avx2Row as forEachPixelThroughMask's. */
 template <typename Coverage>
 void compositeWithDoubleOver (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
-                              const SxRectF* region, Coverage coverage)
+                              const SxRectF* region, Coverage coverage, ThroughMaskRow avx2Row = nullptr)
 {
-    forEachPixelThroughMask (image, source, mask, region, [&] (juce::uint8* d, const juce::uint8* s, int m)
-    {
-        overThroughCoverage (d, s, coverage (m, s[0]));
-    });
+    forEachPixelThroughMask (
+        image, source, mask, region, [&] (juce::uint8* d, const juce::uint8* s, int m) { overThroughCoverage (d, s, coverage (m, s[0])); },
+        avx2Row);
 }
-
 
 inline void mixPixel (juce::uint8* d, const juce::uint8* s, int k) noexcept
 {
@@ -273,23 +280,6 @@ __attribute__ ((target ("avx2"))) int mixRowThroughInverseMaskAvx2 (juce::uint8*
 #else
 #define SX_THROUGH_MASK_ROW(f) nullptr
 #endif
-
-using ThroughMaskRow = int (*) (juce::uint8*, const juce::uint8*, const juce::uint8*, int) noexcept;
-
-/** f (destination pixel, source pixel, mask value) over the region, the AVX2 tier's
-    row loop (null off x86) taking each row's first pixels where that tier runs. */
-template <typename PixelFunction>
-void forEachPixelThroughMaskRows (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
-                                  const SxRectF* region, ThroughMaskRow avx2Row, PixelFunction&& f)
-{
-    const auto wideRow = sxAvx2LoopsRun() ? avx2Row : nullptr;
-    forEachRowThroughMask (image, source, mask, region, [&] (juce::uint8* d, const juce::uint8* s, const juce::uint8* m, int count)
-    {
-        const int done = wideRow != nullptr ? wideRow (d, s, m, count) : 0;
-        for (int i = done; i < count; ++i)
-            f (d + 4 * i, s + 4 * i, m[i]);
-    });
-}
 
 } // namespace
 
@@ -412,8 +402,8 @@ void compositeOverWithOpacity (SxImageRgbaBytes& image, const SxImageRgbaBytes& 
 
 void blendThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask, const SxRectF* region) noexcept
 {
-    forEachPixelThroughMaskRows (image, source, mask, region, SX_THROUGH_MASK_ROW (blendRowThroughMaskAvx2),
-                                 [] (juce::uint8* d, const juce::uint8* s, int m) { overThroughCoverage (d, s, m * s[0] / 255); });
+    compositeWithDoubleOver (image, source, mask, region, [] (int m, int a) { return m * a / 255; },
+                             SX_THROUGH_MASK_ROW (blendRowThroughMaskAvx2));
 }
 
 void compositeThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
@@ -425,8 +415,8 @@ void compositeThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaByte
 void mixThroughInverseMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
                             const SxRectF* region) noexcept
 {
-    forEachPixelThroughMaskRows (image, source, mask, region, SX_THROUGH_MASK_ROW (mixRowThroughInverseMaskAvx2),
-                                 [] (juce::uint8* d, const juce::uint8* s, int m) { mixPixel (d, s, 255 - m); });
+    forEachPixelThroughMask (image, source, mask, region, [] (juce::uint8* d, const juce::uint8* s, int m) { mixPixel (d, s, 255 - m); },
+                             SX_THROUGH_MASK_ROW (mixRowThroughInverseMaskAvx2));
 }
 
 void restoreSourceThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,

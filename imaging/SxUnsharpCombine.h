@@ -73,44 +73,42 @@ inline bool wholeCombineFactor (double amount, int& factor) noexcept
     return true;
 }
 
-#if defined(__x86_64__)
-/** The combine for a whole amount in sixteen 16-bit lanes (AVX2): o + (o - b) a exactly,
-    and the saturating pack clamps to 0..255 as the double loop does. Returns how many bytes it did. */
-__attribute__ ((target ("avx2"))) inline size_t combineUnsharpWholeAvx2 (const juce::uint8* original, juce::uint8* blurred, size_t count,
-                                                                        int factor) noexcept
-{
-    const auto zero = _mm256_setzero_si256(), a = _mm256_set1_epi16 ((short) factor);
-    size_t i = 0;
-    for (; i + 32 <= count; i += 32)
-    {
-        const auto o = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (original + i));
-        const auto b = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (blurred + i));
-        const auto oLo = _mm256_unpacklo_epi8 (o, zero), oHi = _mm256_unpackhi_epi8 (o, zero);
-        const auto lo = _mm256_add_epi16 (oLo, _mm256_mullo_epi16 (_mm256_sub_epi16 (oLo, _mm256_unpacklo_epi8 (b, zero)), a));
-        const auto hi = _mm256_add_epi16 (oHi, _mm256_mullo_epi16 (_mm256_sub_epi16 (oHi, _mm256_unpackhi_epi8 (b, zero)), a));
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (blurred + i), _mm256_packus_epi16 (lo, hi)); // in-lane unpacks and pack keep the order
-    }
-    return i;
-}
-#endif
-
 #if defined(__SSE2__)
-/** The same eight 16-bit lanes at a time (SSE2). */
-inline size_t combineUnsharpWholeSse2 (const juce::uint8* original, juce::uint8* blurred, size_t count, int factor) noexcept
+// The whole-amount combine's lane operations, a namespace a tier, and its one loop in each.
+ #define SX_UNSHARP_TARGET
+namespace sxUnsharpSse2
 {
-    const auto zero = _mm_setzero_si128(), a = _mm_set1_epi16 ((short) factor);
-    size_t i = 0;
-    for (; i + 16 <= count; i += 16)
-    {
-        const auto o = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (original + i));
-        const auto b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (blurred + i));
-        const auto oLo = _mm_unpacklo_epi8 (o, zero), oHi = _mm_unpackhi_epi8 (o, zero);
-        const auto lo = _mm_add_epi16 (oLo, _mm_mullo_epi16 (_mm_sub_epi16 (oLo, _mm_unpacklo_epi8 (b, zero)), a));
-        const auto hi = _mm_add_epi16 (oHi, _mm_mullo_epi16 (_mm_sub_epi16 (oHi, _mm_unpackhi_epi8 (b, zero)), a));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (blurred + i), _mm_packus_epi16 (lo, hi));
-    }
-    return i;
+using V = __m128i;
+inline V load (const juce::uint8* p) noexcept { return _mm_loadu_si128 (reinterpret_cast<const V*> (p)); }
+inline void store (juce::uint8* p, V v) noexcept { _mm_storeu_si128 (reinterpret_cast<V*> (p), v); }
+inline V splat (short a) noexcept { return _mm_set1_epi16 (a); }
+inline V widenLow (V v) noexcept { return _mm_unpacklo_epi8 (v, _mm_setzero_si128()); }
+inline V widenHigh (V v) noexcept { return _mm_unpackhi_epi8 (v, _mm_setzero_si128()); }
+inline V plusDifferenceTimes (V o, V b, V a) noexcept { return _mm_add_epi16 (o, _mm_mullo_epi16 (_mm_sub_epi16 (o, b), a)); }
+inline V pack (V lo, V hi) noexcept { return _mm_packus_epi16 (lo, hi); }
+ #include "imaging/SxUnsharpWholeRows.inc"
+} // namespace sxUnsharpSse2
+ #undef SX_UNSHARP_TARGET
+
+ #if defined(__x86_64__)
+  #define SX_UNSHARP_TARGET __attribute__ ((target ("avx2")))
+namespace sxUnsharpAvx2
+{
+using V = __m256i;
+SX_UNSHARP_TARGET inline V load (const juce::uint8* p) noexcept { return _mm256_loadu_si256 (reinterpret_cast<const V*> (p)); }
+SX_UNSHARP_TARGET inline void store (juce::uint8* p, V v) noexcept { _mm256_storeu_si256 (reinterpret_cast<V*> (p), v); }
+SX_UNSHARP_TARGET inline V splat (short a) noexcept { return _mm256_set1_epi16 (a); }
+SX_UNSHARP_TARGET inline V widenLow (V v) noexcept { return _mm256_unpacklo_epi8 (v, _mm256_setzero_si256()); }
+SX_UNSHARP_TARGET inline V widenHigh (V v) noexcept { return _mm256_unpackhi_epi8 (v, _mm256_setzero_si256()); }
+SX_UNSHARP_TARGET inline V plusDifferenceTimes (V o, V b, V a) noexcept
+{
+    return _mm256_add_epi16 (o, _mm256_mullo_epi16 (_mm256_sub_epi16 (o, b), a));
 }
+SX_UNSHARP_TARGET inline V pack (V lo, V hi) noexcept { return _mm256_packus_epi16 (lo, hi); }
+  #include "imaging/SxUnsharpWholeRows.inc"
+} // namespace sxUnsharpAvx2
+  #undef SX_UNSHARP_TARGET
+ #endif
 #endif
 
 /** The unsharp mask's last step, shared by both sharpens: each byte becomes
@@ -125,10 +123,10 @@ inline void combineUnsharp (const juce::uint8* original, juce::uint8* blurred, s
     {
 #if defined(__x86_64__)
         if (sxAvx2LoopsRun())
-            i = combineUnsharpWholeAvx2 (original, blurred, count, whole);
+            i = sxUnsharpAvx2::combineWhole (original, blurred, count, whole);
 #endif
 #if defined(__SSE2__)
-        i += combineUnsharpWholeSse2 (original + i, blurred + i, count - i, whole);
+        i += sxUnsharpSse2::combineWhole (original + i, blurred + i, count - i, whole);
 #endif
     }
 #if defined(__x86_64__)

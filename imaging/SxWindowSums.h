@@ -132,3 +132,21 @@ inline void addRowsAndDivide (juce::uint32* sums, const juce::uint8* entering, c
         out[i] = (juce::uint8) divide ((juce::uint64) sums[i] + bias);
     }
 }
+
+/** A wider tier's addRowsAndDivide loop for one case of the rows given; returns how many bytes it did. */
+using RowsAndDivideLoop = size_t (*) (juce::uint32* sums, const juce::uint8* entering, const juce::uint8* leaving,
+                                      juce::uint32 bias, juce::uint32 divisor, juce::uint8* out, size_t count) noexcept;
+
+/** addRowsAndDivide with a wider tier's loop where it applies (divisors the float division
+    serves, sums below 2^31) and the narrower loops for the rest: loops[k] is the tier's loop
+    for k = 2 where entering is given, plus 1 where leaving is. */
+inline void addRowsAndDivideThrough (const RowsAndDivideLoop (&loops)[4], juce::uint32* sums, const juce::uint8* entering,
+                                     const juce::uint8* leaving, juce::uint32 bias, juce::uint32 divisor, juce::uint8* out,
+                                     size_t count) noexcept
+{
+    size_t done = 0;
+    if (divisor < floatExactDivisorLimit && (juce::uint64) divisor * 256 + bias < ((juce::uint64) 1 << 31))
+        done = loops[(entering != nullptr ? 2 : 0) + (leaving != nullptr ? 1 : 0)] (sums, entering, leaving, bias, divisor, out, count);
+    addRowsAndDivide (sums + done, entering != nullptr ? entering + done : nullptr, leaving != nullptr ? leaving + done : nullptr,
+                      bias, divisor, out + done, count - done);
+}

@@ -49,8 +49,9 @@ bool holdsStraightRgbaRows (const TiffDescription& d)
     A sound file's strips lie inside it without overlapping, so together they are
     no larger than the file, and can't decode to more than their compression
     allows: a small file that claims a huge picture by pointing every strip at
-    the same few bytes is refused before the picture is allocated. */
-bool stripsCanHoldPicture (TIFF* tiff, const TiffDescription& d, int64_t fileBytes)
+    the same few bytes is refused before the picture is allocated. Where streams is
+    given, each strip's place goes into it for a later look at the stored bytes. */
+bool stripsCanHoldPicture (TIFF* tiff, const TiffDescription& d, int64_t fileBytes, std::vector<tiffjpeg::Stream>* streams)
 {
     const auto pictureBytes = d.storedPictureBytes();
     if (d.striles == 0 || pictureBytes <= 0)
@@ -67,6 +68,8 @@ bool stripsCanHoldPicture (TIFF* tiff, const TiffDescription& d, int64_t fileByt
         stored += (int64_t) bytes;
         if (stored > fileBytes)
             return false;
+        if (streams != nullptr)
+            streams->push_back ({ offset, bytes });
     }
     const auto expansion = tiffdoor::maxExpansion (d.compression);
     return expansion == 0 || pictureBytes <= stored * expansion;
@@ -295,22 +298,6 @@ bool readThroughRgbaReader (TIFF* tiff, const TiffDescription& d, SxImageRgbaByt
     return ok;
 }
 
-using Reader = bool (*) (TIFF*, const TiffDescription&, SxImageRgbaBytes&, TiffReadCost&);
-
-/** Each reading's reader. */
-Reader readerFor (Reading reading)
-{
-    switch (reading)
-    {
-        case Reading::straightRows: return readStraightRgbaRows;
-        case Reading::rowBands:
-            return [] (TIFF* t, const TiffDescription& d, SxImageRgbaBytes& i, TiffReadCost& c) { return readThroughRgbaReader (t, d, i, Reading::rowBands, c); };
-        case Reading::wholeStrips:
-            return [] (TIFF* t, const TiffDescription& d, SxImageRgbaBytes& i, TiffReadCost& c) { return readThroughRgbaReader (t, d, i, Reading::wholeStrips, c); };
-    }
-    return nullptr;
-}
-
 /** A tiled picture is decoded a whole tile at a time, so its padded grid is what
     the codec works through. Edge tiles pad a picture by less than a tile on each
     side: at most four times its pixels when the tiles are as large as the
@@ -431,14 +418,17 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, const ReadLimits& 
     refusal = tiffdoor::refusal (d);
     if (refusal.isNotEmpty())
         return {};
-    if (! limits.allowsPicture (d.width, d.height) || ! stripsCanHoldPicture (tiff.get(), d, file.getSize())
+    // A JPEG file's strips are judged by their streams: the walk that checks them keeps their places.
+    const bool jpeg = d.compression == COMPRESSION_JPEG;
+    std::vector<tiffjpeg::Stream> streams;
+    if (! limits.allowsPicture (d.width, d.height) || ! stripsCanHoldPicture (tiff.get(), d, file.getSize(), jpeg ? &streams : nullptr)
         || ! tilesFitPicture (d))
         return {};
-    if (d.compression == COMPRESSION_JPEG)
+    if (jpeg)
     {
         juce::MemoryMappedFile mapped (file, juce::MemoryMappedFile::readOnly);
         tiffjpeg::Reading read;
-        const auto verdict = tiffjpeg::judge (tiff.get(), d, static_cast<const uint8_t*> (mapped.getData()),
+        const auto verdict = tiffjpeg::judge (tiff.get(), d, streams, static_cast<const uint8_t*> (mapped.getData()),
                                               (uint64_t) mapped.getSize(), libraryWorkingBytes, read);
         cost.jpegScansRead = read.scans;
         if (! verdict.admitted)
@@ -463,7 +453,11 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, const ReadLimits& 
         return {};
 
     auto image = makeSxRef<SxImageRgbaBytes> ((int) d.width, (int) d.height);
-    if (! image->hasPixels() || ! readerFor (reading) (tiff.get(), d, *image, cost))
+    if (! image->hasPixels())
+        return {};
+    const bool read = reading == Reading::straightRows ? readStraightRgbaRows (tiff.get(), d, *image, cost)
+                                                       : readThroughRgbaReader (tiff.get(), d, *image, reading, cost);
+    if (! read)
         return {};
 
     if (resolution != nullptr)

@@ -97,8 +97,8 @@ tiffjpeg::Verdict verdictOf (Outcome outcome)
 
 /** Reads the tables, then each stream in turn with the same decompressor, so
     the tables stay for every stream as they do in libtiff's codec. */
-Outcome readAll (jpeg_decompress_struct& cinfo, JpegErrorJump& failure, TIFF* tiff, const TiffDescription& d, const uint8_t* tables,
-                 uint32_t tablesBytes, const uint8_t* fileBytes, uint64_t fileSize, int64_t allowanceBytes,
+Outcome readAll (jpeg_decompress_struct& cinfo, JpegErrorJump& failure, const TiffDescription& d, const std::vector<tiffjpeg::Stream>& streams,
+                 const uint8_t* tables, uint32_t tablesBytes, const uint8_t* fileBytes, uint64_t fileSize, int64_t allowanceBytes,
                  tiffjpeg::Reading& reading)
 {
     if (setjmp (failure.jump) != 0)
@@ -116,14 +116,11 @@ Outcome readAll (jpeg_decompress_struct& cinfo, JpegErrorJump& failure, TIFF* ti
 
     const FrameLimit limit = d.tiled ? FrameLimit { d.tileWidth, d.tileLength }
                                      : FrameLimit { d.width, std::min (d.rowsPerStrip, d.height) };
-    for (uint32_t i = 0; i < d.striles; ++i)
+    for (const auto& stream : streams)
     {
-        int error = 0;
-        const auto offset = TIFFGetStrileOffsetWithErr (tiff, i, &error);
-        const auto length = TIFFGetStrileByteCountWithErr (tiff, i, &error);
-        if (error != 0 || offset > fileSize || length > fileSize - offset)
+        if (stream.offset > fileSize || stream.bytes > fileSize - stream.offset)
             return Outcome::unreadable;
-        const auto outcome = readStream (cinfo, fileBytes + offset, (size_t) length, limit, reading);
+        const auto outcome = readStream (cinfo, fileBytes + stream.offset, (size_t) stream.bytes, limit, reading);
         if (outcome != Outcome::baseline)
             return outcome;
     }
@@ -133,8 +130,8 @@ Outcome readAll (jpeg_decompress_struct& cinfo, JpegErrorJump& failure, TIFF* ti
 
 namespace tiffjpeg
 {
-Verdict judge (TIFF* tiff, const TiffDescription& d, const uint8_t* fileBytes, uint64_t fileSize, int64_t allowanceBytes,
-               Reading& reading)
+Verdict judge (TIFF* tiff, const TiffDescription& d, const std::vector<Stream>& streams, const uint8_t* fileBytes,
+               uint64_t fileSize, int64_t allowanceBytes, Reading& reading)
 {
     if (fileBytes == nullptr)
         return {};
@@ -148,7 +145,7 @@ Verdict judge (TIFF* tiff, const TiffDescription& d, const uint8_t* fileBytes, u
     armJpegErrorJump (failure);
     cinfo.err = &failure.pub;
     jpeg_create_decompress (&cinfo);
-    const auto outcome = readAll (cinfo, failure, tiff, d, static_cast<const uint8_t*> (tables), tablesBytes, fileBytes,
+    const auto outcome = readAll (cinfo, failure, d, streams, static_cast<const uint8_t*> (tables), tablesBytes, fileBytes,
                                   fileSize, allowanceBytes, reading);
     jpeg_destroy_decompress (&cinfo);
     return verdictOf (outcome);

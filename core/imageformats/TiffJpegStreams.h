@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <vector>
 
 /** libtiff's JPEG codec decodes a strip with libjpeg, which takes progressive
     and arithmetic-coded streams and repeated scans as readily as baseline ones:
@@ -20,6 +21,13 @@
     allowance it is given, or refuses it. Whatever libjpeg cannot read is refused. */
 namespace tiffjpeg
 {
+/** One strip or tile's stored bytes in the file, as the directory states them. */
+struct Stream
+{
+    uint64_t offset = 0;
+    uint64_t bytes = 0;
+};
+
 /** What the judgement read, as libjpeg reported it. */
 struct Reading
 {
@@ -35,9 +43,10 @@ struct Verdict
     juce::String refusal;   // by name, as TiffDescription's refusals are: "uses progressive JPEG compression"
 };
 
-/** Judges the JPEG tables `tables` (may be null) and every strip or tile, found
-    at the offsets libtiff reports, in the file's bytes. `allowanceBytes` is what
-    libjpeg may hold for one stream. */
-Verdict judge (TIFF* tiff, const TiffDescription& d, const uint8_t* fileBytes, uint64_t fileSize,
-               int64_t allowanceBytes, Reading& reading);
+/** Judges the JPEG tables (may be absent) and every strip or tile, `streams` in
+    order as the reader found them in the directory, in the file's bytes. A stream
+    outside those bytes is unreadable. `allowanceBytes` is what libjpeg may hold
+    for one stream. */
+Verdict judge (TIFF* tiff, const TiffDescription& d, const std::vector<Stream>& streams, const uint8_t* fileBytes,
+               uint64_t fileSize, int64_t allowanceBytes, Reading& reading);
 } // namespace tiffjpeg

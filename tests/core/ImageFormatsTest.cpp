@@ -540,6 +540,16 @@ TEST (GifFormat, HugeOrCutOffPicturesAreRefused)
 }
 
 //==============================================================================
+namespace
+{
+/** The pixels a reader gave: none where it gave no picture. */
+template <typename Picture>
+int64_t pixelsOf (const Picture& image)
+{
+    return image ? (int64_t) image->width * image->height : 0;
+}
+} // namespace
+
 // A read's picture limit comes from the value its caller passes in, whatever the
 // kind it was made for: one pixel fewer than the picture refuses it in every
 // reader. Counted as the pixels each reader gave.
@@ -556,7 +566,6 @@ TEST (ReadLimitsPassedIn, EveryReaderKeepsToThePictureOfTheValueItIsGiven)
     const auto tiffFile = folder.file ("picture.tif");
     ASSERT_TRUE (writeTiffFile (tiffFile, SxImageRgbaBytes (makeGradient (width, height)), 72.0f, 72.0f).wasOk());
 
-    const auto pixelsOf = [] (const auto& image) -> int64_t { return image ? (int64_t) image->width * image->height : 0; };
     const auto framePixels = [] (const juce::Image& image) -> int64_t
     { return image.isValid() ? (int64_t) image.getWidth() * image.getHeight() : 0; };
     struct Reader
@@ -612,9 +621,9 @@ TEST (ReadLimitsPassedIn, TheThumbnailDoorKeepsAThumbnailsPictureForEveryFormat)
     }
     const auto file = testsupport::pngClaiming (width, height, 8, grey, rows);
     const auto thumbnail = decodeThumbnailData (file.data(), file.size(), 128);
-    EXPECT_EQ (thumbnail ? (int64_t) thumbnail->width * thumbnail->height : 0, 0);
+    EXPECT_EQ (pixelsOf (thumbnail), 0);
     const auto photograph = decodeImageData (file.data(), (int) file.size(), nullptr);
-    EXPECT_EQ (photograph ? (int64_t) photograph->width * photograph->height : 0, (int64_t) width * height);
+    EXPECT_EQ (pixelsOf (photograph), (int64_t) width * height);
 }
 
 //==============================================================================

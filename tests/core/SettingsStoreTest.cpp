@@ -1,6 +1,7 @@
 #include "HostileXml.h"
 #include "ManyKeys.h"
 #include "MeasuredChild.h"
+#include "SettingsFiles.h"
 #include "TestSupport.h"
 #include "core/SettingsStore.h"
 #include "TimeBound.h"
@@ -263,19 +264,7 @@ TEST (SettingsStore, ChangesAreSavedAtOnceWhenAskedAndWhenTheStoreGoes)
 
 namespace
 {
-/** A settings file of the given values under the given root tag. */
-std::string settingsText (const std::string& root, int values, const std::function<std::string (int)>& value)
-{
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + ">\n";
-    for (int i = 0; i < values; ++i)
-        text += "  " + value (i) + "\n";
-    return text + "</" + root + ">\n";
-}
-
-std::string plainValue (int i, size_t length = 3)
-{
-    return "<VALUE name=\"" + testsupport::manyKeysName (i).toStdString() + "\" val=\"" + std::string (length, 'v') + "\"/>";
-}
+using testsupport::settingsText;
 
 /** The lines a store writes to standard error while it is made. */
 std::string errorLinesOf (const std::function<void()> work)
@@ -287,10 +276,8 @@ std::string errorLinesOf (const std::function<void()> work)
     return lines.str();
 }
 
-/** The most values a settings file holds (each is three nodes, and the root one). */
-constexpr int mostValues = (SettingsStore::mostNodes - 1) / 3;
-/** The length of each value's text that brings a file of mostValues values to the size limit. */
-constexpr size_t longestValues = (size_t) SettingsStore::largestFile / mostValues - 64;
+constexpr int mostValues = testsupport::mostSettingsValues;
+constexpr size_t longestValues = testsupport::longestSettingsValues;
 } // namespace
 
 // A settings file at its limits (the most values, the largest size) loads with
@@ -311,14 +298,14 @@ TEST (SettingsStore, AFileAtItsLimitsLoadsInEitherRootCaseAndOneBeyondIsSetAside
             return store.loadedOk() ? store.size() : -1;
         });
     };
-    const auto plain = startWith (settingsText ("PROPERTIES", 30, [] (int i) { return plainValue (i); }));
+    const auto plain = startWith (settingsText ("PROPERTIES", 30, 3));
     ASSERT_TRUE (plain.finished);
     ASSERT_EQ (plain.result, 30);
 
     for (const std::string root : { "PROPERTIES", "properties", "Properties" })
     {
         SCOPED_TRACE (root);
-        const auto atLimit = settingsText (root, mostValues, [] (int i) { return plainValue (i, longestValues); });
+        const auto atLimit = settingsText (root, mostValues, longestValues);
         ASSERT_LE ((juce::int64) atLimit.size(), SettingsStore::largestFile);
         const auto outcome = startWith (atLimit);
         std::printf ("  %-10s %8zu bytes, %d values: %.4f s (plain %.4f s), %lld MB\n", root.c_str(), atLimit.size(),
@@ -336,10 +323,10 @@ TEST (SettingsStore, AFileAtItsLimitsLoadsInEitherRootCaseAndOneBeyondIsSetAside
 
     struct Beyond { const char* what; std::string text; };
     const Beyond beyond[] = {
-        { "one value beyond, lower case", settingsText ("properties", mostValues + 1, [] (int i) { return plainValue (i); }) },
-        { "one value beyond", settingsText ("PROPERTIES", mostValues + 1, [] (int i) { return plainValue (i); }) },
+        { "one value beyond, lower case", settingsText ("properties", mostValues + 1, 3) },
+        { "one value beyond", settingsText ("PROPERTIES", mostValues + 1, 3) },
         { "a byte beyond the size", [] {
-              auto text = settingsText ("PROPERTIES", 1, [] (int i) { return plainValue (i); });
+              auto text = settingsText ("PROPERTIES", 1, 3);
               text.insert (text.find ("  <VALUE"), (size_t) SettingsStore::largestFile + 1 - text.size(), ' ');
               return text; }() },
         { "values held as elements of many pieces", settingsText ("PROPERTIES", 1, [] (int) {
@@ -387,7 +374,7 @@ TEST (SettingsStore, TheReaderGrowsLikeTheFile)
     testsupport::TempFolder folder;
     struct Shape { const char* name; int n; std::function<std::string (int)> make; };
     const Shape shapes[] = {
-        { "values", mostValues / 4, [] (int n) { return settingsText ("PROPERTIES", n, [] (int i) { return plainValue (i, 512); }); } },
+        { "values", mostValues / 4, [] (int n) { return settingsText ("PROPERTIES", n, 512); } },
         { "text pieces in a value held as elements", SettingsStore::mostNodes / 10, [] (int n) {
               return settingsText ("properties", 1, [n] (int) {
                   std::string value = "<VALUE name=\"a\"><x>";

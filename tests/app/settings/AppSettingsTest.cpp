@@ -4,6 +4,7 @@
 #include "core/SettingsStore.h"
 #include "AllocationCount.h"
 #include "HostileXml.h"
+#include "SettingsFiles.h"
 #include "TimeBound.h"
 
 #include <cstdio>
@@ -197,15 +198,9 @@ TEST (AppSettings, AStartWithADamagedSettingsFileTellsTheUserOnceWhereItWasKept)
 // bytes asked of the allocator, each beside a start with a plain file.
 TEST (AppSettings, ASettingsFileAtItsLimitsCostsAStartNoMoreThanAPlainOne)
 {
-    const auto settingsText = [] (const std::string& root, int values, size_t length)
-    {
-        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + ">\n";
-        for (int i = 0; i < values; ++i)
-            text += "  <VALUE name=\"own" + std::to_string (i) + "\" val=\"" + std::string (length, 'v') + "\"/>\n";
-        return text + "</" + root + ">\n";
-    };
-    constexpr int mostValues = (SettingsStore::mostNodes - 1) / 3;
-    constexpr size_t longest = (size_t) SettingsStore::largestFile / mostValues - 64;
+    using testsupport::settingsText;
+    constexpr int mostValues = testsupport::mostSettingsValues;
+    constexpr size_t longest = testsupport::longestSettingsValues;
     struct Start { int values = 0; bool setAside = false; double seconds = 0.0; juce::int64 nodes = 0; long long bytes = 0; };
     const auto startWith = [] (const std::string& text)
     {
