@@ -1,5 +1,6 @@
 #include "core/SafeXml.h"
 
+#include "core/ByteRun.h"
 #include "core/StrictUtf8.h"
 
 // Debian's expat is built with DTD support; its header declares the
@@ -95,13 +96,14 @@ std::string withControlMarks (const char* data, size_t size)
     return marked;
 }
 
-/** Turns marks back into the control characters they stand for. */
-void removeControlMarks (std::string& text)
+/** Turns marks back into the control characters they stand for, in place;
+    the text's new size. */
+size_t removeControlMarks (char* text, size_t size)
 {
     size_t out = 0;
-    for (size_t i = 0; i < text.size();)
+    for (size_t i = 0; i < size;)
     {
-        if (i + controlMarkSize <= text.size() && std::memcmp (text.data() + i, controlMarkLead, sizeof (controlMarkLead)) == 0)
+        if (i + controlMarkSize <= size && std::memcmp (text + i, controlMarkLead, sizeof (controlMarkLead)) == 0)
         {
             text[out++] = (char) ((unsigned char) text[i + 3] - 0x80);
             i += controlMarkSize;
@@ -109,7 +111,7 @@ void removeControlMarks (std::string& text)
         else
             text[out++] = text[i++];
     }
-    text.resize (out);
+    return out;
 }
 
 thread_local juce::int64 nodesReadOnThread = 0;
@@ -228,6 +230,10 @@ public:
         events.controlMarks = marked;
     }
 
+    // The thread's count is a thread-local, which costs a lookup each time: it
+    // takes the reading's nodes once, at the end.
+    ~SafeXmlEventSource() { nodesReadOnThread += (juce::int64) nodeCount; }
+
     bool succeeded() const noexcept { return finished && ! refused; }
 
     static void XMLCALL onStartElement (void* data, const XML_Char* name, const XML_Char** attributes)
@@ -308,7 +314,6 @@ private:
     bool count (size_t nodes)
     {
         nodeCount += nodes;
-        nodesReadOnThread += (juce::int64) nodes;
         if (nodeCount > mostNodes)
             refuse();
         return ! refused;
@@ -368,11 +373,17 @@ private:
 
     /** Character data between tags (comments leave it in one piece) becomes
         one text piece, unless it is only whitespace. */
-    void flushText() { addText (false); }
+    void flushText()
+    {
+        // Most elements follow another element, with no text between them.
+        if (text.size() != 0)
+            addText (false);
+    }
 
     void addText (bool evenIfBlank)
     {
-        if (depth == 0 || (text.empty() && ! evenIfBlank))
+        const auto size = text.size();
+        if (depth == 0 || (size == 0 && ! evenIfBlank))
         {
             text.clear();
             return;
@@ -380,8 +391,7 @@ private:
         // The blank space that lays out a file's elements is dropped without being decoded;
         // a text holding a visible ASCII character is not blank, so the decoded text need
         // not be searched again.
-        const auto* bytes = text.data();
-        const auto size = text.size();
+        auto* bytes = text.data();
         bool layoutOnly = true, visible = false;
         for (size_t i = 0; i < size && ! visible; ++i)
         {
@@ -396,9 +406,15 @@ private:
         }
         if (! checked (bytes, size))
             return;
-        const auto value = events.decoded (bytes, size);
+        // The bytes stay where they are until the next character event.
         text.clear();
-        if ((evenIfBlank || visible || value.containsNonWhitespaceChars()) && count (1) && ! events.text (value))
+        auto length = size;
+        if (events.controlMarks && std::memchr (bytes, (char) controlMarkLead[0], size) != nullptr)
+            length = removeControlMarks (bytes, size);
+        if (! evenIfBlank && ! visible
+            && ! juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + length)).containsNonWhitespaceChars())
+            return;
+        if (count (1) && ! events.textBytes (bytes, length))
             refuse();
     }
 
@@ -406,7 +422,7 @@ private:
     SafeXmlEvents& events;
     const size_t mostNodes;
     int depth = 0;
-    std::string text;
+    ByteRun text;
     size_t nodeCount = 0;
     bool refused = false, finished = false;
 };
@@ -421,11 +437,16 @@ juce::String SafeXmlEvents::decoded (const char* data, size_t size) const
     if (controlMarks && std::memchr (data, (char) controlMarkLead[0], size) != nullptr)
     {
         std::string unmarked (data, size);
-        removeControlMarks (unmarked);
+        unmarked.resize (removeControlMarks (unmarked.data(), unmarked.size()));
         return juce::String::fromUTF8 (unmarked.data(), (int) unmarked.size());
     }
     // Checked already (every text and attribute is, at the door): no second validity scan.
     return juce::String (juce::CharPointer_UTF8 (data), juce::CharPointer_UTF8 (data + size));
+}
+
+bool SafeXmlEvents::textBytes (const char* utf8, size_t size)
+{
+    return text (juce::String (juce::CharPointer_UTF8 (utf8), juce::CharPointer_UTF8 (utf8 + size)));
 }
 
 juce::String SafeXmlEvents::attributeText (const char* value) const

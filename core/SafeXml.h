@@ -67,6 +67,11 @@ public:
     virtual bool endElement() = 0;
     /** A piece of text inside an element: exactly the text elements the tree holds. */
     virtual bool text (const juce::String& text) = 0;
+    /** The same piece as checked UTF-8 bytes (no zero byte among them), valid only
+        during the call. A text made for each of a file's millions of pieces costs
+        more than the rest of its reading, so a reader that keeps bytes takes them
+        here; by default they are made into text and told to text(). */
+    virtual bool textBytes (const char* utf8, size_t size);
     /** Told once before any element: the text holds at most this many elements
         (within the node budget), so a reader can make room for what it keeps at once. */
     virtual void elementsAtMost (size_t) {}

@@ -1,5 +1,6 @@
 #include "core/SxPropertySet.h"
 
+#include "core/ByteRun.h"
 #include "core/SafeXml.h"
 #include "core/StrictUtf8.h"
 #include "core/SxImageRecords.h"
@@ -230,16 +231,21 @@ public:
             rootChildSeen = true; // a text first: the list is that text, which holds no entries
         else if (inList && depth == 2)
             addEntry (piece);
-        else if (inList && depth >= 3)
-        {
-            // An entry's text is all the text inside it, however deep. The pieces (each
-            // checked UTF-8 already) are gathered as bytes and made into one string at
-            // the entry's end: a string appended to piece by piece copies all it holds
-            // each time.
-            const auto* bytes = piece.toRawUTF8();
-            entry.append (bytes, piece.getNumBytesAsUTF8());
-        }
         return true;
+    }
+
+    bool textBytes (const char* utf8, size_t size) override
+    {
+        // An entry's text is all the text inside it, however deep. The pieces (each
+        // checked UTF-8 already) are gathered as bytes and made into one string at
+        // the entry's end: a string appended to piece by piece copies all it holds
+        // each time, and a string made for each piece costs more than its reading.
+        if (inList && depth >= 3)
+        {
+            entry.append (utf8, size);
+            return true;
+        }
+        return SafeXmlEvents::textBytes (utf8, size);
     }
 
     void elementsAtMost (size_t elements) override
@@ -269,7 +275,7 @@ private:
 private:
     int depth = 0;
     bool rootChildSeen = false, inList = false;
-    std::string entry;
+    ByteRun entry;
 };
 } // namespace
 

@@ -283,6 +283,8 @@ TEST (SafeXml, TreesMatchTheFrameworksParserForWellFormedText)
         "<r>&lt;&gt;&amp;&quot;&apos;</r>",
         "<ns:r xmlns:ns=\"u\" ns:a=\"v\"><ns:c/></ns:r>",
         "<!-- lead --><r/>",
+        // Control references inside text pieces between elements, as a value of many pieces holds them.
+        "<r>a&#27;<c/>b&#x1F;c<d><e>&#8;</e>&#x2003;</d></r>",
     };
     for (const auto& text : texts)
     {

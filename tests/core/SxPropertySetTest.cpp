@@ -606,6 +606,7 @@ TEST (SxPropertySet, XmlTextReadsAsItsTreeReads)
         "<plist><dict><key><a>x<b><c>y</c></b>z</a></key><string><e/>v<![CDATA[w]]></string><key>k</key><string>1</string></dict></plist>",
         "<plist><dict><key></key><string>dropped</string><key>&#27;esc</key><string>&amp;&lt; </string><key>a</key></dict></plist>",
         "<plist><dict>\n  <key>a</key>\n  <string/>\n</dict>\n</plist>",
+        "<plist><dict><key>k</key><array>a&#27;<c/>b<d>&#x1F;c<![CDATA[]]></d>&#x2003;<c/></array><key>e</key><string/></dict></plist>",
         "<plist/>",
         "<plist><dict><key>a</key><string>1</string></dict></plist><after>",
         "<plist><dict><key>a</key><string>1</string></dict>",

@@ -466,8 +466,8 @@ const std::vector<Shape>& shapes()
 }
 
 /** The lists whose one value is made of many text pieces between elements,
-    which every list reader gathers into one text: at 2 MB and at 4 MB, and in
-    a nested list at 2 MB (each piece and each element a node). */
+    which every list reader gathers into one text: at 2 MB, at 4 MB and at the
+    node limit, in a flat list and in a nested one (each piece and each element a node). */
 const std::vector<Shape>& pieceShapes()
 {
     using R = Reader;
@@ -481,11 +481,13 @@ const std::vector<Shape>& pieceShapes()
         { "200,000 text pieces in one value (1 MB)", { R::palette }, [=] { return pieces ("<array>", "</array>", 200000); } },
         { "400,000 text pieces in one value (2 MB)", listReaders, [=] { return pieces ("<array>", "</array>", 400000); } },
         { "800,000 text pieces in one value (4 MB)", listReaders, [=] { return pieces ("<array>", "</array>", 800000); } },
-        // Nested, the shape shows at 2 MB: at the node limit (1,999,990 pieces, 9.5 MB)
-        // each read cost 5.5-6 s of processor time, a plain file of that size 3.2-4.3 s.
-        // The node limit itself is reached in SafeXml.TheNodeLimitIsReachedByTextPiecesAndByAttributes.
         { "400,000 text pieces in a nested dict (2 MB)", listReaders,
           [=] { return pieces ("<dict><a>", "</a></dict>", 400000); } },
+        // At the node limit: each piece and each element between them is a node.
+        { "1,999,990 text pieces in one value (9.5 MB, the node limit)", listReaders,
+          [=] { return pieces ("<array>", "</array>", 1999990); } },
+        { "1,999,990 text pieces in a nested dict (9.5 MB, the node limit)", listReaders,
+          [=] { return pieces ("<dict><a>", "</a></dict>", 1999990); } },
     };
     return list;
 }
@@ -544,7 +546,7 @@ constexpr double timesPlainAllowed = 15.0;
 constexpr double tinyFileSeconds = 0.25;
 /** Where a file's shape is only text (no pictures), the bytes its reader asks of
     the allocator, counted, against a plain file's per byte: the pieces rows ask
-    1.3-1.7 times, a value gathered by appending each piece to a string asks for
+    0.2-0.6 times, a value gathered by appending each piece to a string asks for
     all it holds at each piece (time squared, thousands of times). */
 constexpr double timesPlainAllocatedAllowed = 3.0;
 constexpr int64_t tinyFileAllocatedBytes = 1 << 20;
