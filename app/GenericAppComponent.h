@@ -172,7 +172,8 @@ public:
     virtual juce::Result convertForHandOver (SxImageRgbaBytes& render, std::vector<std::uint8_t>& pixels);
     /** The reply's action text: the current stack's settings. */
     virtual void writeActionData (platform::HandOverReply& reply);
-    /** A property set read from an XML file; empty when the file is not XML. */
+    /** The hand-over's recorded settings read from an XML file, under their
+        kind's stored-image budget; empty when the file is not XML. */
     virtual SxPropertySet readPropertySetFile (const juce::File& file);
     /** The lines of a text file that is not XML; empty otherwise. */
     virtual juce::StringArray readTextLines (const juce::File& file);

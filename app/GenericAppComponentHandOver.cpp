@@ -6,6 +6,7 @@
 #include "app/handover/HandOverReplyWriter.h"
 #include "app/handover/HandOverSession.h"
 #include "core/SafeXml.h"
+#include "core/SxImageRecords.h"
 #include "core/StrictUtf8.h"
 #include "layers/stack/Layer.h"
 
@@ -102,9 +103,9 @@ void GenericAppComponent::writeActionData (platform::HandOverReply& reply)
 
 SxPropertySet GenericAppComponent::readPropertySetFile (const juce::File& file)
 {
-    // Read under the stored-image budget the caller keeps (none: the smallest).
+    // The set, and every set read out of it, keeps to the recorded settings' budget.
     SxPropertySet set;
-    set.restoreFromXmlFile (file);
+    set.restoreFromXmlFile (file, storedimagebudget::forFile (storedimagebudget::FileKind::handOverSettings));
     return set;
 }
 

@@ -4,6 +4,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageMemory.h"
 #include "core/SxNumeric.h"
+#include "core/SxPropertySet.h"
 #include "core/SxPropertyValues.h"
 #include "core/imageformats/ImageMetadata.h"
 
@@ -69,22 +70,35 @@ bool plausibleFromCompressed (juce::int64 pixelBytes, juce::int64 compressedByte
     return compressedBytes < 0 || pixelBytes <= compressedBytes * maxInflationRatio + inflationSlack;
 }
 
-thread_local ScopedStoredImageBudget* currentStoredImageBudget = nullptr;
 thread_local storedimagebudget::Spent spentOnThread;
+
+// What a record's inflated bytes are charged to: a read's budget (null: none),
+// or one list's charge, which holds the list's own allowance too.
+struct RecordCharge
+{
+    StoredImageBudget* budget = nullptr;
+    storedimagebudget::ListCharge* list = nullptr;
+
+    bool take (juce::int64 bytes) const noexcept
+    {
+        return list != nullptr ? list->takeInflatedBytes (bytes) : storedimagebudget::takeInflatedBytes (budget, bytes);
+    }
+};
 
 template <class ImageType>
 constexpr int bytesPerPixelOf = std::is_same_v<ImageType, SxImageRgbaBytes> ? 4 : 1;
 
 // Reads the pixels of a record whose header was read; null unless every byte is there.
 template <class ImageType>
-SxRef<ImageType> readRecordPixels (juce::InputStream& in, const RecordHeader& header, juce::int64 compressedBytes)
+SxRef<ImageType> readRecordPixels (juce::InputStream& in, const RecordHeader& header, juce::int64 compressedBytes,
+                                   const RecordCharge& charge)
 {
     // Stored pictures come from the image files, so the image readers' pixel cap holds
     // here too: a 16-bit header may claim 32767 x 32767, four times more (4 GB).
     const auto bytes = sximage::checkedByteCount (header.width, header.height, bytesPerPixelOf<ImageType>);
     if (bytes <= 0 || ! imagemetadata::isAcceptableSize (header.width, header.height)
         || ! plausibleFromCompressed (bytes, compressedBytes)
-        || ! ScopedStoredImageBudget::takeInflatedBytes (bytes))
+        || ! charge.take (bytes))
         return {};
 
     auto image = makeSxRef<ImageType> (header.width, header.height);
@@ -105,7 +119,8 @@ SxRef<ImageType> readRecordPixels (juce::InputStream& in, const RecordHeader& he
 
 // A whole record; a zero side gives an empty image or null as the caller's layout says.
 template <class ImageType>
-SxRef<ImageType> readRecord (juce::InputStream& in, juce::int64 compressedBytes, bool zeroSizeGivesEmptyImage)
+SxRef<ImageType> readRecord (juce::InputStream& in, juce::int64 compressedBytes, bool zeroSizeGivesEmptyImage,
+                             const RecordCharge& charge)
 {
     RecordHeader header;
     switch (readRecordHeader (in, header))
@@ -114,7 +129,7 @@ SxRef<ImageType> readRecord (juce::InputStream& in, juce::int64 compressedBytes,
         case HeaderResult::bad:      return {};
         case HeaderResult::ok:       break;
     }
-    return readRecordPixels<ImageType> (in, header, compressedBytes);
+    return readRecordPixels<ImageType> (in, header, compressedBytes, charge);
 }
 
 bool compressRecordToText (SxPropertyValues& set, const juce::String& prefix,
@@ -184,53 +199,55 @@ int base64Value (juce::juce_wchar c)
 } // namespace
 
 //==============================================================================
-ScopedStoredImageBudget::ScopedStoredImageBudget (int setImages, juce::int64 inflatedBytes) noexcept
-    : outer (currentStoredImageBudget), setImagesLeft (juce::jmax (0, setImages)), bytesLeft (juce::jmax<juce::int64> (0, inflatedBytes))
+StoredImageBudget::StoredImageBudget (int setImages, juce::int64 inflatedBytes) noexcept
+    : setImagesLeft (juce::jmax (0, setImages)), bytesLeft (juce::jmax<juce::int64> (0, inflatedBytes))
 {
-    currentStoredImageBudget = this;
 }
 
-ScopedStoredImageBudget::~ScopedStoredImageBudget()
+bool StoredImageBudget::takeSetImage() noexcept
 {
-    currentStoredImageBudget = outer;
-}
-
-bool ScopedStoredImageBudget::isActive() noexcept
-{
-    return currentStoredImageBudget != nullptr;
-}
-
-bool ScopedStoredImageBudget::takeSetImage() noexcept
-{
-    if (currentStoredImageBudget == nullptr)
-        return false;
-    for (auto* scope = currentStoredImageBudget; scope != nullptr; scope = scope->outer)
-        if (scope->setImagesLeft <= 0)
+    auto left = setImagesLeft.load();
+    do
+        if (left <= 0)
             return false;
-    for (auto* scope = currentStoredImageBudget; scope != nullptr; scope = scope->outer)
-        --scope->setImagesLeft;
+    while (! setImagesLeft.compare_exchange_weak (left, left - 1));
     return true;
 }
 
-bool ScopedStoredImageBudget::takeInflatedBytes (juce::int64 bytes) noexcept
+bool StoredImageBudget::takeInflatedBytes (juce::int64 bytes) noexcept
 {
     if (bytes < 0)
         return false;
-    // Outside every file's budget a record gets the smallest: a thumbnail's.
-    if (currentStoredImageBudget == nullptr)
-        return bytes <= thumbnailBytes;
-    for (auto* scope = currentStoredImageBudget; scope != nullptr; scope = scope->outer)
-        if (scope->bytesLeft < bytes)
+    auto left = bytesLeft.load();
+    do
+        if (left < bytes)
             return false;
-    for (auto* scope = currentStoredImageBudget; scope != nullptr; scope = scope->outer)
-        scope->bytesLeft -= bytes;
+    while (! bytesLeft.compare_exchange_weak (left, left - bytes));
     return true;
 }
 
-ScopedStoredImageBudget storedimagebudget::forFile (FileKind kind) noexcept
+std::shared_ptr<StoredImageBudget> storedimagebudget::forFile (FileKind kind)
 {
     const auto limits = ReadLimits::forFile (kind);
-    return { limits.storedImages, limits.storedImageBytes };
+    return std::make_shared<StoredImageBudget> (limits.storedImages, limits.storedImageBytes);
+}
+
+bool storedimagebudget::takeInflatedBytes (StoredImageBudget* budget, juce::int64 bytes) noexcept
+{
+    // Outside every file's budget a record gets the smallest: a thumbnail's.
+    if (budget == nullptr)
+        return bytes >= 0 && bytes <= thumbnailBytes;
+    return budget->takeInflatedBytes (bytes);
+}
+
+bool storedimagebudget::ListCharge::takeInflatedBytes (juce::int64 bytes) noexcept
+{
+    // The list's own allowance is checked first: it is this read's alone, so
+    // nothing is taken from the shared budget for an image the list refuses.
+    if (bytes < 0 || bytes > listBytesLeft || ! storedimagebudget::takeInflatedBytes (budget, bytes))
+        return false;
+    listBytesLeft -= bytes;
+    return true;
 }
 
 storedimagebudget::Spent storedimagebudget::spentOnThisThread() noexcept
@@ -281,14 +298,14 @@ bool decodeMemoryBlockText (const juce::String& text, juce::MemoryBlock& result)
 namespace
 {
 template <class ImageType>
-SxRef<ImageType> loadImageFromSet (const SxPropertyValues& set, const juce::String& prefix, bool raw)
+SxRef<ImageType> loadImageFromSet (const SxPropertyValues& set, const juce::String& prefix, bool raw, const RecordCharge& charge)
 {
     constexpr int bytesPerPixel = bytesPerPixelOf<ImageType>;
     if (raw)
     {
         const auto form = readRawForm (set, prefix);
         if (const auto bytes = sximage::checkedByteCount (form.width, form.height, bytesPerPixel);
-            bytes > 0 && ! ScopedStoredImageBudget::takeInflatedBytes (bytes))
+            bytes > 0 && ! charge.take (bytes))
             return {};
         auto image = makeSxRef<ImageType> (form.width, form.height);
         const auto held = sximage::checkedByteCount (image->width, image->height, bytesPerPixel);
@@ -305,9 +322,25 @@ SxRef<ImageType> loadImageFromSet (const SxPropertyValues& set, const juce::Stri
 
     juce::MemoryInputStream source (compressed, false);
     juce::GZIPDecompressorInputStream in (source);
-    return readRecord<ImageType> (in, (juce::int64) compressed.getSize(), true);
+    return readRecord<ImageType> (in, (juce::int64) compressed.getSize(), true, charge);
+}
+
+// A set read from a file carries that file's budget; pairs kept any other way carry none.
+RecordCharge chargeOf (const SxPropertyValues& set)
+{
+    return { storedImageBudgetOf (set).get(), nullptr };
 }
 } // namespace
+
+SxRef<SxImageRgbaBytes> storedimagebudget::loadListImage (const SxPropertyValues& set, const juce::String& prefix, ListCharge& charge)
+{
+    return loadImageFromSet<SxImageRgbaBytes> (set, prefix, false, { charge.budget, &charge });
+}
+
+SxRef<SxImageAlphaByte> storedimagebudget::loadListAlphaImage (const SxPropertyValues& set, const juce::String& prefix, ListCharge& charge)
+{
+    return loadImageFromSet<SxImageAlphaByte> (set, prefix, false, { charge.budget, &charge });
+}
 
 bool SxImageRgbaBytes::saveToPropertySet (SxPropertyValues& set, const juce::String& prefix, bool raw) const
 {
@@ -325,7 +358,7 @@ bool saveCompressedToPropertySet (const SxImageRgbaBytes& image, SxPropertyValue
 
 SxRef<SxImageRgbaBytes> SxImageRgbaBytes::loadFromPropertySet (const SxPropertyValues& set, const juce::String& prefix, bool raw)
 {
-    return loadImageFromSet<SxImageRgbaBytes> (set, prefix, raw);
+    return loadImageFromSet<SxImageRgbaBytes> (set, prefix, raw, chargeOf (set));
 }
 
 bool SxImageAlphaByte::saveToPropertySet (SxPropertyValues& set, const juce::String& prefix, bool raw) const
@@ -337,7 +370,7 @@ bool SxImageAlphaByte::saveToPropertySet (SxPropertyValues& set, const juce::Str
 
 SxRef<SxImageAlphaByte> SxImageAlphaByte::loadFromPropertySet (const SxPropertyValues& set, const juce::String& prefix, bool raw)
 {
-    return loadImageFromSet<SxImageAlphaByte> (set, prefix, raw);
+    return loadImageFromSet<SxImageAlphaByte> (set, prefix, raw, chargeOf (set));
 }
 
 //==============================================================================
@@ -362,8 +395,9 @@ bool writeImageChunk (const SxImageRgbaBytes& image, juce::OutputStream& out)
         && out.write (compressed.getData(), compressed.getDataSize());
 }
 
-SxRef<SxImageRgbaBytes> readImageChunk (juce::InputStream& in)
+SxRef<SxImageRgbaBytes> readImageChunk (juce::InputStream& in, StoredImageBudget* budget)
 {
+    const RecordCharge charge { budget, nullptr };
     const auto start = in.getPosition();
     juce::uint8 tagBytes[4] {};
     if (in.read (tagBytes, 4) != 4)
@@ -385,14 +419,14 @@ SxRef<SxImageRgbaBytes> readImageChunk (juce::InputStream& in)
 
         juce::MemoryInputStream source (compressed, false);
         juce::GZIPDecompressorInputStream unzipper (source);
-        return readRecord<SxImageRgbaBytes> (unzipper, length, false);
+        return readRecord<SxImageRgbaBytes> (unzipper, length, false, charge);
     }
 
     // The still older form: a bare zlib record straight from the stream.
     if (! in.setPosition (start))
         return {};
     juce::GZIPDecompressorInputStream unzipper (in);
-    return readRecord<SxImageRgbaBytes> (unzipper, in.getNumBytesRemaining(), true);
+    return readRecord<SxImageRgbaBytes> (unzipper, in.getNumBytesRemaining(), true, charge);
 }
 
 //==============================================================================

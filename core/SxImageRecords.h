@@ -1,10 +1,14 @@
 #pragma once
 
 #include "core/ImageFileLoading.h"
+#include "core/SxImageAlphaByte.h"
 #include "core/SxImageMemory.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertyValues.h"
 #include "core/imageformats/ReadLimits.h"
+
+#include <atomic>
+#include <memory>
 
 /* Byte layouts through which images leave memory.
 
@@ -22,40 +26,35 @@
    Temporary image files (<app folder>/<name>): int16 LE width, int16 LE
    height, then the RGBA pixels as in memory. */
 
-/** While one lives, the stored images read on its thread (images a property
-    list carries, records under a key, "IMAG" chunks) share it: a file's images
-    together inflate to at most its bytes, and property lists restored meanwhile
-    (nested ones and child sets read later within it too) take at most its number
-    of images between them. Scopes nest; an image must fit every scope it is
-    read under. Without one a read gets the smallest budget: a list restores
-    none of its images and a record a thumbnail's bytes at most; a reader that
-    needs more asks for its file's budget (storedimagebudget::forFile). Keep a
-    scope to the read it budgets: a modal loop run under it would read under it. */
-class [[nodiscard]] ScopedStoredImageBudget
+/** What one read of a file may restore of the images it stores (images a
+    property list carries, records under a key, "IMAG" chunks): its images
+    together inflate to at most its bytes, and the lists read out of it take at
+    most its number of images between them. The reader makes one from its kind of
+    file (storedimagebudget::forFile) and hands it to the read; the set read keeps
+    a share of it, as do the set's copies and the child sets read out of it
+    (getChildSetProperty), so whatever else is read meanwhile on the same thread,
+    each file's images keep to its own budget. A read handed none gets the
+    smallest: a list restores none of its images and a record a thumbnail's
+    bytes at most. Reads that share one from several threads draw on it safely. */
+class StoredImageBudget
 {
 public:
-    [[nodiscard]] ScopedStoredImageBudget (int setImages, juce::int64 inflatedBytes) noexcept;
-    ~ScopedStoredImageBudget();
-
-    ScopedStoredImageBudget (const ScopedStoredImageBudget&) = delete;
-    ScopedStoredImageBudget& operator= (const ScopedStoredImageBudget&) = delete;
+    StoredImageBudget (int setImages, juce::int64 inflatedBytes) noexcept;
 
     /** Counts one image a property list is about to restore; false, counting
-        nothing, when no scope lives or a scope has no image left. */
-    static bool takeSetImage() noexcept;
+        nothing, when none is left. */
+    bool takeSetImage() noexcept;
     /** Counts the bytes a record is about to inflate to; false, counting
-        nothing, when they would run past a scope's bytes (or, with no scope
-        living, past a thumbnail's). */
-    static bool takeInflatedBytes (juce::int64 bytes) noexcept;
-    /** Whether a scope lives on this thread. */
-    static bool isActive() noexcept;
+        nothing, when they would run past what is left. */
+    bool takeInflatedBytes (juce::int64 bytes) noexcept;
 
     static constexpr int anyNumberOfImages = 0x7fffffff;
 
 private:
-    ScopedStoredImageBudget* const outer;
-    int setImagesLeft;
-    juce::int64 bytesLeft;
+    std::atomic<int> setImagesLeft;
+    std::atomic<juce::int64> bytesLeft;
+
+    JUCE_DECLARE_NON_COPYABLE (StoredImageBudget)
 };
 
 /** The one place that decides how much a file may restore of what it stores:
@@ -67,9 +66,28 @@ namespace storedimagebudget
 {
 using FileKind = ::FileKind;
 
-/** The scope a read of such a file keeps to, from its kind's read limits;
-    nested in a scope already living, the smaller of the two holds. */
-[[nodiscard]] ScopedStoredImageBudget forFile (FileKind kind) noexcept;
+/** The budget one read of such a file keeps to, from its kind's read limits. */
+[[nodiscard]] std::shared_ptr<StoredImageBudget> forFile (FileKind kind);
+
+/** Takes the bytes from the budget, or with none (null) allows a thumbnail's
+    bytes a record. */
+bool takeInflatedBytes (StoredImageBudget* budget, juce::int64 bytes) noexcept;
+
+/** Where the images of one property list are charged: the read's budget (null:
+    none) and what is left of the list's own allowance, one picture, which every
+    image of the list reduces too. */
+struct ListCharge
+{
+    StoredImageBudget* budget = nullptr;
+    juce::int64 listBytesLeft = 0;
+
+    bool takeInflatedBytes (juce::int64 bytes) noexcept;
+};
+
+/** loadFromPropertySet's compressed form for an image a list carries, its bytes
+    charged to the list. */
+SxRef<SxImageRgbaBytes> loadListImage (const SxPropertyValues& set, const juce::String& prefix, ListCharge& charge);
+SxRef<SxImageAlphaByte> loadListAlphaImage (const SxPropertyValues& set, const juce::String& prefix, ListCharge& charge);
 
 /** What the stored-image readers of this thread have restored since it
     started: images made from records (a list's, under a key, a chunk), and
@@ -92,9 +110,10 @@ bool saveCompressedToPropertySet (const SxImageRgbaBytes& image, SxPropertyValue
     pixels or too large for the 16-bit sizes, or when a write failed. */
 bool writeImageChunk (const SxImageRgbaBytes& image, juce::OutputStream& out);
 
-/** Reads an "IMAG" chunk, or the older untagged zlib record. Null for anything
-    inconsistent (a declared length, size or pixel count that the data does not hold). */
-SxRef<SxImageRgbaBytes> readImageChunk (juce::InputStream& in);
+/** Reads an "IMAG" chunk, or the older untagged zlib record, its bytes taken from
+    the read's budget (null: the smallest). Null for anything inconsistent (a
+    declared length, size or pixel count that the data does not hold) or past the budget. */
+SxRef<SxImageRgbaBytes> readImageChunk (juce::InputStream& in, StoredImageBudget* budget);
 
 /** The file of that name in the application's folder. */
 juce::File getTempImageFile (const juce::String& fileName);

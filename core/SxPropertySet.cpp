@@ -76,6 +76,7 @@ SxPropertySet& SxPropertySet::operator= (const SxPropertySet& other)
     alphaImagePaths.clear();
     childSets.clear();
     childSetNames.clear();
+    storedImageBudget.reset();
     copyContentsFrom (other);
 
     SxPropertyValues::operator= (other); // tells propertyChanged
@@ -92,6 +93,7 @@ void SxPropertySet::copyContentsFrom (const SxPropertySet& other)
     alphaImagePaths = other.alphaImagePaths;
     childSets = other.childSets;
     childSetNames = other.childSetNames;
+    storedImageBudget = other.storedImageBudget;
 }
 
 //==============================================================================
@@ -279,7 +281,7 @@ private:
 };
 } // namespace
 
-void SxPropertySet::restoreFromXml (const juce::XmlElement& root)
+void SxPropertySet::restoreFromXml (const juce::XmlElement& root, std::shared_ptr<StoredImageBudget> budget)
 {
     juce::StringArray texts;
     if (auto* list = root.getFirstChildElement())
@@ -295,33 +297,34 @@ void SxPropertySet::restoreFromXml (const juce::XmlElement& root)
                 texts.add (child->getAllSubText());
         }
     }
-    restoreFromTexts (texts);
+    restoreFromTexts (texts, std::move (budget));
 }
 
-bool SxPropertySet::restoreFromXmlText (const juce::String& text)
+bool SxPropertySet::restoreFromXmlText (const juce::String& text, std::shared_ptr<StoredImageBudget> budget)
 {
     // A juce::String holds no zero byte; strlen is much faster than counting its characters.
     const auto* bytes = text.toRawUTF8();
     const auto size = std::strlen (bytes);
-    return restoreFromList ([&] (SafeXmlEvents& events) { return readXmlEvents (bytes, size, events); });
+    return restoreFromList ([&] (SafeXmlEvents& events) { return readXmlEvents (bytes, size, events); }, std::move (budget));
 }
 
-bool SxPropertySet::restoreFromXmlFile (const juce::File& file)
+bool SxPropertySet::restoreFromXmlFile (const juce::File& file, std::shared_ptr<StoredImageBudget> budget)
 {
-    return restoreFromList ([&] (SafeXmlEvents& events) { return readXmlFileEvents (file, events); });
+    return restoreFromList ([&] (SafeXmlEvents& events) { return readXmlFileEvents (file, events); }, std::move (budget));
 }
 
-bool SxPropertySet::restoreFromList (const std::function<bool (SafeXmlEvents&)>& readEvents)
+bool SxPropertySet::restoreFromList (const std::function<bool (SafeXmlEvents&)>& readEvents,
+                                     std::shared_ptr<StoredImageBudget> budget)
 {
     ListReader reader;
     if (! readEvents (reader))
         return false;
     reader.finish();
-    restoreFromPairs (reader.keys, reader.values);
+    restoreFromPairs (reader.keys, reader.values, std::move (budget));
     return true;
 }
 
-void SxPropertySet::restoreFromTexts (const juce::StringArray& texts)
+void SxPropertySet::restoreFromTexts (const juce::StringArray& texts, std::shared_ptr<StoredImageBudget> budget)
 {
     // Entries pair up in order (tags are not examined), a last odd one gets an empty value.
     // A pair without a name is dropped, as setValue drops it and the stream form cannot carry it.
@@ -333,10 +336,11 @@ void SxPropertySet::restoreFromTexts (const juce::StringArray& texts)
         keys.add (texts[i]);
         values.add (i + 1 < texts.size() ? texts[i + 1] : juce::String());
     }
-    restoreFromPairs (keys, values);
+    restoreFromPairs (keys, values, std::move (budget));
 }
 
-void SxPropertySet::restoreFromPairs (const juce::StringArray& keys, const juce::StringArray& values)
+void SxPropertySet::restoreFromPairs (const juce::StringArray& keys, const juce::StringArray& values,
+                                      std::shared_ptr<StoredImageBudget> budget)
 {
     // Filled apart (its index sized once for all the pairs), then taken over whole.
     SxPropertyValues read;
@@ -346,6 +350,7 @@ void SxPropertySet::restoreFromPairs (const juce::StringArray& keys, const juce:
     clear();
     swapPairsWith (read);
 
+    storedImageBudget = std::move (budget);
     restoreImages();
 
     if (size() > 0)
@@ -358,19 +363,19 @@ void SxPropertySet::restoreImages()
     const int pairCount = size();
     // The path entries go in one pass: removing them one by one costs the pairs after each.
     juce::StringArray pathKeys;
-    // Read under no file's budget, a list restores none of its images. Under one,
+    // Read with no file's budget, a list restores none of its images. With one,
     // a few records can each claim a picture at the cap: together they keep to
     // one picture, or to the tighter budget of the file being read.
-    if (! ScopedStoredImageBudget::isActive())
+    if (storedImageBudget == nullptr)
         return;
-    const ScopedStoredImageBudget ownBudget (ScopedStoredImageBudget::anyNumberOfImages,
-                                             imagemetadata::getDecodeBudgetBytes());
+    auto& budget = *storedImageBudget;
+    storedimagebudget::ListCharge charge { &budget, imagemetadata::getDecodeBudgetBytes() };
 
     const int imageCount = juce::jlimit (0, pairCount, getIntValue (imageCountKey));
-    for (int i = 0; i < imageCount && ScopedStoredImageBudget::takeSetImage(); ++i)
+    for (int i = 0; i < imageCount && budget.takeSetImage(); ++i)
     {
         const auto index = juce::String (i);
-        auto image = SxImageRgbaBytes::loadFromPropertySet (*this, imagePrefix + index, false);
+        auto image = storedimagebudget::loadListImage (*this, imagePrefix + index, charge);
         const auto pathKey = imagePathPrefix + index;
         if (image != nullptr)
             addImage (image.get(), getValue (pathKey));
@@ -378,10 +383,10 @@ void SxPropertySet::restoreImages()
     }
 
     const int alphaCount = juce::jlimit (0, pairCount, getIntValue (alphaCountKey));
-    for (int i = 0; i < alphaCount && ScopedStoredImageBudget::takeSetImage(); ++i)
+    for (int i = 0; i < alphaCount && budget.takeSetImage(); ++i)
     {
         const auto index = juce::String (i);
-        auto image = SxImageAlphaByte::loadFromPropertySet (*this, alphaPrefix + index, false);
+        auto image = storedimagebudget::loadListAlphaImage (*this, alphaPrefix + index, charge);
         const auto pathKey = alphaPathPrefix + index;
         if (image != nullptr)
             addAlphaImage (image.get(), getValue (pathKey));
@@ -391,6 +396,13 @@ void SxPropertySet::restoreImages()
 }
 
 //==============================================================================
+const std::shared_ptr<StoredImageBudget>& storedImageBudgetOf (const SxPropertyValues& set) noexcept
+{
+    static const std::shared_ptr<StoredImageBudget> none;
+    const auto* read = dynamic_cast<const SxPropertySet*> (&set);
+    return read != nullptr ? read->getStoredImageBudget() : none;
+}
+
 void setXmlProperty (SxPropertyValues& set, const juce::String& key, const juce::XmlElement& xml)
 {
     set.setValue (key, xml.toString (juce::XmlElement::TextFormat().singleLine()));
@@ -407,7 +419,8 @@ bool setChildSetProperty (SxPropertyValues& set, const juce::String& key, const 
 
 SxPropertySet getChildSetProperty (const SxPropertyValues& set, const juce::String& key)
 {
+    // A child read out of a file's set is part of that file's read.
     SxPropertySet child;
-    child.restoreFromXmlText (set.getValue (key));
+    child.restoreFromXmlText (set.getValue (key), storedImageBudgetOf (set));
     return child;
 }

@@ -33,12 +33,14 @@
     stream forms take no lock: keep such use on one thread.
 */
 class SafeXmlEvents;
+class StoredImageBudget;
 
 class SxPropertySet : public SxPropertyValues
 {
 public:
     SxPropertySet();
-    /** Pairs are copied; images are shared (retained); child sets are deep copies. */
+    /** Pairs are copied; images are shared (retained); child sets are deep copies;
+        the stored-image budget of the read the set came from is shared. */
     SxPropertySet (const SxPropertySet& other);
     SxPropertySet& operator= (const SxPropertySet& other);
     ~SxPropertySet() override;
@@ -73,17 +75,22 @@ public:
 
     /** Replaces the pairs with those of the list and adds the images it carries.
         Image counts are bounded by the entries present, and by the stored-image
-        budget of the file being read (ScopedStoredImageBudget): the images of one
-        list inflate to one picture's bytes at most, and a list read under no
-        file's budget (a child set read later included) restores none. */
-    void restoreFromXml (const juce::XmlElement& root);
+        budget of the file being read, which the set keeps from then on (see
+        StoredImageBudget): the images of one list inflate to one picture's bytes
+        at most, and a list read with no file's budget restores none. */
+    void restoreFromXml (const juce::XmlElement& root, std::shared_ptr<StoredImageBudget> budget = {});
 
     /** Reads the XML text (as parseXmlText does) and restores from it as
         restoreFromXml would, without building the element tree. False, with
         the set untouched, when the text is not XML. */
-    bool restoreFromXmlText (const juce::String& text);
+    bool restoreFromXmlText (const juce::String& text, std::shared_ptr<StoredImageBudget> budget = {});
     /** The same for a file, read as parseXmlFile reads it. */
-    bool restoreFromXmlFile (const juce::File& file);
+    bool restoreFromXmlFile (const juce::File& file, std::shared_ptr<StoredImageBudget> budget = {});
+
+    /** The stored-image budget of the read this set came from, which the images
+        under its keys and the child sets read out of it draw on; null when it
+        was read with none or made in memory. */
+    const std::shared_ptr<StoredImageBudget>& getStoredImageBudget() const noexcept { return storedImageBudget; }
 
     /** Writes the stream form; false when a write failed. */
     bool writeToStream (juce::OutputStream& out) const;
@@ -95,8 +102,9 @@ public:
     /** Adds the pairs of a stream form (an existing key takes the new value in
         place). True only when every announced record was read whole; pairs read
         before a truncation stay. The source is left right after the last byte
-        read, so data stored after a set can be read next. */
-    bool readFromStream (juce::InputStream& in);
+        read, so data stored after a set can be read next. The set keeps the
+        budget for the images under its keys, as restoreFromXml does. */
+    bool readFromStream (juce::InputStream& in, std::shared_ptr<StoredImageBudget> budget = {});
 
     /** The stream form as a block. */
     juce::MemoryBlock writeToMemory() const;
@@ -118,13 +126,15 @@ private:
     void copyContentsFrom (const SxPropertySet& other);
     void restoreImages();
     /** Replaces the pairs with the entries' texts taken two by two. */
-    void restoreFromTexts (const juce::StringArray& texts);
+    void restoreFromTexts (const juce::StringArray& texts, std::shared_ptr<StoredImageBudget> budget);
     /** Replaces the pairs with keys[i] = values[i] (a later repeat of a key sets it
-        in place, a pair without a name is dropped) and takes the images out of them. */
-    void restoreFromPairs (const juce::StringArray& keys, const juce::StringArray& values);
+        in place, a pair without a name is dropped), keeps the budget and takes the
+        images out of the pairs under it. */
+    void restoreFromPairs (const juce::StringArray& keys, const juce::StringArray& values,
+                           std::shared_ptr<StoredImageBudget> budget);
     /** Restores from a list read as events by readEvents, as restoreFromXml would
         from its tree (which is never built); false when the text is not XML. */
-    bool restoreFromList (const std::function<bool (SafeXmlEvents&)>& readEvents);
+    bool restoreFromList (const std::function<bool (SafeXmlEvents&)>& readEvents, std::shared_ptr<StoredImageBudget> budget);
 
     /** Unique names in order, each found at once: a file can hold thousands of
         images, and a search among the paths before each would cost their square. */
@@ -151,6 +161,7 @@ private:
     NameList alphaImagePaths;
     std::vector<SxPropertySet> childSets;
     NameList childSetNames;
+    std::shared_ptr<StoredImageBudget> storedImageBudget;
 
     JUCE_LEAK_DETECTOR (SxPropertySet)
 };
@@ -162,5 +173,10 @@ void setXmlProperty (SxPropertyValues& set, const juce::String& key, const juce:
 /** Stores the child's XML property list under the key; false when it has no XML form. */
 bool setChildSetProperty (SxPropertyValues& set, const juce::String& key, const SxPropertySet& child);
 
-/** The set stored under the key, or an empty set when it is missing or not XML. */
+/** The stored-image budget the pairs were read under: an SxPropertySet's, null
+    for pairs kept any other way. */
+const std::shared_ptr<StoredImageBudget>& storedImageBudgetOf (const SxPropertyValues& set) noexcept;
+
+/** The set stored under the key, or an empty set when it is missing or not XML.
+    Read out of an SxPropertySet, it draws on that set's stored-image budget. */
 SxPropertySet getChildSetProperty (const SxPropertyValues& set, const juce::String& key);

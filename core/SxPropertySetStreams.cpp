@@ -117,8 +117,9 @@ bool SxPropertySet::writeToStream (juce::OutputStream& out) const
     return true;
 }
 
-bool SxPropertySet::readFromStream (juce::InputStream& in)
+bool SxPropertySet::readFromStream (juce::InputStream& in, std::shared_ptr<StoredImageBudget> budget)
 {
+    storedImageBudget = std::move (budget);
     ZeroTerminatedReader reader (in);
     juce::int32 count = 0;
     // A count beyond any real set is refused before anything is read.

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             break;
         }
         case 2:
-            readImageChunk (in);
+            readImageChunk (in, nullptr);
             return 0;
         default:
             setStringProperty (set, "p_data", in.readEntireStreamAsString());

@@ -221,8 +221,7 @@ void SxPointList::fromText (const juce::String& text)
         return;
 
     // The older form: an XML property list of "Count" and "Item=<i>ValueX/Y".
-    const auto imageBudget = storedimagebudget::forFile (storedimagebudget::FileKind::pointList);
-    if (SxPropertySet set; set.restoreFromXmlText (text))
+    if (SxPropertySet set; set.restoreFromXmlText (text, storedimagebudget::forFile (storedimagebudget::FileKind::pointList)))
     {
         const int count = juce::jlimit (0, set.size(), set.getIntValue ("Count", 0));
         for (int i = 0; i < count; ++i)

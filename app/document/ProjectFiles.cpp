@@ -72,23 +72,25 @@ double storedResolution (const SxPropertyValues& set, const char* key)
     return dpi > 0.0 && dpi <= largestDpi ? dpi : defaultDpi;
 }
 
-juce::Result readOlderForm (juce::InputStream& in, const juce::File& file, ProjectContents& contents)
+juce::Result readOlderForm (juce::InputStream& in, const juce::File& file, ProjectContents& contents,
+                           const std::shared_ptr<StoredImageBudget>& budget)
 {
     in.readInt(); // a word the older form did not use
     juce::String text;
     if (! readZeroTerminatedText (in, text))
         return damaged (file);
 
-    if (! contents.set.restoreFromXmlText (text))
+    if (! contents.set.restoreFromXmlText (text, budget))
         return juce::Result::fail (quoted (file) + " is not a project file.");
 
-    contents.original = readImageChunk (in);
+    contents.original = readImageChunk (in, budget.get());
     return contents.original != nullptr ? juce::Result::ok() : damaged (file);
 }
 
-juce::Result readCurrentForm (juce::InputStream& in, const juce::File& file, ProjectContents& contents)
+juce::Result readCurrentForm (juce::InputStream& in, const juce::File& file, ProjectContents& contents,
+                             const std::shared_ptr<StoredImageBudget>& budget)
 {
-    if (! contents.set.readFromStream (in))
+    if (! contents.set.readFromStream (in, budget))
         return damaged (file);
 
     if (! contents.set.containsKey (originalDataKey))
@@ -176,9 +178,9 @@ ProjectContents readProjectFile (const juce::File& file)
     if (in.getPosition() - start < 4)
         contents.result = damaged (file);
     else if (tag == ver2Tag)
-        contents.result = readCurrentForm (in, file, contents);
+        contents.result = readCurrentForm (in, file, contents, imageBudget);
     else if (in.setPosition (start))
-        contents.result = readOlderForm (in, file, contents);
+        contents.result = readOlderForm (in, file, contents, imageBudget);
     else
         contents.result = damaged (file);
 

@@ -4,7 +4,6 @@
 #include "app/timers/DeferredWork.h"
 #include "app/handover/HandOverReplyWriter.h"
 #include "app/startup/HandOverStart.h"
-#include "core/SxImageRecords.h"
 #include "imaging/SxCompositing.h"
 #include "layers/stack/Layer.h"
 #include "layers/stack/LayerManager.h"
@@ -164,9 +163,8 @@ void HandOverSession::replayLayered()
         for (auto* prototype : group.prototypes)
             prototype->layerCallback = &host.layerCallback;
     {
-        // The recorded settings, and every set the layers read out of them, keep to
-        // the smallest budget; the scope ends before the save, which may show a message.
-        const auto imageBudget = storedimagebudget::forFile (storedimagebudget::FileKind::handOverSettings);
+        // The recorded settings carry their file's budget, which every set the
+        // layers read out of them draws on.
         const auto settings = host.readPropertySetFile (run.files->actionData);
         host.releasePanelsFromStack();
         manager->restoreDocument (settings, &host.layerCallback, nullptr);
@@ -181,7 +179,6 @@ void HandOverSession::replayFirstLayer()
     selectGroupNamed (requestName());
     {
         // As replayLayered: the settings and what the layer reads out of them.
-        const auto imageBudget = storedimagebudget::forFile (storedimagebudget::FileKind::handOverSettings);
         auto settings = host.readPropertySetFile (run.files->actionData);
         const auto effect = settings.getValue ("EffectName", {});
         const auto prototypes = host.getCurrentLayerPrototypes();

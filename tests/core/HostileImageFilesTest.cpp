@@ -425,7 +425,7 @@ juce::MemoryBlock recordAsChunk (const Bytes& stream)
 int readsAsChunk (const juce::MemoryBlock& chunk)
 {
     juce::MemoryInputStream in (chunk, false);
-    auto image = readImageChunk (in);
+    auto image = readImageChunk (in, nullptr);
     return image != nullptr && image->hasPixels() ? 1 : 0;
 }
 } // namespace

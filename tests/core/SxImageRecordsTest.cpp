@@ -204,7 +204,7 @@ TEST (ImageRecords, ImageChunksRoundTripInBothLayouts)
     EXPECT_EQ (juce::String ((const char*) data.getData(), 4), "IMAG");
 
     juce::MemoryInputStream in (data, false);
-    const auto back = readImageChunk (in);
+    const auto back = readImageChunk (in, nullptr);
     ASSERT_TRUE (back != nullptr);
     EXPECT_EQ (back->getPixel (2, 1), 0xa1b2c3d4u);
     EXPECT_EQ (in.readString(), "after");
@@ -212,12 +212,12 @@ TEST (ImageRecords, ImageChunksRoundTripInBothLayouts)
     // The older layout: a bare level-1 zlib record with no tag.
     const auto record = block ({ 0, 1, 0, 1, 0, 9, 8, 7, 6 });
     juce::MemoryInputStream old (zlib (record, 1), true);
-    const auto oldImage = readImageChunk (old);
+    const auto oldImage = readImageChunk (old, nullptr);
     ASSERT_TRUE (oldImage != nullptr);
     EXPECT_EQ (oldImage->getPixel (0, 0), 0x06070809u);
 
     juce::MemoryInputStream oldZero (zlib (block ({ 0, 0, 0 }), 1), true);
-    const auto empty = readImageChunk (oldZero);
+    const auto empty = readImageChunk (oldZero, nullptr);
     ASSERT_TRUE (empty != nullptr);
     EXPECT_FALSE (empty->hasPixels());
 }
@@ -245,6 +245,6 @@ TEST (ImageRecords, InconsistentImageChunksGiveNull)
     for (const auto& c : cases)
     {
         juce::MemoryInputStream in (c.data, false);
-        EXPECT_TRUE (readImageChunk (in) == nullptr) << c.what;
+        EXPECT_TRUE (readImageChunk (in, nullptr) == nullptr) << c.what;
     }
 }

@@ -35,19 +35,18 @@ juce::StringArray keysOf (const SxPropertyValues& set)
 
 /** The budget of a caller that takes every image a list carries (each list still
     keeps to one picture); without a budget a list restores none. */
-ScopedStoredImageBudget everyImageBudget()
+std::shared_ptr<StoredImageBudget> everyImageBudget()
 {
-    return { ScopedStoredImageBudget::anyNumberOfImages, std::numeric_limits<juce::int64>::max() };
+    return std::make_shared<StoredImageBudget> (StoredImageBudget::anyNumberOfImages, std::numeric_limits<juce::int64>::max());
 }
 
 SxPropertySet roundTripThroughText (const SxPropertySet& set)
 {
-    const auto budget = everyImageBudget();
     const auto xml = set.createXml();
     EXPECT_TRUE (xml != nullptr);
     const auto parsed = juce::parseXML (xml->toString());
     SxPropertySet restored;
-    restored.restoreFromXml (*parsed);
+    restored.restoreFromXml (*parsed, everyImageBudget());
     return restored;
 }
 } // namespace
@@ -371,10 +370,10 @@ juce::String listOfImages (const SxImageRgbaBytes& image, int count, const std::
 }
 } // namespace
 
-// The images of a list, and of every list read while a file's budget lives,
-// inflate to that budget at most and number no more than it allows; a list
-// read under no budget of a file restores none, and a list read under any
-// still keeps its images to one picture's bytes.
+// The images of a list, and of every list read out of it, inflate to its
+// file's budget at most and number no more than it allows; a list read with no
+// budget of a file restores none, and a list read with any still keeps its
+// images to one picture's bytes.
 TEST (SxPropertySet, StoredImagesShareTheBudgetOfTheFileBeingRead)
 {
     constexpr int side = 128;
@@ -383,28 +382,25 @@ TEST (SxPropertySet, StoredImagesShareTheBudgetOfTheFileBeingRead)
 
     struct Case { const char* what; int images; juce::int64 bytes; int read; };
     const Case cases[] = {
-        { "room for all three", ScopedStoredImageBudget::anyNumberOfImages, 3 * imageBytes, 3 },
-        { "bytes for two and a half", ScopedStoredImageBudget::anyNumberOfImages, 5 * imageBytes / 2, 2 },
+        { "room for all three", StoredImageBudget::anyNumberOfImages, 3 * imageBytes, 3 },
+        { "bytes for two and a half", StoredImageBudget::anyNumberOfImages, 5 * imageBytes / 2, 2 },
         { "two images allowed", 2, 3 * imageBytes, 2 },
         { "a file that uses no image", 0, 3 * imageBytes, 0 },
     };
     for (const auto& c : cases)
     {
-        const ScopedStoredImageBudget budget (c.images, c.bytes);
         SxPropertySet set;
-        ASSERT_TRUE (set.restoreFromXmlText (text)) << c.what;
+        ASSERT_TRUE (set.restoreFromXmlText (text, std::make_shared<StoredImageBudget> (c.images, c.bytes))) << c.what;
         EXPECT_EQ (set.getNumImages(), c.read) << c.what;
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ (set.getImage ("p" + juce::String (i)) != nullptr, i < c.read) << c.what << ", image " << i;
 
-        // A list nested in a value, read while the file's budget lives, shares what is left.
-        SxPropertySet outer;
-        outer.setValue ("child", text);
-        EXPECT_EQ (getChildSetProperty (outer, "child").getNumImages(), 0) << c.what;
+        // A list nested in a value of the file's set shares what is left of its budget.
+        set.setValue ("child", text);
+        EXPECT_EQ (getChildSetProperty (set, "child").getNumImages(), 0) << c.what;
     }
 
-    // Read under no file's budget, as a child set read after its file is done:
-    // the pairs, and none of the images.
+    // Read with no file's budget: the pairs, and none of the images.
     SxPropertySet unbudgeted;
     ASSERT_TRUE (unbudgeted.restoreFromXmlText (text));
     EXPECT_EQ (unbudgeted.getNumImages(), 0);
@@ -412,9 +408,8 @@ TEST (SxPropertySet, StoredImagesShareTheBudgetOfTheFileBeingRead)
     for (const auto kind : { storedimagebudget::FileKind::style, storedimagebudget::FileKind::palette,
                              storedimagebudget::FileKind::pointList, storedimagebudget::FileKind::handOverSettings })
     {
-        const auto budget = storedimagebudget::forFile (kind);
         SxPropertySet settingsOnly;
-        ASSERT_TRUE (settingsOnly.restoreFromXmlText (text));
+        ASSERT_TRUE (settingsOnly.restoreFromXmlText (text, storedimagebudget::forFile (kind)));
         EXPECT_EQ (settingsOnly.getNumImages(), 0);
     }
 
@@ -422,14 +417,83 @@ TEST (SxPropertySet, StoredImagesShareTheBudgetOfTheFileBeingRead)
     // together keep to it: records each within the cap no longer add up.
     imagemetadata::setMaxPixelsForTesting (side * side);
     SxPropertySet capped;
-    bool cappedRead = false;
-    {
-        const auto budget = everyImageBudget();
-        cappedRead = capped.restoreFromXmlText (text);
-    }
+    const bool cappedRead = capped.restoreFromXmlText (text, everyImageBudget());
     imagemetadata::setMaxPixelsForTesting (0);
     ASSERT_TRUE (cappedRead);
     EXPECT_EQ (capped.getNumImages(), 1);
+}
+
+// A budget is its read's own: whatever else is read on the same thread before,
+// between or after, the images of a file's set, of its copies and of the child
+// sets read out of them keep to that file's budget, and a set with no file's
+// budget restores none. The rows run in order on one thread and share the sets.
+TEST (SxPropertySet, EachReadKeepsToItsOwnFilesBudget)
+{
+    constexpr int side = 32;
+    constexpr juce::int64 imageBytes = side * side * 4;
+    const auto image = makeSxRef<SxImageRgbaBytes> (side, side);
+    const auto three = listOfImages (*image, 3, [] (int i) { return "p" + juce::String (i); });
+    // A file's list of one image, holding the list of three under "child" and the
+    // image's record under "record" (read as a project reads its photograph).
+    const auto fileText = [&]
+    {
+        SxPropertySet file;
+        file.addImage (image.get(), "own");
+        file.setValue ("child", three);
+        EXPECT_TRUE (image->saveToPropertySet (file, "record", false));
+        return file.createXml()->toString();
+    }();
+    const auto budgetOf = [] (int images, juce::int64 bytes) { return std::make_shared<StoredImageBudget> (images, bytes); };
+    const auto bigBytes = std::numeric_limits<juce::int64>::max();
+    const auto imagesOf = [] (const SxPropertySet& set) { return set.getNumImages(); };
+    const auto childOf = [] (const SxPropertySet& set) { return getChildSetProperty (set, "child").getNumImages(); };
+
+    SxPropertySet fileA, fileB, copyOfA, inMemory;
+    inMemory.setValue ("child", three);
+    struct Row { const char* what; std::function<int()> read; int images; };
+    const Row rows[] = {
+        { "file A, room for four images: its own one", [&] { fileA.restoreFromXmlText (fileText, budgetOf (4, bigBytes)); return imagesOf (fileA); }, 1 },
+        { "file B, read next, room for three: its own one", [&] { fileB.restoreFromXmlText (fileText, budgetOf (3, bigBytes)); return imagesOf (fileB); }, 1 },
+        { "B's child: the two left of B's three", [&] { return childOf (fileB); }, 2 },
+        { "A's child, read after B's: the three left of A's four", [&] { return childOf (fileA); }, 3 },
+        { "a style read between: none, its kind's budget", [&] {
+              SxPropertySet style;
+              style.restoreFromXmlText (three, storedimagebudget::forFile (storedimagebudget::FileKind::style));
+              return imagesOf (style); }, 0 },
+        { "a list read with every image allowed, between", [&] {
+              SxPropertySet open;
+              open.restoreFromXmlText (three, budgetOf (StoredImageBudget::anyNumberOfImages, bigBytes));
+              return imagesOf (open); }, 3 },
+        { "A's child again: nothing left of A's", [&] { return childOf (fileA); }, 0 },
+        { "B's child again: nothing left of B's", [&] { return childOf (fileB); }, 0 },
+        { "a copy of A read again with room for two: the copy shares it", [&] {
+              copyOfA.restoreFromXmlText (fileText, budgetOf (2, bigBytes));
+              const SxPropertySet copy (copyOfA);
+              return imagesOf (copyOfA) + childOf (copy); }, 2 },
+        { "the copy's source after the copy read a child: nothing left", [&] { return childOf (copyOfA); }, 0 },
+        { "the list read with no file's budget", [&] { SxPropertySet none; none.restoreFromXmlText (three); return imagesOf (none); }, 0 },
+        { "a child of a set made in memory", [&] { return childOf (inMemory); }, 0 },
+        { "a file's record within its bytes", [&] {
+              SxPropertySet file;
+              file.restoreFromXmlText (fileText, budgetOf (0, imageBytes));
+              return SxImageRgbaBytes::loadFromPropertySet (file, "record", false) != nullptr ? 1 : 0; }, 1 },
+        { "a file's record past its bytes, read from the stream form", [&] {
+              SxPropertySet file;
+              file.restoreFromXmlText (fileText);
+              juce::MemoryInputStream in (file.writeToMemory(), true);
+              SxPropertySet streamed;
+              streamed.readFromStream (in, budgetOf (0, imageBytes - 1));
+              return SxImageRgbaBytes::loadFromPropertySet (streamed, "record", false) != nullptr ? 1 : 0; }, 0 },
+    };
+    for (const auto& row : rows)
+    {
+        const auto before = storedimagebudget::spentOnThisThread();
+        EXPECT_EQ (row.read(), row.images) << row.what;
+        const auto after = storedimagebudget::spentOnThisThread();
+        // Only what was restored was inflated: a refused image costs nothing.
+        EXPECT_EQ (after.images - before.images, row.images) << row.what;
+        EXPECT_EQ (after.inflatedBytes - before.inflatedBytes, row.images * imageBytes) << row.what;
+    }
 }
 
 // Paths are found at once: a list of 10,000 small images, each under its own
@@ -447,12 +511,12 @@ TEST (SxPropertySet, ThousandsOfImagesRestoreInLinearTime)
         { "each path its own", listOfImages (*image, count, [] (int i) { return "path/" + juce::String (i); }), count },
         { "every path the same", listOfImages (*image, count, [] (int) { return juce::String ("path"); }), 1 },
     };
-    const auto budget = everyImageBudget();
     for (const auto& c : cases)
     {
         SxPropertySet set;
         bool read = false;
-        const auto seconds = processSecondsFor ([&] { read = set.restoreFromXmlText (c.text); });
+        const auto budget = everyImageBudget();
+        const auto seconds = processSecondsFor ([&] { read = set.restoreFromXmlText (c.text, budget); });
         ASSERT_TRUE (read) << c.what;
         EXPECT_SECONDS_LT (seconds, manyKeysBackstopSeconds) << c.what;
         EXPECT_EQ (set.getNumImages(), c.images) << c.what;
@@ -574,20 +638,19 @@ TEST (SxPropertySet, XmlWrittenBackReadsToTheSameSetWhenCountsRunPastTheImages)
 {
     const auto xml = parseXmlFile (testsupport::fuzzRegressionFolder().getChildFile ("plist-image-count-beyond-images.xml"));
     ASSERT_TRUE (xml != nullptr);
-    const auto budget = everyImageBudget();
     SxPropertySet first;
-    first.restoreFromXml (*xml);
+    first.restoreFromXml (*xml, everyImageBudget());
     const auto firstXml = first.createXml();
     ASSERT_TRUE (firstXml != nullptr);
     SxPropertySet again;
-    again.restoreFromXml (*firstXml);
+    again.restoreFromXml (*firstXml, everyImageBudget());
     const auto againXml = again.createXml();
     ASSERT_TRUE (againXml != nullptr);
     // The order of a list carries nothing: a stray key read from outside may
     // move behind the keys the set writes, but every pair comes back.
     SxPropertySet fromFirst, fromAgain;
-    fromFirst.restoreFromXml (*firstXml);
-    fromAgain.restoreFromXml (*againXml);
+    fromFirst.restoreFromXml (*firstXml, everyImageBudget());
+    fromAgain.restoreFromXml (*againXml, everyImageBudget());
     EXPECT_EQ (fromAgain.getAllProperties(), fromFirst.getAllProperties());
     EXPECT_EQ (fromAgain.getAllProperties().size(), fromFirst.getAllProperties().size());
     EXPECT_EQ (fromAgain.getNumImages(), 1);
@@ -865,18 +928,17 @@ TEST (SxPropertySet, EveryShapeReadsInLinearTimeThroughEveryReader)
     const Reader readers[] = {
         { "text", [] (const juce::String& text, const juce::File&) {
               SxPropertySet set;
-              return set.restoreFromXmlText (text) ? set.size() : -1; } },
+              return set.restoreFromXmlText (text, everyImageBudget()) ? set.size() : -1; } },
         { "file", [] (const juce::String&, const juce::File& file) {
               SxPropertySet set;
-              return set.restoreFromXmlFile (file) ? set.size() : -1; } },
+              return set.restoreFromXmlFile (file, everyImageBudget()) ? set.size() : -1; } },
         { "tree", [] (const juce::String& text, const juce::File&) {
               const auto xml = parseXmlText (text);
               SxPropertySet set;
               if (xml != nullptr)
-                  set.restoreFromXml (*xml);
+                  set.restoreFromXml (*xml, everyImageBudget());
               return xml != nullptr ? set.size() : -1; } },
     };
-    const auto budget = everyImageBudget();
     for (const auto& shape : listShapes())
         for (const auto& reader : readers)
         {

@@ -25,11 +25,11 @@ bool isNewerBinaryTag (juce::uint32 word)
     return (word & 0x00ffffffu) == (ver2Tag & 0x00ffffffu) && digit > '3' && digit <= '9';
 }
 
-ReadResult readBinaryBody (juce::InputStream& in, StyleKind kind)
+ReadResult readBinaryBody (juce::InputStream& in, StyleKind kind, const std::shared_ptr<StoredImageBudget>& budget)
 {
     ReadResult result;
     result.kind = kind;
-    if (! result.set.readFromStream (in))
+    if (! result.set.readFromStream (in, budget))
         return failure (kind, "The style file is cut short or damaged.");
     if (result.set.size() == 0)
         return failure (kind, "The style file holds no settings.");
@@ -66,7 +66,7 @@ ReadResult readStyleFile (const juce::File& file)
             in.readInt();
             in.readInt();
         }
-        return readBinaryBody (in, kind);
+        return readBinaryBody (in, kind, imageBudget);
     }
     if (isNewerBinaryTag (tag))
         return failure (kind, "The style file was made by a newer version of the program.");
@@ -77,7 +77,7 @@ ReadResult readStyleFile (const juce::File& file)
 
     ReadResult result;
     result.kind = kind;
-    if (! result.set.restoreFromXmlFile (file))
+    if (! result.set.restoreFromXmlFile (file, imageBudget))
         return failure (kind, "The style file is not a style.");
     if (result.set.size() == 0)
         return failure (kind, "The style file holds no settings.");

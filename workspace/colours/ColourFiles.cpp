@@ -129,9 +129,7 @@ juce::String paletteText (const std::vector<juce::uint32>& colours)
 std::vector<juce::uint32> parsePaletteText (const juce::String& text)
 {
     SxPropertySet set;
-    const auto imageBudget = storedimagebudget::forFile (storedimagebudget::FileKind::palette);
-
-    if (! set.restoreFromXmlText (text))
+    if (! set.restoreFromXmlText (text, storedimagebudget::forFile (storedimagebudget::FileKind::palette)))
         return {};
 
     const int count = set.getIntValue ("totalColors", 27);

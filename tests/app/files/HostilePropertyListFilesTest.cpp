@@ -230,19 +230,17 @@ int openWith (Reader reader, const juce::File& file)
         case Reader::handOver:
         {
             // As the hand-over replay reads its recorded settings and the layers read theirs.
-            const auto budget = storedimagebudget::forFile (storedimagebudget::FileKind::handOverSettings);
             SxPropertySet set;
-            const bool read = set.restoreFromXmlFile (file);
+            const bool read = set.restoreFromXmlFile (file, storedimagebudget::forFile (storedimagebudget::FileKind::handOverSettings));
             readChildSets (set);
             return read ? 1 : 0;
         }
         case Reader::everyImage:
         {
             // A caller that takes every image a list carries: each list still keeps to one picture.
-            const ScopedStoredImageBudget budget (ScopedStoredImageBudget::anyNumberOfImages,
-                                                  std::numeric_limits<juce::int64>::max());
             SxPropertySet set;
-            const bool read = set.restoreFromXmlFile (file);
+            const bool read = set.restoreFromXmlFile (file, std::make_shared<StoredImageBudget> (StoredImageBudget::anyNumberOfImages,
+                                                                                                std::numeric_limits<juce::int64>::max()));
             readChildSets (set);
             return read ? 1 : 0;
         }
