@@ -143,6 +143,13 @@ public:
             levelPairs[2 * (size_t) i] = level[(size_t) i];
             levelPairs[2 * (size_t) i + 1] = level[(size_t) i + 1];
         }
+        const auto levelAt = [] (double v) { return (float) (255.0 * (1.055 * std::pow (v, 1.0 / 2.4) - 0.055)); };
+        for (int i = 0; i < cells; ++i)
+        {
+            const double octave = std::ldexp (1.0, firstExponent + i / cellsPerOctave), cell = octave / cellsPerOctave;
+            cellEnds[2 * (size_t) i] = levelAt (octave + cell * (i % cellsPerOctave));
+            cellEnds[2 * (size_t) i + 1] = levelAt (octave + cell * (i % cellsPerOctave + 1));
+        }
     }
 
     juce::uint8 operator() (float v) const noexcept
@@ -173,12 +180,18 @@ public:
         their bytes are to be redone with operator(). */
     __attribute__ ((target ("avx2"), always_inline)) inline __m256i ofEight (__m256 v, __m256& unsure) const noexcept
     {
-        const __m256 position = _mm256_min_ps (_mm256_mul_ps (v, _mm256_set1_ps ((float) (steps / top))), _mm256_set1_ps ((float) steps));
-        const __m256i i = _mm256_cvttps_epi32 (position);
-        const __m256 fraction = _mm256_sub_ps (position, _mm256_cvtepi32_ps (i));
-        // Each step's two ends in one 64-bit load: half the loads of gathering them apart.
-        const __m256 first = _mm256_castpd_ps (_mm256_i32gather_pd (reinterpret_cast<const double*> (levelPairs.data()), _mm256_castsi256_si128 (i), 8));
-        const __m256 second = _mm256_castpd_ps (_mm256_i32gather_pd (reinterpret_cast<const double*> (levelPairs.data()), _mm256_extracti128_si256 (i, 1), 8));
+        // The cell of v's octave that its top eight mantissa bits name (below the first
+        // octave and past white, the lanes take other values below), and where v lies in it.
+        const __m256i bits = _mm256_castps_si256 (v);
+        const __m256i i = _mm256_min_epi32 (_mm256_max_epi32 (_mm256_sub_epi32 (_mm256_srli_epi32 (bits, mantissaBelowCell),
+                                                                                _mm256_set1_epi32 ((127 + firstExponent) * cellsPerOctave)),
+                                                              _mm256_setzero_si256()),
+                                            _mm256_set1_epi32 (cells - 1));
+        const __m256 fraction = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (bits, _mm256_set1_epi32 ((1 << mantissaBelowCell) - 1))),
+                                               _mm256_set1_ps (1.0f / (float) (1 << mantissaBelowCell)));
+        // Each cell's two ends in one 64-bit load, from a table the first-level cache holds.
+        const __m256 first = _mm256_castpd_ps (_mm256_i32gather_pd (reinterpret_cast<const double*> (cellEnds.data()), _mm256_castsi256_si128 (i), 8));
+        const __m256 second = _mm256_castpd_ps (_mm256_i32gather_pd (reinterpret_cast<const double*> (cellEnds.data()), _mm256_extracti128_si256 (i, 1), 8));
         // Lane by lane (lo0 lo1 lo4 lo5 | lo2 lo3 lo6 lo7), the 64-bit quarters then put in order.
         const __m256 lo = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0))), _MM_SHUFFLE (3, 1, 2, 0)));
         const __m256 hi = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1))), _MM_SHUFFLE (3, 1, 2, 0)));
@@ -224,6 +237,13 @@ private:
     static constexpr double top = 1.01;
     std::array<float, steps + 2> level {};
     alignas (64) std::array<float, 2 * (steps + 1)> levelPairs {}; // level[i], level[i + 1] side by side
+
+    // The eight-lane form's table: each octave from 2^-9 (below the linear limit) up to 2
+    // in 256 equal cells, the levels at both ends of each side by side (20 KB). Linear
+    // steps over a cell a 256th of its octave wide are off the curve by under 1.3e-4 of
+    // a level.
+    static constexpr int firstExponent = -9, cellsPerOctave = 256, cells = 10 * cellsPerOctave, mantissaBelowCell = 23 - 8;
+    alignas (64) std::array<float, 2 * cells> cellEnds {};
 };
 
 /** Lab (floats) back to RGB bytes, each channel clamped: xyzToRgb's bytes. */
