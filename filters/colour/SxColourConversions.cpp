@@ -143,13 +143,8 @@ public:
             levelPairs[2 * (size_t) i] = level[(size_t) i];
             levelPairs[2 * (size_t) i + 1] = level[(size_t) i + 1];
         }
-        const auto levelAt = [] (double v) { return (float) (255.0 * (1.055 * std::pow (v, 1.0 / 2.4) - 0.055)); };
-        for (int i = 0; i < cells; ++i)
-        {
-            const double octave = std::ldexp (1.0, firstExponent + i / cellsPerOctave), cell = octave / cellsPerOctave;
-            cellEnds[2 * (size_t) i] = levelAt (octave + cell * (i % cellsPerOctave));
-            cellEnds[2 * (size_t) i + 1] = levelAt (octave + cell * (i % cellsPerOctave + 1));
-        }
+        for (int e = 0; e < octaves; ++e)
+            octaveFactor[(size_t) e] = (float) (255.0 * 1.055 * std::pow (2.0, (firstExponent + e) / 2.4));
     }
 
     juce::uint8 operator() (float v) const noexcept
@@ -178,24 +173,23 @@ public:
     /** The bytes of eight values v >= 0 in float arithmetic, within 1e-3 of a level of the
         formula's value; lanes that land that near a level step are set in unsure, and
         their bytes are to be redone with operator(). */
-    __attribute__ ((target ("avx2"), always_inline)) inline __m256i ofEight (__m256 v, __m256& unsure) const noexcept
+    __attribute__ ((target ("avx2,fma"), always_inline)) inline __m256i ofEight (__m256 v, __m256& unsure) const noexcept
     {
-        // The cell of v's octave that its top eight mantissa bits name (below the first
-        // octave and past white, the lanes take other values below), and where v lies in it.
+        // v = 2^e m with m in [1, 2): 255 (1.055 v^(1 / 2.4) - 0.055) from the octave's factor
+        // 255 x 1.055 x 2^(e / 2.4) and m^(1 / 2.4) by a polynomial in 2 m - 3 (a degree nine
+        // Chebyshev fit, within 1.1e-7 with its float steps). Lanes below the first octave or
+        // past white take other values below.
         const __m256i bits = _mm256_castps_si256 (v);
-        const __m256i i = _mm256_min_epi32 (_mm256_max_epi32 (_mm256_sub_epi32 (_mm256_srli_epi32 (bits, mantissaBelowCell),
-                                                                                _mm256_set1_epi32 ((127 + firstExponent) * cellsPerOctave)),
-                                                              _mm256_setzero_si256()),
-                                            _mm256_set1_epi32 (cells - 1));
-        const __m256 fraction = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (bits, _mm256_set1_epi32 ((1 << mantissaBelowCell) - 1))),
-                                               _mm256_set1_ps (1.0f / (float) (1 << mantissaBelowCell)));
-        // Each cell's two ends in one 64-bit load, from a table the first-level cache holds.
-        const __m256 first = _mm256_castpd_ps (_mm256_i32gather_pd (reinterpret_cast<const double*> (cellEnds.data()), _mm256_castsi256_si128 (i), 8));
-        const __m256 second = _mm256_castpd_ps (_mm256_i32gather_pd (reinterpret_cast<const double*> (cellEnds.data()), _mm256_extracti128_si256 (i, 1), 8));
-        // Lane by lane (lo0 lo1 lo4 lo5 | lo2 lo3 lo6 lo7), the 64-bit quarters then put in order.
-        const __m256 lo = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0))), _MM_SHUFFLE (3, 1, 2, 0)));
-        const __m256 hi = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1))), _MM_SHUFFLE (3, 1, 2, 0)));
-        const __m256 curved = _mm256_add_ps (lo, _mm256_mul_ps (_mm256_sub_ps (hi, lo), fraction));
+        const __m256 m = _mm256_castsi256_ps (_mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff)), _mm256_set1_epi32 (0x3f800000)));
+        const __m256 t = _mm256_fmsub_ps (m, _mm256_set1_ps (2.0f), _mm256_set1_ps (3.0f));
+        __m256 power = _mm256_set1_ps (rootPolynomial.back());
+        for (int k = (int) rootPolynomial.size() - 2; k >= 0; --k)
+            power = _mm256_fmadd_ps (power, t, _mm256_set1_ps (rootPolynomial[(size_t) k]));
+        const __m256i octave = _mm256_sub_epi32 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (127 + firstExponent));
+        const __m256 factor = _mm256_blendv_ps (_mm256_permutevar8x32_ps (_mm256_load_ps (octaveFactor.data()), octave),
+                                                _mm256_permutevar8x32_ps (_mm256_load_ps (octaveFactor.data() + 8), octave),
+                                                _mm256_castsi256_ps (_mm256_cmpgt_epi32 (octave, _mm256_set1_epi32 (7))));
+        const __m256 curved = _mm256_fmsub_ps (factor, power, _mm256_set1_ps (255.0f * 0.055f));
         const __m256 straight = _mm256_mul_ps (v, _mm256_set1_ps (12.92f * 255.0f));
         const __m256 value = _mm256_blendv_ps (curved, straight, _mm256_cmp_ps (v, _mm256_set1_ps ((float) srgbLinearLimit), _CMP_LE_OQ));
         const __m256 beyond = _mm256_cmp_ps (v, _mm256_set1_ps ((float) top), _CMP_GT_OQ); // past white: 255 for sure
@@ -238,12 +232,11 @@ private:
     std::array<float, steps + 2> level {};
     alignas (64) std::array<float, 2 * (steps + 1)> levelPairs {}; // level[i], level[i + 1] side by side
 
-    // The eight-lane form's table: each octave from 2^-9 (below the linear limit) up to 2
-    // in 256 equal cells, the levels at both ends of each side by side (20 KB). Linear
-    // steps over a cell a 256th of its octave wide are off the curve by under 1.3e-4 of
-    // a level.
-    static constexpr int firstExponent = -9, cellsPerOctave = 256, cells = 10 * cellsPerOctave, mantissaBelowCell = 23 - 8;
-    alignas (64) std::array<float, 2 * cells> cellEnds {};
+    // The eight-lane form's octaves: from 2^-9 (below the linear limit) up to 2.
+    static constexpr int firstExponent = -9, octaves = 10;
+    alignas (32) std::array<float, 16> octaveFactor {};
+    static constexpr std::array<float, 10> rootPolynomial { 1.184053540e+00f, 1.644518822e-01f, -1.598835178e-02f, 2.812762512e-03f, -6.057352293e-04f,
+                                                            1.447144314e-04f, -3.626146281e-05f, 9.626194696e-06f, -3.310866305e-06f, 9.364771358e-07f };
 };
 
 /** Lab (floats) back to RGB bytes, each channel clamped: xyzToRgb's bytes. */
