@@ -30,9 +30,12 @@
 //     one setting that differs).
 //   BM_WriteTiff24MP: ours beside cv::imwrite, both uncompressed RGB (the picture
 //     is opaque, so ours leaves alpha out; OpenCV is handed the three channels).
-//   BM_WriteJpeg24MP: ours beside cv::imwrite, quality 85 with optimised Huffman
-//     tables on both sides; the DCT differs (OpenCV's integer one against our
-//     float one), and the rows say so.
+//   BM_WriteJpeg24MP: ours as the program writes, quality 85 with optimised Huffman
+//     tables and the float DCT. OpenCV's writer has no float DCT, so the pair of
+//     BM_WriteJpegOpenCV24MP is BM_WriteJpegIntegerDct24MP: ours with libjpeg's
+//     integer DCT, as OpenCV takes it; every other setting is the same (ours also
+//     writes the 60 KB Exif segment, and reads four bytes a pixel where OpenCV is
+//     handed three).
 //   Every write row's label names its threads and settings.
 //   BM_SaveStages24MP/n: the save's own stages after the render, on every
 //     processor as the application runs them: 0 copy of the render (what the
@@ -45,6 +48,7 @@
 #include "app/document/ImageSaver.h"
 #include "core/ImageFileLoading.h"
 #include "core/ImageFileWriting.h"
+#include "core/imageformats/JpegImageFormat.h"
 #include "core/PlatformQueries.h"
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxCompositing.h"
@@ -272,17 +276,24 @@ static void writeOurs (benchmark::State& state, const SxImageRgbaBytes& image, c
 constexpr const char* pngOurs = "RGB, zlib level 2, SUB filter (filters differ)";
 constexpr const char* pngOpenCV = "RGB, zlib level 2, libpng's adaptive filters (filters differ)";
 constexpr const char* tiffBoth = "RGB, uncompressed";
-constexpr const char* jpegOurs = "quality 85, optimised Huffman, float DCT (DCT differs)";
-constexpr const char* jpegOpenCV = "quality 85, optimised Huffman, integer DCT (DCT differs)";
+constexpr const char* jpegOurs = "quality 85, optimised Huffman, float DCT (as the program writes)";
+constexpr const char* jpegIntegerDct = "quality 85, optimised Huffman, integer DCT";
 static void BM_WritePng12MP (benchmark::State& state) { writeOurs (state, *pictures().png, "write.png", 1, pngOurs); }
 static void BM_WriteTiff24MP (benchmark::State& state) { writeOurs (state, *pictures().big, "write.tif", 1, tiffBoth); }
 static void BM_WriteJpeg24MP (benchmark::State& state)
 {
     writeOurs (state, *pictures().big, "write.jpg", (int) state.range (0), jpegOurs);
 }
+static void BM_WriteJpegIntegerDct24MP (benchmark::State& state)
+{
+    JpegImageFormat::setIntegerDctForBenchmarks (true);
+    writeOurs (state, *pictures().big, "write.jpg", 1, jpegIntegerDct);
+    JpegImageFormat::setIntegerDctForBenchmarks (false);
+}
 BENCHMARK (BM_WritePng12MP)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK (BM_WriteTiff24MP)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK (BM_WriteJpeg24MP)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK (BM_WriteJpegIntegerDct24MP)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 #if CORVELLA_HAVE_OPENCV
 static void writeOpenCV (benchmark::State& state, const SxImageRgbaBytes& image, bool withAlpha, const char* name,
@@ -318,7 +329,7 @@ static void BM_WriteTiffOpenCV24MP (benchmark::State& state)
 }
 static void BM_WriteJpegOpenCV24MP (benchmark::State& state)
 {
-    writeOpenCV (state, *pictures().big, false, "cv.jpg", { cv::IMWRITE_JPEG_QUALITY, 85, cv::IMWRITE_JPEG_OPTIMIZE, 1 }, jpegOpenCV);
+    writeOpenCV (state, *pictures().big, false, "cv.jpg", { cv::IMWRITE_JPEG_QUALITY, 85, cv::IMWRITE_JPEG_OPTIMIZE, 1 }, jpegIntegerDct);
 }
 BENCHMARK (BM_WritePngOpenCV12MP)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK (BM_WriteTiffOpenCV24MP)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

@@ -285,23 +285,42 @@ __attribute__ ((target ("avx512f"), always_inline)) inline __mmask8 labOfEightPi
     return (__mmask8) (unsure[0] | unsure[1] | unsure[2]);
 }
 
-/** A row through labOfEightPixelsWide. A Lab image far larger than the caches goes to
-    memory past them (streaming stores): its lines would be read in only to be overwritten,
-    which costs more than the conversion itself. */
-__attribute__ ((target ("avx512f"))) void labOfRowWide (const juce::uint8* in, float* out, int width, bool stream, const SxLabCurve& curve) noexcept
+/** Pixels per stretch of a wide row: its doubtful pixels are noted and redone after it, out
+    of the loop whose registers a call would clobber. */
+constexpr int labRowStretch = 1024;
+
+/** The walk the wide rows share: pixels one by one until a streamed row's stores are
+    aligned to alignment bytes, then stretches of eights, each converted and its doubtful
+    pixels redone by stretchOf (x, end), the fence that ends the streaming stores, and the
+    tail one by one. A Lab image far larger than the caches goes to memory past them
+    (streaming stores): its lines would be read in only to be overwritten, which costs
+    more than the conversion itself. */
+template <std::uintptr_t alignment, typename Stretch>
+[[gnu::always_inline]] inline void walkLabRow (const juce::uint8* in, float* out, int width, bool stream, Stretch&& stretchOf) noexcept
 {
-    // The pixels the curve is unsure of are listed and redone after each stretch of the row:
-    // a call inside the eight-pixel loop would cost every pixel the registers it clobbers.
-    constexpr int stretch = 1024;
-    std::array<int, stretch + 16> unsure;
-    const __m512i lanes = _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     int x = 0;
     if (stream)
-        for (; x < width && (reinterpret_cast<std::uintptr_t> (out + 4 * x) & 63) != 0; ++x)
+        for (; x < width && (reinterpret_cast<std::uintptr_t> (out + 4 * x) & (alignment - 1)) != 0; ++x)
             labOfPixel (in + 4 * x, out + 4 * x);
     while (x + 8 <= width)
     {
-        const int end = x + std::min (stretch, (width - x) / 8 * 8);
+        const int end = x + std::min (labRowStretch, (width - x) / 8 * 8);
+        stretchOf (x, end);
+        x = end;
+    }
+    if (stream)
+        _mm_sfence();
+    for (; x < width; ++x)
+        labOfPixel (in + 4 * x, out + 4 * x);
+}
+
+/** A row through labOfEightPixelsWide, whole lines of the cache streamed. */
+__attribute__ ((target ("avx512f"))) void labOfRowWide (const juce::uint8* in, float* out, int width, bool stream, const SxLabCurve& curve) noexcept
+{
+    std::array<int, labRowStretch + 16> unsure;
+    walkLabRow<64> (in, out, width, stream, [&] (int x, int end) __attribute__ ((target ("avx512f")))
+    {
+        const __m512i lanes = _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
         int count = 0;
         const auto note = [&] (__mmask8 pixels) __attribute__ ((target ("avx512f")))
         {
@@ -316,11 +335,7 @@ __attribute__ ((target ("avx512f"))) void labOfRowWide (const juce::uint8* in, f
                 note (labOfEightPixelsWide<false> (in + 4 * x, out + 4 * x, curve));
         for (int k = 0; k < count; ++k)
             labOfPixelByTable (in + 4 * unsure[(size_t) k], out + 4 * unsure[(size_t) k], curve);
-    }
-    if (stream)
-        _mm_sfence();
-    for (; x < width; ++x)
-        labOfPixel (in + 4 * x, out + 4 * x);
+    });
 }
 #endif
 
@@ -328,18 +343,10 @@ __attribute__ ((target ("avx512f"))) void labOfRowWide (const juce::uint8* in, f
 /** A row through labOfEightPixelsAvx2, streamed past the caches as labOfRowWide is. */
 __attribute__ ((target ("avx2,fma"))) void labOfRowAvx2 (const juce::uint8* in, float* out, int width, bool stream) noexcept
 {
-    // The groups of eight with a value the curve is unsure of are noted and redone after
-    // each stretch of the row, out of the loop whose registers a call would clobber.
-    constexpr int stretch = 1024;
-    std::array<UnsureEight, stretch / 8 + 1> unsure;
+    std::array<UnsureEight, labRowStretch / 8 + 1> unsure;
     const auto* shares = xyzShares();
-    int x = 0;
-    if (stream)
-        for (; x < width && (reinterpret_cast<std::uintptr_t> (out + 4 * x) & 31) != 0; ++x)
-            labOfPixel (in + 4 * x, out + 4 * x);
-    while (x + 8 <= width)
+    walkLabRow<32> (in, out, width, stream, [&] (int x, int end) __attribute__ ((target ("avx2,fma")))
     {
-        const int end = x + std::min (stretch, (width - x) / 8 * 8);
         size_t count = 0;
         if (stream)
             for (; x < end; x += 8)
@@ -355,11 +362,7 @@ __attribute__ ((target ("avx2,fma"))) void labOfRowAvx2 (const juce::uint8* in, 
             }
         for (size_t k = 0; k < count; ++k)
             redoUnsureEight (unsure[k], out);
-    }
-    if (stream)
-        _mm_sfence();
-    for (; x < width; ++x)
-        labOfPixel (in + 4 * x, out + 4 * x);
+    });
 }
 
 /** The AVX2 tier's memo of colour -> Lab for photographs, whose neighbouring pixels

@@ -56,24 +56,8 @@ public:
     }
 
 #if SX_LAB_CURVE_AVX2
-    /** Cube roots of eight values t >= 0 within 5e-7 (relative), and their reciprocals in
+    /** Cube roots of sixteen values t >= 0 within 5e-7 (relative), and their reciprocals in
         reciprocal: t^(-1/3) from the exponent's third refined by three Newton steps. */
-    __attribute__ ((target ("avx2"))) static __m256 rootOfEight (__m256 t, __m256& reciprocal) noexcept
-    {
-        const __m256i guess = _mm256_sub_epi32 (_mm256_set1_epi32 (0x54a2fa8c),
-                                                _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_castps_si256 (t)),
-                                                                                    _mm256_set1_ps (1.0f / 3.0f))));
-        __m256 y = _mm256_castsi256_ps (guess);
-        for (int k = 0; k < 3; ++k)
-        {
-            const __m256 y3t = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (y, y), y), t);
-            y = _mm256_mul_ps (_mm256_mul_ps (y, _mm256_sub_ps (_mm256_set1_ps (4.0f), y3t)), _mm256_set1_ps (1.0f / 3.0f));
-        }
-        reciprocal = y;
-        return _mm256_mul_ps (_mm256_mul_ps (t, y), y);
-    }
-
-    /** rootOfEight for sixteen values. */
     __attribute__ ((target ("avx512f"))) static __m512 rootOfSixteen (__m512 t, __m512& reciprocal) noexcept
     {
         const __m512i guess = _mm512_sub_epi32 (_mm512_set1_epi32 (0x54a2fa8c),
@@ -110,33 +94,32 @@ public:
         return f[0];
     }
 
+    /** t^(-1/3) of eight values t in [2^-7, 2) to float precision; other finite t >= 0
+        give some finite value. t = 2^e m: the octave's factor from a register of eight
+        (e = -7 .. 0 is all the range past the toe), the mantissa's from a quartic within
+        4.4e-5, then one Newton step, y (4 - y^3 t) / 3 with y^3 t as (y y) (y t). */
+    __attribute__ ((target ("avx2,fma"), always_inline)) static inline __m256 reciprocalRootOfEight (__m256 t) noexcept
+    {
+        const __m256i bits = _mm256_castps_si256 (t);
+        const __m256 m = _mm256_castsi256_ps (_mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff)), _mm256_set1_epi32 (0x3f800000)));
+        const __m256 octave = _mm256_permutevar8x32_ps (_mm256_load_ps (octaveFactor.data()), _mm256_srli_epi32 (bits, 23)); // the low three bits: e + 7
+        __m256 p = _mm256_fmadd_ps (_mm256_set1_ps (rootGuess[4]), m, _mm256_set1_ps (rootGuess[3]));
+        for (int k = 2; k >= 0; --k)
+            p = _mm256_fmadd_ps (p, m, _mm256_set1_ps (rootGuess[(size_t) k]));
+        const __m256 y = _mm256_mul_ps (p, octave);
+        const __m256 cubeT = _mm256_mul_ps (_mm256_mul_ps (y, y), _mm256_mul_ps (y, t));
+        return _mm256_fnmadd_ps (cubeT, _mm256_mul_ps (y, _mm256_set1_ps (1.0f / 3.0f)), _mm256_mul_ps (y, _mm256_set1_ps (4.0f / 3.0f)));
+    }
+
     /** exact8 of N rows at once, each step taken for every row before the next step: the
         steps of one row wait on each other, those of different rows do not. A caller
         whose values all lie in 0 .. 1.001 (NaN never) leaves out checked. */
     template <int N, bool checked = true>
     __attribute__ ((target ("avx2,fma"), always_inline)) static inline void exactOfRows (const __m256* t, __m256* f, int* unsure) noexcept
     {
-        // t^(-1/3) = 2^(-e/3) m^(-1/3) for t = 2^e m: the octave's factor from a register
-        // of eight (e = -7 .. 0 is all the range past the toe), the mantissa's from a
-        // quartic within 4.4e-5, then one Newton step to float precision.
         __m256 y[N];
         for (int n = 0; n < N; ++n)
-        {
-            const __m256i bits = _mm256_castps_si256 (t[n]);
-            const __m256 m = _mm256_castsi256_ps (_mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff)), _mm256_set1_epi32 (0x3f800000)));
-            const __m256 octave = _mm256_permutevar8x32_ps (_mm256_load_ps (octaveFactor.data()), _mm256_srli_epi32 (bits, 23)); // the low three bits: e + 7
-            __m256 p = _mm256_fmadd_ps (_mm256_set1_ps (rootGuess[4]), m, _mm256_set1_ps (rootGuess[3]));
-            for (int k = 2; k >= 0; --k)
-                p = _mm256_fmadd_ps (p, m, _mm256_set1_ps (rootGuess[(size_t) k]));
-            y[n] = _mm256_mul_ps (p, octave);
-        }
-        for (int n = 0; n < N; ++n)
-        {
-            // y (4 - y^3 t) / 3, with y^3 t as (y y) (y t) and the thirds taken beside it.
-            const __m256 cubeT = _mm256_mul_ps (_mm256_mul_ps (y[n], y[n]), _mm256_mul_ps (y[n], t[n]));
-            const __m256 third = _mm256_mul_ps (y[n], _mm256_set1_ps (1.0f / 3.0f));
-            y[n] = _mm256_fnmadd_ps (cubeT, third, _mm256_mul_ps (y[n], _mm256_set1_ps (4.0f / 3.0f)));
-        }
+            y[n] = reciprocalRootOfEight (t[n]);
         for (int n = 0; n < N; ++n)
         {
             const __m256 yy = _mm256_mul_ps (y[n], y[n]);

@@ -13,6 +13,7 @@
 #include "platform/CrashHandler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -423,6 +424,10 @@ int qualitySetting (float quality) noexcept
     return juce::roundToInt (juce::jlimit (0.0f, 1.0f, quality) * 100.0f);
 }
 
+std::atomic<bool> integerDctForBenchmarks { false };
+
+J_DCT_METHOD dctMethod() noexcept { return integerDctForBenchmarks.load (std::memory_order_relaxed) ? JDCT_ISLOW : JDCT_FLOAT; }
+
 bool setCompressionDefaults (jpeg_compress_struct& cinfo, ErrorManager& err, double dpiX, double dpiY, float quality)
 {
     if (setjmp (err.jump))
@@ -431,7 +436,7 @@ bool setCompressionDefaults (jpeg_compress_struct& cinfo, ErrorManager& err, dou
     cinfo.density_unit = 1; // dots per inch; the reader takes back exactly these numbers
     cinfo.X_density = (UINT16) imagemetadata::wholeDpi (dpiX);
     cinfo.Y_density = (UINT16) imagemetadata::wholeDpi (dpiY);
-    cinfo.dct_method = JDCT_FLOAT;
+    cinfo.dct_method = dctMethod();
     cinfo.optimize_coding = TRUE;
     jpeg_set_quality (&cinfo, qualitySetting (quality), TRUE);
     return true;
@@ -776,7 +781,7 @@ bool encodeBand (const RowsToEncode& rows, const Band& band, int qualitySetting,
     {
         jpeg_mem_dest (&cinfo, data, size);
         jpeg_set_defaults (&cinfo);
-        cinfo.dct_method = JDCT_FLOAT;
+        cinfo.dct_method = dctMethod();
         jpeg_set_quality (&cinfo, qualitySetting, TRUE);
         jpeg_start_compress (&cinfo, TRUE);
         while (cinfo.next_scanline < cinfo.image_height)
@@ -992,6 +997,8 @@ bool JpegImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::
         quality = defaultQuality;
     return ok;
 }
+
+void JpegImageFormat::setIntegerDctForBenchmarks (bool integer) noexcept { integerDctForBenchmarks.store (integer); }
 
 bool JpegImageFormat::writeRgbaBytes (const SxImageRgbaBytes& image, const juce::NamedValueSet& properties,
                                       double dpiX, double dpiY, juce::OutputStream& output, float quality)

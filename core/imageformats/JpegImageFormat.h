@@ -54,6 +54,11 @@ public:
     static bool writeRgbaBytes (const SxImageRgbaBytes& image, const juce::NamedValueSet& properties,
                                 double dpiX, double dpiY, juce::OutputStream& output, float quality = -1.0f);
 
+    /** Every encode takes libjpeg's integer DCT in place of the float one while set: only
+        for a benchmark beside a writer that offers no other DCT, so that both sides do the
+        same work. The program never sets it. */
+    static void setIntegerDctForBenchmarks (bool integer) noexcept;
+
 private:
     float quality = -1.0f;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JpegImageFormat)

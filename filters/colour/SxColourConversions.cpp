@@ -143,6 +143,8 @@ public:
             levelPairs[2 * (size_t) i] = level[(size_t) i];
             levelPairs[2 * (size_t) i + 1] = level[(size_t) i + 1];
         }
+        for (int e = 0; e < octaves; ++e)
+            octaveFactor[(size_t) e] = (float) (255.0 * 1.055 * std::pow (2.0, (firstExponent + e) / 2.4));
     }
 
     juce::uint8 operator() (float v) const noexcept
@@ -171,13 +173,23 @@ public:
     /** The bytes of eight values v >= 0 in float arithmetic, within 1e-3 of a level of the
         formula's value; lanes that land that near a level step are set in unsure, and
         their bytes are to be redone with operator(). */
-    __attribute__ ((target ("avx2"))) __m256i ofEight (__m256 v, __m256& unsure) const noexcept
+    __attribute__ ((target ("avx2,fma"), always_inline)) inline __m256i ofEight (__m256 v, __m256& unsure) const noexcept
     {
-        const __m256 position = _mm256_min_ps (_mm256_mul_ps (v, _mm256_set1_ps ((float) (steps / top))), _mm256_set1_ps ((float) steps));
-        const __m256i i = _mm256_cvttps_epi32 (position);
-        const __m256 fraction = _mm256_sub_ps (position, _mm256_cvtepi32_ps (i));
-        const __m256 lo = _mm256_i32gather_ps (level.data(), i, 4), hi = _mm256_i32gather_ps (level.data() + 1, i, 4);
-        const __m256 curved = _mm256_add_ps (lo, _mm256_mul_ps (_mm256_sub_ps (hi, lo), fraction));
+        // v = 2^e m with m in [1, 2): 255 (1.055 v^(1 / 2.4) - 0.055) from the octave's factor
+        // 255 x 1.055 x 2^(e / 2.4) and m^(1 / 2.4) by a polynomial in 2 m - 3 (a degree nine
+        // Chebyshev fit, within 1.1e-7 with its float steps). Lanes below the first octave or
+        // past white take other values below.
+        const __m256i bits = _mm256_castps_si256 (v);
+        const __m256 m = _mm256_castsi256_ps (_mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff)), _mm256_set1_epi32 (0x3f800000)));
+        const __m256 t = _mm256_fmsub_ps (m, _mm256_set1_ps (2.0f), _mm256_set1_ps (3.0f));
+        __m256 power = _mm256_set1_ps (rootPolynomial.back());
+        for (int k = (int) rootPolynomial.size() - 2; k >= 0; --k)
+            power = _mm256_fmadd_ps (power, t, _mm256_set1_ps (rootPolynomial[(size_t) k]));
+        const __m256i octave = _mm256_sub_epi32 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (127 + firstExponent));
+        const __m256 factor = _mm256_blendv_ps (_mm256_permutevar8x32_ps (_mm256_load_ps (octaveFactor.data()), octave),
+                                                _mm256_permutevar8x32_ps (_mm256_load_ps (octaveFactor.data() + 8), octave),
+                                                _mm256_castsi256_ps (_mm256_cmpgt_epi32 (octave, _mm256_set1_epi32 (7))));
+        const __m256 curved = _mm256_fmsub_ps (factor, power, _mm256_set1_ps (255.0f * 0.055f));
         const __m256 straight = _mm256_mul_ps (v, _mm256_set1_ps (12.92f * 255.0f));
         const __m256 value = _mm256_blendv_ps (curved, straight, _mm256_cmp_ps (v, _mm256_set1_ps ((float) srgbLinearLimit), _CMP_LE_OQ));
         const __m256 beyond = _mm256_cmp_ps (v, _mm256_set1_ps ((float) top), _CMP_GT_OQ); // past white: 255 for sure
@@ -218,7 +230,13 @@ private:
     static constexpr int steps = 16384;
     static constexpr double top = 1.01;
     std::array<float, steps + 2> level {};
-    std::array<float, 2 * (steps + 1)> levelPairs {}; // level[i], level[i + 1] side by side
+    alignas (64) std::array<float, 2 * (steps + 1)> levelPairs {}; // level[i], level[i + 1] side by side
+
+    // The eight-lane form's octaves: from 2^-9 (below the linear limit) up to 2.
+    static constexpr int firstExponent = -9, octaves = 10;
+    alignas (32) std::array<float, 16> octaveFactor {};
+    static constexpr std::array<float, 10> rootPolynomial { 1.184053540e+00f, 1.644518822e-01f, -1.598835178e-02f, 2.812762512e-03f, -6.057352293e-04f,
+                                                            1.447144314e-04f, -3.626146281e-05f, 9.626194696e-06f, -3.310866305e-06f, 9.364771358e-07f };
 };
 
 /** Lab (floats) back to RGB bytes, each channel clamped: xyzToRgb's bytes. */
@@ -480,6 +498,52 @@ void redoUnsureLanes (Wide&& wide, One&& one, const juce::uint8* in, juce::uint8
     std::memcpy (out, words, sizeof (words));
 }
 
+#if SX_LAB_CURVE_AVX2
+/** A group of eight of which the wide form doubted some lanes (bit k for pixel k), with the
+    source's bytes: the target may be the source, and is written before the lanes are redone. */
+struct DoubtfulEight
+{
+    alignas (32) juce::uint8 pixels[32];
+    int x, lanes;
+};
+
+/** A row eight pixels at a time through eight (pixels in, words out, doubtful lanes noted),
+    the doubtful lanes redone by one after each stretch of the row (a call inside the loop
+    would cost every group the registers it clobbers), the tail by one. */
+template <typename Eight, typename One>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void rowByEights (const juce::uint8* in, juce::uint8* out, int width, Eight&& eight,
+                                                                               One&& one) noexcept
+{
+    constexpr int stretch = 512;
+    std::array<DoubtfulEight, stretch / 8> doubtful;
+    int x = 0;
+    while (x + 8 <= width)
+    {
+        const int end = x + std::min (stretch, (width - x) / 8 * 8);
+        size_t count = 0;
+        for (; x < end; x += 8)
+        {
+            const __m256i pixels = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in + 4 * x));
+            int lanes = 0;
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + 4 * x), eight (pixels, lanes));
+            // Noted every time and kept only when doubted: no branch the grain would mispredict.
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (doubtful[count].pixels), pixels);
+            doubtful[count].x = x;
+            doubtful[count].lanes = lanes;
+            count += lanes != 0 ? 1 : 0;
+        }
+        for (size_t k = 0; k < count; ++k)
+            for (int lanes = doubtful[k].lanes; lanes != 0; lanes &= lanes - 1)
+            {
+                const int lane = std::countr_zero ((unsigned) lanes);
+                one (doubtful[k].pixels + 4 * lane, out + 4 * (doubtful[k].x + lane));
+            }
+    }
+    for (; x < width; ++x)
+        one (in + 4 * x, out + 4 * x);
+}
+#endif
+
 /** The formula's Lab bytes of one pixel (alpha carried over); greys come whole from a table. */
 class LabBytes
 {
@@ -516,14 +580,13 @@ public:
     }
 
 #if SX_LAB_CURVE_AVX2
-    /** Eight pixels into out with float arithmetic throughout: a cube root from three
-        Newton steps, XYZ from float tables. That lands within 1e-3 of a level of the
-        formula's value (checked for every colour), so a value clear of a level step
-        truncates to the formula's byte; the lanes that are not (bit k for pixel k) the
-        caller redoes with ofPixel. */
-    __attribute__ ((target ("avx2"))) int ofEight (const juce::uint8* in, juce::uint8* out) const noexcept
+    /** The Lab words of eight pixels (alpha carried over) with float arithmetic throughout:
+        a cube root from a first guess and one Newton step, XYZ from float tables. That lands
+        within 1e-3 of a level of the formula's value (checked for every colour), so a value
+        clear of a level step truncates to the formula's byte; the lanes that are not (bit k
+        for pixel k) go to doubtful, for ofPixel. */
+    __attribute__ ((target ("avx2,fma"), always_inline)) inline __m256i wordsOfEight (__m256i pixels, int& doubtful) const noexcept
     {
-        const __m256i pixels = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in));
         const __m256i low = _mm256_set1_epi32 (0xff);
         const __m256i r = _mm256_and_si256 (_mm256_srli_epi32 (pixels, 8), low), g = _mm256_and_si256 (_mm256_srli_epi32 (pixels, 16), low),
                       b = _mm256_srli_epi32 (pixels, 24);
@@ -552,15 +615,20 @@ public:
         {
             return _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, _mm256_setzero_ps()), _mm256_set1_ps (255.0f)));
         };
-        const __m256i grey = _mm256_and_si256 (_mm256_cmpeq_epi32 (r, g), _mm256_cmpeq_epi32 (g, b));
         __m256i words = _mm256_or_si256 (_mm256_or_si256 (_mm256_and_si256 (pixels, low), _mm256_slli_epi32 (toByte (l), 8)),
                                          _mm256_or_si256 (_mm256_slli_epi32 (toByte (a), 16), _mm256_slli_epi32 (toByte (bb), 24)));
-        const __m256i greyWords = _mm256_or_si256 (_mm256_and_si256 (pixels, low),
-                                                   _mm256_i32gather_epi32 (reinterpret_cast<const int*> (greys.data()), r, 4));
-        words = _mm256_blendv_epi8 (words, greyWords, grey);
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out), words);
-        const __m256 unsure = _mm256_andnot_ps (_mm256_castsi256_ps (grey), _mm256_or_ps (unclear (l), _mm256_or_ps (unclear (a), unclear (bb))));
-        return _mm256_movemask_ps (unsure);
+        __m256 unsure = _mm256_or_ps (unclear (l), _mm256_or_ps (unclear (a), unclear (bb)));
+        // A photograph's grain leaves few exact greys: their table is read only for those there are.
+        const __m256i grey = _mm256_and_si256 (_mm256_cmpeq_epi32 (r, g), _mm256_cmpeq_epi32 (g, b));
+        if (! _mm256_testz_si256 (grey, grey))
+        {
+            const __m256i greyWords = _mm256_or_si256 (_mm256_and_si256 (pixels, low),
+                                                       _mm256_i32gather_epi32 (reinterpret_cast<const int*> (greys.data()), r, 4));
+            words = _mm256_blendv_epi8 (words, greyWords, grey);
+            unsure = _mm256_andnot_ps (_mm256_castsi256_ps (grey), unsure);
+        }
+        doubtful = _mm256_movemask_ps (unsure);
+        return words;
     }
 
     /** ofEight for sixteen pixels (AVX-512), the same float steps lane by lane. */
@@ -641,11 +709,11 @@ private:
     }
 
 #if SX_LAB_CURVE_AVX2
-    /** The curve to within 5e-7 (relative) for t >= 0. */
-    __attribute__ ((target ("avx2"))) static __m256 curveOfEight (__m256 t) noexcept
+    /** The curve to within 5e-7 (relative) for 0 <= t < 2. */
+    __attribute__ ((target ("avx2,fma"), always_inline)) static inline __m256 curveOfEight (__m256 t) noexcept
     {
-        __m256 reciprocal;
-        const __m256 root = SxLabCurve::rootOfEight (t, reciprocal);
+        const __m256 reciprocal = SxLabCurve::reciprocalRootOfEight (t);
+        const __m256 root = _mm256_mul_ps (_mm256_mul_ps (t, reciprocal), reciprocal);
         const __m256 toe = _mm256_add_ps (_mm256_mul_ps (t, _mm256_set1_ps (SxLabCurve::slope)), _mm256_set1_ps (labOffset));
         return _mm256_blendv_ps (toe, root, _mm256_cmp_ps (t, _mm256_set1_ps (SxLabCurve::epsilon), _CMP_GE_OQ));
     }
@@ -666,10 +734,21 @@ private:
     std::array<float, 9> matrix {};
 };
 
-/** Every pixel of the area both images share, sixteen or eight at a time where the
-    processor allows (the lanes a wide form doubts redone by one), the rest one by one. */
-template <typename Sixteen, typename Eight, typename One>
-void convertPixels (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, Sixteen&& sixteen, Eight&& eight, One&& one) noexcept
+#if SX_LAB_CURVE_AVX2
+__attribute__ ((target ("avx2,fma"))) void labBytesRowAvx2 (const juce::uint8* in, juce::uint8* out, int width) noexcept
+{
+    const auto& lab = LabBytes::instance();
+    rowByEights (
+        in, out, width, [&lab] (__m256i pixels, int& doubtful) __attribute__ ((target ("avx2,fma"), always_inline)) { return lab.wordsOfEight (pixels, doubtful); },
+        [&lab] (const juce::uint8* pixel, juce::uint8* target) { lab.ofPixel (pixel, target); });
+}
+#endif
+
+/** Every pixel of the area both images share: sixteen at a time where the processor allows
+    (the lanes that form doubts redone by one), the rest of the row by eightRow on the AVX2
+    tier, otherwise one by one. */
+template <typename Sixteen, typename EightRow, typename One>
+void convertPixels (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, Sixteen&& sixteen, EightRow&& eightRow, One&& one) noexcept
 {
     const int width = std::min (source.width, target.width), height = std::min (source.height, target.height);
     if (source.pixels == nullptr || target.pixels == nullptr || width <= 0 || height <= 0)
@@ -691,8 +770,10 @@ void convertPixels (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, Si
                 for (; x + 16 <= width; x += 16, in += 64, out += 64)
                     redoUnsureLanes<16> (sixteen, one, in, out);
             if (eightAtATime)
-                for (; x + 8 <= width; x += 8, in += 32, out += 32)
-                    redoUnsureLanes (eight, one, in, out);
+            {
+                eightRow (in, out, width - x);
+                continue;
+            }
 #endif
             for (; x < width; ++x, in += 4, out += 4)
                 one (in, out);
@@ -708,7 +789,7 @@ void toLabBytes (const SxImageRgbaBytes& image, SxImageRgbaBytes& target) noexce
 #if SX_LAB_CURVE_AVX2
     convertPixels (
         image, target, [&lab] (const juce::uint8* in, juce::uint8* out) { return lab.ofSixteen (in, out); },
-        [&lab] (const juce::uint8* in, juce::uint8* out) { return lab.ofEight (in, out); }, one);
+        labBytesRowAvx2, one);
 #else
     convertPixels (image, target, nullptr, nullptr, one);
 #endif
@@ -723,23 +804,31 @@ void rgbBytesOfLabPixel (const juce::uint8* in, juce::uint8* out) noexcept
 }
 
 #if SX_LAB_CURVE_AVX2
-/** rgbBytesOfLabPixel for eight pixels: labToXyz and the matrix with the same float
-    and double steps lane by lane, the encoding in float; returns the lanes (bit k for
-    pixel k) that the caller must redo with rgbBytesOfLabPixel. */
-__attribute__ ((target ("avx2"))) int rgbBytesOfEightLab (const juce::uint8* in, juce::uint8* out) noexcept
+/** x / d as the division rounds it, from the reciprocal r = 1 / d and one correction of
+    the product: holds for every Lab byte's division here (checked for all 256 of each). */
+__attribute__ ((target ("avx2,fma"), always_inline)) inline __m256 quotientOfEight (__m256 x, float d, float r) noexcept
 {
-    const __m256i pixels = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in));
+    const __m256 q = _mm256_mul_ps (x, _mm256_set1_ps (r));
+    return _mm256_fmadd_ps (_mm256_fnmadd_ps (q, _mm256_set1_ps (d), x), _mm256_set1_ps (r), q);
+}
+
+/** rgbBytesOfLabPixel's words for eight pixels: labToXyz and the matrix with the same float
+    and double steps lane by lane, the encoding in float; the lanes (bit k for pixel k)
+    that must be redone with rgbBytesOfLabPixel go to doubtful. */
+__attribute__ ((target ("avx2,fma"), always_inline)) inline __m256i rgbWordsOfEightLab (__m256i pixels, int& doubtful) noexcept
+{
     const __m256i low = _mm256_set1_epi32 (0xff);
     const auto channel = [&] (int shift) __attribute__ ((target ("avx2")))
     {
         return _mm256_cvtepi32_ps (_mm256_and_si256 (_mm256_srli_epi32 (pixels, shift), low));
     };
-    const __m256 l = _mm256_div_ps (channel (8), _mm256_set1_ps (labLightnessToByte));
+    const auto over = [] (float d) { return 1.0f / d; };
+    const __m256 l = quotientOfEight (channel (8), labLightnessToByte, over (labLightnessToByte));
     const __m256 a = _mm256_sub_ps (channel (16), _mm256_set1_ps (128.0f)), b = _mm256_sub_ps (channel (24), _mm256_set1_ps (128.0f));
 
-    const __m256 fy = _mm256_div_ps (_mm256_add_ps (l, _mm256_set1_ps (16.0f)), _mm256_set1_ps (116.0f));
-    const __m256 fx = _mm256_add_ps (_mm256_div_ps (a, _mm256_set1_ps (500.0f)), fy);
-    const __m256 fz = _mm256_sub_ps (fy, _mm256_div_ps (b, _mm256_set1_ps (200.0f)));
+    const __m256 fy = quotientOfEight (_mm256_add_ps (l, _mm256_set1_ps (16.0f)), 116.0f, over (116.0f));
+    const __m256 fx = _mm256_add_ps (quotientOfEight (a, 500.0f, over (500.0f)), fy);
+    const __m256 fz = _mm256_sub_ps (fy, quotientOfEight (b, 200.0f, over (200.0f)));
     const auto inverse = [&] (__m256 u) __attribute__ ((target ("avx2")))
     {
         const __m256 cube = _mm256_mul_ps (_mm256_mul_ps (u, u), u);
@@ -768,11 +857,17 @@ __attribute__ ((target ("avx2"))) int rgbBytesOfEightLab (const juce::uint8* in,
     __m256i words = _mm256_and_si256 (pixels, low);
     for (int k = 0; k < 3; ++k)
         words = _mm256_or_si256 (words, _mm256_slli_epi32 (encode.ofEight (_mm256_sub_ps (c[k], lowest), unsure), 8 * (k + 1)));
-    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out), words);
-    return _mm256_movemask_ps (unsure);
+    doubtful = _mm256_movemask_ps (unsure);
+    return words;
 }
 
-/** rgbBytesOfEightLab for sixteen pixels (AVX-512), the same steps lane by lane. */
+__attribute__ ((target ("avx2,fma"))) void rgbBytesOfLabRowAvx2 (const juce::uint8* in, juce::uint8* out, int width) noexcept
+{
+    rowByEights (in, out, width, [&] (__m256i pixels, int& doubtful) __attribute__ ((target ("avx2,fma"), always_inline)) { return rgbWordsOfEightLab (pixels, doubtful); },
+                 rgbBytesOfLabPixel);
+}
+
+/** rgbWordsOfEightLab for sixteen pixels (AVX-512), the same steps lane by lane. */
 __attribute__ ((target ("avx512f"))) int rgbBytesOfSixteenLab (const juce::uint8* in, juce::uint8* out) noexcept
 {
     const __m512i pixels = _mm512_loadu_si512 (in);
@@ -827,7 +922,7 @@ __attribute__ ((target ("avx512f"))) int rgbBytesOfSixteenLab (const juce::uint8
 void labBytesToRgba (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source) noexcept
 {
 #if SX_LAB_CURVE_AVX2
-    convertPixels (source, destination, rgbBytesOfSixteenLab, rgbBytesOfEightLab, rgbBytesOfLabPixel);
+    convertPixels (source, destination, rgbBytesOfSixteenLab, rgbBytesOfLabRowAvx2, rgbBytesOfLabPixel);
 #else
     convertPixels (source, destination, nullptr, nullptr, rgbBytesOfLabPixel);
 #endif

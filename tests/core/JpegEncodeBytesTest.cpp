@@ -124,3 +124,27 @@ TEST (JpegEncodeBytes, TheFileIsTheSameOnAnyNumberOfProcessors)
         }
     }
 }
+
+// The benchmarks' integer DCT changes the file only while it is set, and the bands
+// (several processors) take it as the single pass does.
+TEST (JpegEncodeBytes, TheBenchmarksIntegerDctHoldsOnlyWhileSet)
+{
+    const auto& p = pinned[6]; // tall enough for bands
+    const auto picture = makePicture (p.width, p.height);
+    uint64_t integerOnOne = 0;
+    for (int cpus : { 1, 4 })
+    {
+        ScopedCpus scoped (cpus);
+        JpegImageFormat::setIntegerDctForBenchmarks (true);
+        const auto integer = writeRgba (*picture, p.quality);
+        JpegImageFormat::setIntegerDctForBenchmarks (false);
+        const auto plain = writeRgba (*picture, p.quality);
+        const auto integerHash = fnv1a (integer.getData(), integer.getSize());
+        EXPECT_NE (integerHash, p.rgba) << cpus << " CPUs";
+        EXPECT_EQ (fnv1a (plain.getData(), plain.getSize()), p.rgba) << cpus << " CPUs";
+        if (cpus == 1)
+            integerOnOne = integerHash;
+        else
+            EXPECT_EQ (integerHash, integerOnOne) << cpus << " CPUs";
+    }
+}

@@ -420,6 +420,46 @@ const Kernel kernels[] = {
           labBytesToRgba (back, lab);
           return joined ({ bytesOf (lab), bytesOf (back) });
       } },
+    { "SxColourConversions labBytesRowAvx2 and rgbBytesOfLabRowAvx2, every byte triple", []
+      {
+          // Every (r, g, b) once, read as a colour and as Lab bytes, in bands of rows to keep
+          // the images small; a band's width leaves a tail after the eights. The first band
+          // converted in place (the row redoes its doubtful lanes after writing the target)
+          // must give the same bytes.
+          constexpr int width = 4099, rows = 128, triples = 1 << 24;
+          Bytes bytes;
+          bytes.reserve ((size_t) triples * 8 + (size_t) width * rows * 8);
+          SxImageRgbaBytes band (width, rows), lab (width, rows), rgb (width, rows);
+          for (int first = 0; first < triples; first += width * rows)
+          {
+              for (int y = 0; y < rows; ++y)
+                  for (int x = 0; x < width; ++x)
+                  {
+                      const auto triple = (juce::uint32) std::min (first + y * width + x, triples - 1);
+                      auto* p = band.getLine (y) + 4 * x;
+                      p[0] = (juce::uint8) (x * 7 + y);
+                      p[1] = (juce::uint8) (triple >> 16);
+                      p[2] = (juce::uint8) (triple >> 8);
+                      p[3] = (juce::uint8) triple;
+                  }
+              toLabBytes (band, lab);
+              labBytesToRgba (rgb, band);
+              if (first == 0)
+              {
+                  SxImageRgbaBytes inPlace (band), backInPlace (band);
+                  toLabBytes (inPlace, inPlace);
+                  labBytesToRgba (backInPlace, backInPlace);
+                  if (bytesOf (inPlace) != bytesOf (lab) || bytesOf (backInPlace) != bytesOf (rgb))
+                      return Bytes(); // fails the plain run's check, or differs from its bytes
+              }
+              for (const auto* image : { &lab, &rgb })
+              {
+                  const auto more = bytesOf (*image);
+                  bytes.insert (bytes.end(), more.begin(), more.end());
+              }
+          }
+          return bytes;
+      } },
     { "SxFourierEqualisation", []
       {
           const auto source = picture (w, h, 35);
