@@ -910,6 +910,9 @@ TEST (HostileImageFiles, PngRowsCostWhatTheirPixelsDo)
 
 // Held by the memory the child holds: a side beyond the limit would have libpng
 // size a row of 2^28 samples and the picture a gigabyte, far beyond the budget.
+// With the side limit taken out (ours and libpng's), beside sixteen busy loops,
+// each 2^28 side opened as a photograph: 4.6 s and 2.2-2.4 GB for the wide
+// ones, 31 s and 1.2 GB for the tall one; 65536 opened too.
 TEST (HostileImageFiles, PngSidesNoPhotographHasAreRefusedBeforeLibpngSizesARow)
 {
     const auto b = countedRowBackstopSeconds;

@@ -166,8 +166,7 @@ TEST (SafeXml, LimitsOnNestingAndAttributes)
     EXPECT_EQ (most->getAttributeName (3), "x3");
     EXPECT_EQ (parseXmlText (withAttributes (safexml::mostAttributes + 1)), nullptr);
 
-    // Many siblings are read in linear time: four times the siblings within five
-    // times the processor time, in this run.
+    // Many siblings are read in linear time, counted and timed in this run.
     const auto siblings = [] (int count) {
         juce::String wide ("<a>");
         wide << juce::String::repeatedString ("<b>t</b>", count) << "</a>";
@@ -177,7 +176,7 @@ TEST (SafeXml, LimitsOnNestingAndAttributes)
     {
         auto text = std::make_shared<juce::String> (siblings (count));
         return [text] { EXPECT_NE (parseXmlText (*text), nullptr); };
-    }, 10000);
+    }, 1250);
     EXPECT_LINEAR_GROWTH (growth);
 
     // A backstop only: 200,000 siblings took 1.9 s with the machine at load 44,

@@ -367,21 +367,21 @@ TEST (SettingsStore, AStoreBeyondTheLimitsKeepsTheOldFile)
     EXPECT_EQ (file.loadFileAsString(), saved);
 }
 
-// The reader grows like the file within its limits: four times the values, or
-// the pieces of a value held as elements, within five times the processor time.
+// The reader grows like the file within its limits, in values or in the pieces
+// of a value held as elements, counted and timed in this run.
 TEST (SettingsStore, TheReaderGrowsLikeTheFile)
 {
     testsupport::TempFolder folder;
     struct Shape { const char* name; int n; std::function<std::string (int)> make; };
     const Shape shapes[] = {
-        { "values", mostValues / 4, [] (int n) { return settingsText ("PROPERTIES", n, 512); } },
-        { "text pieces in a value held as elements", SettingsStore::mostNodes / 10, [] (int n) {
+        { "values", mostValues / 32, [] (int n) { return settingsText ("PROPERTIES", n, 512); } },
+        { "text pieces in a value held as elements", SettingsStore::mostNodes / 80, [] (int n) {
               return settingsText ("properties", 1, [n] (int) {
                   std::string value = "<VALUE name=\"a\"><x>";
                   for (int i = 0; i < n; ++i)
                       value += "<c/>" + std::string (512, 'x');
                   return value + "</x></VALUE>"; }); } },
-        { "attributes of a value held as an element", SettingsStore::mostNodes / 8, [] (int n) {
+        { "attributes of a value held as an element", SettingsStore::mostNodes / 64, [] (int n) {
               return settingsText ("PROPERTIES", 1, [n] (int) {
                   std::string value = "<VALUE name=\"a\"><x>";
                   for (int i = 0; i < n; i += 8)

@@ -715,8 +715,8 @@ struct ManyKeysForms
 } // namespace
 
 // A set of 100,000 keys, as a hostile project, style or settings file carries:
-// every form reads back in time proportional to the keys (four times the keys
-// within five times the time, in this run), in their order, and each key is then
+// every form reads back in time proportional to the keys (counted and timed in
+// this run), in their order, and each key is then
 // found by name at once.
 TEST (SxPropertySet, ManyKeysReadInLinearTimeInEveryForm)
 {
@@ -858,27 +858,27 @@ juce::String listOf (const std::function<void (juce::MemoryOutputStream&)>& entr
 const std::vector<ListShape>& listShapes()
 {
     static const std::vector<ListShape> shapes = {
-        { "text pieces between elements in one value", 10000, [] (int n) {
+        { "text pieces between elements in one value", 1250, [] (int n) {
               return listOf ([n] (auto& out) {
                   out << "<key>k</key><array>";
                   for (int i = 0; i < n; ++i)
                       out << "<c/>x";
                   out << "</array>"; }); } },
-        { "text pieces in a nested value", 10000, [] (int n) {
+        { "text pieces in a nested value", 1250, [] (int n) {
               return listOf ([n] (auto& out) {
                   out << "<key>k</key><dict><a><b>";
                   for (int i = 0; i < n; ++i)
                       out << "x<c/>";
                   out << "</b></a></dict>"; }); } },
-        { "keys", 2000, [] (int n) {
+        { "keys", 250, [] (int n) {
               return listOf ([n] (auto& out) {
                   for (int i = 0; i < n; ++i)
                       out << "<key>k" << i << "</key><string>v</string>"; }); } },
-        { "repeats of one key", 2000, [] (int n) {
+        { "repeats of one key", 250, [] (int n) {
               return listOf ([n] (auto& out) {
                   for (int i = 0; i < n; ++i)
                       out << "<key>k</key><string>" << i << "</string>"; }); } },
-        { "attributes, 32 on each key", 400, [] (int n) {
+        { "attributes, 32 on each key", 50, [] (int n) {
               return listOf ([n] (auto& out) {
                   for (int i = 0; i < n; ++i)
                   {
@@ -887,7 +887,7 @@ const std::vector<ListShape>& listShapes()
                           out << " a" << a << "=\"" << i << "\"";
                       out << ">k" << i << "</key><string>v</string>";
                   } }); } },
-        { "entries nested 200 deep, a text at every depth", 20, [] (int n) {
+        { "entries nested 200 deep, a text at every depth", 3, [] (int n) {
               return listOf ([n] (auto& out) {
                   for (int i = 0; i < n; ++i)
                   {
@@ -899,13 +899,13 @@ const std::vector<ListShape>& listShapes()
                           out << "</e>y";
                       out << "</key><string>v</string>";
                   } }); } },
-        { "children of one value", 10000, [] (int n) {
+        { "children of one value", 1250, [] (int n) {
               return listOf ([n] (auto& out) {
                   out << "<key>k</key><string>";
                   for (int i = 0; i < n; ++i)
                       out << "<c>x</c>";
                   out << "</string>"; }); } },
-        { "small images", 250, [] (int n) {
+        { "small images", 32, [] (int n) {
               return listOfImages (*makeSxRef<SxImageRgbaBytes> (1, 1), n, [] (int i) { return "p" + juce::String (i); }); } },
     };
     return shapes;
@@ -913,8 +913,7 @@ const std::vector<ListShape>& listShapes()
 } // namespace
 
 // Every reader of a property list grows like its input, whatever unit the
-// input repeats: four times the units within five times the processor time,
-// measured in this run. A value gathered piece by piece into a string copied
+// input repeats, counted and timed in this run. A value gathered piece by piece into a string copied
 // everything before each piece (800,000 pieces took over two minutes).
 TEST (SxPropertySet, EveryShapeReadsInLinearTimeThroughEveryReader)
 {
@@ -950,8 +949,7 @@ TEST (SxPropertySet, EveryShapeReadsInLinearTimeThroughEveryReader)
                 EXPECT_TRUE (file.replaceWithText (*text, false, false, nullptr));
                 return [&reader, text, file] { EXPECT_GT (reader.read (*text, file), 0); };
             }, shape.n);
-            std::printf ("  %-48s %-5s %8.4f s, %8.4f s at 4n (time %.2fx, bytes %.2fx)\n", shape.name, reader.name, growth.secondsAtN,
-                         growth.secondsAt4N, growth.timeRatio(), growth.ratio());
+            testsupport::printGrowth (shape.name, reader.name, growth);
             EXPECT_LINEAR_GROWTH (growth);
         }
 }

@@ -205,8 +205,8 @@ TEST (SxStroke, MoveConstructorShuffleAndColourFromImage)
 }
 
 // The older point list form names every coordinate ("Item=<i>ValueX"): 20,000
-// points read in time proportional to the points (four times the points within
-// five times the processor time, in this run), each coordinate found by name.
+// points read in time proportional to the points (counted and timed in this
+// run), each coordinate found by name.
 TEST (SxPointList, AnOlderListOfManyPointsReadsInLinearTime)
 {
     const auto olderList = [] (int count)
@@ -228,7 +228,7 @@ TEST (SxPointList, AnOlderListOfManyPointsReadsInLinearTime)
             list.fromText (*text);
             EXPECT_EQ (list.points.size(), count);
         };
-    }, 2500);
+    }, 312);
     EXPECT_LINEAR_GROWTH (growth);
 
     constexpr int count = 20000;

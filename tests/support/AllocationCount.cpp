@@ -6,10 +6,12 @@
 namespace
 {
 thread_local long long allocatedOnThisThread = 0;
+thread_local long long blocksOnThisThread = 0;
 
 void* allocate (std::size_t size) noexcept
 {
     allocatedOnThisThread += (long long) size;
+    ++blocksOnThisThread;
     return std::malloc (size != 0 ? size : 1);
 }
 } // namespace
@@ -17,6 +19,11 @@ void* allocate (std::size_t size) noexcept
 long long testsupport::bytesAllocatedOnThisThread() noexcept
 {
     return allocatedOnThisThread;
+}
+
+long long testsupport::allocationsOnThisThread() noexcept
+{
+    return blocksOnThisThread;
 }
 
 // Every ordinary form is replaced together, so no block made by one allocator

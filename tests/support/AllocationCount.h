@@ -10,4 +10,6 @@ namespace testsupport
     operator new and delete in the test program with counting ones over malloc
     and free, which the sanitizers still watch. */
 long long bytesAllocatedOnThisThread() noexcept;
+/** The blocks asked of operator new on this thread since it started. */
+long long allocationsOnThisThread() noexcept;
 } // namespace testsupport

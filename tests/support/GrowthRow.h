@@ -1,88 +1,113 @@
 #pragma once
 
 #include "AllocationCount.h"
+#include "CpuTime.h"
 #include "TimeBound.h"
+#include "core/SafeXml.h"
 
 #include <algorithm>
-#include <ctime>
 #include <functional>
 #include <limits>
 
 namespace testsupport
 {
-/** How a reader's work grows with its input, for an input of n units and for
-    one of 4n: the bytes it asks of the allocator (counted, the same on any
-    load), and the processor time of the calling thread, each the least of a
-    few runs taken in turn in the same process. A reader whose work follows its
-    input does about 4 times as much at 4n; one that copies or searches what
-    came before 16 times. The least of several turns keeps a burst of other
-    work on the machine out of either side, but not the slower memory a busy
-    machine gives a larger input (up to 5.7 times seen at load 60). */
-struct Growth
-{
-    double secondsAtN = 0.0;
-    double secondsAt4N = 0.0;
-    long long bytesAtN = 0;
-    long long bytesAt4N = 0;
+/** A growth row reads an input of n units and one of growthSpan times n. A
+    reader whose work follows its input does about growthSpan times as much on
+    the larger; one that copies or searches what came before growthSpan squared.
+    The span is wide so that the time backstop can keep room both ways: at four
+    times the units a quadratic reader's 16 sat too near a linear one's 7 on a
+    busy machine. */
+constexpr int growthSpan = 32;
 
-    /** The counted growth, held to growthRatioAllowed. */
-    double ratio() const { return (double) bytesAt4N / (double) std::max (bytesAtN, 1LL); }
-    /** The timed growth, held to timeRatioBackstop. */
-    double timeRatio() const { return secondsAt4N / std::max (secondsAtN, 1e-9); }
+/** The work of one side of a row: counted (the same on any load) and timed (the
+    least of a few turns of the calling thread's processor time). */
+struct GrowthSide
+{
+    long long bytes = std::numeric_limits<long long>::max();  // asked of the allocator
+    long long blocks = std::numeric_limits<long long>::max(); // allocations
+    long long nodes = std::numeric_limits<long long>::max();  // XML nodes read
+    double seconds = std::numeric_limits<double>::max();
 };
 
-/** The work at 4n within this many times the work at n: a linear reader's 4
-    with room, far under a quadratic one's 16. */
-constexpr double growthRatioAllowed = 5.0;
-/** A backstop for what the allocator does not see (a search, a move in place):
-    under a quadratic reader's 16, with room over the 5.7 a linear one showed
-    on a machine at load 60. */
-constexpr double timeRatioBackstop = 10.0;
+struct Growth
+{
+    GrowthSide atN, atSpan;
+
+    static double grown (long long small, long long large) { return (double) large / (double) std::max (small, 1LL); }
+    /** The counted growths, each held to growthRatioAllowed. */
+    double ratio() const { return grown (atN.bytes, atSpan.bytes); }
+    double blocksRatio() const { return grown (atN.blocks, atSpan.blocks); }
+    double nodesRatio() const { return grown (atN.nodes, atSpan.nodes); }
+    /** The processor time at growthSpan times n over that at n: about
+        growthSpan for a linear reader (21-48 seen, the most beside sixteen busy
+        loops, whose slower memory weighs more on the larger side's larger
+        working set), growthSpan squared for a quadratic one. Held to
+        timeRatioBackstop. */
+    double timeRatio() const { return atSpan.seconds / std::max (atN.seconds, 1e-9); }
+};
+
+/** Counted work at growthSpan times n within this many times that at n: a
+    linear reader's growthSpan with a quarter more, far under a quadratic one's
+    growthSpan squared. */
+constexpr double growthRatioAllowed = 1.25 * growthSpan;
+/** A backstop for the quadratic work the counts do not see (a search of what
+    came before, a move in place): 5 times the busiest linear growth, 47.7 beside
+    sixteen busy loops on 8 cores. A key index replaced by a linear search over
+    the keys before gave 582-811. */
+constexpr double timeRatioBackstop = 240.0;
 
 /** prepare makes the input of the given size outside the measured part and
     returns the work to measure on it (the work runs once per turn, so it must
-    leave the input as it found it). Hold a row to both: EXPECT_LINEAR_GROWTH.
-    A row whose timed growth is still above the counted allowance after its
-    turns takes more, up to three times as many: beside busy work a small row's
-    least time at 4n came out 6-7 times its least at n over three turns, while
-    more turns only bring both sides nearer their own cost, which for a reader
-    that searches what came before stays near 16 times. */
+    leave the input as it found it). Hold a row to all its counts and its time
+    backstop: EXPECT_LINEAR_GROWTH. A row whose time growth is still above 1.5
+    times growthSpan after its turns takes more, up to three times as many: more
+    turns bring both sides nearer their own cost, which for a reader that
+    searches what came before stays near growthSpan squared. */
 inline Growth measureGrowth (const std::function<std::function<void()> (int)>& prepare, int n, int turns = 3)
 {
-    const auto seconds = [] {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec / 1e9;
-    };
     const auto small = prepare (n);
-    const auto large = prepare (4 * n);
-    Growth growth { std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                    std::numeric_limits<long long>::max(), std::numeric_limits<long long>::max() };
-    const auto measure = [&] (const std::function<void()>& work, double& least, long long& leastBytes)
-    {
-        const auto bytesBefore = bytesAllocatedOnThisThread();
-        const auto started = seconds();
-        work();
-        least = std::min (least, seconds() - started);
-        leastBytes = std::min (leastBytes, bytesAllocatedOnThisThread() - bytesBefore);
-    };
+    const auto large = prepare (growthSpan * n);
     // One untimed run of each first: the first run of a size pays for pages the
     // allocator takes fresh from the system, cold caches and lazily made tables,
     // which fall on one side only and weigh most on the small one.
     small();
     large();
-    for (int turn = 0; turn < turns || (turn < 3 * turns && growth.timeRatio() > growthRatioAllowed); ++turn)
+    Growth growth;
+    const auto measure = [] (const std::function<void()>& work, GrowthSide& side)
     {
-        measure (small, growth.secondsAtN, growth.bytesAtN);
-        measure (large, growth.secondsAt4N, growth.bytesAt4N);
+        const auto bytes = bytesAllocatedOnThisThread();
+        const auto blocks = allocationsOnThisThread();
+        const auto nodes = safexml::nodesReadOnThisThread();
+        const auto started = processorSecondsNow (CLOCK_THREAD_CPUTIME_ID);
+        work();
+        side.seconds = std::min (side.seconds, processorSecondsNow (CLOCK_THREAD_CPUTIME_ID) - started);
+        side.bytes = std::min (side.bytes, bytesAllocatedOnThisThread() - bytes);
+        side.blocks = std::min (side.blocks, allocationsOnThisThread() - blocks);
+        side.nodes = std::min (side.nodes, (long long) (safexml::nodesReadOnThisThread() - nodes));
+    };
+    for (int turn = 0; turn < turns || (turn < 3 * turns && growth.timeRatio() > 1.5 * growthSpan); ++turn)
+    {
+        measure (small, growth.atN);
+        measure (large, growth.atSpan);
     }
     return growth;
 }
 
-/** The counted growth within growthRatioAllowed, and the timed one within its backstop. */
+/** One line per row: its sides and its growths, counted and timed. */
+inline void printGrowth (const char* row, const char* reader, const Growth& growth)
+{
+    std::printf ("  %-48s %-30s %8.4f s, %8.4f s at %dn (time %.2fx; bytes %.2fx, blocks %.2fx, nodes %.2fx)\n",
+                 row, reader, growth.atN.seconds, growth.atSpan.seconds, growthSpan, growth.timeRatio(), growth.ratio(), growth.blocksRatio(), growth.nodesRatio());
+}
+} // namespace testsupport
+
+/** The counted growths within growthRatioAllowed, and the timed one within its backstop. */
 #define EXPECT_LINEAR_GROWTH(growth) \
     EXPECT_LT ((growth).ratio(), testsupport::growthRatioAllowed) \
-        << (growth).bytesAtN << " bytes allocated, then " << (growth).bytesAt4N << " at four times the units"; \
+        << (growth).atN.bytes << " bytes allocated, then " << (growth).atSpan.bytes << " at " << testsupport::growthSpan << " times the units"; \
+    EXPECT_LT ((growth).blocksRatio(), testsupport::growthRatioAllowed) \
+        << (growth).atN.blocks << " allocations, then " << (growth).atSpan.blocks << " at " << testsupport::growthSpan << " times the units"; \
+    EXPECT_LT ((growth).nodesRatio(), testsupport::growthRatioAllowed) \
+        << (growth).atN.nodes << " XML nodes read, then " << (growth).atSpan.nodes << " at " << testsupport::growthSpan << " times the units"; \
     EXPECT_TIME_RATIO_LT ((growth).timeRatio(), testsupport::timeRatioBackstop) \
-        << (growth).secondsAtN << " s, then " << (growth).secondsAt4N << " s at four times the units"
-} // namespace testsupport
+        << (growth).atN.seconds << " s, then " << (growth).atSpan.seconds << " s at " << testsupport::growthSpan << " times the units"

@@ -4,8 +4,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,29 +39,4 @@ juce::File fuzzRegressionFolder();
 /** The time limit each hostile input gets, in processor time of the thread
     that reads it (threadSecondsFor). */
 constexpr double hostileXmlSecondsAllowed = 1.0;
-
-/** The processor time the calling thread spends on the work. Reading and
-    writing these texts is single-threaded, and a machine busy with other
-    work must not make a linear parse look like a runaway one. */
-inline double threadSecondsFor (const std::function<void()>& work)
-{
-    return clockSecondsFor (CLOCK_THREAD_CPUTIME_ID, work);
-}
-/** The processor time the calling thread has spent since the clock was made:
-    threadSecondsFor for work whose results the test keeps in its own scope. */
-class ThreadProcessorClock
-{
-public:
-    ThreadProcessorClock() : started (now()) {}
-    double seconds() const { return now() - started; }
-
-private:
-    static double now()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec / 1e9;
-    }
-    double started;
-};
 } // namespace testsupport

@@ -22,10 +22,9 @@ inline void addManyKeys (SxPropertyValues& set, int count = manyKeysCount)
         set.setValue (manyKeysName (i), "v");
 }
 
-/** The growth rows read this many keys and four times as many, in one run: a
-    reader that searches or copies what it read before costs 16 times as much at
-    four times the keys, one that does not about 4 (GrowthRow.h). */
-constexpr int manyKeysGrowthN = 5000;
+/** The growth rows read this many keys and growthSpan times as many (20,000),
+    in one run (GrowthRow.h). */
+constexpr int manyKeysGrowthN = 625;
 
 /** A backstop only, for a whole read of manyKeysCount keys: the rows are held
     by their growth. The busiest such read took 2.0 s of processor time in the

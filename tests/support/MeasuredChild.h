@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CpuTime.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -56,9 +58,7 @@ inline int64_t statusBytes (const char* field)
 
 inline double processSeconds()
 {
-    timespec t {};
-    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
-    return (double) t.tv_sec + (double) t.tv_nsec / 1e9;
+    return testsupport::processorSecondsNow (CLOCK_PROCESS_CPUTIME_ID);
 }
 
 struct Report

@@ -633,23 +633,22 @@ TEST (HostilePropertyListFiles, EveryListReaderGathersAValueOfManyPiecesAsAPlain
     readEachShape (pieceShapes(), true);
 }
 
-// Every list reader grows like its input, whatever unit the input repeats: four
-// times the pieces, keys, repeats, nested entries or images within five times
-// the processor time, in this run.
+// Every list reader grows like its input, whatever unit the input repeats:
+// pieces, keys, repeats, nested entries or images, counted and timed in this run.
 TEST (HostilePropertyListFiles, EveryListReaderGrowsLikeItsInput)
 {
     using R = Reader;
     struct GrowthShape { const char* name; int n; std::function<Bytes (int)> make; };
     const GrowthShape growthShapes[] = {
-        { "text pieces in one value", 25000, [] (int n) {
+        { "text pieces in one value", 3125, [] (int n) {
               ListText list;
               list.raw (repeated ("<key>k</key><array>", "<c/>x", (size_t) n, "</array>"));
               return list.done(); } },
-        { "keys", 5000, [] (int n) { return manyPairs (n, [] (int i) { return "<key>" + keyName (i) + "</key><string>v</string>"; }); } },
-        { "repeats of one key", 5000, [] (int n) { return manyPairs (n, [] (int i) { return "<key>k</key><string>" + std::to_string (i) + "</string>"; }); } },
-        { "entries nested 100 deep", 100, [] (int n) { return manyPairs (n, [] (int i) {
+        { "keys", 625, [] (int n) { return manyPairs (n, [] (int i) { return "<key>" + keyName (i) + "</key><string>v</string>"; }); } },
+        { "repeats of one key", 625, [] (int n) { return manyPairs (n, [] (int i) { return "<key>k</key><string>" + std::to_string (i) + "</string>"; }); } },
+        { "entries nested 100 deep", 13, [] (int n) { return manyPairs (n, [] (int i) {
               return repeated ("<key>", "x<e>", 100, keyName (i)) + repeated ("", "</e>y", 100, "</key><string>v</string>"); }); } },
-        { "small images", 500, [] (int n) { return imagesList (n, zeroRecord (1, 1), [] (int i) { return "p" + std::to_string (i); }); } },
+        { "small images", 64, [] (int n) { return imagesList (n, zeroRecord (1, 1), [] (int i) { return "p" + std::to_string (i); }); } },
     };
     testsupport::TempFolder folder;
     for (const auto& shape : growthShapes)
@@ -663,8 +662,7 @@ TEST (HostilePropertyListFiles, EveryListReaderGrowsLikeItsInput)
                 EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
                 return [reader, file] { openWith (reader, file); };
             }, shape.n);
-            std::printf ("  %-30s %-36s %8.4f s, %8.4f s at 4n (time %.2fx, bytes %.2fx)\n", shape.name, readerName (reader),
-                         growth.secondsAtN, growth.secondsAt4N, growth.timeRatio(), growth.ratio());
+            testsupport::printGrowth (shape.name, readerName (reader), growth);
             EXPECT_LINEAR_GROWTH (growth);
         }
 }

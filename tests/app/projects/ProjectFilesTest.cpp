@@ -256,8 +256,8 @@ TEST_F (ProjectFilesFixture, WritesTheFuzzSeedCorpus)
 }
 
 // A project of 100,000 keys besides its own, in either form, opens (read, stack
-// restored, colours read) in time proportional to the keys: four times the keys
-// within five times the processor time, in this run.
+// restored, colours read) in time proportional to the keys, counted and timed
+// in this run.
 TEST_F (ProjectFilesFixture, AProjectOfManyKeysOpensInLinearTime)
 {
     using namespace testsupport;

@@ -486,8 +486,8 @@ TEST_F (StyleFiles, EveryThumbnailDoorHoldsAProgressivePicturesCoefficientsWithi
     }
 }
 
-// A style of 100,000 keys reads in time proportional to the keys (four times
-// the keys within five times the processor time, in this run), in the binary
+// A style of 100,000 keys reads in time proportional to the keys (counted and
+// timed in this run), in the binary
 // form and in the property list form, with every key found by name.
 TEST (StyleFilesManyKeys, ReadInLinearTimeInEveryForm)
 {
