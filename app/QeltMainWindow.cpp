@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/commands/MainCommands.h"
+#include "app/ui/QueuedEventsWake.h"
 #include "app/ui/WindowMaximise.h"
 
 namespace
@@ -176,6 +177,9 @@ void QeltMainWindow::timerCallback()
     }
     if (maximised != storedMaximised && ! restoreMaximised)
         storeWindowState();
+    // The checks above wait for replies, and so may the framework: events that
+    // came before a reply are delivered now, not at the next input.
+    queuedevents::wakeReader (*this);
 }
 
 void QeltMainWindow::fitLimitsToFrame()

@@ -42,7 +42,8 @@ private:
     /** The window manager was asked to maximise the window again a moment ago. */
     bool askedAgainLately (juce::uint32 now) const;
     /** The window manager can maximise or restore without a resize reaching
-        the window first: its state is looked at now and then as well. */
+        the window first: its state is looked at now and then as well, and
+        events the display sent but nobody read yet are delivered. */
     void timerCallback() override;
 
     GenericAppComponent* mainComponent = nullptr; // owned as the window's content
