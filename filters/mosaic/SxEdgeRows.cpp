@@ -90,87 +90,112 @@ std::array<int, 4> tapPairsOf (const EdgeKernel& k, TapForm form) noexcept
 }
 
 //==============================================================================
-struct Taps256
+// The filter and length loops' lane operations, a namespace a tier, and the loops
+// themselves once in each (SX_LANES_TARGET, SX_LANES_INLINE, also read by the included
+// loops): clang ignores GCC's target pragma.
+#define SX_LANES_TARGET
+#define SX_LANES_INLINE
+namespace sse2Lanes
 {
-    __m256i k01, k23, k45, k6, bias;
-    __m256 reciprocal;
-};
+using W = __m128i;
+using F = __m128;
+constexpr int wordLanes = 8;
+inline W wordsOf (const juce::uint8* p) noexcept
+{
+    return _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)), _mm_setzero_si128());
+}
+inline W splatWords (short v) noexcept { return _mm_set1_epi16 (v); }
+inline W splatPairs (int v) noexcept { return _mm_set1_epi32 (v); }
+inline F splatFloats (float v) noexcept { return _mm_set1_ps (v); }
+inline W addWords (W a, W b) noexcept { return _mm_add_epi16 (a, b); }
+inline W subtractWords (W a, W b) noexcept { return _mm_sub_epi16 (a, b); }
+inline W addWordsSaturated (W a, W b) noexcept { return _mm_adds_epi16 (a, b); }
+inline W interleaveLow (W a, W b) noexcept { return _mm_unpacklo_epi16 (a, b); }
+inline W interleaveHigh (W a, W b) noexcept { return _mm_unpackhi_epi16 (a, b); }
+inline W dot (W pairs, W taps) noexcept { return _mm_madd_epi16 (pairs, taps); }
+inline W addSums (W a, W b) noexcept { return _mm_add_epi32 (a, b); }
+inline W narrow (W low, W high) noexcept { return _mm_packs_epi32 (low, high); }
+inline W quotients (W sums, F reciprocal) noexcept
+{
+    const auto f = _mm_cvtepi32_ps (sums);
+    const auto half = _mm_or_ps (_mm_and_ps (f, _mm_set1_ps (-0.0f)), _mm_set1_ps (0.5f));
+    return _mm_cvttps_epi32 (_mm_mul_ps (_mm_add_ps (f, half), reciprocal));
+}
+inline W truncatedRoots (W squares) noexcept { return _mm_cvttps_epi32 (_mm_sqrt_ps (_mm_cvtepi32_ps (squares))); }
+inline void storeBytes (juce::uint8* out, W low, W high) noexcept
+{
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (out), _mm_packus_epi16 (low, high));
+}
+inline void storeHalf (juce::uint8* out, W words) noexcept
+{
+    _mm_storel_epi64 (reinterpret_cast<__m128i*> (out), _mm_packus_epi16 (words, words));
+}
+#include "filters/mosaic/SxEdgeRowsLoops.inc"
+} // namespace sse2Lanes
+#undef SX_LANES_INLINE
+#undef SX_LANES_TARGET
 
-__attribute__ ((target ("avx2"), always_inline)) inline __m256i wordsOf16 (const juce::uint8* p) noexcept
+#define SX_LANES_TARGET __attribute__ ((target ("avx2")))
+#define SX_LANES_INLINE __attribute__ ((target ("avx2"), always_inline))
+namespace avx2Lanes
+{
+using W = __m256i;
+using F = __m256;
+constexpr int wordLanes = 16;
+SX_LANES_INLINE inline W wordsOf (const juce::uint8* p) noexcept
 {
     return _mm256_cvtepu8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)));
 }
-
-__attribute__ ((target ("avx2"), always_inline)) inline __m256i quotients8 (__m256i sums, __m256 reciprocal) noexcept
+SX_LANES_INLINE inline W splatWords (short v) noexcept { return _mm256_set1_epi16 (v); }
+SX_LANES_INLINE inline W splatPairs (int v) noexcept { return _mm256_set1_epi32 (v); }
+SX_LANES_INLINE inline F splatFloats (float v) noexcept { return _mm256_set1_ps (v); }
+SX_LANES_INLINE inline W addWords (W a, W b) noexcept { return _mm256_add_epi16 (a, b); }
+SX_LANES_INLINE inline W subtractWords (W a, W b) noexcept { return _mm256_sub_epi16 (a, b); }
+SX_LANES_INLINE inline W addWordsSaturated (W a, W b) noexcept { return _mm256_adds_epi16 (a, b); }
+SX_LANES_INLINE inline W interleaveLow (W a, W b) noexcept { return _mm256_unpacklo_epi16 (a, b); }
+SX_LANES_INLINE inline W interleaveHigh (W a, W b) noexcept { return _mm256_unpackhi_epi16 (a, b); }
+SX_LANES_INLINE inline W dot (W pairs, W taps) noexcept { return _mm256_madd_epi16 (pairs, taps); }
+SX_LANES_INLINE inline W addSums (W a, W b) noexcept { return _mm256_add_epi32 (a, b); }
+SX_LANES_INLINE inline W narrow (W low, W high) noexcept { return _mm256_packs_epi32 (low, high); }
+SX_LANES_INLINE inline W quotients (W sums, F reciprocal) noexcept
 {
     const auto f = _mm256_cvtepi32_ps (sums);
     const auto half = _mm256_or_ps (_mm256_and_ps (f, _mm256_set1_ps (-0.0f)), _mm256_set1_ps (0.5f));
     return _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_add_ps (f, half), reciprocal));
 }
-
-/** Sixteen filtered values from position i as words, in order, bias added. The word
-    pairs and the sums keep the 128-bit halves apart, so packing the two halves of
-    sums back into words restores the order. */
-template <TapForm form>
-__attribute__ ((target ("avx2"), always_inline)) inline __m256i filtered16 (const juce::uint8* const rows[7], int i,
-                                                                           const Taps256& k) noexcept
+SX_LANES_INLINE inline W truncatedRoots (W squares) noexcept
 {
-    const auto w0 = wordsOf16 (rows[0] + i), w1 = wordsOf16 (rows[1] + i), w2 = wordsOf16 (rows[2] + i),
-               w3 = wordsOf16 (rows[3] + i), w4 = wordsOf16 (rows[4] + i), w5 = wordsOf16 (rows[5] + i),
-               w6 = wordsOf16 (rows[6] + i), zero = _mm256_setzero_si256();
-    __m256i low, high;
-    if constexpr (form == TapForm::any)
-    {
-        low = _mm256_madd_epi16 (_mm256_unpacklo_epi16 (w0, w1), k.k01);
-        high = _mm256_madd_epi16 (_mm256_unpackhi_epi16 (w0, w1), k.k01);
-        low = _mm256_add_epi32 (low, _mm256_madd_epi16 (_mm256_unpacklo_epi16 (w2, w3), k.k23));
-        high = _mm256_add_epi32 (high, _mm256_madd_epi16 (_mm256_unpackhi_epi16 (w2, w3), k.k23));
-        low = _mm256_add_epi32 (low, _mm256_madd_epi16 (_mm256_unpacklo_epi16 (w4, w5), k.k45));
-        high = _mm256_add_epi32 (high, _mm256_madd_epi16 (_mm256_unpackhi_epi16 (w4, w5), k.k45));
-        low = _mm256_add_epi32 (low, _mm256_madd_epi16 (_mm256_unpacklo_epi16 (w6, zero), k.k6));
-        high = _mm256_add_epi32 (high, _mm256_madd_epi16 (_mm256_unpackhi_epi16 (w6, zero), k.k6));
-    }
-    else
-    {
-        // Samples below 256 pair into words without overflow either way.
-        const bool even = form == TapForm::even;
-        const auto a = even ? _mm256_add_epi16 (w0, w6) : _mm256_sub_epi16 (w6, w0);
-        const auto b = even ? _mm256_add_epi16 (w1, w5) : _mm256_sub_epi16 (w5, w1);
-        const auto c = even ? _mm256_add_epi16 (w2, w4) : _mm256_sub_epi16 (w4, w2);
-        const auto d = even ? w3 : zero;
-        low = _mm256_add_epi32 (_mm256_madd_epi16 (_mm256_unpacklo_epi16 (a, b), k.k01),
-                                _mm256_madd_epi16 (_mm256_unpacklo_epi16 (c, d), k.k23));
-        high = _mm256_add_epi32 (_mm256_madd_epi16 (_mm256_unpackhi_epi16 (a, b), k.k01),
-                                 _mm256_madd_epi16 (_mm256_unpackhi_epi16 (c, d), k.k23));
-    }
-    return _mm256_adds_epi16 (_mm256_packs_epi32 (quotients8 (low, k.reciprocal), quotients8 (high, k.reciprocal)), k.bias);
+    return _mm256_cvttps_epi32 (_mm256_sqrt_ps (_mm256_cvtepi32_ps (squares)));
+}
+/** The packs work within 128-bit halves: the 64-bit quarters are put back in order. */
+SX_LANES_INLINE inline void storeBytes (juce::uint8* out, W low, W high) noexcept
+{
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out), _mm256_permute4x64_epi64 (_mm256_packus_epi16 (low, high), 0xd8));
+}
+SX_LANES_INLINE inline void storeHalf (juce::uint8* out, W words) noexcept
+{
+    const auto bytes = _mm256_permute4x64_epi64 (_mm256_packus_epi16 (words, words), 0x08);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (out), _mm256_castsi256_si128 (bytes));
+}
+#include "filters/mosaic/SxEdgeRowsLoops.inc"
+} // namespace avx2Lanes
+#undef SX_LANES_INLINE
+#undef SX_LANES_TARGET
+
+/** The loop for the kernel's form at the tier that runs. */
+int filterEdgeBytesVector (const juce::uint8* const rows[7], juce::uint8* out, int count, const EdgeKernel& k, int bias) noexcept
+{
+    const auto form = formOf (k);
+    if (sxAvx2LoopsRun())
+        return form == TapForm::even  ? avx2Lanes::filterBytes<TapForm::even> (rows, out, count, k, bias)
+             : form == TapForm::odd   ? avx2Lanes::filterBytes<TapForm::odd> (rows, out, count, k, bias)
+                                      : avx2Lanes::filterBytes<TapForm::any> (rows, out, count, k, bias);
+    return form == TapForm::even  ? sse2Lanes::filterBytes<TapForm::even> (rows, out, count, k, bias)
+         : form == TapForm::odd   ? sse2Lanes::filterBytes<TapForm::odd> (rows, out, count, k, bias)
+                                  : sse2Lanes::filterBytes<TapForm::any> (rows, out, count, k, bias);
 }
 
-/** Returns how many bytes it filtered (a multiple of 16). */
-template <TapForm form>
-__attribute__ ((target ("avx2"))) int filterEdgeBytesAvx2 (const juce::uint8* const rows[7], juce::uint8* out, int count,
-                                                          const EdgeKernel& kernel, int bias) noexcept
-{
-    const auto pairs = tapPairsOf (kernel, form);
-    const Taps256 k { _mm256_set1_epi32 (pairs[0]), _mm256_set1_epi32 (pairs[1]), _mm256_set1_epi32 (pairs[2]),
-                      _mm256_set1_epi32 (pairs[3]), _mm256_set1_epi16 ((short) bias),
-                      _mm256_set1_ps (1.0f / (float) kernel.normaliser) };
-    int i = 0;
-    for (; i + 32 <= count; i += 32)
-    {
-        const auto bytes = _mm256_packus_epi16 (filtered16<form> (rows, i, k), filtered16<form> (rows, i + 16, k));
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_permute4x64_epi64 (bytes, 0xd8));
-    }
-    if (i + 16 <= count)
-    {
-        const auto words = filtered16<form> (rows, i, k);
-        const auto bytes = _mm256_permute4x64_epi64 (_mm256_packus_epi16 (words, words), 0x08);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm256_castsi256_si128 (bytes));
-        i += 16;
-    }
-    return i;
-}
-
+//==============================================================================
 /** Eight pixels' strongest bytes, each in the low byte of its 32-bit lane: the winner
     of bytes 0 and 1 and that of 2 and 3 (a later byte only when strictly farther), then
     the winner of those two. */
@@ -200,105 +225,6 @@ __attribute__ ((target ("avx2"))) int strongestEdgeBytesAvx2 (const juce::uint8*
         _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + x), bytes);
     }
     return x;
-}
-
-__attribute__ ((target ("avx2"))) int edgeLengthsAvx2 (const juce::uint8* gx, const juce::uint8* gy, juce::uint8* out, int count) noexcept
-{
-    const auto middle = _mm256_set1_epi16 (128);
-    int i = 0;
-    for (; i + 16 <= count; i += 16)
-    {
-        const auto x = _mm256_sub_epi16 (wordsOf16 (gx + i), middle), y = _mm256_sub_epi16 (wordsOf16 (gy + i), middle);
-        const auto low = _mm256_unpacklo_epi16 (x, y), high = _mm256_unpackhi_epi16 (x, y);
-        const auto lengthLow = _mm256_cvttps_epi32 (_mm256_sqrt_ps (_mm256_cvtepi32_ps (_mm256_madd_epi16 (low, low))));
-        const auto lengthHigh = _mm256_cvttps_epi32 (_mm256_sqrt_ps (_mm256_cvtepi32_ps (_mm256_madd_epi16 (high, high))));
-        const auto words = _mm256_packs_epi32 (lengthLow, lengthHigh);
-        const auto bytes = _mm256_permute4x64_epi64 (_mm256_packus_epi16 (words, words), 0x08);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm256_castsi256_si128 (bytes));
-    }
-    return i;
-}
-
-//==============================================================================
-struct Taps128
-{
-    __m128i k01, k23, k45, k6, bias;
-    __m128 reciprocal;
-};
-
-inline __m128i wordsOf8 (const juce::uint8* p) noexcept
-{
-    return _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)), _mm_setzero_si128());
-}
-
-inline __m128i quotients4 (__m128i sums, __m128 reciprocal) noexcept
-{
-    const auto f = _mm_cvtepi32_ps (sums);
-    const auto half = _mm_or_ps (_mm_and_ps (f, _mm_set1_ps (-0.0f)), _mm_set1_ps (0.5f));
-    return _mm_cvttps_epi32 (_mm_mul_ps (_mm_add_ps (f, half), reciprocal));
-}
-
-template <TapForm form>
-inline __m128i filtered8 (const juce::uint8* const rows[7], int i, const Taps128& k) noexcept
-{
-    const auto w0 = wordsOf8 (rows[0] + i), w1 = wordsOf8 (rows[1] + i), w2 = wordsOf8 (rows[2] + i),
-               w3 = wordsOf8 (rows[3] + i), w4 = wordsOf8 (rows[4] + i), w5 = wordsOf8 (rows[5] + i),
-               w6 = wordsOf8 (rows[6] + i), zero = _mm_setzero_si128();
-    __m128i low, high;
-    if constexpr (form == TapForm::any)
-    {
-        low = _mm_madd_epi16 (_mm_unpacklo_epi16 (w0, w1), k.k01);
-        high = _mm_madd_epi16 (_mm_unpackhi_epi16 (w0, w1), k.k01);
-        low = _mm_add_epi32 (low, _mm_madd_epi16 (_mm_unpacklo_epi16 (w2, w3), k.k23));
-        high = _mm_add_epi32 (high, _mm_madd_epi16 (_mm_unpackhi_epi16 (w2, w3), k.k23));
-        low = _mm_add_epi32 (low, _mm_madd_epi16 (_mm_unpacklo_epi16 (w4, w5), k.k45));
-        high = _mm_add_epi32 (high, _mm_madd_epi16 (_mm_unpackhi_epi16 (w4, w5), k.k45));
-        low = _mm_add_epi32 (low, _mm_madd_epi16 (_mm_unpacklo_epi16 (w6, zero), k.k6));
-        high = _mm_add_epi32 (high, _mm_madd_epi16 (_mm_unpackhi_epi16 (w6, zero), k.k6));
-    }
-    else
-    {
-        const bool even = form == TapForm::even;
-        const auto a = even ? _mm_add_epi16 (w0, w6) : _mm_sub_epi16 (w6, w0);
-        const auto b = even ? _mm_add_epi16 (w1, w5) : _mm_sub_epi16 (w5, w1);
-        const auto c = even ? _mm_add_epi16 (w2, w4) : _mm_sub_epi16 (w4, w2);
-        const auto d = even ? w3 : zero;
-        low = _mm_add_epi32 (_mm_madd_epi16 (_mm_unpacklo_epi16 (a, b), k.k01), _mm_madd_epi16 (_mm_unpacklo_epi16 (c, d), k.k23));
-        high = _mm_add_epi32 (_mm_madd_epi16 (_mm_unpackhi_epi16 (a, b), k.k01), _mm_madd_epi16 (_mm_unpackhi_epi16 (c, d), k.k23));
-    }
-    return _mm_adds_epi16 (_mm_packs_epi32 (quotients4 (low, k.reciprocal), quotients4 (high, k.reciprocal)), k.bias);
-}
-
-template <TapForm form>
-int filterEdgeBytesSse2 (const juce::uint8* const rows[7], juce::uint8* out, int count, const EdgeKernel& kernel, int bias) noexcept
-{
-    const auto pairs = tapPairsOf (kernel, form);
-    const Taps128 k { _mm_set1_epi32 (pairs[0]), _mm_set1_epi32 (pairs[1]),  _mm_set1_epi32 (pairs[2]),
-                      _mm_set1_epi32 (pairs[3]), _mm_set1_epi16 ((short) bias), _mm_set1_ps (1.0f / (float) kernel.normaliser) };
-    int i = 0;
-    for (; i + 16 <= count; i += 16)
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i),
-                          _mm_packus_epi16 (filtered8<form> (rows, i, k), filtered8<form> (rows, i + 8, k)));
-    if (i + 8 <= count)
-    {
-        const auto words = filtered8<form> (rows, i, k);
-        _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (words, words));
-        i += 8;
-    }
-    return i;
-}
-
-/** The loop for the kernel's form at the tier that runs. */
-int filterEdgeBytesVector (const juce::uint8* const rows[7], juce::uint8* out, int count, const EdgeKernel& k, int bias) noexcept
-{
-    const auto form = formOf (k);
-    if (sxAvx2LoopsRun())
-        return form == TapForm::even  ? filterEdgeBytesAvx2<TapForm::even> (rows, out, count, k, bias)
-             : form == TapForm::odd   ? filterEdgeBytesAvx2<TapForm::odd> (rows, out, count, k, bias)
-                                      : filterEdgeBytesAvx2<TapForm::any> (rows, out, count, k, bias);
-    return form == TapForm::even  ? filterEdgeBytesSse2<TapForm::even> (rows, out, count, k, bias)
-         : form == TapForm::odd   ? filterEdgeBytesSse2<TapForm::odd> (rows, out, count, k, bias)
-                                  : filterEdgeBytesSse2<TapForm::any> (rows, out, count, k, bias);
 }
 
 inline __m128i choose (__m128i mask, __m128i whereSet, __m128i elsewhere) noexcept
@@ -333,22 +259,6 @@ int strongestEdgeBytesSse2 (const juce::uint8* filtered, juce::uint8* out, int p
     }
     return x;
 }
-
-int edgeLengthsSse2 (const juce::uint8* gx, const juce::uint8* gy, juce::uint8* out, int count) noexcept
-{
-    const auto middle = _mm_set1_epi16 (128);
-    int i = 0;
-    for (; i + 8 <= count; i += 8)
-    {
-        const auto x = _mm_sub_epi16 (wordsOf8 (gx + i), middle), y = _mm_sub_epi16 (wordsOf8 (gy + i), middle);
-        const auto low = _mm_unpacklo_epi16 (x, y), high = _mm_unpackhi_epi16 (x, y);
-        const auto lengthLow = _mm_cvttps_epi32 (_mm_sqrt_ps (_mm_cvtepi32_ps (_mm_madd_epi16 (low, low))));
-        const auto lengthHigh = _mm_cvttps_epi32 (_mm_sqrt_ps (_mm_cvtepi32_ps (_mm_madd_epi16 (high, high))));
-        const auto words = _mm_packs_epi32 (lengthLow, lengthHigh);
-        _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (words, words));
-    }
-    return i;
-}
 #endif
 } // namespace
 
@@ -380,7 +290,7 @@ void edgeLengths (const juce::uint8* gx, const juce::uint8* gy, juce::uint8* out
 {
     int i = 0;
 #if SX_EDGE_ROWS_VECTOR
-    i = sxAvx2LoopsRun() ? edgeLengthsAvx2 (gx, gy, out, count) : edgeLengthsSse2 (gx, gy, out, count);
+    i = sxAvx2LoopsRun() ? avx2Lanes::lengths (gx, gy, out, count) : sse2Lanes::lengths (gx, gy, out, count);
 #endif
     for (; i < count; ++i)
         out[i] = edgeLength (gx[i], gy[i]);
