@@ -481,6 +481,35 @@ void convolveSpan (const float* kernel, int length, const SxKernelSums& wholeKer
             continue;
         }
         const auto taps = validTaps (x, centre, length, pixelCount);
+#if defined(__SSE2__)
+        // A four-channel pixel's channels side by side in one register: each lane is the
+        // loop below's multiply and add, tap by tap in the same order, so the same floats,
+        // without four chains of dependent adds one after another.
+        if (bpp == 4)
+        {
+            auto sums = _mm_setzero_ps();
+            float weight = 0.0f;
+            for (int k = taps.first; k <= taps.last; ++k)
+            {
+                int word;
+                std::memcpy (&word, in + (size_t) (x + k - centre) * 4, 4);
+                const auto zero = _mm_setzero_si128();
+                const auto pixel = _mm_cvtepi32_ps (_mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (word), zero), zero));
+                sums = _mm_add_ps (sums, _mm_mul_ps (_mm_set1_ps (kernel[k]), pixel));
+                weight += kernel[k];
+            }
+            float sum[4];
+            _mm_storeu_ps (sum, sums);
+            for (int c = 0; c < 4; ++c)
+            {
+                if (floats != nullptr)
+                    floats[(size_t) (x - first) * 4 + (size_t) c] = (float) kernelResult (sum[c], weight);
+                else
+                    out[(size_t) x * 4 + (size_t) c] = kernelResult (sum[c], weight);
+            }
+            continue;
+        }
+#endif
         for (int c = 0; c < bpp; ++c)
         {
             float sum = 0.0f, weight = 0.0f;

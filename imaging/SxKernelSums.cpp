@@ -258,6 +258,32 @@ __attribute__ ((target ("avx512f"))) size_t quickLineAvx512 (const QuickPlan& p,
     }
 }
 
+/** kernelSums' results for the eight outputs from first on (AVX): the same multiply
+    and add tap by tap in ascending order, the same division, + 0.5 and clamp, lane by
+    lane. A lane group with any output near a byte boundary is redone whole this way: one
+    pass over the taps for all eight costs about what one output costs summed alone. */
+__attribute__ ((target ("avx"))) inline __m256i exactGroup (const QuickPlan& p, const float* const* rows, size_t first) noexcept
+{
+    auto sum = _mm256_setzero_ps();
+    for (int k = 0; k < p.taps; ++k)
+        sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_set1_ps (p.kernel[k]), _mm256_loadu_ps (rows[k] + first)));
+    const auto v = _mm256_add_ps (_mm256_div_ps (sum, _mm256_set1_ps (p.weight)), _mm256_set1_ps (0.5f));
+    // max (v, 0) turns a NaN into 0 like kernelResult.
+    return _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, _mm256_setzero_ps()), _mm256_set1_ps (255.0f)));
+}
+
+__attribute__ ((target ("avx"))) inline void redoGroup (const QuickPlan& p, const float* const* rows, juce::uint8* out, size_t first) noexcept
+{
+    const auto q = exactGroup (p, rows, first);
+    const auto words = _mm_packs_epi32 (_mm256_castsi256_si128 (q), _mm256_extractf128_si256 (q, 1));
+    _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + first), _mm_packus_epi16 (words, words));
+}
+
+__attribute__ ((target ("avx"))) inline void redoGroup (const QuickPlan& p, const float* const* rows, float* out, size_t first) noexcept
+{
+    _mm256_storeu_ps (out + first, _mm256_cvtepi32_ps (exactGroup (p, rows, first)));
+}
+
 /** The quick check in eight lanes (AVX2): sum + (0.5 - m) and sum + (0.5 + m)
     truncated, m the margin widened by 2^-16, more than these two adds round by below
     256. Where both truncate alike, sum + 0.5 (which lies between them) truncates to the
@@ -279,12 +305,6 @@ __attribute__ ((target ("avx2"))) inline __m256i truncateBounded (__m256 sum, co
     const auto low = _mm256_cvttps_epi32 (_mm256_add_ps (sum, bounds.below));
     differ = _mm256_xor_si256 (low, _mm256_cvttps_epi32 (_mm256_add_ps (sum, bounds.above)));
     return low;
-}
-
-/** The lanes of differ that are not zero, as bits. */
-__attribute__ ((target ("avx2"))) inline unsigned differingLanes (__m256i differ) noexcept
-{
-    return (unsigned) _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (differ, _mm256_setzero_si256()))) ^ 0xffu;
 }
 
 /** The quick sums along one line of four-channel pixels, where tap k reads the line
@@ -352,8 +372,8 @@ __attribute__ ((target ("avx2,fma"))) size_t quickLineAvx (const QuickPlan& p, c
         const auto any = _mm256_or_si256 (_mm256_or_si256 (differ[0], differ[1]), differ[2]);
         if (! _mm256_testz_si256 (any, any))
             for (int g = 0; g < groups; ++g)
-                if (const unsigned lanes = differingLanes (differ[g]); lanes != 0)
-                    redo (p, rows, out, i + 8 * (size_t) g, lanes);
+                if (! _mm256_testz_si256 (differ[g], differ[g]))
+                    redoGroup (p, rows, out, i + 8 * (size_t) g);
         next = i + 8 * groups;
     }
     return next;
@@ -479,8 +499,8 @@ __attribute__ ((target ("avx2,fma"))) size_t quickFourRowsAvx (const QuickPlan& 
         }
         if (! _mm256_testz_si256 (any, any))
             for (int r = 0; r < block; ++r)
-                if (const unsigned lanes = differingLanes (differ[r]); lanes != 0)
-                    redo (p, rows + r, outs[r], i, lanes);
+                if (! _mm256_testz_si256 (differ[r], differ[r]))
+                    redoGroup (p, rows + r, outs[r], i);
         next = i + 8;
     }
     return next;
