@@ -463,14 +463,23 @@ void convolveSpan (const float* kernel, int length, const SxKernelSums& wholeKer
         thread_local std::vector<float> widened;
         thread_local std::vector<const float*> rows;
         widened.resize (innerCount + (size_t) (length - 1) * (size_t) bpp);
-        widenToFloats (in + (size_t) (firstInner - centre) * (size_t) bpp, widened.data(), widened.size());
-        rows.resize ((size_t) length);
-        for (int k = 0; k < length; ++k)
-            rows[(size_t) k] = widened.data() + (size_t) k * (size_t) bpp;
-        if (floats != nullptr)
-            wholeKernel.toFloats (rows.data(), floats + (size_t) (firstInner - first) * (size_t) bpp, innerCount);
+        // Rows of floats for the ring: the line loop widens the bytes itself, just ahead of its sums.
+        if (floats != nullptr && bpp == 4)
+        {
+            wholeKernel.toFloatsWidening (in + (size_t) (firstInner - centre) * 4, widened.data(), floats + (size_t) (firstInner - first) * 4,
+                                          innerCount);
+        }
         else
-            wholeKernel (rows.data(), out + (size_t) firstInner * (size_t) bpp, innerCount);
+        {
+            widenToFloats (in + (size_t) (firstInner - centre) * (size_t) bpp, widened.data(), widened.size());
+            rows.resize ((size_t) length);
+            for (int k = 0; k < length; ++k)
+                rows[(size_t) k] = widened.data() + (size_t) k * (size_t) bpp;
+            if (floats != nullptr)
+                wholeKernel.toFloats (rows.data(), floats + (size_t) (firstInner - first) * (size_t) bpp, innerCount);
+            else
+                wholeKernel (rows.data(), out + (size_t) firstInner * (size_t) bpp, innerCount);
+        }
     }
 
     for (int x = first; x < end; ++x)
