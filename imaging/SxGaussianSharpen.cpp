@@ -118,7 +118,9 @@ int kernelStripPixels (int width, int slots) noexcept
     if (sxAvx512LoopsRun())
         return width;
 #endif
-    constexpr size_t ringBudget = 288 * 1024;
+    // The eight-lane walk, whose line loop widens its bytes as it goes, measured quickest
+    // with strips of about a thousand pixels, a ring of about two thirds of that cache.
+    const size_t ringBudget = (sxVectorWidth() == SxVectorWidth::avx2 ? 352 : 288) * (size_t) 1024;
     const int most = std::max (64, (int) (ringBudget / ((size_t) slots * 4 * sizeof (float))));
     const int strips = (width + most - 1) / most;
     return (width + strips - 1) / strips;
