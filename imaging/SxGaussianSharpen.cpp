@@ -118,7 +118,9 @@ int kernelStripPixels (int width, int slots) noexcept
     if (sxAvx512LoopsRun())
         return width;
 #endif
-    constexpr size_t ringBudget = 288 * 1024;
+    // The eight-lane walk, whose line loop widens its bytes as it goes, measured quickest
+    // with strips of about a thousand pixels, a ring of about two thirds of that cache.
+    const size_t ringBudget = (sxVectorWidth() == SxVectorWidth::avx2 ? 352 : 288) * (size_t) 1024;
     const int most = std::max (64, (int) (ringBudget / ((size_t) slots * 4 * sizeof (float))));
     const int strips = (width + most - 1) / most;
     return (width + strips - 1) / strips;
@@ -463,14 +465,23 @@ void convolveSpan (const float* kernel, int length, const SxKernelSums& wholeKer
         thread_local std::vector<float> widened;
         thread_local std::vector<const float*> rows;
         widened.resize (innerCount + (size_t) (length - 1) * (size_t) bpp);
-        widenToFloats (in + (size_t) (firstInner - centre) * (size_t) bpp, widened.data(), widened.size());
-        rows.resize ((size_t) length);
-        for (int k = 0; k < length; ++k)
-            rows[(size_t) k] = widened.data() + (size_t) k * (size_t) bpp;
-        if (floats != nullptr)
-            wholeKernel.toFloats (rows.data(), floats + (size_t) (firstInner - first) * (size_t) bpp, innerCount);
+        // Rows of floats for the ring: the line loop widens the bytes itself, just ahead of its sums.
+        if (floats != nullptr && bpp == 4)
+        {
+            wholeKernel.toFloatsWidening (in + (size_t) (firstInner - centre) * 4, widened.data(), floats + (size_t) (firstInner - first) * 4,
+                                          innerCount);
+        }
         else
-            wholeKernel (rows.data(), out + (size_t) firstInner * (size_t) bpp, innerCount);
+        {
+            widenToFloats (in + (size_t) (firstInner - centre) * (size_t) bpp, widened.data(), widened.size());
+            rows.resize ((size_t) length);
+            for (int k = 0; k < length; ++k)
+                rows[(size_t) k] = widened.data() + (size_t) k * (size_t) bpp;
+            if (floats != nullptr)
+                wholeKernel.toFloats (rows.data(), floats + (size_t) (firstInner - first) * (size_t) bpp, innerCount);
+            else
+                wholeKernel (rows.data(), out + (size_t) firstInner * (size_t) bpp, innerCount);
+        }
     }
 
     for (int x = first; x < end; ++x)
@@ -481,6 +492,35 @@ void convolveSpan (const float* kernel, int length, const SxKernelSums& wholeKer
             continue;
         }
         const auto taps = validTaps (x, centre, length, pixelCount);
+#if defined(__SSE2__)
+        // A four-channel pixel's channels side by side in one register: each lane is the
+        // loop below's multiply and add, tap by tap in the same order, so the same floats,
+        // without four chains of dependent adds one after another.
+        if (bpp == 4)
+        {
+            auto sums = _mm_setzero_ps();
+            float weight = 0.0f;
+            for (int k = taps.first; k <= taps.last; ++k)
+            {
+                int word;
+                std::memcpy (&word, in + (size_t) (x + k - centre) * 4, 4);
+                const auto zero = _mm_setzero_si128();
+                const auto pixel = _mm_cvtepi32_ps (_mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (word), zero), zero));
+                sums = _mm_add_ps (sums, _mm_mul_ps (_mm_set1_ps (kernel[k]), pixel));
+                weight += kernel[k];
+            }
+            float sum[4];
+            _mm_storeu_ps (sum, sums);
+            for (int c = 0; c < 4; ++c)
+            {
+                if (floats != nullptr)
+                    floats[(size_t) (x - first) * 4 + (size_t) c] = (float) kernelResult (sum[c], weight);
+                else
+                    out[(size_t) x * 4 + (size_t) c] = kernelResult (sum[c], weight);
+            }
+            continue;
+        }
+#endif
         for (int c = 0; c < bpp; ++c)
         {
             float sum = 0.0f, weight = 0.0f;

@@ -258,6 +258,32 @@ __attribute__ ((target ("avx512f"))) size_t quickLineAvx512 (const QuickPlan& p,
     }
 }
 
+/** kernelSums' results for the eight outputs from first on (AVX): the same multiply
+    and add tap by tap in ascending order, the same division, + 0.5 and clamp, lane by
+    lane. A lane group with any output near a byte boundary is redone whole this way: one
+    pass over the taps for all eight costs about what one output costs summed alone. */
+__attribute__ ((target ("avx"))) inline __m256i exactGroup (const QuickPlan& p, const float* const* rows, size_t first) noexcept
+{
+    auto sum = _mm256_setzero_ps();
+    for (int k = 0; k < p.taps; ++k)
+        sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_set1_ps (p.kernel[k]), _mm256_loadu_ps (rows[k] + first)));
+    const auto v = _mm256_add_ps (_mm256_div_ps (sum, _mm256_set1_ps (p.weight)), _mm256_set1_ps (0.5f));
+    // max (v, 0) turns a NaN into 0 like kernelResult.
+    return _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, _mm256_setzero_ps()), _mm256_set1_ps (255.0f)));
+}
+
+__attribute__ ((target ("avx"))) inline void redoGroup (const QuickPlan& p, const float* const* rows, juce::uint8* out, size_t first) noexcept
+{
+    const auto q = exactGroup (p, rows, first);
+    const auto words = _mm_packs_epi32 (_mm256_castsi256_si128 (q), _mm256_extractf128_si256 (q, 1));
+    _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + first), _mm_packus_epi16 (words, words));
+}
+
+__attribute__ ((target ("avx"))) inline void redoGroup (const QuickPlan& p, const float* const* rows, float* out, size_t first) noexcept
+{
+    _mm256_storeu_ps (out + first, _mm256_cvtepi32_ps (exactGroup (p, rows, first)));
+}
+
 /** The quick check in eight lanes (AVX2): sum + (0.5 - m) and sum + (0.5 + m)
     truncated, m the margin widened by 2^-16, more than these two adds round by below
     256. Where both truncate alike, sum + 0.5 (which lies between them) truncates to the
@@ -281,12 +307,6 @@ __attribute__ ((target ("avx2"))) inline __m256i truncateBounded (__m256 sum, co
     return low;
 }
 
-/** The lanes of differ that are not zero, as bits. */
-__attribute__ ((target ("avx2"))) inline unsigned differingLanes (__m256i differ) noexcept
-{
-    return (unsigned) _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (differ, _mm256_setzero_si256()))) ^ 0xffu;
-}
-
 /** The quick sums along one line of four-channel pixels, where tap k reads the line
     4 k floats on, twenty-four outputs a step in three lane groups (AVX2 with fused
     multiply-add). Group g's tap k is the first group's tap k + 2 g, so each step loads
@@ -295,18 +315,39 @@ __attribute__ ((target ("avx2"))) inline unsigned differingLanes (__m256i differ
     p.taps known when compiling, so that the taps unroll. Out is juce::uint8 for the
     bytes, or float for the same bytes as floats, ready for a pass down the columns. */
 template <int fixedTaps, typename Out>
-__attribute__ ((target ("avx2,fma"))) size_t quickLineAvx (const QuickPlan& p, const float* const* rows, Out* out, size_t count) noexcept
+__attribute__ ((target ("avx2,fma"))) size_t quickLineAvx (const QuickPlan& p, const float* const* rows, Out* out, size_t count,
+                                                           const juce::uint8* bytes = nullptr) noexcept
 {
     constexpr int groups = 3;
     const float* const line = rows[0];
     const auto bounds = quickBounds (p.margin);
     const int taps = fixedTaps != 0 ? fixedTaps : p.taps, pairs = taps / 2;
+    // Where bytes is given, the line is widened from it here, a little ahead of the step that
+    // reads it, rather than in a pass before: the reads of the bytes from memory then overlap
+    // the arithmetic instead of stalling a loop that does nothing else. A step at i reads
+    // (its redo too) the floats before i + 4 taps + 20.
+    const size_t total = count + 4 * (size_t) (taps - 1);
+    constexpr size_t widenLead = 256; // floats widened beyond what the step needs
+    size_t widened = bytes != nullptr ? 0 : total;
+    float* const widenInto = const_cast<float*> (line); // the caller's line buffer, given as rows[0]
+    const auto widenTo = [&] (size_t need) __attribute__ ((target ("avx2")))
+    {
+        need = std::min (need, total);
+        for (; widened + 8 <= need; widened += 8)
+            _mm256_storeu_ps (widenInto + widened,
+                              _mm256_cvtepi32_ps (_mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (bytes + widened)))));
+        if (need == total)
+            for (; widened < total; ++widened)
+                widenInto[widened] = (float) bytes[widened];
+    };
+    widenTo (4 * (size_t) taps + 20 + widenLead);
     // A last step where fewer than 24 outputs remain ends at count instead, writing some
     // outputs again with the same bytes, rather than leaving them to the scalar sums.
     size_t next = 0;
     while (next + 8 * groups <= count || (next < count && count >= 8 * groups))
     {
         const size_t i = std::min (next, count - 8 * groups);
+        widenTo (i + 4 * (size_t) taps + 20 + widenLead);
         // at (m): the vector of tap m for group 0, of tap m - 2 g for group g.
         const auto at = [&] (int m) __attribute__ ((target ("avx"))) { return _mm256_loadu_ps (line + i + 4 * (size_t) m); };
         __m256 sums[groups];
@@ -352,19 +393,20 @@ __attribute__ ((target ("avx2,fma"))) size_t quickLineAvx (const QuickPlan& p, c
         const auto any = _mm256_or_si256 (_mm256_or_si256 (differ[0], differ[1]), differ[2]);
         if (! _mm256_testz_si256 (any, any))
             for (int g = 0; g < groups; ++g)
-                if (const unsigned lanes = differingLanes (differ[g]); lanes != 0)
-                    redo (p, rows, out, i + 8 * (size_t) g, lanes);
+                if (! _mm256_testz_si256 (differ[g], differ[g]))
+                    redoGroup (p, rows, out, i + 8 * (size_t) g);
         next = i + 8 * groups;
     }
+    widenTo (total);
     return next;
 }
 
 /** quickLineAvx with the common kernels' taps unrolled: 17 (radius 3) and 13. */
 template <typename Out>
-size_t quickLine (const QuickPlan& p, const float* const* rows, Out* out, size_t count) noexcept
+size_t quickLine (const QuickPlan& p, const float* const* rows, Out* out, size_t count, const juce::uint8* bytes = nullptr) noexcept
 {
-    return p.taps == 17 ? quickLineAvx<17> (p, rows, out, count)
-                        : (p.taps == 13 ? quickLineAvx<13> (p, rows, out, count) : quickLineAvx<0> (p, rows, out, count));
+    return p.taps == 17 ? quickLineAvx<17> (p, rows, out, count, bytes)
+                        : (p.taps == 13 ? quickLineAvx<13> (p, rows, out, count, bytes) : quickLineAvx<0> (p, rows, out, count, bytes));
 }
 
 /** Whether tap k reads the same line 4 k floats on, for every k. */
@@ -479,8 +521,8 @@ __attribute__ ((target ("avx2,fma"))) size_t quickFourRowsAvx (const QuickPlan& 
         }
         if (! _mm256_testz_si256 (any, any))
             for (int r = 0; r < block; ++r)
-                if (const unsigned lanes = differingLanes (differ[r]); lanes != 0)
-                    redo (p, rows + r, outs[r], i, lanes);
+                if (! _mm256_testz_si256 (differ[r], differ[r]))
+                    redoGroup (p, rows + r, outs[r], i);
         next = i + 8;
     }
     return next;
@@ -598,6 +640,27 @@ void SxKernelSums::toFloats (const float* const* rows, float* out, size_t count)
     }
     for (; i < count; ++i)
         out[i] = (float) exactSum (kernel, taps, rows, fullWeight, i);
+}
+
+void SxKernelSums::toFloatsWidening (const juce::uint8* bytes, float* line, float* out, size_t count) const noexcept
+{
+    const size_t total = count + 4 * (size_t) (taps - 1);
+    thread_local std::vector<const float*> rows;
+    rows.resize ((size_t) taps);
+    for (int k = 0; k < taps; ++k)
+        rows[(size_t) k] = line + 4 * k;
+#if defined(__x86_64__)
+    if (quick && sxVectorWidth() == SxVectorWidth::avx2)
+    {
+        size_t i = quickLine (QuickPlan { halfTaps.data(), taps, boundaryMargin, kernel, fullWeight }, rows.data(), out, count, bytes);
+        for (; i < count; ++i)
+            out[i] = (float) exactSum (kernel, taps, rows.data(), fullWeight, i);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < total; ++i)
+        line[i] = (float) bytes[i];
+    toFloats (rows.data(), out, count);
 }
 
 void SxKernelSums::fourRows (const float* const* rows, juce::uint8* const* outs, size_t count) const noexcept

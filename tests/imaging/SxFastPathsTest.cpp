@@ -200,7 +200,7 @@ struct Size
 };
 
 constexpr Size oddSizes[] = { { 1, 1 }, { 1, 37 }, { 41, 1 }, { 2, 3 }, { 17, 9 }, { 33, 64 }, { 101, 57 } };
-// Wider than one strip of the kernel walk: three to five strips of a few hundred pixels.
+// Wider than one strip of the kernel walk: two to five strips of several hundred pixels.
 constexpr Size stripSizes[] = { { 1301, 23 }, { 2411, 9 } };
 // 203 x 151 holds more pixels than the float division takes: larger windows divide in double.
 constexpr Size boxBlurSizes[] = { { 1, 1 }, { 1, 37 }, { 41, 1 }, { 2, 3 }, { 17, 9 }, { 33, 64 }, { 101, 57 }, { 203, 151 } };
