@@ -1995,7 +1995,7 @@ TEST (HostileImageFiles, TheExifReaderGrowsLikeItsInput)
         { "GPS coordinates", entries, exif ([] (int n) { return gpsCoordinates ((uint32_t) n); }) },
         { "maker-note entries", entries, exif ([] (int n) { return readableMakerNote ((uint32_t) n); }) },
         { "GPS directories of 150 entries", 1, exif ([] (int n) { return gpsDirectories ((uint32_t) n, 150); }) },
-        { "Exif segments after the first", 16, [] (int n) { return jpegWithExif (gpsCoordinates (150), n); } },
+        { "Exif segments after the first", 128, [] (int n) { return jpegWithExif (repeatedSingleValues (4), n); } },
         { "APP1 segments passed over", 128, [] (int n) { return jpegWithPlainSegments (0xe1, n, 16); } },
         { "COM segments after the first", 128, [] (int n) { return jpegWithPlainSegments (0xfe, n, 16); } },
         { "APP2 segments held", 100, [] (int n) { return jpegWithPlainSegments (0xe2, n, 16); } },
