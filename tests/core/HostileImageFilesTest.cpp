@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include <jpeglib.h>
@@ -2002,21 +2003,31 @@ TEST (HostileImageFiles, TheExifReaderGrowsLikeItsInput)
         { "APP13 segments held", 100, [] (int n) { return jpegWithPlainSegments (0xed, n, 16); } },
         { "bytes of one comment", 2000, [] (int n) { return jpegWithPlainSegments (0xfe, 1, (size_t) n); } },
     };
+    // The printer walks the directories again, and writes every value it meets.
+    struct Reader { const char* name; bool prints; };
     for (const auto& shape : shapes)
-    {
-        SCOPED_TRACE (shape.name);
-        const auto growth = testsupport::measureGrowth ([&] (int count) -> std::function<void()>
+        for (const auto reader : { Reader { "Exif reader", false }, Reader { "Exif reader and printer", true } })
         {
-            auto jpeg = std::make_shared<Bytes> (shape.make (count));
-            EXPECT_FALSE (jpeg->empty());
-            return [jpeg] {
-                ExifReader reader;
-                EXPECT_EQ (reader.readJpegData (jpeg->data(), jpeg->size(), ExifReader::readMetadata), 1);
-            };
-        }, shape.n);
-        testsupport::printGrowth (shape.name, "Exif reader", growth);
-        EXPECT_LINEAR_GROWTH (growth);
-    }
+            SCOPED_TRACE (std::string (shape.name) + ", " + reader.name);
+            const auto growth = testsupport::measureGrowth ([&] (int count) -> std::function<void()>
+            {
+                auto jpeg = std::make_shared<Bytes> (shape.make (count));
+                EXPECT_FALSE (jpeg->empty());
+                return [jpeg, prints = reader.prints] {
+                    ExifReader exifReader;
+                    EXPECT_EQ (exifReader.readJpegData (jpeg->data(), jpeg->size(), ExifReader::readMetadata), 1);
+                    if (prints)
+                    {
+                        std::ostringstream out;
+                        exifReader.printImageInformation (out);
+                        exifReader.printExifValues (out);
+                        EXPECT_FALSE (out.str().empty());
+                    }
+                };
+            }, shape.n);
+            testsupport::printGrowth (shape.name, reader.name, growth);
+            EXPECT_LINEAR_GROWTH (growth);
+        }
 }
 
 // Opening a photograph grows like the file, whatever unit it repeats where our
