@@ -13,6 +13,7 @@
 #include "core/imageformats/ImageFormats.h"
 #include "core/imageformats/JpegDecodeCounter.h"
 #include "core/imageformats/PngImageFormat.h"
+#include "GrowthRow.h"
 #include "TimeBound.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include <jpeglib.h>
@@ -1820,10 +1822,11 @@ TEST (HostileImageFiles, AOneStripSixteenBitPhotographOpensWithThePixelsItHasInS
 namespace
 {
 /** A 16 x 16 grey TIFF whose directory also holds `tags` private entries of
-    `bytesEach` bytes: all pointing at one block of the file, or each at its own. */
-Bytes tiffWithPrivateTags (uint32_t tags, uint32_t bytesEach, bool shared)
+    `bytesEach` bytes: all pointing at one block of the file, or each at its own.
+    With `sameTag`, the entries are that one tag repeated, each a text. */
+Bytes tiffWithPrivateTags (uint32_t tags, uint32_t bytesEach, bool shared, uint16_t sameTag = 0)
 {
-    constexpr uint16_t byteType = 1, shortType = 3, longType = 4;
+    constexpr uint16_t byteType = 1, asciiType = 2, shortType = 3, longType = 4;
     constexpr uint32_t side = 16, pixels = side * side;
     std::vector<TiffEntry> table = {
         { 256, longType, 1, side }, { 257, longType, 1, side }, { 258, shortType, 1, 8 }, { 259, shortType, 1, 1 },
@@ -1834,7 +1837,8 @@ Bytes tiffWithPrivateTags (uint32_t tags, uint32_t bytesEach, bool shared)
     const uint32_t pixelsOffset = 8 + ifdBytes, valuesOffset = pixelsOffset + pixels;
     table[5].value = pixelsOffset;
     for (uint32_t i = 0; i < tags; ++i)
-        table.push_back ({ (uint16_t) (40000 + i), byteType, bytesEach, valuesOffset + (shared ? 0 : i * bytesEach) });
+        table.push_back ({ sameTag != 0 ? sameTag : (uint16_t) (40000 + i), sameTag != 0 ? asciiType : byteType, bytesEach,
+                           valuesOffset + (shared ? 0 : i * bytesEach) });
     auto out = tiffHeaderAndDirectory (table);
     for (uint32_t i = 0; i < pixels; ++i)
         out.push_back ((uint8_t) i);
@@ -1938,4 +1942,123 @@ TEST (HostileImageFiles, TiffDirectoryEntriesAreCountedAndMayNotShareTheirValues
         { "16 x 16, one private entry of a megabyte", "one-tag.tif",
           [] { return tiffWithPrivateTags (1, megabyte, true); }, true, true, 0 },
     });
+}
+
+//==============================================================================
+namespace
+{
+/** A first directory linking to `directories` GPS directories of their own, each
+    of `entries` latitudes, one after another. */
+Bytes gpsDirectories (uint32_t directories, uint32_t entries)
+{
+    ExifData x;
+    const uint32_t rationals = ExifData::firstDirectory + directoryBytes (directories);
+    const uint32_t first = rationals + 24;
+    x.u16 (directories);
+    for (uint32_t k = 0; k < directories; ++k)
+        x.entry (0x8825, fmtLong, 1, first + k * directoryBytes (entries));
+    x.u32 (0);
+    for (uint32_t v : { 12u, 1u, 34u, 100u, 56789u, 1000u })
+        x.u32 (v);
+    for (uint32_t k = 0; k < directories; ++k)
+    {
+        x.u16 (entries);
+        for (uint32_t i = 0; i < entries; ++i)
+            x.entry (2, fmtRational, 3, rationals);
+        x.u32 (0);
+    }
+    return x.d;
+}
+
+/** One row of a growth table: the input made from a count of its repeated unit. */
+struct GrowthShape
+{
+    const char* name;
+    int n;
+    std::function<Bytes (int)> make;
+};
+} // namespace
+
+// The Exif reader grows like its input, whatever unit the input repeats:
+// entries, text values, directories, maker-note entries, segments and their
+// bytes, counted and timed in this run. Every row's large side fits one file.
+TEST (HostileImageFiles, TheExifReaderGrowsLikeItsInput)
+{
+    constexpr int entries = 150;   // 4800 at the large side: one segment of 58 KB
+    const auto exif = [] (std::function<Bytes (int)> payload) {
+        return [payload] (int n) { return jpegWithExif (payload (n), 1); };
+    };
+    const GrowthShape shapes[] = {
+        { "orientation, date and thumbnail entries", entries, exif ([] (int n) { return repeatedSingleValues ((uint32_t) n); }) },
+        { "Make texts", entries, exif ([] (int n) { return repeatedValue ((uint32_t) n, 0x010f, fmtAscii, 64, 'C'); }) },
+        { "UserComments of 2000 bytes", entries, exif ([] (int n) { return repeatedValue ((uint32_t) n, 0x9286, fmtUndefined, 2000, 'c'); }) },
+        { "Windows comments of 2000 bytes", entries, exif ([] (int n) { return repeatedValue ((uint32_t) n, 0x9c9c, 1, 2000, 'a'); }) },
+        { "GPS coordinates", entries, exif ([] (int n) { return gpsCoordinates ((uint32_t) n); }) },
+        { "maker-note entries", entries, exif ([] (int n) { return readableMakerNote ((uint32_t) n); }) },
+        { "GPS directories of 150 entries", 1, exif ([] (int n) { return gpsDirectories ((uint32_t) n, 150); }) },
+        { "Exif segments after the first", 128, [] (int n) { return jpegWithExif (repeatedSingleValues (4), n); } },
+        { "APP1 segments passed over", 128, [] (int n) { return jpegWithPlainSegments (0xe1, n, 16); } },
+        { "COM segments after the first", 128, [] (int n) { return jpegWithPlainSegments (0xfe, n, 16); } },
+        { "APP2 segments held", 100, [] (int n) { return jpegWithPlainSegments (0xe2, n, 16); } },
+        { "APP13 segments held", 100, [] (int n) { return jpegWithPlainSegments (0xed, n, 16); } },
+        { "bytes of one comment", 2000, [] (int n) { return jpegWithPlainSegments (0xfe, 1, (size_t) n); } },
+    };
+    // The printer walks the directories again, and writes every value it meets.
+    struct Reader { const char* name; bool prints; };
+    for (const auto& shape : shapes)
+        for (const auto reader : { Reader { "Exif reader", false }, Reader { "Exif reader and printer", true } })
+        {
+            SCOPED_TRACE (std::string (shape.name) + ", " + reader.name);
+            const auto growth = testsupport::measureGrowth ([&] (int count) -> std::function<void()>
+            {
+                auto jpeg = std::make_shared<Bytes> (shape.make (count));
+                EXPECT_FALSE (jpeg->empty());
+                return [jpeg, prints = reader.prints] {
+                    ExifReader exifReader;
+                    EXPECT_EQ (exifReader.readJpegData (jpeg->data(), jpeg->size(), ExifReader::readMetadata), 1);
+                    if (prints)
+                    {
+                        std::ostringstream out;
+                        exifReader.printImageInformation (out);
+                        exifReader.printExifValues (out);
+                        EXPECT_FALSE (out.str().empty());
+                    }
+                };
+            }, shape.n);
+            testsupport::printGrowth (shape.name, reader.name, growth);
+            EXPECT_LINEAR_GROWTH (growth);
+        }
+}
+
+// Opening a photograph grows like the file, whatever unit it repeats where our
+// code walks it: JPEG segments (kept, then passed over), PNG chunks we don't
+// read, TIFF directory entries. Counted and timed in this run.
+TEST (HostileImageFiles, OpeningAPhotographGrowsLikeItsFile)
+{
+    const auto picture = realPng (16, 16, 8, false);
+    const GrowthShape shapes[] = {
+        { "APP2 segments kept", 8, [] (int n) { return jpegWithPlainSegments (0xe2, n, 16); } },
+        { "APP2 segments kept, then passed over", 512, [] (int n) { return jpegWithPlainSegments (0xe2, n, 16); } },
+        { "COM segments", 512, [] (int n) { return jpegWithPlainSegments (0xfe, n, 16); } },
+        { "PNG text chunks", 256, [&picture] (int n) { return pngWithChunks (picture, pngChunk ("tEXt", { 'a', 0, 'b' }), n); } },
+        // Tags libtiff doesn't know cost it more for every one before (a field of
+        // their own, the fields sorted again): the door lets through no more than
+        // a photograph has. Known ones, repeated, are what our own walk meets.
+        { "TIFF directory entries", 30, [] (int n) { return tiffWithPrivateTags ((uint32_t) n, 16, false, 269); } },
+    };
+    testsupport::TempFolder folder;
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE (shape.name);
+        const auto growth = testsupport::measureGrowth ([&] (int count) -> std::function<void()>
+        {
+            const auto bytes = shape.make (count);
+            const bool tiff = bytes.size() > 2 && bytes[0] == 'I';
+            const auto file = folder.file (juce::String (&shape - shapes) + "-" + juce::String (count) + (tiff ? ".tif" : bytes[0] == 0xff ? ".jpg" : ".png"));
+            EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+            return [file, bytes] { EXPECT_EQ (openThrough (Door::openPhoto, file, bytes), 1); };
+        }, shape.n);
+        testsupport::printGrowth (shape.name, "photograph open", growth);
+        EXPECT_LINEAR_GROWTH (growth);
+    }
 }

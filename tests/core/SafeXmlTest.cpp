@@ -189,6 +189,46 @@ TEST (SafeXml, LimitsOnNestingAndAttributes)
     EXPECT_EQ (xml->getChildElement (199999)->getAllSubText(), "t");
 }
 
+// The tree grows like its text, whatever unit the text repeats: pieces of one
+// text split by references and comments, elements full of attributes, nesting
+// to the limit. Counted (bytes, allocations, nodes) and timed in this run.
+TEST (SafeXml, EveryShapeReadsInLinearTime)
+{
+    struct Shape { const char* name; int n; std::function<juce::String (int)> make; };
+    const auto repeated = [] (const char* open, const char* unit, int n, const char* close) {
+        juce::String text (open);
+        text << juce::String::repeatedString (unit, n) << close;
+        return text;
+    };
+    const Shape shapes[] = {
+        { "character references in one text", 1250, [&] (int n) { return repeated ("<a>", "x&#65;", n, "</a>"); } },
+        { "comments in one text", 1250, [&] (int n) { return repeated ("<a>", "x<!--c-->", n, "</a>"); } },
+        { "elements of 64 attributes", 20, [] (int n) {
+              std::string text ("<r>");
+              for (int i = 0; i < n; ++i)
+              {
+                  text += "<e";
+                  for (int a = 0; a < safexml::mostAttributes; ++a)
+                      text += " a" + std::to_string (a) + "=\"" + std::to_string (i) + "\"";
+                  text += "/>";
+              }
+              return juce::String (text + "</r>"); } },
+        { "nesting", safexml::deepestNesting / testsupport::growthSpan, [] (int n) {
+              return juce::String::repeatedString ("<a>t", n) + juce::String::repeatedString ("</a>", n); } },
+    };
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE (shape.name);
+        const auto growth = testsupport::measureGrowth ([&] (int count) -> std::function<void()>
+        {
+            auto text = std::make_shared<juce::String> (shape.make (count));
+            return [text] { EXPECT_NE (parseXmlText (*text), nullptr); };
+        }, shape.n);
+        testsupport::printGrowth (shape.name, "XML tree", growth);
+        EXPECT_LINEAR_GROWTH (growth);
+    }
+}
+
 namespace
 {
 /** Counts what the reader is told and keeps nothing. */
