@@ -2,15 +2,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/ui/QueuedEventsWake.h"
+#include "app/ui/X11WindowHandles.h"
 
 namespace queuedevents
 {
 bool wakeReader (juce::Component& window)
 {
-    auto* peer = window.isOnDesktop() ? window.getPeer() : nullptr;
-    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = system != nullptr ? system->getDisplay() : nullptr;
-    if (peer == nullptr || display == nullptr)
+    const auto [display, handle] = x11window::of (window);
+    if (display == nullptr || handle == 0)
         return false;
 
     auto* x = juce::X11Symbols::getInstance();
@@ -20,7 +19,6 @@ bool wakeReader (juce::Component& window)
 
     // Sent with no event mask, the message goes to the window's own client;
     // the framework ignores client messages of a type it does not know.
-    const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
     XEvent event {};
     event.xclient.type = ClientMessage;
     event.xclient.window = handle;

@@ -2,28 +2,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/ui/WindowMaximise.h"
+#include "app/ui/X11WindowHandles.h"
 
 namespace windowmaximise
 {
-namespace
-{
-::Window handleOf (juce::Component& window)
-{
-    auto* peer = window.isOnDesktop() ? window.getPeer() : nullptr;
-    return peer != nullptr ? (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
-}
-
-::Display* display()
-{
-    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    return system != nullptr ? system->getDisplay() : nullptr;
-}
-} // namespace
-
 bool isMaximised (juce::Component& window)
 {
-    auto* d = display();
-    const auto w = handleOf (window);
+    const auto [d, w] = x11window::of (window);
     if (d == nullptr || w == 0)
         return false;
 
@@ -62,8 +47,7 @@ bool isMaximised (juce::Component& window)
 
 void maximise (juce::Component& window, bool again)
 {
-    auto* d = display();
-    const auto w = handleOf (window);
+    const auto [d, w] = x11window::of (window);
     if (d == nullptr || w == 0)
         return;
 

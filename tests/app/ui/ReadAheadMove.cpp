@@ -2,20 +2,18 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ReadAheadMove.h"
+#include "app/ui/X11WindowHandles.h"
 
 namespace uitest
 {
 bool sendMoveReadAhead (juce::Component& window, juce::Point<int> local)
 {
-    auto* peer = window.getPeer();
-    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = system != nullptr ? system->getDisplay() : nullptr;
-    if (peer == nullptr || display == nullptr)
+    const auto [display, handle] = x11window::of (window);
+    if (display == nullptr || handle == 0)
         return false;
 
     auto* x = juce::X11Symbols::getInstance();
     juce::XWindowSystemUtilities::ScopedXLock lock;
-    const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
     const auto onScreen = window.localPointToGlobal (local);
     XEvent event {};
     event.xmotion.type = MotionNotify;
