@@ -465,13 +465,11 @@ void convolveSpan (const float* kernel, int length, const SxKernelSums& wholeKer
         thread_local std::vector<float> widened;
         thread_local std::vector<const float*> rows;
         widened.resize (innerCount + (size_t) (length - 1) * (size_t) bpp);
-        // Rows of floats for the ring: the line loop widens the bytes itself, just ahead of its sums.
-        if (floats != nullptr && bpp == 4)
-        {
-            wholeKernel.toFloatsWidening (in + (size_t) (firstInner - centre) * 4, widened.data(), floats + (size_t) (firstInner - first) * 4,
-                                          innerCount);
-        }
-        else
+        // Rows of floats for the ring: the eight-lane line loop widens the bytes itself, just
+        // ahead of its sums; elsewhere the line is widened first.
+        if (floats == nullptr || bpp != 4
+            || ! wholeKernel.toFloatsWidening (in + (size_t) (firstInner - centre) * 4, widened.data(),
+                                               floats + (size_t) (firstInner - first) * 4, innerCount))
         {
             widenToFloats (in + (size_t) (firstInner - centre) * (size_t) bpp, widened.data(), widened.size());
             rows.resize ((size_t) length);

@@ -642,25 +642,22 @@ void SxKernelSums::toFloats (const float* const* rows, float* out, size_t count)
         out[i] = (float) exactSum (kernel, taps, rows, fullWeight, i);
 }
 
-void SxKernelSums::toFloatsWidening (const juce::uint8* bytes, float* line, float* out, size_t count) const noexcept
+bool SxKernelSums::toFloatsWidening (const juce::uint8* bytes, float* line, float* out, size_t count) const noexcept
 {
-    const size_t total = count + 4 * (size_t) (taps - 1);
-    thread_local std::vector<const float*> rows;
-    rows.resize ((size_t) taps);
-    for (int k = 0; k < taps; ++k)
-        rows[(size_t) k] = line + 4 * k;
 #if defined(__x86_64__)
     if (quick && sxVectorWidth() == SxVectorWidth::avx2)
     {
+        thread_local std::vector<const float*> rows;
+        rows.resize ((size_t) taps);
+        for (int k = 0; k < taps; ++k)
+            rows[(size_t) k] = line + 4 * k;
         size_t i = quickLine (QuickPlan { halfTaps.data(), taps, boundaryMargin, kernel, fullWeight }, rows.data(), out, count, bytes);
         for (; i < count; ++i)
             out[i] = (float) exactSum (kernel, taps, rows.data(), fullWeight, i);
-        return;
+        return true;
     }
 #endif
-    for (size_t i = 0; i < total; ++i)
-        line[i] = (float) bytes[i];
-    toFloats (rows.data(), out, count);
+    return false;
 }
 
 void SxKernelSums::fourRows (const float* const* rows, juce::uint8* const* outs, size_t count) const noexcept

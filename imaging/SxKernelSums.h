@@ -33,9 +33,10 @@ public:
     void toFloats (const float* const* rows, float* out, size_t count) const noexcept;
 
     /** toFloats along a line of four-channel pixels, tap k reading line + 4 k, with the
-        line's count + 4 (taps - 1) floats widened from bytes by this call (the eight-lane
-        loop widens them as its sums reach them). */
-    void toFloatsWidening (const juce::uint8* bytes, float* line, float* out, size_t count) const noexcept;
+        line's count + 4 (taps - 1) floats widened from bytes by this call as the eight-lane
+        loop's sums reach them. False, having done nothing, where that loop does not run:
+        the caller widens the line and calls toFloats. */
+    bool toFloatsWidening (const juce::uint8* bytes, float* line, float* out, size_t count) const noexcept;
 
     /** Four rows of outputs: outs[r][i] as operator() gives it for rows + r (rows holds taps + 3 rows). */
     void fourRows (const float* const* rows, juce::uint8* const* outs, size_t count) const noexcept;
