@@ -8,22 +8,23 @@ struct TakenScheme
 {
     uint16_t compression;
     int64_t expansion;
+    const char* name;
 };
 
 // JPEG streams are judged by libjpeg's own reading of each one instead of a ratio.
 constexpr int64_t judgedByItsReading = 0;
 constexpr int64_t deflateExpansion = 1040;   // zlib's limit of about 1032:1
 constexpr TakenScheme takenSchemes[] = {
-    { COMPRESSION_NONE, 1 },
-    { COMPRESSION_PACKBITS, 64 },         // a 2-byte run stands for at most 128 bytes
-    { COMPRESSION_LZW, 4096 },            // a 9- to 12-bit code stands for at most 4096 bytes
-    { COMPRESSION_ADOBE_DEFLATE, deflateExpansion },
-    { COMPRESSION_DEFLATE, deflateExpansion },
+    { COMPRESSION_NONE, 1, "no" },
+    { COMPRESSION_PACKBITS, 64, "PackBits" },   // a 2-byte run stands for at most 128 bytes
+    { COMPRESSION_LZW, 4096, "LZW" },           // a 9- to 12-bit code stands for at most 4096 bytes
+    { COMPRESSION_ADOBE_DEFLATE, deflateExpansion, "deflate" },
+    { COMPRESSION_DEFLATE, deflateExpansion, "deflate" },
     // A run of zeros costs these schemes a few bytes a megabyte; held to deflate's
     // ratio, a photograph's strips still pass, and a picture costs what its bytes buy.
-    { COMPRESSION_ZSTD, deflateExpansion },
-    { COMPRESSION_LZMA, deflateExpansion },
-    { COMPRESSION_JPEG, judgedByItsReading },
+    { COMPRESSION_ZSTD, deflateExpansion, "ZSTD" },
+    { COMPRESSION_LZMA, deflateExpansion, "LZMA" },
+    { COMPRESSION_JPEG, judgedByItsReading, "JPEG" },
 };
 
 struct Named
@@ -194,6 +195,22 @@ juce::String refusal (const TiffDescription& d)
     if (d.samples > maxSamples)
         return "has " + juce::String (d.samples) + " samples a pixel";
     return {};
+}
+
+juce::String packedPastItsRatio (uint16_t compression)
+{
+    const auto* scheme = takenScheme (compression);
+    // Stored plainly, strips shorter than their picture are cut off, not packed.
+    if (scheme == nullptr || scheme->expansion <= 1)
+        return {};
+    return "uses " + juce::String (scheme->name) + " compression packed tighter than " + juce::String (scheme->expansion) + " to 1";
+}
+
+juce::String tilesPastThePicture (const TiffDescription& d)
+{
+    const juce::String times (juce::CharPointer_UTF8 (" \xc3\x97 "));
+    return "pads its " + juce::String (d.width) + times + juce::String (d.height) + " picture into tiles of "
+         + juce::String (d.tileWidth) + times + juce::String (d.tileLength);
 }
 
 juce::String refusalMessage (const juce::String& fileName, const juce::String& refusal)

@@ -50,6 +50,14 @@ int64_t maxExpansion (uint16_t compression) noexcept;
     the file's name ("uses JBIG compression"). Nothing is decoded to tell. */
 juce::String refusal (const TiffDescription& d);
 
+/** The refusal of strips that together claim more picture than their
+    compression makes of their bytes ("uses ZSTD compression packed tighter than
+    1040 to 1"); empty for uncompressed strips, which are then cut short. */
+juce::String packedPastItsRatio (uint16_t compression);
+
+/** The refusal of tiles that pad the picture far past its own size. */
+juce::String tilesPastThePicture (const TiffDescription& d);
+
 /** The sentence a refusal gives the user: the file's name, what it uses, and that
     the program does not read it. */
 juce::String refusalMessage (const juce::String& fileName, const juce::String& refusal);

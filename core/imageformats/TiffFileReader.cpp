@@ -51,11 +51,18 @@ bool holdsStraightRgbaRows (const TiffDescription& d)
     allows: a small file that claims a huge picture by pointing every strip at
     the same few bytes is refused before the picture is allocated. Where streams is
     given, each strip's place goes into it for a later look at the stored bytes. */
-bool stripsCanHoldPicture (TIFF* tiff, const TiffDescription& d, int64_t fileBytes, std::vector<tiffjpeg::Stream>* streams)
+enum class Strips
+{
+    holdPicture,
+    damaged,        // missing, outside the file, or overlapping it
+    packedTooTight  // inside the file, but claiming more than their compression makes of them
+};
+
+Strips stripsHoldPicture (TIFF* tiff, const TiffDescription& d, int64_t fileBytes, std::vector<tiffjpeg::Stream>* streams)
 {
     const auto pictureBytes = d.storedPictureBytes();
     if (d.striles == 0 || pictureBytes <= 0)
-        return false;
+        return Strips::damaged;
 
     int64_t stored = 0;
     for (uint32_t i = 0; i < d.striles; ++i)
@@ -64,15 +71,15 @@ bool stripsCanHoldPicture (TIFF* tiff, const TiffDescription& d, int64_t fileByt
         const auto offset = TIFFGetStrileOffsetWithErr (tiff, i, &error);
         const auto bytes = TIFFGetStrileByteCountWithErr (tiff, i, &error);
         if (error != 0 || offset > (uint64_t) fileBytes || bytes > (uint64_t) fileBytes - offset)
-            return false;
+            return Strips::damaged;
         stored += (int64_t) bytes;
         if (stored > fileBytes)
-            return false;
+            return Strips::damaged;
         if (streams != nullptr)
             streams->push_back ({ offset, bytes });
     }
     const auto expansion = tiffdoor::maxExpansion (d.compression);
-    return expansion == 0 || pictureBytes <= stored * expansion;
+    return expansion == 0 || pictureBytes <= stored * expansion ? Strips::holdPicture : Strips::packedTooTight;
 }
 
 // A band of rows read at once when a strip is too large to hold whole.
@@ -304,18 +311,29 @@ bool readThroughRgbaReader (TIFF* tiff, const TiffDescription& d, SxImageRgbaByt
     picture. A tile far larger than its picture (a 16384-pixel tile for a 16 x 16
     one) would make a small file cost a full-size decode, and is refused; a small
     picture may still come in a writer's usual tile size. */
-bool tilesFitPicture (const TiffDescription& d)
+enum class Tiles
+{
+    fitPicture,
+    damaged,     // of no size
+    padTooFar
+};
+
+Tiles tilesFitPicture (const TiffDescription& d)
 {
     if (! d.tiled)
-        return true;
+        return Tiles::fitPicture;
+    if (d.tileWidth == 0 || d.tileLength == 0)
+        return Tiles::damaged;
     // No picture side exceeds 65535, so no larger tile passes the test below.
     constexpr uint32_t largestTileSide = 65536;
-    if (d.tileWidth == 0 || d.tileLength == 0 || d.tileWidth > largestTileSide || d.tileLength > largestTileSide)
-        return false;
+    if (d.tileWidth > largestTileSide || d.tileLength > largestTileSide)
+        return Tiles::padTooFar;
     const auto padded = [] (uint64_t side, uint64_t tile) { return (side + tile - 1) / tile * tile; };
     constexpr uint64_t edgePadding = 4, smallPictureTilePixels = 512 * 512;
     return padded (d.width, d.tileWidth) * padded (d.height, d.tileLength)
-        <= edgePadding * (uint64_t) d.width * (uint64_t) d.height + smallPictureTilePixels;
+                   <= edgePadding * (uint64_t) d.width * (uint64_t) d.height + smallPictureTilePixels
+             ? Tiles::fitPicture
+             : Tiles::padTooFar;
 }
 
 double axisDpi (TIFF* tiff, uint32_t tag, imagemetadata::DensityUnit unit)
@@ -421,9 +439,21 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, const ReadLimits& 
     // A JPEG file's strips are judged by their streams: the walk that checks them keeps their places.
     const bool jpeg = d.compression == COMPRESSION_JPEG;
     std::vector<tiffjpeg::Stream> streams;
-    if (! limits.allowsPicture (d.width, d.height) || ! stripsCanHoldPicture (tiff.get(), d, file.getSize(), jpeg ? &streams : nullptr)
-        || ! tilesFitPicture (d))
+    if (! limits.allowsPicture (d.width, d.height))
         return {};
+    const auto strips = stripsHoldPicture (tiff.get(), d, file.getSize(), jpeg ? &streams : nullptr);
+    if (strips != Strips::holdPicture)
+    {
+        if (strips == Strips::packedTooTight)
+            refusal = tiffdoor::packedPastItsRatio (d.compression);
+        return {};
+    }
+    if (const auto tiles = tilesFitPicture (d); tiles != Tiles::fitPicture)
+    {
+        if (tiles == Tiles::padTooFar)
+            refusal = tiffdoor::tilesPastThePicture (d);
+        return {};
+    }
     if (jpeg)
     {
         juce::MemoryMappedFile mapped (file, juce::MemoryMappedFile::readOnly);

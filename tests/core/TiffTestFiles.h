@@ -444,7 +444,7 @@ inline Bytes group4WhiteStrile (uint32_t rows)
     (refusedAs, e.g. "uses JBIG compression"). */
 inline juce::String refusalLine (const char* refusedAs)
 {
-    return "\"picture.tif\" " + juce::String (refusedAs) + ", which Corvella Pro does not read.";
+    return "\"picture.tif\" " + juce::String (juce::CharPointer_UTF8 (refusedAs)) + ", which Corvella Pro does not read.";
 }
 
 /** One file the TIFF reader must open or refuse at the price of its picture. */
@@ -460,7 +460,7 @@ struct PricedRead
     // small. A large picture's own decode is bounded by its counted work instead.
     bool timed = true;
     // A refusal by name: what the user is told the file uses ("uses JBIG
-    // compression"); null for a file refused as damaged or beyond the limits.
+    // compression"), in UTF-8; null for a file refused as damaged or beyond the limits.
     const char* refusedAs = nullptr;
     // The most start-of-scan markers libjpeg may reach judging JPEG strips (-1: not bounded).
     int64_t maxJpegScans = -1;
