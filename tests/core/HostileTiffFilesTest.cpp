@@ -624,8 +624,8 @@ TEST (HostileTiffFiles, EachCodecsDensestStripsCostWhatTheirPixelsDo)
     }
 }
 
-// Photographs ImageMagick writes with TIFF's JPEG scheme, in strips, in tiles,
-// and as YCbCr (and libtiff's own YCbCr in tiles), open with the pixels
+// Photographs ImageMagick and PIL write with TIFF's JPEG scheme, in strips, in
+// tiles, and as YCbCr (and libtiff's own YCbCr in tiles), open with the pixels
 // ImageMagick reads from them, every strip or tile decoded once.
 TEST (HostileTiffFiles, JpegPhotographsOpenWithThePixelsImageMagickGives)
 {
@@ -641,8 +641,8 @@ TEST (HostileTiffFiles, JpegPhotographsOpenWithThePixelsImageMagickGives)
     struct Kind
     {
         const char* name;
-        juce::StringArray options;
-        int64_t decodedBytes;   // each strip or tile once
+        juce::StringArray options;   // ImageMagick's; a PIL conversion's mode after "PIL"
+        int64_t decodedBytes;        // each strip or tile once
     };
     const std::vector<Kind> kinds = {
         { "ImageMagick, strips", { "-compress", "JPEG", "-quality", "90" }, (int64_t) width * height * 3 },
@@ -650,6 +650,9 @@ TEST (HostileTiffFiles, JpegPhotographsOpenWithThePixelsImageMagickGives)
           (int64_t) 384 * 256 * 3 },
         { "ImageMagick, YCbCr", { "-compress", "JPEG", "-quality", "90", "-colorspace", "YCbCr" }, (int64_t) width * height * 3 },
         { "libtiff, YCbCr in tiles of 256^2", {}, (int64_t) 512 * 256 * 3 },
+        // PIL writes strips of 72 rows through libtiff, and no tiles.
+        { "PIL, strips", { "PIL", "RGB" }, (int64_t) width * height * 3 },
+        { "PIL, YCbCr", { "PIL", "YCbCr" }, (int64_t) width * height * 3 },
     };
     for (const auto& kind : kinds)
     {
@@ -658,6 +661,13 @@ TEST (HostileTiffFiles, JpegPhotographsOpenWithThePixelsImageMagickGives)
         if (kind.options.isEmpty())
         {
             ASSERT_TRUE (writeJpegTiff (file, width, height, 256));
+        }
+        else if (kind.options[0] == "PIL")
+        {
+            const auto script = "import sys\nfrom PIL import Image\n"
+                                "Image.open (sys.argv[1]).convert ('RGB').convert (sys.argv[3]).save (sys.argv[2], compression = 'jpeg', quality = 90)\n";
+            ASSERT_TRUE (exiftool::run ({ "/usr/bin/python3", "-c", script, source.getFullPathName(), file.getFullPathName(), kind.options[1] },
+                                        output));
         }
         else
         {
