@@ -1,5 +1,7 @@
 #include "core/imageformats/JpegDecodeCounter.h"
 
+#include <algorithm>
+
 // The entropy decoder's interface (its start and decode calls) is libjpeg's own
 // internal header; the counter only sits in front of those two calls.
 #include <jpegint.h>
@@ -70,7 +72,9 @@ jvirt_barray_ptr JpegDecodeCounter::countRequest (j_common_ptr cinfo, int pool, 
         ERREXIT (cinfo, JERR_NOTIMPL);
         return nullptr;
     }
-    counter->requestedBytes += (uint64_t) blocksPerRow * rows * sizeof (JBLOCK);
+    const auto bytes = (uint64_t) blocksPerRow * rows * sizeof (JBLOCK);
+    counter->requestedBytes += bytes;
+    onThread.coefficientBytesAsked += bytes;
     return counter->requestBlocks (cinfo, pool, preZero, blocksPerRow, rows, rowsAtOnce);
 }
 
@@ -82,6 +86,7 @@ void JpegDecodeCounter::countRealized (j_common_ptr cinfo)
         ERREXIT (cinfo, JERR_NOTIMPL);
         return;
     }
+    onThread.memoryLimitBytes += (uint64_t) std::max (0L, cinfo->mem->max_memory_to_use);
     // An array past libjpeg's memory limit is an error that leaves this call: nothing asked for counts as made.
     counter->realize (cinfo);
     onThread.coefficientBytes += counter->requestedBytes;

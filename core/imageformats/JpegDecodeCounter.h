@@ -21,6 +21,8 @@ public:
         uint64_t blocks = 0;      // blocks walked, every scan counting each block it walks
         uint64_t positions = 0;   // coefficient positions of the scans' bands in those blocks
         uint64_t coefficientBytes = 0; // whole-picture coefficient arrays libjpeg's memory manager made
+        uint64_t coefficientBytesAsked = 0; // those arrays as the coefficient controller asked for them, made or not
+        uint64_t memoryLimitBytes = 0; // libjpeg's own memory limit each time it made its arrays (0: none)
     };
 
     JpegDecodeCounter() = default;
@@ -34,8 +36,9 @@ public:
     void install (jpeg_decompress_struct& cinfo) noexcept;
 
     /** Counts the whole-picture coefficient arrays (a multi-scan file's) the
-        decompressor's memory manager makes from now on, as it makes them: an
-        array counts once libjpeg has it in memory. Call it before
+        decompressor's memory manager is asked for and makes from now on, as it
+        does: an array counts as made once libjpeg has it in memory, and the
+        limit libjpeg holds itself to as it makes them is noted. Call it before
         jpeg_start_decompress, which asks for them and makes them. */
     void watchCoefficients (jpeg_decompress_struct& cinfo) noexcept;
 

@@ -986,6 +986,67 @@ TEST (HostileImageFiles, JpegWorkingBuffersComeOutOfThePicturesBudget)
     });
 }
 
+// A progressive picture's coefficients are priced from libjpeg's own reading of
+// its header, before libjpeg is asked for them, and libjpeg's memory manager
+// holds them to the same budget as its own limit. Both show where libjpeg
+// works: in what its coefficient controller asks its memory manager for, and
+// in the limit that manager holds itself to as it makes them.
+TEST (HostileImageFiles, LibjpegIsAskedOnlyForCoefficientsThePictureCanPayForAndHoldsThemToItsOwnLimit)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<Bytes()> make;
+        bool opens;
+        int64_t coefficientBytes;   // asked for and made, as libjpeg sizes them
+    };
+    // 4:2:0 512 x 512: 64 x 64 blocks of luma and 32 x 32 of each chroma, 128 bytes a block.
+    constexpr int64_t real512 = (64 * 64 + 2 * 32 * 32) * 128;
+    // What libjpeg may hold beside a picture's coefficients.
+    constexpr int64_t besideCoefficients = 64 << 20;
+    const std::vector<Row> rows = {
+        { "progressive 4:4:4 16384 x 16384, padded",
+          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .progressive = true, .fullChroma = true }), 16384, 16384, 1700000); },
+          false, 0 },
+        { "arithmetic progressive 4:4:4 flat 16 x 16 claiming 16384 x 16384, padded",
+          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .progressive = true, .arithmetic = true, .fullChroma = true, .flat = true }),
+                                    16384, 16384, 30000); },
+          false, 0 },
+        { "real progressive 512 x 512", [] { return makeJpeg ({ .width = 512, .height = 512, .progressive = true }); }, true, real512 },
+    };
+    testsupport::TempFolder folder;
+    for (const auto& row : rows)
+    {
+        const auto bytes = row.make();
+        const auto file = folder.file ("picture.jpg");
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size())) << row.name;
+        for (auto door : { Door::openPhoto, Door::thumbnail })
+        {
+            SCOPED_TRACE (std::string (row.name) + ", " + doorName (door));
+            const auto outcome = measuredchild::runCounting ([&] (measuredchild::Counts& counts)
+            {
+                const auto before = JpegDecodeCounter::onThisThread();
+                const auto result = openThrough (door, file, bytes);
+                const auto after = JpegDecodeCounter::onThisThread();
+                counts.units[0] = (int64_t) (after.coefficientBytesAsked - before.coefficientBytesAsked);
+                counts.units[1] = (int64_t) (after.coefficientBytes - before.coefficientBytes);
+                counts.units[2] = (int64_t) (after.memoryLimitBytes - before.memoryLimitBytes);
+                return result;
+            });
+            ASSERT_TRUE (outcome.finished) << "the child did not finish (killed, or out of memory)";
+            EXPECT_EQ (outcome.result, row.opens ? 1 : 0);
+            EXPECT_EQ (outcome.counts.units[0], row.coefficientBytes) << "coefficient bytes libjpeg was asked for";
+            EXPECT_EQ (outcome.counts.units[1], row.coefficientBytes) << "coefficient bytes libjpeg made";
+            if (row.opens)
+            {
+                EXPECT_GT (outcome.counts.units[2], 0) << "libjpeg's own memory limit (0: none)";
+                EXPECT_LE (outcome.counts.units[2], row.coefficientBytes + besideCoefficients) << "libjpeg's own memory limit";
+            }
+            EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes) << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
+        }
+    }
+}
+
 // A strip is read a band of rows at a time, so a picture stored as one strip
 // opens whatever its size within the pixel limit; a tile (or a strip of libtiff's
 // own reader) is held whole beside the picture, within the one budget.
