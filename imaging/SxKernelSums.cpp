@@ -316,20 +316,19 @@ __attribute__ ((target ("avx2"))) inline __m256i truncateBounded (__m256 sum, co
     bytes, or float for the same bytes as floats, ready for a pass down the columns. */
 template <int fixedTaps, typename Out>
 __attribute__ ((target ("avx2,fma"))) size_t quickLineAvx (const QuickPlan& p, const float* const* rows, Out* out, size_t count,
-                                                           const juce::uint8* bytes = nullptr) noexcept
+                                                           const juce::uint8* bytes = nullptr, float* widenInto = nullptr) noexcept
 {
     constexpr int groups = 3;
     const float* const line = rows[0];
     const auto bounds = quickBounds (p.margin);
     const int taps = fixedTaps != 0 ? fixedTaps : p.taps, pairs = taps / 2;
-    // Where bytes is given, the line is widened from it here, a little ahead of the step that
-    // reads it, rather than in a pass before: the reads of the bytes from memory then overlap
-    // the arithmetic instead of stalling a loop that does nothing else. A step at i reads
-    // (its redo too) the floats before i + 4 taps + 20.
+    // Where bytes is given, the line (rows[0], writable as widenInto) is widened from it here,
+    // a little ahead of the step that reads it, rather than in a pass before: the reads of the
+    // bytes from memory then overlap the arithmetic instead of stalling a loop that does
+    // nothing else. A step at i reads (its redo too) the floats before i + 4 taps + 20.
     const size_t total = count + 4 * (size_t) (taps - 1);
     constexpr size_t widenLead = 256; // floats widened beyond what the step needs
     size_t widened = bytes != nullptr ? 0 : total;
-    float* const widenInto = const_cast<float*> (line); // the caller's line buffer, given as rows[0]
     const auto widenTo = [&] (size_t need) __attribute__ ((target ("avx2")))
     {
         need = std::min (need, total);
@@ -403,10 +402,12 @@ __attribute__ ((target ("avx2,fma"))) size_t quickLineAvx (const QuickPlan& p, c
 
 /** quickLineAvx with the common kernels' taps unrolled: 17 (radius 3) and 13. */
 template <typename Out>
-size_t quickLine (const QuickPlan& p, const float* const* rows, Out* out, size_t count, const juce::uint8* bytes = nullptr) noexcept
+size_t quickLine (const QuickPlan& p, const float* const* rows, Out* out, size_t count, const juce::uint8* bytes = nullptr,
+                  float* widenInto = nullptr) noexcept
 {
-    return p.taps == 17 ? quickLineAvx<17> (p, rows, out, count, bytes)
-                        : (p.taps == 13 ? quickLineAvx<13> (p, rows, out, count, bytes) : quickLineAvx<0> (p, rows, out, count, bytes));
+    return p.taps == 17 ? quickLineAvx<17> (p, rows, out, count, bytes, widenInto)
+                        : (p.taps == 13 ? quickLineAvx<13> (p, rows, out, count, bytes, widenInto)
+                                        : quickLineAvx<0> (p, rows, out, count, bytes, widenInto));
 }
 
 /** Whether tap k reads the same line 4 k floats on, for every k. */
@@ -651,7 +652,7 @@ bool SxKernelSums::toFloatsWidening (const juce::uint8* bytes, float* line, floa
         rows.resize ((size_t) taps);
         for (int k = 0; k < taps; ++k)
             rows[(size_t) k] = line + 4 * k;
-        size_t i = quickLine (QuickPlan { halfTaps.data(), taps, boundaryMargin, kernel, fullWeight }, rows.data(), out, count, bytes);
+        size_t i = quickLine (QuickPlan { halfTaps.data(), taps, boundaryMargin, kernel, fullWeight }, rows.data(), out, count, bytes, line);
         for (; i < count; ++i)
             out[i] = (float) exactSum (kernel, taps, rows.data(), fullWeight, i);
         return true;

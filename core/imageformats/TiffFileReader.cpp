@@ -49,20 +49,16 @@ bool holdsStraightRgbaRows (const TiffDescription& d)
     A sound file's strips lie inside it without overlapping, so together they are
     no larger than the file, and can't decode to more than their compression
     allows: a small file that claims a huge picture by pointing every strip at
-    the same few bytes is refused before the picture is allocated. Where streams is
-    given, each strip's place goes into it for a later look at the stored bytes. */
-enum class Strips
-{
-    holdPicture,
-    damaged,        // missing, outside the file, or overlapping it
-    packedTooTight  // inside the file, but claiming more than their compression makes of them
-};
-
-Strips stripsHoldPicture (TIFF* tiff, const TiffDescription& d, int64_t fileBytes, std::vector<tiffjpeg::Stream>* streams)
+    the same few bytes is refused before the picture is allocated. Strips inside
+    the file that claim more than their compression makes of them are refused by
+    name (in refusal); a damaged table leaves it empty. Where streams is given,
+    each strip's place goes into it for a later look at the stored bytes. */
+bool stripsHoldPicture (TIFF* tiff, const TiffDescription& d, int64_t fileBytes, std::vector<tiffjpeg::Stream>* streams,
+                        juce::String& refusal)
 {
     const auto pictureBytes = d.storedPictureBytes();
     if (d.striles == 0 || pictureBytes <= 0)
-        return Strips::damaged;
+        return false;
 
     int64_t stored = 0;
     for (uint32_t i = 0; i < d.striles; ++i)
@@ -71,15 +67,18 @@ Strips stripsHoldPicture (TIFF* tiff, const TiffDescription& d, int64_t fileByte
         const auto offset = TIFFGetStrileOffsetWithErr (tiff, i, &error);
         const auto bytes = TIFFGetStrileByteCountWithErr (tiff, i, &error);
         if (error != 0 || offset > (uint64_t) fileBytes || bytes > (uint64_t) fileBytes - offset)
-            return Strips::damaged;
+            return false;
         stored += (int64_t) bytes;
         if (stored > fileBytes)
-            return Strips::damaged;
+            return false;
         if (streams != nullptr)
             streams->push_back ({ offset, bytes });
     }
     const auto expansion = tiffdoor::maxExpansion (d.compression);
-    return expansion == 0 || pictureBytes <= stored * expansion ? Strips::holdPicture : Strips::packedTooTight;
+    if (expansion == 0 || pictureBytes <= stored * expansion)
+        return true;
+    refusal = tiffdoor::packedPastItsRatio (d.compression);
+    return false;
 }
 
 // A band of rows read at once when a strip is too large to hold whole.
@@ -310,30 +309,24 @@ bool readThroughRgbaReader (TIFF* tiff, const TiffDescription& d, SxImageRgbaByt
     side: at most four times its pixels when the tiles are as large as the
     picture. A tile far larger than its picture (a 16384-pixel tile for a 16 x 16
     one) would make a small file cost a full-size decode, and is refused; a small
-    picture may still come in a writer's usual tile size. */
-enum class Tiles
-{
-    fitPicture,
-    damaged,     // of no size
-    padTooFar
-};
-
-Tiles tilesFitPicture (const TiffDescription& d)
+    picture may still come in a writer's usual tile size; refusal names the
+    padding (a tile of no size is damaged, and left unnamed). */
+bool tilesFitPicture (const TiffDescription& d, juce::String& refusal)
 {
     if (! d.tiled)
-        return Tiles::fitPicture;
+        return true;
     if (d.tileWidth == 0 || d.tileLength == 0)
-        return Tiles::damaged;
+        return false;
     // No picture side exceeds 65535, so no larger tile passes the test below.
     constexpr uint32_t largestTileSide = 65536;
-    if (d.tileWidth > largestTileSide || d.tileLength > largestTileSide)
-        return Tiles::padTooFar;
     const auto padded = [] (uint64_t side, uint64_t tile) { return (side + tile - 1) / tile * tile; };
     constexpr uint64_t edgePadding = 4, smallPictureTilePixels = 512 * 512;
-    return padded (d.width, d.tileWidth) * padded (d.height, d.tileLength)
-                   <= edgePadding * (uint64_t) d.width * (uint64_t) d.height + smallPictureTilePixels
-             ? Tiles::fitPicture
-             : Tiles::padTooFar;
+    if (d.tileWidth <= largestTileSide && d.tileLength <= largestTileSide
+        && padded (d.width, d.tileWidth) * padded (d.height, d.tileLength)
+               <= edgePadding * (uint64_t) d.width * (uint64_t) d.height + smallPictureTilePixels)
+        return true;
+    refusal = tiffdoor::tilesPastThePicture (d);
+    return false;
 }
 
 double axisDpi (TIFF* tiff, uint32_t tag, imagemetadata::DensityUnit unit)
@@ -439,21 +432,9 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, const ReadLimits& 
     // A JPEG file's strips are judged by their streams: the walk that checks them keeps their places.
     const bool jpeg = d.compression == COMPRESSION_JPEG;
     std::vector<tiffjpeg::Stream> streams;
-    if (! limits.allowsPicture (d.width, d.height))
+    if (! limits.allowsPicture (d.width, d.height) || ! stripsHoldPicture (tiff.get(), d, file.getSize(), jpeg ? &streams : nullptr, refusal)
+        || ! tilesFitPicture (d, refusal))
         return {};
-    const auto strips = stripsHoldPicture (tiff.get(), d, file.getSize(), jpeg ? &streams : nullptr);
-    if (strips != Strips::holdPicture)
-    {
-        if (strips == Strips::packedTooTight)
-            refusal = tiffdoor::packedPastItsRatio (d.compression);
-        return {};
-    }
-    if (const auto tiles = tilesFitPicture (d); tiles != Tiles::fitPicture)
-    {
-        if (tiles == Tiles::padTooFar)
-            refusal = tiffdoor::tilesPastThePicture (d);
-        return {};
-    }
     if (jpeg)
     {
         juce::MemoryMappedFile mapped (file, juce::MemoryMappedFile::readOnly);
