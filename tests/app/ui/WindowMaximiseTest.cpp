@@ -9,6 +9,15 @@ using apptest::FreshHome;
 using apptest::pumpUntil;
 using apptest::startedComponent;
 using apptest::storedWindowState;
+
+/** The window's stored state once the window manager has framed and placed it
+    1100 wide: until its answer arrives (seconds on a loaded machine) the state
+    holds the place the program asked for, without the frame. */
+juce::String framedStateAt1100 (QeltMainWindow& window)
+{
+    pumpUntil ([&] { const auto state = storedWindowState (window); return state.contains ("1100 ") && state.contains (" frame "); }, 20000);
+    return storedWindowState (window);
+}
 } // namespace
 
 TEST (QeltMainWindow, AMaximisedWindowComesBackMaximisedAndKeepsItsSizeFromBefore)
@@ -20,13 +29,13 @@ TEST (QeltMainWindow, AMaximisedWindowComesBackMaximisedAndKeepsItsSizeFromBefor
         QeltMainWindow first (startedComponent());
         ASSERT_TRUE (pumpUntil ([&] { return first.getPeer() != nullptr && first.isShowing(); }));
         first.setSize (1100, 700);
-        pumpUntil ([&] { return storedWindowState (first).contains ("1100 "); }, 3000);
-        normal = storedWindowState (first);
         normalWidth = first.getWidth();
         // The window manager answers the resize before it is asked to maximise:
         // a resize it handles afterwards would undo the maximised size. On a
         // loaded machine its answer can take well over a second.
         pumpUntil ([] { return false; }, 4000);
+        normal = framedStateAt1100 (first);
+        ASSERT_TRUE (normal.contains (" frame ")) << "the window manager never framed the window: " << normal;
         ASSERT_FALSE (normal.startsWith ("fs ")) << normal;
 
         // As the title bar's maximise button does: the window manager is asked.
@@ -64,8 +73,9 @@ TEST (QeltMainWindow, AMaximiseCrossedByTheFrameworksOwnPlacementStillFillsTheDi
     // The framework lets its paint image go after three idle seconds.
     pumpUntil ([] { return false; }, 4000);
     ASSERT_FALSE (windowmaximise::fillsDisplay (window)) << window.getBounds().toString();
-    const auto normal = storedWindowState (window);
+    const auto normal = framedStateAt1100 (window);
     ASSERT_TRUE (normal.contains ("1100 ")) << normal;
+    ASSERT_TRUE (normal.contains (" frame ")) << "the window manager never framed the window: " << normal;
 
     windowmaximise::maximise (window);
     window.repaint();
