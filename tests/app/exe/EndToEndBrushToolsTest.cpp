@@ -108,10 +108,7 @@ public:
                && settle() && (top = mainTopOf (session.last)) >= 0;
     }
 
-    bool settle()
-    {
-        return session.waitUntilIdle (stepTimeoutMs) && session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs);
-    }
+    bool settle() { return session.settle(); }
 
     juce::Point<int> centre() const { return pictureArea (session.last, top).getCentre(); }
     juce::Point<int> inRow (int fromRight) const { return { session.last.width - fromRight, rowY }; }

@@ -91,8 +91,7 @@ TEST (EndToEnd, LayersPaintACropAndAProjectComeBackThroughFileOpenProjectAndQuit
     ASSERT_TRUE (Xdotool::focus (window));
     ASSERT_TRUE (Xdotool::keys ({ "Escape" }));
     ASSERT_TRUE (waitUntil ([&] { return ! showsTips (session.capture()); }, clickTimeoutMs)) << session.failedAt ("tips-stay-after-escape");
-    ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs)) << session.failedAt ("never-idle");
-    ASSERT_TRUE (session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs)) << session.failedAt ("never-settled");
+    ASSERT_TRUE (session.settle()) << session.failedAt ("never-settled");
     session.progress ("opened, tips closed");
     keep (session, "01-opened");
 
@@ -123,16 +122,14 @@ TEST (EndToEnd, LayersPaintACropAndAProjectComeBackThroughFileOpenProjectAndQuit
     ASSERT_TRUE (click (window, crop));
     ASSERT_TRUE (waitUntil ([&] { return session.capture().isValid() && ! session.last.sameAs (beforeCrop, wholeWindow); }, stepTimeoutMs))
         << session.failedAt ("no-crop-panel");
-    ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs) && session.waitUntilStill (wholeWindow, stepTimeoutMs))
-        << session.failedAt ("crop-panel-never-settled");
+    ASSERT_TRUE (session.settle()) << session.failedAt ("crop-panel-never-settled");
     keep (session, "05-crop-panel");
     const auto beforeSquare = session.last;
     ASSERT_TRUE (click (window, { crop.x + squareFromCropX, session.last.height - squareAboveBottom }));
     // The square frame is drawn before Apply is pressed.
     ASSERT_TRUE (waitUntil ([&] { return session.capture().isValid() && ! session.last.sameAs (beforeSquare, wholeWindow); }, stepTimeoutMs))
         << session.failedAt ("square-not-chosen");
-    ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs) && session.waitUntilStill (wholeWindow, stepTimeoutMs))
-        << session.failedAt ("square-never-settled");
+    ASSERT_TRUE (session.settle()) << session.failedAt ("square-never-settled");
     ASSERT_TRUE (click (window, { crop.x, session.last.height - applyAboveBottom }));
     const auto confirm = Xdotool::windowsNamed ("^Crop Image\\?$", stepTimeoutMs);
     ASSERT_EQ (confirm.size(), 1) << session.failedAt ("no-crop-question");
@@ -151,8 +148,7 @@ TEST (EndToEnd, LayersPaintACropAndAProjectComeBackThroughFileOpenProjectAndQuit
     ASSERT_TRUE (chooseFromFileMenu (session, saveProjectItemY)) << session.failedAt ("no-file-menu-for-save");
     ASSERT_TRUE (typeIntoChooser (session, "Save Project Location", project)) << session.failedAt ("no-save-project-dialog");
     ASSERT_TRUE (waitUntil ([&] { return project.existsAsFile(); }, saveTimeoutMs)) << session.failedAt ("project-not-saved");
-    ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs)) << session.failedAt ("never-idle-after-saving");
-    ASSERT_TRUE (session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs)) << session.failedAt ("never-settled-after-saving");
+    ASSERT_TRUE (session.settle()) << session.failedAt ("never-settled-after-saving");
     const auto saved = session.last;
     session.progress ("project saved");
     keep (session, "08-project-saved");
@@ -168,8 +164,7 @@ TEST (EndToEnd, LayersPaintACropAndAProjectComeBackThroughFileOpenProjectAndQuit
     ASSERT_TRUE (chooseFromFileMenu (session, openProjectItemY)) << session.failedAt ("no-file-menu-for-open");
     ASSERT_TRUE (typeIntoChooser (session, "Open Project", project)) << session.failedAt ("no-open-project-dialog");
     ASSERT_TRUE (waitForRows (session, 2)) << describeRows (session.last) << "; " << session.failedAt ("project-layers-not-back");
-    ASSERT_TRUE (session.waitUntilIdle (stepTimeoutMs)) << session.failedAt ("never-idle-after-opening");
-    ASSERT_TRUE (session.waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs)) << session.failedAt ("never-settled-after-opening");
+    ASSERT_TRUE (session.settle()) << session.failedAt ("never-settled-after-opening");
     // Every layer and stroke back: the picture is the one that was saved.
     const auto picture = pictureArea (saved, top);
     EXPECT_LT (meanDifference (session.last, saved, picture), 2.0) << session.failedAt ("project-picture-differs");

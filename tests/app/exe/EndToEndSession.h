@@ -16,6 +16,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <iostream>
 
@@ -54,41 +56,32 @@ struct Rgb
     bool isGrey (int tolerance) const { return std::abs (r - g) <= tolerance && std::abs (g - b) <= tolerance && std::abs (r - b) <= tolerance; }
 };
 
-/** A capture of a window's pixels. */
+/** A capture of a window's pixels, each held as 0x00rrggbb: a whole window is
+    read many times a step, and whole rows then compare as bytes. */
 struct Capture
 {
     int width = 0, height = 0;
-    std::vector<Rgb> pixels;
+    std::vector<juce::uint32> pixels;
 
     bool isValid() const { return width > 0 && height > 0; }
-    Rgb at (int x, int y) const { return pixels[(size_t) (y * width + x)]; }
+    Rgb at (int x, int y) const
+    {
+        const auto p = pixels[(size_t) (y * width + x)];
+        return { (int) ((p >> 16) & 0xff), (int) ((p >> 8) & 0xff), (int) (p & 0xff) };
+    }
+    const juce::uint32* row (int y) const { return pixels.data() + (size_t) y * (size_t) width; }
     bool sameAs (const Capture& other, const juce::Rectangle<int>& area) const
     {
         if (other.width != width || other.height != height)
             return false;
         const auto a = area.getIntersection ({ 0, 0, width, height });
+        const auto rowBytes = (size_t) a.getWidth() * sizeof (juce::uint32);
         for (int y = a.getY(); y < a.getBottom(); ++y)
-            for (int x = a.getX(); x < a.getRight(); ++x)
-            {
-                const auto p = at (x, y), q = other.at (x, y);
-                if (p.r != q.r || p.g != q.g || p.b != q.b)
-                    return false;
-            }
+            if (std::memcmp (row (y) + a.getX(), other.row (y) + a.getX(), rowBytes) != 0)
+                return false;
         return true;
     }
-    void save (const juce::File& file) const
-    {
-        if (! isValid())
-            return;
-        juce::Image image (juce::Image::RGB, width, height, false);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const auto p = at (x, y);
-                image.setPixelAt (x, y, juce::Colour ((juce::uint8) p.r, (juce::uint8) p.g, (juce::uint8) p.b));
-            }
-        testsupport::writePng (image, file);
-    }
+    void save (const juce::File& file) const;
 };
 
 inline int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
@@ -128,13 +121,27 @@ public:
             return c;
         c.width = size.getWidth();
         c.height = size.getHeight();
-        c.pixels.resize ((size_t) (c.width * c.height));
+        c.pixels.resize ((size_t) c.width * (size_t) c.height);
+        // A true-colour server's 32-bit pixels in this machine's byte order are
+        // taken a row at a time; any other layout goes through Xlib pixel by pixel.
+        const bool plainRows = image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00
+                               && image->blue_mask == 0xff && image->byte_order == (juce::ByteOrder::isBigEndian() ? MSBFirst : LSBFirst);
         for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x)
+        {
+            auto* out = c.pixels.data() + (size_t) y * (size_t) c.width;
+            if (plainRows)
             {
-                const auto p = XGetPixel (image, x, y);
-                c.pixels[(size_t) (y * c.width + x)] = { (int) ((p >> 16) & 0xff), (int) ((p >> 8) & 0xff), (int) (p & 0xff) };
+                std::memcpy (out, image->data + (size_t) y * (size_t) image->bytes_per_line, (size_t) c.width * sizeof (juce::uint32));
+                // The byte above the colour is padding and may hold anything.
+                for (int x = 0; x < c.width; ++x)
+                    out[x] &= 0xffffffu;
             }
+            else
+            {
+                for (int x = 0; x < c.width; ++x)
+                    out[x] = (juce::uint32) (XGetPixel (image, x, y) & 0xffffffu);
+            }
+        }
         XDestroyImage (image);
         return c;
     }
@@ -146,8 +153,15 @@ private:
 /** Runs xdotool (killed at the deadline, so nothing here can hang) and answers its output. */
 struct Xdotool
 {
+    /** How many commands have gone to the program's display that may have
+        reached it as input (every one but a search): while this stands still,
+        a window that has settled has been given nothing new to do. */
+    static inline std::atomic<int> inputsSent { 0 };
+
     static bool run (const juce::StringArray& arguments, int timeoutMs, juce::String* output = nullptr)
     {
+        if (arguments[0] != "search")
+            ++inputsSent;
         juce::StringArray command { "xdotool" };
         command.addArray (arguments);
         const auto finished = testsupport::runProgram (command, timeoutMs);
@@ -223,17 +237,18 @@ inline bool click (Window w, juce::Point<int> p)
 
 inline bool drag (Window w, juce::Point<int> from, juce::Point<int> to, int steps)
 {
+    // One xdotool run for the whole drag, which sleeps between its steps itself:
+    // an xdotool started for each step took longer than the step (a tenth of a
+    // second apiece on a loaded machine). The pointer moves a step every 40 ms.
     const auto id = juce::String ((juce::int64) w);
-    if (! Xdotool::run ({ "mousemove", "--window", id, juce::String (from.x), juce::String (from.y) }, stepTimeoutMs)
-        || ! Xdotool::run ({ "mousedown", "1" }, stepTimeoutMs))
-        return false;
+    juce::StringArray arguments { "mousemove", "--window", id, juce::String (from.x), juce::String (from.y), "mousedown", "1" };
     for (int i = 1; i <= steps; ++i)
     {
         const auto p = from + (to - from) * i / steps;
-        Xdotool::run ({ "mousemove", "--window", id, juce::String (p.x), juce::String (p.y) }, stepTimeoutMs);
-        juce::Thread::sleep (40);
+        arguments.addArray ({ "mousemove", "--window", id, juce::String (p.x), juce::String (p.y), "sleep", "0.04" });
     }
-    return Xdotool::run ({ "mouseup", "1" }, stepTimeoutMs);
+    arguments.addArray ({ "mouseup", "1" });
+    return Xdotool::run (arguments, stepTimeoutMs);
 }
 
 /** Polls until the condition holds or the time is up. */
@@ -317,12 +332,14 @@ public:
     bool waitUntilStill (const juce::Rectangle<int>& area, int timeoutMs, Window w = 0)
     {
         auto previous = capture (w);
-        int stillFor = 0;
+        auto stillSince = juce::Time::getMillisecondCounter();
         return waitUntil ([&]
         {
-            stillFor = capture (w).isValid() && last.sameAs (previous, area) ? stillFor + pollMs : 0;
+            const auto seen = juce::Time::getMillisecondCounter();
+            if (! capture (w).isValid() || ! last.sameAs (previous, area))
+                stillSince = seen;
             previous = last;
-            return stillFor >= stillMs;
+            return seen - stillSince >= (juce::uint32) stillMs;
         }, timeoutMs);
     }
 
@@ -351,8 +368,51 @@ public:
         }, timeoutMs);
     }
 
-    /** Waits until the program is idle and its whole window holds still. */
-    bool settle() { return waitUntilIdle (stepTimeoutMs) && waitUntilStill ({ 0, 0, 4000, 4000 }, stepTimeoutMs); }
+    /** Waits until the program has been idle for two seconds running (each
+        second's processor time as waitUntilIdle counts it) and, over those
+        same seconds, its whole window has held still. Both are watched at
+        once: a window that holds still while the program works is not
+        settled, nor is a quiet program whose window still changes.
+
+        A settle asked for again before anything was sent to the display since
+        the last one ended is answered by one look: the window as it was then
+        and no more processor time than one idle second's since. Anything the
+        program did of its own in the meantime shows in one or the other, and
+        then the whole wait is made. */
+    bool settle()
+    {
+        if (stillAsSettled())
+            return true;
+        settledValid = false;
+        const auto begun = juce::Time::getMillisecondCounter();
+        auto previous = capture();
+        auto stillSince = begun, secondStarted = begun;
+        auto ticksAtSecondStart = cpuTicks();
+        int quietSeconds = 0;
+        const bool settled = waitUntil ([&]
+        {
+            const auto seen = juce::Time::getMillisecondCounter();
+            if (seen - secondStarted >= 1000)
+            {
+                const auto ticks = cpuTicks();
+                quietSeconds = ticks >= 0 && ticksAtSecondStart >= 0 && ticks - ticksAtSecondStart <= idleTicksPerSecond ? quietSeconds + 1 : 0;
+                ticksAtSecondStart = ticks;
+                secondStarted = seen;
+            }
+            if (! capture().isValid() || ! last.sameAs (previous, wholeWindowArea))
+                stillSince = seen;
+            previous = last;
+            return quietSeconds >= 2 && seen - stillSince >= (juce::uint32) stillMs;
+        }, stepTimeoutMs);
+        if (settled)
+        {
+            settledValid = true;
+            settledCapture = last;
+            settledTicks = cpuTicks();
+            settledInputs = Xdotool::inputsSent.load();
+        }
+        return settled;
+    }
 
     /** Keeps the last capture beside the test binary, for the failure message. */
     juce::String failedAt (const juce::String& step) const
@@ -373,7 +433,25 @@ public:
     Capture last;
 
 private:
+    static inline const juce::Rectangle<int> wholeWindowArea { 0, 0, 4000, 4000 };
+
+    /** Whether nothing was sent to the display since the last settle ended, the
+        program has used no more processor time since than one idle second,
+        and the window shows what it showed then (then the last capture). */
+    bool stillAsSettled()
+    {
+        if (! settledValid || settledInputs != Xdotool::inputsSent.load())
+            return false;
+        const auto ticks = cpuTicks();
+        return ticks >= 0 && ticks - settledTicks <= idleTicksPerSecond && capture().isValid()
+               && last.sameAs (settledCapture, wholeWindowArea);
+    }
+
     juce::uint32 started = 0;
+    bool settledValid = false;
+    Capture settledCapture;
+    long settledTicks = 0;
+    int settledInputs = 0;
 };
 
 // The main window's layout, the layer list and painting on the picture.
@@ -414,13 +492,22 @@ inline juce::Image makePhotograph()
 inline juce::Image toImage (const Capture& c)
 {
     juce::Image image (juce::Image::RGB, juce::jmax (1, c.width), juce::jmax (1, c.height), false);
+    const juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < c.height; ++y)
+    {
+        const auto* in = c.row (y);
+        auto* line = out.getLinePointer (y);
         for (int x = 0; x < c.width; ++x)
-        {
-            const auto p = c.at (x, y);
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) p.r, (juce::uint8) p.g, (juce::uint8) p.b));
-        }
+            reinterpret_cast<juce::PixelRGB*> (line + x * out.pixelStride)
+                ->setARGB (0xff, (juce::uint8) (in[x] >> 16), (juce::uint8) (in[x] >> 8), (juce::uint8) in[x]);
+    }
     return image;
+}
+
+inline void Capture::save (const juce::File& file) const
+{
+    if (isValid())
+        testsupport::writePng (toImage (*this), file);
 }
 
 inline bool same (Rgb a, Rgb b, int tolerance = 3)
