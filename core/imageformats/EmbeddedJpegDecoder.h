@@ -72,6 +72,17 @@ public:
         decoder is spent. */
     Outcome decode (const void* data, size_t size, const Frame& frame, uint8_t* rows, size_t lineStride);
 
+    /** The first half of decode: reads the stream's header and judges it, decoding
+        nothing (`decoded` means it may be decoded). Its bytes must stay where they
+        are until finish() has decoded it or abandon() has let it go. */
+    Outcome start (const void* data, size_t size, const Frame& frame);
+
+    /** Decodes the stream start() admitted, as decode does. */
+    Outcome finish (uint8_t* rows, size_t lineStride);
+
+    /** Lets a started stream go undecoded; the shared tables stay. */
+    void abandon();
+
     const Work& work() const noexcept { return done; }
     uint32_t statedWidth() const noexcept { return stated[0]; }
     uint32_t statedHeight() const noexcept { return stated[1]; }
@@ -81,7 +92,9 @@ public:
 
 private:
     struct State;
-    Outcome decodeStream (const uint8_t* data, size_t size, const Frame& frame, uint8_t* rows, size_t lineStride);
+    Outcome judgeStream (const uint8_t* data, size_t size, const Frame& frame);
+    Outcome decodeStream (uint8_t* rows, size_t lineStride);
+    Outcome afterward (Outcome outcome);
 
     ReadLimits limits;
     std::unique_ptr<State> state;

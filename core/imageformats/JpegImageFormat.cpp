@@ -1090,19 +1090,41 @@ bool EmbeddedJpegDecoder::readTables (const void* data, size_t size)
 EmbeddedJpegDecoder::Outcome EmbeddedJpegDecoder::decode (const void* data, size_t size, const Frame& frame, uint8_t* rows,
                                                           size_t lineStride)
 {
+    const auto started = start (data, size, frame);
+    return started == Outcome::decoded ? finish (rows, lineStride) : started;
+}
+
+EmbeddedJpegDecoder::Outcome EmbeddedJpegDecoder::start (const void* data, size_t size, const Frame& frame)
+{
     // A stream with no bytes holds none of its picture.
     if (data == nullptr || size == 0)
         return Outcome::endsEarly;
     done.bytesHanded += (int64_t) size;
-    const auto outcome = decodeStream (static_cast<const uint8_t*> (data), size, frame, rows, lineStride);
+    const auto outcome = judgeStream (static_cast<const uint8_t*> (data), size, frame);
     done.scans += state->cinfo.input_scan_number;
-    if (outcome != Outcome::decoded && state->err.dataEndedEarly)
-        return Outcome::endsEarly;
-    return outcome;
+    return afterward (outcome);
 }
 
-EmbeddedJpegDecoder::Outcome EmbeddedJpegDecoder::decodeStream (const uint8_t* data, size_t size, const Frame& frame,
-                                                                uint8_t* rows, size_t lineStride)
+EmbeddedJpegDecoder::Outcome EmbeddedJpegDecoder::finish (uint8_t* rows, size_t lineStride)
+{
+    // The first scan was counted as the header reached it.
+    const auto before = state->cinfo.input_scan_number;
+    const auto outcome = decodeStream (rows, lineStride);
+    done.scans += state->cinfo.input_scan_number - before;
+    return afterward (outcome);
+}
+
+void EmbeddedJpegDecoder::abandon()
+{
+    jpeg_abort_decompress (&state->cinfo);
+}
+
+EmbeddedJpegDecoder::Outcome EmbeddedJpegDecoder::afterward (Outcome outcome)
+{
+    return outcome != Outcome::decoded && state->err.dataEndedEarly ? Outcome::endsEarly : outcome;
+}
+
+EmbeddedJpegDecoder::Outcome EmbeddedJpegDecoder::judgeStream (const uint8_t* data, size_t size, const Frame& frame)
 {
     auto& cinfo = state->cinfo;
     auto& err = state->err;
@@ -1120,15 +1142,20 @@ EmbeddedJpegDecoder::Outcome EmbeddedJpegDecoder::decodeStream (const uint8_t* d
     if (cinfo.image_width != frame.width
         || (cinfo.image_height != frame.height && (frame.otherHeight == 0 || cinfo.image_height != frame.otherHeight)))
         return Outcome::wrongFrameSize;
-    if (! samplingIs (cinfo, frame) || ! setColours (cinfo, err, frame.colours)
-        || cinfo.output_components != frame.components)
+    if (! samplingIs (cinfo, frame) || ! setColours (cinfo, err, frame.colours) || cinfo.output_components != frame.components)
         return Outcome::damaged;
     if (! dataCanHoldEveryBlock (cinfo, size))
         return Outcome::endsEarly;
     // A stream scanned a component at a time holds every coefficient at once, beside the rows.
     if (coefficientBytes (cinfo) > limits.bytesBesideThePicture)
         return Outcome::damaged;
+    return Outcome::decoded;
+}
 
+EmbeddedJpegDecoder::Outcome EmbeddedJpegDecoder::decodeStream (uint8_t* rows, size_t lineStride)
+{
+    auto& cinfo = state->cinfo;
+    auto& err = state->err;
     JpegScanLedger scans (cinfo, limits.jpegPasses);
     JpegDecodeCounter counter;
     bool endedEarly = false;

@@ -156,31 +156,74 @@ public:
         return decoder.readTables (tables, tablesBytes);
     }
 
+    /** Judges the first strip or tile's stream before anything is made for the
+        picture: a file whose streams are all of a kind the decoder refuses costs
+        no more than that. The stream is then decoded where it was judged. False
+        refuses the file (named in the refusal where it can be). */
+    bool judgeFirst()
+    {
+        if (d.striles == 0)
+            return false;
+        const auto bytes = readRaw (0);
+        if (bytes < 0)
+            return false;
+        const auto outcome = decoder.start (raw.get(), (size_t) bytes, frameFor (0));
+        if (outcome != Outcome::decoded)
+            return refuse (outcome, frameFor (0));
+        started = 0;
+        return true;
+    }
+
     /** Decodes strip or tile `index`, whose first row is the picture's row
         `row`, into `into` (a whole strip or tile): the bytes of its rows, or -1
         when the file is refused (named in the refusal where it can be). */
     int64_t read (uint32_t index, uint32_t row, unsigned char* into)
     {
-        int error = 0;
-        const auto bytes = TIFFGetStrileByteCountWithErr (tiff, index, &error);
-        if (error != 0 || bytes > rawBytes)
+        const auto frame = frameFor (row);
+        const auto lineBytes = (size_t) frame.width * (size_t) frame.components;
+        if ((int64_t) lineBytes * std::max (frame.height, frame.otherHeight) > d.strileBytes)
             return -1;
-        if (bytes > 0)
+        auto outcome = Outcome::decoded;
+        if (started == index)
         {
-            const auto got = d.tiled ? TIFFReadRawTile (tiff, index, raw.get(), (tmsize_t) bytes)
-                                     : TIFFReadRawStrip (tiff, index, raw.get(), (tmsize_t) bytes);
-            if (got != (tmsize_t) bytes)
-            {
-                refusal = tiffdoor::endsBeforeItsPicture (d);
-                return -1;
-            }
+            started.reset();
+            outcome = decoder.finish (into, lineBytes);
         }
+        else
+        {
+            if (started.has_value())
+            {
+                decoder.abandon();
+                started.reset();
+            }
+            const auto bytes = readRaw (index);
+            if (bytes < 0)
+                return -1;
+            outcome = decoder.decode (raw.get(), (size_t) bytes, frame, into, lineBytes);
+        }
+        if (outcome != Outcome::decoded)
+        {
+            refuse (outcome, frame);
+            return -1;
+        }
+        return (int64_t) lineBytes * frame.height;
+    }
+
+    const EmbeddedJpegDecoder::Work& work() const noexcept { return decoder.work(); }
+
+private:
+    using Outcome = EmbeddedJpegDecoder::Outcome;
+
+    /** What the stream of the strip or tile starting at picture row `row` must
+        state: the strip's or tile's own size, components and colours. */
+    EmbeddedJpegDecoder::Frame frameFor (uint32_t row) const
+    {
         EmbeddedJpegDecoder::Frame frame;
         const bool contiguous = d.planar == PLANARCONFIG_CONTIG;
         frame.components = contiguous ? d.samples : 1;
         frame.width = d.tiled ? d.tileWidth : d.width;
         const auto fullHeight = d.tiled ? d.tileLength : std::min (d.rowsPerStrip, d.height);
-        frame.height = d.tiled ? d.tileLength : std::min (fullHeight, d.height - row);
+        frame.height = d.tiled ? d.tileLength : std::min (fullHeight, d.height - std::min (row, d.height));
         if (frame.height < fullHeight)
             frame.otherHeight = fullHeight;
         if (contiguous && d.photometric == PHOTOMETRIC_YCBCR)
@@ -189,14 +232,35 @@ public:
             frame.vSampling = d.yCbCrSubsampling[1];
             frame.colours = EmbeddedJpegDecoder::Colours::yCbCrAsRgb;
         }
-        const auto lineBytes = (size_t) frame.width * (size_t) frame.components;
-        if ((int64_t) lineBytes * fullHeight > d.strileBytes)
-            return -1;
+        return frame;
+    }
 
-        using Outcome = EmbeddedJpegDecoder::Outcome;
-        switch (decoder.decode (raw.get(), (size_t) bytes, frame, into, lineBytes))
+    /** The strip or tile's stored bytes, read into `raw`: how many, or -1 when
+        they can't all be read (the file refused). */
+    int64_t readRaw (uint32_t index)
+    {
+        int error = 0;
+        const auto bytes = TIFFGetStrileByteCountWithErr (tiff, index, &error);
+        if (error != 0 || bytes > rawBytes)
+            return -1;
+        if (bytes == 0)
+            return 0;
+        const auto got = d.tiled ? TIFFReadRawTile (tiff, index, raw.get(), (tmsize_t) bytes)
+                                 : TIFFReadRawStrip (tiff, index, raw.get(), (tmsize_t) bytes);
+        if (got != (tmsize_t) bytes)
         {
-            case Outcome::decoded:        return (int64_t) lineBytes * frame.height;
+            refusal = tiffdoor::endsBeforeItsPicture (d);
+            return -1;
+        }
+        return (int64_t) bytes;
+    }
+
+    /** Names the refusal of a stream the decoder would not decode; false always. */
+    bool refuse (Outcome outcome, const EmbeddedJpegDecoder::Frame& frame)
+    {
+        switch (outcome)
+        {
+            case Outcome::decoded:
             case Outcome::damaged:        break;
             case Outcome::progressive:    refusal = "uses progressive JPEG compression"; break;
             case Outcome::arithmetic:     refusal = "uses arithmetic-coded JPEG compression"; break;
@@ -208,18 +272,16 @@ public:
                                                             frame.height);
                 break;
         }
-        return -1;
+        return false;
     }
 
-    const EmbeddedJpegDecoder::Work& work() const noexcept { return decoder.work(); }
-
-private:
     TIFF* tiff;
     const TiffDescription& d;
     EmbeddedJpegDecoder decoder;
     Buffer raw;
     uint64_t rawBytes;
     juce::String& refusal;
+    std::optional<uint32_t> started;   // the strip or tile whose header judgeFirst read
 };
 
 /** What a picture's reading shares: its counts, the JPEG decoder of a JPEG
@@ -625,24 +687,31 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, const ReadLimits& 
     if (d.compression == COMPRESSION_JPEG && d.photometric == PHOTOMETRIC_YCBCR)
         TIFFSetField (tiff.get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
 
-    auto image = makeSxRef<SxImageRgbaBytes> ((int) d.width, (int) d.height);
-    if (! image->hasPixels())
-        return {};
     std::optional<JpegStriles> jpeg;
+    const auto jpegCounted = [&]
+    {
+        if (jpeg)
+        {
+            cost.jpegScansRead = jpeg->work().scans;
+            cost.jpegBytesHanded = jpeg->work().bytesHanded;
+        }
+    };
     if (d.compression == COMPRESSION_JPEG)
     {
         jpeg.emplace (tiff.get(), d, limits, largestStrile, refusal);
-        if (! jpeg->start())
+        const bool judged = jpeg->start() && jpeg->judgeFirst();
+        jpegCounted();
+        if (! judged)
             return {};
     }
+
+    auto image = makeSxRef<SxImageRgbaBytes> ((int) d.width, (int) d.height);
+    if (! image->hasPixels())
+        return {};
     StrileReading striles { &cost, jpeg ? &*jpeg : nullptr, &warnings, &refusal };
     const bool read = reading == Reading::straightRows ? readStraightRgbaRows (tiff.get(), d, *image, striles)
                                                        : readThroughRgbaReader (tiff.get(), d, *image, reading, striles);
-    if (jpeg)
-    {
-        cost.jpegScansRead = jpeg->work().scans;
-        cost.jpegBytesHanded = jpeg->work().bytesHanded;
-    }
+    jpegCounted();
     if (! read)
         return {};
 

@@ -136,8 +136,9 @@ TEST (FuzzSeeds, TiffShapesTheDoorRefuses)
     empty.width = empty.height = 64;
     empty.rowsPerStrip = 16;
     empty.compression = COMPRESSION_JPEG;
-    empty.jpegTables = tifftest::tablesOf (flat);
-    empty.striles = { tifftest::withoutCodedData (tifftest::abbreviated (flat)) };
+    const auto [tables, stream] = tifftest::splitTables (flat);
+    empty.jpegTables = tables;
+    empty.striles = { tifftest::withoutCodedData (stream) };
     seed ("tiff-jpeg-strips-without-coded-data.tif", tifftest::buildTiff (empty));
     tifftest::TiffLayout narrow;
     narrow.width = narrow.height = 64;

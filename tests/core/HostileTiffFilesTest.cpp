@@ -6,8 +6,8 @@
 
 #include <tiffio.h>
 
-// A TIFF's strips and tiles are decoded by libtiff's codecs, beside the
-// program's own priced readers. Each codec's costliest file per byte, and the
+// A TIFF's strips and tiles are decoded by libtiff's codecs, and its JPEG
+// streams by the program's own priced JPEG decoder. Each codec's costliest file per byte, and the
 // layouts that would make a small file cost a large decode, are read here in a
 // child process: opened at the price of their picture, or refused before a
 // byte is decoded. The reader counts what it holds and decodes, so the rows
@@ -74,9 +74,9 @@ Bytes flatJpegClaiming (uint16_t width, uint16_t height, const JpegRecipe& s = t
 }
 } // namespace
 
-// Decided: TIFF's JPEG scheme is baseline, so libtiff's codec is handed only
-// baseline streams; a progressive or arithmetic-coded one is refused unread
-// rather than decoded through the program's own JPEG reader.
+// Decided: TIFF's JPEG scheme is baseline, so the program's JPEG decoder takes
+// only sequential Huffman-coded streams from a TIFF; a progressive or
+// arithmetic-coded one is refused by name from its header, undecoded.
 TEST (HostileTiffFiles, JpegStripsAndTilesHoldOnlyBaselineStreams)
 {
     // Measured before the streams were read for their markers: the first row
@@ -121,22 +121,23 @@ TEST (HostileTiffFiles, JpegStripsAndTilesHoldOnlyBaselineStreams)
           progressiveJpeg, 1 },
         { "8000 x 8000 RGB in one strip: baseline, a scan a component, the last sent 97 more times",
           [&] { return pictureOf (8000, 8000, 0, jpeg, tifftest::withFrameClaiming (tifftest::withLastScanRepeated (
-                    makeJpeg (baselineRgbScans), 97), 8000, 8000), 1, 3); }, false, 0, 8000 * 8000 * 3, none0, true,
+                    makeJpeg (baselineRgbScans), 97), 8000, 8000), 1, 3); }, false, 0, none0, none0, true,
           "has strips whose data ends before their picture does", 1 },
         // Scanned a component at a time, a strip's every coefficient is held at once (384 MB here).
         { "8000 x 8000 RGB in one strip: baseline, a scan a component",
           [&] { return pictureOf (8000, 8000, 0, jpeg, flatJpegClaiming (8000, 8000, baselineRgbScans), 1, 3); }, false, 0,
-          8000 * 8000 * 3, none0, true, "has strips whose data ends before their picture does", 1 },
+          none0, none0, true, "has strips whose data ends before their picture does", 1 },
         { "512 x 512 RGB in one strip: baseline, a scan a component",
           [&] { auto s = baselineRgbScans; s.width = s.height = 512;
                 return pictureOf (512, 512, 0, jpeg, makeJpeg (s), 1, 3); },
           true, rgbaBytes (512, 512), 512 * 512 * 3, 512 * 512 * 3, true, nullptr, 3 },
-        // libjpeg follows such a stream scan by scan; the first repeat ends it:
-        // the three components' scans and the one that came back.
+        // libjpeg follows such a stream scan by scan as it decodes; the first repeat
+        // ends it: the three components' scans and the one that came back. The
+        // repeat is met in the decode itself, so the strip's own buffer is held.
         { "512 x 512 RGB in one strip: baseline, a scan a component, the last sent 97 more times",
           [&] { auto s = baselineRgbScans; s.width = s.height = 512;
                 return pictureOf (512, 512, 0, jpeg, tifftest::withLastScanRepeated (makeJpeg (s), 97), 1, 3); },
-          false, 0, none0, none0, true, nullptr, 3 + 1 },
+          false, 0, 512 * 512 * 3, none0, true, nullptr, 3 + 1 },
         { "the tables field holding a progressive frame",
           [] { TiffLayout t;
                t.compression = jpeg;
@@ -150,7 +151,7 @@ TEST (HostileTiffFiles, JpegStripsAndTilesHoldOnlyBaselineStreams)
           true, rgbaBytes (8000, 8000), 8000 * 8000, 8000 * 8000, false },
         // A 16 x 16 stream's data can't hold an 8000^2 frame's blocks: libjpeg would make the rest up.
         { "8000 x 8000 in one strip: baseline, a 16 x 16 stream's data", [] { return pictureOf (8000, 8000, 0, jpeg, flatJpegClaiming (8000, 8000)); },
-          false, 0, 8000 * 8000, none0, true, "has strips whose data ends before their picture does", 1 },
+          false, 0, none0, none0, true, "has strips whose data ends before their picture does", 1 },
         { "old-style JPEG", [] { return pictureOf (16, 16, 0, oldJpeg, makeJpeg (tifftest::stripJpeg())); }, false, 0, none0, none0,
           true, "uses old-style JPEG compression" },
     });
@@ -220,7 +221,7 @@ TEST (HostileTiffFiles, JpegStripsAreJudgedByLibjpegsOwnReading)
         { "16 x 16 in one 16^2 tile, progressive arithmetic behind APP0 of length 0",
           [&] { return pictureOf (16, 16, 16, jpeg, refinedBehind (16, app0Empty)); }, false, 0, none0, none0, true, progressiveJpeg, 1 },
         { "16 x 16 in one 16^2 tile, its stream's frame 8192^2",
-          [&] { return pictureOf (16, 16, 16, jpeg, baselineOf (8192)); }, false, 0, 16 * 16, none0, true,
+          [&] { return pictureOf (16, 16, 16, jpeg, baselineOf (8192)); }, false, 0, none0, none0, true,
           "has a JPEG tile of 8192 \xc3\x97 8192 in a tile of 16 \xc3\x97 16", 1 },
         { "the tables hold a progressive frame behind a comment of length 0",
           [&] { return withTables (16, makeJpeg (tifftest::stripJpeg()), trickTables()); }, false, 0, none0, none0, true, nullptr, 0 },
@@ -231,7 +232,7 @@ TEST (HostileTiffFiles, JpegStripsAreJudgedByLibjpegsOwnReading)
                 s.colours = jpegtest::Colours::rgb;
                 s.scanPerComponent = true;
                 return pictureOf (16, 16, 0, jpeg, tifftest::withFrameClaiming (makeJpeg (s), 16, 8192), 1, 3); },
-          false, 0, 16 * 16 * 3, none0, true, "has a JPEG strip of 16 \xc3\x97 8192 in a strip of 16 \xc3\x97 16", 1 },
+          false, 0, none0, none0, true, "has a JPEG strip of 16 \xc3\x97 8192 in a strip of 16 \xc3\x97 16", 1 },
         { "tables with a comment of length 0, the strip progressive behind another",
           [&] { return withTables (8000, refinedBehind (8000, comment0),
                                    tifftest::withAfterStart (tifftest::tablesOf (refinedOver (8000, 97)), comment0)); },
@@ -248,7 +249,7 @@ TEST (HostileTiffFiles, JpegStripsAreJudgedByLibjpegsOwnReading)
           true, rgbaBytes (8000, 8000), 8192 * 8192, 8192 * 8192, false, nullptr, 1 },
         { "8000^2 picture in one 8192^2 tile, baseline, a 16 x 16 stream's data",
           [&] { return pictureOf (8000, 8000, 8192, jpeg, baselineOf (8192)); },
-          false, 0, 8192 * 8192, none0, true, "has tiles whose data ends before their picture does", 1 },
+          false, 0, none0, none0, true, "has tiles whose data ends before their picture does", 1 },
     });
 }
 
@@ -766,13 +767,12 @@ TEST (HostileTiffFiles, JpegStripsLeaveNoPictureByteUnwritten)
     const char* tiles = "has tiles whose data ends before their picture does";
     // Libjpeg's own flat strips: the shared tables, and each strip's stream behind them.
     const auto flat = makeJpeg (tifftest::stripJpeg (16384, 16));
-    const auto flatTables = tifftest::tablesOf (flat);
-    const auto empty = tifftest::withoutCodedData (tifftest::abbreviated (flat));
+    const auto [flatTables, flatStream] = tifftest::splitTables (flat);
+    const auto empty = tifftest::withoutCodedData (flatStream);
     auto ycbcr = tifftest::stripJpeg (4096, 16);
     ycbcr.colours = jpegtest::Colours::ycbcr;
-    const auto yuv = makeJpeg (ycbcr);
-    const auto yuvTables = tifftest::tablesOf (yuv);
-    const auto yuvEmpty = tifftest::withoutCodedData (tifftest::abbreviated (yuv));
+    const auto [yuvTables, yuvStream] = tifftest::splitTables (makeJpeg (ycbcr));
+    const auto yuvEmpty = tifftest::withoutCodedData (yuvStream);
     auto photo = tifftest::stripJpeg (4096, 4096);
     photo.flat = false;
     const auto whole = makeJpeg (photo);
@@ -782,19 +782,19 @@ TEST (HostileTiffFiles, JpegStripsLeaveNoPictureByteUnwritten)
     const auto tile8 = makeJpeg (tifftest::stripJpeg (8, 8));
     tifftest::expectEachReadKeepsItsPicturesPrice ({
         { "16384^2 grey in 1024 strips, each a frame and a scan with no coded data",
-          [&] { return jpegStrips (16384, 16384, 16, std::vector<Bytes> (1024, empty), flatTables); }, false, 0, 16384 * 16, none0, true, strips, 1,
+          [&] { return jpegStrips (16384, 16384, 16, std::vector<Bytes> (1024, empty), flatTables); }, false, 0, none0, none0, true, strips, 1,
           sizeOf ({ flatTables, empty }) },
         { "16384^2 grey in 1024 such strips, the tables in each",
-          [&] { return jpegStrips (16384, 16384, 16, std::vector<Bytes> (1024, tifftest::withoutCodedData (flat))); }, false, 0, 16384 * 16, none0, true,
+          [&] { return jpegStrips (16384, 16384, 16, std::vector<Bytes> (1024, tifftest::withoutCodedData (flat))); }, false, 0, none0, none0, true,
           strips, 1, sizeOf ({ tifftest::withoutCodedData (flat) }) },
         { "4096^2 YCbCr 4:2:0 in 256 strips with no coded data",
-          [&] { return jpegStrips (4096, 4096, 16, std::vector<Bytes> (256, yuvEmpty), yuvTables, PHOTOMETRIC_YCBCR); }, false, 0, 4096 * 16 * 3, none0, true,
+          [&] { return jpegStrips (4096, 4096, 16, std::vector<Bytes> (256, yuvEmpty), yuvTables, PHOTOMETRIC_YCBCR); }, false, 0, none0, none0, true,
           strips, 1, sizeOf ({ yuvTables, yuvEmpty }) },
         { "4096^2 grey in one strip, its byte count cut to half",
           [&] { return jpegStrips (4096, 4096, 0, { half }); }, false, 0, 4096 * 4096, none0, true, strips, 1, sizeOf ({ half }) },
-        { "256^2 grey in one strip, its frame 16 x 256", [&] { return jpegStrips (256, 256, 0, { narrow }); }, false, 0, 256 * 256, none0,
+        { "256^2 grey in one strip, its frame 16 x 256", [&] { return jpegStrips (256, 256, 0, { narrow }); }, false, 0, none0, none0,
           true, "has a JPEG strip of 16 \xc3\x97 256 in a strip of 256 \xc3\x97 256", 1, sizeOf ({ narrow }) },
-        { "256^2 grey in one strip, its frame 256 x 16", [&] { return jpegStrips (256, 256, 0, { low }); }, false, 0, 256 * 256, none0,
+        { "256^2 grey in one strip, its frame 256 x 16", [&] { return jpegStrips (256, 256, 0, { low }); }, false, 0, none0, none0,
           true, "has a JPEG strip of 256 \xc3\x97 16 in a strip of 256 \xc3\x97 256", 1, sizeOf ({ low }) },
         // The first strip is decoded; the second stops the read.
         { "256 x 512 grey in strips of 256 rows, the second frame 256 x 16",

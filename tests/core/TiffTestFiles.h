@@ -289,31 +289,29 @@ inline Bytes withFillBeforeFrame (Bytes jpeg, int count)
     return {};
 }
 
-/** Where the stream's frame marker starts; 0 when there is none. */
-inline size_t frameAt (const Bytes& jpeg)
+/** The stream split as libtiff's JPEG compression writes a TIFF's: its
+    quantisation and Huffman tables as a tables-only stream (for the JPEGTables
+    field), and the stream without them. Empty when the stream has no scan. */
+inline std::pair<Bytes, Bytes> splitTables (const Bytes& jpeg)
 {
+    Bytes tables { 0xff, 0xd8 }, stream { 0xff, 0xd8 };
     for (size_t i = 2; i + 3 < jpeg.size();)
     {
-        const auto marker = jpeg[i + 1];
         if (jpeg[i] != 0xff)
-            return 0;
-        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
-            return i;
-        i += 2 + (size_t) (jpeg[i + 2] << 8 | jpeg[i + 3]);
+            return {};
+        const auto marker = jpeg[i + 1];
+        const auto end = std::min (jpeg.size(), i + 2 + (size_t) (jpeg[i + 2] << 8 | jpeg[i + 3]));
+        if (marker == 0xda)
+        {
+            stream.insert (stream.end(), jpeg.begin() + (std::ptrdiff_t) i, jpeg.end());
+            tables.insert (tables.end(), { 0xff, 0xd9 });
+            return { tables, stream };
+        }
+        auto& into = marker == 0xdb || marker == 0xc4 ? tables : stream;
+        into.insert (into.end(), jpeg.begin() + (std::ptrdiff_t) i, jpeg.begin() + (std::ptrdiff_t) end);
+        i = end;
     }
-    return 0;
-}
-
-/** The stream as a TIFF keeps it beside shared tables (tablesOf): its start
-    marker, then its frame and everything after it. */
-inline Bytes abbreviated (const Bytes& jpeg)
-{
-    const auto frame = frameAt (jpeg);
-    if (frame == 0)
-        return {};
-    Bytes out { 0xff, 0xd8 };
-    out.insert (out.end(), jpeg.begin() + (std::ptrdiff_t) frame, jpeg.end());
-    return out;
+    return {};
 }
 
 /** The stream up to the end of its first scan's header, then its end marker:
