@@ -472,27 +472,7 @@ bool writeJpegTiff (const juce::File& file, uint32_t width, uint32_t height, uin
     TIFFSetField (tiff, TIFFTAG_JPEGQUALITY, 90);
     const auto pixel = [] (uint32_t x, uint32_t y, int c)
     { return (uint8_t) (c == 0 ? x * 255 / 700 : c == 1 ? y * 255 / 500 : ((x / 24 + y / 24) % 2) * 180 + 30); };
-    bool ok = true;
-    if (tileSide > 0)
-    {
-        TIFFSetField (tiff, TIFFTAG_TILEWIDTH, tileSide);
-        TIFFSetField (tiff, TIFFTAG_TILELENGTH, tileSide);
-        std::vector<uint8_t> tile ((size_t) tileSide * tileSide * 3);
-        for (uint32_t ty = 0; ok && ty < height; ty += tileSide)
-            for (uint32_t tx = 0; ok && tx < width; tx += tileSide)
-            {
-                for (uint32_t y = 0; y < tileSide; ++y)
-                    for (uint32_t x = 0; x < tileSide; ++x)
-                        for (int c = 0; c < 3; ++c)
-                            tile[((size_t) y * tileSide + x) * 3 + (size_t) c] = pixel (tx + x, ty + y, c);
-                ok = TIFFWriteTile (tiff, tile.data(), tx, ty, 0, 0) > 0;
-            }
-    }
-    else
-    {
-        TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, 64);
-        ok = tifftest::writeScanlines<uint8_t> (tiff, width, height, 3, pixel);
-    }
+    const bool ok = tifftest::writeTilesOrStrips (tiff, width, height, tileSide, 64, pixel);
     TIFFClose (tiff);
     return ok;
 }
@@ -875,26 +855,7 @@ bool copyWithoutSharedTables (const juce::File& from, const juce::File& to, bool
         TIFFSetField (out, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     const auto pixel = [&] (uint32_t x, uint32_t y, int c)
     { return x < width && y < height ? picture[((size_t) y * width + x) * 3 + (size_t) c] : (uint8_t) 0; };
-    if (tileSide > 0)
-    {
-        TIFFSetField (out, TIFFTAG_TILEWIDTH, tileSide);
-        TIFFSetField (out, TIFFTAG_TILELENGTH, tileSide);
-        std::vector<uint8_t> tile ((size_t) tileSide * tileSide * 3);
-        for (uint32_t ty = 0; ok && ty < height; ty += tileSide)
-            for (uint32_t tx = 0; ok && tx < width; tx += tileSide)
-            {
-                for (uint32_t y = 0; y < tileSide; ++y)
-                    for (uint32_t x = 0; x < tileSide; ++x)
-                        for (int c = 0; c < 3; ++c)
-                            tile[((size_t) y * tileSide + x) * 3 + (size_t) c] = pixel (tx + x, ty + y, c);
-                ok = TIFFWriteTile (out, tile.data(), tx, ty, 0, 0) > 0;
-            }
-    }
-    else
-    {
-        TIFFSetField (out, TIFFTAG_ROWSPERSTRIP, 48);
-        ok = tifftest::writeScanlines<uint8_t> (out, width, height, 3, pixel);
-    }
+    ok = tifftest::writeTilesOrStrips (out, width, height, tileSide, 48, pixel);
     TIFFClose (out);
     return ok;
 }

@@ -198,6 +198,35 @@ bool writeScanlines (TIFF* tiff, uint32_t width, uint32_t height, int samples, c
     return true;
 }
 
+/** Writes a three-sample picture, each sample `pixel (x, y, sample)`, in tiles
+    of `tileSide` squared (those at the edges padded with what `pixel` gives
+    past the picture) or, when `tileSide` is 0, in strips of `rowsPerStrip`
+    rows; false when libtiff refuses a tile or row. */
+template <typename PixelOf>
+bool writeTilesOrStrips (TIFF* tiff, uint32_t width, uint32_t height, uint32_t tileSide, uint32_t rowsPerStrip,
+                         const PixelOf& pixel)
+{
+    if (tileSide == 0)
+    {
+        TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+        return writeScanlines<uint8_t> (tiff, width, height, 3, pixel);
+    }
+    TIFFSetField (tiff, TIFFTAG_TILEWIDTH, tileSide);
+    TIFFSetField (tiff, TIFFTAG_TILELENGTH, tileSide);
+    std::vector<uint8_t> tile ((size_t) tileSide * tileSide * 3);
+    for (uint32_t ty = 0; ty < height; ty += tileSide)
+        for (uint32_t tx = 0; tx < width; tx += tileSide)
+        {
+            for (uint32_t y = 0; y < tileSide; ++y)
+                for (uint32_t x = 0; x < tileSide; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        tile[((size_t) y * tileSide + x) * 3 + (size_t) c] = (uint8_t) pixel (tx + x, ty + y, c);
+            if (TIFFWriteTile (tiff, tile.data(), tx, ty, 0, 0) <= 0)
+                return false;
+        }
+    return true;
+}
+
 //==============================================================================
 /** A JPEG stream of one flat grey (every AC coefficient zero, the fewest bytes),
     as a TIFF strip or tile holds it: no JFIF header; set its colours to RGB for
