@@ -11,8 +11,8 @@ struct TakenScheme
     const char* name;
 };
 
-// JPEG streams are judged by libjpeg's own reading of each one instead of a ratio.
-constexpr int64_t judgedByItsReading = 0;
+// JPEG streams are priced by the JPEG decoder itself (its blocks, scans and data) instead of a ratio.
+constexpr int64_t pricedByTheJpegDecoder = 0;
 constexpr int64_t deflateExpansion = 1040;   // zlib's limit of about 1032:1
 constexpr TakenScheme takenSchemes[] = {
     { COMPRESSION_NONE, 1, "no" },
@@ -24,7 +24,7 @@ constexpr TakenScheme takenSchemes[] = {
     // ratio, a photograph's strips still pass, and a picture costs what its bytes buy.
     { COMPRESSION_ZSTD, deflateExpansion, "ZSTD" },
     { COMPRESSION_LZMA, deflateExpansion, "LZMA" },
-    { COMPRESSION_JPEG, judgedByItsReading, "JPEG" },
+    { COMPRESSION_JPEG, pricedByTheJpegDecoder, "JPEG" },
 };
 
 struct Named
