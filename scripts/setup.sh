@@ -30,8 +30,8 @@ if [ "$kind" = test ] || [ "$kind" = tsan ] || [ "$kind" = packages ]; then
     packages+=(libopencv-imgproc-dev libopencv-contrib-dev)
     # Written files are checked with ImageMagick (identify, resolution and opacity) and
     # exiftool (the EXIF writer); the plug-in's wait-window tests read window properties with xprop.
-    # PIL writes some of the TIFF photographs the reader must open.
-    packages+=(imagemagick libimage-exiftool-perl x11-utils python3-pil)
+    # PIL and libtiff's tiffcp write some of the TIFF photographs the reader must open.
+    packages+=(imagemagick libimage-exiftool-perl x11-utils python3-pil libtiff-tools)
     # The online features are tested against a local web server made with cpp-httplib.
     packages+=(libcpp-httplib-dev)
 fi

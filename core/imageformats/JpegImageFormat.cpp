@@ -1,4 +1,5 @@
 #include "core/imageformats/JpegImageFormat.h"
+#include "core/imageformats/EmbeddedJpegDecoder.h"
 #include "core/imageformats/IccProfile.h"
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/ImageRows.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -1008,4 +1010,159 @@ bool JpegImageFormat::writeRgbaBytes (const SxImageRgbaBytes& image, const juce:
     // libjpeg-turbo reads our a, r, g, b bytes as X, R, G, B: the alpha byte is skipped.
     const RowsToEncode rows { image.width, image.height, JCS_EXT_XRGB, 4, image.getLine (0), image.getLineStride(), true };
     return encodeJpeg (rows, properties, dpiX, dpiY, quality < 0.0f ? defaultQuality : quality, output);
+}
+
+//==============================================================================
+namespace
+{
+bool readTablesOnly (jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, size_t size)
+{
+    if (setjmp (err.jump))
+        return false;
+    jpeg_mem_src (&cinfo, data, (unsigned long) size);
+    return jpeg_read_header (&cinfo, FALSE) == JPEG_HEADER_TABLES_ONLY;
+}
+
+/** Reads a stream's header up to its first scan; `failure` is libjpeg's message code when it can't. */
+bool readStreamHeader (jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, size_t size, int& failure)
+{
+    if (setjmp (err.jump))
+    {
+        failure = err.pub.msg_code;
+        return false;
+    }
+    jpeg_mem_src (&cinfo, data, (unsigned long) size);
+    return jpeg_read_header (&cinfo, TRUE) == JPEG_HEADER_OK;
+}
+
+/** The colours the containing format states, in place of libjpeg's guess from the stream's markers. */
+bool setColours (jpeg_decompress_struct& cinfo, ErrorManager& err, EmbeddedJpegDecoder::Colours colours)
+{
+    if (setjmp (err.jump))
+        return false;
+    const bool yCbCr = colours == EmbeddedJpegDecoder::Colours::yCbCrAsRgb;
+    cinfo.jpeg_color_space = yCbCr ? JCS_YCbCr : JCS_UNKNOWN;
+    cinfo.out_color_space = yCbCr ? JCS_RGB : JCS_UNKNOWN;
+    cinfo.buffered_image = jpeg_has_multiple_scans (&cinfo);
+    jpeg_calc_output_dimensions (&cinfo);
+    return true;
+}
+
+bool samplingIs (const jpeg_decompress_struct& cinfo, const EmbeddedJpegDecoder::Frame& frame) noexcept
+{
+    if (cinfo.num_components != frame.components)
+        return false;
+    for (int ci = 0; ci < cinfo.num_components; ++ci)
+        if (cinfo.comp_info[ci].h_samp_factor != (ci == 0 ? frame.hSampling : 1)
+            || cinfo.comp_info[ci].v_samp_factor != (ci == 0 ? frame.vSampling : 1))
+            return false;
+    return true;
+}
+} // namespace
+
+struct EmbeddedJpegDecoder::State
+{
+    jpeg_decompress_struct cinfo {};
+    ErrorManager err;
+};
+
+EmbeddedJpegDecoder::EmbeddedJpegDecoder (const ReadLimits& readLimits) : limits (readLimits), state (std::make_unique<State>())
+{
+    installErrorManager (state->err);
+    state->cinfo.err = &state->err.pub;
+    jpeg_create_decompress (&state->cinfo);
+    state->cinfo.mem->max_memory_to_use = (long) limits.bytesBesideThePicture;
+}
+
+EmbeddedJpegDecoder::~EmbeddedJpegDecoder()
+{
+    jpeg_destroy_decompress (&state->cinfo);
+}
+
+bool EmbeddedJpegDecoder::readTables (const void* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return false;
+    done.bytesHanded += (int64_t) size;
+    return readTablesOnly (state->cinfo, state->err, static_cast<const uint8_t*> (data), size);
+}
+
+EmbeddedJpegDecoder::Outcome EmbeddedJpegDecoder::decode (const void* data, size_t size, const Frame& frame, uint8_t* rows,
+                                                          size_t lineStride)
+{
+    const auto started = start (data, size, frame);
+    return started == Outcome::decoded ? finish (rows, lineStride) : started;
+}
+
+EmbeddedJpegDecoder::Outcome EmbeddedJpegDecoder::start (const void* data, size_t size, const Frame& frame)
+{
+    // A stream with no bytes holds none of its picture.
+    if (data == nullptr || size == 0)
+        return Outcome::endsEarly;
+    done.bytesHanded += (int64_t) size;
+    const auto outcome = judgeStream (static_cast<const uint8_t*> (data), size, frame);
+    done.scans += state->cinfo.input_scan_number;
+    return afterward (outcome);
+}
+
+EmbeddedJpegDecoder::Outcome EmbeddedJpegDecoder::finish (uint8_t* rows, size_t lineStride)
+{
+    // The first scan was counted as the header reached it.
+    const auto before = state->cinfo.input_scan_number;
+    const auto outcome = decodeStream (rows, lineStride);
+    done.scans += state->cinfo.input_scan_number - before;
+    return afterward (outcome);
+}
+
+void EmbeddedJpegDecoder::abandon()
+{
+    jpeg_abort_decompress (&state->cinfo);
+}
+
+EmbeddedJpegDecoder::Outcome EmbeddedJpegDecoder::afterward (Outcome outcome)
+{
+    return outcome != Outcome::decoded && state->err.dataEndedEarly ? Outcome::endsEarly : outcome;
+}
+
+EmbeddedJpegDecoder::Outcome EmbeddedJpegDecoder::judgeStream (const uint8_t* data, size_t size, const Frame& frame)
+{
+    auto& cinfo = state->cinfo;
+    auto& err = state->err;
+    int failure = 0;
+    if (! readStreamHeader (cinfo, err, data, size, failure))
+        return failure == JERR_SOF_UNSUPPORTED ? Outcome::otherProcess : Outcome::damaged;
+    if (cinfo.progressive_mode)
+        return Outcome::progressive;
+    if (cinfo.arith_code)
+        return Outcome::arithmetic;
+    if (cinfo.data_precision != BITS_IN_JSAMPLE)
+        return Outcome::deeperSamples;
+    stated[0] = cinfo.image_width;
+    stated[1] = cinfo.image_height;
+    if (cinfo.image_width != frame.width
+        || (cinfo.image_height != frame.height && (frame.otherHeight == 0 || cinfo.image_height != frame.otherHeight)))
+        return Outcome::wrongFrameSize;
+    if (! samplingIs (cinfo, frame) || ! setColours (cinfo, err, frame.colours) || cinfo.output_components != frame.components)
+        return Outcome::damaged;
+    if (! dataCanHoldEveryBlock (cinfo, size))
+        return Outcome::endsEarly;
+    // A stream scanned a component at a time holds every coefficient at once, beside the rows.
+    if (coefficientBytes (cinfo) > limits.bytesBesideThePicture)
+        return Outcome::damaged;
+    return Outcome::decoded;
+}
+
+EmbeddedJpegDecoder::Outcome EmbeddedJpegDecoder::decodeStream (uint8_t* rows, size_t lineStride)
+{
+    auto& cinfo = state->cinfo;
+    auto& err = state->err;
+    JpegScanLedger scans (cinfo, limits.jpegPasses);
+    JpegDecodeCounter counter;
+    bool endedEarly = false;
+    // A stream whose scans the ledger stops short of would leave rows undecoded.
+    if (! startDecompress (cinfo, err, scans, counter, endedEarly) || endedEarly)
+        return Outcome::damaged;
+    if (! decompressRows (cinfo, err, rows, lineStride, nullptr, RowLayout::xrgb) || ! finishDecompress (cinfo, err, false))
+        return Outcome::damaged;
+    return Outcome::decoded;
 }

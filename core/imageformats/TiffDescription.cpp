@@ -11,8 +11,8 @@ struct TakenScheme
     const char* name;
 };
 
-// JPEG streams are judged by libjpeg's own reading of each one instead of a ratio.
-constexpr int64_t judgedByItsReading = 0;
+// JPEG streams are priced by the JPEG decoder itself (its blocks, scans and data) instead of a ratio.
+constexpr int64_t pricedByTheJpegDecoder = 0;
 constexpr int64_t deflateExpansion = 1040;   // zlib's limit of about 1032:1
 constexpr TakenScheme takenSchemes[] = {
     { COMPRESSION_NONE, 1, "no" },
@@ -24,7 +24,7 @@ constexpr TakenScheme takenSchemes[] = {
     // ratio, a photograph's strips still pass, and a picture costs what its bytes buy.
     { COMPRESSION_ZSTD, deflateExpansion, "ZSTD" },
     { COMPRESSION_LZMA, deflateExpansion, "LZMA" },
-    { COMPRESSION_JPEG, judgedByItsReading, "JPEG" },
+    { COMPRESSION_JPEG, pricedByTheJpegDecoder, "JPEG" },
 };
 
 struct Named
@@ -106,6 +106,11 @@ bool takesBits (uint16_t photometric, uint16_t bits)
     }
 }
 
+constexpr uint32_t tileSideStep = 16;
+
+// " x " with the multiplication sign.
+juce::String times() { return juce::String (juce::CharPointer_UTF8 (" \xc3\x97 ")); }
+
 // Colour samples and alpha, with room for a few more a writer adds; a file
 // claiming more is no photograph, and each sample costs a full decode.
 constexpr uint16_t maxSamples = 8;
@@ -154,6 +159,8 @@ TiffDescription describe (TIFF* tiff)
         d.strileBytes = (int64_t) TIFFStripSize64 (tiff);
     }
     d.scanlineBytes = (int64_t) TIFFScanlineSize64 (tiff);
+    if (d.photometric == PHOTOMETRIC_YCBCR)
+        TIFFGetFieldDefaulted (tiff, TIFFTAG_YCBCRSUBSAMPLING, &d.yCbCrSubsampling[0], &d.yCbCrSubsampling[1]);
     return d;
 }
 
@@ -194,6 +201,11 @@ juce::String refusal (const TiffDescription& d)
         return "lays out its samples in an unknown way (planar configuration " + juce::String (d.planar) + ")";
     if (d.samples > maxSamples)
         return "has " + juce::String (d.samples) + " samples a pixel";
+    // TIFF makes a tile's sides multiples of 16; smaller tiles would only make
+    // the table of tiles, which libtiff reads whole, as large as the picture.
+    if (d.tiled && (d.tileWidth % tileSideStep != 0 || d.tileLength % tileSideStep != 0))
+        return "has tiles of " + juce::String (d.tileWidth) + times() + juce::String (d.tileLength)
+             + ", whose sides are not multiples of " + juce::String (tileSideStep);
     return {};
 }
 
@@ -208,9 +220,21 @@ juce::String packedPastItsRatio (uint16_t compression)
 
 juce::String tilesPastThePicture (const TiffDescription& d)
 {
-    const juce::String times (juce::CharPointer_UTF8 (" \xc3\x97 "));
-    return "pads its " + juce::String (d.width) + times + juce::String (d.height) + " picture into tiles of "
-         + juce::String (d.tileWidth) + times + juce::String (d.tileLength);
+    return "pads its " + juce::String (d.width) + times() + juce::String (d.height) + " picture into tiles of "
+         + juce::String (d.tileWidth) + times() + juce::String (d.tileLength);
+}
+
+juce::String endsBeforeItsPicture (const TiffDescription& d)
+{
+    return juce::String ("has ") + (d.tiled ? "tiles" : "strips") + " whose data ends before their picture does";
+}
+
+juce::String jpegFrameOfAnotherSize (const TiffDescription& d, uint32_t width, uint32_t height, uint32_t expectedWidth,
+                                     uint32_t expectedHeight)
+{
+    const juce::String strile (d.tiled ? "tile" : "strip");
+    return "has a JPEG " + strile + " of " + juce::String (width) + times() + juce::String (height) + " in a " + strile + " of "
+         + juce::String (expectedWidth) + times() + juce::String (expectedHeight);
 }
 
 juce::String refusalMessage (const juce::String& fileName, const juce::String& refusal)

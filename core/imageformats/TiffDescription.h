@@ -23,6 +23,7 @@ struct TiffDescription
     bool tiled = false;
     uint32_t tileWidth = 0, tileLength = 0;   // when tiled
     uint32_t rowsPerStrip = 0;               // when stripped
+    uint16_t yCbCrSubsampling[2] { 1, 1 };   // across and down, when YCbCr
     uint32_t striles = 0;                    // strips or tiles, every plane's
     int64_t scanlineBytes = 0;               // one row of one plane as stored
     int64_t strileBytes = 0;                 // one strip or tile of one plane, decoded
@@ -57,6 +58,16 @@ juce::String packedPastItsRatio (uint16_t compression);
 
 /** The refusal of tiles that pad the picture far past its own size. */
 juce::String tilesPastThePicture (const TiffDescription& d);
+
+/** The refusal of a file whose strips or tiles decode to less than they hold:
+    their data ends early, a decoder warned that it lost or made up data, or a
+    read gave back fewer bytes than the strip or tile holds. */
+juce::String endsBeforeItsPicture (const TiffDescription& d);
+
+/** The refusal of a JPEG strip or tile whose frame is `width` x `height`, not
+    the strip's or tile's own `expectedWidth` x `expectedHeight`. */
+juce::String jpegFrameOfAnotherSize (const TiffDescription& d, uint32_t width, uint32_t height, uint32_t expectedWidth,
+                                     uint32_t expectedHeight);
 
 /** The sentence a refusal gives the user: the file's name, what it uses, and that
     the program does not read it. */

@@ -1,13 +1,15 @@
 #include "core/imageformats/TiffFileReader.h"
 #include "core/imageformats/TiffSupport.h"
 #include "core/imageformats/TiffDescription.h"
-#include "core/imageformats/TiffJpegStreams.h"
+#include "core/imageformats/EmbeddedJpegDecoder.h"
 #include "core/imageformats/ImageMetadata.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -51,10 +53,9 @@ bool holdsStraightRgbaRows (const TiffDescription& d)
     allows: a small file that claims a huge picture by pointing every strip at
     the same few bytes is refused before the picture is allocated. Strips inside
     the file that claim more than their compression makes of them are refused by
-    name (in refusal); a damaged table leaves it empty. Where streams is given,
-    each strip's place goes into it for a later look at the stored bytes. */
-bool stripsHoldPicture (TIFF* tiff, const TiffDescription& d, int64_t fileBytes, std::vector<tiffjpeg::Stream>* streams,
-                        juce::String& refusal)
+    name (in refusal); a damaged table leaves it empty. `largest` is the
+    largest strip's stored bytes. */
+bool stripsHoldPicture (TIFF* tiff, const TiffDescription& d, int64_t fileBytes, uint64_t& largest, juce::String& refusal)
 {
     const auto pictureBytes = d.storedPictureBytes();
     if (d.striles == 0 || pictureBytes <= 0)
@@ -71,8 +72,7 @@ bool stripsHoldPicture (TIFF* tiff, const TiffDescription& d, int64_t fileBytes,
         stored += (int64_t) bytes;
         if (stored > fileBytes)
             return false;
-        if (streams != nullptr)
-            streams->push_back ({ offset, bytes });
+        largest = std::max (largest, bytes);
     }
     const auto expansion = tiffdoor::maxExpansion (d.compression);
     if (expansion == 0 || pictureBytes <= stored * expansion)
@@ -94,8 +94,8 @@ enum class Reading
 
 /** A strip a photograph's writer made one (some store the whole picture so) is
     read in bands rather than refused or held whole beside the picture. YCbCr
-    rows come in subsampled blocks and JPEG strips in the codec's own colours:
-    those are read a strip at a time. */
+    rows come in subsampled blocks and JPEG strips as whole streams: those are
+    read a strip at a time. */
 Reading readingFor (const TiffDescription& d)
 {
     if (holdsStraightRgbaRows (d))
@@ -110,33 +110,265 @@ int64_t workingBytes (const TiffDescription& d, Reading reading)
 {
     switch (reading)
     {
-        case Reading::straightRows: return d.scanlineBytes;
+        case Reading::straightRows: return d.compression == COMPRESSION_JPEG ? d.strileBytes : d.scanlineBytes;
         case Reading::rowBands:     return d.scanlineBytes > 0 ? std::max (d.scanlineBytes, bandBytes) : 0;
         case Reading::wholeStrips:  return std::max<int64_t> (0, d.strileOfEveryPlaneBytes());
     }
     return 0;
 }
 
-bool readStraightRgbaRows (TIFF* tiff, const TiffDescription& d, SxImageRgbaBytes& image, TiffReadCost& cost)
+using Buffer = std::unique_ptr<unsigned char, decltype (&std::free)>;
+
+// A failed allocation refuses the picture (a vector would throw). The memory
+// starts zeroed, so no byte of it is what the heap held before.
+Buffer allocate (int64_t bytes)
 {
+    return Buffer (bytes > 0 ? static_cast<unsigned char*> (std::calloc ((size_t) bytes, 1)) : nullptr, &std::free);
+}
+
+/** A JPEG file's strips or tiles, each decoded from its stored bytes by the
+    program's own JPEG decoder (the one that opens .jpg files, at its price),
+    never by libtiff's codec: the shared tables first, then each stream with
+    the colours the file's photometric interpretation and subsampling state.
+    Each stream's frame must be its strip's or tile's own size; a last strip
+    may be shorter than the others, or state their height as some writers do
+    (only its own rows are taken). */
+class JpegStriles
+{
+public:
+    JpegStriles (TIFF* t, const TiffDescription& description, const ReadLimits& limits, uint64_t largestStrile,
+                 juce::String& refusalOut)
+        : tiff (t), d (description), decoder (limits), raw (allocate ((int64_t) largestStrile)), rawBytes (largestStrile),
+          refusal (refusalOut)
+    {
+    }
+
+    /** False when the shared tables (if any) are no tables-only stream, or the
+        largest strip can't be held. */
+    bool start()
+    {
+        if (rawBytes > 0 && raw == nullptr)
+            return false;
+        uint32_t tablesBytes = 0;
+        void* tables = nullptr;
+        if (TIFFGetField (tiff, TIFFTAG_JPEGTABLES, &tablesBytes, &tables) == 0 || tables == nullptr)
+            return true;
+        return decoder.readTables (tables, tablesBytes);
+    }
+
+    /** Judges the first strip or tile's stream before anything is made for the
+        picture: a file whose streams are all of a kind the decoder refuses costs
+        no more than that. The stream is then decoded where it was judged. False
+        refuses the file (named in the refusal where it can be). */
+    bool judgeFirst()
+    {
+        if (d.striles == 0)
+            return false;
+        const auto bytes = readRaw (0);
+        if (bytes < 0)
+            return false;
+        const auto outcome = decoder.start (raw.get(), (size_t) bytes, frameFor (0));
+        if (outcome != Outcome::decoded)
+            return refuse (outcome, frameFor (0));
+        started = 0;
+        return true;
+    }
+
+    /** Decodes strip or tile `index`, whose first row is the picture's row
+        `row`, into `into` (a whole strip or tile): the bytes of its rows, or -1
+        when the file is refused (named in the refusal where it can be). */
+    int64_t read (uint32_t index, uint32_t row, unsigned char* into)
+    {
+        const auto frame = frameFor (row);
+        const auto lineBytes = (size_t) frame.width * (size_t) frame.components;
+        if ((int64_t) lineBytes * std::max (frame.height, frame.otherHeight) > d.strileBytes)
+            return -1;
+        auto outcome = Outcome::decoded;
+        if (started == index)
+        {
+            started.reset();
+            outcome = decoder.finish (into, lineBytes);
+        }
+        else
+        {
+            if (started.has_value())
+            {
+                decoder.abandon();
+                started.reset();
+            }
+            const auto bytes = readRaw (index);
+            if (bytes < 0)
+                return -1;
+            outcome = decoder.decode (raw.get(), (size_t) bytes, frame, into, lineBytes);
+        }
+        if (outcome != Outcome::decoded)
+        {
+            refuse (outcome, frame);
+            return -1;
+        }
+        return (int64_t) lineBytes * frame.height;
+    }
+
+    const EmbeddedJpegDecoder::Work& work() const noexcept { return decoder.work(); }
+
+private:
+    using Outcome = EmbeddedJpegDecoder::Outcome;
+
+    /** What the stream of the strip or tile starting at picture row `row` must
+        state: the strip's or tile's own size, components and colours. */
+    EmbeddedJpegDecoder::Frame frameFor (uint32_t row) const
+    {
+        EmbeddedJpegDecoder::Frame frame;
+        const bool contiguous = d.planar == PLANARCONFIG_CONTIG;
+        frame.components = contiguous ? d.samples : 1;
+        frame.width = d.tiled ? d.tileWidth : d.width;
+        const auto fullHeight = d.tiled ? d.tileLength : std::min (d.rowsPerStrip, d.height);
+        frame.height = d.tiled ? d.tileLength : std::min (fullHeight, d.height - std::min (row, d.height));
+        if (frame.height < fullHeight)
+            frame.otherHeight = fullHeight;
+        if (contiguous && d.photometric == PHOTOMETRIC_YCBCR)
+        {
+            frame.hSampling = d.yCbCrSubsampling[0];
+            frame.vSampling = d.yCbCrSubsampling[1];
+            frame.colours = EmbeddedJpegDecoder::Colours::yCbCrAsRgb;
+        }
+        return frame;
+    }
+
+    /** The strip or tile's stored bytes, read into `raw`: how many, or -1 when
+        they can't all be read (the file refused). */
+    int64_t readRaw (uint32_t index)
+    {
+        int error = 0;
+        const auto bytes = TIFFGetStrileByteCountWithErr (tiff, index, &error);
+        if (error != 0 || bytes > rawBytes)
+            return -1;
+        if (bytes == 0)
+            return 0;
+        const auto got = d.tiled ? TIFFReadRawTile (tiff, index, raw.get(), (tmsize_t) bytes)
+                                 : TIFFReadRawStrip (tiff, index, raw.get(), (tmsize_t) bytes);
+        if (got != (tmsize_t) bytes)
+        {
+            refusal = tiffdoor::endsBeforeItsPicture (d);
+            return -1;
+        }
+        return (int64_t) bytes;
+    }
+
+    /** Names the refusal of a stream the decoder would not decode; false always. */
+    bool refuse (Outcome outcome, const EmbeddedJpegDecoder::Frame& frame)
+    {
+        switch (outcome)
+        {
+            case Outcome::decoded:
+            case Outcome::damaged:        break;
+            case Outcome::progressive:    refusal = "uses progressive JPEG compression"; break;
+            case Outcome::arithmetic:     refusal = "uses arithmetic-coded JPEG compression"; break;
+            case Outcome::deeperSamples:  refusal = "uses JPEG compression of more than 8 bits a sample"; break;
+            case Outcome::otherProcess:   refusal = "uses lossless or hierarchical JPEG compression"; break;
+            case Outcome::endsEarly:      refusal = tiffdoor::endsBeforeItsPicture (d); break;
+            case Outcome::wrongFrameSize:
+                refusal = tiffdoor::jpegFrameOfAnotherSize (d, decoder.statedWidth(), decoder.statedHeight(), frame.width,
+                                                            frame.height);
+                break;
+        }
+        return false;
+    }
+
+    TIFF* tiff;
+    const TiffDescription& d;
+    EmbeddedJpegDecoder decoder;
+    Buffer raw;
+    uint64_t rawBytes;
+    juce::String& refusal;
+    std::optional<uint32_t> started;   // the strip or tile whose header judgeFirst read
+};
+
+/** What a picture's reading shares: its counts, the JPEG decoder of a JPEG
+    file, what libtiff warned of, and what a refusal says. */
+struct StrileReading
+{
+    TiffReadCost* cost = nullptr;
+    JpegStriles* jpeg = nullptr;
+    const tiffsupport::Warnings* warnings = nullptr;
+    juce::String* refusal = nullptr;
+};
+
+/** Reads strip or tile `index` (whose first row is the picture's row `row`, of
+    `rows` rows) whole into `into`: false refuses the file. A read must give
+    back every byte the strip holds, and libtiff must not have warned of data
+    lost on the way. */
+bool readStrile (TIFF* tiff, const TiffDescription& d, StrileReading& reading, uint32_t index, uint32_t row, uint32_t rows,
+                 unsigned char* into)
+{
+    const auto got = reading.jpeg != nullptr ? reading.jpeg->read (index, row, into)
+                   : d.tiled                 ? (int64_t) TIFFReadEncodedTile (tiff, index, into, d.strileBytes)
+                                             : (int64_t) TIFFReadEncodedStrip (tiff, index, into, d.strileBytes);
+    if (got < 0)
+        return false;
+    reading.cost->bytesDecoded += got;
+    const auto holds = d.tiled ? d.strileBytes : (int64_t) TIFFVStripSize64 (tiff, rows);
+    if (got != holds || reading.warnings->dataLost)
+    {
+        *reading.refusal = tiffdoor::endsBeforeItsPicture (d);
+        return false;
+    }
+    return true;
+}
+
+// The file's r, g, b, a become our a, r, g, b, in place.
+void toOurOrder (unsigned char* row, int width) noexcept
+{
+    for (int x = 0; x < width; ++x, row += 4)
+    {
+        const auto a = row[3];
+        row[3] = row[2];
+        row[2] = row[1];
+        row[1] = row[0];
+        row[0] = a;
+    }
+}
+
+bool readStraightRgbaRows (TIFF* tiff, const TiffDescription& d, SxImageRgbaBytes& image, StrileReading& reading)
+{
+    auto& cost = *reading.cost;
     if (d.scanlineBytes != (int64_t) image.width * 4)
         return false;
+    if (reading.jpeg != nullptr)
+    {
+        // A JPEG strip is one stream: decoded whole, then its rows are taken.
+        const auto rowsPerStrip = std::min (d.rowsPerStrip, d.height);
+        const auto strip = allocate (d.strileBytes);
+        if (strip == nullptr || rowsPerStrip == 0)
+            return false;
+        cost.bytesHeldAtOnce = d.strileBytes;
+        for (uint32_t y = 0; y < d.height; y += rowsPerStrip)
+        {
+            const auto rows = std::min (rowsPerStrip, d.height - y);
+            if (! readStrile (tiff, d, reading, TIFFComputeStrip (tiff, y, 0), y, rows, strip.get()))
+                return false;
+            for (uint32_t i = 0; i < rows; ++i)
+            {
+                auto* row = image.getLine ((int) (y + i));
+                std::memcpy (row, strip.get() + (size_t) i * (size_t) d.scanlineBytes, (size_t) d.scanlineBytes);
+                toOurOrder (row, image.width);
+            }
+        }
+        return true;
+    }
     cost.bytesHeldAtOnce = d.scanlineBytes;
     for (int y = 0; y < image.height; ++y)
     {
         auto* row = image.getLine (y);
         if (TIFFReadScanline (tiff, row, (uint32_t) y, 0) < 0)
             return false;
-        cost.bytesDecoded += d.scanlineBytes;
-        // The file's r, g, b, a become our a, r, g, b, in place.
-        for (int x = 0; x < image.width; ++x, row += 4)
+        if (reading.warnings->dataLost)
         {
-            const auto a = row[3];
-            row[3] = row[2];
-            row[2] = row[1];
-            row[1] = row[0];
-            row[0] = a;
+            *reading.refusal = tiffdoor::endsBeforeItsPicture (d);
+            return false;
         }
+        cost.bytesDecoded += d.scanlineBytes;
+        toOurOrder (row, image.width);
     }
     return true;
 }
@@ -147,17 +379,9 @@ struct CountedRgbaImage
 {
     TIFFRGBAImage img {};
     const TiffDescription* description = nullptr;
-    TiffReadCost* cost = nullptr;
+    StrileReading* reading = nullptr;
 };
 static_assert (std::is_standard_layout_v<CountedRgbaImage>);
-
-using Buffer = std::unique_ptr<unsigned char, decltype (&std::free)>;
-
-// A failed allocation refuses the picture (a vector would throw).
-Buffer allocate (int64_t bytes)
-{
-    return Buffer (bytes > 0 ? static_cast<unsigned char*> (std::malloc ((size_t) bytes)) : nullptr, &std::free);
-}
 
 /** In place of libtiff's strip reader: a band of rows at a time through the
     codec's row decoder, each band handed to the reader's own conversion as
@@ -165,7 +389,7 @@ Buffer allocate (int64_t bytes)
 int getRowsInBands (TIFFRGBAImage* img, uint32_t* raster, uint32_t width, uint32_t height)
 {
     auto& self = *reinterpret_cast<CountedRgbaImage*> (img);
-    auto& cost = *self.cost;
+    auto& cost = *self.reading->cost;
     auto* tiff = img->tif;
     const auto scanline = self.description->scanlineBytes;
     if (scanline <= 0 || width != img->width)
@@ -185,6 +409,11 @@ int getRowsInBands (TIFFRGBAImage* img, uint32_t* raster, uint32_t width, uint32
                 return 0;
             cost.bytesDecoded += scanline;
         }
+        if (self.reading->warnings->dataLost)
+        {
+            *self.reading->refusal = tiffdoor::endsBeforeItsPicture (*self.description);
+            return 0;
+        }
         constexpr int32_t noSkew = 0;
         img->put.contig (img, raster + (size_t) row * width, 0, row, width, rows, noSkew, noSkew, band.get());
     }
@@ -200,7 +429,7 @@ int getWholeStriles (TIFFRGBAImage* img, uint32_t* raster, uint32_t width, uint3
 {
     auto& self = *reinterpret_cast<CountedRgbaImage*> (img);
     const auto& d = *self.description;
-    auto& cost = *self.cost;
+    auto& cost = *self.reading->cost;
     auto* tiff = img->tif;
     if (width != img->width || height != img->height || d.strileBytes <= 0)
         return 0;
@@ -228,17 +457,15 @@ int getWholeStriles (TIFFRGBAImage* img, uint32_t* raster, uint32_t width, uint3
     for (uint32_t y = 0; y < height; y += down)
         for (uint32_t x = 0; x < width; x += across)
         {
+            const auto columns = std::min (across, width - x), rows = std::min (down, height - y);
             for (uint16_t p = 0; p < planes; ++p)
             {
-                const auto got = d.tiled ? TIFFReadEncodedTile (tiff, TIFFComputeTile (tiff, x, y, 0, p), plane[p], d.strileBytes)
-                                         : TIFFReadEncodedStrip (tiff, TIFFComputeStrip (tiff, y, p), plane[p], d.strileBytes);
-                if (got < 0)
+                const auto index = d.tiled ? TIFFComputeTile (tiff, x, y, 0, p) : TIFFComputeStrip (tiff, y, p);
+                if (! readStrile (tiff, d, *self.reading, index, y, rows, plane[p]))
                     return 0;
-                cost.bytesDecoded += (int64_t) got;
             }
             // A tile at the right edge is cut to the picture: the rest of each of
             // its rows is passed over, and the picture's row goes on below.
-            const auto columns = std::min (across, width - x), rows = std::min (down, height - y);
             const auto fromSkew = (int32_t) (across - columns), toSkew = (int32_t) (width - columns);
             auto* to = raster + (size_t) y * width + x;
             if (img->isContig)
@@ -270,12 +497,13 @@ void applyOrientation (SxImageRgbaBytes& image, uint16_t orientation)
             std::swap_ranges (image.getLineWords (top), image.getLineWords (top) + image.width, image.getLineWords (bottom));
 }
 
-bool readThroughRgbaReader (TIFF* tiff, const TiffDescription& d, SxImageRgbaBytes& image, Reading reading, TiffReadCost& cost)
+bool readThroughRgbaReader (TIFF* tiff, const TiffDescription& d, SxImageRgbaBytes& image, Reading reading,
+                            StrileReading& striles)
 {
     constexpr int stopOnError = 1;
     CountedRgbaImage counted;
     counted.description = &d;
-    counted.cost = &cost;
+    counted.reading = &striles;
     auto& img = counted.img;
     char message[1024] {};
     if (! TIFFRGBAImageOK (tiff, message) || ! TIFFRGBAImageBegin (&img, tiff, stopOnError, message))
@@ -420,7 +648,11 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, const ReadLimits& 
     const auto budget = limits.decodeBytes + libraryWorkingBytes;
     if (! directoryValuesFitFile (file))
         return {};
-    auto tiff = tiffsupport::open (file, "r", budget);
+    // libtiff reads the table of strips or tiles when first asked for it, once
+    // the picture it must match has been described and its tiles judged: a
+    // table as large as the picture is never read for a picture refused.
+    constexpr const char* readingDeferringTheTable = "rD";
+    auto tiff = tiffsupport::open (file, readingDeferringTheTable, budget);
     if (tiff == nullptr)
         return {};
 
@@ -429,25 +661,10 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, const ReadLimits& 
     refusal = tiffdoor::refusal (d);
     if (refusal.isNotEmpty())
         return {};
-    // A JPEG file's strips are judged by their streams: the walk that checks them keeps their places.
-    const bool jpeg = d.compression == COMPRESSION_JPEG;
-    std::vector<tiffjpeg::Stream> streams;
-    if (! limits.allowsPicture (d.width, d.height) || ! stripsHoldPicture (tiff.get(), d, file.getSize(), jpeg ? &streams : nullptr, refusal)
-        || ! tilesFitPicture (d, refusal))
+    uint64_t largestStrile = 0;
+    if (! limits.allowsPicture (d.width, d.height) || ! tilesFitPicture (d, refusal)
+        || ! stripsHoldPicture (tiff.get(), d, file.getSize(), largestStrile, refusal))
         return {};
-    if (jpeg)
-    {
-        juce::MemoryMappedFile mapped (file, juce::MemoryMappedFile::readOnly);
-        tiffjpeg::Reading read;
-        const auto verdict = tiffjpeg::judge (tiff.get(), d, streams, static_cast<const uint8_t*> (mapped.getData()),
-                                              (uint64_t) mapped.getSize(), libraryWorkingBytes, read);
-        cost.jpegScansRead = read.scans;
-        if (! verdict.admitted)
-        {
-            refusal = verdict.refusal;
-            return {};
-        }
-    }
 
     constexpr int64_t bytesPerPixel = 4;
     const auto pictureBytes = (int64_t) d.width * (int64_t) d.height * bytesPerPixel;
@@ -459,15 +676,42 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, const ReadLimits& 
     // picture's reading needs (a strip, tile or band; the file's own bytes, a
     // tag's values being among them), nor what the picture leaves of the budget.
     const auto heldAtOnce = std::max<int64_t> (working, file.getSize()) + libraryWorkingBytes;
-    tiff = tiffsupport::open (file, "r", std::min (heldAtOnce, budget - pictureBytes));
+    tiffsupport::Warnings warnings;
+    tiff = tiffsupport::open (file, readingDeferringTheTable, std::min (heldAtOnce, budget - pictureBytes), &warnings);
     if (tiff == nullptr)
         return {};
+    // What libtiff mended as it read the directory lost nothing; from here on a
+    // warning is about the picture's data.
+    warnings = {};
+    // As the first reading described it: YCbCr JPEG strips come out as RGB.
+    if (d.compression == COMPRESSION_JPEG && d.photometric == PHOTOMETRIC_YCBCR)
+        TIFFSetField (tiff.get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+
+    std::optional<JpegStriles> jpeg;
+    const auto jpegCounted = [&]
+    {
+        if (jpeg)
+        {
+            cost.jpegScansRead = jpeg->work().scans;
+            cost.jpegBytesHanded = jpeg->work().bytesHanded;
+        }
+    };
+    if (d.compression == COMPRESSION_JPEG)
+    {
+        jpeg.emplace (tiff.get(), d, limits, largestStrile, refusal);
+        const bool judged = jpeg->start() && jpeg->judgeFirst();
+        jpegCounted();
+        if (! judged)
+            return {};
+    }
 
     auto image = makeSxRef<SxImageRgbaBytes> ((int) d.width, (int) d.height);
     if (! image->hasPixels())
         return {};
-    const bool read = reading == Reading::straightRows ? readStraightRgbaRows (tiff.get(), d, *image, cost)
-                                                       : readThroughRgbaReader (tiff.get(), d, *image, reading, cost);
+    StrileReading striles { &cost, jpeg ? &*jpeg : nullptr, &warnings, &refusal };
+    const bool read = reading == Reading::straightRows ? readStraightRgbaRows (tiff.get(), d, *image, striles)
+                                                       : readThroughRgbaReader (tiff.get(), d, *image, reading, striles);
+    jpegCounted();
     if (! read)
         return {};
 

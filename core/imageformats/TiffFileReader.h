@@ -18,8 +18,9 @@ struct TiffResolution
 struct TiffReadCost
 {
     int64_t bytesHeldAtOnce = 0;   // the largest strip, tile or band held beside the picture
-    int64_t bytesDecoded = 0;      // what libtiff's codecs gave back, added up at each decode call's return
-    int64_t jpegScansRead = 0;     // start-of-scan markers libjpeg reached judging JPEG strips or tiles
+    int64_t bytesDecoded = 0;      // what the codecs gave back, added up at each decode call's return
+    int64_t jpegScansRead = 0;     // start-of-scan markers libjpeg reached decoding JPEG strips or tiles
+    int64_t jpegBytesHanded = 0;   // stored bytes of JPEG strips or tiles (and their shared tables) given to libjpeg
 };
 
 /** Reads a TIFF file's first picture through libtiff's RGBA reader, top row
@@ -34,7 +35,7 @@ struct TiffReadCost
 
     The reader keeps its own list of what it takes: the compressions whose work
     it prices (none, PackBits, LZW, deflate, and ZSTD and LZMA at deflate's ratio
-    of picture to stored bytes; baseline JPEG judged by libjpeg's own reading),
+    of picture to stored bytes; sequential JPEG through the program's own JPEG decoder),
     and the colour models, sample sizes, sample formats and layouts libtiff's
     RGBA conversion handles. The file's description is read once and a file that
     uses anything else is refused by name before a decoder runs: `refusal` then
@@ -43,13 +44,20 @@ struct TiffReadCost
     empty for a file refused as damaged or beyond the limits.
 
     Every strip or tile is tied to its picture: together they decode to no more
-    than a few times the picture's own pixels (tiles pad its edges), however
-    large a tile the file declares. A JPEG strip or tile is decoded by libtiff's
-    own codec, beside the program's priced JPEG reader, so only what TIFF's JPEG
-    scheme holds is handed to it: baseline streams, each component scanned once,
-    as libjpeg reads them (see TiffJpegStreams.h). Progressive, arithmetic-coded,
-    lossless and hierarchical streams, and the old-style JPEG scheme that the
-    current one replaced, are refused by name.
+    than a few times the picture's own pixels (tiles pad its edges, and their
+    sides are multiples of 16 as TIFF defines them), however large a tile the
+    file declares; libtiff reads the table of them only once the picture has
+    been judged. A JPEG strip or tile is decoded from its stored bytes by the
+    decoder that opens .jpg files, at its price (see EmbeddedJpegDecoder.h),
+    never by libtiff's own codec; its frame must be its strip's or tile's own
+    size. Progressive, arithmetic-coded, lossless and hierarchical streams, and
+    the old-style JPEG scheme that the current one replaced, are refused by name.
+
+    Every byte of the picture is one a decoder wrote: the buffers strips and
+    tiles are decoded into start zeroed, and a strip that gives back fewer
+    bytes than it holds, a JPEG stream whose data ends or stops at a marker
+    before its picture does, or a warning of libtiff's that data was lost (see
+    tiffsupport::Warnings) refuses the file by name.
 
     A four-sample RGB file whose alpha is straight (ExtraSamples "unassociated",
     what writeTiffFile writes, or no ExtraSamples tag, what it wrote before) is

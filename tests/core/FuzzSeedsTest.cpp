@@ -102,7 +102,7 @@ TEST (FuzzSeeds, SettingsFileCorpus)
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"UndoCount\" val=\"3\"/>\n</PROPERTIES>\n"));
 }
 
-// TIFF shapes the reader refuses by its list or by libjpeg's reading, kept as
+// TIFF shapes the reader refuses by its list or by its JPEG decoder, kept as
 // seeds of the photograph loader's TIFF path so the fuzzer starts beside them.
 TEST (FuzzSeeds, TiffShapesTheDoorRefuses)
 {
@@ -130,4 +130,24 @@ TEST (FuzzSeeds, TiffShapesTheDoorRefuses)
     tile.compression = COMPRESSION_JPEG;
     tile.striles = { tifftest::withFillBeforeFrame (jpegtest::makeJpeg (tifftest::stripJpeg (64, 64)), 5) };
     seed ("tiff-jpeg-tile-fill-before-frame.tif", tifftest::buildTiff (tile));
+
+    const auto flat = jpegtest::makeJpeg (tifftest::stripJpeg (64, 16));
+    tifftest::TiffLayout empty;
+    empty.width = empty.height = 64;
+    empty.rowsPerStrip = 16;
+    empty.compression = COMPRESSION_JPEG;
+    const auto [tables, stream] = tifftest::splitTables (flat);
+    empty.jpegTables = tables;
+    empty.striles = { tifftest::withoutCodedData (stream) };
+    seed ("tiff-jpeg-strips-without-coded-data.tif", tifftest::buildTiff (empty));
+    tifftest::TiffLayout narrow;
+    narrow.width = narrow.height = 64;
+    narrow.compression = COMPRESSION_JPEG;
+    narrow.striles = { jpegtest::makeJpeg (tifftest::stripJpeg (16, 64)) };
+    seed ("tiff-jpeg-frame-narrower-than-strip.tif", tifftest::buildTiff (narrow));
+    tifftest::TiffLayout tiny;
+    tiny.tileWidth = tiny.tileLength = 1;
+    tiny.tableType = 1;
+    tiny.striles = { { 0 } };
+    seed ("tiff-tiles-of-one-pixel.tif", tifftest::buildTiff (tiny));
 }

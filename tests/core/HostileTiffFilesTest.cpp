@@ -6,8 +6,8 @@
 
 #include <tiffio.h>
 
-// A TIFF's strips and tiles are decoded by libtiff's codecs, beside the
-// program's own priced readers. Each codec's costliest file per byte, and the
+// A TIFF's strips and tiles are decoded by libtiff's codecs, and its JPEG
+// streams by the program's own priced JPEG decoder. Each codec's costliest file per byte, and the
 // layouts that would make a small file cost a large decode, are read here in a
 // child process: opened at the price of their picture, or refused before a
 // byte is decoded. The reader counts what it holds and decodes, so the rows
@@ -74,9 +74,9 @@ Bytes flatJpegClaiming (uint16_t width, uint16_t height, const JpegRecipe& s = t
 }
 } // namespace
 
-// Decided: TIFF's JPEG scheme is baseline, so libtiff's codec is handed only
-// baseline streams; a progressive or arithmetic-coded one is refused unread
-// rather than decoded through the program's own JPEG reader.
+// Decided: TIFF's JPEG scheme is baseline, so the program's JPEG decoder takes
+// only sequential Huffman-coded streams from a TIFF; a progressive or
+// arithmetic-coded one is refused by name from its header, undecoded.
 TEST (HostileTiffFiles, JpegStripsAndTilesHoldOnlyBaselineStreams)
 {
     // Measured before the streams were read for their markers: the first row
@@ -121,20 +121,23 @@ TEST (HostileTiffFiles, JpegStripsAndTilesHoldOnlyBaselineStreams)
           progressiveJpeg, 1 },
         { "8000 x 8000 RGB in one strip: baseline, a scan a component, the last sent 97 more times",
           [&] { return pictureOf (8000, 8000, 0, jpeg, tifftest::withFrameClaiming (tifftest::withLastScanRepeated (
-                    makeJpeg (baselineRgbScans), 97), 8000, 8000), 1, 3); }, false, 0, none0, none0 },
+                    makeJpeg (baselineRgbScans), 97), 8000, 8000), 1, 3); }, false, 0, none0, none0, true,
+          "has strips whose data ends before their picture does", 1 },
         // Scanned a component at a time, a strip's every coefficient is held at once (384 MB here).
         { "8000 x 8000 RGB in one strip: baseline, a scan a component",
-          [&] { return pictureOf (8000, 8000, 0, jpeg, flatJpegClaiming (8000, 8000, baselineRgbScans), 1, 3); }, false, 0, none0, none0 },
+          [&] { return pictureOf (8000, 8000, 0, jpeg, flatJpegClaiming (8000, 8000, baselineRgbScans), 1, 3); }, false, 0,
+          none0, none0, true, "has strips whose data ends before their picture does", 1 },
         { "512 x 512 RGB in one strip: baseline, a scan a component",
           [&] { auto s = baselineRgbScans; s.width = s.height = 512;
                 return pictureOf (512, 512, 0, jpeg, makeJpeg (s), 1, 3); },
           true, rgbaBytes (512, 512), 512 * 512 * 3, 512 * 512 * 3, true, nullptr, 3 },
-        // libjpeg follows such a stream scan by scan; the first repeat ends it:
-        // the three components' scans and the one that came back.
+        // libjpeg follows such a stream scan by scan as it decodes; the first repeat
+        // ends it: the three components' scans and the one that came back. The
+        // repeat is met in the decode itself, so the strip's own buffer is held.
         { "512 x 512 RGB in one strip: baseline, a scan a component, the last sent 97 more times",
           [&] { auto s = baselineRgbScans; s.width = s.height = 512;
                 return pictureOf (512, 512, 0, jpeg, tifftest::withLastScanRepeated (makeJpeg (s), 97), 1, 3); },
-          false, 0, none0, none0, true, nullptr, 3 + 1 },
+          false, 0, 512 * 512 * 3, none0, true, nullptr, 3 + 1 },
         { "the tables field holding a progressive frame",
           [] { TiffLayout t;
                t.compression = jpeg;
@@ -144,8 +147,11 @@ TEST (HostileTiffFiles, JpegStripsAndTilesHoldOnlyBaselineStreams)
         { "16 x 16 in one 512^2 tile: baseline", [] { return pictureOf (16, 16, 512, jpeg, makeJpeg (tifftest::stripJpeg (512, 512))); },
           true, rgbaBytes (16, 16), 512 * 512, 512 * 512 },
         // Its own pixels, decoded once: about what a plain file of that size costs.
-        { "8000 x 8000 in one strip: baseline", [] { return pictureOf (8000, 8000, 0, jpeg, flatJpegClaiming (8000, 8000)); },
+        { "8000 x 8000 in one strip: baseline", [] { return pictureOf (8000, 8000, 0, jpeg, makeJpeg (tifftest::stripJpeg (8000, 8000))); },
           true, rgbaBytes (8000, 8000), 8000 * 8000, 8000 * 8000, false },
+        // A 16 x 16 stream's data can't hold an 8000^2 frame's blocks: libjpeg would make the rest up.
+        { "8000 x 8000 in one strip: baseline, a 16 x 16 stream's data", [] { return pictureOf (8000, 8000, 0, jpeg, flatJpegClaiming (8000, 8000)); },
+          false, 0, none0, none0, true, "has strips whose data ends before their picture does", 1 },
         { "old-style JPEG", [] { return pictureOf (16, 16, 0, oldJpeg, makeJpeg (tifftest::stripJpeg())); }, false, 0, none0, none0,
           true, "uses old-style JPEG compression" },
     });
@@ -215,7 +221,8 @@ TEST (HostileTiffFiles, JpegStripsAreJudgedByLibjpegsOwnReading)
         { "16 x 16 in one 16^2 tile, progressive arithmetic behind APP0 of length 0",
           [&] { return pictureOf (16, 16, 16, jpeg, refinedBehind (16, app0Empty)); }, false, 0, none0, none0, true, progressiveJpeg, 1 },
         { "16 x 16 in one 16^2 tile, its stream's frame 8192^2",
-          [&] { return pictureOf (16, 16, 16, jpeg, baselineOf (8192)); }, false, 0, none0, none0, true, nullptr, 1 },
+          [&] { return pictureOf (16, 16, 16, jpeg, baselineOf (8192)); }, false, 0, none0, none0, true,
+          "has a JPEG tile of 8192 \xc3\x97 8192 in a tile of 16 \xc3\x97 16", 1 },
         { "the tables hold a progressive frame behind a comment of length 0",
           [&] { return withTables (16, makeJpeg (tifftest::stripJpeg()), trickTables()); }, false, 0, none0, none0, true, nullptr, 0 },
         // libtiff lets the last strip's frame run past the picture; its scans
@@ -225,7 +232,7 @@ TEST (HostileTiffFiles, JpegStripsAreJudgedByLibjpegsOwnReading)
                 s.colours = jpegtest::Colours::rgb;
                 s.scanPerComponent = true;
                 return pictureOf (16, 16, 0, jpeg, tifftest::withFrameClaiming (makeJpeg (s), 16, 8192), 1, 3); },
-          false, 0, none0, none0, true, nullptr, 1 },
+          false, 0, none0, none0, true, "has a JPEG strip of 16 \xc3\x97 8192 in a strip of 16 \xc3\x97 16", 1 },
         { "tables with a comment of length 0, the strip progressive behind another",
           [&] { return withTables (8000, refinedBehind (8000, comment0),
                                    tifftest::withAfterStart (tifftest::tablesOf (refinedOver (8000, 97)), comment0)); },
@@ -238,8 +245,11 @@ TEST (HostileTiffFiles, JpegStripsAreJudgedByLibjpegsOwnReading)
           [&] { return pictureOf (16, 16, 0, jpeg, tifftest::withFillBeforeFrame (makeJpeg (tifftest::stripJpeg()), 7)); },
           true, rgbaBytes (16, 16), 16 * 16, 16 * 16, true, nullptr, 1 },
         { "8000^2 picture in one 8192^2 tile, baseline",
-          [&] { return pictureOf (8000, 8000, 8192, jpeg, baselineOf (8192)); },
+          [&] { return pictureOf (8000, 8000, 8192, jpeg, makeJpeg (tifftest::stripJpeg (8192, 8192))); },
           true, rgbaBytes (8000, 8000), 8192 * 8192, 8192 * 8192, false, nullptr, 1 },
+        { "8000^2 picture in one 8192^2 tile, baseline, a 16 x 16 stream's data",
+          [&] { return pictureOf (8000, 8000, 8192, jpeg, baselineOf (8192)); },
+          false, 0, none0, none0, true, "has tiles whose data ends before their picture does", 1 },
     });
 }
 
@@ -462,27 +472,7 @@ bool writeJpegTiff (const juce::File& file, uint32_t width, uint32_t height, uin
     TIFFSetField (tiff, TIFFTAG_JPEGQUALITY, 90);
     const auto pixel = [] (uint32_t x, uint32_t y, int c)
     { return (uint8_t) (c == 0 ? x * 255 / 700 : c == 1 ? y * 255 / 500 : ((x / 24 + y / 24) % 2) * 180 + 30); };
-    bool ok = true;
-    if (tileSide > 0)
-    {
-        TIFFSetField (tiff, TIFFTAG_TILEWIDTH, tileSide);
-        TIFFSetField (tiff, TIFFTAG_TILELENGTH, tileSide);
-        std::vector<uint8_t> tile ((size_t) tileSide * tileSide * 3);
-        for (uint32_t ty = 0; ok && ty < height; ty += tileSide)
-            for (uint32_t tx = 0; ok && tx < width; tx += tileSide)
-            {
-                for (uint32_t y = 0; y < tileSide; ++y)
-                    for (uint32_t x = 0; x < tileSide; ++x)
-                        for (int c = 0; c < 3; ++c)
-                            tile[((size_t) y * tileSide + x) * 3 + (size_t) c] = pixel (tx + x, ty + y, c);
-                ok = TIFFWriteTile (tiff, tile.data(), tx, ty, 0, 0) > 0;
-            }
-    }
-    else
-    {
-        TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, 64);
-        ok = tifftest::writeScanlines<uint8_t> (tiff, width, height, 3, pixel);
-    }
+    const bool ok = tifftest::writeTilesOrStrips (tiff, width, height, tileSide, 64, pixel);
     TIFFClose (tiff);
     return ok;
 }
@@ -699,5 +689,256 @@ TEST (HostileTiffFiles, JpegPhotographsOpenWithThePixelsImageMagickGives)
             }
         EXPECT_LE (worst, decodeTolerance);
         std::printf ("  %-36s worst channel difference %d, decoded %lld\n", kind.name, worst, (long long) cost.bytesDecoded);
+    }
+}
+
+namespace
+{
+/** A grey (or YCbCr) picture in strips of `rowsPerStrip` rows holding `strips`
+    in turn (the last repeated), with `tables` as its JPEGTables field. */
+Bytes jpegStrips (uint32_t width, uint32_t height, uint32_t rowsPerStrip, std::vector<Bytes> strips, const Bytes& tables = {},
+                  uint16_t photometric = grey)
+{
+    TiffLayout t;
+    t.width = width;
+    t.height = height;
+    t.rowsPerStrip = rowsPerStrip;
+    t.compression = jpeg;
+    t.photometric = photometric;
+    t.samples = photometric == grey ? 1 : 3;
+    t.striles = std::move (strips);
+    t.jpegTables = tables;
+    return tifftest::buildTiff (t);
+}
+
+/** A grey picture of `pictureSide` squared in tiles of `tileSide` squared, each
+    holding `tiles` in turn (the last repeated), its table of tiles of
+    `tableType` (LONG 4, or BYTE 1). */
+Bytes inTiles (uint32_t pictureSide, uint32_t tileSide, uint16_t compression, std::vector<Bytes> tiles, uint16_t tableType)
+{
+    TiffLayout t;
+    t.width = t.height = pictureSide;
+    t.tileWidth = t.tileLength = tileSide;
+    t.compression = compression;
+    t.striles = std::move (tiles);
+    t.tableType = tableType;
+    return tifftest::buildTiff (t);
+}
+
+int64_t sizeOf (std::initializer_list<Bytes> parts)
+{
+    int64_t bytes = 0;
+    for (const auto& part : parts)
+        bytes += (int64_t) part.size();
+    return bytes;
+}
+} // namespace
+
+// Every byte of a JPEG TIFF's picture is one the decoder wrote. A stream whose
+// data can't hold its frame, or ends before it does, would have libjpeg make
+// the rest up; a frame smaller than its strip would leave the rest of the strip
+// as whatever its memory held; tiles smaller than TIFF allows make a table as
+// large as the picture. Each is refused by name, having handed libjpeg no more
+// than the stream it stops at (and the shared tables).
+TEST (HostileTiffFiles, JpegStripsLeaveNoPictureByteUnwritten)
+{
+    constexpr int64_t none0 = 0;
+    const char* strips = "has strips whose data ends before their picture does";
+    const char* tiles = "has tiles whose data ends before their picture does";
+    // Libjpeg's own flat strips: the shared tables, and each strip's stream behind them.
+    const auto flat = makeJpeg (tifftest::stripJpeg (16384, 16));
+    const auto [flatTables, flatStream] = tifftest::splitTables (flat);
+    const auto empty = tifftest::withoutCodedData (flatStream);
+    auto ycbcr = tifftest::stripJpeg (4096, 16);
+    ycbcr.colours = jpegtest::Colours::ycbcr;
+    const auto [yuvTables, yuvStream] = tifftest::splitTables (makeJpeg (ycbcr));
+    const auto yuvEmpty = tifftest::withoutCodedData (yuvStream);
+    auto photo = tifftest::stripJpeg (4096, 4096);
+    photo.flat = false;
+    const auto whole = makeJpeg (photo);
+    const Bytes half (whole.begin(), whole.begin() + (std::ptrdiff_t) whole.size() / 2);
+    const auto narrow = makeJpeg (tifftest::stripJpeg (16, 256)), low = makeJpeg (tifftest::stripJpeg (256, 16));
+    const auto full = makeJpeg (tifftest::stripJpeg (256, 256));
+    const auto tile8 = makeJpeg (tifftest::stripJpeg (8, 8));
+    tifftest::expectEachReadKeepsItsPicturesPrice ({
+        { "16384^2 grey in 1024 strips, each a frame and a scan with no coded data",
+          [&] { return jpegStrips (16384, 16384, 16, std::vector<Bytes> (1024, empty), flatTables); }, false, 0, none0, none0, true, strips, 1,
+          sizeOf ({ flatTables, empty }) },
+        { "16384^2 grey in 1024 such strips, the tables in each",
+          [&] { return jpegStrips (16384, 16384, 16, std::vector<Bytes> (1024, tifftest::withoutCodedData (flat))); }, false, 0, none0, none0, true,
+          strips, 1, sizeOf ({ tifftest::withoutCodedData (flat) }) },
+        { "4096^2 YCbCr 4:2:0 in 256 strips with no coded data",
+          [&] { return jpegStrips (4096, 4096, 16, std::vector<Bytes> (256, yuvEmpty), yuvTables, PHOTOMETRIC_YCBCR); }, false, 0, none0, none0, true,
+          strips, 1, sizeOf ({ yuvTables, yuvEmpty }) },
+        { "4096^2 grey in one strip, its byte count cut to half",
+          [&] { return jpegStrips (4096, 4096, 0, { half }); }, false, 0, 4096 * 4096, none0, true, strips, 1, sizeOf ({ half }) },
+        { "256^2 grey in one strip, its frame 16 x 256", [&] { return jpegStrips (256, 256, 0, { narrow }); }, false, 0, none0, none0,
+          true, "has a JPEG strip of 16 \xc3\x97 256 in a strip of 256 \xc3\x97 256", 1, sizeOf ({ narrow }) },
+        { "256^2 grey in one strip, its frame 256 x 16", [&] { return jpegStrips (256, 256, 0, { low }); }, false, 0, none0, none0,
+          true, "has a JPEG strip of 256 \xc3\x97 16 in a strip of 256 \xc3\x97 256", 1, sizeOf ({ low }) },
+        // The first strip is decoded; the second stops the read.
+        { "256 x 512 grey in strips of 256 rows, the second frame 256 x 16",
+          [&] { return jpegStrips (256, 512, 256, { full, low }); }, false, 0, 256 * 256, 256 * 256, true,
+          "has a JPEG strip of 256 \xc3\x97 16 in a strip of 256 \xc3\x97 256", 2, sizeOf ({ full, low }) },
+        { "2048^2 grey in 1 x 1 tiles, the table of them in bytes",
+          [&] { return inTiles (2048, 1, none, { Bytes { 0 } }, 1); }, false, 0, none0, none0, true,
+          "has tiles of 1 \xc3\x97 1, whose sides are not multiples of 16", 0, 0 },
+        { "256^2 grey in 8 x 8 JPEG tiles", [&] { return inTiles (256, 8, jpeg, std::vector<Bytes> (32 * 32, tile8), 4); }, false, 0, none0, none0, true,
+          "has tiles of 8 \xc3\x97 8, whose sides are not multiples of 16", 0, 0 },
+        { "64^2 grey in 16 x 16 tiles, each a frame with no coded data",
+          [&] { return inTiles (64, 16, jpeg, std::vector<Bytes> (16, tifftest::withoutCodedData (makeJpeg (tifftest::stripJpeg (16, 16)))), 4); }, false, 0,
+          16 * 16, none0, true, tiles, 1, sizeOf ({ tifftest::withoutCodedData (makeJpeg (tifftest::stripJpeg (16, 16))) }) },
+        // Sound neighbours: a last strip shorter than the others, or stating their height as some writers do.
+        { "256 x 272 grey in strips of 256 rows, the last frame 256 x 16",
+          [&] { return jpegStrips (256, 272, 256, { full, low }); }, true, rgbaBytes (256, 272), 256 * 256, 256 * 272, true, nullptr, 2,
+          sizeOf ({ full, low }) },
+        { "256 x 272 grey in strips of 256 rows, the last frame 256 x 256",
+          [&] { return jpegStrips (256, 272, 256, { full, full }); }, true, rgbaBytes (256, 272), 256 * 256, 256 * 272, true, nullptr, 2,
+          sizeOf ({ full, full }) },
+        { "64^2 grey in 16 x 16 tiles", [&] { return inTiles (64, 16, jpeg, std::vector<Bytes> (16, makeJpeg (tifftest::stripJpeg (16, 16))), 4); }, true,
+          rgbaBytes (64, 64), 16 * 16, 64 * 64, true, nullptr, 16 },
+    });
+}
+
+namespace
+{
+/** A 300 x 200 photograph-like RGB picture, stored uncompressed by libtiff. */
+bool writePlainRgb (const juce::File& file)
+{
+    constexpr uint32_t width = 300, height = 200;
+    auto* tiff = tifftest::startWritingTiff (file, width, height, 3, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE);
+    if (tiff == nullptr)
+        return false;
+    TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, 16);
+    const bool ok = tifftest::writeScanlines<uint8_t> (tiff, width, height, 3, [] (uint32_t x, uint32_t y, int c)
+    { return (uint8_t) (c == 0 ? x * 255 / 300 : c == 1 ? (x * 7 + y * 13) % 256 : ((x / 9 + y / 11) % 2) * 200 + 20); });
+    TIFFClose (tiff);
+    return ok;
+}
+
+/** The picture as libtiff's own RGBA reader (its own JPEG codec) gives it, r, g, b, a words from the top row. */
+std::vector<uint32_t> libtiffsPixels (const juce::File& file, uint32_t& width, uint32_t& height)
+{
+    std::vector<uint32_t> raster;
+    auto* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "r");
+    if (tiff == nullptr)
+        return raster;
+    TIFFGetField (tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField (tiff, TIFFTAG_IMAGELENGTH, &height);
+    raster.resize ((size_t) width * height);
+    if (TIFFReadRGBAImageOriented (tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 1) != 1)
+        raster.clear();
+    TIFFClose (tiff);
+    return raster;
+}
+
+/** The file copied by libtiff with JPEG compression and its shared tables left
+    out, every strip or tile holding its own: as a writer that doesn't share them does. */
+bool copyWithoutSharedTables (const juce::File& from, const juce::File& to, bool rgb, uint32_t tileSide)
+{
+    uint32_t width = 0, height = 0;
+    auto* in = TIFFOpen (from.getFullPathName().toRawUTF8(), "r");
+    if (in == nullptr)
+        return false;
+    TIFFGetField (in, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField (in, TIFFTAG_IMAGELENGTH, &height);
+    std::vector<uint8_t> picture ((size_t) width * height * 3);
+    bool ok = true;
+    for (uint32_t y = 0; ok && y < height; ++y)
+        ok = TIFFReadScanline (in, picture.data() + (size_t) y * width * 3, y, 0) == 1;
+    TIFFClose (in);
+    auto* out = tifftest::startWritingTiff (to, width, height, 3, 8, rgb ? PHOTOMETRIC_RGB : PHOTOMETRIC_YCBCR, COMPRESSION_JPEG);
+    if (! ok || out == nullptr)
+        return false;
+    TIFFSetField (out, TIFFTAG_JPEGTABLESMODE, 0);
+    if (! rgb)
+        TIFFSetField (out, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    const auto pixel = [&] (uint32_t x, uint32_t y, int c)
+    { return x < width && y < height ? picture[((size_t) y * width + x) * 3 + (size_t) c] : (uint8_t) 0; };
+    ok = tifftest::writeTilesOrStrips (out, width, height, tileSide, 48, pixel);
+    TIFFClose (out);
+    return ok;
+}
+} // namespace
+
+// JPEG TIFFs as libtiff's own JPEG compression writes them (tiffcp -c jpeg), RGB
+// and YCbCr, in strips (the last one shorter) and in tiles (the edges padded),
+// with the tables shared or in every stream, open with exactly the pixels
+// libtiff's own codec gives: the program's JPEG decoder reads them as it did.
+TEST (HostileTiffFiles, JpegTiffsLibtiffWritesOpenWithThePixelsItsCodecGives)
+{
+    testsupport::TempFolder folder;
+    const auto source = folder.file ("plain.tif");
+    ASSERT_TRUE (writePlainRgb (source));
+    struct Kind
+    {
+        const char* name;
+        juce::StringArray tiffcp;   // tiffcp's options; empty: written without shared tables
+        bool rgb;
+        uint32_t tileSide;
+        bool sharedTables;
+    };
+    const std::vector<Kind> kinds = {
+        { "tiffcp, YCbCr strips", { "-c", "jpeg:90", "-r", "48" }, false, 0, true },
+        { "tiffcp, RGB strips", { "-c", "jpeg:r:90", "-r", "48" }, true, 0, true },
+        { "tiffcp, YCbCr tiles of 128^2", { "-c", "jpeg:90", "-t", "-w", "128", "-l", "128" }, false, 128, true },
+        { "tiffcp, RGB tiles of 128^2", { "-c", "jpeg:r:90", "-t", "-w", "128", "-l", "128" }, true, 128, true },
+        { "libtiff, YCbCr strips, tables in each", {}, false, 0, false },
+        { "libtiff, RGB strips, tables in each", {}, true, 0, false },
+        { "libtiff, YCbCr tiles of 64^2, tables in each", {}, false, 64, false },
+        { "libtiff, RGB tiles of 64^2, tables in each", {}, true, 64, false },
+    };
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (kind.name);
+        const auto file = folder.file ("photo.tif");
+        file.deleteFile();
+        if (kind.tiffcp.isEmpty())
+        {
+            ASSERT_TRUE (copyWithoutSharedTables (source, file, kind.rgb, kind.tileSide));
+        }
+        else
+        {
+            juce::StringArray args { "/usr/bin/tiffcp" };
+            args.addArray (kind.tiffcp);
+            args.add (source.getFullPathName());
+            args.add (file.getFullPathName());
+            juce::MemoryBlock output;
+            ASSERT_TRUE (exiftool::run (args, output));
+        }
+        {
+            auto* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "r");
+            ASSERT_NE (tiff, nullptr);
+            uint16_t photometric = 0, compression = 0;
+            uint32_t tablesBytes = 0;
+            void* tables = nullptr;
+            TIFFGetField (tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+            TIFFGetField (tiff, TIFFTAG_COMPRESSION, &compression);
+            const bool shared = TIFFGetField (tiff, TIFFTAG_JPEGTABLES, &tablesBytes, &tables) != 0 && tablesBytes > 4;
+            EXPECT_EQ (TIFFIsTiled (tiff) != 0, kind.tileSide > 0);
+            TIFFClose (tiff);
+            ASSERT_EQ (compression, COMPRESSION_JPEG);
+            ASSERT_EQ (photometric, kind.rgb ? PHOTOMETRIC_RGB : PHOTOMETRIC_YCBCR);
+            ASSERT_EQ (shared, kind.sharedTables);
+        }
+        uint32_t width = 0, height = 0;
+        const auto theirs = libtiffsPixels (file, width, height);
+        ASSERT_FALSE (theirs.empty());
+
+        TiffReadCost cost;
+        const auto ours = readTiffFile (file, ReadLimits::forFile (FileKind::photograph), nullptr, &cost);
+        ASSERT_NE (ours, nullptr);
+        ASSERT_EQ (ours->width, (int) width);
+        ASSERT_EQ (ours->height, (int) height);
+        EXPECT_GT (cost.jpegBytesHanded, 0);
+        int64_t differing = 0;
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x)
+            {
+                const auto word = theirs[(size_t) y * width + x];
+                const auto* o = ours->getLine ((int) y) + (size_t) x * 4;
+                differing += o[0] != TIFFGetA (word) || o[1] != TIFFGetR (word) || o[2] != TIFFGetG (word) || o[3] != TIFFGetB (word);
+            }
+        EXPECT_EQ (differing, 0) << "pixels unlike libtiff's own";
     }
 }

@@ -40,6 +40,9 @@ struct TiffLayout
     uint32_t rowsPerStrip = 0;                // 0: the whole picture in one strip
     std::vector<Bytes> striles;
     Bytes jpegTables;                         // none when empty
+    // The strip or tile table's field type: LONG, or BYTE (a byte a value: every
+    // strip or tile then starts at the header's first byte, none past 255).
+    uint16_t tableType = 4;
     std::vector<std::pair<uint16_t, uint16_t>> moreShorts;   // further tags of one short each (SampleFormat, ...)
 };
 
@@ -56,7 +59,7 @@ inline uint32_t strileCount (const TiffLayout& t)
     strips or tiles. */
 inline Bytes buildTiff (const TiffLayout& t)
 {
-    constexpr uint16_t shortType = 3, longType = 4, undefinedType = 7;
+    constexpr uint16_t byteType = 1, shortType = 3, longType = 4, undefinedType = 7;
     struct Entry
     {
         uint16_t tag, type;
@@ -73,20 +76,20 @@ inline Bytes buildTiff (const TiffLayout& t)
         { 262, shortType, { t.photometric }, {} },
     };
     if (! tiled)
-        entries.push_back ({ 273, longType, std::vector<uint32_t> (count, 0), {} });
+        entries.push_back ({ 273, t.tableType, std::vector<uint32_t> (count, 0), {} });
     entries.push_back ({ 277, shortType, { t.samples }, {} });
     if (! tiled)
     {
         entries.push_back ({ 278, longType, { t.rowsPerStrip > 0 ? t.rowsPerStrip : t.height }, {} });
-        entries.push_back ({ 279, longType, std::vector<uint32_t> (count, 0), {} });
+        entries.push_back ({ 279, t.tableType, std::vector<uint32_t> (count, 0), {} });
     }
     entries.push_back ({ 284, shortType, { t.planar }, {} });
     if (tiled)
     {
         entries.push_back ({ 322, longType, { t.tileWidth }, {} });
         entries.push_back ({ 323, longType, { t.tileLength }, {} });
-        entries.push_back ({ 324, longType, std::vector<uint32_t> (count, 0), {} });
-        entries.push_back ({ 325, longType, std::vector<uint32_t> (count, 0), {} });
+        entries.push_back ({ 324, t.tableType, std::vector<uint32_t> (count, 0), {} });
+        entries.push_back ({ 325, t.tableType, std::vector<uint32_t> (count, 0), {} });
     }
     if (t.photometric == 2 && t.samples == 4)
         entries.push_back ({ 338, shortType, { 2 }, {} });
@@ -97,7 +100,8 @@ inline Bytes buildTiff (const TiffLayout& t)
     std::stable_sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) { return a.tag < b.tag; });
 
     // Strips or tiles go after the directory and its values, in the order given.
-    const auto sizeOf = [] (const Entry& e) { return e.type == undefinedType ? e.bytes.size() : e.values.size() * (e.type == shortType ? 2 : 4); };
+    const auto valueBytes = [] (uint16_t type) { return type == byteType ? 1 : type == shortType ? 2 : 4; };
+    const auto sizeOf = [&] (const Entry& e) { return e.type == undefinedType ? e.bytes.size() : e.values.size() * (size_t) valueBytes (e.type); };
     uint32_t valuesEnd = 8 + 2 + (uint32_t) entries.size() * 12 + 4;
     for (const auto& e : entries)
         if (sizeOf (e) > 4)
@@ -114,7 +118,8 @@ inline Bytes buildTiff (const TiffLayout& t)
             for (uint32_t i = 0; i < count; ++i)
             {
                 const auto which = std::min<size_t> (i, t.striles.size() - 1);
-                e.values[i] = (e.tag == 273 || e.tag == 324) ? strileOffsets[which] : (uint32_t) t.striles[which].size();
+                e.values[i] = (e.tag == 273 || e.tag == 324) ? (t.tableType == byteType ? 0 : strileOffsets[which])
+                                                             : (uint32_t) t.striles[which].size();
             }
 
     Bytes out { 'I', 'I', 42, 0, 8, 0, 0, 0 };
@@ -136,7 +141,7 @@ inline Bytes buildTiff (const TiffLayout& t)
         if (e.type == undefinedType)
             value = e.bytes;
         for (auto v : e.values)
-            put (value, v, e.type == shortType ? 2 : 4);
+            put (value, v, valueBytes (e.type));
         if (bytes <= 4)
         {
             value.resize (4, 0);
@@ -190,6 +195,35 @@ bool writeScanlines (TIFF* tiff, uint32_t width, uint32_t height, int samples, c
         if (TIFFWriteScanline (tiff, row.data(), y, 0) != 1)
             return false;
     }
+    return true;
+}
+
+/** Writes a three-sample picture, each sample `pixel (x, y, sample)`, in tiles
+    of `tileSide` squared (those at the edges padded with what `pixel` gives
+    past the picture) or, when `tileSide` is 0, in strips of `rowsPerStrip`
+    rows; false when libtiff refuses a tile or row. */
+template <typename PixelOf>
+bool writeTilesOrStrips (TIFF* tiff, uint32_t width, uint32_t height, uint32_t tileSide, uint32_t rowsPerStrip,
+                         const PixelOf& pixel)
+{
+    if (tileSide == 0)
+    {
+        TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+        return writeScanlines<uint8_t> (tiff, width, height, 3, pixel);
+    }
+    TIFFSetField (tiff, TIFFTAG_TILEWIDTH, tileSide);
+    TIFFSetField (tiff, TIFFTAG_TILELENGTH, tileSide);
+    std::vector<uint8_t> tile ((size_t) tileSide * tileSide * 3);
+    for (uint32_t ty = 0; ty < height; ty += tileSide)
+        for (uint32_t tx = 0; tx < width; tx += tileSide)
+        {
+            for (uint32_t y = 0; y < tileSide; ++y)
+                for (uint32_t x = 0; x < tileSide; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        tile[((size_t) y * tileSide + x) * 3 + (size_t) c] = (uint8_t) pixel (tx + x, ty + y, c);
+            if (TIFFWriteTile (tiff, tile.data(), tx, ty, 0, 0) <= 0)
+                return false;
+        }
     return true;
 }
 
@@ -280,6 +314,51 @@ inline Bytes withFillBeforeFrame (Bytes jpeg, int count)
             return jpeg;
         }
         i += 2 + (size_t) (jpeg[i + 2] << 8 | jpeg[i + 3]);
+    }
+    return {};
+}
+
+/** The stream split as libtiff's JPEG compression writes a TIFF's: its
+    quantisation and Huffman tables as a tables-only stream (for the JPEGTables
+    field), and the stream without them. Empty when the stream has no scan. */
+inline std::pair<Bytes, Bytes> splitTables (const Bytes& jpeg)
+{
+    Bytes tables { 0xff, 0xd8 }, stream { 0xff, 0xd8 };
+    for (size_t i = 2; i + 3 < jpeg.size();)
+    {
+        if (jpeg[i] != 0xff)
+            return {};
+        const auto marker = jpeg[i + 1];
+        const auto end = std::min (jpeg.size(), i + 2 + (size_t) (jpeg[i + 2] << 8 | jpeg[i + 3]));
+        if (marker == 0xda)
+        {
+            stream.insert (stream.end(), jpeg.begin() + (std::ptrdiff_t) i, jpeg.end());
+            tables.insert (tables.end(), { 0xff, 0xd9 });
+            return { tables, stream };
+        }
+        auto& into = marker == 0xdb || marker == 0xc4 ? tables : stream;
+        into.insert (into.end(), jpeg.begin() + (std::ptrdiff_t) i, jpeg.begin() + (std::ptrdiff_t) end);
+        i = end;
+    }
+    return {};
+}
+
+/** The stream up to the end of its first scan's header, then its end marker:
+    a frame and a scan with no coded data. */
+inline Bytes withoutCodedData (const Bytes& jpeg)
+{
+    for (size_t i = 2; i + 3 < jpeg.size();)
+    {
+        if (jpeg[i] != 0xff)
+            return {};
+        const auto end = i + 2 + (size_t) (jpeg[i + 2] << 8 | jpeg[i + 3]);
+        if (jpeg[i + 1] == 0xda)
+        {
+            Bytes out (jpeg.begin(), jpeg.begin() + (std::ptrdiff_t) end);
+            out.insert (out.end(), { 0xff, 0xd9 });
+            return out;
+        }
+        i = end;
     }
     return {};
 }
@@ -462,8 +541,10 @@ struct PricedRead
     // A refusal by name: what the user is told the file uses ("uses JBIG
     // compression"), in UTF-8; null for a file refused as damaged or beyond the limits.
     const char* refusedAs = nullptr;
-    // The most start-of-scan markers libjpeg may reach judging JPEG strips (-1: not bounded).
+    // The most start-of-scan markers libjpeg may reach decoding JPEG strips (-1: not bounded).
     int64_t maxJpegScans = -1;
+    // The most stored JPEG bytes (strips and tables) handed to libjpeg (-1: not bounded).
+    int64_t maxJpegBytes = -1;
 };
 
 /** What a read in a child cost: the counts the reader kept, and its time and memory. */
@@ -473,6 +554,7 @@ struct ReadOutcome
     int64_t heldBytes() const { return child.counts.units[0]; }
     int64_t decodedBytes() const { return child.counts.units[1]; }
     int64_t jpegScans() const { return child.counts.units[2]; }
+    int64_t jpegBytes() const { return child.counts.units[3]; }
 };
 
 inline ReadOutcome readInChild (const juce::File& file)
@@ -484,6 +566,7 @@ inline ReadOutcome readInChild (const juce::File& file)
         counts.units[0] = cost.bytesHeldAtOnce;
         counts.units[1] = cost.bytesDecoded;
         counts.units[2] = cost.jpegScansRead;
+        counts.units[3] = cost.jpegBytesHanded;
         return image != nullptr && image->hasPixels() ? 1 : 0;
     }) };
 }
@@ -511,15 +594,20 @@ inline void expectEachReadKeepsItsPicturesPrice (const std::vector<PricedRead>& 
         {
             EXPECT_LE (outcome.jpegScans(), read.maxJpegScans) << "scans libjpeg reached";
         }
+        if (read.maxJpegBytes >= 0)
+        {
+            EXPECT_LE (outcome.jpegBytes(), read.maxJpegBytes) << "stored bytes handed to libjpeg";
+        }
         if (read.timed)
         {
             EXPECT_SECONDS_LT (outcome.child.seconds, measuredchild::maxSeconds);
         }
         EXPECT_LT (outcome.child.peakBytesAboveStart, measuredchild::maxPeakBytes + read.pictureBytes)
             << outcome.child.peakBytesAboveStart / (1024 * 1024) << " MB";
-        std::printf ("  %-78s %s %6.3f s %5lld MB, held %lld, decoded %lld, scans %lld\n", read.name, read.opens ? "opens  " : "refused",
-                     outcome.child.seconds, (long long) (outcome.child.peakBytesAboveStart >> 20),
-                     (long long) outcome.heldBytes(), (long long) outcome.decodedBytes(), (long long) outcome.jpegScans());
+        std::printf ("  %-78s %s %6.3f s %5lld MB, held %lld, decoded %lld, scans %lld, JPEG bytes %lld\n", read.name,
+                     read.opens ? "opens  " : "refused", outcome.child.seconds, (long long) (outcome.child.peakBytesAboveStart >> 20),
+                     (long long) outcome.heldBytes(), (long long) outcome.decodedBytes(), (long long) outcome.jpegScans(),
+                     (long long) outcome.jpegBytes());
 
         if (! read.opens)
         {
