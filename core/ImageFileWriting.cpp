@@ -7,6 +7,8 @@
 #include "core/imageformats/TiffFileWriter.h"
 #include "platform/FileReplace.h"
 
+#include <atomic>
+
 ImageFileType imageFileTypeForPath (const juce::String& path)
 {
     if (path.endsWithIgnoreCase ("png"))
@@ -20,26 +22,37 @@ ImageFileType imageFileTypeForPath (const juce::String& path)
 
 namespace
 {
-/** Writes the image through the file operations given: byWriting (for libtiff,
-    which opens its own file) or withWriter (for the encoders that write to a
-    stream); both put a complete file in place or fail. */
-template <typename ByWriting, typename WithWriter>
-juce::Result writeImageThrough (const juce::File& target, const SxImageRgbaBytes& image, const ImageFileMetadata& metadata,
-                                ByWriting&& byWriting, WithWriter&& withWriter)
+std::atomic<juce::int64> encodesStarted { 0 };
+
+/** What is refused before any file is touched. */
+juce::Result checkImageWrite (const juce::File& target, const SxImageRgbaBytes& image)
 {
-    const auto type = imageFileTypeForPath (target.getFullPathName());
-    if (type == ImageFileType::none)
+    if (imageFileTypeForPath (target.getFullPathName()) == ImageFileType::none)
         return juce::Result::fail ("\"" + target.getFileName() + "\" is not a PNG, JPEG or TIFF file name.");
     if (! image.hasPixels() || image.width <= 0 || image.height <= 0)
         return juce::Result::fail ("There is no picture to write.");
+    return juce::Result::ok();
+}
+} // namespace
 
+juce::int64 imageFileEncodesStarted() noexcept { return encodesStarted.load(); }
+
+juce::Result writeImageFile (platform::PendingWrite& pending, const SxImageRgbaBytes& image, const ImageFileMetadata& metadata)
+{
+    if (auto refused = checkImageWrite (pending.getTarget(), image); refused.failed())
+        return refused;
+    // A target that cannot take even an empty file costs no encode.
+    if (pending.failed())
+        return pending.getStatus();
+
+    ++encodesStarted;
     // The encoders write to a stream that checks every write, so a disk that fills
     // while the last buffered bytes go out fails the save instead of leaving a cut
     // picture in place of the old one. libtiff opens its own file.
-    switch (type)
+    switch (imageFileTypeForPath (pending.getTarget().getFullPathName()))
     {
         case ImageFileType::png:
-            return withWriter ([&] (juce::OutputStream& out)
+            return pending.writeWith ([&] (juce::OutputStream& out)
             {
                 return PngImageFormat().writeRgbaBytes (image, metadata.resolutionX, metadata.resolutionY, out);
             });
@@ -50,13 +63,13 @@ juce::Result writeImageThrough (const juce::File& target, const SxImageRgbaBytes
             auto properties = metadata.properties;
             setExifResolutionInMarkers (properties, metadata.exifResolution, imagemetadata::wholeDpi (metadata.resolutionX),
                                         imagemetadata::wholeDpi (metadata.resolutionY));
-            return withWriter ([&] (juce::OutputStream& out)
+            return pending.writeWith ([&] (juce::OutputStream& out)
             {
                 return JpegImageFormat::writeRgbaBytes (image, properties, metadata.resolutionX, metadata.resolutionY, out);
             });
         }
         case ImageFileType::tiff:
-            return byWriting ([&] (const juce::File& temp)
+            return pending.writeBy ([&] (const juce::File& temp)
             {
                 return writeTiffFile (temp, image, metadata.resolutionX, metadata.resolutionY);
             });
@@ -66,24 +79,22 @@ juce::Result writeImageThrough (const juce::File& target, const SxImageRgbaBytes
     return juce::Result::fail ("Unknown file type");
 }
 
-using FileWriter = std::function<juce::Result (const juce::File&)>;
-using StreamWriter = std::function<bool (juce::OutputStream&)>;
-} // namespace
-
 juce::Result writeImageFile (const juce::File& target, const SxImageRgbaBytes& image, const ImageFileMetadata& metadata)
 {
-    return writeImageThrough (
-        target, image, metadata,
-        [&] (const FileWriter& write) { return platform::replaceFileByWriting (target, write); },
-        [&] (const StreamWriter& write) { return platform::replaceFileWithWriter (target, write); });
+    if (auto refused = checkImageWrite (target, image); refused.failed())
+        return refused;
+    platform::PendingWrite pending (target, platform::PendingWrite::Kind::replace);
+    return writeImageFile (pending, image, metadata);
 }
 
 juce::Result writeNewImageFile (const juce::File& target, const SxImageRgbaBytes& image, const ImageFileMetadata& metadata,
                                 juce::File& written)
 {
     written = juce::File();
-    return writeImageThrough (
-        target, image, metadata,
-        [&] (const FileWriter& write) { return platform::createFileByWriting (target, write, written); },
-        [&] (const StreamWriter& write) { return platform::createFileWithWriter (target, write, written); });
+    if (auto refused = checkImageWrite (target, image); refused.failed())
+        return refused;
+    platform::PendingWrite pending (target, platform::PendingWrite::Kind::create);
+    const auto result = writeImageFile (pending, image, metadata);
+    written = pending.getWritten();
+    return result;
 }

@@ -2,6 +2,7 @@
 
 #include "core/ImageFileMetadata.h"
 #include "core/SxImageRgbaBytes.h"
+#include "platform/FileReplace.h"
 
 /** Writing the system's own images as PNG, JPEG or TIFF files straight from
     their rows, with the resolution and metadata the photograph was opened with.
@@ -36,3 +37,12 @@ juce::Result writeImageFile (const juce::File& target, const SxImageRgbaBytes& i
     one name at once each keep their own file. `written` receives the name. */
 juce::Result writeNewImageFile (const juce::File& target, const SxImageRgbaBytes& image, const ImageFileMetadata& metadata,
                                 juce::File& written);
+
+/** The same into a write begun before the picture was made (so a folder that
+    cannot take the file is known before the render): fails with the pending
+    write's own reason, encoding nothing, when its temporary file could not be made. */
+juce::Result writeImageFile (platform::PendingWrite& pending, const SxImageRgbaBytes& image, const ImageFileMetadata& metadata);
+
+/** How many encodes the writers above have begun in this process: a save that
+    is answered before its work shows it by leaving this as it was. */
+juce::int64 imageFileEncodesStarted() noexcept;

@@ -310,12 +310,21 @@ bool SettingsStore::saveIfNeeded()
     return ! needsWriting || save();
 }
 
+juce::Result SettingsStore::getLastWriteResult() const
+{
+    const juce::ScopedLock lock (getLock());
+    return lastWrite;
+}
+
 bool SettingsStore::save()
 {
     const juce::ScopedLock lock (getLock());
     stopTimer();
 
-    if (options.doNotSave || file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
+    if (options.doNotSave || file == juce::File() || file.isDirectory())
+        return false;
+    lastWrite = platform::createFolder (file.getParentDirectory());
+    if (lastWrite.failed())
         return false;
 
     const auto text = createFileText();
@@ -323,8 +332,8 @@ bool SettingsStore::save()
     // old file stays, and these values live on in memory.
     if (! fitsReadLimits (text, size()))
         return false;
-    const auto result = platform::replaceFileWithData (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
-    if (result.failed())
+    lastWrite = platform::replaceFileWithData (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (lastWrite.failed())
         return false;
     needsWriting = false;
     return true;

@@ -61,6 +61,10 @@ public:
         or the file would be beyond what readFile takes (the old file stays). */
     bool save();
 
+    /** Why the last write of the file failed (worded as platform::cannotWrite
+        words it), or ok when it was written or never tried. */
+    juce::Result getLastWriteResult() const;
+
     /** The file's text for these values: the layout today's and older builds read. */
     juce::String createFileText() const;
 
@@ -91,6 +95,7 @@ private:
     Options options;
     bool loaded = true;
     bool needsWriting = false;
+    juce::Result lastWrite = juce::Result::ok();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsStore)
 };

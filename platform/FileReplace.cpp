@@ -2,6 +2,7 @@
 
 #include "platform/FolderListing.h"
 #include "platform/Processes.h"
+#include "platform/WriteFailure.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,15 +26,9 @@ constexpr int randomHexDigits = 8;
 // Names a new file may take before a write gives up: target, then "target (1)" up to this.
 constexpr int highestNumber = 9999;
 
-/** One message for a file that could not be written: its path once, then the reason. */
 juce::Result cannotWrite (const juce::File& file, const juce::String& reason)
 {
     return juce::Result::fail ("Could not write \"" + file.getFullPathName() + "\"" + (reason.isNotEmpty() ? ": " + reason : juce::String()));
-}
-
-juce::Result cannotWrite (const juce::File& file, int error)
-{
-    return cannotWrite (file, juce::String (std::strerror (error)));
 }
 
 juce::String shortenedName (const juce::String& name)
@@ -44,40 +39,66 @@ juce::String shortenedName (const juce::String& name)
     return shortened;
 }
 
-/** The temporary file's stream. JUCE's FileOutputStream drops the answer of
-    a short write when it empties its buffer (flush, setPosition, its
-    destructor), so a disk that fills during the last write would pass for a
-    finished file and replace the target with a cut one. Here the buffer is
-    ours, the file stream underneath has none, and every write's count is
-    checked. */
+/** The temporary file's stream, on a descriptor of its own. JUCE's
+    FileOutputStream drops the answer of a short write when it empties its
+    buffer (flush, setPosition, its destructor), so a disk that fills during the
+    last write would pass for a finished file and replace the target with a cut
+    one; and it keeps the system's reason only as text. Here every write's count
+    is checked, closing too, and the first failure keeps its errno so the
+    message can say what a person should do about it. */
 class CheckedFileStream final : public juce::OutputStream
 {
 public:
-    explicit CheckedFileStream (const juce::File& file) : stream (file, 0) { pending.reserve (streamBufferSize); }
-
-    bool failedToOpen() const { return stream.failedToOpen(); }
-
-    /** Ok, or why the file could not be written: the system's reason where it gave one. */
-    juce::Result getStatus() const
+    explicit CheckedFileStream (const juce::File& f) : file (f)
     {
-        const auto& status = stream.getStatus();
-        if (status.failed() || shortWrite)
-            return cannotWrite (stream.getFile(), status.failed() ? status.getErrorMessage() : juce::String());
-        return juce::Result::ok();
+        pending.reserve (streamBufferSize);
+        fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            fail (errno);
     }
 
-    void flush() override
+    ~CheckedFileStream() override
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    bool failedToOpen() const { return fd < 0; }
+
+    /** Ok, or why the file could not be written. */
+    juce::Result getStatus() const { return failure ? platform::cannotWrite (file, error) : juce::Result::ok(); }
+
+    /** Writes what is held and closes the file: a file system may report a
+        full disk only when the file is closed. */
+    juce::Result finish()
     {
         writePending();
-        stream.flush();
+        if (fd >= 0)
+        {
+            if (::close (fd) != 0)
+                fail (errno);
+            fd = -1;
+        }
+        return getStatus();
     }
 
-    bool setPosition (juce::int64 position) override { return writePending() && stream.setPosition (position); }
-    juce::int64 getPosition() override { return stream.getPosition() + (juce::int64) pending.size(); }
+    void flush() override { writePending(); }
+
+    bool setPosition (juce::int64 position) override
+    {
+        if (! writePending())
+            return false;
+        if (::lseek (fd, (off_t) position, SEEK_SET) < 0)
+            return fail (errno);
+        written = position;
+        return true;
+    }
+
+    juce::int64 getPosition() override { return written + (juce::int64) pending.size(); }
 
     bool write (const void* data, size_t size) override
     {
-        if (shortWrite)
+        if (failure)
             return false;
         const auto* bytes = static_cast<const char*> (data);
         pending.insert (pending.end(), bytes, bytes + size);
@@ -85,26 +106,46 @@ public:
     }
 
 private:
-    bool writePending()
+    bool fail (int errorNumber)
     {
-        if (! pending.empty() && ! shortWrite)
-            shortWrite = ! stream.write (pending.data(), pending.size());
-        pending.clear();
-        return ! shortWrite;
+        if (! failure)
+            error = errorNumber;
+        failure = true;
+        return false;
     }
 
-    juce::FileOutputStream stream;
+    bool writePending()
+    {
+        const char* next = pending.data();
+        auto left = pending.size();
+        while (left > 0 && ! failure)
+        {
+            const auto done = ::write (fd, next, left);
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done < 0)
+                fail (errno);
+            else if (done == 0)
+                fail (ENOSPC); // no progress and no reason: nothing more fits
+            else
+            {
+                next += done;
+                left -= (size_t) done;
+                written += done;
+            }
+        }
+        pending.clear();
+        return ! failure;
+    }
+
+    juce::File file;
+    int fd = -1;
     std::vector<char> pending;
-    bool shortWrite = false;
+    juce::int64 written = 0;
+    bool failure = false;
+    int error = 0;
 };
 
-/** Deletes the temporary file when it goes, unless it was renamed over the target. */
-struct TemporaryFileGuard
-{
-    explicit TemporaryFileGuard (juce::File f) : file (std::move (f)) {}
-    ~TemporaryFileGuard() { file.deleteFile(); }
-    juce::File file;
-};
 } // namespace
 
 namespace
@@ -143,13 +184,11 @@ juce::Result writeThroughStream (const juce::File& file, const std::function<boo
     CheckedFileStream out (file);
     if (out.failedToOpen())
         return out.getStatus();
-    if (! write (out))
-    {
-        const auto status = out.getStatus();
-        return status.failed() ? status : cannotWrite (file, juce::String());
-    }
-    out.flush();
-    return out.getStatus();
+    const bool wrote = write (out);
+    if (const auto finished = out.finish(); finished.failed())
+        return finished;
+    // The writer gave up without the file system failing it (an encoder's own refusal).
+    return wrote ? juce::Result::ok() : cannotWrite (file, juce::String());
 }
 } // namespace
 
@@ -176,7 +215,7 @@ juce::Result createFolder (const juce::File& folder)
     const int error = errno;
     if (error == EEXIST && folder.isDirectory())
         return juce::Result::ok();
-    return juce::Result::fail ("Could not make the folder \"" + folder.getFullPathName() + "\": " + juce::String (std::strerror (error)));
+    return cannotMakeFolder (folder, error);
 }
 
 juce::File numberedName (const juce::File& target, int n)
@@ -225,41 +264,62 @@ int removeStrandedTemporaries (const juce::File& folder)
     return removed;
 }
 
-juce::Result replaceFileByWriting (const juce::File& target,
-                                   const std::function<juce::Result (const juce::File& temporary)>& write)
+PendingWrite::PendingWrite (const juce::File& t, Kind k) : target (t), kind (k)
 {
-    removeStrandedTemporaries (target.getParentDirectory());
-    TemporaryFileGuard temp (temporaryFileFor (target));
-    if (auto result = write (temp.file); result.failed())
-        // The temporary file is ours alone: a message names the file the caller asked for.
-        return juce::Result::fail (result.getErrorMessage().replace (temp.file.getFullPathName(), target.getFullPathName()));
-    // rename(2) alone: the target is the old file or the new one, never a
-    // mixture and never missing. JUCE's replaceFileIn deletes a target it
-    // saw first, so a reader could find no file, and two programs saving the
-    // same file at once could each fail to delete what the other had just
-    // renamed.
-    if (::rename (temp.file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        return juce::Result::fail ("Could not replace " + target.getFullPathName() + " (" + juce::String (std::strerror (errno)) + ")");
-    return juce::Result::ok();
-}
-
-juce::Result replaceFileWithWriter (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
-{
-    return replaceFileByWriting (target, [&] (const juce::File& temp) { return writeThroughStream (temp, write); });
-}
-
-juce::Result createFileByWriting (const juce::File& target,
-                                  const std::function<juce::Result (const juce::File& temporary)>& write,
-                                  juce::File& written)
-{
-    written = juce::File();
     removeStrandedTemporaries (target.getParentDirectory());
     int error = 0;
-    TemporaryFileGuard temp (createTemporaryFor (target, error));
+    temporary = createTemporaryFor (target, error);
     if (error != 0)
-        return cannotWrite (target, error);
-    if (auto result = write (temp.file); result.failed())
-        return juce::Result::fail (result.getErrorMessage().replace (temp.file.getFullPathName(), target.getFullPathName()));
+    {
+        temporary = juce::File();
+        status = cannotWrite (target, error);
+    }
+}
+
+PendingWrite::~PendingWrite()
+{
+    if (temporary != juce::File())
+        temporary.deleteFile();
+}
+
+juce::Result PendingWrite::writeBy (const std::function<juce::Result (const juce::File& temporary)>& write)
+{
+    if (status.failed())
+        return status;
+    if (used)
+        return juce::Result::fail ("Could not write \"" + target.getFullPathName() + "\": it was written already");
+    used = true;
+    if (auto result = write (temporary); result.failed())
+    {
+        // The temporary file is ours alone: a message names the file the caller asked for.
+        status = juce::Result::fail (result.getErrorMessage().replace (temporary.getFullPathName(), target.getFullPathName()));
+        return status;
+    }
+    status = putInPlace();
+    return status;
+}
+
+juce::Result PendingWrite::writeWith (const std::function<bool (juce::OutputStream&)>& write)
+{
+    return writeBy ([&] (const juce::File& temp) { return writeThroughStream (temp, write); });
+}
+
+juce::Result PendingWrite::putInPlace()
+{
+    const auto& temporaryPath = temporary.getFullPathName();
+    if (kind == Kind::replace)
+    {
+        // rename(2) alone: the target is the old file or the new one, never a
+        // mixture and never missing. JUCE's replaceFileIn deletes a target it
+        // saw first, so a reader could find no file, and two programs saving the
+        // same file at once could each fail to delete what the other had just
+        // renamed.
+        if (::rename (temporaryPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+            return cannotWrite (target, errno);
+        temporary = juce::File();
+        written = target;
+        return juce::Result::ok();
+    }
 
     // Only a name this process created may be replaced: O_EXCL claims it, and
     // the complete file then takes the claimed (empty) file's place at once.
@@ -276,16 +336,38 @@ juce::Result createFileByWriting (const juce::File& target,
             return cannotWrite (candidate, errno);
         }
         ::close (fd);
-        if (::rename (temp.file.getFullPathName().toRawUTF8(), path) != 0)
+        if (::rename (temporaryPath.toRawUTF8(), path) != 0)
         {
-            error = errno;
+            const int error = errno;
             ::unlink (path);
             return cannotWrite (candidate, error);
         }
+        temporary = juce::File();
         written = candidate;
         return juce::Result::ok();
     }
     return cannotWrite (target, "every name up to \"" + numberedName (target, highestNumber).getFileName() + "\" is taken");
+}
+
+juce::Result replaceFileByWriting (const juce::File& target,
+                                   const std::function<juce::Result (const juce::File& temporary)>& write)
+{
+    return PendingWrite (target, PendingWrite::Kind::replace).writeBy (write);
+}
+
+juce::Result replaceFileWithWriter (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
+{
+    return PendingWrite (target, PendingWrite::Kind::replace).writeWith (write);
+}
+
+juce::Result createFileByWriting (const juce::File& target,
+                                  const std::function<juce::Result (const juce::File& temporary)>& write,
+                                  juce::File& written)
+{
+    PendingWrite pending (target, PendingWrite::Kind::create);
+    const auto result = pending.writeBy (write);
+    written = pending.getWritten();
+    return result;
 }
 
 juce::Result createFileWithWriter (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write,

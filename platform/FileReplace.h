@@ -7,6 +7,50 @@
 
 namespace platform
 {
+/** A write of target under way: made, it creates the temporary file beside
+    target that the write then fills, so a folder that cannot be written, does
+    not exist or has no room even for an empty file is answered at once, before
+    the caller renders or encodes what it would write. Filled, the temporary
+    file replaces target (Kind::replace) or takes target's name or the first
+    free numbered one beside it (Kind::create, see createFileByWriting). A
+    write that fails, or one never made, leaves target as it was and deletes
+    the temporary file when this goes. Every failure is worded by
+    platform::cannotWrite and names target, never the temporary file. */
+class PendingWrite
+{
+public:
+    enum class Kind
+    {
+        replace,
+        create
+    };
+
+    PendingWrite (const juce::File& target, Kind kind);
+    ~PendingWrite();
+
+    /** Ok, or why the temporary file could not be made (then any write fails with it). */
+    const juce::Result& getStatus() const noexcept { return status; }
+    bool failed() const noexcept { return status.failed(); }
+
+    /** Fills the temporary file with write and puts it in place; once only. */
+    juce::Result writeBy (const std::function<juce::Result (const juce::File& temporary)>& write);
+    juce::Result writeWith (const std::function<bool (juce::OutputStream&)>& write);
+
+    const juce::File& getTarget() const noexcept { return target; }
+    /** The file written: target, or for Kind::create the numbered name taken; empty until written. */
+    const juce::File& getWritten() const noexcept { return written; }
+
+private:
+    juce::Result putInPlace();
+
+    juce::File target, temporary, written;
+    Kind kind;
+    juce::Result status = juce::Result::ok();
+    bool used = false;
+
+    JUCE_DECLARE_NON_COPYABLE (PendingWrite)
+};
+
 /** Writes the bytes to a hidden temporary file beside the target and renames it
     over the target, so a crash or a full disk never leaves a half-written file:
     on failure the old target is still there.

@@ -2,6 +2,7 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxSmartPtr.h"
+#include "platform/FileReplace.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,13 +22,14 @@ public:
         the render could not be made. */
     virtual SxRef<SxImageRgbaBytes> renderFullResolution() = 0;
 
-    /** Writes a render in the format target's extension names, with the
-        photograph's resolution and metadata, as a new file: under target's
-        name, or the first free "name (1).ext", "name (2).ext", ... that it
-        claims for itself, never over a file and never leaving a partial one.
-        written receives the name taken. The render may be changed on the way
-        (a JPEG has no transparency). */
-    virtual juce::Result writeImage (SxImageRgbaBytes& render, const juce::File& target, juce::File& written) = 0;
+    /** Writes a render in the format the target's extension names, with the
+        photograph's resolution and metadata, into the write the run began
+        before its render: a new file, under the target's name or the first
+        free "name (1).ext", "name (2).ext", ... that it claims for itself,
+        never over a file and never leaving a partial one (the name taken is
+        the pending write's getWritten()). The render may be changed on the
+        way (a JPEG has no transparency). */
+    virtual juce::Result writeImage (SxImageRgbaBytes& render, platform::PendingWrite& target) = 0;
 
     /** The photograph's resolution in dots per inch, as written. */
     virtual int getResolutionDpi() const = 0;

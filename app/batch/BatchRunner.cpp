@@ -78,14 +78,20 @@ BatchRunner::Status BatchRunner::run (const juce::File& input, const juce::File&
     if (auto opened = document.openForBatch (input); ! opened)
         return fail ("could not open \"" + input.getFullPathName() + "\"", opened.getErrorMessage());
 
+    // A rerun, or a run beside it writing the same name, never replaces another
+    // result. The file it fills is made before the render, so an output folder
+    // that cannot take it is answered at once.
+    platform::PendingWrite pending (output, platform::PendingWrite::Kind::create);
+    if (pending.failed())
+        return failToWrite (output, pending.getStatus().getErrorMessage());
+
     const auto render = document.renderFullResolution();
     if (render == nullptr || render->width <= 0 || render->height <= 0)
         return fail ("could not render \"" + input.getFullPathName() + "\"", {});
 
-    // A rerun, or a run beside it writing the same name, never replaces another result.
-    juce::File target;
-    if (auto saved = document.writeImage (*render, output, target); ! saved)
+    if (auto saved = document.writeImage (*render, pending); ! saved)
         return failToWrite (output, saved.getErrorMessage());
+    const auto& target = pending.getWritten();
 
     for (const auto& message : messages)
         err << programName << ": " << message << std::endl;

@@ -16,9 +16,9 @@ juce::Result ComponentBatchDocument::openForBatch (const juce::File& input)
 
 SxRef<SxImageRgbaBytes> ComponentBatchDocument::renderFullResolution() { return fullRender(); }
 
-juce::Result ComponentBatchDocument::writeImage (SxImageRgbaBytes& render, const juce::File& target, juce::File& written)
+juce::Result ComponentBatchDocument::writeImage (SxImageRgbaBytes& render, platform::PendingWrite& target)
 {
-    return ImageSaver::writeNewPicture (target, render, document.getPicture().metadata, written);
+    return ImageSaver::writePicture (target, render, document.getPicture().metadata);
 }
 
 int ComponentBatchDocument::getResolutionDpi() const

@@ -19,7 +19,7 @@ public:
 
     juce::Result openForBatch (const juce::File& input) override;
     SxRef<SxImageRgbaBytes> renderFullResolution() override;
-    juce::Result writeImage (SxImageRgbaBytes& render, const juce::File& target, juce::File& written) override;
+    juce::Result writeImage (SxImageRgbaBytes& render, platform::PendingWrite& target) override;
     int getResolutionDpi() const override;
 
     /** Called after a successful open, before the full-resolution render. */

@@ -12,9 +12,9 @@ public:
         return document.opener.openImage (input.getFullPathName(), false);
     }
     SxRef<SxImageRgbaBytes> renderFullResolution() override { return host.renderHiRes(); }
-    juce::Result writeImage (SxImageRgbaBytes& render, const juce::File& target, juce::File& written) override
+    juce::Result writeImage (SxImageRgbaBytes& render, platform::PendingWrite& target) override
     {
-        return ImageSaver::writeNewPicture (target, render, document.picture.metadata, written);
+        return ImageSaver::writePicture (target, render, document.picture.metadata);
     }
     int getResolutionDpi() const override { return juce::roundToInt (document.picture.metadata.resolutionX); }
 

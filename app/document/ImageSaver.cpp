@@ -120,6 +120,15 @@ ImageSaver::Outcome ImageSaver::renderAndWrite (const juce::File& target, bool a
         return outcome;
     }
 
+    // The file the write will fill is made first: a folder that cannot take
+    // it is answered now, not after a full-size render.
+    platform::PendingWrite pending (target, asNewFile ? platform::PendingWrite::Kind::create : platform::PendingWrite::Kind::replace);
+    if (pending.failed())
+    {
+        outcome.result = pending.getStatus();
+        return outcome;
+    }
+
     auto render = host.renderHiRes();
     if (render == nullptr || ! render->hasPixels())
     {
@@ -128,16 +137,11 @@ ImageSaver::Outcome ImageSaver::renderAndWrite (const juce::File& target, bool a
     }
 
     juce::Result written = juce::Result::ok();
-    juce::File file = target;
-    host.runInActivityWindow ("Saving...", [&]
-    {
-        written = asNewFile ? writeNewPicture (target, *render, picture.metadata, file)
-                            : writePicture (target, *render, picture.metadata);
-    });
+    host.runInActivityWindow ("Saving...", [&] { written = writePicture (pending, *render, picture.metadata); });
 
     outcome.result = written;
     outcome.written = written.wasOk();
-    outcome.file = file;
+    outcome.file = asNewFile ? pending.getWritten() : target;
     outcome.width = render->width;
     outcome.height = render->height;
     outcome.resolutionX = picture.metadata.resolutionX;
@@ -150,6 +154,12 @@ juce::Result ImageSaver::writePicture (const juce::File& target, SxImageRgbaByte
 {
     prepareForFileType (target, render);
     return writeImageFile (target, render, metadata);
+}
+
+juce::Result ImageSaver::writePicture (platform::PendingWrite& pending, SxImageRgbaBytes& render, const ImageFileMetadata& metadata)
+{
+    prepareForFileType (pending.getTarget(), render);
+    return writeImageFile (pending, render, metadata);
 }
 
 juce::Result ImageSaver::writeNewPicture (const juce::File& target, SxImageRgbaBytes& render,

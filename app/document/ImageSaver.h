@@ -2,13 +2,15 @@
 
 #include "app/document/DocumentHost.h"
 #include "app/document/OpenedPicture.h"
+#include "platform/FileReplace.h"
 
 /** Saves the layer stack, rendered at the photograph's full size, as a PNG, JPEG
     or TIFF file with the photograph's resolution and metadata: where the user
     chooses, to the batch run's output, or back over the file a host gave us.
 
-    The target is settled before the render starts, so a cancelled chooser or a
-    name no writer knows costs no render. Unknown types, failed renders and
+    The target is settled, and the temporary file the write fills made beside
+    it, before the render starts, so a cancelled chooser, a name no writer
+    knows or a folder that cannot take the file costs no render. Unknown types, failed renders and
     failed writes are reported (to the user, or in the outcome in batch mode);
     a write replaces an existing file only once the new one is complete. */
 class ImageSaver
@@ -39,6 +41,9 @@ public:
     /** Writes a full-size render to the target in the type its name asks for; a
         JPEG gets the render put over white first (changing it), as JPEG has no alpha. */
     static juce::Result writePicture (const juce::File& target, SxImageRgbaBytes& render, const ImageFileMetadata& metadata);
+
+    /** writePicture into a write begun before the render (see platform::PendingWrite). */
+    static juce::Result writePicture (platform::PendingWrite& pending, SxImageRgbaBytes& render, const ImageFileMetadata& metadata);
 
     /** writePicture as a new file: under the target's name, or the first free
         numbered name beside it that this writer claims for itself, so runs that

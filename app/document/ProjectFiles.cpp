@@ -9,7 +9,9 @@
 #include "platform/StrictUtf8.h"
 #include "workspace/colours/ColorHistoryAddon.h"
 
+#include <atomic>
 #include <cstring>
+#include <optional>
 
 namespace projectfiles
 {
@@ -127,9 +129,42 @@ juce::Result writeProjectDocument (SxPropertySet& set, const SxImageRgbaBytes& o
     return juce::Result::ok();
 }
 
+namespace
+{
+std::atomic<juce::int64> setsBuilt { 0 };
+
+juce::Result notSaved (const juce::File& file, const juce::Result& why)
+{
+    return juce::Result::fail ("The project " + quoted (file) + " could not be saved: " + why.getErrorMessage());
+}
+
+/** The project's folder made where missing, then its temporary file beside the target. */
+juce::Result beginWrite (std::optional<platform::PendingWrite>& pending, const juce::File& file)
+{
+    if (const auto folder = platform::createFolder (file.getParentDirectory()); folder.failed())
+        return notSaved (file, folder);
+    pending.emplace (file, platform::PendingWrite::Kind::replace);
+    return pending->failed() ? notSaved (file, pending->getStatus()) : juce::Result::ok();
+}
+
+juce::Result writeInto (platform::PendingWrite& pending, const SxPropertySet& set)
+{
+    // Streamed into the temporary file: a memory copy of a large photograph's
+    // text would grow (and be copied) a megabyte at a time.
+    const auto written = pending.writeWith ([&set] (juce::OutputStream& out)
+    {
+        return out.writeInt ((int) ver2Tag) && set.writeToStream (out);
+    });
+    return written.failed() ? notSaved (pending.getTarget(), written) : written;
+}
+} // namespace
+
+juce::int64 projectSetsBuilt() noexcept { return setsBuilt.load(); }
+
 juce::Result buildProjectSet (SxPropertySet& set, LayerManager& manager, const ColorHistoryAddon& colours,
                               const SxImageRgbaBytes& original, Resolution resolution)
 {
+    ++setsBuilt;
     if (! manager.saveDocument (set, nullptr))
         return juce::Result::fail ("The layers could not be stored in the project.");
     colours.writeToPropertySet (set);
@@ -138,26 +173,24 @@ juce::Result buildProjectSet (SxPropertySet& set, LayerManager& manager, const C
 
 juce::Result writeProjectFile (const juce::File& file, const SxPropertySet& set)
 {
-    if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
-        return folder;
-
-    // Streamed into the temporary file: a memory copy of a large photograph's
-    // text would grow (and be copied) a megabyte at a time.
-    const auto written = platform::replaceFileWithWriter (file, [&set] (juce::OutputStream& out)
-    {
-        return out.writeInt ((int) ver2Tag) && set.writeToStream (out);
-    });
-    if (written.failed())
-        return juce::Result::fail ("The project " + quoted (file) + " could not be saved: " + written.getErrorMessage());
-    return written;
+    std::optional<platform::PendingWrite> pending;
+    if (auto begun = beginWrite (pending, file); begun.failed())
+        return begun;
+    return writeInto (*pending, set);
 }
 
 juce::Result saveProject (const juce::File& file, LayerManager& manager, const ColorHistoryAddon& colours,
                           const SxImageRgbaBytes& original, Resolution resolution)
 {
+    // A folder that cannot take the file is answered before the photograph is
+    // compressed and the stack stored, which for a large photograph is most of
+    // the save's time.
+    std::optional<platform::PendingWrite> pending;
+    if (auto begun = beginWrite (pending, file); begun.failed())
+        return begun;
     SxPropertySet set;
     const auto built = buildProjectSet (set, manager, colours, original, resolution);
-    return built.wasOk() ? writeProjectFile (file, set) : built;
+    return built.wasOk() ? writeInto (*pending, set) : built;
 }
 
 ProjectContents readProjectFile (const juce::File& file)

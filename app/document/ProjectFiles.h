@@ -50,7 +50,13 @@ juce::Result buildProjectSet (SxPropertySet& set, LayerManager& manager, const C
 /** Writes the current form; the old file stays as it was when anything fails. */
 juce::Result writeProjectFile (const juce::File& file, const SxPropertySet& set);
 
-/** buildProjectSet, then writeProjectFile. */
+/** How many project sets buildProjectSet has made in this process (the
+    photograph compressed, the stack stored): a save answered before its work
+    leaves it as it was. */
+juce::int64 projectSetsBuilt() noexcept;
+
+/** buildProjectSet, then writeProjectFile; the temporary file the write fills
+    is made first, so a folder that cannot take it is answered before the work. */
 juce::Result saveProject (const juce::File& file, LayerManager& manager, const ColorHistoryAddon& colours,
                           const SxImageRgbaBytes& original, Resolution resolution);
 

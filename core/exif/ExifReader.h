@@ -157,6 +157,9 @@ public:
     /** The same into a stream (which may hold part of a file after a failure). */
     juce::Result writeJpegToStream (juce::OutputStream& out) const;
 
+    /** Ok when the held sections make a whole file (what both writes above need). */
+    juce::Result checkWritable() const;
+
     /** Replaces the first APP1 section by a small little-endian EXIF section holding
         the date (the record's, else the file's time, else now), then parses it. */
     void buildMinimalExifSection();

@@ -93,19 +93,29 @@ bool ExifReader::parseHeldExifSection (ExifReader& scratch) const
 }
 
 //==============================================================================
-juce::Result ExifReader::writeJpegToStream (juce::OutputStream& out) const
+juce::Result ExifReader::checkWritable() const
 {
     if (! haveAll || sections.empty() || sections.back().type != sectionRemainder)
         return juce::Result::fail ("The whole file was not read: there is no image to write");
     for (size_t i = 0; i + 1 < sections.size(); ++i)
         if (sections[i].type == sectionRemainder || ! lengthMatches (sections[i].data))
             return juce::Result::fail ("A section's length does not match its data");
+    return juce::Result::ok();
+}
 
+juce::Result ExifReader::writeJpegToStream (juce::OutputStream& out) const
+{
+    if (auto writable = checkWritable(); writable.failed())
+        return writable;
+
+    // A stream has no name or reason to give; a file's own writer (see
+    // writeJpegFromSections) words its failure from the system's reason.
+    const auto streamFailed = juce::Result::fail ("Could not write the JPEG data: the stream refused it");
     auto write = [&out] (const void* p, size_t n) { return n == 0 || out.write (p, n); };
 
     const uint8_t soi[] = { 0xff, 0xd8 };
     if (! write (soi, sizeof (soi)))
-        return juce::Result::fail ("Could not write the file");
+        return streamFailed;
 
     const int firstType = sections.front().type;
     if (firstType != markerApp0Type && firstType != markerApp1)
@@ -126,7 +136,7 @@ juce::Result ExifReader::writeJpegToStream (juce::OutputStream& out) const
         const uint8_t jfif[] = { 0xff, 0xe0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, units,
                                  (uint8_t) (x >> 8), (uint8_t) x, (uint8_t) (y >> 8), (uint8_t) y, 0x00, 0x00 };
         if (! write (jfif, sizeof (jfif)))
-            return juce::Result::fail ("Could not write the file");
+            return streamFailed;
     }
 
     for (const auto& s : sections)
@@ -135,28 +145,24 @@ juce::Result ExifReader::writeJpegToStream (juce::OutputStream& out) const
         {
             const uint8_t marker[] = { 0xff, (uint8_t) (s.type == sectionXmp ? markerApp1 : s.type) };
             if (! write (marker, sizeof (marker)))
-                return juce::Result::fail ("Could not write the file");
+                return streamFailed;
         }
         if (! write (s.data.data(), s.data.size()))
-            return juce::Result::fail ("Could not write the file");
+            return streamFailed;
     }
     return juce::Result::ok();
 }
 
 juce::Result ExifReader::writeJpegFromSections (const juce::File& target) const
 {
-    // Checked before the temporary file is made, so a refusal leaves no trace.
-    juce::MemoryOutputStream check;
-    if (! haveAll || sections.empty() || sections.back().type != sectionRemainder)
-        return writeJpegToStream (check);
-
-    juce::Result result = juce::Result::ok();
-    auto replaced = platform::replaceFileWithWriter (target, [this, &result] (juce::OutputStream& out)
+    // Checked before the temporary file is made, so a refusal leaves no trace,
+    // and a failure after it can only be the file's, which the file's writer words.
+    if (auto writable = checkWritable(); writable.failed())
+        return writable;
+    return platform::replaceFileWithWriter (target, [this] (juce::OutputStream& out)
     {
-        result = writeJpegToStream (out);
-        return result.wasOk();
+        return writeJpegToStream (out).wasOk();
     });
-    return result.failed() ? result : replaced;
 }
 
 //==============================================================================
@@ -355,7 +361,7 @@ juce::Result ExifReader::writeExifThumbnail (const juce::String& destination, st
     {
         out.write (reinterpret_cast<const char*> (d.data() + start), (std::streamsize) size);
         out.flush();
-        return out.good() ? juce::Result::ok() : juce::Result::fail ("Could not write the thumbnail");
+        return out.good() ? juce::Result::ok() : juce::Result::fail ("Could not write the thumbnail to the standard output");
     }
     if (! juce::File::isAbsolutePath (destination))
         return juce::Result::fail ("The thumbnail needs a full path to be written to: " + destination);

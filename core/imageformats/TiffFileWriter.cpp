@@ -1,7 +1,9 @@
 #include "core/imageformats/TiffFileWriter.h"
 #include "core/imageformats/ImageMetadata.h"
 #include "core/imageformats/TiffSupport.h"
+#include "platform/WriteFailure.h"
 
+#include <cerrno>
 #include <vector>
 
 namespace
@@ -49,9 +51,12 @@ juce::Result writeTiffFile (const juce::File& file, const SxImageRgbaBytes& imag
     if (! image.hasPixels() || image.width <= 0 || image.height <= 0)
         return juce::Result::fail ("There is no picture to write.");
 
+    // libtiff reports a failed write without its reason; the system's is in
+    // errno from the write(2) that failed, cleared first so an older one is not taken.
+    errno = 0;
     auto tiff = tiffsupport::open (file, "w");
     if (tiff == nullptr)
-        return juce::Result::fail ("Could not create " + file.getFullPathName());
+        return platform::cannotWrite (file, errno);
 
     auto* t = tiff.get();
     // A picture without transparency has no alpha to write; where there is
@@ -90,12 +95,14 @@ juce::Result writeTiffFile (const juce::File& file, const SxImageRgbaBytes& imag
             toRgbRow (image.getLine (y), row.data(), image.width);
         else
             toRgbaRow (image.getLine (y), row.data(), image.width);
+        errno = 0;
         if (TIFFWriteScanline (t, row.data(), (uint32_t) y, 0) < 0)
-            return juce::Result::fail ("Could not write " + file.getFullPathName());
+            return platform::cannotWrite (file, errno);
     }
 
-    // Closing writes the directory; its failure is the file's failure too.
+    // Flushing writes the last strip and the directory; its failure is the file's failure too.
+    errno = 0;
     if (TIFFFlush (t) == 0)
-        return juce::Result::fail ("Could not finish " + file.getFullPathName());
+        return platform::cannotWrite (file, errno);
     return juce::Result::ok();
 }

@@ -170,15 +170,22 @@ TEST_F (DocumentWindow, BatchOpensRendersAndWritesWithoutDialogs)
     EXPECT_EQ (render->width, 320);
     const auto output = photos.file ("output.tif");
     juce::File written;
-    ASSERT_TRUE (batch.writeImage (*render, output, written).wasOk());
+    auto writeTo = [&] (const juce::File& target)
+    {
+        platform::PendingWrite pending (target, platform::PendingWrite::Kind::create);
+        const auto result = batch.writeImage (*render, pending);
+        written = pending.getWritten();
+        return result;
+    };
+    ASSERT_TRUE (writeTo (output).wasOk());
     EXPECT_EQ (written, output);
     LoadedImageFile loaded;
     ASSERT_TRUE (loadImageFileWithMetadata (output.getFullPathName(), loaded).wasOk());
     EXPECT_EQ (loaded.image->height, 200);
     EXPECT_EQ (loaded.metadata.resolutionX, 200.0f);
     // A second write beside it takes the next free name and leaves the first alone.
-    ASSERT_TRUE (batch.writeImage (*render, output, written).wasOk());
+    ASSERT_TRUE (writeTo (output).wasOk());
     EXPECT_EQ (written, photos.file ("output (1).tif"));
-    EXPECT_TRUE (batch.writeImage (*render, photos.file ("output.bmp"), written).failed());
+    EXPECT_TRUE (writeTo (photos.file ("output.bmp")).failed());
     EXPECT_TRUE (messages.shown.empty());
 }

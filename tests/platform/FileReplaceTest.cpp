@@ -327,7 +327,8 @@ TEST (FileReplace, ANewFileThatCannotBeWrittenSaysWhereAndWhyOnce)
     const auto target = folder.file ("gone").getChildFile ("out.png");
     juce::File written;
     auto result = platform::createFileWithWriter (target, [] (juce::OutputStream&) { return true; }, written);
-    EXPECT_EQ (result.getErrorMessage(), "Could not write \"" + target.getFullPathName() + "\": " + juce::String (std::strerror (ENOENT)));
+    EXPECT_EQ (result.getErrorMessage(), "Could not write \"" + target.getFullPathName() + "\": the folder \""
+                                         + target.getParentDirectory().getFullPathName() + "\" does not exist.");
     EXPECT_EQ (written, juce::File());
 
     // A writer's own failure names the file asked for and leaves nothing behind.
@@ -360,4 +361,45 @@ TEST (FileReplace, AFolderMadeByManyAtOnceIsMadeForEachAndAFileInTheWayIsAnError
     testsupport::TempFolder here;
     ASSERT_TRUE (here.file ("plain").replaceWithText ("x"));
     EXPECT_TRUE (platform::createFolder (here.file ("plain").getChildFile ("inside")).failed());
+}
+
+TEST (FileReplace, APendingWriteMakesItsTemporaryFileAtOnceAndTheWriteFillsThatOne)
+{
+    testsupport::TempFolder folder;
+    const auto target = folder.file ("keep.cvp");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    juce::File made;
+    {
+        platform::PendingWrite dropped (target, platform::PendingWrite::Kind::replace);
+        ASSERT_TRUE (dropped.getStatus().wasOk());
+        EXPECT_EQ (filesIn (folder.path()), 2) << "the temporary file is made before any work";
+    }
+    EXPECT_EQ (filesIn (folder.path()), 1) << "a write never made leaves nothing";
+    EXPECT_EQ (target.loadFileAsString(), "old");
+
+    platform::PendingWrite pending (target, platform::PendingWrite::Kind::replace);
+    for (const auto& entry : juce::RangedDirectoryIterator (folder.path(), false, "*", juce::File::findFiles))
+        if (entry.getFile() != target)
+            made = entry.getFile();
+    ASSERT_TRUE (platform::isReplaceTemporaryName (made.getFileName()));
+    juce::File filled;
+    const auto result = pending.writeBy ([&] (const juce::File& temp)
+    {
+        filled = temp;
+        return temp.replaceWithText ("new") ? juce::Result::ok() : juce::Result::fail ("no");
+    });
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (filled, made);
+    EXPECT_EQ (pending.getWritten(), target);
+    EXPECT_EQ (target.loadFileAsString(), "new");
+    EXPECT_EQ (filesIn (folder.path()), 1);
+    EXPECT_TRUE (pending.writeBy ([] (const juce::File&) { return juce::Result::ok(); }).failed()) << "once only";
+
+    // Where no temporary file can be made, the answer comes before any write, naming the target.
+    platform::PendingWrite nowhere (folder.file ("gone").getChildFile ("keep.cvp"), platform::PendingWrite::Kind::create);
+    EXPECT_EQ (nowhere.getStatus().getErrorMessage(), "Could not write \"" + folder.file ("gone").getChildFile ("keep.cvp").getFullPathName()
+                                                          + "\": the folder \"" + folder.file ("gone").getFullPathName() + "\" does not exist.");
+    bool called = false;
+    EXPECT_TRUE (nowhere.writeWith ([&] (juce::OutputStream&) { return called = true; }).failed());
+    EXPECT_FALSE (called);
 }

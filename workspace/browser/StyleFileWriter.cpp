@@ -21,9 +21,9 @@ bool writeWordAt (juce::OutputStream& out, juce::int64 position, juce::uint32 va
     failed write leaves target as it was and no temporary behind. The browser
     lists "*.pre*" and takes pictures from "*.jpg": the temporary's ".partial"
     extension matches neither, whatever the user called the style. */
-bool writeReplacing (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
+juce::Result writeReplacing (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
 {
-    return platform::replaceFileWithWriter (target, write).wasOk();
+    return platform::replaceFileWithWriter (target, write);
 }
 
 WriteResult failure (const juce::File& target, const juce::String& why)
@@ -109,7 +109,7 @@ bool writeBytesReplacing (const juce::File& target, const void* data, size_t siz
     if (platform::createFolder (folder).failed())
         return false;
 
-    return writeReplacing (target, [data, size] (juce::OutputStream& out) { return out.write (data, size); });
+    return writeReplacing (target, [data, size] (juce::OutputStream& out) { return out.write (data, size); }).wasOk();
 }
 
 WriteResult writeStyleFile (const juce::File& folder, const juce::String& name, StyleKind kind,
@@ -118,10 +118,10 @@ WriteResult writeStyleFile (const juce::File& folder, const juce::String& name, 
     const auto target = folder.getChildFile (name + extensionFor (kind));
     if (! isAcceptableStyleName (name))
         return failure (target, "A style name may not contain folder separators, \"..\" or control characters.");
-    if (platform::createFolder (folder).failed())
-        return failure (target, "The style folder could not be created.");
+    if (const auto made = platform::createFolder (folder); made.failed())
+        return failure (target, "The style could not be saved: " + made.getErrorMessage());
 
-    const bool written = writeReplacing (target, [&] (juce::OutputStream& out)
+    const auto written = writeReplacing (target, [&] (juce::OutputStream& out)
     {
         bool ok = out.writeInt ((int) ver3Tag) && out.writeInt (0) && out.writeInt (0) && set.writeToStream (out);
         out.flush();
@@ -137,8 +137,8 @@ WriteResult writeStyleFile (const juce::File& folder, const juce::String& name, 
             && writeWordAt (out, 4, (juce::uint32) thumbnailOffset)
             && writeWordAt (out, 8, (juce::uint32) thumbnailLength);
     });
-    if (! written)
-        return failure (target, "The style could not be written.");
+    if (written.failed())
+        return failure (target, "The style could not be saved: " + written.getErrorMessage());
 
     // Only now that the new style is in place: the other kind of the same name
     // would otherwise shadow or duplicate it, and a picture beside it would

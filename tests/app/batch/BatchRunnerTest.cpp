@@ -29,15 +29,12 @@ struct FakeDocument final : BatchDocument
         calls.add ("render");
         return renders ? makeSxRef<SxImageRgbaBytes> (width, height) : nullptr;
     }
-    juce::Result writeImage (SxImageRgbaBytes& render, const juce::File& target, juce::File& written) override
+    juce::Result writeImage (SxImageRgbaBytes& render, platform::PendingWrite& target) override
     {
-        calls.add ("write " + target.getFileName() + " " + juce::String (render.width) + "x" + juce::String (render.height));
+        calls.add ("write " + target.getTarget().getFileName() + " " + juce::String (render.width) + "x" + juce::String (render.height));
         if (writeResult.failed())
             return writeResult;
-        return platform::createFileWithWriter (target, [] (juce::OutputStream& out)
-        {
-            return out.writeText ("image", false, false, nullptr);
-        }, written);
+        return target.writeWith ([] (juce::OutputStream& out) { return out.writeText ("image", false, false, nullptr); });
     }
     int getResolutionDpi() const override { return dpi; }
 
@@ -138,4 +135,21 @@ TEST (BatchRunner, QuestionsAreAnsweredCancelAndMessagesReachStderr)
     EXPECT_NE (run.err.find ("Orientation was corrected."), std::string::npos) << run.err;
     // The person's box is back once the run is over.
     EXPECT_EQ (&platform::MessageBox::get(), &person);
+}
+
+TEST (BatchRunner, AnOutputFolderThatCannotTakeTheFileIsOneLineBeforeTheRender)
+{
+    TempFolder folder;
+    ASSERT_TRUE (folder.file ("plain").replaceWithText ("not a folder"));
+    for (const auto& outputFolder : { folder.file ("gone"), folder.file ("plain") })
+    {
+        FakeDocument document;
+        const auto output = outputFolder.getChildFile ("out.jpg");
+        const auto run = runBatch (document, folder.file ("in.jpg"), output);
+        EXPECT_EQ (run.status, BatchRunner::failed);
+        EXPECT_EQ (document.calls, juce::StringArray ({ "open in.jpg" })) << "nothing rendered or written";
+        EXPECT_EQ (run.err, "Corvella Pro: Could not write \"" + output.getFullPathName().toStdString() + "\": the folder \""
+                                + outputFolder.getFullPathName().toStdString() + "\" does not exist.\n");
+        EXPECT_EQ (run.out, "");
+    }
 }

@@ -1,10 +1,13 @@
 #include "../savechild/KilledSave.h"
 #include "FakeDocumentHost.h"
+#include "SmallDisk.h"
 
 #include "app/document/ImageSaver.h"
 #include "core/ImageFileLoading.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace documenttest;
 
@@ -113,9 +116,10 @@ TEST_F (Saver, ANameCompletedAfterTheChooserAsksBeforeReplacing)
 
 TEST_F (Saver, UnknownTypesAndFailedWritesAreReported)
 {
+    // Neither costs a render: a folder that is not there is known before it.
     const struct { juce::String chosen; bool rendered; } cases[] = {
         { host.folder.file ("picture.bmp").getFullPathName(), false },
-        { host.folder.file ("no folder").getChildFile ("picture.png").getFullPathName(), true },
+        { host.folder.file ("no folder").getChildFile ("picture.png").getFullPathName(), false },
     };
     for (const auto& c : cases)
     {
@@ -292,5 +296,45 @@ TEST_F (Saver, TheFilterPluginsHostsGetThePictureBackThroughTheHandOverAlone)
         // The hand-over renders, writes, reports and quits by itself: no chooser, no file, no second render.
         EXPECT_EQ (host.log, (std::vector<std::string> { "stopRenderThread", "handBack", "stopRenderThread", "handBack" })) << kind;
         EXPECT_FALSE (host.folder.file ("out.png").exists());
+    }
+}
+
+TEST_F (Saver, AFolderThatCannotTakeTheFileIsOneAlertBeforeTheRenderAndAFullDiskOneAfterIt)
+{
+    ASSERT_TRUE (host.folder.file ("plain").replaceWithText ("not a folder"));
+    SmallDisk full (host.folder.file ("full"), "size=256k");
+    if (full.isMounted())
+    {
+        ASSERT_TRUE (host.folder.file ("full").getChildFile ("out.png").replaceWithText ("old picture"));
+        ASSERT_TRUE (SmallDisk::fill (host.folder.file ("full").getChildFile ("filler")));
+    }
+    const struct { const char* what; juce::File target; bool rendered; juce::String reason; } cases[] = {
+        { "missing folder", host.folder.file ("gone").getChildFile ("out.png"), false,
+          "the folder \"" + host.folder.file ("gone").getFullPathName() + "\" does not exist." },
+        { "folder that is a file", host.folder.file ("plain").getChildFile ("out.png"), false,
+          "the folder \"" + host.folder.file ("plain").getFullPathName() + "\" does not exist." },
+        { "disk that fills during the write", host.folder.file ("full").getChildFile ("out.png"), true,
+          "the disk is full. Make room on it, or save somewhere else." },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.rendered && ! full.isMounted())
+        {
+            std::cout << "[ skipped row ] " << c.what << ": " << full.whyNot() << std::endl;
+            continue;
+        }
+        host.log.clear();
+        host.chooserAnswer = c.target.getFullPathName();
+        const auto outcome = saver.saveImage();
+        EXPECT_FALSE (outcome.written) << c.what;
+        EXPECT_EQ (std::count (host.log.begin(), host.log.end(), "error Could Not Save Image"), 1) << c.what;
+        EXPECT_EQ (host.lastMessage, "Could not write \"" + c.target.getFullPathName() + "\": " + c.reason) << c.what;
+        EXPECT_EQ (host.called ("renderHiRes"), c.rendered) << c.what;
+    }
+    if (full.isMounted())
+    {
+        EXPECT_EQ (host.folder.file ("full").getChildFile ("out.png").loadFileAsString(), "old picture");
+        EXPECT_EQ (host.folder.file ("full").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2)
+            << "no temporary file is left";
     }
 }

@@ -1,5 +1,6 @@
 #include "AppTestHelpers.h"
 #include "app/GenericAppComponentLayers.h"
+#include "app/document/ProjectFiles.h"
 #include "layers/stack/Layer.h"
 
 namespace
@@ -171,3 +172,20 @@ TEST_F (ProjectFlowFixture, AChosenLocationIsSavedByTheDeferredTimer)
     EXPECT_EQ (settings().getValue ("ImagePath"), "/somewhere/photo.jpg");
 }
 } // namespace
+
+TEST_F (ProjectFlowFixture, ASaveWhereTheFileCannotGoIsOneAlertWithTheReasonBeforeTheProjectIsMade)
+{
+    ASSERT_TRUE (home.home.file ("plain").replaceWithText ("not a folder"));
+    const auto project = home.home.file ("plain").getChildFile ("work.cvp");
+    settings().setValue ("ImagePath", project.getFullPathName());
+    settings().setValue ("freshProject", false);
+    const auto built = projectfiles::projectSetsBuilt();
+
+    main->saveProject (false);
+
+    ASSERT_EQ (messages.shown.size(), 1u);
+    EXPECT_EQ (messages.shown[0].message, "The project \"work.cvp\" could not be saved: Could not make the folder \""
+                                              + home.home.file ("plain").getFullPathName() + "\": a file of that name is in the way.");
+    EXPECT_EQ (projectfiles::projectSetsBuilt(), built) << "nothing was compressed or stored";
+    EXPECT_FALSE (isFresh()) << "still unsaved";
+}
