@@ -96,7 +96,8 @@ TEST (AppSettings, ValuesThatOnceHungTheSaveAreKeptAsText)
         user.setValue ("presetFavString", entityLoop.text);
         EXPECT_TRUE (user.containsKey ("ImagePath"));
         const testsupport::ThreadProcessorClock processorTime;
-        EXPECT_TRUE (user.saveIfNeeded());
+        // A save writes the values as text: nothing in them is parsed.
+        EXPECT_EQ (testsupport::xmlNodesReadDuring ([&] { EXPECT_TRUE (user.saveIfNeeded()); }), 0) << "XML nodes read";
         EXPECT_SECONDS_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed);
     }
     AppSettings reread (home.settingsFile());
