@@ -1,5 +1,6 @@
 #include "GrowthRow.h"
 #include "HostileXml.h"
+#include "InflateCount.h"
 #include "MeasuredChild.h"
 #include "TestSupport.h"
 #include "app/document/ProjectFiles.h"
@@ -514,7 +515,7 @@ StoredAllowance allowanceFor (Reader reader, const Shape& shape)
     }
 }
 
-enum Unit { imagesRestored, bytesInflated, bytesAllocated, xmlNodesRead };
+enum Unit { imagesRestored, bytesInflated, bytesAllocated, xmlNodesRead, zlibBytesInflated };
 
 measuredchild::Outcome measureReading (Reader reader, const juce::File& file, int64_t pixelCap)
 {
@@ -525,7 +526,9 @@ measuredchild::Outcome measureReading (Reader reader, const juce::File& file, in
         const auto before = storedimagebudget::spentOnThisThread();
         const auto allocatedBefore = testsupport::bytesAllocatedOnThisThread();
         const auto nodesBefore = safexml::nodesReadOnThisThread();
+        const auto zlibBefore = testsupport::bytesInflatedOnThisThread();
         const int result = openWith (reader, file);
+        counts.units[zlibBytesInflated] = testsupport::bytesInflatedOnThisThread() - zlibBefore;
         counts.units[xmlNodesRead] = safexml::nodesReadOnThisThread() - nodesBefore;
         const auto after = storedimagebudget::spentOnThisThread();
         counts.units[imagesRestored] = after.images - before.images;
@@ -552,6 +555,8 @@ constexpr double tinyFileSeconds = 0.25;
     all it holds at each piece (time squared, thousands of times). */
 constexpr double timesPlainAllocatedAllowed = 3.0;
 constexpr int64_t tinyFileAllocatedBytes = 1 << 20;
+/** What zlib may inflate past a cap before the reader sees it: a buffer's worth. */
+constexpr int64_t inflatedSlackBytes = 1 << 20;
 
 /** Reads each shape with each of its readers in a child, beside a plain file of
     the same size read by the same reader in this run. */
@@ -606,14 +611,26 @@ void readEachShape (const std::vector<Shape>& shapes)
             const auto allowed = allowanceFor (reader, shape);
             EXPECT_LE (outcome.counts.units[imagesRestored], allowed.images);
             EXPECT_LE (outcome.counts.units[bytesInflated], allowed.bytes);
+            // All zlib inflated: the records' pixels counted above, and a compressed
+            // file form no more than its own cap.
+            EXPECT_LE (outcome.counts.units[zlibBytesInflated],
+                       outcome.counts.units[bytesInflated] + SxPropertySet::maxInflatedFileBytes + inflatedSlackBytes)
+                << "bytes zlib inflated";
             // A valid photograph costs its pixels, which the bytes above bound.
+            const bool onlyText = outcome.counts.units[zlibBytesInflated] == 0;
             if (shape.pictureBytes == 0)
             {
                 EXPECT_SECONDS_LT (outcome.seconds, timesPlainAllowed * plainSeconds + tinyFileSeconds)
                     << "plain " << plainSeconds << " s";
-                EXPECT_LT ((double) outcome.counts.units[bytesAllocated],
-                           timesPlainAllocatedAllowed * plainAllocated + (double) tinyFileAllocatedBytes)
-                    << "bytes allocated (plain " << (int64_t) plainAllocated << ")";
+                // A shape that is only text is held to the bytes its reader copies
+                // (allocated, by every library) beside a plain file's; one that
+                // inflates is held to the bytes inflated above.
+                if (onlyText)
+                {
+                    EXPECT_LT ((double) outcome.counts.units[bytesAllocated],
+                               timesPlainAllocatedAllowed * plainAllocated + (double) tinyFileAllocatedBytes)
+                        << "bytes allocated (plain " << (int64_t) plainAllocated << ")";
+                }
                 // The smallest node (an empty element, or a byte of text after one) takes two bytes.
                 EXPECT_LE (outcome.counts.units[xmlNodesRead], (int64_t) bytes.size() / 2) << "XML nodes read";
             }
