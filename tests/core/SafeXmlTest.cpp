@@ -432,8 +432,11 @@ TEST (SafeXml, OversizedTextsAndFilesAreRefusedBeforeTheTreeIsBuilt)
         { "a 200 MB file", [&] { return parseXmlFile (hugeFile) != nullptr; } },
     };
     // Held by what the child counts, the same on any load: no node handed to a
-    // tree, and no more bytes asked of the allocator than the file itself (a
-    // text read from memory takes none). Without the count of element starts
+    // tree, and no more bytes asked of the allocator than the file's block (a
+    // text read from memory takes none). The count sees every library's blocks:
+    // loading the file makes its block at the file's size and then sets it to
+    // that size again, a realloc the sanitizer's allocator serves with a new
+    // block, so the file's bytes are counted twice. Without the count of element starts
     // before the parse, the 20 MB texts build four million nodes before the
     // budget stops them; without the size check, the 200 MB file is loaded (its
     // memory counted as the child's peak).
@@ -456,7 +459,7 @@ TEST (SafeXml, OversizedTextsAndFilesAreRefusedBeforeTheTreeIsBuilt)
         ASSERT_TRUE (outcome.finished) << c.name;
         EXPECT_EQ (outcome.result, 0) << c.name;
         EXPECT_EQ (outcome.counts.units[nodes], 0) << c.name << ": nodes read";
-        EXPECT_LE (outcome.counts.units[bytes], (int64_t) emptyElements.size() + 64 * 1024) << c.name << ": bytes allocated";
+        EXPECT_LE (outcome.counts.units[bytes], 2 * (int64_t) emptyElements.size() + 64 * 1024) << c.name << ": bytes allocated";
         // The file is held whole (20 MB of it took 50 MB), one beyond the size limit not at all.
         EXPECT_LT (outcome.peakBytesAboveStart, 2 * (int64_t) safexml::largestFile) << c.name;
     }
