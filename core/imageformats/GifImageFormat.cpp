@@ -18,6 +18,8 @@ constexpr uint8_t hasTransparentIndex = 0x01;
 constexpr int minLzwCodeSize = 1, maxLzwCodeSize = 8;  // the format's range (8-bit colour indices)
 constexpr int maxCodes = 1 << 12;                       // codes are at most 12 bits
 
+thread_local GifImageFormat::Work workOnThread;
+
 struct Picture
 {
     int width = 0, height = 0;
@@ -43,10 +45,12 @@ bool readSubBlocks (const uint8_t* data, size_t size, size_t& pos, std::vector<u
         if (pos >= size)
             return false;
         const auto length = data[pos++];
+        ++workOnThread.blockBytes;
         if (length == 0)
             return true;
         if (length > size - pos)
             return false;
+        workOnThread.blockBytes += length;
         if (out != nullptr)
             out->insert (out->end(), data + pos, data + pos + length);
         pos += length;
@@ -170,6 +174,7 @@ bool decodeRows (const Picture& picture, TakeRow&& takeRow)
         const int code = (int) (bits & ((1u << codeSize) - 1));
         bits >>= codeSize;
         bitCount -= codeSize;
+        ++workOnThread.codes;
 
         if (code == clearCode)
         {
@@ -253,6 +258,11 @@ int rowForStoredRow (int n, int height, bool interlaced) noexcept
     return -1;
 }
 } // namespace
+
+GifImageFormat::Work GifImageFormat::workOnThisThread() noexcept
+{
+    return workOnThread;
+}
 
 bool GifImageFormat::canUnderstand (juce::InputStream& input)
 {

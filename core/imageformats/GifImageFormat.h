@@ -5,6 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
+
 /** GIF, first picture only: RGB, or ARGB with "originalImageHadAlpha" when a
     graphic-control extension before the picture names a transparent colour.
     Our own decoder: JUCE's trusts the file's LZW codes and code size and can be
@@ -29,6 +31,17 @@ public:
         replace `properties`. */
     static SxRef<SxImageRgbaBytes> decodeToRgbaBytes (const void* data, size_t size, const ReadLimits& limits,
                                                       juce::NamedValueSet* properties = nullptr);
+
+    /** The work this thread's decodes did since it started (take a difference),
+        counted where it is done: every LZW code read (clear codes included),
+        and every byte of the data sub-block chains walked (their length bytes
+        included). Tests weigh these against the file's size. */
+    struct Work
+    {
+        uint64_t codes = 0;
+        uint64_t blockBytes = 0;
+    };
+    static Work workOnThisThread() noexcept;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GifImageFormat)

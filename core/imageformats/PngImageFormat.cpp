@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <vector>
 
 #include <png.h>
@@ -35,6 +36,23 @@ void ignoreWarning (png_structp, png_const_charp) {}
 [[noreturn]] void quietError (png_structp png, png_const_charp)
 {
     png_longjmp (png, 1);
+}
+
+thread_local PngImageFormat::LibpngWork libpngWork;
+
+// Every block libpng asks for while it decodes (its row buffers, zlib's state and
+// window, any chunk it reads), so the tests can tell a chunk passed over from one
+// read and inflated.
+png_voidp countingMalloc (png_structp, png_alloc_size_t size)
+{
+    libpngWork.bytesAllocated += size;
+    ++libpngWork.allocations;
+    return std::malloc (size);
+}
+
+void countingFree (png_structp, png_voidp block)
+{
+    std::free (block);
 }
 
 struct Header
@@ -174,7 +192,8 @@ void limitToBudget (png_structp png, const ReadLimits& limits)
 template <typename Allocate, typename Finish>
 bool decodePng (juce::InputStream& input, const ReadLimits& limits, RowLayout layout, Allocate&& allocate, Finish&& finish)
 {
-    auto* png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, quietError, ignoreWarning);
+    auto* png = png_create_read_struct_2 (PNG_LIBPNG_VER_STRING, nullptr, quietError, ignoreWarning, nullptr, countingMalloc,
+                                          countingFree);
     if (png == nullptr)
         return false;
     auto* info = png_create_info_struct (png);
@@ -283,6 +302,11 @@ bool PngImageFormat::canUnderstand (juce::InputStream& input)
     char header[bytesToCheck];
     return input.read (header, bytesToCheck) == bytesToCheck
         && header[1] == 'P' && header[2] == 'N' && header[3] == 'G';
+}
+
+PngImageFormat::LibpngWork PngImageFormat::libpngWorkOnThisThread() noexcept
+{
+    return libpngWork;
 }
 
 juce::Image PngImageFormat::decodeImage (juce::InputStream& input)

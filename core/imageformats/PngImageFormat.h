@@ -5,6 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
+
 /** PNG on the system's libpng, carrying the resolution through the pHYs chunk
     ("resX"/"resY" in dots per inch) and "originalImageHadAlpha". A file that
     libpng finds broken anywhere, rows included, gives the null image. */
@@ -33,6 +35,18 @@ public:
         every pixel is opaque) with the resolution in dots per inch, at this
         format's compression. */
     bool writeRgbaBytes (const SxImageRgbaBytes& image, double dpiX, double dpiY, juce::OutputStream& output) const;
+
+    /** What libpng allocated for the decodes of this thread since it started
+        (take a difference), counted by the allocator every decode hands it: a
+        chunk libpng reads rather than passes over shows here as the buffers it
+        reads the chunk into and inflates it into. Tests weigh it against a
+        plain file's. */
+    struct LibpngWork
+    {
+        uint64_t bytesAllocated = 0;
+        uint64_t allocations = 0;
+    };
+    static LibpngWork libpngWorkOnThisThread() noexcept;
 
     /** The row filters a writer may try; adaptive lets libpng pick one per row. */
     enum class Filter

@@ -11,9 +11,11 @@
 #include "core/SxImageRecords.h"
 #include "core/exif/ExifReader.h"
 #include "core/imageformats/ImageFormats.h"
+#include "core/imageformats/GifImageFormat.h"
 #include "core/imageformats/JpegDecodeCounter.h"
 #include "core/imageformats/PngImageFormat.h"
 #include "GrowthRow.h"
+#include "InflateCount.h"
 #include "TimeBound.h"
 
 #include <gtest/gtest.h>
@@ -796,6 +798,18 @@ struct CostlyShape
     int64_t maxEntries = 0;
     int64_t maxSavedBytes = 0;
     int64_t maxBlocks = 0;
+    // A plain file of the same picture (none: not compared): through each door
+    // the shape's file makes zlib inflate and libpng allocate exactly what the
+    // plain one does, and the plain one makes zlib inflate at least
+    // plainInflatedBytes, its own rows (so a counter that stops counting fails).
+    std::function<Bytes()> plain = {};
+    int64_t plainInflatedBytes = 0;
+    // A GIF's work (0: not counted): the LZW codes and the sub-block bytes its
+    // picture holds, which every door must reach (each is read) and may not
+    // pass over the file's own (each is read once): no more codes than its
+    // bytes hold at three bits a code, no more block bytes than it has.
+    int64_t gifCodes = 0;
+    int64_t gifBlockBytes = 0;
 };
 
 constexpr double untimed = 0.0;
@@ -807,7 +821,8 @@ constexpr int64_t keptSegmentBytes = 4 * 1024 * 1024;  // what a decode keeps of
 constexpr double countedRowBackstopSeconds = 1.5;
 
 /** The work one door's open of a file counted, in the child that opened it. */
-enum CountedWork { positionsDecoded, entriesVisited, bytesSaved, blocksWalked };
+enum CountedWork { positionsDecoded, entriesVisited, bytesSaved, blocksWalked, zlibBytesInflated, libpngBytesAllocated, gifCodesRead,
+                  gifBlockBytesWalked };
 
 measuredchild::Outcome openCounting (Door door, const juce::File& file, const Bytes& bytes)
 {
@@ -816,7 +831,14 @@ measuredchild::Outcome openCounting (Door door, const juce::File& file, const By
         // libjpeg's work as its entropy decoder did it, not as the scan ledger admitted it.
         const auto jpeg = JpegDecodeCounter::onThisThread();
         const auto entries = ExifReader::entriesVisitedOnThisThread();
+        const auto inflated = testsupport::bytesInflatedOnThisThread();
+        const auto libpng = PngImageFormat::libpngWorkOnThisThread();
+        const auto gif = GifImageFormat::workOnThisThread();
         const int result = openThrough (door, file, bytes, &counts.units[bytesSaved]);
+        counts.units[zlibBytesInflated] = testsupport::bytesInflatedOnThisThread() - inflated;
+        counts.units[libpngBytesAllocated] = (int64_t) (PngImageFormat::libpngWorkOnThisThread().bytesAllocated - libpng.bytesAllocated);
+        counts.units[gifCodesRead] = (int64_t) (GifImageFormat::workOnThisThread().codes - gif.codes);
+        counts.units[gifBlockBytesWalked] = (int64_t) (GifImageFormat::workOnThisThread().blockBytes - gif.blockBytes);
         const auto jpegAfter = JpegDecodeCounter::onThisThread();
         counts.units[positionsDecoded] = (int64_t) (jpegAfter.positions - jpeg.positions);
         counts.units[blocksWalked] = (int64_t) (jpegAfter.blocks - jpeg.blocks);
@@ -835,6 +857,9 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
         ASSERT_FALSE (bytes.empty()) << shape.name;
         const auto file = folder.file (shape.fileName);
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size())) << shape.name;
+        const auto plainBytes = shape.plain ? shape.plain() : Bytes();
+        const auto plainFile = folder.file (std::string ("plain-") + shape.fileName);
+        ASSERT_TRUE (plainFile.replaceWithData (plainBytes.data(), plainBytes.size())) << shape.name;
         for (auto door : doors)
         {
             if (shape.onlyAsPhoto && door != Door::openPhoto)
@@ -866,6 +891,28 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
             {
                 EXPECT_LE (units[blocksWalked], shape.maxBlocks) << "blocks walked";
             }
+            if (shape.gifCodes > 0)
+            {
+                constexpr int64_t leastCodeBits = 3;
+                EXPECT_GE (units[gifCodesRead], shape.gifCodes) << "LZW codes read";
+                EXPECT_LE (units[gifCodesRead], (int64_t) bytes.size() * 8 / leastCodeBits) << "LZW codes read";
+                EXPECT_GE (units[gifBlockBytesWalked], shape.gifBlockBytes) << "sub-block bytes walked";
+                EXPECT_LE (units[gifBlockBytesWalked], (int64_t) bytes.size()) << "sub-block bytes walked";
+                std::printf ("  %-60s %-30s %9lld codes %9lld block bytes of %zu\n", shape.name, doorName (door),
+                             (long long) units[gifCodesRead], (long long) units[gifBlockBytesWalked], bytes.size());
+            }
+            if (shape.plain)
+            {
+                const auto plain = openCounting (door, plainFile, plainBytes);
+                ASSERT_TRUE (plain.finished) << "the plain file's child did not finish";
+                EXPECT_EQ (units[zlibBytesInflated], plain.counts.units[zlibBytesInflated]) << "bytes zlib inflated, beside the plain file's";
+                EXPECT_EQ (units[libpngBytesAllocated], plain.counts.units[libpngBytesAllocated]) << "bytes libpng allocated, beside the plain file's";
+                EXPECT_GE (plain.counts.units[zlibBytesInflated], shape.plainInflatedBytes) << "bytes zlib inflated for the plain file's rows";
+                EXPECT_GE (plain.counts.units[libpngBytesAllocated], shape.plainInflatedBytes) << "bytes libpng allocated for the plain file";
+                std::printf ("  %-60s %-30s %9lld inflated %9lld allocated by libpng (plain %lld, %lld)\n", shape.name, doorName (door),
+                             (long long) units[zlibBytesInflated], (long long) units[libpngBytesAllocated],
+                             (long long) plain.counts.units[zlibBytesInflated], (long long) plain.counts.units[libpngBytesAllocated]);
+            }
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes + shape.pictureBytes)
                 << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
             std::printf ("  %-60s %-30s %6.3f s %6lld MB %10lld positions %9lld blocks %7lld entries %9lld saved\n", shape.name,
@@ -880,18 +927,22 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
 TEST (HostileImageFiles, PngChunksWeDoNotReadCostNothing)
 {
     const auto picture = [] { return realPng (16, 16, 8, false); };
-    // Inflated, each would cost its first megabyte (libpng's limit for one chunk)
-    // and the first thousand (its cache's) about 2.7 s; passed over, the lot costs
-    // about 30 ms. The bound sits ten times below the one and far above the other.
+    // Held by what zlib inflated and libpng allocated, beside the plain picture
+    // through the same door: a chunk passed over unread adds nothing to either.
+    // Read, each text chunk would be inflated to its first megabyte (libpng's
+    // limit for one chunk) into a buffer libpng allocates. The plain picture's
+    // rows inflate to 16 x (1 + 16 x 4) bytes. Untimed: the counts decide, and
+    // the child's processor limit stops a runaway.
     constexpr int textChunks = 3000;
-    constexpr double passOverSeconds = 0.25;
+    constexpr int64_t rows = 16 * (1 + 16 * 4);
+    const auto z = untimed;
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
-        { "16 x 16, 3000 zTXt chunks of 8 MB each", "ztxt.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("zTXt"), textChunks); }, true, false, 0, passOverSeconds },
-        { "16 x 16, 3000 iTXt chunks of 8 MB each", "itxt.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("iTXt"), textChunks); }, true, false, 0, passOverSeconds },
-        { "16 x 16, 3000 zTXt chunks after the rows", "ztxt-end.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("zTXt"), textChunks, true); }, true, false, 0, passOverSeconds },
-        { "16 x 16, an ICC profile of 8 MB", "iccp.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("iCCP"), 1); }, true, false, 0 },
-        { "16 x 16, 20000 private chunks of 1 KB", "private.png", [&] { return pngWithChunks (picture(), pngChunk ("prVt", Bytes (1024, 7)), 20000); }, true, false, 0 },
-        { "16 x 16, 100000 tEXt chunks", "text.png", [&] { return pngWithChunks (picture(), pngChunk ("tEXt", { 'a', 0, 'b' }), 100000); }, true, false, 0 },
+        { "16 x 16, 3000 zTXt chunks of 8 MB each", "ztxt.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("zTXt"), textChunks); }, true, false, 0, z, 0, 0, 0, 0, picture, rows },
+        { "16 x 16, 3000 iTXt chunks of 8 MB each", "itxt.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("iTXt"), textChunks); }, true, false, 0, z, 0, 0, 0, 0, picture, rows },
+        { "16 x 16, 3000 zTXt chunks after the rows", "ztxt-end.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("zTXt"), textChunks, true); }, true, false, 0, z, 0, 0, 0, 0, picture, rows },
+        { "16 x 16, an ICC profile of 8 MB", "iccp.png", [&] { return pngWithChunks (picture(), textChunkOfZeros ("iCCP"), 1); }, true, false, 0, z, 0, 0, 0, 0, picture, rows },
+        { "16 x 16, 20000 private chunks of 1 KB", "private.png", [&] { return pngWithChunks (picture(), pngChunk ("prVt", Bytes (1024, 7)), 20000); }, true, false, 0, z, 0, 0, 0, 0, picture, rows },
+        { "16 x 16, 100000 tEXt chunks", "text.png", [&] { return pngWithChunks (picture(), pngChunk ("tEXt", { 'a', 0, 'b' }), 100000); }, true, false, 0, z, 0, 0, 0, 0, picture, rows },
     });
 }
 
@@ -1145,10 +1196,21 @@ TEST (HostileImageFiles, FlatGifsAtThePixelCapAreRefusedAndSmallerOnesOpenWithou
 TEST (HostileImageFiles, GifCodesAndBlocksWithoutPixelsCostTheirBytes)
 {
     constexpr uint64_t clearCodesInTwoMegabytes = (uint64_t) 2 * 1024 * 1024 * 8 / 3;
+    // Held by the codes and block bytes the reader counts (every one read, none
+    // twice), 3 bits a code; each pixel takes a clear code and its own, and each
+    // comment block a chain of 3 bytes. Untimed: the child's processor limit
+    // stops a runaway.
+    constexpr int64_t pixelCodes = 2 * 16 * 16, commentBlocks = 400000;
+    constexpr auto codeBytes = [] (int64_t codes) { return codes * 3 / 8; };
+    constexpr int64_t clears = (int64_t) clearCodesInTwoMegabytes;
+    const auto z = untimed;
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
-        { "16 x 16 after 2 MB of clear codes", "clears.gif", [] { return gifOfClearCodes (0, clearCodesInTwoMegabytes); }, true, false, 0 },
-        { "16 x 16 after 400000 comment blocks", "comments.gif", [] { return gifOfClearCodes (400000, 0); }, true, false, 0 },
-        { "16 x 16, every pixel after a clear code", "plain.gif", [] { return gifOfClearCodes (0, 0); }, true, false, 0 },
+        { "16 x 16 after 2 MB of clear codes", "clears.gif", [] { return gifOfClearCodes (0, clearCodesInTwoMegabytes); }, true, false, 0, z,
+          0, 0, 0, 0, {}, 0, clears + pixelCodes, codeBytes (clears + pixelCodes) },
+        { "16 x 16 after 400000 comment blocks", "comments.gif", [] { return gifOfClearCodes ((int) commentBlocks, 0); }, true, false, 0, z,
+          0, 0, 0, 0, {}, 0, pixelCodes, 3 * commentBlocks + codeBytes (pixelCodes) },
+        { "16 x 16, every pixel after a clear code", "plain.gif", [] { return gifOfClearCodes (0, 0); }, true, false, 0, z,
+          0, 0, 0, 0, {}, 0, pixelCodes, codeBytes (pixelCodes) },
     });
 }
 

@@ -76,10 +76,16 @@ TEST (SafeXml, HostileInputsAreRefusedQuicklyAsTextAndAsFiles)
         const auto file = testsupport::fuzzRegressionFolder().getChildFile (input.fileName);
         const bool isSettingsValue = juce::String (input.fileName) == "settings-value-entity-loop.xml";
         std::unique_ptr<juce::XmlElement> fromText, fromFile;
+        long long nodes = 0;
         const auto seconds = testsupport::threadSecondsFor ([&] {
-            fromText = parseXmlText (input.text);
-            fromFile = parseXmlFile (file);
+            nodes = testsupport::xmlNodesReadDuring ([&] {
+                fromText = parseXmlText (input.text);
+                fromFile = parseXmlFile (file);
+            });
         });
+        // Each of the two reads hands on exactly the nodes of the markup before
+        // the refusal: none for a text refused at its DOCTYPE, none expanded.
+        EXPECT_EQ (nodes, 2 * input.nodesReadOnce) << input.fileName << ": XML nodes read";
         EXPECT_SECONDS_LT (seconds, testsupport::hostileXmlSecondsAllowed) << input.fileName;
         if (isSettingsValue)
         {
@@ -426,14 +432,16 @@ TEST (SafeXml, OversizedTextsAndFilesAreRefusedBeforeTheTreeIsBuilt)
         { "a 200 MB file", [&] { return parseXmlFile (hugeFile) != nullptr; } },
     };
     // Held by what the child counts, the same on any load: no node handed to a
-    // tree, and no more bytes asked of the allocator than the file itself (a
-    // text read from memory takes none). Without the count of element starts
+    // tree, and no more bytes asked of the allocator than the file's block (a
+    // text read from memory takes none). The count sees every library's blocks:
+    // loading the file makes its block at the file's size and then sets it to
+    // that size again, a realloc the sanitizer's allocator serves with a new
+    // block, so the file's bytes are counted twice. Without the count of element starts
     // before the parse, the 20 MB texts build four million nodes before the
     // budget stops them; without the size check, the 200 MB file is loaded (its
     // memory counted as the child's peak).
+    // Untimed: the counts decide, and the child's processor limit stops a runaway.
     enum { nodes, bytes };
-    // A backstop only: the costliest row took 0.25 s beside sixteen busy loops.
-    constexpr double backstopSeconds = 1.5;
     for (const auto& c : cases)
     {
         const auto outcome = measuredchild::runCounting ([&] (measuredchild::Counts& counts)
@@ -451,8 +459,7 @@ TEST (SafeXml, OversizedTextsAndFilesAreRefusedBeforeTheTreeIsBuilt)
         ASSERT_TRUE (outcome.finished) << c.name;
         EXPECT_EQ (outcome.result, 0) << c.name;
         EXPECT_EQ (outcome.counts.units[nodes], 0) << c.name << ": nodes read";
-        EXPECT_LE (outcome.counts.units[bytes], (int64_t) emptyElements.size() + 64 * 1024) << c.name << ": bytes allocated";
-        EXPECT_SECONDS_LT (outcome.seconds, backstopSeconds) << c.name;
+        EXPECT_LE (outcome.counts.units[bytes], 2 * (int64_t) emptyElements.size() + 64 * 1024) << c.name << ": bytes allocated";
         // The file is held whole (20 MB of it took 50 MB), one beyond the size limit not at all.
         EXPECT_LT (outcome.peakBytesAboveStart, 2 * (int64_t) safexml::largestFile) << c.name;
     }
@@ -488,12 +495,11 @@ std::string plainText (size_t size)
 
 enum Unit { nodesRead };
 
-/** A backstop only: the rows are held by the nodes they make, counted (within
-    the budget and at most one per two bytes). A costly text may cost a few times
-    what a plain text of its size costs (measured in the same run), plus what any
-    tiny text costs: the densest costs 2.2-2.6 times, a new pooled name per
-    element over sixty. */
-constexpr double timesPlainAllowed = 15.0;
+/** A backstop for a runaway only: the rows are held by the nodes they make,
+    counted (within the budget and at most one per two bytes). A costly text may
+    cost 50 times what a plain text of its size costs (measured in the same
+    run), plus what any tiny text costs: the densest costs 2.2-2.6 times. */
+constexpr double timesPlainAllowed = 50.0;
 constexpr double tinyTextSeconds = 0.25;
 /** What a tree the text asked for holds besides: each node's element or
     attribute and its text (in the sanitizer build, with its guard bytes). */

@@ -157,7 +157,11 @@ TEST (SettingsStore, ValuesAreTextThatIsNeverParsedAgain)
         store.setValue ("path", "/home/u/<a>x<?pi?></a>.jpg");
         store.setValue ("lone", "a" + surrogate);
         bool saved = false;
-        EXPECT_SECONDS_LT (testsupport::threadSecondsFor ([&] { saved = store.save(); }), testsupport::hostileXmlSecondsAllowed);
+        long long nodes = -1;
+        EXPECT_SECONDS_LT (testsupport::threadSecondsFor ([&] { nodes = testsupport::xmlNodesReadDuring ([&] { saved = store.save(); }); }),
+                           testsupport::hostileXmlSecondsAllowed);
+        // A save writes the values as text: nothing in them is parsed.
+        EXPECT_EQ (nodes, 0) << "XML nodes read";
         EXPECT_TRUE (saved);
     }
     SettingsStore reread (file, explicitSaves());
@@ -170,14 +174,15 @@ TEST (SettingsStore, ValuesAreTextThatIsNeverParsedAgain)
 
 TEST (SettingsStore, AFileThatDoesNotLoadIsMovedAsideAndDefaultsHold)
 {
-    struct Case { std::string what, bytes; };
+    // Each is read once, at most the nodes its own markup holds.
+    struct Case { std::string what, bytes; long long nodesAtMost; };
     std::vector<Case> cases;
     for (const auto& input : testsupport::hostileXmlInputs())
         if (juce::String (input.fileName) != "settings-value-entity-loop.xml")
-            cases.push_back ({ input.fileName, input.text });
-    cases.push_back ({ "malformed UTF-8", "<PROPERTIES><VALUE name=\"ImagePath\" val=\"/a\xc1\xa9.jpg\"/></PROPERTIES>" });
-    cases.push_back ({ "another root", "<PLIST><VALUE name=\"a\" val=\"0\"/></PLIST>" });
-    cases.push_back ({ "cut short", "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"a\" val=\"0\"/>" });
+            cases.push_back ({ input.fileName, input.text, input.nodesReadOnce });
+    cases.push_back ({ "malformed UTF-8", "<PROPERTIES><VALUE name=\"ImagePath\" val=\"/a\xc1\xa9.jpg\"/></PROPERTIES>", 4 });
+    cases.push_back ({ "another root", "<PLIST><VALUE name=\"a\" val=\"0\"/></PLIST>", 4 });
+    cases.push_back ({ "cut short", "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"a\" val=\"0\"/>", 4 });
 
     for (const auto& c : cases)
     {
@@ -186,8 +191,12 @@ TEST (SettingsStore, AFileThatDoesNotLoadIsMovedAsideAndDefaultsHold)
         ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
         {
             std::unique_ptr<SettingsStore> made;
-            EXPECT_SECONDS_LT (testsupport::threadSecondsFor ([&] { made = std::make_unique<SettingsStore> (file, explicitSaves()); }),
-                       testsupport::hostileXmlSecondsAllowed) << c.what;
+            long long nodes = -1;
+            EXPECT_SECONDS_LT (testsupport::threadSecondsFor ([&] {
+                                   nodes = testsupport::xmlNodesReadDuring ([&] { made = std::make_unique<SettingsStore> (file, explicitSaves()); });
+                               }),
+                               testsupport::hostileXmlSecondsAllowed) << c.what;
+            EXPECT_LE (nodes, c.nodesAtMost) << c.what << ": XML nodes read";
             auto& store = *made;
             EXPECT_FALSE (store.loadedOk()) << c.what;
             EXPECT_EQ (store.getAllProperties().size(), 0) << c.what;
@@ -277,6 +286,7 @@ std::string errorLinesOf (const std::function<void()> work)
 }
 
 constexpr int mostValues = testsupport::mostSettingsValues;
+enum { nodesRead, bytesAllocated };
 constexpr size_t longestValues = testsupport::longestSettingsValues;
 } // namespace
 
@@ -293,8 +303,12 @@ TEST (SettingsStore, AFileAtItsLimitsLoadsInEitherRootCaseAndOneBeyondIsSetAside
     {
         EXPECT_TRUE (file.replaceWithData (text.data(), text.size()));
         folder.file ("Corvella Pro.plist.damaged").deleteFile();
-        return measuredchild::run ([&] {
+        return measuredchild::runCounting ([&] (measuredchild::Counts& counts) {
+            const auto nodes = safexml::nodesReadOnThisThread();
+            const auto bytes = testsupport::bytesAllocatedOnThisThread();
             SettingsStore store (file, explicitSaves());
+            counts.units[nodesRead] = safexml::nodesReadOnThisThread() - nodes;
+            counts.units[bytesAllocated] = testsupport::bytesAllocatedOnThisThread() - bytes;
             return store.loadedOk() ? store.size() : -1;
         });
     };
@@ -308,11 +322,19 @@ TEST (SettingsStore, AFileAtItsLimitsLoadsInEitherRootCaseAndOneBeyondIsSetAside
         const auto atLimit = settingsText (root, mostValues, longestValues);
         ASSERT_LE ((juce::int64) atLimit.size(), SettingsStore::largestFile);
         const auto outcome = startWith (atLimit);
-        std::printf ("  %-10s %8zu bytes, %d values: %.4f s (plain %.4f s), %lld MB\n", root.c_str(), atLimit.size(),
-                     mostValues, outcome.seconds, plain.seconds, (long long) (outcome.peakBytesAboveStart >> 20));
+        std::printf ("  %-10s %8zu bytes, %d values: %.4f s (plain %.4f s), %lld MB, %lld nodes (plain %lld), %lld bytes allocated (plain %lld)\n",
+                     root.c_str(), atLimit.size(), mostValues, outcome.seconds, plain.seconds, (long long) (outcome.peakBytesAboveStart >> 20),
+                     (long long) outcome.counts.units[nodesRead], (long long) plain.counts.units[nodesRead],
+                     (long long) outcome.counts.units[bytesAllocated], (long long) plain.counts.units[bytesAllocated]);
         ASSERT_TRUE (outcome.finished);
         EXPECT_EQ (outcome.result, mostValues);
-        EXPECT_SECONDS_LT (outcome.seconds, plain.seconds + 1.0);
+        // Read once: each value an element and its two attributes under the root,
+        // as the plain file's 30 are; and allocated a few times its bytes beside it.
+        EXPECT_EQ (outcome.counts.units[nodesRead], 1 + 3 * (int64_t) mostValues) << "XML nodes read";
+        EXPECT_EQ (plain.counts.units[nodesRead], 1 + 3 * 30) << "XML nodes read, plain";
+        EXPECT_LE (outcome.counts.units[bytesAllocated], plain.counts.units[bytesAllocated] + 6 * (int64_t) atLimit.size()) << "bytes allocated";
+        // A backstop for a runaway only.
+        EXPECT_SECONDS_LT (outcome.seconds, plain.seconds + testsupport::hostileXmlSecondsAllowed);
         EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes);
 
         // In this process too: the lower-case tags read as the framework read them.

@@ -307,8 +307,11 @@ TEST (SxBezierCurve, HostileStoredCurvesLoadNothingQuickly)
         SxPropertySet set;
         set.setValue ("curve", input.text);
         SxBezierCurve curve;
-        EXPECT_SECONDS_LT (testsupport::threadSecondsFor ([&] { curve.loadFromPropertySet (set, "curve"); }),
+        long long nodes = -1;
+        EXPECT_SECONDS_LT (testsupport::threadSecondsFor ([&] { nodes = testsupport::xmlNodesReadDuring ([&] { curve.loadFromPropertySet (set, "curve"); }); }),
                    testsupport::hostileXmlSecondsAllowed) << input.fileName;
+        // Read at most once, nothing in it expanded.
+        EXPECT_LE (nodes, input.nodesReadOnce) << input.fileName << ": XML nodes read";
         EXPECT_EQ (curve.getNumSpans(), SxBezierCurve().getNumSpans()) << input.fileName;
     }
 }

@@ -162,8 +162,13 @@ TEST (SxPlistDocument, HostileXmlIsRefusedQuickly)
     {
         const testsupport::ThreadProcessorClock processorTime;
         SxPlistDocument fromText, fromFile;
-        const bool textLoaded = fromText.loadFromText (input.text);
-        const bool fileLoaded = fromFile.loadFromFile (testsupport::fuzzRegressionFolder().getChildFile (input.fileName).getFullPathName());
+        bool textLoaded = false, fileLoaded = false;
+        const auto nodes = testsupport::xmlNodesReadDuring ([&] {
+            textLoaded = fromText.loadFromText (input.text);
+            fileLoaded = fromFile.loadFromFile (testsupport::fuzzRegressionFolder().getChildFile (input.fileName).getFullPathName());
+        });
+        // The text and the file are each read at most once, nothing in them expanded.
+        EXPECT_LE (nodes, 2 * input.nodesReadOnce) << input.fileName << ": XML nodes read";
         EXPECT_SECONDS_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed) << input.fileName;
         // None of them is a property list.
         EXPECT_FALSE (textLoaded) << input.fileName;

@@ -359,7 +359,9 @@ TEST_F (DocumentTest, HostileXmlInALayerRecordGivesDefaultsQuickly)
 
         Stack restored;
         const testsupport::ThreadProcessorClock processorTime;
-        restored.manager.restoreDocument (set, nullptr, nullptr);
+        const auto nodes = testsupport::xmlNodesReadDuring ([&] { restored.manager.restoreDocument (set, nullptr, nullptr); });
+        // The two effect dictionaries are each read at most once, nothing in them expanded.
+        EXPECT_LE (nodes, 2 * input.nodesReadOnce) << input.fileName << ": XML nodes read";
         EXPECT_SECONDS_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed) << input.fileName;
         ASSERT_EQ (classNamesOf (restored.manager), (juce::StringArray { "StaticImageLayer", "CorvellaAutoLayer" })) << input.fileName;
         EXPECT_FLOAT_EQ (dynamic_cast<StandInLayer*> (restored.manager.getLayer (1))->amount, 0.5f) << input.fileName;

@@ -60,10 +60,10 @@ private:
 
 /** The processor time the whole process spends on the work, helper threads
     included, so work handed to other threads is still counted. It is not the
-    same on a busy machine: work running beside it (shared caches, sibling
-    hardware threads) makes the same work cost 30-130 % more processor time
-    here. A bound on it keeps 5x margin above the busiest measure and 5x below
-    the cost it guards against; where those are closer, count the work. */
+    same on a busy machine: beside compile jobs (shared caches, memory
+    bandwidth, sibling hardware threads) the same work costs 5-9 times its
+    quiet figure. A cost is decided by a count of the work; a bound on this is
+    a backstop for a runaway only, at least 50 times the quiet figure. */
 inline double processSecondsFor (const std::function<void()>& work)
 {
     return clockSecondsFor (CLOCK_PROCESS_CPUTIME_ID, work);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "CpuTime.h"
+#include "core/SafeXml.h"
 
 #include <juce_core/juce_core.h>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -17,6 +20,11 @@ struct HostileXml
 {
     const char* fileName;
     const char* text;
+    /** The nodes one read of the text hands on before it ends (safexml's
+        count): 0 for a text refused before its root element, and never more
+        than its own markup holds, so an entity expanded or a text read again
+        shows as more. */
+    long long nodesReadOnce;
 };
 
 const std::vector<HostileXml>& hostileXmlInputs();
@@ -36,7 +44,18 @@ inline std::string repeated (const std::string& head, const std::string& unit, s
 /** tests/data/fuzz-regressions in the source tree. */
 juce::File fuzzRegressionFolder();
 
-/** The time limit each hostile input gets, in processor time of the thread
-    that reads it (threadSecondsFor). */
-constexpr double hostileXmlSecondsAllowed = 1.0;
+/** The XML nodes read on this thread while the work ran: what a reader of a
+    hostile input is held to (nodesReadOnce for each read it makes of it). */
+inline long long xmlNodesReadDuring (const std::function<void()>& work)
+{
+    const auto before = safexml::nodesReadOnThisThread();
+    work();
+    return (long long) (safexml::nodesReadOnThisThread() - before);
+}
+
+/** A backstop only, for a runaway (the framework's own parser expanding an
+    entity loop never ends): the rows are held by the XML nodes their reads
+    count. Each read takes a few milliseconds of the reading thread's processor
+    time; this is far above 50 times that even beside compile jobs. */
+constexpr double hostileXmlSecondsAllowed = 20.0;
 } // namespace testsupport

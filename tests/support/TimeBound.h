@@ -7,10 +7,21 @@
 
 namespace testsupport
 {
-/** A measured time held under its bound. Every check writes one line,
-    "[ time bound ] Suite.Test <bound>: 0.123 s of 1.000 s (room 8.1x)", so a run
-    of the suites beside busy work shows from its log how much room each bound
-    keeps (design: 5x over the busiest measure, or the test counts instead). */
+/** A measured time held under its bound: a backstop for a runaway, never the
+    judge of a cost. Counts decide: a cost row asserts the work it is about
+    (blocks, positions, entries, bytes read, inflated or allocated, nodes),
+    counted where the work is done, against its input's size or a plain input
+    of the same size in the same run. Processor time is not a measure of work on
+    a shared machine (beside compile jobs the same row costs 5-9x its quiet
+    figure), so a time still asserted sits at least 50x above the row's quiet
+    processor time, or is left to a measured child's processor limit. The
+    promise that a hostile file is refused or opened within a second is held by
+    the hostile-shape benchmark in bench/ on the release build.
+
+    Every check writes one line,
+    "[ time bound ] Suite.Test <bound>: 0.123 s of 20.000 s (room 162.6x)", so a
+    run of the suites beside busy work (../shared/tools/busy-machine) shows from
+    its log how much room each bound keeps there: 5x or more. */
 inline ::testing::AssertionResult timeUnder (const char* unit, const char* measuredText, const char* boundText,
                                              double measured, double bound)
 {

@@ -177,11 +177,15 @@ TEST_F (PaletteFiles, HostileXmlIsRefusedQuickly)
 {
     for (const auto& input : testsupport::hostileXmlInputs())
     {
-        const testsupport::ThreadProcessorClock processorTime;
         // The one well-formed input (only a value in it is hostile) reads as the default palette of 27.
         const size_t expected = parseXmlText (input.text) != nullptr ? 27 : 0;
-        EXPECT_EQ (pf::parsePaletteText (input.text).size(), expected) << input.fileName;
-        EXPECT_EQ (pf::readPalette (testsupport::fuzzRegressionFolder().getChildFile (input.fileName)).size(), expected) << input.fileName;
+        const testsupport::ThreadProcessorClock processorTime;
+        const auto nodes = testsupport::xmlNodesReadDuring ([&] {
+            EXPECT_EQ (pf::parsePaletteText (input.text).size(), expected) << input.fileName;
+            EXPECT_EQ (pf::readPalette (testsupport::fuzzRegressionFolder().getChildFile (input.fileName)).size(), expected) << input.fileName;
+        });
+        // The text and the file are each read at most once, nothing in them expanded.
+        EXPECT_LE (nodes, 2 * input.nodesReadOnce) << input.fileName << ": XML nodes read";
         EXPECT_SECONDS_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed) << input.fileName;
     }
 }

@@ -1,5 +1,6 @@
 #include "GrowthRow.h"
 #include "HostileXml.h"
+#include "InflateCount.h"
 #include "MeasuredChild.h"
 #include "TestSupport.h"
 #include "app/document/ProjectFiles.h"
@@ -514,7 +515,7 @@ StoredAllowance allowanceFor (Reader reader, const Shape& shape)
     }
 }
 
-enum Unit { imagesRestored, bytesInflated, bytesAllocated };
+enum Unit { imagesRestored, bytesInflated, bytesAllocated, xmlNodesRead, zlibBytesInflated };
 
 measuredchild::Outcome measureReading (Reader reader, const juce::File& file, int64_t pixelCap)
 {
@@ -524,7 +525,11 @@ measuredchild::Outcome measureReading (Reader reader, const juce::File& file, in
             imagemetadata::setMaxPixelsForTesting (pixelCap);
         const auto before = storedimagebudget::spentOnThisThread();
         const auto allocatedBefore = testsupport::bytesAllocatedOnThisThread();
+        const auto nodesBefore = safexml::nodesReadOnThisThread();
+        const auto zlibBefore = testsupport::bytesInflatedOnThisThread();
         const int result = openWith (reader, file);
+        counts.units[zlibBytesInflated] = testsupport::bytesInflatedOnThisThread() - zlibBefore;
+        counts.units[xmlNodesRead] = safexml::nodesReadOnThisThread() - nodesBefore;
         const auto after = storedimagebudget::spentOnThisThread();
         counts.units[imagesRestored] = after.images - before.images;
         counts.units[bytesInflated] = after.inflatedBytes - before.inflatedBytes;
@@ -533,14 +538,16 @@ measuredchild::Outcome measureReading (Reader reader, const juce::File& file, in
     });
 }
 
-/** A backstop: a hostile file costs its reader at most this many times what a
-    plain file of its size costs (measured in the same run), plus what any tiny
-    file costs. The units the readers price are counted and held to their budgets
-    exactly, and each reader's growth is held by EveryListReaderGrowsLikeItsInput;
-    this keeps what is not counted (parsing, keys, nesting) in proportion to the bytes:
-    the worst row costs under 3 times its plain file, busy machine or not, and
-    a search among the keys (time squared) costs over a hundred times. */
-constexpr double timesPlainAllowed = 15.0;
+/** A backstop for a runaway: a hostile file costs its reader at most this many
+    times what a plain file of its size costs (measured in the same run), plus
+    what any tiny file costs. The rows are held by what they count: the units
+    the readers price, held to their budgets exactly; for a shape that is only
+    text, the XML nodes read (at most one for every two bytes) and the bytes
+    allocated (from every library) against a plain file's; and each reader's
+    growth by EveryListReaderGrowsLikeItsInput. The worst row costs under 3
+    times its plain file, busy machine or not, and a search among the keys
+    (time squared) costs over a hundred times. */
+constexpr double timesPlainAllowed = 50.0;
 constexpr double tinyFileSeconds = 0.25;
 /** Where a file's shape is only text (no pictures), the bytes its reader asks of
     the allocator, counted, against a plain file's per byte: the pieces rows ask
@@ -548,10 +555,12 @@ constexpr double tinyFileSeconds = 0.25;
     all it holds at each piece (time squared, thousands of times). */
 constexpr double timesPlainAllocatedAllowed = 3.0;
 constexpr int64_t tinyFileAllocatedBytes = 1 << 20;
+/** What zlib may inflate past a cap before the reader sees it: a buffer's worth. */
+constexpr int64_t inflatedSlackBytes = 1 << 20;
 
 /** Reads each shape with each of its readers in a child, beside a plain file of
     the same size read by the same reader in this run. */
-void readEachShape (const std::vector<Shape>& shapes, bool countAllocations = false)
+void readEachShape (const std::vector<Shape>& shapes)
 {
     testsupport::TempFolder folder;
     // What a plain file costs each reader a byte, measured once in this run.
@@ -602,17 +611,28 @@ void readEachShape (const std::vector<Shape>& shapes, bool countAllocations = fa
             const auto allowed = allowanceFor (reader, shape);
             EXPECT_LE (outcome.counts.units[imagesRestored], allowed.images);
             EXPECT_LE (outcome.counts.units[bytesInflated], allowed.bytes);
+            // All zlib inflated: the records' pixels counted above, and a compressed
+            // file form no more than its own cap.
+            EXPECT_LE (outcome.counts.units[zlibBytesInflated],
+                       outcome.counts.units[bytesInflated] + SxPropertySet::maxInflatedFileBytes + inflatedSlackBytes)
+                << "bytes zlib inflated";
             // A valid photograph costs its pixels, which the bytes above bound.
+            const bool onlyText = outcome.counts.units[zlibBytesInflated] == 0;
             if (shape.pictureBytes == 0)
             {
                 EXPECT_SECONDS_LT (outcome.seconds, timesPlainAllowed * plainSeconds + tinyFileSeconds)
                     << "plain " << plainSeconds << " s";
-                if (countAllocations)
+                // A shape that is only text is held to the bytes its reader copies
+                // (allocated, by every library) beside a plain file's; one that
+                // inflates is held to the bytes inflated above.
+                if (onlyText)
                 {
                     EXPECT_LT ((double) outcome.counts.units[bytesAllocated],
                                timesPlainAllocatedAllowed * plainAllocated + (double) tinyFileAllocatedBytes)
                         << "bytes allocated (plain " << (int64_t) plainAllocated << ")";
                 }
+                // The smallest node (an empty element, or a byte of text after one) takes two bytes.
+                EXPECT_LE (outcome.counts.units[xmlNodesRead], (int64_t) bytes.size() / 2) << "XML nodes read";
             }
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes + shape.pictureBytes)
                 << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
@@ -630,7 +650,7 @@ TEST (HostilePropertyListFiles, EveryReaderOpensOrRefusesEachCostlyUnitWithinIts
 // list reader reads it in about what a plain file of its size costs.
 TEST (HostilePropertyListFiles, EveryListReaderGathersAValueOfManyPiecesAsAPlainFile)
 {
-    readEachShape (pieceShapes(), true);
+    readEachShape (pieceShapes());
 }
 
 // Every list reader grows like its input, whatever unit the input repeats:

@@ -96,7 +96,8 @@ TEST (AppSettings, ValuesThatOnceHungTheSaveAreKeptAsText)
         user.setValue ("presetFavString", entityLoop.text);
         EXPECT_TRUE (user.containsKey ("ImagePath"));
         const testsupport::ThreadProcessorClock processorTime;
-        EXPECT_TRUE (user.saveIfNeeded());
+        // A save writes the values as text: nothing in them is parsed.
+        EXPECT_EQ (testsupport::xmlNodesReadDuring ([&] { EXPECT_TRUE (user.saveIfNeeded()); }), 0) << "XML nodes read";
         EXPECT_SECONDS_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed);
     }
     AppSettings reread (home.settingsFile());
@@ -227,15 +228,18 @@ TEST (AppSettings, ASettingsFileAtItsLimitsCostsAStartNoMoreThanAPlainOne)
     const auto plain = startWith (settingsText ("PROPERTIES", 10, 3));
     EXPECT_FALSE (plain.setAside);
     // A file within the limits is read once, its values kept once: its nodes and
-    // a few times its bytes beside a plain start. A reader without the limits
-    // pays for whatever a file holds (a 10 MB file of text pieces cost 26 s and
-    // 1 GB), so the files beyond them below, at many times the limits, fail it.
+    // a few times its bytes beside a plain start. The bytes are counted from
+    // every library: expat's buffers and pools for the longest values take 14
+    // times the file's bytes at the limits. A reader without the limits pays for
+    // whatever a file holds (a 10 MB file of text pieces cost 26 s and 1 GB), so
+    // the files beyond them below, at many times the limits, fail it.
     const auto expectPricedAsASettingsFile = [&] (const Start& start)
     {
         EXPECT_LE (start.nodes, plain.nodes + SettingsStore::mostNodes) << "XML nodes read";
-        EXPECT_LE (start.bytes, plain.bytes + 6 * SettingsStore::largestFile) << "bytes allocated (plain " << plain.bytes << ")";
-        // A backstop: a start at the limits took 0.64 s beside sixteen busy loops.
-        EXPECT_SECONDS_LT (start.seconds, plain.seconds + 4.0);
+        EXPECT_LE (start.bytes, plain.bytes + 20 * SettingsStore::largestFile) << "bytes allocated (plain " << plain.bytes << ")";
+        // A backstop for a runaway only: a start at the limits took 0.64 s beside
+        // sixteen busy loops.
+        EXPECT_SECONDS_LT (start.seconds, plain.seconds + testsupport::hostileXmlSecondsAllowed);
         std::printf ("  %.3f s (plain %.3f s), %lld nodes (plain %lld), %.2f MB allocated (plain %.2f MB)\n", start.seconds,
                      plain.seconds, (long long) start.nodes, (long long) plain.nodes, (double) start.bytes / (1 << 20),
                      (double) plain.bytes / (1 << 20));

@@ -4,6 +4,7 @@
 #include "HostilePng.h"
 #include "StyleBrowserTestSupport.h"
 #include "SyntheticMouse.h"
+#include "core/imageformats/PngImageFormat.h"
 #include "workspace/browser/PresetImageList.h"
 #include "workspace/browser/PresetImageListButton.h"
 #include "workspace/browser/StyleOrder.h"
@@ -336,12 +337,15 @@ TEST_F (PresetImageListTest, AHostileStyleAmongGoodOnesShowsNoPictureAndClicksAr
     writeFile (hostile, ver3Style (samplePairs(), juce::MemoryBlock (png.data(), png.size())));
 
     shell.showOnDesktop();
-    // The message thread's own processor time: the loader's decoding on its
-    // thread, or other work on the machine, is not counted.
+    // The message thread decodes no picture while it builds the strip: libpng
+    // allocates nothing on it (the loader's thread decodes them all). Its own
+    // processor time is a backstop for a runaway only.
+    const auto libpngBefore = PngImageFormat::libpngWorkOnThisThread();
     const auto buildSeconds = testsupport::clockSecondsFor (CLOCK_THREAD_CPUTIME_ID, [this] { makeList (false); });
+    EXPECT_EQ (PngImageFormat::libpngWorkOnThisThread().allocations - libpngBefore.allocations, 0u) << "blocks libpng allocated on the message thread";
     ASSERT_EQ (list->getButtons().size(), 11);
     EXPECT_TRUE (list->isLoadingThumbnails()) << "pictures are decoded after the strip is built";
-    EXPECT_SECONDS_LT (buildSeconds, 1.0);
+    EXPECT_SECONDS_LT (buildSeconds, 20.0);
 
     // Clicked through the window, as the user would, while pictures are on their way.
     const auto click = [] (juce::Component& thumbnail)

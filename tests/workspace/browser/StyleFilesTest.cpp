@@ -217,7 +217,11 @@ TEST_F (StyleFiles, HostileXmlStylesAreRefusedQuickly)
         const auto file = folder.file (juce::String (input.fileName).upToLastOccurrenceOf (".", false, false) + ".pre");
         ASSERT_TRUE (testsupport::fuzzRegressionFolder().getChildFile (input.fileName).copyFileTo (file));
         const testsupport::ThreadProcessorClock processorTime;
+        const auto nodesBefore = safexml::nodesReadOnThisThread();
         const auto result = sf::readStyleFile (file);
+        const auto nodes = (long long) (safexml::nodesReadOnThisThread() - nodesBefore);
+        // Read at most once, nothing in it expanded.
+        EXPECT_LE (nodes, input.nodesReadOnce) << input.fileName << ": XML nodes read";
         EXPECT_SECONDS_LT (processorTime.seconds(), testsupport::hostileXmlSecondsAllowed) << input.fileName;
         EXPECT_FALSE (result.ok) << input.fileName;
         EXPECT_FALSE (result.error.isEmpty()) << input.fileName;
