@@ -796,6 +796,18 @@ struct CostlyShape
     int64_t maxEntries = 0;
     int64_t maxSavedBytes = 0;
     int64_t maxBlocks = 0;
+    // The plain picture the shape is made from (before its scans were repeated,
+    // its segments added or its header changed), opened through the same door
+    // in the same run. The shape may make libjpeg walk no more blocks, decode no
+    // more positions or scans and make no more coefficients than that picture
+    // does (with `samePicture`, exactly as many: what it adds is passed over),
+    // and each byte it adds may cost at most a twelfth of an Exif entry.
+    std::function<Bytes()> plain = {};
+    bool samePicture = false;
+    // Coefficient bytes libjpeg is asked for and makes, exactly, as its header
+    // sizes them (-1: no more than the plain picture's).
+    int64_t coefficientBytes = -1;
+    int64_t minEntries = 0;  // Exif entries the open must reach
 };
 
 constexpr double untimed = 0.0;
@@ -805,9 +817,21 @@ constexpr int64_t keptSegmentBytes = 4 * 1024 * 1024;  // what a decode keeps of
 /** A backstop only, for rows held by what they count (bytes held or saved): the
     costliest took 0.27 s beside sixteen busy loops. */
 constexpr double countedRowBackstopSeconds = 1.5;
+/** The clock of a row that its counts decide: only a runaway reaches the
+    processor time the measured child may spend, hundreds of times any row's cost. */
+constexpr double runawaySeconds = (double) measuredchild::processorSecondsLimit;
+/** What libjpeg may hold beside a picture's coefficients. */
+constexpr int64_t besideCoefficients = 64 << 20;
 
-/** The work one door's open of a file counted, in the child that opened it. */
-enum CountedWork { positionsDecoded, entriesVisited, bytesSaved, blocksWalked };
+/** The work one door's open of a file counted, in the child that opened it:
+    libjpeg's as its entropy decoder and memory manager did it (JpegDecodeCounter),
+    the Exif reader's entries, and the bytes a save wrote. */
+enum CountedWork
+{
+    positionsDecoded, entriesVisited, bytesSaved, blocksWalked,
+    scansDecoded, coefficientBytesAsked, coefficientBytesMade, libjpegMemoryLimit
+};
+static_assert (libjpegMemoryLimit < measuredchild::Counts::size);
 
 measuredchild::Outcome openCounting (Door door, const juce::File& file, const Bytes& bytes)
 {
@@ -820,9 +844,86 @@ measuredchild::Outcome openCounting (Door door, const juce::File& file, const By
         const auto jpegAfter = JpegDecodeCounter::onThisThread();
         counts.units[positionsDecoded] = (int64_t) (jpegAfter.positions - jpeg.positions);
         counts.units[blocksWalked] = (int64_t) (jpegAfter.blocks - jpeg.blocks);
+        counts.units[scansDecoded] = (int64_t) (jpegAfter.scans - jpeg.scans);
+        counts.units[coefficientBytesAsked] = (int64_t) (jpegAfter.coefficientBytesAsked - jpeg.coefficientBytesAsked);
+        counts.units[coefficientBytesMade] = (int64_t) (jpegAfter.coefficientBytes - jpeg.coefficientBytes);
+        counts.units[libjpegMemoryLimit] = (int64_t) (jpegAfter.memoryLimitBytes - jpeg.memoryLimitBytes);
         counts.units[entriesVisited] = ExifReader::entriesVisitedOnThisThread() - entries;
         return result;
     });
+}
+
+/** The blocks libjpeg walks to decode the JPEG once, when it is sequential with
+    every component in its one scan (whole MCUs, as libjpeg pads them); else -1. */
+int64_t blocksOfOneInterleavedScan (const Bytes& jpeg)
+{
+    int scans = 0;
+    for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+        scans += jpeg[i] == 0xff && jpeg[i + 1] == 0xda ? 1 : 0;
+    jpeg_decompress_struct cinfo {};
+    jpeg_error_mgr err {};
+    cinfo.err = jpeg_std_error (&err);
+    jpeg_create_decompress (&cinfo);
+    jpeg_mem_src (&cinfo, jpeg.data(), (unsigned long) jpeg.size());
+    int64_t blocks = -1;
+    if (scans == 1 && jpeg_read_header (&cinfo, TRUE) == JPEG_HEADER_OK && ! cinfo.progressive_mode)
+    {
+        int hMax = 1, vMax = 1, perMcu = 0;
+        for (int c = 0; c < cinfo.num_components; ++c)
+        {
+            hMax = std::max (hMax, cinfo.comp_info[c].h_samp_factor);
+            vMax = std::max (vMax, cinfo.comp_info[c].v_samp_factor);
+            perMcu += cinfo.comp_info[c].h_samp_factor * cinfo.comp_info[c].v_samp_factor;
+        }
+        const int64_t across = ((int64_t) cinfo.image_width + 8 * hMax - 1) / (8 * hMax);
+        const int64_t down = ((int64_t) cinfo.image_height + 8 * vMax - 1) / (8 * vMax);
+        blocks = cinfo.num_components == 1 ? ((int64_t) cinfo.image_width + 7) / 8 * (((int64_t) cinfo.image_height + 7) / 8)
+                                           : across * down * perMcu;
+    }
+    jpeg_destroy_decompress (&cinfo);
+    return blocks;
+}
+
+/** The shape's counts against its plain picture's, opened through the same door. */
+void expectNoMoreWorkThanThePlainPicture (const CostlyShape& shape, const Bytes& bytes, const Bytes& plain,
+                                          const measuredchild::Outcome& outcome, const measuredchild::Outcome& plainOutcome)
+{
+    const auto& units = outcome.counts.units;
+    const auto& p = plainOutcome.counts.units;
+    ASSERT_TRUE (plainOutcome.finished) << "the plain picture's child did not finish";
+    EXPECT_EQ (plainOutcome.result, 1) << "the plain picture opens";
+    // A counter that stops counting fails here: the plain picture makes it count what it holds.
+    EXPECT_GT (p[blocksWalked], 0) << "blocks the plain picture walked";
+    EXPECT_GT (p[positionsDecoded], 0) << "positions the plain picture decoded";
+    EXPECT_GT (p[scansDecoded], 0) << "scans the plain picture decoded";
+    if (const auto oneScan = blocksOfOneInterleavedScan (plain); oneScan > 0)
+    {
+        EXPECT_EQ (p[blocksWalked], oneScan) << "the plain picture's blocks, walked once";
+        EXPECT_EQ (p[positionsDecoded], oneScan * 64) << "every position of the plain picture's blocks, once";
+        EXPECT_EQ (p[scansDecoded], 1) << "the plain picture's one scan";
+    }
+    const auto against = [&] (int unit, const char* what)
+    {
+        if (shape.samePicture)
+        {
+            EXPECT_EQ (units[unit], p[unit]) << what << ", against the plain picture's";
+        }
+        else
+        {
+            EXPECT_LE (units[unit], p[unit]) << what << ", against the plain picture's";
+        }
+    };
+    against (blocksWalked, "blocks walked");
+    against (positionsDecoded, "coefficient positions decoded");
+    against (scansDecoded, "scans decoded");
+    if (shape.coefficientBytes < 0)
+    {
+        against (coefficientBytesAsked, "coefficient bytes libjpeg was asked for");
+        against (coefficientBytesMade, "coefficient bytes libjpeg made");
+    }
+    const auto added = (int64_t) bytes.size() - (int64_t) plain.size();
+    EXPECT_LE (units[entriesVisited], p[entriesVisited] + std::max<int64_t> (added, 0) / 12)
+        << "Exif entries visited, against the plain picture's and a twelfth of every byte added";
 }
 
 void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShape>& shapes,
@@ -835,6 +936,9 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
         ASSERT_FALSE (bytes.empty()) << shape.name;
         const auto file = folder.file (shape.fileName);
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size())) << shape.name;
+        const auto plain = shape.plain != nullptr ? shape.plain() : Bytes {};
+        const auto plainFile = folder.file (juce::String ("plain-") + shape.fileName);
+        ASSERT_TRUE (shape.plain == nullptr || (! plain.empty() && plainFile.replaceWithData (plain.data(), plain.size()))) << shape.name;
         for (auto door : doors)
         {
             if (shape.onlyAsPhoto && door != Door::openPhoto)
@@ -845,6 +949,27 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
             const auto outcome = openCounting (door, file, bytes);
             ASSERT_TRUE (outcome.finished) << "the child did not finish (killed, or out of memory)";
             EXPECT_EQ (outcome.result, opens ? 1 : 0);
+            if (shape.plain != nullptr)
+            {
+                // The same door's work on the plain picture; a save has no such twin.
+                const auto plainOutcome = openCounting (door == Door::openAndSave ? Door::openPhoto : door, plainFile, plain);
+                expectNoMoreWorkThanThePlainPicture (shape, bytes, plain, outcome, plainOutcome);
+            }
+            if (shape.coefficientBytes >= 0)
+            {
+                EXPECT_EQ (outcome.counts.units[coefficientBytesAsked], shape.coefficientBytes) << "coefficient bytes libjpeg was asked for";
+                EXPECT_EQ (outcome.counts.units[coefficientBytesMade], shape.coefficientBytes) << "coefficient bytes libjpeg made";
+            }
+            // libjpeg holds the coefficients it makes to a limit of its own, set from the budget.
+            if (const auto made = outcome.counts.units[coefficientBytesMade]; made > 0)
+            {
+                EXPECT_GT (outcome.counts.units[libjpegMemoryLimit], 0) << "libjpeg's own memory limit (0: none)";
+                EXPECT_LE (outcome.counts.units[libjpegMemoryLimit], made + besideCoefficients) << "libjpeg's own memory limit";
+            }
+            if (shape.minEntries > 0)
+            {
+                EXPECT_GE (outcome.counts.units[entriesVisited], shape.minEntries) << "Exif directory entries visited";
+            }
             if (shape.maxSeconds > untimed)
             {
                 EXPECT_SECONDS_LT (outcome.seconds, shape.maxSeconds);
@@ -868,10 +993,11 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
             }
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes + shape.pictureBytes)
                 << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
-            std::printf ("  %-60s %-30s %6.3f s %6lld MB %10lld positions %9lld blocks %7lld entries %9lld saved\n", shape.name,
-                         doorName (door), outcome.seconds, (long long) (outcome.peakBytesAboveStart >> 20),
-                         (long long) units[positionsDecoded], (long long) units[blocksWalked], (long long) units[entriesVisited],
-                         (long long) units[bytesSaved]);
+            std::printf ("  %-60s %-30s %6.3f s %6lld MB %10lld positions %9lld blocks %4lld scans %7lld entries %9lld saved"
+                         " %10lld coefficient bytes\n", shape.name, doorName (door), outcome.seconds,
+                         (long long) (outcome.peakBytesAboveStart >> 20), (long long) units[positionsDecoded],
+                         (long long) units[blocksWalked], (long long) units[scansDecoded], (long long) units[entriesVisited],
+                         (long long) units[bytesSaved], (long long) units[coefficientBytesMade]);
         }
     }
 }
@@ -930,59 +1056,92 @@ TEST (HostileImageFiles, PngSidesNoPhotographHasAreRefusedBeforeLibpngSizesARow)
     });
 }
 
+// Each shape is a small picture with scans repeated past its last one or
+// segments added, and costs libjpeg exactly the work that picture does when
+// opened plainly, through the same door in the same run; the real progressive
+// pictures make the coefficients their headers size. The clock only stops a runaway.
 TEST (HostileImageFiles, JpegScansAndSegmentsAreBoundedByThePicture)
 {
+    const auto r = runawaySeconds;
+    const auto picture64 = [] { return makeJpeg ({ .width = 64, .height = 48 }); };
+    const auto progressive16 = [] { return makeJpeg ({ .width = 16, .height = 16, .progressive = true }); };
+    const auto arithmetic16 = [] { return makeJpeg ({ .width = 16, .height = 16, .progressive = true, .arithmetic = true }); };
+    const auto flat2048 = [] { return makeJpeg ({ .width = 2048, .height = 2048, .progressive = true, .flat = true }); };
+    const auto arithmeticFlat2048 = [] { return makeJpeg ({ .width = 2048, .height = 2048, .progressive = true, .arithmetic = true, .flat = true }); };
+    // 4:2:0 512 x 512: 64 x 64 blocks of luma and 32 x 32 of each chroma, 128 bytes a block.
+    constexpr int64_t real512 = (64 * 64 + 2 * 32 * 32) * 128;
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
         // A repeated scan ends the decode: the picture is what the scans before it sent.
         { "progressive 16 x 16, 5000 more scans", "scans.jpg",
-          [] { return jpegWithLastScanRepeated (makeJpeg ({ .width = 16, .height = 16, .progressive = true }), 5000); }, true, false, 0 },
+          [&] { return jpegWithLastScanRepeated (progressive16(), 5000); }, true, false, 0, r, 0, 0, 0, 0, progressive16, true },
         { "progressive flat 2048 x 2048, 3000 more scans of empty blocks", "eobruns.jpg",
-          [] { return jpegWithLastScanRepeated (makeJpeg ({ .width = 2048, .height = 2048, .progressive = true, .flat = true }), 3000); }, true, false, rgbaBytes (2048, 2048) },
+          [&] { return jpegWithLastScanRepeated (flat2048(), 3000); }, true, false, rgbaBytes (2048, 2048), r, 0, 0, 0, 0, flat2048, true },
         { "arithmetic progressive 16 x 16, 5000 more scans", "arithscans.jpg",
-          [] { return jpegWithLastScanRepeated (makeJpeg ({ .width = 16, .height = 16, .progressive = true, .arithmetic = true }), 5000); }, true, false, 0 },
+          [&] { return jpegWithLastScanRepeated (arithmetic16(), 5000); }, true, false, 0, r, 0, 0, 0, 0, arithmetic16, true },
         { "arithmetic progressive flat 2048 x 2048, 3000 more scans", "aritheob.jpg",
-          [] { return jpegWithLastScanRepeated (makeJpeg ({ .width = 2048, .height = 2048, .progressive = true, .arithmetic = true, .flat = true }), 3000); }, true, false, rgbaBytes (2048, 2048) },
-        { "real progressive 512 x 512", "prog.jpg", [] { return makeJpeg ({ .width = 512, .height = 512, .progressive = true }); }, true, false, rgbaBytes (512, 512) },
-        { "real arithmetic progressive 512 x 512", "arithprog.jpg", [] { return makeJpeg ({ .width = 512, .height = 512, .progressive = true, .arithmetic = true }); }, true, false, rgbaBytes (512, 512) },
-        { "64 x 48, 40000 empty APP1 segments", "app1.jpg", [] { return jpegWithSegments (makeJpeg ({ .width = 64, .height = 48 }), 0xe1, 40000); }, true, false, 0 },
-        { "64 x 48, 40000 empty COM segments", "com.jpg", [] { return jpegWithSegments (makeJpeg ({ .width = 64, .height = 48 }), 0xfe, 40000); }, true, false, 0 },
-        { "64 x 48, 20000 APP2 segments of 16 bytes", "app2.jpg", [] { return jpegWithSegments (makeJpeg ({ .width = 64, .height = 48 }), 0xe2, 20000, 16); }, true, false, 0 },
-        { "64 x 48, its Huffman tables sent 20000 times", "dht.jpg", [] { return jpegWithTablesRepeated (makeJpeg ({ .width = 64, .height = 48 }), 20000); }, true, false, 0 },
+          [&] { return jpegWithLastScanRepeated (arithmeticFlat2048(), 3000); }, true, false, rgbaBytes (2048, 2048), r, 0, 0, 0, 0, arithmeticFlat2048, true },
+        { "real progressive 512 x 512", "prog.jpg", [] { return makeJpeg ({ .width = 512, .height = 512, .progressive = true }); },
+          true, false, rgbaBytes (512, 512), r, 0, 0, 0, 0, {}, false, real512 },
+        { "real arithmetic progressive 512 x 512", "arithprog.jpg", [] { return makeJpeg ({ .width = 512, .height = 512, .progressive = true, .arithmetic = true }); },
+          true, false, rgbaBytes (512, 512), r, 0, 0, 0, 0, {}, false, real512 },
+        { "64 x 48, 40000 empty APP1 segments", "app1.jpg", [&] { return jpegWithSegments (picture64(), 0xe1, 40000); },
+          true, false, 0, r, 0, 0, 0, 0, picture64, true },
+        { "64 x 48, 40000 empty COM segments", "com.jpg", [&] { return jpegWithSegments (picture64(), 0xfe, 40000); },
+          true, false, 0, r, 0, 0, 0, 0, picture64, true },
+        { "64 x 48, 20000 APP2 segments of 16 bytes", "app2.jpg", [&] { return jpegWithSegments (picture64(), 0xe2, 20000, 16); },
+          true, false, 0, r, 0, 0, 0, 0, picture64, true },
+        { "64 x 48, its Huffman tables sent 20000 times", "dht.jpg", [&] { return jpegWithTablesRepeated (picture64(), 20000); },
+          true, false, 0, r, 0, 0, 0, 0, picture64, true },
     });
     // 6.4 MB of segments cost their bytes to read, and keeping them all costs
     // little more: the row is held by what a save carries back out (the first
-    // 4 MB alone), each open by a backstop. The save itself (0.6 s at load 24)
-    // is counted, not timed.
-    const auto app13 = [] { return jpegWithSegments (makeJpeg ({ .width = 64, .height = 48 }), 0xed, 100, (int) largestSegmentData); };
+    // 4 MB alone) and by the plain picture's decode.
+    const auto app13 = [&] { return jpegWithSegments (picture64(), 0xed, 100, (int) largestSegmentData); };
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
-        { "64 x 48, 100 APP13 segments of 64 KB", "app13.jpg", app13, true, false, 0, countedRowBackstopSeconds },
+        { "64 x 48, 100 APP13 segments of 64 KB", "app13.jpg", app13, true, false, 0, r, 0, 0, 0, 0, picture64, true },
     });
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
         { "64 x 48, 100 APP13 segments of 64 KB", "app13.jpg", app13, true, false, 0, untimed, 0, 0,
-          keptSegmentBytes + 2 * (int64_t) largestSegmentData },
+          keptSegmentBytes + 2 * (int64_t) largestSegmentData, 0, picture64, true },
     }, { Door::openAndSave });
 }
 
+// A picture's claimed size buys libjpeg no work beyond what the data holds: each
+// shape walks no more blocks and decodes no more positions and scans than the
+// 16 x 16 picture it is made of, opened plainly through the same door in the same
+// run, and libjpeg is asked for exactly the coefficients its header sizes, or
+// none where the budget refuses them first.
 TEST (HostileImageFiles, JpegWorkingBuffersComeOutOfThePicturesBudget)
 {
+    const auto r = runawaySeconds;
+    const auto prog444 = [] { return makeJpeg ({ .width = 16, .height = 16, .progressive = true, .fullChroma = true }); };
+    const auto prog420 = [] { return makeJpeg ({ .width = 16, .height = 16, .progressive = true }); };
+    const auto arith = [] { return makeJpeg ({ .width = 16, .height = 16, .arithmetic = true, .flat = true }); };
+    const auto arith444 = [] { return makeJpeg ({ .width = 16, .height = 16, .arithmetic = true, .fullChroma = true, .flat = true }); };
+    const auto arithProg = [] { return makeJpeg ({ .width = 16, .height = 16, .progressive = true, .arithmetic = true, .flat = true }); };
+    const auto arithProg444 = [] { return makeJpeg ({ .width = 16, .height = 16, .progressive = true, .arithmetic = true, .fullChroma = true, .flat = true }); };
+    const auto real1k = [] { return makeJpeg ({ .width = 1024, .height = 1024, .arithmetic = true, .flat = true }); };
+    // 4:4:4 4096 x 4096: 512 x 512 blocks of each of three components, 128 bytes a block.
+    constexpr int64_t coefficients4k = int64_t (512) * 512 * 3 * 128;
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
         { "progressive 4:4:4 16384 x 16384, padded", "prog444.jpg",
-          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .progressive = true, .fullChroma = true }), 16384, 16384, 1700000); }, false, false, 0 },
+          [&] { return jpegClaiming (prog444(), 16384, 16384, 1700000); }, false, false, 0, r, 0, 0, 0, 0, prog444, false, 0 },
         { "progressive 4:2:0 16384 x 16384, padded", "prog420.jpg",
-          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .progressive = true }), 16384, 16384, 1000000); }, false, false, 0 },
+          [&] { return jpegClaiming (prog420(), 16384, 16384, 1000000); }, false, false, 0, r, 0, 0, 0, 0, prog420, false, 0 },
         { "progressive 4:4:4 4096 x 4096, padded", "prog444-4k.jpg",
-          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .progressive = true, .fullChroma = true }), 4096, 4096, 100000); }, false, false, rgbaBytes (4096, 4096) },
+          [&] { return jpegClaiming (prog444(), 4096, 4096, 100000); }, false, false, rgbaBytes (4096, 4096), r, 0, 0, 0, 0, prog444, false, coefficients4k },
         { "arithmetic flat 16 x 16 claiming 16384 x 16384", "arith.jpg",
-          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .arithmetic = true, .flat = true }), 16384, 16384); }, false, false, 0 },
+          [&] { return jpegClaiming (arith(), 16384, 16384); }, false, false, 0, r, 0, 0, 0, 0, arith, false, 0 },
         { "arithmetic 4:4:4 flat 16 x 16 claiming 16384 x 16384", "arith444.jpg",
-          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .arithmetic = true, .fullChroma = true, .flat = true }), 16384, 16384); }, false, false, 0 },
+          [&] { return jpegClaiming (arith444(), 16384, 16384); }, false, false, 0, r, 0, 0, 0, 0, arith444, false, 0 },
         { "arithmetic progressive flat 16 x 16 claiming 16384 x 16384", "arithprogcap.jpg",
-          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .progressive = true, .arithmetic = true, .flat = true }), 16384, 16384); }, false, false, 0 },
+          [&] { return jpegClaiming (arithProg(), 16384, 16384); }, false, false, 0, r, 0, 0, 0, 0, arithProg, false, 0 },
         // Long enough for its blocks, and arithmetic decoding makes up zeros past its
         // data without a warning: the picture and the coefficients touched would be 2.5 GB.
         { "arithmetic progressive 4:4:4 flat 16 x 16 claiming 16384 x 16384, padded", "arithprogpad.jpg",
-          [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .progressive = true, .arithmetic = true, .fullChroma = true, .flat = true }), 16384, 16384, 30000); }, false, false, 0 },
-        { "real arithmetic flat 1024 x 1024", "arith1k.jpg", [] { return makeJpeg ({ .width = 1024, .height = 1024, .arithmetic = true, .flat = true }); }, true, false, rgbaBytes (1024, 1024) },
+          [&] { return jpegClaiming (arithProg444(), 16384, 16384, 30000); }, false, false, 0, r, 0, 0, 0, 0, arithProg444, false, 0 },
+        // Sequential: one walk over its blocks, which its header counts, and no coefficient arrays.
+        { "real arithmetic flat 1024 x 1024", "arith1k.jpg", real1k, true, false, rgbaBytes (1024, 1024), r, 0, 0, 0, 0, real1k, true, 0 },
     });
 }
 
@@ -1002,8 +1161,6 @@ TEST (HostileImageFiles, LibjpegIsAskedOnlyForCoefficientsThePictureCanPayForAnd
     };
     // 4:2:0 512 x 512: 64 x 64 blocks of luma and 32 x 32 of each chroma, 128 bytes a block.
     constexpr int64_t real512 = (64 * 64 + 2 * 32 * 32) * 128;
-    // What libjpeg may hold beside a picture's coefficients.
-    constexpr int64_t besideCoefficients = 64 << 20;
     const std::vector<Row> rows = {
         { "progressive 4:4:4 16384 x 16384, padded",
           [] { return jpegClaiming (makeJpeg ({ .width = 16, .height = 16, .progressive = true, .fullChroma = true }), 16384, 16384, 1700000); },
@@ -1911,11 +2068,16 @@ Bytes tiffWithPrivateTags (uint32_t tags, uint32_t bytesEach, bool shared, uint1
 // Each unit the Exif reader counts (sections, directories, maker notes, entries,
 // values, messages) made as expensive as its count allows, and its neighbours:
 // repeated, overlapping, nested, at the limit. A photograph carrying any of them
-// opens, makes its thumbnail and is saved again within the budget.
+// opens, makes its thumbnail and is saved again within the budget; each costs
+// libjpeg exactly what the picture without it does, through the same door in the
+// same run, and the Exif reader at most an entry for every twelve bytes it adds.
+// The clock only stops a runaway.
 TEST (HostileImageFiles, ExifSegmentsCostNoMoreThanTheirBytes)
 {
     const std::initializer_list<Door> exifDoors { Door::openPhoto, Door::thumbnail, Door::openAndSave };
-    expectEveryDoorKeepsTheBudgetBesideThePicture ({
+    const auto r = runawaySeconds;
+    const auto picture = [] { return makeJpeg ({ .width = 64, .height = 48 }); };
+    std::vector<CostlyShape> shapes {
         { "2700 MakerNote tags at one maker note of 2700 bad entries", "makernotes.jpg",
           [] { return jpegWithExif (makerNotesAtOneNote (2700, 2700), 1); }, true, false, 0 },
         { "the same segment 4 times", "makernotes4.jpg",
@@ -1944,7 +2106,17 @@ TEST (HostileImageFiles, ExifSegmentsCostNoMoreThanTheirBytes)
         // keeping and saving them all would add: a save carries the first 4 MB alone.
         { "500 APP2 segments of 64 KB", "big.jpg", [] { return jpegWithPlainSegments (0xe2, 500, largestSegmentData); },
           true, false, 0, untimed, 0, 0, keptSegmentBytes + 2 * (int64_t) largestSegmentData },
-    }, exifDoors);
+    };
+    for (auto& shape : shapes)
+    {
+        if (shape.maxSeconds > untimed)
+            shape.maxSeconds = r;
+        shape.plain = picture;
+        shape.samePicture = true;
+    }
+    // Every one of a readable maker note's entries is read: the count can't pass by counting less.
+    shapes[2].minEntries = 5400;
+    expectEveryDoorKeepsTheBudgetBesideThePicture (shapes, exifDoors);
 }
 
 // However a segment's directories link to each other and overlap, the Exif

@@ -29,7 +29,7 @@ namespace measuredchild
 /** Units of work the child counted, in whatever units the test names. */
 struct Counts
 {
-    static constexpr int size = 4;
+    static constexpr int size = 8;
     int64_t units[size] {};
 };
 
