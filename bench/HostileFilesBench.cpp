@@ -17,11 +17,10 @@
 // child (as the tests' measured child does). opened: 1 when the door gave a
 // picture. Run with --benchmark_filter=HostileFile --benchmark_repetitions=5
 // --benchmark_report_aggregates_only=true and read the medians.
-#include "core/ImageFileLoading.h"
 #include "core/SafeXml.h"
-#include "core/imageformats/ImageFormats.h"
 
 #include "BenchPictures.h"
+#include "HostileFileDoors.h"
 #include "HostileImageShapes.h"
 #include "HostilePng.h"
 #include "HostileXml.h"
@@ -33,6 +32,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,16 +42,19 @@ using hostileshapes::Bytes;
 using namespace hostileshapes;
 
 enum class Format { jpeg, png, gif, tiff, jra, xml };
-enum class Door { photo, imageFormats, thumbnail, xml };
+using hostiledoors::Door;
 
-const char* doorName (Door door)
+/** A door's short name in the benchmark's label; XML has a door of its own. */
+const char* doorLabel (std::optional<Door> door)
 {
-    switch (door)
+    if (! door.has_value())
+        return "xml";
+    switch (*door)
     {
-        case Door::photo:        return "photo";
+        case Door::openPhoto:    return "photo";
         case Door::imageFormats: return "formats";
         case Door::thumbnail:    return "thumbnail";
-        case Door::xml:          return "xml";
+        case Door::openAndSave:  return "save";
     }
     return "";
 }
@@ -70,24 +73,12 @@ const char* extensionOf (Format format)
     return "";
 }
 
-/** 1 when the door gives a picture (or a tree), 0 when it refuses. */
-int openThrough (Door door, const juce::File& file, const Bytes& bytes)
+/** 1 when the door gives a picture (XML, without one: a tree), 0 when it refuses. */
+int openThrough (std::optional<Door> door, const juce::File& file, const Bytes& bytes)
 {
-    switch (door)
-    {
-        case Door::photo:
-        {
-            LoadedImageFile loaded;
-            return loadImageFileWithMetadata (file.getFullPathName(), loaded).wasOk() && loaded.image->hasPixels() ? 1 : 0;
-        }
-        case Door::imageFormats:
-            return imageformats::loadFrom (file).isValid() ? 1 : 0;
-        case Door::thumbnail:
-            return decodeThumbnailData (bytes.data(), bytes.size(), 128) != nullptr ? 1 : 0;
-        case Door::xml:
-            return parseXmlText (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes.data()), (int) bytes.size())) != nullptr ? 1 : 0;
-    }
-    return -1;
+    if (door.has_value())
+        return hostiledoors::openThrough (*door, file, bytes);
+    return parseXmlText (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes.data()), (int) bytes.size())) != nullptr ? 1 : 0;
 }
 
 //==============================================================================
@@ -329,7 +320,7 @@ const MadeFiles& filesOf (const HostileShape& shape)
     return made;
 }
 
-void BM_HostileFile (benchmark::State& state, const HostileShape& shape, Door door, bool plain)
+void BM_HostileFile (benchmark::State& state, const HostileShape& shape, std::optional<Door> door, bool plain)
 {
     const auto& made = filesOf (shape);
     const auto& file = plain ? made.plainFile->getFile() : made.hostileFile->getFile();
@@ -353,14 +344,14 @@ void BM_HostileFile (benchmark::State& state, const HostileShape& shape, Door do
     static const auto shapes = hostileShapes();
     for (const auto& shape : shapes)
     {
-        const auto doors = shape.format == Format::xml ? std::vector<Door> { Door::xml }
-                                                       : std::vector<Door> { Door::photo, Door::imageFormats, Door::thumbnail };
+        const auto doors = shape.format == Format::xml ? std::vector<std::optional<Door>> { std::nullopt }
+                                                       : std::vector<std::optional<Door>> { Door::openPhoto, Door::imageFormats, Door::thumbnail };
         for (const auto door : doors)
             for (const bool plain : { false, true })
             {
                 if (plain && shape.format == Format::jra)
                     continue; // no JRA writer to make a plain one
-                const auto name = "BM_HostileFile/" + std::string (doorName (door)) + "/" + shape.name + (plain ? " [plain]" : "");
+                const auto name = "BM_HostileFile/" + std::string (doorLabel (door)) + "/" + shape.name + (plain ? " [plain]" : "");
                 benchmark::RegisterBenchmark (name.c_str(), BM_HostileFile, std::cref (shape), door, plain)
                     ->Unit (benchmark::kMillisecond)
                     ->UseRealTime()

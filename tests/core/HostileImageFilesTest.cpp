@@ -1,5 +1,6 @@
 #include "core/SxPropertyValues.h"
 #include "ImageFormatTestSupport.h"
+#include "HostileFileDoors.h"
 #include "HostileImageShapes.h"
 #include "HostilePng.h"
 #include "JpegTestFiles.h"
@@ -56,50 +57,9 @@ Bytes realTiff (int width, int height, int compression)
 }
 
 //==============================================================================
-enum class Door { openPhoto, imageFormats, thumbnail, openAndSave };
-
-const char* doorName (Door door)
-{
-    switch (door)
-    {
-        case Door::openPhoto:    return "opened as a photograph";
-        case Door::imageFormats: return "decoded by the image formats";
-        case Door::thumbnail:    return "decoded as a thumbnail";
-        case Door::openAndSave:  return "opened and saved as JPEG";
-    }
-    return "";
-}
-
-/** 1 when the door gives a picture, 0 when it refuses. A save tells the bytes it wrote. */
-int openThrough (Door door, const juce::File& file, const Bytes& bytes, int64_t* savedBytes = nullptr)
-{
-    switch (door)
-    {
-        case Door::openPhoto:
-        {
-            LoadedImageFile loaded;
-            return loadImageFileWithMetadata (file.getFullPathName(), loaded).wasOk() && loaded.image->hasPixels() ? 1 : 0;
-        }
-        case Door::imageFormats:
-            return imageformats::loadFrom (file).isValid() ? 1 : 0;
-        case Door::thumbnail:
-            return decodeThumbnailData (bytes.data(), bytes.size(), 128) != nullptr ? 1 : 0;
-        case Door::openAndSave:
-        {
-            // Saving carries the kept segments back out, Exif with its resolution rewritten.
-            LoadedImageFile loaded;
-            if (loadImageFileWithMetadata (file.getFullPathName(), loaded).failed() || ! loaded.image->hasPixels())
-                return 0;
-            const auto saved = file.getSiblingFile (file.getFileNameWithoutExtension() + "-saved.jpg");
-            const bool written = writeImageFile (saved, *loaded.image, loaded.metadata).wasOk();
-            if (savedBytes != nullptr)
-                *savedBytes = saved.getSize();
-            saved.deleteFile();
-            return written ? 1 : 0;
-        }
-    }
-    return -1;
-}
+using hostiledoors::Door;
+using hostiledoors::doorName;
+using hostiledoors::openThrough;
 
 struct Shape
 {
@@ -397,13 +357,21 @@ measuredchild::Outcome openCounting (Door door, const juce::File& file, const By
     });
 }
 
+/** The scans a JPEG without segment data sends (its start-of-scan markers:
+    entropy-coded data never holds one). */
+int64_t scansSent (const Bytes& jpeg)
+{
+    int64_t scans = 0;
+    for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+        scans += jpeg[i] == 0xff && jpeg[i + 1] == 0xda ? 1 : 0;
+    return scans;
+}
+
 /** The blocks libjpeg walks to decode the JPEG once, when it is sequential with
     every component in its one scan (whole MCUs, as libjpeg pads them); else -1. */
 int64_t blocksOfOneInterleavedScan (const Bytes& jpeg)
 {
-    int scans = 0;
-    for (size_t i = 2; i + 1 < jpeg.size(); ++i)
-        scans += jpeg[i] == 0xff && jpeg[i + 1] == 0xda ? 1 : 0;
+    const auto scans = scansSent (jpeg);
     jpeg_decompress_struct cinfo {};
     jpeg_error_mgr err {};
     cinfo.err = jpeg_std_error (&err);
@@ -429,7 +397,7 @@ int64_t blocksOfOneInterleavedScan (const Bytes& jpeg)
 }
 
 /** The shape's counts against its plain picture's, opened through the same door. */
-void expectNoMoreWorkThanThePlainPicture (const CostlyShape& shape, const Bytes& bytes, const Bytes& plain,
+void expectNoMoreWorkThanThePlainPicture (const CostlyShape& shape, const Bytes& bytes, const Bytes& plain, bool wholePicture,
                                           const measuredchild::Outcome& outcome, const measuredchild::Outcome& plainOutcome)
 {
     const auto& units = outcome.counts.units;
@@ -440,6 +408,11 @@ void expectNoMoreWorkThanThePlainPicture (const CostlyShape& shape, const Bytes&
     EXPECT_GT (p[blocksWalked], 0) << "blocks the plain picture walked";
     EXPECT_GT (p[positionsDecoded], 0) << "positions the plain picture decoded";
     EXPECT_GT (p[scansDecoded], 0) << "scans the plain picture decoded";
+    // Made at full size, a plain picture is every scan it sends (a thumbnail, its first passes).
+    if (wholePicture)
+    {
+        EXPECT_EQ (p[scansDecoded], scansSent (plain)) << "every scan of the plain picture";
+    }
     if (const auto oneScan = blocksOfOneInterleavedScan (plain); oneScan > 0)
     {
         EXPECT_EQ (p[blocksWalked], oneScan) << "the plain picture's blocks, walked once";
@@ -497,7 +470,7 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
             {
                 // The same door's work on the plain picture; a save has no such twin.
                 const auto plainOutcome = openCounting (door == Door::openAndSave ? Door::openPhoto : door, plainFile, plain);
-                expectNoMoreWorkThanThePlainPicture (shape, bytes, plain, outcome, plainOutcome);
+                expectNoMoreWorkThanThePlainPicture (shape, bytes, plain, door != Door::thumbnail, outcome, plainOutcome);
             }
             if (shape.coefficientBytes >= 0)
             {
