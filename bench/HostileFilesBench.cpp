@@ -156,7 +156,9 @@ std::pair<Bytes, int> plainOfSize (Format format, size_t bytes)
     };
     int side = 16;
     Bytes best = make (side);
-    for (int next = 32; next <= 8192; next *= 2)
+    // A flat GIF larger than 2048 x 2048 is refused as the hostile shape it then is.
+    const int largest = format == Format::gif ? 2048 : 8192;
+    for (int next = 32; next <= largest; next *= 2)
     {
         auto candidate = make (next);
         if (candidate.size() > bytes)
