@@ -225,19 +225,19 @@ void sharpenImageWeighted (SxImageRgbaBytes& target, const SxImageRgbaBytes& sou
     });
 }
 
-void blurRgbaKeepingColour (bool opaque, const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius,
+void blurRgbaKeepingColour (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius,
                             SxImageRgbaBytes& scratch) noexcept
 {
-    if (opaque)
+    if (isOpaque (source))
         blurRgba (source, target, radius, scratch);
     else
         blurRgbaWeighted (source, target, radius, scratch);
 }
 
-void sharpenImageKeepingColour (bool opaque, SxImageRgbaBytes& target, const SxImageRgbaBytes& source, double radius,
+void sharpenImageKeepingColour (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, double radius,
                                 double amount) noexcept
 {
-    if (opaque)
+    if (isOpaque (source))
         sharpenImage (target, source, radius, amount);
     else
         sharpenImageWeighted (target, source, radius, amount);

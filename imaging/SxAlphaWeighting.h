@@ -9,8 +9,10 @@
    colour weighted by alpha and give back straight colour, with the picture's
    own alpha: coverage is never spread, thinned or grown by them.
 
-   The callers keep their plain kernel for an opaque picture (isOpaque), whose
-   bytes the weighted forms would only round differently. */
+   The KeepingColour forms keep the plain kernel for an opaque picture, whose
+   bytes the weighted forms would only round differently; they look at the
+   picture's alpha themselves, so no caller can skip the weighting by what it
+   believes about the picture. */
 
 /** True when every pixel's alpha is 255 (an empty image counts as opaque). */
 bool isOpaque (const SxImageRgbaBytes& image) noexcept;
@@ -25,13 +27,12 @@ void blurRgbaWeighted (const SxImageRgbaBytes& source, SxImageRgbaBytes& target,
     Source and target may be the same image. */
 void sharpenImageWeighted (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, double radius, double amount) noexcept;
 
-/** blurRgba of an opaque picture, else blurRgbaWeighted: the choice an effect makes
-    once it knows whether its picture is opaque. */
-void blurRgbaKeepingColour (bool opaque, const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius,
+/** blurRgba of a source whose every alpha is 255, else blurRgbaWeighted. */
+void blurRgbaKeepingColour (const SxImageRgbaBytes& source, SxImageRgbaBytes& target, float radius,
                             SxImageRgbaBytes& scratch) noexcept;
 
-/** sharpenImage of an opaque picture, else sharpenImageWeighted. */
-void sharpenImageKeepingColour (bool opaque, SxImageRgbaBytes& target, const SxImageRgbaBytes& source, double radius,
+/** sharpenImage of a source whose every alpha is 255, else sharpenImageWeighted. */
+void sharpenImageKeepingColour (SxImageRgbaBytes& target, const SxImageRgbaBytes& source, double radius,
                                 double amount) noexcept;
 
 /** Every pixel's alpha becomes the source's (same size, else nothing); colour untouched. */

@@ -31,11 +31,11 @@ constexpr float toneShare = 0.875f;
 const juce::String redSliderName = "redGreenBlueSlider";
 
 /** Contrast above 0 sharpens the source into the image (weighting colour by alpha
-    unless the picture is opaque); otherwise the brightness/contrast curve. */
-void applyContrast (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float contrast, float scale, bool opaque)
+    unless the source is opaque); otherwise the brightness/contrast curve. */
+void applyContrast (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, float contrast, float scale)
 {
     if (contrast > 0.0f)
-        sharpenImageKeepingColour (opaque, image, source, sharpenRadius * scale, sharpenShare * contrast);
+        sharpenImageKeepingColour (image, source, sharpenRadius * scale, sharpenShare * contrast);
     else
         brightnessContrast (image, source, 0.0f, contrastShare * contrast);
 }
@@ -244,20 +244,20 @@ void BlackWhite::render (RenderContext& context)
         // The toned grey is made beside the image, so the contrast step writes the image from it.
         desaturate (*scratchB, *previous, s.redWeight, s.greenWeight, s.blueWeight, greyStrength());
         tintDuotone (*scratchB, s.toneColour, toneShare * s.toneStrength);
-        applyContrast (*image, *scratchB, s.contrast, scale, opaque);
+        applyContrast (*image, *scratchB, s.contrast, scale);
     }
     else
     {
         copyFrom (*image, *previous);
         desaturate (*image, *image, s.redWeight, s.greenWeight, s.blueWeight, greyStrength());
         tintDuotone (*image, s.toneColour, toneShare * s.toneStrength);
-        applyContrast (*image, *image, s.contrast, scale, opaque);
+        applyContrast (*image, *image, s.contrast, scale);
     }
 
     if (scratchA->hasPixels())
     {
         // Without pixels in scratchB the blur makes its own.
-        blurRgbaKeepingColour (opaque, *image, *scratchA, softenRadius * scale, *scratchB);
+        blurRgbaKeepingColour (*image, *scratchA, softenRadius * scale, *scratchB);
         mixWith (*image, *scratchA, softenShare * s.softness);
     }
 
@@ -318,11 +318,11 @@ void Luminescent::render (RenderContext& context)
 
     auto& grey = *scratchA;
     desaturate (grey, *previous, s.redWeight, s.greenWeight, s.blueWeight, greyStrength());
-    applyContrast (*image, grey, s.contrast, scale, opaque);
+    applyContrast (*image, grey, s.contrast, scale);
 
     // The grey becomes the glow. Its alpha is the screen's strength, which must not
     // fall where the picture's coverage does.
-    blurRgbaKeepingColour (opaque, grey, grey, glowRadius (s.softness, scale), *scratchB);
+    blurRgbaKeepingColour (grey, grey, glowRadius (s.softness, scale), *scratchB);
     if (! opaque)
         makeOpaque (grey);
     screenBlend (*image, *image, grey);

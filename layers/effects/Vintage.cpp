@@ -148,8 +148,8 @@ bool Vintage::prepareUncut (const SxImageRgbaBytes& source, float scale, SxImage
 
     const auto& s = renderSettings;
     const bool opaque = isOpaque (source);
-    sharpenImageKeepingColour (opaque, sharpened, source, sharpenRadius * scale, sharpenShare * s.contrast);
-    blurRgbaKeepingColour (opaque, sharpened, photo, softenRadius * scale, scratch);
+    sharpenImageKeepingColour (sharpened, source, sharpenRadius * scale, sharpenShare * s.contrast);
+    blurRgbaKeepingColour (sharpened, photo, softenRadius * scale, scratch);
     mixWith (photo, sharpened, 1.0f - softenShare * s.softness);
     tintDuotone (photo, s.ageColour, toneShare * s.strength + toneBase);
     // The print's alpha is how much of the photograph shows over the age colour: the

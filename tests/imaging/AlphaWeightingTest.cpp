@@ -3,6 +3,7 @@
 #include "ImagingTestHelpers.h"
 #include "core/SxPixelHelpers.h"
 #include "imaging/SxAlphaWeighting.h"
+#include "imaging/SxBlurs.h"
 #include "imaging/SxVectorPaths.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,8 @@ TEST (AlphaWeighting, SpatialWorkKeepsTheColourOfEveryShownPixelAndThePicturesAl
         { "blur", [&] (SxImageRgbaBytes& out) { SxImageRgbaBytes scratch (64, 16); blurRgbaWeighted (picture, out, 6.0f, scratch); } },
         { "blur in place", [&] (SxImageRgbaBytes& out) { SxImageRgbaBytes scratch (64, 16); std::memcpy (out.pixels, picture.pixels, (size_t) 64 * 16 * 4); blurRgbaWeighted (out, out, 6.0f, scratch); } },
         { "sharpen", [&] (SxImageRgbaBytes& out) { sharpenImageWeighted (out, picture, 4.0, 0.8); } },
+        { "blur, choosing for itself", [&] (SxImageRgbaBytes& out) { SxImageRgbaBytes scratch (64, 16); blurRgbaKeepingColour (picture, out, 6.0f, scratch); } },
+        { "sharpen, choosing for itself", [&] (SxImageRgbaBytes& out) { sharpenImageKeepingColour (out, picture, 4.0, 0.8); } },
     };
     for (const auto& [name, run] : cases)
     {
@@ -126,4 +129,40 @@ TEST (AlphaWeighting, SpatialWorkKeepsTheColourOfEveryShownPixelAndThePicturesAl
     EXPECT_TRUE (isOpaque (opaque));
     takeAlphaFrom (opaque, picture);
     EXPECT_EQ (std::memcmp (opaque.pixels, picture.pixels, (size_t) 64 * 16 * 4), 0);
+}
+
+TEST (AlphaWeighting, TheFormsThatChooseWeightAnyPictureWithOneClearPixelAndKeepThePlainKernelForAnOpaqueOne)
+{
+    // Orange, opaque but for one transparent black pixel, the last one read: a
+    // choice that looks at less than every alpha takes the plain kernel here.
+    auto opaque = orangeBesideTransparentBlack();
+    makeOpaque (opaque);
+    SxImageRgbaBytes almost (64, 16);
+    for (int y = 0; y < almost.height; ++y)
+        for (int x = 0; x < almost.width; ++x)
+            almost.getLineWords (y)[x] = makeSxColour (255, 200, 120, 40);
+    almost.getLineWords (almost.height - 1)[almost.width - 1] = makeSxColour (0, 0, 0, 0);
+    const auto same = [] (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
+    {
+        return std::memcmp (a.pixels, b.pixels, (size_t) a.width * (size_t) a.height * 4) == 0;
+    };
+
+    SxImageRgbaBytes chosen (64, 16), expected (64, 16), plain (64, 16), scratch (64, 16);
+    sharpenImageKeepingColour (chosen, almost, 4.0, 0.8);
+    sharpenImageWeighted (expected, almost, 4.0, 0.8);
+    sharpenImage (plain, almost, 4.0, 0.8);
+    EXPECT_TRUE (same (chosen, expected)) << "sharpen";
+    EXPECT_FALSE (same (chosen, plain)) << "sharpen: the clear pixel's black would bleed in unweighted";
+    blurRgbaKeepingColour (almost, chosen, 6.0f, scratch);
+    blurRgbaWeighted (almost, expected, 6.0f, scratch);
+    blurRgba (almost, plain, 6.0f, scratch);
+    EXPECT_TRUE (same (chosen, expected)) << "blur";
+    EXPECT_FALSE (same (chosen, plain)) << "blur: the clear pixel's black would bleed in unweighted";
+
+    sharpenImageKeepingColour (chosen, opaque, 4.0, 0.8);
+    sharpenImage (expected, opaque, 4.0, 0.8);
+    EXPECT_TRUE (same (chosen, expected)) << "sharpen of an opaque picture";
+    blurRgbaKeepingColour (opaque, chosen, 6.0f, scratch);
+    blurRgba (opaque, expected, 6.0f, scratch);
+    EXPECT_TRUE (same (chosen, expected)) << "blur of an opaque picture";
 }

@@ -46,7 +46,7 @@ namespace measuredchild
 /** Units of work the child counted, in whatever units the test names. */
 struct Counts
 {
-    static constexpr int size = 8;
+    static constexpr int size = 12;
     int64_t units[size] {};
 };
 

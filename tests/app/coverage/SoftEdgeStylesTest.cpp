@@ -1,13 +1,14 @@
 // A photographer's soft edge through every style the strip offers. Two pictures
-// with soft transparency, a feathered cut-out of a portrait and one colour in
-// bands of alpha, each go through every style as a click in the strip applies
-// it and are written as Save Image writes a PNG; each is set beside its opaque
-// twin through the same style with the same random draws. A style changes
-// colour, never coverage: the alpha comes back within 2 levels of the source
-// everywhere, an opaque pixel stays 255, and where the picture shows (alpha 32
-// and up) the colour is within 6 levels of the twin's: every pixel of the bands,
-// and nine in ten of the cut-out's, whose own edges an alpha-weighted blur may
-// see differently from the twin's.
+// with soft transparency, a feathered cut-out of a portrait whose clear pixels
+// are black (as editors leave them) and one colour in bands of alpha, each go
+// through every style as a click in the strip applies it and are written as Save
+// Image writes a PNG; each is set beside its opaque twin (the whole portrait, the
+// bands made opaque) through the same style with the same random draws. A style
+// changes colour, never coverage: the alpha comes back within 2 levels of the
+// source everywhere, an opaque pixel stays 255, and every pixel where the
+// picture shows (alpha 32 and up) keeps within 6 levels of the twin's colour: a
+// blur or sharpen that let the clear pixels' black into the soft edge moves
+// hundreds of them.
 #include "AppTestHelpers.h"
 #include "app/GenericAppComponentLayers.h"
 #include "app/document/ImageDocument.h"
@@ -38,8 +39,7 @@ const juce::uint32 bandColour = makeSxColour (255, 200, 120, 40);
 
 constexpr int alphaTolerance = 2;
 constexpr int colourTolerance = 6;
-constexpr int shownAlpha = 32;     // from here on a pixel's colour is seen
-constexpr double cutOutShare = 0.9; // of the cut-out's shown pixels, near the twin
+constexpr int shownAlpha = 32; // from here on a pixel's colour is seen
 
 /** A portrait as the styles meet one: a lit backdrop, a face, an orange suit with a
     weave, hair, hard edges between them, and sensor noise. */
@@ -72,7 +72,9 @@ SxRef<SxImageRgbaBytes> makePortrait()
     return picture;
 }
 
-/** The portrait cut out by an ellipse feathered over 18 pixels. */
+/** The portrait cut out by an ellipse feathered over 18 pixels, black where it
+    is clear, as editors leave a cut-out's clear pixels: a blur or sharpen that
+    does not weight colour by alpha carries that black into the soft edge. */
 SxRef<SxImageRgbaBytes> makeCutOut (const SxImageRgbaBytes& portrait)
 {
     SxImageAlphaByte mask (portraitSide, portraitSide);
@@ -89,7 +91,12 @@ SxRef<SxImageRgbaBytes> makeCutOut (const SxImageRgbaBytes& portrait)
     auto cutOut = makeSxRef<SxImageRgbaBytes> (portrait);
     for (int y = 0; y < portraitSide; ++y)
         for (int x = 0; x < portraitSide; ++x)
-            cutOut->getLine (y)[4 * x] = mask.getLine (y)[x];
+        {
+            auto* pixel = cutOut->getLine (y) + 4 * x;
+            pixel[0] = mask.getLine (y)[x];
+            if (pixel[0] == 0)
+                pixel[1] = pixel[2] = pixel[3] = 0;
+        }
     return cutOut;
 }
 
@@ -238,18 +245,18 @@ TEST_P (SoftEdgeStyles, EveryShippedStyleKeepsTheSoftEdgeItsCoverageAndItsColour
     struct Input
     {
         const char* name;
-        SxRef<SxImageRgbaBytes> soft;
-        double colourShare; // of the shown pixels, at least this many near the twin's colour
+        SxRef<SxImageRgbaBytes> soft, twin; // the twin: the picture whole and opaque
         juce::File softFile, twinFile;
     };
-    std::array<Input, 2> inputs { Input { "cut-out", makeCutOut (*portrait), cutOutShare, {}, {} },
-                                  Input { "bands", makeBands(), 1.0, {}, {} } };
+    const auto bands = makeBands();
+    std::array<Input, 2> inputs { Input { "cut-out", makeCutOut (*portrait), portrait, {}, {} },
+                                  Input { "bands", bands, opaqueTwin (*bands), {}, {} } };
     for (auto& input : inputs)
     {
         input.softFile = home.home.file (juce::String (input.name) + ".png");
         input.twinFile = home.home.file (juce::String (input.name) + " opaque.png");
         ASSERT_TRUE (writeImageFile (input.softFile, *input.soft, {}).wasOk());
-        ASSERT_TRUE (writeImageFile (input.twinFile, *opaqueTwin (*input.soft), {}).wasOk());
+        ASSERT_TRUE (writeImageFile (input.twinFile, *input.twin, {}).wasOk());
     }
 
     StyleWindow strip;
@@ -276,7 +283,7 @@ TEST_P (SoftEdgeStyles, EveryShippedStyleKeepsTheSoftEdgeItsCoverageAndItsColour
             std::fflush (stdout);
             EXPECT_EQ (d.alphaOff, 0) << "alpha lost up to " << d.alphaLostWorst << ", gained up to " << d.alphaGainedWorst;
             EXPECT_EQ (d.opaqueBelow, 0);
-            EXPECT_LE (d.colourOff, (int) std::floor ((1.0 - input.colourShare) * d.shown))
+            EXPECT_EQ (d.colourOff, 0)
                 << "colour up to " << d.colourWorst << " off the twin's, at " << d.colourOff << " of " << d.shown << " shown pixels";
         }
     }
