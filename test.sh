@@ -55,17 +55,13 @@ step "source check" "$root/scripts/check-sources.sh" || sources=1
 step "packages" "$root/scripts/setup.sh" packages
 
 # The suites that run threads again under ThreadSanitizer (build/tsan): a data
-# race fails the run. Left out of partial runs, like the fuzz step, and on
-# machines with fewer than four processors, where its second build of the tree
-# would not fit a CI run's time limit.
+# race fails the run. Left out of partial runs, like the fuzz step. With the
+# headers precompiled and only the threaded suites' files compiled, its tree
+# takes about half the first tree's processor time, built while the window
+# tests leave processors idle, so it runs on two processors as well.
 full=0
 [ $# -eq 0 ] && full=1
-tsan=0
-if [ "$full" -eq 1 ] && [ "$processors" -ge 4 ]; then
-    tsan=1
-elif [ "$full" -eq 1 ]; then
-    echo "The ThreadSanitizer step is left out on $processors processors (scripts/setup.sh tsan runs it by hand)." >&2
-fi
+tsan=$full
 
 # The ThreadSanitizer tree builds beside the first tree and the tests at the
 # lowest priority; its output goes to a log that is shown only if it fails.
