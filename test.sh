@@ -2,9 +2,9 @@
 # Installs what is missing, checks the sources for guarded framework calls,
 # builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer, runs
 # every test (window tests on virtual displays of their own, side by side),
-# runs the suites that start threads again under ThreadSanitizer, then builds
-# the fuzz targets and runs each over its seeds and the kept reproducers for a
-# few seconds. The ThreadSanitizer and fuzz trees are built at the lowest
+# runs the suites that start threads again under ThreadSanitizer, then replays
+# each fuzz target's seeds and the kept reproducers through the replay programs
+# the first tree builds. The ThreadSanitizer tree is built at the lowest
 # priority from the start, in what the first build's last links and the tests
 # (which wait on windows) leave idle. Each step's time is printed at the end.
 # Arguments go to ctest; with any, the ThreadSanitizer and fuzz steps are left
@@ -55,29 +55,22 @@ step "source check" "$root/scripts/check-sources.sh" || sources=1
 step "packages" "$root/scripts/setup.sh" packages
 
 # The suites that run threads again under ThreadSanitizer (build/tsan): a data
-# race fails the run. Left out of partial runs, like the fuzz step, and on
-# machines with fewer than four processors, where its second build of the tree
-# would not fit a CI run's time limit.
+# race fails the run. Left out of partial runs, like the fuzz step. With the
+# headers precompiled and only the threaded suites' files compiled, its tree
+# takes about half the first tree's processor time, built while the window
+# tests leave processors idle, so it runs on two processors as well.
 full=0
 [ $# -eq 0 ] && full=1
-tsan=0
-if [ "$full" -eq 1 ] && [ "$processors" -ge 4 ]; then
-    tsan=1
-elif [ "$full" -eq 1 ]; then
-    echo "The ThreadSanitizer step is left out on $processors processors (scripts/setup.sh tsan runs it by hand)." >&2
-fi
+tsan=$full
 
-# The later trees build beside the first tree and the tests at the lowest
-# priority; their output goes to a log that is shown only if they fail.
+# The ThreadSanitizer tree builds beside the first tree and the tests at the
+# lowest priority; its output goes to a log that is shown only if it fails.
 background=
 background_log="$root/build/background-builds.log"
 background_builds() {
     local started status=0
     started=$(date +%s)
-    if [ "$tsan" -eq 1 ]; then
-        nice -n 19 "$root/scripts/setup.sh" tsan || status=1
-    fi
-    [ "$status" -eq 0 ] && { nice -n 19 "$root/scripts/setup.sh" fuzz || status=1; }
+    nice -n 19 "$root/scripts/setup.sh" tsan || status=1
     echo "background builds took $(( $(date +%s) - started )) s"
     return "$status"
 }
@@ -89,7 +82,7 @@ stop_tree() {
     done
     kill "$1" 2>/dev/null || true
 }
-if [ "$full" -eq 1 ]; then
+if [ "$tsan" -eq 1 ]; then
     mkdir -p "$root/build"
     background_builds >"$background_log" 2>&1 &
     background=$!
@@ -104,8 +97,12 @@ tests=0
 cd "$root/build/test"
 step "sanitizer tests (ctest)" ctest --output-on-failure --parallel "$processors" "$@" || { tests=1; failed_trees+=("$root/build/test"); }
 
+# The seeds the tests just wrote, while the ThreadSanitizer tree finishes.
+if [ "$full" -eq 1 ]; then
+    step "fuzz seeds and reproducers" "$root/scripts/fuzz-check.sh" || tests=1
+fi
 if [ -n "$background" ]; then
-    if ! step "ThreadSanitizer and fuzz builds (rest)" wait "$background"; then
+    if ! step "ThreadSanitizer build (rest)" wait "$background"; then
         cat "$background_log" >&2
         echo "A background build failed (log: $background_log)." >&2
         exit 1
@@ -115,9 +112,6 @@ fi
 if [ "$tsan" -eq 1 ]; then
     cd "$root/build/tsan"
     step "ThreadSanitizer tests (ctest)" ctest --output-on-failure --parallel "$processors" -L tsan || { tests=1; failed_trees+=("$root/build/tsan"); }
-fi
-if [ "$full" -eq 1 ]; then
-    step "fuzz targets" "$root/scripts/fuzz-check.sh" || tests=1
 fi
 if [ "$sources" -ne 0 ]; then
     echo "The source check failed (its lines are at the start of this run)." >&2

@@ -69,6 +69,7 @@ function(corvella_add_area target)
         target_include_directories(${target} PUBLIC ${root})
         target_link_libraries(${target} PUBLIC ${ARG_DEPS})
         target_compile_options(${target} PRIVATE ${CORVELLA_WARNINGS})
+        corvella_precompiled_headers(${target})
     else()
         # An area whose code has not been written yet still carries its links.
         add_library(${target} INTERFACE)
