@@ -323,20 +323,39 @@ bool SettingsStore::save()
 
     if (options.doNotSave || file == juce::File() || file.isDirectory())
         return false;
-    lastWrite = platform::createFolder (file.getParentDirectory());
-    if (lastWrite.failed())
-        return false;
+    // A folder made is not yet a file written: the failure reported stays reported.
+    if (const auto folder = platform::createFolder (file.getParentDirectory()); folder.failed())
+        return wrote (folder);
+    lastWrite = juce::Result::ok();
 
     const auto text = createFileText();
     // A file the reader would set aside costs every setting at the next start: the
     // old file stays, and these values live on in memory.
     if (! fitsReadLimits (text, size()))
         return false;
-    lastWrite = platform::replaceFileWithData (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
-    if (lastWrite.failed())
+    if (! wrote (platform::replaceFileWithData (file, text.toRawUTF8(), text.getNumBytesAsUTF8())))
         return false;
     needsWriting = false;
     return true;
+}
+
+bool SettingsStore::wrote (juce::Result result)
+{
+    lastWrite = result;
+    if (result.wasOk())
+    {
+        lastReported.clear();
+        return true;
+    }
+    // Every change restarts the timer: a disk that stays full would otherwise be
+    // reported again a few seconds after each one.
+    if (result.getErrorMessage() != lastReported)
+    {
+        lastReported = result.getErrorMessage();
+        if (options.onWriteFailed)
+            options.onWriteFailed (result);
+    }
+    return false;
 }
 
 void SettingsStore::propertyChanged()

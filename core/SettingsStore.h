@@ -5,6 +5,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
+#include <functional>
+
 /** The user's settings: text values under text keys, kept in an XML file of
     the framework's properties layout (a "PROPERTIES" root holding
     <VALUE name="..." val="..."/> elements), which older builds wrote through
@@ -36,6 +38,12 @@ public:
         int millisecondsBeforeSaving = 3000;
         /** A read-only store: changes stay in memory. */
         bool doNotSave = false;
+        /** Told why a write of the file failed (getLastWriteResult), once for
+            each new reason: a save that fails again the same way says nothing
+            more, until a write has succeeded. Called on the saving thread
+            (the timer's is the message thread) and from the destructor, so it
+            must not wait for a person. */
+        std::function<void (const juce::Result&)> onWriteFailed;
     };
 
     SettingsStore (const juce::File& file, const Options& options);
@@ -90,12 +98,14 @@ protected:
 
 private:
     void timerCallback() override;
+    bool wrote (juce::Result result);
 
     juce::File file, damaged;
     Options options;
     bool loaded = true;
     bool needsWriting = false;
     juce::Result lastWrite = juce::Result::ok();
+    juce::String lastReported;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsStore)
 };

@@ -10,7 +10,13 @@
 
     The store reads the file through the guarded XML reader and never parses a
     value as XML; a file it cannot read is moved aside as "<name>.damaged"
-    with one line on standard error, leaving the defaults. */
+    with one line on standard error, leaving the defaults.
+
+    A write that fails is told once for each new reason, in one alert
+    ("Could Not Save Settings") shown from the message loop, never from inside
+    the save (a timer's callback, a window's teardown). Once the object is
+    going (at quit) nothing is shown: a failure not yet shown, or one met by the
+    last save, is one line on standard error. */
 class AppSettings
 {
 public:
@@ -29,8 +35,12 @@ public:
     const juce::File& getSetAsideFile() const noexcept { return properties->getDamagedFile(); }
 
     static constexpr int saveDelayMs = 3000;
+    static constexpr const char* saveFailedTitle = "Could Not Save Settings";
 
 private:
+    /** Shared with the alerts posted to the message loop, which may outlive this object. */
+    struct FailureNotice;
+    std::shared_ptr<FailureNotice> notice;
     std::unique_ptr<SettingsStore> properties;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppSettings)

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -433,4 +434,58 @@ TEST (SettingsStore, TheReaderGrowsLikeTheFile)
         }, shape.n);
         EXPECT_LINEAR_GROWTH (growth) << shape.name;
     }
+}
+
+// Each new reason a write fails for is told once: the same failure at each later
+// save says nothing more, a different one is told, and after a write that worked
+// the same failure is news again. The failures are real: a folder of the file's
+// path is a regular file (which stops root as well as anyone).
+TEST (SettingsStore, AFailedWriteIsToldOnceForEachNewReason)
+{
+    testsupport::TempFolder folder;
+    const auto outer = folder.file ("a"), inner = outer.getChildFile ("b");
+    const auto file = inner.getChildFile ("s.plist");
+    ASSERT_TRUE (outer.replaceWithText ("a file where a folder should be"));
+
+    std::vector<juce::String> told;
+    auto options = explicitSaves();
+    options.onWriteFailed = [&told] (const juce::Result& r) { told.push_back (r.getErrorMessage()); };
+    {
+        SettingsStore store (file, options);
+        const auto saveChanged = [&store] (int value)
+        {
+            store.setValue ("a", value);
+            return store.save();
+        };
+
+        EXPECT_FALSE (saveChanged (1));
+        ASSERT_EQ (told.size(), 1u);
+        EXPECT_EQ (told[0], store.getLastWriteResult().getErrorMessage());
+        EXPECT_TRUE (told[0].contains (outer.getFullPathName())) << told[0];
+        EXPECT_FALSE (saveChanged (2));
+        EXPECT_FALSE (store.saveIfNeeded());
+        EXPECT_EQ (told.size(), 1u) << "the same failure again";
+
+        ASSERT_TRUE (outer.deleteFile() && outer.createDirectory());
+        ASSERT_TRUE (inner.replaceWithText ("a file where a folder should be"));
+        EXPECT_FALSE (saveChanged (3));
+        ASSERT_EQ (told.size(), 2u) << "another reason";
+        EXPECT_NE (told[1], told[0]);
+        EXPECT_TRUE (told[1].contains (inner.getFullPathName())) << told[1];
+        EXPECT_FALSE (saveChanged (4));
+        EXPECT_EQ (told.size(), 2u);
+
+        ASSERT_TRUE (inner.deleteFile());
+        EXPECT_TRUE (saveChanged (5));
+        EXPECT_TRUE (store.getLastWriteResult().wasOk());
+        EXPECT_EQ (told.size(), 2u);
+
+        ASSERT_TRUE (inner.deleteRecursively());
+        ASSERT_TRUE (inner.replaceWithText ("a file where a folder should be"));
+        EXPECT_FALSE (saveChanged (6));
+        ASSERT_EQ (told.size(), 3u) << "the same failure after a write that worked";
+        EXPECT_EQ (told[2], told[1]);
+    }
+    // The store's last save, as it goes, fails the same way and says nothing more.
+    EXPECT_EQ (told.size(), 3u);
 }

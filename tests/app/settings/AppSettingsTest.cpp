@@ -8,6 +8,10 @@
 #include "TimeBound.h"
 
 #include <cstdio>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 
 using apptest::FreshHome;
@@ -266,4 +270,90 @@ TEST (AppSettings, ASettingsFileAtItsLimitsCostsAStartNoMoreThanAPlainOne)
             expectPricedAsASettingsFile (start);
         }
     }
+}
+
+namespace
+{
+/** Runs the message loop until everything posted before this call has been delivered. */
+void deliverPosted()
+{
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    EXPECT_TRUE (apptest::pumpUntil ([delivered] { return *delivered; }));
+}
+
+/** What work writes to standard error. */
+std::string errorLinesOf (const std::function<void()>& work)
+{
+    std::ostringstream lines;
+    auto* previous = std::cerr.rdbuf (lines.rdbuf());
+    work();
+    std::cerr.rdbuf (previous);
+    return lines.str();
+}
+} // namespace
+
+// A save that fails (its folder is a path through a regular file, which stops
+// root too) is one alert with the reason, shown from the message loop and not
+// from inside the save; later saves that fail the same way add none. At quit
+// the failure is a line on standard error, and a batch run writes nothing.
+TEST (AppSettings, AFailedSaveIsOneAlertWithTheReasonAndALineAtQuit)
+{
+    FreshHome home;
+    const auto blocker = home.home.file ("not a folder");
+    ASSERT_TRUE (blocker.replaceWithText ("a file where a folder should be"));
+    const auto file = blocker.getChildFile ("Corvella Pro.plist");
+    testsupport::RecordingMessageBox messages;
+    juce::String reason;
+    {
+        AppSettings settings (file);
+        auto& user = settings.getUserSettings();
+        user.setValue ("ImagePath", "/a/new/place.jpg");
+        EXPECT_FALSE (user.saveIfNeeded());
+        EXPECT_TRUE (messages.shown.empty()) << "shown from inside the save";
+        reason = user.getLastWriteResult().getErrorMessage();
+        EXPECT_TRUE (reason.contains (blocker.getFullPathName())) << reason;
+
+        user.setValue ("ImagePath", "/another/place.jpg");
+        EXPECT_FALSE (user.saveIfNeeded());
+        deliverPosted();
+        ASSERT_EQ (messages.shown.size(), 1u);
+        EXPECT_EQ (messages.shown[0].title, AppSettings::saveFailedTitle);
+        EXPECT_EQ (messages.shown[0].message, reason);
+
+        user.setValue ("ImagePath", "/a/third/place.jpg");
+        EXPECT_FALSE (user.saveIfNeeded());
+        deliverPosted();
+        EXPECT_EQ (messages.shown.size(), 1u) << "the same failure again";
+    }
+    messages.shown.clear();
+
+    // A failure met as the window goes, before the loop showed it, and one met
+    // by the last save at quit: each a line, never a box.
+    for (const bool failsBeforeQuit : { true, false })
+    {
+        SCOPED_TRACE (failsBeforeQuit ? "failed before the quit" : "failed at the quit");
+        const auto lines = errorLinesOf ([&]
+        {
+            AppSettings settings (file);
+            auto& user = settings.getUserSettings();
+            user.setValue ("ImagePath", "/a/new/place.jpg");
+            if (failsBeforeQuit)
+                EXPECT_FALSE (user.saveIfNeeded());
+        });
+        deliverPosted();
+        EXPECT_TRUE (messages.shown.empty());
+        EXPECT_EQ (lines, ("Corvella Pro: " + reason + "\n").toStdString());
+    }
+
+    // A batch run leaves the file alone: nothing written, nothing told.
+    const auto lines = errorLinesOf ([&]
+    {
+        AppSettings batch (file, false);
+        batch.getUserSettings().setValue ("ImagePath", "/a/new/place.jpg");
+        EXPECT_FALSE (batch.getUserSettings().saveIfNeeded());
+    });
+    deliverPosted();
+    EXPECT_TRUE (messages.shown.empty());
+    EXPECT_EQ (lines, "");
 }
