@@ -73,12 +73,12 @@ const char* extensionOf (Format format)
     return "";
 }
 
-/** 1 when the door gives a picture (XML, without one: a tree), 0 when it refuses. */
+/** 1 when the door gives a picture (XML, without one: a tree, read as the program reads a file's bytes), 0 when it refuses. */
 int openThrough (std::optional<Door> door, const juce::File& file, const Bytes& bytes)
 {
     if (door.has_value())
         return hostiledoors::openThrough (*door, file, bytes);
-    return parseXmlText (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes.data()), (int) bytes.size())) != nullptr ? 1 : 0;
+    return parseXmlUtf8 (reinterpret_cast<const char*> (bytes.data()), bytes.size()) != nullptr ? 1 : 0;
 }
 
 //==============================================================================
