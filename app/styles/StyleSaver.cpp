@@ -8,6 +8,18 @@
 #include "workspace/browser/PresetManager.h"
 #include "workspace/browser/StyleFileWriter.h"
 
+#include <atomic>
+
+namespace
+{
+std::atomic<int> stackRenders { 0 };
+} // namespace
+
+int StyleSaver::stackRendersForStyles() noexcept
+{
+    return stackRenders.load();
+}
+
 StyleSaver::StyleSaver (StyleSaverHost& hostToUse) : host (hostToUse), alive (std::make_shared<bool> (true)) {}
 
 StyleSaver::~StyleSaver() = default;
@@ -71,14 +83,23 @@ bool StyleSaver::savePresetFile (const juce::String& name, stylefiles::StyleKind
     if (manager == nullptr)
         return false;
 
-    SxPropertySet set;
-    if (kind == stylefiles::StyleKind::layer)
-        manager->saveToPreset (set);
+    // A folder that cannot be written, or a full disk, is answered before the stack is rendered.
+    stylefiles::PendingStyleWrite pending (getFolder(), name, kind);
+    stylefiles::WriteResult result;
+    if (const auto* failure = pending.getFailure())
+        result = *failure;
     else
-        manager->saveDocument (set, nullptr);
+    {
+        SxPropertySet set;
+        if (kind == stylefiles::StyleKind::layer)
+            manager->saveToPreset (set);
+        else
+            manager->saveDocument (set, nullptr);
 
-    auto render = manager->render (nullptr, false, false);
-    const auto result = stylefiles::writeStyleFile (getFolder(), name, kind, set, render.get());
+        ++stackRenders;
+        auto render = manager->render (nullptr, false, false);
+        result = pending.write (set, render.get());
+    }
 
     std::weak_ptr<bool> stillAlive = alive;
     juce::MessageManager::callAsync ([this, stillAlive, result] {

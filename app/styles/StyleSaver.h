@@ -52,6 +52,10 @@ public:
     /** Writes the style (the worker's job). True when the file was written. */
     bool savePresetFile (const juce::String& name, stylefiles::StyleKind kind);
 
+    /** Stacks rendered for saved styles, on any thread: a save that cannot be
+        written renders none. */
+    static int stackRendersForStyles() noexcept;
+
     /** The folder styles are written to. */
     juce::File getFolder() const;
 

@@ -11,6 +11,7 @@ namespace
 {
 constexpr juce::uint32 opaqueBlack = 0x000000FFu;
 constexpr int areaAveraging = 3;   // drawScaled's box-average mode
+thread_local juce::int64 thumbnailsMade = 0;
 
 bool writeWordAt (juce::OutputStream& out, juce::int64 position, juce::uint32 value)
 {
@@ -112,24 +113,41 @@ bool writeBytesReplacing (const juce::File& target, const void* data, size_t siz
     return writeReplacing (target, [data, size] (juce::OutputStream& out) { return out.write (data, size); }).wasOk();
 }
 
-WriteResult writeStyleFile (const juce::File& folder, const juce::String& name, StyleKind kind,
-                            const SxPropertySet& set, const SxImageRgbaBytes* render)
+PendingStyleWrite::PendingStyleWrite (const juce::File& folderToUse, const juce::String& name, StyleKind kindToUse)
+    : folder (folderToUse), target (folderToUse.getChildFile (name + extensionFor (kindToUse))), kind (kindToUse)
 {
-    const auto target = folder.getChildFile (name + extensionFor (kind));
     if (! isAcceptableStyleName (name))
-        return failure (target, "A style name may not contain folder separators, \"..\" or control characters.");
-    if (const auto made = platform::createFolder (folder); made.failed())
-        return failure (target, "The style could not be saved: " + made.getErrorMessage());
+        failure = stylefiles::failure (target, "A style name may not contain folder separators, \"..\" or control characters.");
+    else if (const auto made = platform::createFolder (folder); made.failed())
+        failure = stylefiles::failure (target, "The style could not be saved: " + made.getErrorMessage());
+    else
+    {
+        pending = std::make_unique<platform::PendingWrite> (target, platform::PendingWrite::Kind::replace);
+        if (pending->failed())
+            failure = stylefiles::failure (target, "The style could not be saved: " + pending->getStatus().getErrorMessage());
+    }
+}
 
-    const auto written = writeReplacing (target, [&] (juce::OutputStream& out)
+PendingStyleWrite::~PendingStyleWrite() = default;
+
+WriteResult PendingStyleWrite::write (const SxPropertySet& set, const SxImageRgbaBytes* render)
+{
+    if (getFailure() != nullptr)
+        return failure;
+    if (pending == nullptr)
+        return stylefiles::failure (target, "The style could not be saved: it was written already.");
+
+    const auto thumbnail = render != nullptr ? makeThumbnail (*render) : SxRef<SxImageRgbaBytes>();
+    if (thumbnail)
+        ++thumbnailsMade;
+    const auto written = pending->writeWith ([&] (juce::OutputStream& out)
     {
         bool ok = out.writeInt ((int) ver3Tag) && out.writeInt (0) && out.writeInt (0) && set.writeToStream (out);
         out.flush();
         const auto thumbnailOffset = out.getPosition();
 
-        if (ok && render != nullptr)
-            if (auto thumbnail = makeThumbnail (*render))
-                ok = JpegImageFormat().writeImageToStream (thumbnail->toJuceImage(), out);
+        if (ok && thumbnail)
+            ok = JpegImageFormat().writeImageToStream (thumbnail->toJuceImage(), out);
 
         out.flush();
         const auto thumbnailLength = out.getPosition() - thumbnailOffset;
@@ -137,19 +155,31 @@ WriteResult writeStyleFile (const juce::File& folder, const juce::String& name, 
             && writeWordAt (out, 4, (juce::uint32) thumbnailOffset)
             && writeWordAt (out, 8, (juce::uint32) thumbnailLength);
     });
+    pending.reset();
     if (written.failed())
-        return failure (target, "The style could not be saved: " + written.getErrorMessage());
+        return stylefiles::failure (target, "The style could not be saved: " + written.getErrorMessage());
 
     // Only now that the new style is in place: the other kind of the same name
     // would otherwise shadow or duplicate it, and a picture beside it would
     // hide the embedded thumbnail.
     const auto otherKind = kind == StyleKind::layer ? StyleKind::effect : StyleKind::layer;
-    folder.getChildFile (name + extensionFor (otherKind)).deleteFile();
-    folder.getChildFile (name + ".jpg").deleteFile();
+    folder.getChildFile (target.getFileNameWithoutExtension() + extensionFor (otherKind)).deleteFile();
+    folder.getChildFile (target.getFileNameWithoutExtension() + ".jpg").deleteFile();
 
     WriteResult result;
     result.ok = true;
     result.file = target;
     return result;
+}
+
+WriteResult writeStyleFile (const juce::File& folder, const juce::String& name, StyleKind kind,
+                            const SxPropertySet& set, const SxImageRgbaBytes* render)
+{
+    return PendingStyleWrite (folder, name, kind).write (set, render);
+}
+
+juce::int64 styleThumbnailsMadeOnThisThread() noexcept
+{
+    return thumbnailsMade;
 }
 } // namespace stylefiles

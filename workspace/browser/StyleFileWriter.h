@@ -8,6 +8,12 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
+
+namespace platform
+{
+class PendingWrite;
+}
 
 /** Writing style files in the current "VER3" form (see StyleFiles.h for the
     layout the readers expect): the tag, the thumbnail's offset and length, the
@@ -54,10 +60,40 @@ struct WriteResult
     juce::String error;
 };
 
-/** Writes name + extension into folder (created when missing). render may be
-    null or empty: the file then has an empty thumbnail (offset = file size). */
+/** A style's write begun before the stack is rendered for it: the folder made
+    and the temporary file beside the target, so a folder that cannot be written,
+    or a disk with no room even for that, is answered before that work. */
+class PendingStyleWrite
+{
+public:
+    PendingStyleWrite (const juce::File& folder, const juce::String& name, StyleKind kind);
+    ~PendingStyleWrite();
+
+    /** Why the write cannot be made (worded as the write would word it); null when it can. */
+    const WriteResult* getFailure() const noexcept { return failure.error.isEmpty() ? nullptr : &failure; }
+
+    /** Writes the style into the temporary file and puts it in place; once only.
+        render may be null or empty: the file then has an empty thumbnail
+        (offset = file size). */
+    WriteResult write (const SxPropertySet& set, const SxImageRgbaBytes* render);
+
+private:
+    juce::File folder, target;
+    StyleKind kind;
+    WriteResult failure;
+    std::unique_ptr<platform::PendingWrite> pending;
+
+    JUCE_DECLARE_NON_COPYABLE (PendingStyleWrite)
+};
+
+/** Writes name + extension into folder (created when missing), as
+    PendingStyleWrite does. */
 WriteResult writeStyleFile (const juce::File& folder, const juce::String& name, StyleKind kind,
                             const SxPropertySet& set, const SxImageRgbaBytes* render);
+
+/** Thumbnails this thread made for style files (their scaling and encoding is
+    a style write's own work). */
+juce::int64 styleThumbnailsMadeOnThisThread() noexcept;
 /** Replaces target with the bytes through a temporary file in its folder
     (created when missing) that the browser's and the palette list's patterns
     never match; false, the old file kept, when anything fails. */

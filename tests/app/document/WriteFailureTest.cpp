@@ -235,7 +235,8 @@ struct Writers
                   const auto written = stylefiles::writeStyleFile (target.getParentDirectory(), target.getFileNameWithoutExtension(),
                                                                    stylefiles::StyleKind::effect, styleSet, picture.get());
                   return written.ok ? juce::Result::ok() : juce::Result::fail (written.error);
-              }, nullptr },
+              },
+              [] { return stylefiles::styleThumbnailsMadeOnThisThread(); } },
             { "settings", "Corvella Pro.plist", {}, true,
               [] (const juce::File& target)
               {

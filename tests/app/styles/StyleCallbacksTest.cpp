@@ -180,6 +180,35 @@ TEST_F (StyleSaverTest, SavingOverALayerStyleAsksAndOkLeavesOnlyTheNewStyle)
     EXPECT_EQ (host.timers.getTimerInterval (StyleSaver::previewTimer), 2000);
 }
 
+TEST_F (StyleSaverTest, AStyleThatCannotBeWrittenIsAnsweredBeforeTheStackIsRendered)
+{
+    testsupport::RecordingMessageBox box;
+    StyleSaver saver (host);
+    host.addLayer();
+    // A file stands where the style folder would be made: no style can be written there.
+    const auto folder = saver.getFolder();
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.replaceWithText ("in the way"));
+    const auto rendersBefore = StyleSaver::stackRendersForStyles();
+
+    saver.nameEntered ("B", stylefiles::StyleKind::effect);
+    pumpUntil ([&] { return ! box.shown.empty(); });
+
+    ASSERT_EQ (box.shown.size(), 1u);
+    EXPECT_EQ (box.shown[0].title, "Save Preset");
+    EXPECT_EQ (box.shown[0].message, "The style could not be saved: Could not make the folder \"" + folder.getFullPathName()
+                                     + "\": a file of that name is in the way.");
+    EXPECT_EQ (StyleSaver::stackRendersForStyles(), rendersBefore) << "the stack was rendered for a style that could not be written";
+    EXPECT_TRUE (folder.existsAsFile());
+    EXPECT_EQ (folder.loadFileAsString(), "in the way");
+    folder.deleteFile();
+
+    // Where it can be written, the stack is rendered once for it.
+    saver.nameEntered ("B", stylefiles::StyleKind::effect);
+    EXPECT_EQ (StyleSaver::stackRendersForStyles(), rendersBefore + 1);
+    EXPECT_TRUE (folder.getChildFile ("B.pre").existsAsFile());
+}
+
 TEST_F (StyleSaverTest, CancelWritesNothingAndReopensTheDialogOfThatKind)
 {
     testsupport::RecordingMessageBox box;
