@@ -326,14 +326,22 @@ struct CostlyShape
     // bytes hold at three bits a code, no more block bytes than it has.
     int64_t gifCodes = 0;
     int64_t gifBlockBytes = 0;
+    // A PNG whose header alone decides (0: not counted): one of its rows as
+    // libpng sizes it (a filter byte and the row's samples), and what zlib
+    // inflates through each door, exactly: every filtered row once where it
+    // opens, nothing where its header is refused. A refused header has libpng
+    // allocate no more than a header's read takes (less than a row of the wide
+    // ones); an opened one, the row at least (so a counter that stops counting fails).
+    int64_t pngRowBytes = 0;
+    int64_t pngInflatedBytes = 0;
 };
 
 constexpr double untimed = 0.0;
 constexpr int64_t rgbaBytes (int64_t width, int64_t height) { return width * height * 4; }
 constexpr int64_t keptSegmentBytes = 4 * 1024 * 1024;  // what a decode keeps of a file's segments
-/** A backstop only, for rows held by what they count (bytes held or saved): the
-    costliest took 0.27 s beside sixteen busy loops. */
-constexpr double countedRowBackstopSeconds = 1.5;
+/** What libpng may allocate to read a PNG's header and refuse it: its own
+    structures and a chunk or two, far below any row a refused side would have. */
+constexpr int64_t libpngHeaderBytes = 8 * 1024;
 /** The clock of a row that its counts decide: only a runaway reaches the
     processor time the measured child may spend, hundreds of times any row's cost. */
 constexpr double runawaySeconds = (double) measuredchild::processorSecondsLimit;
@@ -552,6 +560,20 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
                              (long long) units[zlibBytesInflated], (long long) units[libpngBytesAllocated],
                              (long long) plainPng.counts.units[zlibBytesInflated], (long long) plainPng.counts.units[libpngBytesAllocated]);
             }
+            if (shape.pngRowBytes > 0)
+            {
+                EXPECT_EQ (units[zlibBytesInflated], opens ? shape.pngInflatedBytes : 0) << "bytes zlib inflated";
+                if (opens)
+                {
+                    EXPECT_GE (units[libpngBytesAllocated], shape.pngRowBytes) << "bytes libpng allocated, against one row";
+                }
+                else
+                {
+                    EXPECT_LT (units[libpngBytesAllocated], libpngHeaderBytes) << "bytes libpng allocated";
+                }
+                std::printf ("  %-60s %-30s %9lld inflated %9lld allocated by libpng\n", shape.name, doorName (door),
+                             (long long) units[zlibBytesInflated], (long long) units[libpngBytesAllocated]);
+            }
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes + shape.pictureBytes)
                 << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
             std::printf ("  %-60s %-30s %6.3f s %6lld MB %10lld positions %9lld blocks %4lld scans %7lld entries %9lld saved"
@@ -601,23 +623,39 @@ TEST (HostileImageFiles, PngRowsCostWhatTheirPixelsDo)
     });
 }
 
-// Held by the memory the child holds: a side beyond the limit would have libpng
-// size a row of 2^28 samples and the picture a gigabyte, far beyond the budget.
+// Held by what libpng allocated and zlib inflated: a side beyond the limit is
+// refused from its header, before libpng sizes a row (of 2^28 samples, and the
+// picture a gigabyte) or inflates one; a side at the limit opens, every row
+// inflated once. The clock only stops a runaway.
 // With the side limit taken out (ours and libpng's), beside sixteen busy loops,
 // each 2^28 side opened as a photograph: 4.6 s and 2.2-2.4 GB for the wide
 // ones, 31 s and 1.2 GB for the tall one; 65536 opened too.
 TEST (HostileImageFiles, PngSidesNoPhotographHasAreRefusedBeforeLibpngSizesARow)
 {
-    const auto b = countedRowBackstopSeconds;
+    const auto r = runawaySeconds;
+    // A filtered row: its filter byte and its samples, whole bytes.
+    const auto row = [] (int64_t width, int bitsPerPixel) { return 1 + (width * bitsPerPixel + 7) / 8; };
+    const auto refused = [&] (const char* name, const char* fileName, std::function<Bytes()> make, int64_t rowBytes)
+    {
+        return CostlyShape { .name = name, .fileName = fileName, .make = std::move (make), .opens = false, .onlyAsPhoto = false,
+                             .pictureBytes = 0, .maxSeconds = r, .pngRowBytes = rowBytes };
+    };
+    // Interlaced, a 1-pixel-wide picture still sends each of its rows once, in one pass or another.
+    const auto opened = [&] (const char* name, const char* fileName, std::function<Bytes()> make, int64_t width, int64_t height, int bits)
+    {
+        return CostlyShape { .name = name, .fileName = fileName, .make = std::move (make), .opens = true, .onlyAsPhoto = false,
+                             .pictureBytes = rgbaBytes (width, height), .maxSeconds = r, .pngRowBytes = row (width, bits),
+                             .pngInflatedBytes = height * row (width, bits) };
+    };
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
-        { "grey 2^28 x 1, padded after its end", "wide-padded.png", [] { return pngOfZeros (1u << 28, 1, false, 2u << 20); }, false, false, 0, b },
-        { "1-bit palette 2^28 x 1, real rows", "wide-palette.png", [] { return pngOfZeros (1u << 28, 1, true); }, false, false, 0, b },
-        { "1-bit palette 65536 x 1, real rows", "65536.png", [] { return pngOfZeros (65536, 1, true); }, false, false, 0, b },
-        { "grey 1 x 2^28, real rows", "tall.png", [] { return pngOfZeros (1, 1u << 28, false); }, false, false, 0, b },
-        { "grey 1 x 65536, real rows", "tall65536.png", [] { return pngOfZeros (1, 65536, false); }, false, false, 0, b },
-        { "1-bit palette 65535 x 64, real rows", "65535.png", [] { return pngOfZeros (65535, 64, true); }, true, false, rgbaBytes (65535, 64), b },
-        { "RGBA 1 x 65535, real rows", "tall65535.png", [] { return realPng (1, 65535, 8, false); }, true, false, rgbaBytes (1, 65535), b },
-        { "RGBA 1 x 65535, interlaced", "tall65535i.png", [] { return realPng (1, 65535, 8, true); }, true, false, rgbaBytes (1, 65535), b },
+        refused ("grey 2^28 x 1, padded after its end", "wide-padded.png", [] { return pngOfZeros (1u << 28, 1, false, 2u << 20); }, row (1 << 28, 8)),
+        refused ("1-bit palette 2^28 x 1, real rows", "wide-palette.png", [] { return pngOfZeros (1u << 28, 1, true); }, row (1 << 28, 1)),
+        refused ("1-bit palette 65536 x 1, real rows", "65536.png", [] { return pngOfZeros (65536, 1, true); }, row (65536, 1)),
+        refused ("grey 1 x 2^28, real rows", "tall.png", [] { return pngOfZeros (1, 1u << 28, false); }, row (1, 8)),
+        refused ("grey 1 x 65536, real rows", "tall65536.png", [] { return pngOfZeros (1, 65536, false); }, row (1, 8)),
+        opened ("1-bit palette 65535 x 64, real rows", "65535.png", [] { return pngOfZeros (65535, 64, true); }, 65535, 64, 1),
+        opened ("RGBA 1 x 65535, real rows", "tall65535.png", [] { return realPng (1, 65535, 8, false); }, 1, 65535, 32),
+        opened ("RGBA 1 x 65535, interlaced", "tall65535i.png", [] { return realPng (1, 65535, 8, true); }, 1, 65535, 32),
     });
 }
 
