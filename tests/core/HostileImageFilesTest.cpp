@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -1432,12 +1433,17 @@ struct GrowthShape
     const char* name;
     int n;
     std::function<Bytes (int)> make;
+    // Exif entries a read must visit for each unit, at least (every one is read);
+    // 0: the unit is no entry, and a read visits as many at 32 times the units.
+    int entriesEachUnit = 0;
 };
 } // namespace
 
 // The Exif reader grows like its input, whatever unit the input repeats:
 // entries, text values, directories, maker-note entries, segments and their
-// bytes, counted and timed in this run. Every row's large side fits one file.
+// bytes. Held by what it counted at 32 times the units against once: entries
+// visited, bytes and blocks allocated; the time only stops a runaway. Every
+// row's large side fits one file.
 TEST (HostileImageFiles, TheExifReaderGrowsLikeItsInput)
 {
     constexpr int entries = 150;   // 4800 at the large side: one segment of 58 KB
@@ -1445,13 +1451,13 @@ TEST (HostileImageFiles, TheExifReaderGrowsLikeItsInput)
         return [payload] (int n) { return jpegWithExif (payload (n), 1); };
     };
     const GrowthShape shapes[] = {
-        { "orientation, date and thumbnail entries", entries, exif ([] (int n) { return repeatedSingleValues ((uint32_t) n); }) },
-        { "Make texts", entries, exif ([] (int n) { return repeatedValue ((uint32_t) n, 0x010f, fmtAscii, 64, 'C'); }) },
-        { "UserComments of 2000 bytes", entries, exif ([] (int n) { return repeatedValue ((uint32_t) n, 0x9286, fmtUndefined, 2000, 'c'); }) },
-        { "Windows comments of 2000 bytes", entries, exif ([] (int n) { return repeatedValue ((uint32_t) n, 0x9c9c, 1, 2000, 'a'); }) },
-        { "GPS coordinates", entries, exif ([] (int n) { return gpsCoordinates ((uint32_t) n); }) },
-        { "maker-note entries", entries, exif ([] (int n) { return readableMakerNote ((uint32_t) n); }) },
-        { "GPS directories of 150 entries", 1, exif ([] (int n) { return gpsDirectories ((uint32_t) n, 150); }) },
+        { "orientation, date and thumbnail entries", entries, exif ([] (int n) { return repeatedSingleValues ((uint32_t) n); }), 1 },
+        { "Make texts", entries, exif ([] (int n) { return repeatedValue ((uint32_t) n, 0x010f, fmtAscii, 64, 'C'); }), 1 },
+        { "UserComments of 2000 bytes", entries, exif ([] (int n) { return repeatedValue ((uint32_t) n, 0x9286, fmtUndefined, 2000, 'c'); }), 1 },
+        { "Windows comments of 2000 bytes", entries, exif ([] (int n) { return repeatedValue ((uint32_t) n, 0x9c9c, 1, 2000, 'a'); }), 1 },
+        { "GPS coordinates", entries, exif ([] (int n) { return gpsCoordinates ((uint32_t) n); }), 1 },
+        { "maker-note entries", entries, exif ([] (int n) { return readableMakerNote ((uint32_t) n); }), 1 },
+        { "GPS directories of 150 entries", 1, exif ([] (int n) { return gpsDirectories ((uint32_t) n, 150); }), 1 },
         { "Exif segments after the first", 128, [] (int n) { return jpegWithExif (repeatedSingleValues (4), n); } },
         { "APP1 segments passed over", 128, [] (int n) { return jpegWithPlainSegments (0xe1, n, 16); } },
         { "COM segments after the first", 128, [] (int n) { return jpegWithPlainSegments (0xfe, n, 16); } },
@@ -1465,11 +1471,14 @@ TEST (HostileImageFiles, TheExifReaderGrowsLikeItsInput)
         for (const auto reader : { Reader { "Exif reader", false }, Reader { "Exif reader and printer", true } })
         {
             SCOPED_TRACE (std::string (shape.name) + ", " + reader.name);
+            // The directory entries each read visited, the last at each size.
+            auto entriesAt = std::make_shared<std::map<int, int64_t>>();
             const auto growth = testsupport::measureGrowth ([&] (int count) -> std::function<void()>
             {
                 auto jpeg = std::make_shared<Bytes> (shape.make (count));
                 EXPECT_FALSE (jpeg->empty());
-                return [jpeg, prints = reader.prints] {
+                return [jpeg, count, entriesAt, prints = reader.prints] {
+                    const auto entries = ExifReader::entriesVisitedOnThisThread();
                     ExifReader exifReader;
                     EXPECT_EQ (exifReader.readJpegData (jpeg->data(), jpeg->size(), ExifReader::readMetadata), 1);
                     if (prints)
@@ -1479,10 +1488,23 @@ TEST (HostileImageFiles, TheExifReaderGrowsLikeItsInput)
                         exifReader.printExifValues (out);
                         EXPECT_FALSE (out.str().empty());
                     }
+                    (*entriesAt)[count] = ExifReader::entriesVisitedOnThisThread() - entries;
                 };
             }, shape.n);
             testsupport::printGrowth (shape.name, reader.name, growth);
             EXPECT_LINEAR_GROWTH (growth);
+            const auto atN = (*entriesAt)[shape.n], atSpan = (*entriesAt)[testsupport::growthSpan * shape.n];
+            std::printf ("  %-48s %-30s %8lld entries, %8lld at %dn\n", shape.name, reader.name, (long long) atN, (long long) atSpan,
+                         testsupport::growthSpan);
+            EXPECT_LE ((double) atSpan, testsupport::growthRatioAllowed * (double) std::max<int64_t> (atN, 1))
+                << atN << " Exif entries visited, then " << atSpan << " at " << testsupport::growthSpan << " times the units";
+            // Every unit is read, so a counter that stops counting fails too.
+            EXPECT_GE (atN, (int64_t) shape.n * shape.entriesEachUnit) << "Exif entries visited";
+            EXPECT_GE (atSpan, (int64_t) testsupport::growthSpan * shape.n * shape.entriesEachUnit) << "Exif entries visited";
+            if (shape.entriesEachUnit == 0)
+            {
+                EXPECT_EQ (atSpan, atN) << "Exif entries visited: the units repeated are not read for entries";
+            }
         }
 }
 
