@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -326,14 +327,22 @@ struct CostlyShape
     // bytes hold at three bits a code, no more block bytes than it has.
     int64_t gifCodes = 0;
     int64_t gifBlockBytes = 0;
+    // A PNG whose header alone decides (0: not counted): one of its rows as
+    // libpng sizes it (a filter byte and the row's samples), and what zlib
+    // inflates through each door, exactly: every filtered row once where it
+    // opens, nothing where its header is refused. A refused header has libpng
+    // allocate no more than a header's read takes (less than a row of the wide
+    // ones); an opened one, the row at least (so a counter that stops counting fails).
+    int64_t pngRowBytes = 0;
+    int64_t pngInflatedBytes = 0;
 };
 
 constexpr double untimed = 0.0;
 constexpr int64_t rgbaBytes (int64_t width, int64_t height) { return width * height * 4; }
 constexpr int64_t keptSegmentBytes = 4 * 1024 * 1024;  // what a decode keeps of a file's segments
-/** A backstop only, for rows held by what they count (bytes held or saved): the
-    costliest took 0.27 s beside sixteen busy loops. */
-constexpr double countedRowBackstopSeconds = 1.5;
+/** What libpng may allocate to read a PNG's header and refuse it: its own
+    structures and a chunk or two, far below any row a refused side would have. */
+constexpr int64_t libpngHeaderBytes = 8 * 1024;
 /** The clock of a row that its counts decide: only a runaway reaches the
     processor time the measured child may spend, hundreds of times any row's cost. */
 constexpr double runawaySeconds = (double) measuredchild::processorSecondsLimit;
@@ -552,6 +561,20 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
                              (long long) units[zlibBytesInflated], (long long) units[libpngBytesAllocated],
                              (long long) plainPng.counts.units[zlibBytesInflated], (long long) plainPng.counts.units[libpngBytesAllocated]);
             }
+            if (shape.pngRowBytes > 0)
+            {
+                EXPECT_EQ (units[zlibBytesInflated], opens ? shape.pngInflatedBytes : 0) << "bytes zlib inflated";
+                if (opens)
+                {
+                    EXPECT_GE (units[libpngBytesAllocated], shape.pngRowBytes) << "bytes libpng allocated, against one row";
+                }
+                else
+                {
+                    EXPECT_LT (units[libpngBytesAllocated], libpngHeaderBytes) << "bytes libpng allocated";
+                }
+                std::printf ("  %-60s %-30s %9lld inflated %9lld allocated by libpng\n", shape.name, doorName (door),
+                             (long long) units[zlibBytesInflated], (long long) units[libpngBytesAllocated]);
+            }
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes + shape.pictureBytes)
                 << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
             std::printf ("  %-60s %-30s %6.3f s %6lld MB %10lld positions %9lld blocks %4lld scans %7lld entries %9lld saved"
@@ -601,23 +624,39 @@ TEST (HostileImageFiles, PngRowsCostWhatTheirPixelsDo)
     });
 }
 
-// Held by the memory the child holds: a side beyond the limit would have libpng
-// size a row of 2^28 samples and the picture a gigabyte, far beyond the budget.
+// Held by what libpng allocated and zlib inflated: a side beyond the limit is
+// refused from its header, before libpng sizes a row (of 2^28 samples, and the
+// picture a gigabyte) or inflates one; a side at the limit opens, every row
+// inflated once. The clock only stops a runaway.
 // With the side limit taken out (ours and libpng's), beside sixteen busy loops,
 // each 2^28 side opened as a photograph: 4.6 s and 2.2-2.4 GB for the wide
 // ones, 31 s and 1.2 GB for the tall one; 65536 opened too.
 TEST (HostileImageFiles, PngSidesNoPhotographHasAreRefusedBeforeLibpngSizesARow)
 {
-    const auto b = countedRowBackstopSeconds;
+    const auto r = runawaySeconds;
+    // A filtered row: its filter byte and its samples, whole bytes.
+    const auto row = [] (int64_t width, int bitsPerPixel) { return 1 + (width * bitsPerPixel + 7) / 8; };
+    const auto refused = [&] (const char* name, const char* fileName, std::function<Bytes()> make, int64_t rowBytes)
+    {
+        return CostlyShape { .name = name, .fileName = fileName, .make = std::move (make), .opens = false, .onlyAsPhoto = false,
+                             .pictureBytes = 0, .maxSeconds = r, .pngRowBytes = rowBytes };
+    };
+    // Interlaced, a 1-pixel-wide picture still sends each of its rows once, in one pass or another.
+    const auto opened = [&] (const char* name, const char* fileName, std::function<Bytes()> make, int64_t width, int64_t height, int bits)
+    {
+        return CostlyShape { .name = name, .fileName = fileName, .make = std::move (make), .opens = true, .onlyAsPhoto = false,
+                             .pictureBytes = rgbaBytes (width, height), .maxSeconds = r, .pngRowBytes = row (width, bits),
+                             .pngInflatedBytes = height * row (width, bits) };
+    };
     expectEveryDoorKeepsTheBudgetBesideThePicture ({
-        { "grey 2^28 x 1, padded after its end", "wide-padded.png", [] { return pngOfZeros (1u << 28, 1, false, 2u << 20); }, false, false, 0, b },
-        { "1-bit palette 2^28 x 1, real rows", "wide-palette.png", [] { return pngOfZeros (1u << 28, 1, true); }, false, false, 0, b },
-        { "1-bit palette 65536 x 1, real rows", "65536.png", [] { return pngOfZeros (65536, 1, true); }, false, false, 0, b },
-        { "grey 1 x 2^28, real rows", "tall.png", [] { return pngOfZeros (1, 1u << 28, false); }, false, false, 0, b },
-        { "grey 1 x 65536, real rows", "tall65536.png", [] { return pngOfZeros (1, 65536, false); }, false, false, 0, b },
-        { "1-bit palette 65535 x 64, real rows", "65535.png", [] { return pngOfZeros (65535, 64, true); }, true, false, rgbaBytes (65535, 64), b },
-        { "RGBA 1 x 65535, real rows", "tall65535.png", [] { return realPng (1, 65535, 8, false); }, true, false, rgbaBytes (1, 65535), b },
-        { "RGBA 1 x 65535, interlaced", "tall65535i.png", [] { return realPng (1, 65535, 8, true); }, true, false, rgbaBytes (1, 65535), b },
+        refused ("grey 2^28 x 1, padded after its end", "wide-padded.png", [] { return pngOfZeros (1u << 28, 1, false, 2u << 20); }, row (1 << 28, 8)),
+        refused ("1-bit palette 2^28 x 1, real rows", "wide-palette.png", [] { return pngOfZeros (1u << 28, 1, true); }, row (1 << 28, 1)),
+        refused ("1-bit palette 65536 x 1, real rows", "65536.png", [] { return pngOfZeros (65536, 1, true); }, row (65536, 1)),
+        refused ("grey 1 x 2^28, real rows", "tall.png", [] { return pngOfZeros (1, 1u << 28, false); }, row (1, 8)),
+        refused ("grey 1 x 65536, real rows", "tall65536.png", [] { return pngOfZeros (1, 65536, false); }, row (1, 8)),
+        opened ("1-bit palette 65535 x 64, real rows", "65535.png", [] { return pngOfZeros (65535, 64, true); }, 65535, 64, 1),
+        opened ("RGBA 1 x 65535, real rows", "tall65535.png", [] { return realPng (1, 65535, 8, false); }, 1, 65535, 32),
+        opened ("RGBA 1 x 65535, interlaced", "tall65535i.png", [] { return realPng (1, 65535, 8, true); }, 1, 65535, 32),
     });
 }
 
@@ -1394,12 +1433,17 @@ struct GrowthShape
     const char* name;
     int n;
     std::function<Bytes (int)> make;
+    // Exif entries a read must visit for each unit, at least (every one is read);
+    // 0: the unit is no entry, and a read visits as many at 32 times the units.
+    int entriesEachUnit = 0;
 };
 } // namespace
 
 // The Exif reader grows like its input, whatever unit the input repeats:
 // entries, text values, directories, maker-note entries, segments and their
-// bytes, counted and timed in this run. Every row's large side fits one file.
+// bytes. Held by what it counted at 32 times the units against once: entries
+// visited, bytes and blocks allocated; the time only stops a runaway. Every
+// row's large side fits one file.
 TEST (HostileImageFiles, TheExifReaderGrowsLikeItsInput)
 {
     constexpr int entries = 150;   // 4800 at the large side: one segment of 58 KB
@@ -1407,13 +1451,13 @@ TEST (HostileImageFiles, TheExifReaderGrowsLikeItsInput)
         return [payload] (int n) { return jpegWithExif (payload (n), 1); };
     };
     const GrowthShape shapes[] = {
-        { "orientation, date and thumbnail entries", entries, exif ([] (int n) { return repeatedSingleValues ((uint32_t) n); }) },
-        { "Make texts", entries, exif ([] (int n) { return repeatedValue ((uint32_t) n, 0x010f, fmtAscii, 64, 'C'); }) },
-        { "UserComments of 2000 bytes", entries, exif ([] (int n) { return repeatedValue ((uint32_t) n, 0x9286, fmtUndefined, 2000, 'c'); }) },
-        { "Windows comments of 2000 bytes", entries, exif ([] (int n) { return repeatedValue ((uint32_t) n, 0x9c9c, 1, 2000, 'a'); }) },
-        { "GPS coordinates", entries, exif ([] (int n) { return gpsCoordinates ((uint32_t) n); }) },
-        { "maker-note entries", entries, exif ([] (int n) { return readableMakerNote ((uint32_t) n); }) },
-        { "GPS directories of 150 entries", 1, exif ([] (int n) { return gpsDirectories ((uint32_t) n, 150); }) },
+        { "orientation, date and thumbnail entries", entries, exif ([] (int n) { return repeatedSingleValues ((uint32_t) n); }), 1 },
+        { "Make texts", entries, exif ([] (int n) { return repeatedValue ((uint32_t) n, 0x010f, fmtAscii, 64, 'C'); }), 1 },
+        { "UserComments of 2000 bytes", entries, exif ([] (int n) { return repeatedValue ((uint32_t) n, 0x9286, fmtUndefined, 2000, 'c'); }), 1 },
+        { "Windows comments of 2000 bytes", entries, exif ([] (int n) { return repeatedValue ((uint32_t) n, 0x9c9c, 1, 2000, 'a'); }), 1 },
+        { "GPS coordinates", entries, exif ([] (int n) { return gpsCoordinates ((uint32_t) n); }), 1 },
+        { "maker-note entries", entries, exif ([] (int n) { return readableMakerNote ((uint32_t) n); }), 1 },
+        { "GPS directories of 150 entries", 1, exif ([] (int n) { return gpsDirectories ((uint32_t) n, 150); }), 1 },
         { "Exif segments after the first", 128, [] (int n) { return jpegWithExif (repeatedSingleValues (4), n); } },
         { "APP1 segments passed over", 128, [] (int n) { return jpegWithPlainSegments (0xe1, n, 16); } },
         { "COM segments after the first", 128, [] (int n) { return jpegWithPlainSegments (0xfe, n, 16); } },
@@ -1427,11 +1471,14 @@ TEST (HostileImageFiles, TheExifReaderGrowsLikeItsInput)
         for (const auto reader : { Reader { "Exif reader", false }, Reader { "Exif reader and printer", true } })
         {
             SCOPED_TRACE (std::string (shape.name) + ", " + reader.name);
+            // The directory entries each read visited, the last at each size.
+            auto entriesAt = std::make_shared<std::map<int, int64_t>>();
             const auto growth = testsupport::measureGrowth ([&] (int count) -> std::function<void()>
             {
                 auto jpeg = std::make_shared<Bytes> (shape.make (count));
                 EXPECT_FALSE (jpeg->empty());
-                return [jpeg, prints = reader.prints] {
+                return [jpeg, count, entriesAt, prints = reader.prints] {
+                    const auto entries = ExifReader::entriesVisitedOnThisThread();
                     ExifReader exifReader;
                     EXPECT_EQ (exifReader.readJpegData (jpeg->data(), jpeg->size(), ExifReader::readMetadata), 1);
                     if (prints)
@@ -1441,10 +1488,23 @@ TEST (HostileImageFiles, TheExifReaderGrowsLikeItsInput)
                         exifReader.printExifValues (out);
                         EXPECT_FALSE (out.str().empty());
                     }
+                    (*entriesAt)[count] = ExifReader::entriesVisitedOnThisThread() - entries;
                 };
             }, shape.n);
             testsupport::printGrowth (shape.name, reader.name, growth);
             EXPECT_LINEAR_GROWTH (growth);
+            const auto atN = (*entriesAt)[shape.n], atSpan = (*entriesAt)[testsupport::growthSpan * shape.n];
+            std::printf ("  %-48s %-30s %8lld entries, %8lld at %dn\n", shape.name, reader.name, (long long) atN, (long long) atSpan,
+                         testsupport::growthSpan);
+            EXPECT_LE ((double) atSpan, testsupport::growthRatioAllowed * (double) std::max<int64_t> (atN, 1))
+                << atN << " Exif entries visited, then " << atSpan << " at " << testsupport::growthSpan << " times the units";
+            // Every unit is read, so a counter that stops counting fails too.
+            EXPECT_GE (atN, (int64_t) shape.n * shape.entriesEachUnit) << "Exif entries visited";
+            EXPECT_GE (atSpan, (int64_t) testsupport::growthSpan * shape.n * shape.entriesEachUnit) << "Exif entries visited";
+            if (shape.entriesEachUnit == 0)
+            {
+                EXPECT_EQ (atSpan, atN) << "Exif entries visited: the units repeated are not read for entries";
+            }
         }
 }
 

@@ -8,6 +8,7 @@
 #include "TimeBound.h"
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -111,9 +112,40 @@ TEST (AppSettings, ValuesThatOnceHungTheSaveAreKeptAsText)
 }
 
 // Each hostile input as the whole settings file: the program starts with its
-// defaults and the file is kept beside as ".damaged".
+// defaults and the file is kept beside as ".damaged". Held by the XML nodes the
+// start read and the bytes it allocated; the clock only stops a runaway.
 TEST (AppSettings, AHostileSettingsFileIsSetAsideAndTheProgramStartsWithDefaults)
 {
+    // What a start costs in XML nodes read and bytes allocated (from every
+    // library), beside a start with a plain settings file in the same run.
+    struct Cost { juce::int64 nodes = 0; long long bytes = 0; double seconds = 0.0; };
+    const auto counted = [] (const std::function<void()>& start)
+    {
+        Cost cost;
+        const auto nodesBefore = safexml::nodesReadOnThisThread();
+        const auto bytesBefore = testsupport::bytesAllocatedOnThisThread();
+        const testsupport::ThreadProcessorClock processorTime;
+        start();
+        cost.seconds = processorTime.seconds();
+        cost.nodes = safexml::nodesReadOnThisThread() - nodesBefore;
+        cost.bytes = testsupport::bytesAllocatedOnThisThread() - bytesBefore;
+        return cost;
+    };
+    const auto plainStart = [&]
+    {
+        FreshHome home;
+        const auto text = testsupport::settingsText ("PROPERTIES", 10, 3);
+        EXPECT_TRUE (home.settingsFile().getParentDirectory().createDirectory());
+        EXPECT_TRUE (home.settingsFile().replaceWithData (text.data(), text.size()));
+        return counted ([] { EXPECT_TRUE (startedComponent()->useImageLocation); });
+    };
+    // The first start in the program fills caches once (fonts, the framework's own).
+    plainStart();
+    const auto plain = plainStart();
+    // A counter that stops counting fails here: the plain file's nodes are read,
+    // its root and each value's element with its two attributes at least.
+    EXPECT_GE (plain.nodes, 1 + 3 * 10) << "XML nodes of the plain settings file";
+    EXPECT_GT (plain.bytes, 0) << "bytes the plain start allocated";
     for (const auto& input : testsupport::hostileXmlInputs())
     {
         FreshHome home;
@@ -121,7 +153,7 @@ TEST (AppSettings, AHostileSettingsFileIsSetAsideAndTheProgramStartsWithDefaults
         ASSERT_TRUE (file.getParentDirectory().createDirectory());
         ASSERT_TRUE (testsupport::fuzzRegressionFolder().getChildFile (input.fileName).copyFileTo (file));
         const bool onlyTheValueIsHostile = juce::String (input.fileName) == "settings-value-entity-loop.xml";
-        const testsupport::ThreadProcessorClock processorTime;
+        const auto cost = counted ([&]
         {
             auto c = startedComponent();
             EXPECT_TRUE (c->useImageLocation) << input.fileName;
@@ -132,8 +164,20 @@ TEST (AppSettings, AHostileSettingsFileIsSetAsideAndTheProgramStartsWithDefaults
             {
                 EXPECT_EQ (aside.loadFileAsString(), juce::String (input.text)) << input.fileName;
             }
-        }
-        EXPECT_SECONDS_LT (processorTime.seconds(), 20.0) << input.fileName;
+        });
+        // The file is read at most once, nothing in it expanded (a start reads no
+        // other XML), and the start costs what a plain one does, its own bytes a
+        // few times over and the setting aside (a move, the message naming both
+        // files): an entity expanded or the file read again shows in both.
+        const auto fileBytes = (long long) std::strlen (input.text);
+        constexpr long long settingAsideBytes = 16 * 1024;
+        EXPECT_LE (cost.nodes, input.nodesReadOnce) << input.fileName << ": XML nodes read";
+        EXPECT_LE (cost.bytes, plain.bytes + settingAsideBytes + 20 * fileBytes)
+            << input.fileName << ": bytes allocated (plain " << plain.bytes << ")";
+        std::printf ("  %-45s %7lld bytes: %6lld nodes (plain %lld), %9lld bytes allocated (plain %lld), %.3f s (plain %.3f s)\n",
+                     input.fileName, fileBytes, (long long) cost.nodes, (long long) plain.nodes, cost.bytes, plain.bytes,
+                     cost.seconds, plain.seconds);
+        EXPECT_SECONDS_LT (cost.seconds, testsupport::hostileXmlSecondsAllowed) << input.fileName;
         // The next start reads the file this run saved.
         AppSettings reread (file);
         EXPECT_FALSE (reread.getSetAsideFile().exists()) << input.fileName;

@@ -1,5 +1,6 @@
 #include "HostilePng.h"
 #include "HostileXml.h"
+#include "InflateCount.h"
 #include "ManyKeys.h"
 #include "MeasuredChild.h"
 #include "StyleBrowserTestSupport.h"
@@ -15,6 +16,7 @@
 #include "../../core/JpegTestFiles.h"
 #include "core/ImageFileLoading.h"
 #include "core/imageformats/JpegDecodeCounter.h"
+#include "core/imageformats/PngImageFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -347,7 +349,11 @@ TEST (FuzzSeeds, StyleOrderCorpus)
 
 // A style's picture is decoded at thumbnail size: a hostile header is refused, a
 // picture beyond the thumbnail budget is refused, and a large real photograph is
-// decoded reduced, each quickly and in little memory (measured in a child).
+// decoded reduced, each in little memory (measured in a child). Held by the
+// work counted where it is done: a refused header costs no row inflated, no
+// JPEG block decoded and no more of libpng than a header's read; a picture
+// that is shown has each of its rows inflated, or each of its blocks decoded,
+// exactly once. The clock only stops a runaway.
 TEST_F (StyleFiles, PicturesAreDecodedAtThumbnailSizeWithinTheBudget)
 {
     const auto pairs = samplePairs();
@@ -362,23 +368,59 @@ TEST_F (StyleFiles, PicturesAreDecodedAtThumbnailSizeWithinTheBudget)
         format.writeImageToStream (image, out);
         return out.getMemoryBlock();
     };
-    struct Case { const char* name; juce::MemoryBlock picture; int shownWidth; };
+    // What libpng may allocate to read a header and refuse it: its own structures, no row.
+    constexpr int64_t libpngHeaderBytes = 8 * 1024;
+    // 256 RGB rows of 256 pixels, each with its filter byte.
+    constexpr int64_t rows256 = 256 * (1 + 256 * 3);
+    // 4:2:0 6000 x 4000: 750 x 500 blocks of luma and 375 x 250 of each chroma, each decoded once.
+    constexpr int64_t blocks24Mp = 750 * 500 + 2 * 375 * 250;
+    // inflated: bytes zlib inflates; blocks: JPEG blocks decoded (each 64 positions, in one scan).
+    struct Case { const char* name; juce::MemoryBlock picture; int shownWidth; int64_t inflated; int64_t blocks; };
     const Case cases[] = {
-        { "PNG 2^31-1 wide, 16-bit RGBA", asBlock (testsupport::pngClaiming (0x7fffffff, 1, 16, testsupport::pngRgba)), 0 },
-        { "PNG one pixel wide, 2^28 rows", asBlock (testsupport::pngClaiming (1, 1u << 28, 8, testsupport::pngRgb)), 0 },
-        { "JPEG claiming 16384 x 16384", jpegClaiming (16384, 16384), 0 },
-        { "real PNG beyond the thumbnail budget", plainPicture (4200, 4200, juce::PNGImageFormat()), 0 },
-        { "real 24 MP JPEG", plainPicture (6000, 4000, JpegImageFormat()), 128 },
+        { "PNG 2^31-1 wide, 16-bit RGBA", asBlock (testsupport::pngClaiming (0x7fffffff, 1, 16, testsupport::pngRgba)), 0, 0, 0 },
+        { "PNG one pixel wide, 2^28 rows", asBlock (testsupport::pngClaiming (1, 1u << 28, 8, testsupport::pngRgb)), 0, 0, 0 },
+        { "JPEG claiming 16384 x 16384", jpegClaiming (16384, 16384), 0, 0, 0 },
+        { "real PNG beyond the thumbnail budget", plainPicture (4200, 4200, juce::PNGImageFormat()), 0, 0, 0 },
+        { "real PNG 256 x 256", plainPicture (256, 256, juce::PNGImageFormat()), 128, rows256, 0 },
+        { "real 24 MP JPEG", plainPicture (6000, 4000, JpegImageFormat()), 128, 0, blocks24Mp },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto file = folder.file ("style.pre");
         writeFile (file, ver3Style (pairs, c.picture));
-        const auto outcome = measuredchild::run ([&] { return stylethumbnails::load (file, {}, 128).getWidth(); });
+        enum { inflated, libpngAllocated, blocks, positions, scans, coefficientBytes };
+        const auto outcome = measuredchild::runCounting ([&] (measuredchild::Counts& counts)
+        {
+            const auto jpeg = JpegDecodeCounter::onThisThread();
+            const auto zlib = testsupport::bytesInflatedOnThisThread();
+            const auto libpng = PngImageFormat::libpngWorkOnThisThread().bytesAllocated;
+            const int width = stylethumbnails::load (file, {}, 128).getWidth();
+            const auto jpegAfter = JpegDecodeCounter::onThisThread();
+            counts.units[inflated] = testsupport::bytesInflatedOnThisThread() - zlib;
+            counts.units[libpngAllocated] = (int64_t) (PngImageFormat::libpngWorkOnThisThread().bytesAllocated - libpng);
+            counts.units[blocks] = (int64_t) (jpegAfter.blocks - jpeg.blocks);
+            counts.units[positions] = (int64_t) (jpegAfter.positions - jpeg.positions);
+            counts.units[scans] = (int64_t) (jpegAfter.scans - jpeg.scans);
+            counts.units[coefficientBytes] = (int64_t) (jpegAfter.coefficientBytes - jpeg.coefficientBytes);
+            return width;
+        });
         ASSERT_TRUE (outcome.finished);
+        const auto& units = outcome.counts.units;
+        std::printf ("  %-40s %9lld inflated %7lld allocated by libpng %7lld blocks %9lld positions %lld scans\n", c.name,
+                     (long long) units[inflated], (long long) units[libpngAllocated], (long long) units[blocks],
+                     (long long) units[positions], (long long) units[scans]);
         EXPECT_EQ (outcome.result, c.shownWidth);
-        EXPECT_SECONDS_LT (outcome.seconds, measuredchild::maxSeconds);
+        EXPECT_EQ (units[inflated], c.inflated) << "bytes zlib inflated";
+        EXPECT_EQ (units[blocks], c.blocks) << "JPEG blocks decoded";
+        EXPECT_EQ (units[positions], c.blocks * 64) << "JPEG coefficient positions decoded";
+        EXPECT_EQ (units[scans], c.blocks > 0 ? 1 : 0) << "JPEG scans decoded";
+        EXPECT_EQ (units[coefficientBytes], 0) << "a sequential picture needs no coefficient arrays";
+        if (c.shownWidth == 0)
+        {
+            EXPECT_LT (units[libpngAllocated], libpngHeaderBytes) << "bytes libpng allocated";
+        }
+        EXPECT_SECONDS_LT (outcome.seconds, (double) measuredchild::processorSecondsLimit);
         // A thumbnail needs far less than a photograph: the 24 MP one decodes at an eighth.
         constexpr int64_t thumbnailPeakBytes = int64_t (64) * 1024 * 1024;
         EXPECT_LT (outcome.peakBytesAboveStart, thumbnailPeakBytes) << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
@@ -454,7 +496,7 @@ TEST_F (StyleFiles, EveryThumbnailDoorHoldsAProgressivePicturesCoefficientsWithi
             SCOPED_TRACE (std::string (row.name) + ", " + thumbnailDoorName (door));
             const auto outcome = measuredchild::runCounting ([&] (measuredchild::Counts& counts)
             {
-                const auto before = JpegDecodeCounter::onThisThread().coefficientBytes;
+                const auto before = JpegDecodeCounter::onThisThread();
                 bool shown = false;
                 switch (door)
                 {
@@ -471,20 +513,28 @@ TEST_F (StyleFiles, EveryThumbnailDoorHoldsAProgressivePicturesCoefficientsWithi
                         shown = stylethumbnails::load (beside, { besidePicture }, 320).isValid();
                         break;
                 }
-                counts.units[0] = (int64_t) (JpegDecodeCounter::onThisThread().coefficientBytes - before);
+                counts.units[0] = (int64_t) (JpegDecodeCounter::onThisThread().coefficientBytes - before.coefficientBytes);
+                counts.units[1] = (int64_t) (JpegDecodeCounter::onThisThread().blocks - before.blocks);
                 return shown ? 1 : 0;
             });
             ASSERT_TRUE (outcome.finished) << "the child did not finish (killed, or out of memory)";
             const auto coefficientBytes = outcome.counts.units[0];
-            std::printf ("  %-70s %-30s %6.3f s %5lld MB peak %11lld coefficient bytes\n", row.name, thumbnailDoorName (door),
-                         outcome.seconds, (long long) (outcome.peakBytesAboveStart >> 20), (long long) coefficientBytes);
+            const auto blocks = outcome.counts.units[1];
+            std::printf ("  %-70s %-30s %6.3f s %5lld MB peak %11lld coefficient bytes %9lld blocks\n", row.name, thumbnailDoorName (door),
+                         outcome.seconds, (long long) (outcome.peakBytesAboveStart >> 20), (long long) coefficientBytes, (long long) blocks);
             EXPECT_EQ (outcome.result, row.opens ? 1 : 0);
             EXPECT_LE (coefficientBytes, coefficientBytesAllowed) << "coefficient bytes libjpeg made";
             EXPECT_EQ (coefficientBytes, row.coefficientBytes) << "coefficient bytes libjpeg made";
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes) << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
-            if (! row.opens)
+            // Refused from its header, the picture costs libjpeg no block; shown, some.
+            if (row.opens)
             {
-                EXPECT_SECONDS_LT (outcome.seconds, measuredchild::maxSeconds);
+                EXPECT_GT (blocks, 0) << "blocks libjpeg decoded";
+            }
+            else
+            {
+                EXPECT_EQ (blocks, 0) << "blocks libjpeg decoded";
+                EXPECT_SECONDS_LT (outcome.seconds, (double) measuredchild::processorSecondsLimit);
             }
         }
     }
