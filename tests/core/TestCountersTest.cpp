@@ -24,26 +24,33 @@ void* (*volatile cMalloc) (size_t) = std::malloc;
 
 TEST (TestCounters, AllocationsFromCLibrariesAndHeapBlocksAreCounted)
 {
-    if (! testsupport::allocationsAreCountedFromEveryLibrary())
-        GTEST_SKIP() << "only operator new is counted outside the sanitizer builds";
     constexpr size_t blockBytes = 100000;
     auto before = testsupport::bytesAllocatedOnThisThread();
     void* block = cMalloc (blockBytes);
-    EXPECT_GE (testsupport::bytesAllocatedOnThisThread() - before, (long long) blockBytes) << "malloc";
+    const auto mallocBytes = testsupport::bytesAllocatedOnThisThread() - before;
     std::free (block);
-
-    before = testsupport::bytesAllocatedOnThisThread();
+    if (! testsupport::allocationsAreCountedFromEveryLibrary())
     {
-        juce::HeapBlock<char> heapBlock (blockBytes);
-        EXPECT_GE (testsupport::bytesAllocatedOnThisThread() - before, (long long) blockBytes) << "juce::HeapBlock";
+        // Outside the sanitizer builds no hook sees malloc; operator new is still counted exactly (below).
+        EXPECT_EQ (mallocBytes, 0) << "malloc, where no hook sees it";
     }
+    else
+    {
+        EXPECT_GE (mallocBytes, (long long) blockBytes) << "malloc";
 
-    // zlib's deflate state (its window and hash tables, over 200 KB at level 9) is its own malloc.
-    before = testsupport::bytesAllocatedOnThisThread();
-    z_stream z {};
-    ASSERT_EQ (deflateInit (&z, Z_BEST_COMPRESSION), Z_OK);
-    deflateEnd (&z);
-    EXPECT_GE (testsupport::bytesAllocatedOnThisThread() - before, 200 * 1024) << "zlib";
+        before = testsupport::bytesAllocatedOnThisThread();
+        {
+            juce::HeapBlock<char> heapBlock (blockBytes);
+            EXPECT_GE (testsupport::bytesAllocatedOnThisThread() - before, (long long) blockBytes) << "juce::HeapBlock";
+        }
+
+        // zlib's deflate state (its window and hash tables, over 200 KB at level 9) is its own malloc.
+        before = testsupport::bytesAllocatedOnThisThread();
+        z_stream z {};
+        ASSERT_EQ (deflateInit (&z, Z_BEST_COMPRESSION), Z_OK);
+        deflateEnd (&z);
+        EXPECT_GE (testsupport::bytesAllocatedOnThisThread() - before, 200 * 1024) << "zlib";
+    }
 
     // operator new is counted once, not twice.
     before = testsupport::bytesAllocatedOnThisThread();
