@@ -101,8 +101,40 @@ step "sanitizer tests (ctest)" ctest --output-on-failure --parallel "$processors
 if [ "$full" -eq 1 ]; then
     step "fuzz seeds and reproducers" "$root/scripts/fuzz-check.sh" || tests=1
 fi
+# The tests are over, so a background build still running no longer yields to
+# them: on a machine busy with other work, the lowest priority would starve it.
+# Ninja, asked to stop, ends its compilers and removes what they left
+# half-written; run again at normal priority it goes on from there.
+# stop_ninja <pid>: asks every ninja under the process to stop.
+stop_ninja() {
+    local child
+    for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+        stop_ninja "$child"
+    done
+    if [ "$(ps -o comm= -p "$1" 2>/dev/null)" = ninja ]; then
+        kill -TERM "$1" 2>/dev/null || true
+    fi
+}
+finish_background() {
+    if ! kill -0 "$background" 2>/dev/null; then
+        wait "$background"
+        return
+    fi
+    # Until ninja has started (the tree may still be configuring) there is
+    # nothing to stop; the build ends as soon as its ninja does.
+    while kill -0 "$background" 2>/dev/null; do
+        stop_ninja "$background"
+        sleep 1
+    done
+    wait "$background" 2>/dev/null || true
+    local started
+    started=$(date +%s)
+    echo "finishing the ThreadSanitizer tree at normal priority" >>"$background_log"
+    "$root/scripts/setup.sh" tsan >>"$background_log" 2>&1 || return 1
+    echo "background builds finished at normal priority in $(( $(date +%s) - started )) s" >>"$background_log"
+}
 if [ -n "$background" ]; then
-    if ! step "ThreadSanitizer build (rest)" wait "$background"; then
+    if ! step "ThreadSanitizer build (rest)" finish_background; then
         cat "$background_log" >&2
         echo "A background build failed (log: $background_log)." >&2
         exit 1
