@@ -9,8 +9,10 @@
 // photograph-like picture (edges, texture, grain; GIF flat, its reader's real
 // costliest case) at the largest side of 16 x 2^k whose file fits the shape's
 // bytes, padded after its end to the same size (XML: a well-formed list). Image
-// sizes: the shapes' own (their names say), up to 16384 x 16384 claimed; the
-// plain files' are in their names.
+// sizes: the shapes' own (their names say), up to 16384 x 16384 claimed (a
+// TIFF strip's frame up to 15000 x 15000, a tile up to 16384 x 16384); the
+// plain files' are in their names. The TIFF reader's rows come from its test's
+// own tables (HostileTiffReads.h), so a row added there is measured here.
 //
 // Time: the wall clock of one open on this thread, after one untimed open.
 // peak_MB: the resident memory one open added, taken once per row in a forked
@@ -23,6 +25,7 @@
 #include "HostileFileDoors.h"
 #include "HostileImageShapes.h"
 #include "HostilePng.h"
+#include "HostileTiffReads.h"
 #include "HostileXml.h"
 #include "MeasuredChild.h"
 
@@ -291,6 +294,12 @@ std::vector<HostileShape> hostileShapes()
         { "TIFF 16 x 16, 1000 private entries sharing one megabyte", F::tiff, [] { return tiffWithPrivateTags (1000, megabyte, true); } },
         { "TIFF 16 x 16, 4000 private entries of 256 bytes each", F::tiff, [] { return tiffWithPrivateTags (4000, 256, false); } },
     };
+    // The TIFF reader's own tables, every row as its test reads it, and each codec's densest strips.
+    for (const auto& read : hostiletiff::everyPricedRead())
+        shapes.push_back ({ std::string ("TIFF ") + read.name, Format::tiff, read.make });
+    for (const auto& dense : hostiletiff::densestStrips())
+        shapes.push_back ({ "TIFF " + std::to_string (hostiletiff::denseSide) + " x " + std::to_string (hostiletiff::denseSide) + " " + dense.name,
+                            Format::tiff, dense.make });
     for (const auto& xml : testsupport::hostileXmlInputs())
         shapes.push_back ({ std::string ("XML ") + xml.fileName, Format::xml, [text = std::string (xml.text)] { return Bytes (text.begin(), text.end()); } });
     return shapes;

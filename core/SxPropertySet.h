@@ -152,7 +152,7 @@ private:
 
     private:
         juce::StringArray names;
-        std::unordered_map<juce::String, int, SxStringHash> indexes;
+        std::unordered_map<juce::String, int, SxStringHash, SxStringEqual> indexes;
     };
 
     std::vector<SxRef<SxImageRgbaBytes>> images;

@@ -100,6 +100,22 @@ size_t sxKeyHash (std::string_view bytes) noexcept
     return sipHash13 (bytes.data(), bytes.size());
 }
 
+namespace
+{
+thread_local juce::int64 keyComparisonsOnThread = 0;
+}
+
+bool sxKeysEqual (std::string_view a, std::string_view b) noexcept
+{
+    ++keyComparisonsOnThread;
+    return a == b;
+}
+
+juce::int64 sxKeyComparisonsOnThisThread() noexcept
+{
+    return keyComparisonsOnThread;
+}
+
 //==============================================================================
 juce::uint64 SxPropertyValues::KeyIndex::hashOf (std::string_view key) noexcept
 {
@@ -135,7 +151,7 @@ int SxPropertyValues::KeyIndex::find (std::string_view key, juce::uint64 hash, c
         if ((slot & ~lowHalf) == tag)
         {
             const auto i = (int) (slot & lowHalf) - 1;
-            if (viewOf (pairKeys.getReference (i)) == key)
+            if (sxKeysEqual (viewOf (pairKeys.getReference (i)), key))
                 return i;
         }
     }

@@ -26,6 +26,12 @@ constexpr int standardChrominance[64] = {
 
 ExifReader::ExifReader() { sections.reserve (5); }
 
+juce::int64& ExifReader::placesOnThisThread() noexcept
+{
+    thread_local juce::int64 places = 0;
+    return places;
+}
+
 void ExifReader::resetJpegSections()
 {
     releaseJpegData();

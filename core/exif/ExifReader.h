@@ -73,11 +73,27 @@ public:
     static constexpr int sectionRemainder = 0x123;
     static constexpr int sectionXmp = 0x10E1;
 
+    /** Counts, on the calling thread, every section moved or copied to a new
+        place: what reordering or removing sections costs, told apart from how
+        many there are (one pass moves each once; removing them one by one moves
+        every later one again for each). */
+    struct PlacesCounted
+    {
+        PlacesCounted() = default;
+        PlacesCounted (const PlacesCounted&) noexcept { ++placesOnThisThread(); }
+        PlacesCounted (PlacesCounted&&) noexcept { ++placesOnThisThread(); }
+        PlacesCounted& operator= (const PlacesCounted&) noexcept { ++placesOnThisThread(); return *this; }
+        PlacesCounted& operator= (PlacesCounted&&) noexcept { ++placesOnThisThread(); return *this; }
+        ~PlacesCounted() = default;
+    };
+    static juce::int64& placesOnThisThread() noexcept;
+
     struct Section
     {
         std::vector<uint8_t> data;   // begins with the two length bytes
         int type = 0;
         int size = 0;                // the length field's value (it counts itself)
+        PlacesCounted placed;
     };
 
     ExifReader();

@@ -643,7 +643,7 @@ SxRef<SxImageRgbaBytes> readTiffFile (const juce::File& file, const ReadLimits& 
     refusal = {};
     // The picture and what libtiff holds beside it come out of one budget, the
     // read's. Beside the picture, libtiff may hold at once its codec's state and
-    // a strip's raw bytes when the file isn't mapped, as a JPEG decode's library is.
+    // a strip's raw bytes (the file is read, never mapped), as a JPEG decode's library is.
     const auto libraryWorkingBytes = limits.bytesBesideThePicture;
     const auto budget = limits.decodeBytes + libraryWorkingBytes;
     if (! directoryValuesFitFile (file))

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <memory>
 
 #include <tiffio.h>
@@ -31,7 +32,21 @@ struct Warnings
     juce::String first;   // the first such warning, as libtiff said it
 };
 
+/** What libtiff read of the files it opened for reading on this thread since
+    it started (take a difference). Every byte it reads of such a file, the
+    header, its directories and their values, the tables of strips and tiles
+    and the strips and tiles themselves, passes one read procedure of ours,
+    where it is counted: what a file cost libtiff to read, for weighing against
+    its size. */
+struct ReadWork
+{
+    uint64_t bytes = 0;   // bytes handed to libtiff
+    uint64_t reads = 0;   // reads it asked for
+};
+ReadWork readOnThisThread() noexcept;
+
 /** libtiff's TIFFOpen with its messages silenced: callers report failures themselves.
+    A file opened for reading is read through our own procedures, never mapped.
     Null when the file can't be opened in that mode. For reading, no single
     allocation of libtiff's (a strip's buffer, a tag's values) may exceed
     `maxAllocationBytes`: what the decode budget leaves beside the picture.

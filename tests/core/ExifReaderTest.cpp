@@ -438,37 +438,37 @@ TEST (ExifReader, SavingRewritesTheResolutionWhereTheOpenFoundIt)
     }
 }
 
-// Removing the sections a file doesn't need is one pass, however many the read held.
+// Removing the sections a file doesn't need is one pass, however many the read held:
+// each kept or removed section is moved at most a few times, counted where it moves.
 TEST (ExifReader, DeletingUnknownSectionsTakesOnePass)
 {
     std::vector<uint8_t> file { 0xff, 0xd8 };
     for (int i = 0; i < 4000; ++i)
         file.insert (file.end(), { 0xff, 0xe2, 0x00, 0x02, 0xff, 0xfe, 0x00, 0x02 });
     file.insert (file.end(), { 0xff, 0xda, 0x00, 0x02, 0x00, 0xff, 0xd9 });
-    enum Unit { microseconds };
+    enum Unit { sections, removedSections, places };
     const auto outcome = measuredchild::runCounting ([&file] (measuredchild::Counts& counts)
     {
         ExifReader reader;
         reader.readJpegData (file.data(), file.size(), ExifReader::readAnyFile | ExifReader::readImage);
-        const auto before = reader.getSections().size();
-        double seconds = 0;
-        int removed = 0;
-        for (int round = 0; round < 20; ++round)
-        {
-            ExifReader again;
-            again.readJpegData (file.data(), file.size(), ExifReader::readAnyFile | ExifReader::readImage);
-            seconds += testsupport::processSecondsFor ([&] { removed = again.deleteUnknownSections(); });
-        }
-        // Twenty passes over 4,000 sections cost 0.06 s of processor time in the
-        // sanitizer build with the machine quiet (up to 2.3 times that beside other
-        // work); erasing them one by one cost 24 s. The bound keeps 5x from both.
-        counts.units[microseconds] = (int64_t) (seconds * 1e6);
-        return removed == (int) before - 3 ? 1 : 0;
+        const auto before = ExifReader::placesOnThisThread();
+        const int removed = reader.deleteUnknownSections();
+        counts.units[places] = ExifReader::placesOnThisThread() - before;
+        counts.units[sections] = (int64_t) reader.getSections().size() + removed;
+        counts.units[removedSections] = removed;
+        return removed == (int) counts.units[sections] - 3 ? 1 : 0;
     });
     ASSERT_TRUE (outcome.finished);
     EXPECT_EQ (outcome.result, 1);
-    constexpr double allowedSeconds = 0.35;
-    EXPECT_SECONDS_LT ((double) outcome.counts.units[microseconds] / 1e6, allowedSeconds * testsupport::sanitizerSlowdown);
+    const auto n = outcome.counts.units[sections];
+    EXPECT_EQ (n, 4003);
+    // One pass moves each section a few times (3 with libstdc++: into the
+    // partition's buffer as it is made, aside and back); removing them
+    // one by one moved every later section again for each: about n * n / 2.
+    EXPECT_GE (outcome.counts.units[places], outcome.counts.units[removedSections]) << "sections moved (a counter that stops counting)";
+    EXPECT_LE (outcome.counts.units[places], 4 * n) << "sections moved";
+    std::printf ("  %lld sections, %lld removed, %lld moves\n", (long long) n, (long long) outcome.counts.units[removedSections], (long long) outcome.counts.units[places]);
+    EXPECT_SECONDS_LT (outcome.seconds, (double) measuredchild::processorSecondsLimit);
 }
 
 // More sections before the image than any real file holds end the scan as a cut file

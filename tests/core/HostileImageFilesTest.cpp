@@ -16,6 +16,7 @@
 #include "core/imageformats/GifImageFormat.h"
 #include "core/imageformats/JpegDecodeCounter.h"
 #include "core/imageformats/PngImageFormat.h"
+#include "core/imageformats/TiffSupport.h"
 #include "GrowthRow.h"
 #include "InflateCount.h"
 #include "TimeBound.h"
@@ -85,10 +86,24 @@ void expectEveryDoorKeepsTheBudget (const std::vector<Shape>& shapes)
         {
             SCOPED_TRACE (std::string (shape.name) + ", " + doorName (door) + ", " + std::to_string (bytes.size()) + " bytes");
             const bool opens = shape.opens && (door == Door::openPhoto || ! shape.onlyAsPhoto);
-            const auto outcome = measuredchild::run ([&] { return openThrough (door, file, bytes); });
+            const auto outcome = measuredchild::runCounting ([&] (measuredchild::Counts& counts)
+            {
+                const auto libtiff = tiffsupport::readOnThisThread();
+                const int result = openThrough (door, file, bytes);
+                counts.units[0] = (int64_t) (tiffsupport::readOnThisThread().bytes - libtiff.bytes);
+                counts.units[1] = (int64_t) (tiffsupport::readOnThisThread().reads - libtiff.reads);
+                return result;
+            });
             ASSERT_TRUE (outcome.finished) << "the child did not finish (killed, or out of memory)";
             EXPECT_EQ (outcome.result, opens ? 1 : 0);
-            EXPECT_SECONDS_LT (outcome.seconds, measuredchild::maxSeconds);
+            // Only the photograph door reads a TIFF: through the others libtiff reads nothing.
+            if (shape.onlyAsPhoto)
+            {
+                tifftest::expectLibtiffReadTheFileOnce (file, bytes.size(), opens, outcome.counts.units[0]);
+                std::printf ("  %-50s %-30s libtiff read %lld bytes of %zu in %lld reads\n", shape.name, doorName (door),
+                             (long long) outcome.counts.units[0], bytes.size(), (long long) outcome.counts.units[1]);
+            }
+            EXPECT_SECONDS_LT (outcome.seconds, measuredchild::runawaySeconds);
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes)
                 << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
         }
@@ -208,7 +223,6 @@ int readsAsChunk (const juce::MemoryBlock& chunk)
 
 TEST (HostileImageFiles, ProjectPhotographsKeepTheImageCap)
 {
-    constexpr double recordReadBackstopSeconds = 4.0;
     // 32767 x 32767 is what the 16-bit sizes allow, 4 GB as RGBA; with 4.2 MB of
     // data the record is no longer implausibly short for what it claims.
     struct Case { const char* name; int width, height, megabytes; bool opens; };
@@ -242,9 +256,9 @@ TEST (HostileImageFiles, ProjectPhotographsKeepTheImageCap)
             EXPECT_EQ (outcome.result, c.opens ? 1 : 0);
             // The cap holds before any pixel is inflated: a refused record inflates nothing.
             EXPECT_EQ (outcome.counts.units[0], c.opens ? (int64_t) c.width * c.height * 4 : 0) << "bytes inflated";
-            // A backstop: the set form decodes its 5.6 MB of text bit by bit (0.37 s
-            // with the machine at load 44); what the cap guards is counted above.
-            EXPECT_SECONDS_LT (outcome.seconds, recordReadBackstopSeconds);
+            // Only a runaway's backstop: the set form decodes its 5.6 MB of text bit
+            // by bit (0.19 s quiet, 0.37 s at load 44); what the cap guards is counted above.
+            EXPECT_SECONDS_LT (outcome.seconds, measuredchild::runawaySeconds);
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes)
                 << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
         }
@@ -294,7 +308,7 @@ struct CostlyShape
     bool opens;
     bool onlyAsPhoto;
     int64_t pictureBytes;   // what the picture itself may take (its pixels, 4 bytes each)
-    double maxSeconds = measuredchild::maxSeconds;
+    double maxSeconds = measuredchild::runawaySeconds;
     // Where a time bound can't keep 5x margin both over the busiest measure and
     // under the unguarded cost, the work the readers count is bounded instead
     // (0: not counted): coefficient positions libjpeg decoded, Exif directory
@@ -335,6 +349,14 @@ struct CostlyShape
     // ones); an opened one, the row at least (so a counter that stops counting fails).
     int64_t pngRowBytes = 0;
     int64_t pngInflatedBytes = 0;
+    // For a TIFF, the same picture without what the shape adds (empty: not
+    // counted), opened through the same door in the same run. Counted where
+    // libtiff reads the file: a refused shape reads no more than its own bytes;
+    // an opened one at least what the plain file reads, and no more than that
+    // and its own bytes once for each of the reader's two opens (a directory's
+    // values are parts of the file, so together no larger than it). The plain
+    // file reads at least its strips, so a counter that stops counting fails.
+    std::function<Bytes()> tiffPlain = {};
 };
 
 constexpr double untimed = 0.0;
@@ -345,7 +367,7 @@ constexpr int64_t keptSegmentBytes = 4 * 1024 * 1024;  // what a decode keeps of
 constexpr int64_t libpngHeaderBytes = 8 * 1024;
 /** The clock of a row that its counts decide: only a runaway reaches the
     processor time the measured child may spend, hundreds of times any row's cost. */
-constexpr double runawaySeconds = (double) measuredchild::processorSecondsLimit;
+constexpr double runawaySeconds = measuredchild::runawaySeconds;
 /** What libjpeg may hold beside a picture's coefficients. */
 constexpr int64_t besideCoefficients = 64 << 20;
 
@@ -357,9 +379,10 @@ enum CountedWork
 {
     positionsDecoded, entriesVisited, bytesSaved, blocksWalked,
     scansDecoded, coefficientBytesAsked, coefficientBytesMade, libjpegMemoryLimit,
-    zlibBytesInflated, libpngBytesAllocated, gifCodesRead, gifBlockBytesWalked
+    zlibBytesInflated, libpngBytesAllocated, gifCodesRead, gifBlockBytesWalked,
+    libtiffBytesRead, libtiffReads
 };
-static_assert (gifBlockBytesWalked < measuredchild::Counts::size);
+static_assert (libtiffReads < measuredchild::Counts::size);
 
 measuredchild::Outcome openCounting (Door door, const juce::File& file, const Bytes& bytes)
 {
@@ -371,7 +394,10 @@ measuredchild::Outcome openCounting (Door door, const juce::File& file, const By
         const auto inflated = testsupport::bytesInflatedOnThisThread();
         const auto libpng = PngImageFormat::libpngWorkOnThisThread();
         const auto gif = GifImageFormat::workOnThisThread();
+        const auto libtiff = tiffsupport::readOnThisThread();
         const int result = openThrough (door, file, bytes, &counts.units[bytesSaved]);
+        counts.units[libtiffBytesRead] = (int64_t) (tiffsupport::readOnThisThread().bytes - libtiff.bytes);
+        counts.units[libtiffReads] = (int64_t) (tiffsupport::readOnThisThread().reads - libtiff.reads);
         counts.units[zlibBytesInflated] = testsupport::bytesInflatedOnThisThread() - inflated;
         counts.units[libpngBytesAllocated] = (int64_t) (PngImageFormat::libpngWorkOnThisThread().bytesAllocated - libpng.bytesAllocated);
         counts.units[gifCodesRead] = (int64_t) (GifImageFormat::workOnThisThread().codes - gif.codes);
@@ -487,6 +513,10 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
         const auto plain = shape.plain != nullptr ? shape.plain() : Bytes {};
         const auto plainFile = folder.file (juce::String ("plain-") + shape.fileName);
         ASSERT_TRUE (shape.plain == nullptr || (! plain.empty() && plainFile.replaceWithData (plain.data(), plain.size()))) << shape.name;
+        const auto tiffPlain = shape.tiffPlain != nullptr ? shape.tiffPlain() : Bytes {};
+        const auto tiffPlainFile = folder.file (juce::String ("plain-") + shape.fileName);
+        ASSERT_TRUE (shape.tiffPlain == nullptr || (! tiffPlain.empty() && tiffPlainFile.replaceWithData (tiffPlain.data(), tiffPlain.size())))
+            << shape.name;
         for (auto door : doors)
         {
             if (shape.onlyAsPhoto && door != Door::openPhoto)
@@ -577,6 +607,28 @@ void expectEveryDoorKeepsTheBudgetBesideThePicture (const std::vector<CostlyShap
             }
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes + shape.pictureBytes)
                 << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
+            if (shape.tiffPlain != nullptr)
+            {
+                constexpr int64_t opensOfTheReader = 2;
+                const auto plainTiff = openCounting (door, tiffPlainFile, tiffPlain);
+                ASSERT_TRUE (plainTiff.finished) << "the plain file's child did not finish";
+                EXPECT_EQ (plainTiff.result, 1) << "the plain file opens";
+                const auto plainRead = plainTiff.counts.units[libtiffBytesRead];
+                EXPECT_GE (plainRead, tifftest::strileBytesOf (tiffPlainFile).named) << "bytes libtiff read of the plain file, against its strips";
+                if (opens)
+                {
+                    EXPECT_GE (units[libtiffBytesRead], plainRead) << "bytes libtiff read, against the plain file's";
+                    EXPECT_LE (units[libtiffBytesRead], plainRead + opensOfTheReader * (int64_t) bytes.size())
+                        << "bytes libtiff read, against the plain file's and the file's own bytes for each open";
+                }
+                else
+                {
+                    EXPECT_LE (units[libtiffBytesRead], (int64_t) bytes.size()) << "bytes libtiff read, against the file's own bytes";
+                }
+                std::printf ("  %-60s %-30s libtiff read %9lld bytes of %zu in %lld reads (the plain file %lld of %zu)\n", shape.name,
+                             doorName (door), (long long) units[libtiffBytesRead], bytes.size(), (long long) units[libtiffReads],
+                             (long long) plainRead, tiffPlain.size());
+            }
             std::printf ("  %-60s %-30s %6.3f s %6lld MB %10lld positions %9lld blocks %4lld scans %7lld entries %9lld saved"
                          " %10lld coefficient bytes\n", shape.name, doorName (door), outcome.seconds,
                          (long long) (outcome.peakBytesAboveStart >> 20), (long long) units[positionsDecoded],
@@ -1380,10 +1432,11 @@ TEST (HostileImageFiles, ExifEntriesAreVisitedAtMostOnceForEveryTwelveBytes)
 // libtiff reads every entry's values into memory of its own as it opens a file:
 // a directory's values together are no larger than the file that holds them, and
 // its entries no more than a photograph's (the 16 x 16 picture's own are 9).
+// Held by the bytes libtiff read, beside the 16 x 16 picture alone.
 TEST (HostileImageFiles, TiffDirectoryEntriesAreCountedAndMayNotShareTheirValues)
 {
     constexpr uint32_t megabyte = 1 << 20;
-    expectEveryDoorKeepsTheBudgetBesideThePicture ({
+    std::vector<CostlyShape> shapes {
         { "16 x 16, 1000 private entries sharing one megabyte", "shared-tags.tif",
           [] { return tiffWithPrivateTags (1000, megabyte, true); }, false, true, 0 },
         { "16 x 16, 2 private entries sharing one megabyte", "two-tags.tif",
@@ -1398,7 +1451,14 @@ TEST (HostileImageFiles, TiffDirectoryEntriesAreCountedAndMayNotShareTheirValues
           [] { return tiffWithPrivateTags (2, 16, true); }, true, true, 0 },
         { "16 x 16, one private entry of a megabyte", "one-tag.tif",
           [] { return tiffWithPrivateTags (1, megabyte, true); }, true, true, 0 },
-    });
+    };
+    // The counts decide; the clock only stops a runaway.
+    for (auto& shape : shapes)
+    {
+        shape.tiffPlain = [] { return tiffWithPrivateTags (0, 0, false); };
+        shape.maxSeconds = runawaySeconds;
+    }
+    expectEveryDoorKeepsTheBudgetBesideThePicture (shapes);
 }
 
 //==============================================================================
@@ -1538,5 +1598,10 @@ TEST (HostileImageFiles, OpeningAPhotographGrowsLikeItsFile)
         }, shape.n);
         testsupport::printGrowth (shape.name, "photograph open", growth);
         EXPECT_LINEAR_GROWTH (growth);
+        // libtiff reads the larger directory's every entry: a counter that stops counting fails.
+        if (shape.make (1)[0] == 'I')
+        {
+            EXPECT_GT (growth.atSpan.tiffBytes, growth.atN.tiffBytes) << "bytes libtiff read";
+        }
     }
 }

@@ -820,6 +820,90 @@ TEST (SxPropertySet, RemovingKeysKeepsTheOthersFoundInOrder)
     EXPECT_FALSE (set.containsKey ("e"));
 }
 
+// The growth rows hold every key lookup by the comparisons it makes, so the
+// count must see the index's own work: a key found is compared once, with the
+// stored key whose hash agrees, and a new key with none. A counter that stopped
+// counting (or an index that stopped comparing) would pass every growth row.
+TEST (SxPropertySet, EveryKeyFoundIsComparedOnceAndCounted)
+{
+    constexpr int n = 1000;
+    const auto image = makeSxRef<SxImageRgbaBytes> (1, 1);
+    const auto name = [] (int i) { return "name/" + juce::String (i); };
+    struct Case
+    {
+        const char* what;
+        std::function<void (SxPropertySet&)> fill;  // outside the count
+        std::function<int (SxPropertySet&)> work;   // counted; gives the keys it found
+    };
+    const Case cases[] = {
+        { "n keys read from a list, then each found", [] (SxPropertySet&) {},
+          [&] (SxPropertySet& set)
+          {
+              juce::MemoryOutputStream out;
+              out << "<plist><dict>";
+              for (int i = 0; i < n; ++i)
+                  out << "<key>" << name (i) << "</key><string>v</string>";
+              out << "</dict></plist>";
+              int found = 0;
+              if (set.restoreFromXmlText (out.toString()))
+                  for (int i = 0; i < n; ++i)
+                      found += set.containsKey (name (i)) ? 1 : 0;
+              return found;
+          } },
+        { "one key read n + 1 times", [] (SxPropertySet&) {},
+          [&] (SxPropertySet& set)
+          {
+              juce::MemoryOutputStream out;
+              out << "<plist><dict>";
+              for (int i = 0; i <= n; ++i)
+                  out << "<key>k</key><string>" << i << "</string>";
+              out << "</dict></plist>";
+              return set.restoreFromXmlText (out.toString()) && set.getValue ("k") == juce::String (n) ? n : 0;
+          } },
+        { "n image paths, each found", [&] (SxPropertySet& set)
+          {
+              for (int i = 0; i < n; ++i)
+                  set.addImage (image.get(), name (i));
+          },
+          [&] (SxPropertySet& set)
+          {
+              int found = 0;
+              for (int i = 0; i < n; ++i)
+                  found += set.getImage (name (i)) == image.get() ? 1 : 0;
+              return found;
+          } },
+        { "n child sets, each found", [&] (SxPropertySet& set)
+          {
+              SxPropertySet child;
+              for (int i = 0; i < n; ++i)
+              {
+                  child.setValue ("i", i);
+                  set.addChildSet (child, name (i));
+              }
+          },
+          [&] (SxPropertySet& set)
+          {
+              int found = 0;
+              for (int i = 0; i < n; ++i)
+                  found += set.getChildSet (name (i)).getValueAt (0) == juce::String (i) ? 1 : 0; // by place: no lookup in the child
+              return found;
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SxPropertySet set;
+        c.fill (set);
+        const auto before = sxKeyComparisonsOnThisThread();
+        const int found = c.work (set);
+        const auto compared = sxKeyComparisonsOnThisThread() - before;
+        EXPECT_EQ (found, n) << c.what;
+        // Pairs are probed by 32 bits of their hash before their bytes are
+        // compared: another key's bits agree once in billions of probes.
+        EXPECT_GE (compared, n) << c.what;
+        EXPECT_LE (compared, n + n / 100) << c.what;
+    }
+}
+
 // A stream form announcing more pairs than any file holds is refused before
 // anything is read.
 TEST (SxPropertySet, AnAbsurdPairCountIsRefusedUnread)

@@ -6,6 +6,7 @@
 
 #include "core/ImageFileLoading.h"
 #include "core/imageformats/TiffFileReader.h"
+#include "core/imageformats/TiffSupport.h"
 #include "TimeBound.h"
 
 #include <gtest/gtest.h>
@@ -555,18 +556,78 @@ struct ReadOutcome
     int64_t decodedBytes() const { return child.counts.units[1]; }
     int64_t jpegScans() const { return child.counts.units[2]; }
     int64_t jpegBytes() const { return child.counts.units[3]; }
+    int64_t libtiffBytesRead() const { return child.counts.units[4]; }
+    int64_t libtiffReads() const { return child.counts.units[5]; }
 };
+
+/** What a TIFF's own tables say of its strips or tiles: the bytes of all of
+    them, each as often as the table names it, and of the distinct ones within
+    the file, each once. Both 0 when libtiff can't open the file. */
+struct StrileBytes
+{
+    int64_t named = 0;
+    int64_t stored = 0;
+};
+
+inline StrileBytes strileBytesOf (const juce::File& file)
+{
+    StrileBytes bytes;
+    auto* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "r");
+    if (tiff == nullptr)
+        return bytes;
+    const auto fileBytes = (uint64_t) file.getSize();
+    std::vector<std::pair<uint64_t, uint64_t>> seen;
+    for (uint32_t i = 0, n = TIFFIsTiled (tiff) ? TIFFNumberOfTiles (tiff) : TIFFNumberOfStrips (tiff); i < n; ++i)
+    {
+        const auto offset = TIFFGetStrileOffset (tiff, i), count = TIFFGetStrileByteCount (tiff, i);
+        bytes.named += (int64_t) count;
+        seen.emplace_back (offset, offset < fileBytes ? std::min (count, fileBytes - offset) : 0);
+    }
+    TIFFClose (tiff);
+    std::sort (seen.begin(), seen.end());
+    seen.erase (std::unique (seen.begin(), seen.end()), seen.end());
+    for (const auto& [offset, count] : seen)
+        bytes.stored += (int64_t) count;
+    return bytes;
+}
+
+/** What libtiff read of `file` (of `fileBytes`) as the reader opened or refused
+    it, counted where libtiff reads: a strip or tile at most once for each time
+    the file's table names it (once in all, for a file refused), and the rest of
+    the file (header, directory, values, tables) at most once by each of the
+    reader's two opens. An opened file reads every strip or tile its table
+    names, so a counter that stops counting fails too. */
+inline void expectLibtiffReadTheFileOnce (const juce::File& file, size_t fileBytes, bool opened, int64_t bytesRead)
+{
+    constexpr int64_t opensOfTheReader = 2;
+    const auto striles = strileBytesOf (file);
+    const auto rest = (int64_t) fileBytes - striles.stored;
+    if (opened)
+    {
+        EXPECT_GE (bytesRead, striles.named) << "bytes libtiff read, against the strips or tiles the file names";
+        EXPECT_LE (bytesRead, striles.named + opensOfTheReader * rest)
+            << "bytes libtiff read, against the strips or tiles the file names and the rest of its " << fileBytes << " bytes";
+    }
+    else
+    {
+        EXPECT_LE (bytesRead, striles.stored + opensOfTheReader * rest)
+            << "bytes libtiff read, against the file's own " << fileBytes << " bytes";
+    }
+}
 
 inline ReadOutcome readInChild (const juce::File& file)
 {
     return { measuredchild::runCounting ([&] (measuredchild::Counts& counts)
     {
         TiffReadCost cost;
+        const auto libtiff = tiffsupport::readOnThisThread();
         const auto image = readTiffFile (file, ReadLimits::forFile (FileKind::photograph), nullptr, &cost);
         counts.units[0] = cost.bytesHeldAtOnce;
         counts.units[1] = cost.bytesDecoded;
         counts.units[2] = cost.jpegScansRead;
         counts.units[3] = cost.jpegBytesHanded;
+        counts.units[4] = (int64_t) (tiffsupport::readOnThisThread().bytes - libtiff.bytes);
+        counts.units[5] = (int64_t) (tiffsupport::readOnThisThread().reads - libtiff.reads);
         return image != nullptr && image->hasPixels() ? 1 : 0;
     }) };
 }
@@ -600,14 +661,15 @@ inline void expectEachReadKeepsItsPicturesPrice (const std::vector<PricedRead>& 
         }
         if (read.timed)
         {
-            EXPECT_SECONDS_LT (outcome.child.seconds, measuredchild::maxSeconds);
+            EXPECT_SECONDS_LT (outcome.child.seconds, measuredchild::runawaySeconds);
         }
         EXPECT_LT (outcome.child.peakBytesAboveStart, measuredchild::maxPeakBytes + read.pictureBytes)
             << outcome.child.peakBytesAboveStart / (1024 * 1024) << " MB";
-        std::printf ("  %-78s %s %6.3f s %5lld MB, held %lld, decoded %lld, scans %lld, JPEG bytes %lld\n", read.name,
-                     read.opens ? "opens  " : "refused", outcome.child.seconds, (long long) (outcome.child.peakBytesAboveStart >> 20),
+        expectLibtiffReadTheFileOnce (file, bytes.size(), read.opens, outcome.libtiffBytesRead());
+        std::printf ("  %-78s %s %6.3f s %5lld MB, held %lld, decoded %lld, scans %lld, JPEG bytes %lld, libtiff read %lld bytes of %zu in %lld reads\n",
+                     read.name, read.opens ? "opens  " : "refused", outcome.child.seconds, (long long) (outcome.child.peakBytesAboveStart >> 20),
                      (long long) outcome.heldBytes(), (long long) outcome.decodedBytes(), (long long) outcome.jpegScans(),
-                     (long long) outcome.jpegBytes());
+                     (long long) outcome.jpegBytes(), (long long) outcome.libtiffBytesRead(), bytes.size(), (long long) outcome.libtiffReads());
 
         if (! read.opens)
         {

@@ -5,21 +5,6 @@
 
 namespace testsupport
 {
-/** How many times slower the sanitizer build runs allocation-heavy work (every
-    string and array goes through the checked allocator and its quarantine)
-    than the shipped program; time bounds meant for the program scale by it. */
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double sanitizerSlowdown = 3.0;
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr double sanitizerSlowdown = 3.0;
- #else
-constexpr double sanitizerSlowdown = 1.0;
- #endif
-#else
-constexpr double sanitizerSlowdown = 1.0;
-#endif
-
 /** Where the processor-time clock (CLOCK_THREAD_CPUTIME_ID or
     CLOCK_PROCESS_CPUTIME_ID) stands now, in seconds: the one clock every time
     bound and growth row in the tests reads. */

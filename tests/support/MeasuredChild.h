@@ -46,7 +46,7 @@ namespace measuredchild
 /** Units of work the child counted, in whatever units the test names. */
 struct Counts
 {
-    static constexpr int size = 12;
+    static constexpr int size = 14;
     int64_t units[size] {};
 };
 
@@ -251,7 +251,8 @@ inline Outcome run (const std::function<int()>& work)
 /** The budget every hostile input must keep: refused (or opened) in under a
     second with under 300 MB more resident memory. The second is the shipped
     program's promise, measured by the hostile-shape benchmark in bench/; a test
-    holds the memory, the counts and, against a runaway, the child's limits. */
-constexpr double maxSeconds = 1.0;
+    holds the memory, the counts and, against a runaway, the child's limits:
+    a time it still asserts is the child's processor limit. */
+constexpr double runawaySeconds = (double) processorSecondsLimit;
 constexpr int64_t maxPeakBytes = int64_t (300) * 1024 * 1024;
 } // namespace measuredchild

@@ -451,7 +451,7 @@ const char* thumbnailDoorName (ThumbnailDoor door)
 // it is shown. Every thumbnail door holds them, as libjpeg's memory manager
 // makes them, to well under what a hostile file may cost: a 9.3 KB file of 505
 // one-position scans whose 11392 x 11392 frame needs 260 MB of them is refused
-// before libjpeg makes any, its 8960 x 8960 neighbour is shown from 161 MB,
+// before libjpeg is asked for any, its 8960 x 8960 neighbour is shown from 161 MB,
 // and a real 24-megapixel progressive photograph at full colour resolution
 // still gives its thumbnail. Counted in a child, where libjpeg made the arrays.
 TEST_F (StyleFiles, EveryThumbnailDoorHoldsAProgressivePicturesCoefficientsWithinTheBudget)
@@ -515,16 +515,22 @@ TEST_F (StyleFiles, EveryThumbnailDoorHoldsAProgressivePicturesCoefficientsWithi
                 }
                 counts.units[0] = (int64_t) (JpegDecodeCounter::onThisThread().coefficientBytes - before.coefficientBytes);
                 counts.units[1] = (int64_t) (JpegDecodeCounter::onThisThread().blocks - before.blocks);
+                counts.units[2] = (int64_t) (JpegDecodeCounter::onThisThread().coefficientBytesAsked - before.coefficientBytesAsked);
                 return shown ? 1 : 0;
             });
             ASSERT_TRUE (outcome.finished) << "the child did not finish (killed, or out of memory)";
             const auto coefficientBytes = outcome.counts.units[0];
             const auto blocks = outcome.counts.units[1];
-            std::printf ("  %-70s %-30s %6.3f s %5lld MB peak %11lld coefficient bytes %9lld blocks\n", row.name, thumbnailDoorName (door),
-                         outcome.seconds, (long long) (outcome.peakBytesAboveStart >> 20), (long long) coefficientBytes, (long long) blocks);
+            const auto coefficientBytesAsked = outcome.counts.units[2];
+            std::printf ("  %-70s %-30s %6.3f s %5lld MB peak %11lld coefficient bytes (%lld asked) %9lld blocks\n", row.name,
+                         thumbnailDoorName (door), outcome.seconds, (long long) (outcome.peakBytesAboveStart >> 20), (long long) coefficientBytes,
+                         (long long) coefficientBytesAsked, (long long) blocks);
             EXPECT_EQ (outcome.result, row.opens ? 1 : 0);
             EXPECT_LE (coefficientBytes, coefficientBytesAllowed) << "coefficient bytes libjpeg made";
             EXPECT_EQ (coefficientBytes, row.coefficientBytes) << "coefficient bytes libjpeg made";
+            // libjpeg's own memory limit would also refuse the arrays it was asked for; only
+            // the budget, judged from the header, leaves libjpeg unasked.
+            EXPECT_EQ (coefficientBytesAsked, row.coefficientBytes) << "coefficient bytes libjpeg was asked for";
             EXPECT_LT (outcome.peakBytesAboveStart, measuredchild::maxPeakBytes) << outcome.peakBytesAboveStart / (1024 * 1024) << " MB";
             // Refused from its header, the picture costs libjpeg no block; shown, some.
             if (row.opens)
